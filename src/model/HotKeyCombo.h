@@ -1,0 +1,32 @@
+#pragma once
+
+#include "model/Json.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// A virtual key code and the sum of the modifier masks held.
+struct HotKeyCombo {
+    static constexpr int command = 256;
+    static constexpr int shift = 512;
+    static constexpr int option = 2048;
+    static constexpr int control = 4096;
+
+    qint64 keyCode = 0;
+    qint64 modifiers = 0;
+    bool operator==(const HotKeyCombo&) const = default;
+};
+
+QJsonObject toJson(const HotKeyCombo& c);
+template <> HotKeyCombo fromJson<HotKeyCombo>(const QJsonValue& v);
+
+// The eight global hot-key actions; the raw value is the key under which the
+// settings store the action's combination.
+enum class ShortcutAction { quickTask, toggleTimer, clipboard, passwords, keepAwake, record, transcribe, backdrop };
+
+const QList<ShortcutAction>& allShortcutActions();
+QString shortcutActionRaw(ShortcutAction a);
+std::optional<ShortcutAction> shortcutActionFromRaw(const QString& raw);
+QString shortcutActionTitle(ShortcutAction a);
