@@ -19,6 +19,13 @@ struct DecodeError : std::runtime_error {
     explicit DecodeError(const QString& message) : std::runtime_error(message.toStdString()) {}
 };
 
+// Writing a value that the reader could not take back (an invalid date, a
+// year outside 1...9999). The saver drops the write rather than leave a file
+// that would be set aside as unreadable at the next start.
+struct EncodeError : std::runtime_error {
+    explicit EncodeError(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
 // Each record header declares its specialisation next to the record.
 template <class T> T fromJson(const QJsonValue& value);
 
@@ -26,7 +33,11 @@ namespace json {
 
 QString uuidText(const QUuid& id);
 std::optional<QUuid> uuidFromText(const QString& text);
+// "yyyy-MM-ddTHH:mm:ssZ" in UTC, the fraction of a second dropped. Throws
+// EncodeError for an invalid date or a year outside 1...9999.
 QString dateText(const QDateTime& moment);
+// "yyyy-MM-ddTHH:mm:ss" followed by "Z", "+HH:MM" or "+HHMM" (or "-"), whole
+// seconds only; returns the moment in UTC.
 std::optional<QDateTime> dateFromText(const QString& text);
 
 // Strict access. A missing key, or one whose value has another JSON type,

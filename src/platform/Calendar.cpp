@@ -38,6 +38,10 @@ QDateTime Calendar::moment(const QDate& day, const QTime& time) const {
     }
     if (best)
         return best->toUTC();
+    // The day itself begins after the wanted time (a jump at midnight, as in
+    // Havana): the next existing time is the start of the day.
+    if (start.time() > time)
+        return start.toUTC();
     // The wall-clock time does not exist today (spring forward): take the next
     // existing time, which is the moment of the transition.
     const auto transition = zone_.nextTransition(start);
@@ -47,6 +51,13 @@ QDateTime Calendar::moment(const QDate& day, const QTime& time) const {
             return transition.atUtc.toUTC();
     }
     return QDateTime(day, time, zone_).toUTC();
+}
+
+QDateTime Calendar::addDays(const QDateTime& moment, int days) const {
+    // moment() works in whole seconds; carry the milliseconds separately.
+    const QDateTime here = local(moment);
+    const int ms = here.time().msec();
+    return this->moment(here.date().addDays(days), here.time().addMSecs(-ms)).addMSecs(ms);
 }
 
 bool Calendar::isWeekend(const QDate& day) const {

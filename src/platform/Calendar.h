@@ -37,6 +37,9 @@ public:
     // daylight-saving jump gives the next existing time, a repeated time the
     // first of the two. In UTC.
     QDateTime moment(const QDate& day, const QTime& time) const;
+    // The same wall-clock time `days` calendar days later (or earlier), resolved
+    // like moment(); in UTC.
+    QDateTime addDays(const QDateTime& moment, int days) const;
 
     Qt::DayOfWeek firstWeekday() const { return locale_.firstDayOfWeek(); }
     bool isWeekend(const QDate& day) const;

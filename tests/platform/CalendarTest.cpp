@@ -5,7 +5,9 @@
 
 namespace {
 
-QDateTime utc(int y, int mo, int d, int h, int mi) { return QDateTime(QDate(y, mo, d), QTime(h, mi), Qt::UTC); }
+QDateTime utc(int y, int mo, int d, int h, int mi) {
+    return QDateTime(QDate(y, mo, d), QTime(h, mi), Qt::UTC);
+}
 
 TEST(Calendar, StartOfDayFollowsTheZone) {
     Calendar berlin(QTimeZone("Europe/Berlin"), QLocale("de_DE"));

@@ -1,0 +1,261 @@
+#include "model/Json.h"
+
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+namespace json {
+
+namespace {
+
+QString keyText(const char* key) {
+    return QString::fromLatin1(key);
+}
+
+[[noreturn]] void fail(const QString& message) {
+    throw DecodeError(message);
+}
+
+[[noreturn]] void wrongType(const char* what, const char* expected) {
+    fail(QStringLiteral("%1: expected %2").arg(keyText(what), QString::fromLatin1(expected)));
+}
+
+QJsonValue required(const QJsonObject& o, const char* key) {
+    const auto it = o.constFind(keyText(key));
+    if (it == o.constEnd())
+        fail(QStringLiteral("missing key \"%1\"").arg(keyText(key)));
+    return it.value();
+}
+
+bool isHex(QChar c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+// Reads `count` decimal digits at `pos`; -1 when any of them is not a digit.
+int digits(const QString& text, qsizetype pos, int count) {
+    int value = 0;
+    for (int i = 0; i < count; ++i) {
+        const QChar c = text.at(pos + i);
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    return value;
+}
+
+} // namespace
+
+QString uuidText(const QUuid& id) {
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+std::optional<QUuid> uuidFromText(const QString& text) {
+    // Exactly 8-4-4-4-12 hex digits; QUuid alone would also take braces.
+    if (text.size() != 36)
+        return std::nullopt;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash ? text.at(i) != u'-' : !isHex(text.at(i)))
+            return std::nullopt;
+    }
+    return QUuid::fromString(text);
+}
+
+QString dateText(const QDateTime& moment) {
+    if (!moment.isValid())
+        throw EncodeError(QStringLiteral("invalid date"));
+    const QDateTime utc = moment.toUTC();
+    const QDate d = utc.date();
+    const QTime t = utc.time();
+    if (d.year() < 1 || d.year() > 9999)
+        throw EncodeError(QStringLiteral("date out of range"));
+    return QStringLiteral("%1-%2-%3T%4:%5:%6Z")
+        .arg(d.year(), 4, 10, QLatin1Char('0'))
+        .arg(d.month(), 2, 10, QLatin1Char('0'))
+        .arg(d.day(), 2, 10, QLatin1Char('0'))
+        .arg(t.hour(), 2, 10, QLatin1Char('0'))
+        .arg(t.minute(), 2, 10, QLatin1Char('0'))
+        .arg(t.second(), 2, 10, QLatin1Char('0'));
+}
+
+// Fractional seconds are refused, as the date decoder of the original data
+// files did: every file we write has whole seconds, and accepting more would
+// let a hand-edited file load here but nowhere else.
+std::optional<QDateTime> dateFromText(const QString& text) {
+    // yyyy-MM-ddTHH:mm:ss = 19 characters, then the zone.
+    if (text.size() < 20)
+        return std::nullopt;
+    if (text.at(4) != u'-' || text.at(7) != u'-' || text.at(10) != u'T' || text.at(13) != u':' ||
+        text.at(16) != u':')
+        return std::nullopt;
+    const int year = digits(text, 0, 4), month = digits(text, 5, 2), day = digits(text, 8, 2);
+    const int hour = digits(text, 11, 2), minute = digits(text, 14, 2), second = digits(text, 17, 2);
+    if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0)
+        return std::nullopt;
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+
+    int offsetSeconds = 0;
+    const QString zone = text.mid(19);
+    if (zone == QStringLiteral("Z")) {
+        offsetSeconds = 0;
+    } else {
+        const QChar sign = zone.at(0);
+        if (sign != u'+' && sign != u'-')
+            return std::nullopt;
+        int oh = -1, om = -1;
+        if (zone.size() == 6 && zone.at(3) == u':') {
+            oh = digits(zone, 1, 2);
+            om = digits(zone, 4, 2);
+        } else if (zone.size() == 5) {
+            oh = digits(zone, 1, 2);
+            om = digits(zone, 3, 2);
+        }
+        if (oh < 0 || om < 0 || oh > 23 || om > 59)
+            return std::nullopt;
+        offsetSeconds = (oh * 3600 + om * 60) * (sign == u'-' ? -1 : 1);
+    }
+    return QDateTime(date, time, Qt::UTC).addSecs(-offsetSeconds);
+}
+
+QJsonObject object(const QJsonValue& value, const char* what) {
+    if (!value.isObject())
+        wrongType(what, "an object");
+    return value.toObject();
+}
+
+QJsonArray array(const QJsonValue& value, const char* what) {
+    if (!value.isArray())
+        wrongType(what, "an array");
+    return value.toArray();
+}
+
+QString toString(const QJsonValue& v, const char* what) {
+    if (!v.isString())
+        wrongType(what, "a string");
+    return v.toString();
+}
+
+bool toBoolean(const QJsonValue& v, const char* what) {
+    if (!v.isBool())
+        wrongType(what, "true or false");
+    return v.toBool();
+}
+
+qint64 toInteger(const QJsonValue& v, const char* what) {
+    if (!v.isDouble())
+        wrongType(what, "an integer");
+    // toInteger gives the default for a fraction or a value beyond qint64;
+    // two different defaults tell that apart from a real value. An integral
+    // value written with a fraction part ("3.0") is still that integer.
+    const qint64 a = v.toInteger(0);
+    const qint64 b = v.toInteger(1);
+    if (a != b)
+        wrongType(what, "an integer");
+    return a;
+}
+
+double toNumber(const QJsonValue& v, const char* what) {
+    if (!v.isDouble())
+        wrongType(what, "a number");
+    return v.toDouble();
+}
+
+QUuid toUuid(const QJsonValue& v, const char* what) {
+    const auto id = uuidFromText(toString(v, what));
+    if (!id)
+        wrongType(what, "a UUID");
+    return *id;
+}
+
+QDateTime toDate(const QJsonValue& v, const char* what) {
+    const auto moment = dateFromText(toString(v, what));
+    if (!moment)
+        wrongType(what, "an ISO-8601 date");
+    return *moment;
+}
+
+QString string(const QJsonObject& o, const char* key) {
+    return toString(required(o, key), key);
+}
+bool boolean(const QJsonObject& o, const char* key) {
+    return toBoolean(required(o, key), key);
+}
+qint64 integer(const QJsonObject& o, const char* key) {
+    return toInteger(required(o, key), key);
+}
+double number(const QJsonObject& o, const char* key) {
+    return toNumber(required(o, key), key);
+}
+QUuid uuid(const QJsonObject& o, const char* key) {
+    return toUuid(required(o, key), key);
+}
+QDateTime date(const QJsonObject& o, const char* key) {
+    return toDate(required(o, key), key);
+}
+QJsonArray array(const QJsonObject& o, const char* key) {
+    return array(required(o, key), key);
+}
+QJsonObject object(const QJsonObject& o, const char* key) {
+    return object(required(o, key), key);
+}
+
+std::optional<QJsonValue> present(const QJsonObject& o, const char* key) {
+    const auto it = o.constFind(keyText(key));
+    if (it == o.constEnd() || it.value().isNull())
+        return std::nullopt;
+    return it.value();
+}
+
+std::optional<QString> optString(const QJsonObject& o, const char* key) {
+    if (const auto v = present(o, key))
+        return toString(*v, key);
+    return std::nullopt;
+}
+
+std::optional<bool> optBoolean(const QJsonObject& o, const char* key) {
+    if (const auto v = present(o, key))
+        return toBoolean(*v, key);
+    return std::nullopt;
+}
+
+std::optional<qint64> optInteger(const QJsonObject& o, const char* key) {
+    if (const auto v = present(o, key))
+        return toInteger(*v, key);
+    return std::nullopt;
+}
+
+std::optional<double> optNumber(const QJsonObject& o, const char* key) {
+    if (const auto v = present(o, key))
+        return toNumber(*v, key);
+    return std::nullopt;
+}
+
+std::optional<QUuid> optUuid(const QJsonObject& o, const char* key) {
+    if (const auto v = present(o, key))
+        return toUuid(*v, key);
+    return std::nullopt;
+}
+
+std::optional<QDateTime> optDate(const QJsonObject& o, const char* key) {
+    if (const auto v = present(o, key))
+        return toDate(*v, key);
+    return std::nullopt;
+}
+
+QByteArray encodeDocument(const QJsonObject& o) {
+    return QJsonDocument(o).toJson(QJsonDocument::Indented);
+}
+
+QJsonObject decodeDocument(const QByteArray& bytes) {
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError)
+        fail(QStringLiteral("invalid JSON at offset %1: %2").arg(error.offset).arg(error.errorString()));
+    if (!doc.isObject())
+        fail(QStringLiteral("the document is not a JSON object"));
+    return doc.object();
+}
+
+} // namespace json

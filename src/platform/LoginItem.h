@@ -1,0 +1,16 @@
+#pragma once
+
+// Starting the program when the user logs in.
+class LoginItem {
+public:
+    enum class Status { enabled, notRegistered, requiresApproval, notFound };
+
+    virtual ~LoginItem() = default;
+    // False when the system refused.
+    virtual bool registerItem() = 0;
+    virtual bool unregisterItem() = 0;
+    virtual Status status() const = 0;
+
+    // An XDG autostart entry (~/.config/autostart/tallyo.desktop).
+    static LoginItem& system();
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/Keychain.h"
+
+#include <chrono>
+#include <mutex>
+
+// Keychain items as Secret Service items (libsecret) in the default collection,
+// found by the attributes "service" (always the keychain service) and
+// "account"; the accessibility class is kept in the attribute "accessible".
+//
+// Every call is bounded: when the service does not answer within the deadline
+// (hung daemon, an unlock prompt nobody answers) the call is cancelled and
+// fails like an unreachable service.
+class SecretServiceKeychain final : public KeychainBackend {
+public:
+    explicit SecretServiceKeychain(std::chrono::milliseconds deadline = std::chrono::seconds(5));
+
+    std::optional<QByteArray> read(const QString& account) override;
+    bool contains(const QString& account) override;
+    bool add(const QString& account, const QByteArray& data, KeychainAccessible accessible) override;
+    bool update(const QString& account, const QByteArray& data) override;
+    void remove(const QString& account) override;
+
+private:
+    std::chrono::milliseconds deadline_;
+    // Look-up-then-add and the other writes are one step within this process.
+    std::mutex writeMutex_;
+};

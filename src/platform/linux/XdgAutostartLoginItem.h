@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/LoginItem.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Starting at login through an XDG autostart entry: "tallyo.desktop" in
+// $XDG_CONFIG_HOME/autostart (~/.config/autostart when unset), whose Exec line
+// names the running program by its absolute path.
+class XdgAutostartLoginItem final : public LoginItem {
+public:
+    // The program to start; nothing means the running executable.
+    explicit XdgAutostartLoginItem(std::optional<QString> program = std::nullopt);
+
+    bool registerItem() override;
+    bool unregisterItem() override;
+    Status status() const override;
+
+    // The entry's path, from the environment at the moment of the call.
+    QString entryPath() const;
+    QString program() const;
+
+    // The Exec value that runs exactly this program with no arguments, quoted
+    // and escaped as the Desktop Entry specification requires.
+    static QString execValue(const QString& program);
+    // The arguments of an Exec value (quotes and escapes undone); nothing when
+    // it is malformed.
+    static std::optional<QStringList> execArguments(const QString& value);
+
+private:
+    std::optional<QString> program_;
+};

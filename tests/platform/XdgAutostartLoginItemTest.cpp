@@ -1,0 +1,195 @@
+#include "platform/linux/XdgAutostartLoginItem.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <glib.h>
+
+namespace {
+
+// Sets an environment variable for the scope, then restores it.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::optional<QByteArray>& value)
+        : name_(name), old_(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt) {
+        value ? qputenv(name, *value) : qunsetenv(name);
+    }
+    ~ScopedEnv() { old_ ? qputenv(name_, *old_) : qunsetenv(name_); }
+
+private:
+    const char* name_;
+    std::optional<QByteArray> old_;
+};
+
+// Runs against a config folder whose path has spaces, the way a user's might.
+class XdgAutostartLoginItemTest : public ::testing::Test {
+protected:
+    XdgAutostartLoginItemTest()
+        : configHome_(temp_.file(QStringLiteral("my config home"))),
+          env_("XDG_CONFIG_HOME", configHome_.toLocal8Bit()) {}
+
+    QString entry() const { return configHome_ + QStringLiteral("/autostart/tallyo.desktop"); }
+    void writeEntry(const QByteArray& text) {
+        QDir().mkpath(configHome_ + QStringLiteral("/autostart"));
+        QFile file(entry());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+
+    TempDir temp_;
+    QString configHome_;
+    ScopedEnv env_;
+};
+
+// What a launcher does with the Exec line: read it as a string value, undo
+// the "%%" field code and split it with shell quoting rules.
+std::optional<QString> programLaunchedBy(const QString& entryPath) {
+    GKeyFile* file = g_key_file_new();
+    std::optional<QString> program;
+    if (g_key_file_load_from_file(file, QFile::encodeName(entryPath).constData(), G_KEY_FILE_NONE, nullptr)) {
+        if (gchar* exec = g_key_file_get_string(file, "Desktop Entry", "Exec", nullptr)) {
+            QString line = QString::fromUtf8(exec).replace(QStringLiteral("%%"), QStringLiteral("%"));
+            g_free(exec);
+            gchar** argv = nullptr;
+            gint argc = 0;
+            if (g_shell_parse_argv(line.toUtf8().constData(), &argc, &argv, nullptr)) {
+                if (argc == 1)
+                    program = QString::fromUtf8(argv[0]);
+                g_strfreev(argv);
+            }
+        }
+    }
+    g_key_file_free(file);
+    return program;
+}
+
+TEST_F(XdgAutostartLoginItemTest, RegisterWritesTheEntryAndUnregisterRemovesIt) {
+    XdgAutostartLoginItem item(QStringLiteral("/opt/my apps/tallyo"));
+    EXPECT_EQ(item.entryPath(), entry());
+    EXPECT_EQ(item.status(), LoginItem::Status::notRegistered);
+
+    ASSERT_TRUE(item.registerItem());
+    EXPECT_EQ(item.status(), LoginItem::Status::enabled);
+    const QByteArray text = temp_.read(QStringLiteral("my config home/autostart/tallyo.desktop"));
+    EXPECT_TRUE(text.startsWith("[Desktop Entry]\n"));
+    EXPECT_TRUE(text.contains("\nType=Application\n"));
+    EXPECT_TRUE(text.contains("\nExec=\"/opt/my apps/tallyo\"\n"));
+    EXPECT_EQ(programLaunchedBy(entry()), QStringLiteral("/opt/my apps/tallyo"));
+    // Written atomically: nothing but the entry is left in the folder.
+    EXPECT_EQ(QDir(configHome_ + QStringLiteral("/autostart")).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("tallyo.desktop")});
+
+    // Registering again is harmless.
+    EXPECT_TRUE(item.registerItem());
+    EXPECT_EQ(item.status(), LoginItem::Status::enabled);
+
+    EXPECT_TRUE(item.unregisterItem());
+    EXPECT_FALSE(QFile::exists(entry()));
+    EXPECT_EQ(item.status(), LoginItem::Status::notRegistered);
+    EXPECT_TRUE(item.unregisterItem());
+}
+
+TEST_F(XdgAutostartLoginItemTest, ExecLineNamesAnyPathExactly) {
+    const struct {
+        QString program;
+        QString exec;
+    } cases[] = {
+        {QStringLiteral("/usr/bin/tallyo"), QStringLiteral("/usr/bin/tallyo")},
+        {QStringLiteral("/opt/my apps/tallyo"), QStringLiteral("\"/opt/my apps/tallyo\"")},
+        {QStringLiteral("/opt/say \"hi\"/tallyo"), QStringLiteral("\"/opt/say \\\\\"hi\\\\\"/tallyo\"")},
+        {QStringLiteral("/opt/$HOME/tallyo"), QStringLiteral("\"/opt/\\\\$HOME/tallyo\"")},
+        {QStringLiteral("/opt/back\\slash/tallyo"), QStringLiteral("\"/opt/back\\\\\\\\slash/tallyo\"")},
+        {QStringLiteral("/opt/100%/tallyo"), QStringLiteral("/opt/100%%/tallyo")},
+        {QStringLiteral("/opt/it's `here`/tallyo"), QStringLiteral("\"/opt/it's \\\\`here\\\\`/tallyo\"")},
+        {QStringLiteral("/opt/a;b&c|d/tallyo"), QStringLiteral("\"/opt/a;b&c|d/tallyo\"")},
+        {QStringLiteral("/opt/new\nline/tallyo"), QStringLiteral("\"/opt/new\\nline/tallyo\"")},
+        {QStringLiteral("/opt/Ünïcode/tallyo"), QStringLiteral("/opt/Ünïcode/tallyo")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program.toStdString());
+        EXPECT_EQ(XdgAutostartLoginItem::execValue(c.program), c.exec);
+        EXPECT_EQ(XdgAutostartLoginItem::execArguments(c.exec), QStringList{c.program});
+
+        XdgAutostartLoginItem item(c.program);
+        ASSERT_TRUE(item.registerItem());
+        EXPECT_EQ(programLaunchedBy(entry()), c.program);
+        EXPECT_EQ(item.status(), LoginItem::Status::enabled);
+    }
+}
+
+TEST_F(XdgAutostartLoginItemTest, StatusIsEnabledOnlyForAnActiveEntryNamingUs) {
+    const struct {
+        const char* what;
+        QByteArray text;
+        LoginItem::Status status;
+    } cases[] = {
+        {"ours", "[Desktop Entry]\nType=Application\nExec=\"/opt/my apps/tallyo\"\n",
+         LoginItem::Status::enabled},
+        {"ours with arguments and spacing", "[Desktop Entry]\nExec = \"/opt/my apps/tallyo\" --quiet\n",
+         LoginItem::Status::enabled},
+        {"hidden", "[Desktop Entry]\nExec=\"/opt/my apps/tallyo\"\nHidden=true\n",
+         LoginItem::Status::notRegistered},
+        {"not hidden", "[Desktop Entry]\nExec=\"/opt/my apps/tallyo\"\nHidden=false\n",
+         LoginItem::Status::enabled},
+        {"switched off by the desktop",
+         "[Desktop Entry]\nExec=\"/opt/my apps/tallyo\"\nX-GNOME-Autostart-enabled=false\n",
+         LoginItem::Status::notRegistered},
+        {"another program", "[Desktop Entry]\nExec=/usr/bin/tallyo\n", LoginItem::Status::notRegistered},
+        {"our path as a prefix", "[Desktop Entry]\nExec=\"/opt/my apps/tallyo-old\"\n",
+         LoginItem::Status::notRegistered},
+        {"unquoted path with a space", "[Desktop Entry]\nExec=/opt/my apps/tallyo\n",
+         LoginItem::Status::notRegistered},
+        {"unterminated quote", "[Desktop Entry]\nExec=\"/opt/my apps/tallyo\n",
+         LoginItem::Status::notRegistered},
+        {"no Exec", "[Desktop Entry]\nType=Application\n", LoginItem::Status::notRegistered},
+        {"Exec in another group", "[Desktop Action x]\nExec=\"/opt/my apps/tallyo\"\n",
+         LoginItem::Status::notRegistered},
+        {"empty file", "", LoginItem::Status::notRegistered},
+    };
+    XdgAutostartLoginItem item(QStringLiteral("/opt/my apps/tallyo"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeEntry(c.text);
+        EXPECT_EQ(item.status(), c.status);
+    }
+}
+
+TEST_F(XdgAutostartLoginItemTest, RegisterReplacesADisabledEntry) {
+    writeEntry("[Desktop Entry]\nExec=/usr/bin/other\nHidden=true\n");
+    XdgAutostartLoginItem item(QStringLiteral("/opt/my apps/tallyo"));
+    ASSERT_TRUE(item.registerItem());
+    EXPECT_EQ(item.status(), LoginItem::Status::enabled);
+    EXPECT_FALSE(temp_.read(QStringLiteral("my config home/autostart/tallyo.desktop")).contains("Hidden"));
+}
+
+TEST_F(XdgAutostartLoginItemTest, RegisterFailsWhenTheFolderCannotBeMade) {
+    // A file where the autostart folder should be.
+    temp_.write(QStringLiteral("my config home/autostart"), "not a folder");
+    XdgAutostartLoginItem item(QStringLiteral("/opt/my apps/tallyo"));
+    EXPECT_FALSE(item.registerItem());
+    EXPECT_EQ(item.status(), LoginItem::Status::notRegistered);
+}
+
+TEST_F(XdgAutostartLoginItemTest, FallsBackToTheHomeConfigFolder) {
+    ScopedEnv home("HOME", temp_.file(QStringLiteral("home dir")).toLocal8Bit());
+    const QString expected = temp_.file(QStringLiteral("home dir/.config/autostart/tallyo.desktop"));
+    for (const std::optional<QByteArray>& value : {std::optional<QByteArray>(), std::optional<QByteArray>(""),
+                                                   std::optional<QByteArray>("relative/config")}) {
+        SCOPED_TRACE(value ? value->toStdString() : "unset");
+        ScopedEnv config("XDG_CONFIG_HOME", value);
+        XdgAutostartLoginItem item(QStringLiteral("/opt/tallyo"));
+        EXPECT_EQ(item.entryPath(), expected);
+    }
+}
+
+TEST(XdgAutostartLoginItem, DefaultsToTheRunningProgram) {
+    XdgAutostartLoginItem item;
+    EXPECT_FALSE(item.program().isEmpty());
+    EXPECT_TRUE(QDir::isAbsolutePath(item.program()));
+    EXPECT_TRUE(QFile::exists(item.program()));
+}
+
+} // namespace
