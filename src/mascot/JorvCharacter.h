@@ -1,0 +1,90 @@
+#pragma once
+
+#include "mascot/BackdropScene.h"
+#include "mascot/JorvCoat.h"
+#include "mascot/JorvMood.h"
+
+#include <QDateTime>
+#include <QPainterPath>
+#include <QPointF>
+#include <QPolygonF>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QPainter;
+class QTextLayout;
+
+// The mascot drawn as vector shapes on a 48 × 36 canvas: y grows downward,
+// the origin is the top left and the cat faces right (the sprite mirrors the
+// canvas for a left-facing cat). Nothing here keeps state between frames;
+// every movement is a function of the time t in seconds, the mood and the gaze.
+namespace JorvCharacter {
+
+inline constexpr double canvasWidth = 48;
+inline constexpr double canvasHeight = 36;
+
+// The animation clock: seconds since 2001-01-01 00:00 UTC. All phases (blinks,
+// ear flicks, strides) derive from it.
+double animationTime(const QDateTime& moment);
+
+// One frame of the sprite.
+struct Frame {
+    JorvMood mood = JorvMood::sleeping;
+    bool facingRight = true;
+    bool masked = false; // late-night mask
+    BackdropScene prop = BackdropScene::none;
+    double t = 0;
+    QPointF look; // gaze (dx, dy), y downward, in the view's frame
+};
+
+// Where the canvas sits in a view with these bounds: scaled to fit,
+// centred horizontally, on the bottom edge.
+QRectF canvasRect(const QRectF& bounds);
+
+// The whole sprite: maps the canvas into the bounds, draws the pose of the
+// mood and then the scene prop. The drawing is clipped to the canvas; a
+// hidden cat draws nothing.
+void drawSprite(QPainter& p, const QRectF& bounds, const JorvCoat& coat, const Frame& frame);
+
+// Poses, in canvas units. sx is +1 facing right and −1 mirrored; lookX is the
+// gaze in the cat's own frame.
+void drawSleeping(QPainter& p, const JorvCoat& coat, bool masked, double t, double sx);
+void drawWalking(QPainter& p, const JorvCoat& coat, bool masked, double t, double lookX, double lookY);
+void drawSeated(QPainter& p, JorvMood mood, const JorvCoat& coat, bool masked, double t, double lookX,
+                double lookY, double sx);
+void drawProp(QPainter& p, BackdropScene prop, JorvMood mood, double t);
+
+// The head around its own centre (the pose has moved the painter there).
+void drawHead(QPainter& p, JorvMood mood, const JorvCoat& coat, bool masked, double t, double lookX,
+              double lookY);
+QPainterPath headOutline();
+
+// Limbs, in canvas units.
+void drawTail(QPainter& p, const JorvCoat& coat, QPointF p0, QPointF p1, QPointF p2, QPointF p3,
+              double width);
+// The tail's outline: 19 points down the left edge, 19 back up the right,
+// narrowing from `width` at p0 to 0.6 × `width` at p3.
+QPolygonF tailBand(QPointF p0, QPointF p1, QPointF p2, QPointF p3, double width);
+void drawPaw(QPainter& p, const JorvCoat& coat, QPointF centre);
+void drawCollar(QPainter& p, QPointF headCentre);
+void drawArm(QPainter& p, const JorvCoat& coat, QPointF shoulder, double t);
+void drawLaptop(QPainter& p, double t);
+
+// A short text laid out once and kept for the life of the process, so the
+// frame loop never lays out text.
+struct Label {
+    std::shared_ptr<const QTextLayout> layout;
+    QSizeF size; // canvas units
+};
+// The cache key: the text, "|" and the size in decimal ("?|9.0").
+QString labelKey(const QString& text, double size);
+std::optional<Label> cachedLabel(const QString& key);
+// Lays the text out in the heavy system font of `size` units, white at alpha
+// 0.92, stores it under `key` (replacing what was there) and returns the entry.
+Label label(const QString& text, const QString& key, double size);
+
+} // namespace JorvCharacter

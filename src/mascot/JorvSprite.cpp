@@ -1,0 +1,273 @@
+#include "mascot/JorvSprite.h"
+
+#include "mascot/JorvCharacter.h"
+
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+
+#include <cmath>
+
+namespace {
+
+class TimerTicker final : public JorvSprite::Ticker {
+public:
+    TimerTicker() {
+        // A coarse timer stays within a fifth of the interval.
+        timer_.setTimerType(Qt::CoarseTimer);
+        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
+            if (fire_)
+                fire_();
+        });
+    }
+    void start(double intervalSeconds, std::function<void()> fire) override {
+        fire_ = std::move(fire);
+        timer_.start(std::max(1, int(std::lround(intervalSeconds * 1000.0))));
+    }
+    void stop() override {
+        timer_.stop();
+        fire_ = nullptr;
+    }
+    bool active() const override { return timer_.isActive(); }
+
+private:
+    QTimer timer_;
+    std::function<void()> fire_;
+};
+
+} // namespace
+
+JorvSprite::JorvSprite(const Clock& clock, QWidget* parent)
+    : JorvSprite(clock, std::make_unique<TimerTicker>(), parent) {}
+
+JorvSprite::JorvSprite(const Clock& clock, std::unique_ptr<Ticker> ticker, QWidget* parent)
+    : QWidget(parent), clock_(clock), ticker_(std::move(ticker)), coat_(JorvCoat::named(coatName_)) {
+    // Presses pass through until someone takes drags.
+    setAttribute(Qt::WA_TransparentForMouseEvents, true);
+}
+
+JorvSprite::~JorvSprite() {
+    ticker_->stop();
+    if (dragging_)
+        QGuiApplication::restoreOverrideCursor();
+}
+
+void JorvSprite::setMood(JorvMood mood) {
+    if (mood == mood_)
+        return;
+    mood_ = mood;
+    update();
+    restartTimer();
+}
+
+void JorvSprite::setFacingRight(bool facingRight) {
+    if (facingRight == facingRight_)
+        return;
+    facingRight_ = facingRight;
+    update();
+}
+
+void JorvSprite::setMasked(bool masked) {
+    if (masked == masked_)
+        return;
+    masked_ = masked;
+    update();
+}
+
+void JorvSprite::setProp(BackdropScene prop) {
+    if (prop == prop_)
+        return;
+    prop_ = prop;
+    update();
+}
+
+void JorvSprite::setCoatName(const QString& name) {
+    if (name == coatName_)
+        return;
+    coatName_ = name;
+    // Converted here, never per frame.
+    coat_ = JorvCoat::named(name);
+    update();
+}
+
+void JorvSprite::setLook(std::function<QPointF()> look) {
+    look_ = std::move(look);
+}
+
+void JorvSprite::setOnDragBegan(std::function<void()> callback) {
+    onDragBegan_ = std::move(callback);
+    const bool takesPresses = bool(onDragBegan_);
+    setAttribute(Qt::WA_TransparentForMouseEvents, !takesPresses);
+    if (takesPresses)
+        setCursor(Qt::OpenHandCursor);
+    else
+        unsetCursor();
+}
+
+void JorvSprite::setOnDragMoved(std::function<void(QPointF)> callback) {
+    onDragMoved_ = std::move(callback);
+}
+void JorvSprite::setOnDragEnded(std::function<void(QPointF)> callback) {
+    onDragEnded_ = std::move(callback);
+}
+void JorvSprite::setOnClick(std::function<void()> callback) {
+    onClick_ = std::move(callback);
+}
+void JorvSprite::setOnDoubleClick(std::function<void()> callback) {
+    onDoubleClick_ = std::move(callback);
+}
+
+void JorvSprite::setContextMenu(std::function<std::unique_ptr<QMenu>()> build) {
+    contextMenu_ = std::move(build);
+}
+
+void JorvSprite::setPowerPaused(bool paused) {
+    if (paused == powerPaused_)
+        return;
+    powerPaused_ = paused;
+    restartTimer();
+}
+
+void JorvSprite::setLowPowerMode(bool on) {
+    if (on == lowPowerMode_)
+        return;
+    lowPowerMode_ = on;
+    restartTimer();
+}
+
+int JorvSprite::frameRate() const {
+    return ::frameRate(mood_, lowPowerMode_);
+}
+
+bool JorvSprite::timerRunning() const {
+    return ticker_->active();
+}
+
+void JorvSprite::restartTimer() {
+    ticker_->stop();
+    if (!onScreen_ || !isVisible())
+        return;
+    const int rate = frameRate();
+    if (powerPaused_ || rate <= 0)
+        return;
+    update();
+    ticker_->start(1.0 / rate, [this] { update(); });
+}
+
+bool JorvSprite::hitTest(const QPointF& point) const {
+    if (!onDragBegan_)
+        return false;
+    const QRectF bounds(rect());
+    const QRectF oval = bounds.adjusted(0.14 * bounds.width(), 0.04 * bounds.height(), -0.14 * bounds.width(),
+                                        -0.04 * bounds.height());
+    if (!(oval.width() > 0) || !(oval.height() > 0))
+        return false;
+    const double dx = (point.x() - oval.center().x()) / (oval.width() / 2);
+    const double dy = (point.y() - oval.center().y()) / (oval.height() / 2);
+    return dx * dx + dy * dy <= 1.0;
+}
+
+void JorvSprite::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    JorvCharacter::Frame frame;
+    frame.t = JorvCharacter::animationTime(clock_.now());
+    frame.look = look_ ? look_() : QPointF();
+    frame.mood = mood_;
+    frame.facingRight = facingRight_;
+    frame.masked = masked_;
+    frame.prop = prop_;
+    JorvCharacter::drawSprite(painter, QRectF(rect()), coat_, frame);
+}
+
+void JorvSprite::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    onScreen_ = true;
+    restartTimer();
+}
+
+void JorvSprite::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    onScreen_ = false;
+    restartTimer();
+}
+
+void JorvSprite::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !hitTest(event->position())) {
+        event->ignore();
+        return;
+    }
+    downPoint_ = event->globalPosition();
+    dragging_ = false;
+    clickCount_ = 1;
+}
+
+void JorvSprite::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !hitTest(event->position())) {
+        event->ignore();
+        return;
+    }
+    downPoint_ = event->globalPosition();
+    dragging_ = false;
+    clickCount_ = 2;
+    if (onDoubleClick_)
+        onDoubleClick_();
+}
+
+void JorvSprite::mouseMoveEvent(QMouseEvent* event) {
+    if (!(event->buttons() & Qt::LeftButton)) {
+        event->ignore();
+        return;
+    }
+    const QPointF point = event->globalPosition();
+    if (!dragging_) {
+        if (!downPoint_)
+            return;
+        const QPointF travel = point - *downPoint_;
+        if (std::hypot(travel.x(), travel.y()) <= 4.0)
+            return;
+        dragging_ = true;
+        if (onDragBegan_)
+            onDragBegan_();
+        if (!dragging_)
+            return;
+        QGuiApplication::setOverrideCursor(Qt::ClosedHandCursor);
+    }
+    if (onDragMoved_)
+        onDragMoved_(point);
+}
+
+void JorvSprite::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    if (dragging_) {
+        endDrag();
+        if (onDragEnded_)
+            onDragEnded_(event->globalPosition());
+    } else if (clickCount_ == 1 && onClick_) {
+        onClick_();
+    }
+    dragging_ = false;
+    downPoint_.reset();
+    clickCount_ = 0;
+}
+
+void JorvSprite::endDrag() {
+    dragging_ = false;
+    QGuiApplication::restoreOverrideCursor();
+}
+
+void JorvSprite::contextMenuEvent(QContextMenuEvent* event) {
+    std::unique_ptr<QMenu> menu = hitTest(event->pos()) && contextMenu_ ? contextMenu_() : nullptr;
+    if (!menu) {
+        event->ignore();
+        return;
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+    menu.release();
+}

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "mascot/BackdropScene.h"
+#include "mascot/JorvCoat.h"
+#include "mascot/JorvMood.h"
+#include "platform/Clock.h"
+
+#include <QPointF>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QMenu;
+
+// The view that shows the mascot. Its owner sets the mood, facing, coat,
+// late-night mask and scene prop, supplies the gaze, and receives drags,
+// clicks and the context menu through callbacks. It redraws at the mood's
+// frame rate and keeps no timer while nothing can be seen.
+class JorvSprite : public QWidget {
+    Q_OBJECT
+public:
+    // The repeating redraw timer; tests replace it with one that follows a manual clock.
+    class Ticker {
+    public:
+        virtual ~Ticker() = default;
+        // Replaces any running schedule: `fire` every `intervalSeconds`.
+        virtual void start(double intervalSeconds, std::function<void()> fire) = 0;
+        virtual void stop() = 0;
+        virtual bool active() const = 0;
+    };
+
+    explicit JorvSprite(const Clock& clock = Clock::system(), QWidget* parent = nullptr);
+    JorvSprite(const Clock& clock, std::unique_ptr<Ticker> ticker, QWidget* parent = nullptr);
+    ~JorvSprite() override;
+
+    // Setting a field to the value it has does nothing.
+    JorvMood mood() const { return mood_; }
+    void setMood(JorvMood mood);
+    bool facingRight() const { return facingRight_; }
+    void setFacingRight(bool facingRight);
+    bool masked() const { return masked_; }
+    void setMasked(bool masked);
+    BackdropScene prop() const { return prop_; }
+    void setProp(BackdropScene prop);
+    QString coatName() const { return coatName_; }
+    void setCoatName(const QString& name);
+    const JorvCoat& coat() const { return coat_; }
+
+    // The gaze (dx, dy), asked once per redraw; (0, 0) when unset.
+    void setLook(std::function<QPointF()> look);
+
+    // Points handed to the callbacks are pointer locations on the screen.
+    // Without an onDragBegan callback the cat lets every press through.
+    void setOnDragBegan(std::function<void()> callback);
+    void setOnDragMoved(std::function<void(QPointF)> callback);
+    void setOnDragEnded(std::function<void(QPointF)> callback);
+    void setOnClick(std::function<void()> callback);
+    void setOnDoubleClick(std::function<void()> callback);
+    // Built each time the menu is asked for; nullptr shows none.
+    void setContextMenu(std::function<std::unique_ptr<QMenu>()> build);
+
+    // The power monitor's state: while paused nothing is redrawn; in Low Power
+    // Mode the slower rates apply. Each change restarts the redraw timer.
+    void setPowerPaused(bool paused);
+    void setLowPowerMode(bool on);
+
+    // Redraws per second for the current mood and power mode.
+    int frameRate() const;
+    bool timerRunning() const;
+
+    // Whether a press at this point (view coordinates) lands on the cat: the
+    // oval inside the bounds inset by 14 % of the width left and right and 4 %
+    // of the height top and bottom.
+    bool hitTest(const QPointF& point) const;
+
+    // Stops the redraw timer and starts it again at the current rate when the
+    // cat can be seen.
+    void restartTimer();
+
+    QSize sizeHint() const override { return QSize(48, 36); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void endDrag();
+
+    const Clock& clock_;
+    std::unique_ptr<Ticker> ticker_;
+
+    JorvMood mood_ = JorvMood::sleeping;
+    bool facingRight_ = true;
+    bool masked_ = false;
+    BackdropScene prop_ = BackdropScene::none;
+    QString coatName_ = QStringLiteral("tabby");
+    JorvCoat coat_;
+    std::function<QPointF()> look_;
+
+    std::function<void()> onDragBegan_;
+    std::function<void(QPointF)> onDragMoved_;
+    std::function<void(QPointF)> onDragEnded_;
+    std::function<void()> onClick_;
+    std::function<void()> onDoubleClick_;
+    std::function<std::unique_ptr<QMenu>()> contextMenu_;
+
+    std::optional<QPointF> downPoint_;
+    bool dragging_ = false;
+    int clickCount_ = 0;
+
+    bool onScreen_ = false;
+    bool powerPaused_ = false;
+    bool lowPowerMode_ = false;
+};
