@@ -136,3 +136,7 @@ template <> JorvTask fromJson<JorvTask>(const QJsonValue& v) {
     t.entries = json::list<TimeEntry>(json::array(o, "entries"));
     return t;
 }
+
+void JorvTask::deleteEntry(const QUuid& entryID) {
+    entries.removeIf([&](const TimeEntry& e) { return e.id == entryID; });
+}

@@ -64,6 +64,8 @@ struct JorvTask {
     bool isOverdue(const QDateTime& now, const class Calendar& cal) const;
     double seconds(const DateInterval& interval, const QDateTime& now) const;
     double totalSeconds(const QDateTime& now) const;
+    // Removes every entry with that id; the others keep their order.
+    void deleteEntry(const QUuid& entryID);
 };
 
 QJsonObject toJson(const TaskComment& c);

@@ -101,6 +101,19 @@ TEST(JorvTaskTotal, UnclampedSumUpToNow) {
                      3600 - 900);
 }
 
+TEST(JorvTaskDeleteEntry, RemovesEveryEntryWithTheIdAndKeepsTheOrder) {
+    TimeEntry a = entry(utc(2026, 3, 2, 9), utc(2026, 3, 2, 10));
+    TimeEntry b = entry(utc(2026, 3, 2, 11), utc(2026, 3, 2, 12));
+    TimeEntry c = entry(utc(2026, 3, 2, 13), {});
+    TimeEntry bAgain = b; // a duplicated id, as a merged file could hold
+    bAgain.start = utc(2026, 3, 2, 14);
+    JorvTask t = taskWith({a, b, c, bAgain});
+    t.deleteEntry(b.id);
+    EXPECT_EQ(t.entries, (QList<TimeEntry>{a, c}));
+    t.deleteEntry(QUuid::createUuid());
+    EXPECT_EQ(t.entries, (QList<TimeEntry>{a, c}));
+}
+
 TEST(JorvTaskOverdue, DayAndTimeBoundaries) {
     ScopedCalendar scope("Europe/Berlin", "de_DE");
     struct Case {

@@ -1,0 +1,384 @@
+#include "model/Store.h"
+
+#include "platform/Clock.h"
+#include "platform/SleepWatcher.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+// Said once when the data file is there but cannot be read or set aside.
+const char* const keptFileMessage =
+    "Couldn't load your data — the file was left untouched and changes won't be saved";
+
+} // namespace
+
+Store::Store(Services services, QObject* parent)
+    : QObject(parent), clock_(services.clock), cal_(std::move(services.calendar)),
+      idleTime_(services.idleTime), sounds_(services.sounds), loginItem_(services.loginItem),
+      dialogs_(services.dialogs), shortcutLabel_(std::move(services.shortcutLabel)),
+      dataFile_(std::move(services.dataFile)) {
+    renderedDay_ = cal_.startOfDay(clock_.now());
+    recentCutoff_ = renderedDay_;
+
+    saveTimer_.setSingleShot(true);
+    saveTimer_.setInterval(600);
+    connect(&saveTimer_, &QTimer::timeout, this, &Store::saveNow);
+
+    load();
+    repairOpenEntries(lastSeen_);
+    loaded_ = true;
+    // A first run creates the file; a run after a damaged file replaces it.
+    saveNow();
+
+    ticker_.setInterval(1000);
+    ticker_.setTimerType(Qt::CoarseTimer);
+    connect(&ticker_, &QTimer::timeout, this, &Store::tick);
+    ticker_.start();
+
+    SleepWatcher& sleep = services.sleepWatcher;
+    connect(&sleep, &SleepWatcher::willSleep, this, &Store::willSleep);
+    connect(&sleep, &SleepWatcher::didWake, this, &Store::didWake);
+
+    if (settings_.resumeLastTask && settings_.lastTaskID) {
+        const auto last = task(settings_.lastTaskID);
+        if (last && !last->isDone())
+            start(last->id);
+    }
+}
+
+Store::~Store() = default;
+
+QString Store::defaultDataFile() {
+    const QString folder =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Jorv");
+    QDir().mkpath(folder); // a failure shows later as a failed save
+    if (qEnvironmentVariableIsSet("JORV_DATA"))
+        return qEnvironmentVariable("JORV_DATA");
+    return folder + QStringLiteral("/jorv.json");
+}
+
+// Published fields.
+
+void Store::setTasks(QList<JorvTask> tasks) {
+    tasks_ = std::move(tasks);
+    rebuildIndexes();
+    Q_EMIT tasksChanged();
+    scheduleSave();
+}
+
+void Store::setCategories(QList<TaskCategory> categories) {
+    categories_ = std::move(categories);
+    Q_EMIT categoriesChanged();
+    scheduleSave();
+}
+
+void Store::setSettings(Preferences settings) {
+    settings_ = std::move(settings);
+    Q_EMIT settingsChanged();
+    scheduleSave();
+}
+
+void Store::updateSettings(const std::function<void(Preferences&)>& change) {
+    Preferences copy = settings_;
+    change(copy);
+    setSettings(std::move(copy));
+}
+
+void Store::setPomodoro(const Pomodoro& pomodoro) {
+    pomodoro_ = pomodoro;
+    Q_EMIT pomodoroChanged();
+}
+
+void Store::setAway(const std::optional<AwayPrompt>& away) {
+    away_ = away;
+    Q_EMIT awayChanged();
+}
+
+void Store::setCelebrateAt(const std::optional<QDateTime>& moment) {
+    celebrateAt_ = moment;
+    Q_EMIT celebrateAtChanged();
+}
+
+void Store::setOnEvent(std::function<void(const QString&)> callback) {
+    onEvent_ = std::move(callback);
+    if (!onEvent_)
+        return;
+    const QList<QString> pending = std::exchange(pendingEvents_, {});
+    for (const QString& text : pending)
+        onEvent_(text);
+}
+
+void Store::setOnNeedsAttention(std::function<void()> callback) {
+    onNeedsAttention_ = std::move(callback);
+}
+
+void Store::emitEvent(const QString& text) {
+    if (onEvent_)
+        onEvent_(text);
+    else if (!loaded_)
+        pendingEvents_.append(text); // raised while loading, before anyone could listen
+}
+
+QString Store::dataFolder() const {
+    return QFileInfo(dataFile_).absolutePath();
+}
+
+void Store::rebuildIndexes() {
+    running_.clear();
+    open_.clear();
+    recentlyDone_.clear();
+    recentCutoff_ = today();
+    for (qsizetype i = 0; i < tasks_.size(); ++i) {
+        const JorvTask& t = tasks_.at(i);
+        if (t.isRunning())
+            running_.append(i);
+        if (!t.completedAt)
+            open_.append(i);
+        else if (*t.completedAt >= recentCutoff_)
+            recentlyDone_.append(i);
+    }
+}
+
+// Loading and saving.
+
+void Store::load() {
+    const QFileInfo info(dataFile_);
+    if (!info.exists()) {
+        categories_ = TaskCategory::defaults();
+        return;
+    }
+    QFile file(dataFile_);
+    QByteArray bytes;
+    bool readable = file.open(QIODevice::ReadOnly);
+    if (readable) {
+        bytes = file.readAll();
+        readable = file.error() == QFileDevice::NoError;
+    }
+    if (!readable) {
+        // Starting over here would overwrite the user's whole history.
+        keepFileUntouched_ = true;
+        categories_ = TaskCategory::defaults();
+        emitEvent(QString::fromUtf8(keptFileMessage));
+        return;
+    }
+    try {
+        AppData data = fromJson<AppData>(json::decodeDocument(bytes));
+        setTasks(std::move(data.tasks));
+        setCategories(std::move(data.categories));
+        setSettings(std::move(data.settings));
+        lastSeen_ = data.lastSeen;
+        return;
+    } catch (const std::exception&) {
+    }
+    const QString aside =
+        QDir(info.absolutePath())
+            .filePath(QStringLiteral("jorv-unreadable-%1.json").arg(clock_.now().toSecsSinceEpoch()));
+    if (!QFile::copy(dataFile_, aside)) {
+        keepFileUntouched_ = true;
+        emitEvent(QString::fromUtf8(keptFileMessage));
+    }
+    categories_ = TaskCategory::defaults();
+}
+
+void Store::repairOpenEntries(const std::optional<QDateTime>& seen) {
+    const QDateTime now = clock_.now();
+    const QDateTime cutoff = std::min(now, seen.value_or(now));
+    QList<JorvTask> list = tasks_;
+    for (JorvTask& t : list) {
+        for (TimeEntry& e : t.entries) {
+            if (!e.end)
+                e.end = cutoff < e.start ? e.start : cutoff;
+        }
+        t.entries.removeIf([](const TimeEntry& e) { return e.end && e.start.msecsTo(*e.end) < 1000; });
+    }
+    setTasks(std::move(list));
+}
+
+void Store::scheduleSave() {
+    if (!loaded_)
+        return;
+    saveTimer_.start();
+}
+
+AppData Store::snapshot() const {
+    AppData data;
+    data.version = 1;
+    data.tasks = tasks_;
+    data.categories = categories_;
+    data.settings = settings_;
+    data.lastSeen = lastSeen_;
+    return data;
+}
+
+bool Store::writeAtomically(const QString& path, const QByteArray& bytes) const {
+    // The old file is replaced only once the new one is complete on disk.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(bytes) != bytes.size())
+        return false; // the unfinished copy is discarded with `file`
+    return file.commit();
+}
+
+void Store::saveNow() {
+    saveTimer_.stop();
+    if (keepFileUntouched_)
+        return;
+    QByteArray bytes;
+    try {
+        bytes = json::encodeDocument(toJson(snapshot()));
+    } catch (const std::exception&) {
+        return;
+    }
+    // A failed write is tried again at the next change.
+    writeAtomically(dataFile_, bytes);
+}
+
+void Store::prepareForQuit() {
+    closeRunning(clock_.now());
+    saveNow();
+}
+
+// Lookups.
+
+std::optional<JorvTask> Store::task(const std::optional<QUuid>& id) const {
+    if (!id)
+        return std::nullopt;
+    for (const JorvTask& t : tasks_) {
+        if (t.id == *id)
+            return t;
+    }
+    return std::nullopt;
+}
+
+std::optional<TaskCategory> Store::category(const std::optional<QUuid>& id) const {
+    if (!id)
+        return std::nullopt;
+    for (const TaskCategory& c : categories_) {
+        if (c.id == *id)
+            return c;
+    }
+    return std::nullopt;
+}
+
+std::optional<qsizetype> Store::index(const QUuid& id) const {
+    for (qsizetype i = 0; i < tasks_.size(); ++i) {
+        if (tasks_.at(i).id == id)
+            return i;
+    }
+    return std::nullopt;
+}
+
+// Today and upcoming.
+
+QDateTime Store::today() const {
+    return trackedTime::today(cal_, clock_.now());
+}
+
+QDateTime Store::tomorrow() const {
+    return trackedTime::tomorrow(cal_, clock_.now());
+}
+
+DateInterval Store::todayInterval() const {
+    return trackedTime::todayInterval(cal_, clock_.now());
+}
+
+QList<JorvTask> Store::todayTasks() const {
+    const QDateTime now = clock_.now();
+    const QDateTime start = trackedTime::today(cal_, now);
+    const QDateTime end = trackedTime::tomorrow(cal_, now);
+
+    QList<JorvTask> open;
+    for (qsizetype i : open_) {
+        if (tasks_.at(i).day < end)
+            open.append(tasks_.at(i));
+    }
+    std::stable_sort(open.begin(), open.end(), [](const JorvTask& a, const JorvTask& b) {
+        if (a.priority != b.priority)
+            return priorityRaw(a.priority) > priorityRaw(b.priority);
+        return a.createdAt < b.createdAt;
+    });
+
+    QList<JorvTask> done;
+    const auto take = [&](const JorvTask& t) {
+        if (t.completedAt && *t.completedAt >= start)
+            done.append(t);
+    };
+    if (start >= recentCutoff_) {
+        for (qsizetype i : recentlyDone_)
+            take(tasks_.at(i));
+    } else {
+        // The clock went back past the index's cutoff.
+        for (const JorvTask& t : tasks_)
+            take(t);
+    }
+    std::stable_sort(done.begin(), done.end(),
+                     [](const JorvTask& a, const JorvTask& b) { return *a.completedAt < *b.completedAt; });
+    return open + done;
+}
+
+QList<JorvTask> Store::upcomingTasks() const {
+    const QDateTime end = tomorrow();
+    QList<JorvTask> list;
+    for (qsizetype i : open_) {
+        if (tasks_.at(i).day >= end)
+            list.append(tasks_.at(i));
+    }
+    std::stable_sort(list.begin(), list.end(),
+                     [](const JorvTask& a, const JorvTask& b) { return a.day < b.day; });
+    return list;
+}
+
+std::optional<JorvTask> Store::runningTask() const {
+    if (running_.isEmpty())
+        return std::nullopt;
+    return tasks_.at(running_.first());
+}
+
+std::optional<TimeEntry> Store::runningEntry() const {
+    if (running_.isEmpty())
+        return std::nullopt;
+    return tasks_.at(running_.first()).entries.last();
+}
+
+bool Store::isLateNight(const QDateTime& date) {
+    return trackedTime::isLateNight(date, Calendar::current());
+}
+
+bool Store::isLateNightTracking(const QDateTime& date) const {
+    return !running_.isEmpty() && isLateNight(date);
+}
+
+// Statistics.
+
+double Store::trackedSeconds(const DateInterval& interval, const QDateTime& now) const {
+    return trackedTime::trackedSeconds(tasks_, interval, now);
+}
+
+QList<trackedTime::Slice> Store::slices(const DateInterval& interval) const {
+    return trackedTime::slices(tasks_, categories_, interval, clock_.now());
+}
+
+double Store::lateNightSeconds(const DateInterval& interval, const QDateTime& now) const {
+    return trackedTime::lateNightSeconds(tasks_, cal_, interval, now);
+}
+
+QList<trackedTime::TaskSeconds> Store::topTasks(const DateInterval& interval, int limit) const {
+    return trackedTime::topTasks(tasks_, interval, limit, clock_.now());
+}
+
+QList<trackedTime::Session> Store::sessions(const DateInterval& interval, const QDateTime& now) const {
+    return trackedTime::sessions(tasks_, categories_, interval, now);
+}
+
+QList<trackedTime::DayBar> Store::dayBars(const DateInterval& interval) const {
+    return trackedTime::dayBars(tasks_, categories_, cal_, interval, clock_.now());
+}

@@ -1,0 +1,256 @@
+#pragma once
+
+#include "model/AppData.h"
+#include "model/HotKeyCombo.h"
+#include "model/JorvTask.h"
+#include "model/Preferences.h"
+#include "model/TaskCategory.h"
+#include "model/TrackedTime.h"
+#include "platform/Calendar.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+class Clock;
+class Dialogs;
+class IdleTime;
+class LoginItem;
+class SleepWatcher;
+class Sounds;
+
+// The central model: owns the tasks, categories and settings of the data
+// file, the Pomodoro phase and the away question. Every change goes through
+// it, is published by a signal and saved to the data file 0.6 s after the
+// last change. Main thread only.
+class Store : public QObject {
+    Q_OBJECT
+public:
+    // Everything the store needs from outside, handed in so tests can play it.
+    struct Services {
+        Clock& clock;
+        Calendar calendar; // kept for the whole run: today, tomorrow, day bars
+        IdleTime& idleTime;
+        SleepWatcher& sleepWatcher;
+        Sounds& sounds;
+        LoginItem& loginItem;
+        Dialogs& dialogs;
+        QString dataFile;
+        // The label of a hot key ("⇧⌘Space"); the hot-key service supplies it.
+        // When empty the store spells the modifiers itself and names only Space.
+        std::function<QString(const HotKeyCombo&)> shortcutLabel = {};
+
+        // The machine's services and defaultDataFile().
+        static Services system();
+    };
+
+    // JORV_DATA when set, otherwise jorv.json in the user's data folder
+    // (~/.local/share/Jorv). The Jorv folder is created in either case; the
+    // folder of a JORV_DATA path is not.
+    static QString defaultDataFile();
+
+    // The fields of a task typed on one line, as the quick-entry parser gives them.
+    struct NewTask {
+        QString title = {};                             // no task is added when empty
+        std::optional<QString> category = std::nullopt; // a category name, found or created
+        Priority priority = Priority::none;
+        QDateTime day = {}; // start of the planned day
+        std::optional<QDateTime> due = std::nullopt;
+        std::optional<double> estimate = std::nullopt; // seconds
+    };
+
+    // The day a task is moved to.
+    enum class Day { today, tomorrow };
+
+    // A page's handle on one task: reads it afresh, writes the whole task back.
+    struct TaskBinding {
+        std::function<JorvTask()> get;
+        std::function<void(const JorvTask&)> set;
+    };
+
+    // Loads the data file (setting a damaged one aside), repairs entries left
+    // open, writes the file, starts the ticker and may resume the last task.
+    explicit Store(Services services, QObject* parent = nullptr);
+    ~Store() override;
+
+    // Published fields. Assigning tasks, categories or settings schedules a save.
+    QList<JorvTask> tasks() const { return tasks_; }
+    void setTasks(QList<JorvTask> tasks);
+    QList<TaskCategory> categories() const { return categories_; }
+    void setCategories(QList<TaskCategory> categories);
+    Preferences settings() const { return settings_; }
+    void setSettings(Preferences settings);
+    // Changes settings in place; publishes and saves like an assignment.
+    void updateSettings(const std::function<void(Preferences&)>& change);
+    Pomodoro pomodoro() const { return pomodoro_; }
+    void setPomodoro(const Pomodoro& pomodoro);
+    std::optional<AwayPrompt> away() const { return away_; }
+    void setAway(const std::optional<AwayPrompt>& away);
+    std::optional<QDateTime> celebrateAt() const { return celebrateAt_; }
+    void setCelebrateAt(const std::optional<QDateTime>& moment);
+
+    // A short sentence for the user. A message raised while loading, before
+    // the callback could be set, is handed over as soon as it is set.
+    void setOnEvent(std::function<void(const QString&)> callback);
+    // The store needs the user's answer (the away question).
+    void setOnNeedsAttention(std::function<void()> callback);
+
+    QString dataFile() const { return dataFile_; }
+    QString dataFolder() const;
+    std::optional<QDateTime> lastSeen() const { return lastSeen_; }
+    const Calendar& calendar() const { return cal_; }
+
+    // Saving.
+    void scheduleSave();
+    bool isSavePending() const { return saveTimer_.isActive(); }
+    void saveNow();
+    AppData snapshot() const;
+    // Closes the running entry and writes the file.
+    void prepareForQuit();
+
+    // Timers, focus and Pomodoro.
+    void start(const QUuid& id);
+    void toggleTimer(const QUuid& id);
+    void closeRunning(const QDateTime& at);
+    void startFocus(std::optional<QUuid> id = std::nullopt);
+    void stopPomodoro();
+    // One ticker step; the ticker calls it every second.
+    void tick();
+
+    // Away detection and sleep.
+    void checkAway(const QDateTime& now);
+    std::optional<double> awayThreshold() const; // seconds
+    void willSleep();
+    void didWake();
+    void resolveAway(bool keep, bool stop);
+
+    // Export, import, clearing, login item.
+    void exportJSON();
+    void exportCSV();
+    void importJSON();
+    void clearAll();
+    void setLaunchAtLogin(bool on);
+    QString fileDate() const;
+
+    // Lookups.
+    std::optional<JorvTask> task(const std::optional<QUuid>& id) const;
+    std::optional<TaskCategory> category(const std::optional<QUuid>& id) const;
+    std::optional<qsizetype> index(const QUuid& id) const;
+    // The first category whose name starts with the text (ignoring case), or
+    // a new one made from it.
+    QUuid categoryNamed(const QString& name);
+
+    // Task operations; an unknown id does nothing.
+    std::optional<JorvTask> addQuickTask(const NewTask& draft, bool startNow);
+    void toggleDone(const QUuid& id);
+    void markDone(const QUuid& id);
+    void reopen(const QUuid& id);
+    void deleteTask(const QUuid& id);
+    void addComment(const QString& text, const QUuid& id);
+    void appendComment(const QString& text, const QUuid& id);
+    void moveToToday(const QUuid& id);
+    void moveToTomorrow(const QUuid& id);
+    void setDay(const QUuid& id, Day day);
+    void clearCategory(const QUuid& id);
+    void setPriority(Priority priority, const QUuid& id);
+    void updateTask(const QUuid& id, const std::function<void(JorvTask&)>& mutation);
+    void stop(const QDateTime& at);
+    std::optional<TaskBinding> binding(const QUuid& id);
+    // Stops or starts tracking; returns the sentence to show.
+    QString hotKeyToggle();
+
+    // Today and upcoming.
+    QDateTime today() const;
+    QDateTime tomorrow() const;
+    DateInterval todayInterval() const;
+    QList<JorvTask> todayTasks() const;
+    QList<JorvTask> upcomingTasks() const;
+    std::optional<JorvTask> runningTask() const;
+    std::optional<TimeEntry> runningEntry() const;
+    // Hours 1 to 4 in the user's calendar at the moment of the call.
+    static bool isLateNight(const QDateTime& date);
+    bool isLateNightTracking(const QDateTime& date) const;
+
+    // Tracked-time statistics over the store's tasks, categories and calendar.
+    double trackedSeconds(const DateInterval& interval, const QDateTime& now) const;
+    QList<trackedTime::Slice> slices(const DateInterval& interval) const;
+    double lateNightSeconds(const DateInterval& interval, const QDateTime& now) const;
+    QList<trackedTime::TaskSeconds> topTasks(const DateInterval& interval, int limit) const;
+    QList<trackedTime::Session> sessions(const DateInterval& interval, const QDateTime& now) const;
+    QList<trackedTime::DayBar> dayBars(const DateInterval& interval) const;
+
+    // Side-rail tools, named by their tab's raw value ("media", "n2n", ...).
+    void togglePin(const QString& tool);
+    void setHidden(const QString& tool, bool hidden);
+
+Q_SIGNALS:
+    void tasksChanged();
+    void categoriesChanged();
+    void settingsChanged();
+    void pomodoroChanged();
+    void awayChanged();
+    void celebrateAtChanged();
+    // A new day began: day-dependent lists must be read again.
+    void dayChanged();
+
+private:
+    void load();
+    // Closes entries left open by an earlier run at the earlier of now and
+    // `seen`, and drops entries shorter than a second.
+    void repairOpenEntries(const std::optional<QDateTime>& seen);
+    bool writeAtomically(const QString& path, const QByteArray& bytes) const;
+    void emitEvent(const QString& text);
+    void rebuildIndexes();
+    bool editTask(const QUuid& id, const std::function<void(JorvTask&)>& change);
+    void focusFinished(const QDateTime& now);
+    void userReturned(const QUuid& taskID, const QDateTime& since, const QDateTime& returned);
+    QString timeCSV() const;
+    QString shortcutLabel(const HotKeyCombo& combo) const;
+
+    Clock& clock_;
+    Calendar cal_;
+    IdleTime& idleTime_;
+    Sounds& sounds_;
+    LoginItem& loginItem_;
+    Dialogs& dialogs_;
+    std::function<QString(const HotKeyCombo&)> shortcutLabel_;
+    QString dataFile_;
+
+    QList<JorvTask> tasks_;
+    QList<TaskCategory> categories_;
+    Preferences settings_;
+    Pomodoro pomodoro_;
+    std::optional<AwayPrompt> away_;
+    std::optional<QDateTime> celebrateAt_;
+    std::function<void(const QString&)> onEvent_;
+    std::function<void()> onNeedsAttention_;
+    QList<QString> pendingEvents_;
+
+    std::optional<QDateTime> lastSeen_;
+    bool loaded_ = false;
+    // The data file exists but could not be read or set aside: it is never
+    // overwritten in this run.
+    bool keepFileUntouched_ = false;
+    QTimer saveTimer_;
+    QTimer ticker_;
+    qint64 ticks_ = 0;
+    QDateTime renderedDay_;
+
+    std::optional<QDateTime> awayStart_;
+    std::optional<QUuid> awayTaskID_;
+    bool autoStopped_ = false;
+    std::optional<QDateTime> sleepStart_;
+
+    // Indexes into tasks_, rebuilt at every assignment so that the ticker and
+    // the Today lists do not walk years of finished tasks.
+    QList<qsizetype> running_;      // tasks whose last entry is open, stored order
+    QList<qsizetype> open_;         // tasks not done, stored order
+    QList<qsizetype> recentlyDone_; // done at or after recentCutoff_, stored order
+    QDateTime recentCutoff_;
+};

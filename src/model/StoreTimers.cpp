@@ -1,0 +1,115 @@
+#include "model/Store.h"
+
+#include "platform/Clock.h"
+#include "platform/Sounds.h"
+
+void Store::start(const QUuid& id) {
+    const QDateTime now = clock_.now();
+    closeRunning(now);
+    if (!index(id))
+        return;
+    updateTask(id, [&](JorvTask& t) {
+        t.completedAt.reset();
+        if (t.day >= tomorrow())
+            t.day = today();
+        t.entries.append(TimeEntry::make(now));
+    });
+    updateSettings([&](Preferences& s) { s.lastTaskID = id; });
+    if (pomodoro_.isFocus())
+        setPomodoro(Pomodoro::focus(id, pomodoro_.start, pomodoro_.end));
+    else if (!pomodoro_.isIdle())
+        setPomodoro(Pomodoro::idle());
+}
+
+void Store::toggleTimer(const QUuid& id) {
+    const auto t = task(id);
+    if (t && t->isRunning())
+        stop(clock_.now());
+    else
+        start(id);
+}
+
+void Store::closeRunning(const QDateTime& at) {
+    if (running_.isEmpty())
+        return;
+    QList<JorvTask> list = tasks_;
+    for (qsizetype i : running_) {
+        QList<TimeEntry>& entries = list[i].entries;
+        TimeEntry& entry = entries.last();
+        // Never before its own start, whatever moment the caller names.
+        const QDateTime end = at < entry.start ? entry.start : at;
+        if (entry.start.msecsTo(end) < 2000)
+            entries.removeLast(); // a run that ends within 2 s leaves no entry
+        else
+            entry.end = end;
+    }
+    setTasks(std::move(list));
+}
+
+void Store::startFocus(std::optional<QUuid> id) {
+    std::optional<QUuid> chosen = id;
+    if (!chosen) {
+        if (const auto running = runningTask())
+            chosen = running->id;
+    }
+    if (!chosen) {
+        if (const auto last = task(settings_.lastTaskID); last && !last->isDone())
+            chosen = last->id;
+    }
+    if (!chosen) {
+        for (const JorvTask& t : todayTasks()) {
+            if (!t.completedAt) {
+                chosen = t.id;
+                break;
+            }
+        }
+    }
+    if (chosen) {
+        const auto t = task(chosen);
+        if (!t || !t->isRunning())
+            start(*chosen);
+    }
+    const QDateTime now = clock_.now();
+    setPomodoro(Pomodoro::focus(chosen, now, now.addSecs(settings_.focusMinutes * 60)));
+}
+
+void Store::stopPomodoro() {
+    if (pomodoro_.isFocus())
+        closeRunning(clock_.now());
+    setPomodoro(Pomodoro::idle());
+}
+
+void Store::focusFinished(const QDateTime& now) {
+    closeRunning(now);
+    const qint64 minutes = settings_.breakMinutes;
+    setPomodoro(Pomodoro::rest(now, now.addSecs(minutes * 60)));
+    sounds_.play(QStringLiteral("Glass"));
+    emitEvent(QStringLiteral("Focus done · take %1 min").arg(minutes));
+}
+
+void Store::tick() {
+    const QDateTime now = clock_.now();
+    if (!pomodoro_.isIdle() && now >= pomodoro_.end) {
+        if (pomodoro_.isFocus()) {
+            focusFinished(now);
+        } else {
+            setPomodoro(Pomodoro::idle());
+            sounds_.play(QStringLiteral("Hero"));
+            emitEvent(QStringLiteral("Break's over"));
+        }
+    }
+    ++ticks_;
+    if (ticks_ % 3 == 0)
+        checkAway(now);
+    if (ticks_ % 60 == 0) {
+        lastSeen_ = now;
+        // Keeps the file's lastSeen fresh for the repair after a crash.
+        if (!running_.isEmpty())
+            scheduleSave();
+        const QDateTime day = cal_.startOfDay(now);
+        if (day != renderedDay_) {
+            renderedDay_ = day;
+            Q_EMIT dayChanged();
+        }
+    }
+}

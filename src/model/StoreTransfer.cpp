@@ -1,0 +1,115 @@
+#include "model/Store.h"
+
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "platform/LoginItem.h"
+
+#include <QFile>
+
+namespace {
+
+QString quoted(const QString& text) {
+    QString doubled = text;
+    doubled.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + doubled + QLatin1Char('"');
+}
+
+} // namespace
+
+QString Store::fileDate() const {
+    return Calendar::current().date(clock_.now()).toString(Qt::ISODate);
+}
+
+void Store::exportJSON() {
+    saveNow();
+    const auto path = dialogs_.saveFile(QStringLiteral("jorv-") + fileDate() + QStringLiteral(".json"),
+                                        {QStringLiteral("JSON"), QStringLiteral("json")});
+    if (!path)
+        return;
+    bool written = false;
+    try {
+        written = writeAtomically(*path, json::encodeDocument(toJson(snapshot())));
+    } catch (const std::exception&) {
+    }
+    emitEvent(written ? QStringLiteral("Exported") : QStringLiteral("Couldn't export"));
+}
+
+QString Store::timeCSV() const {
+    QStringList lines{QStringLiteral("task,category,start,end,minutes")};
+    for (const JorvTask& t : tasks_) {
+        const auto cat = category(t.categoryID);
+        const QString prefix = quoted(t.title) + QLatin1Char(',') + quoted(cat ? cat->name : QString());
+        for (const TimeEntry& e : t.entries) {
+            const QDateTime end = e.end.value_or(clock_.now());
+            const double minutes = e.start.msecsTo(end) / 60000.0;
+            lines.append(prefix + QLatin1Char(',') + json::dateText(e.start) + QLatin1Char(',') +
+                         json::dateText(end) + QLatin1Char(',') + QString::number(minutes, 'f', 1));
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+void Store::exportCSV() {
+    const auto path = dialogs_.saveFile(QStringLiteral("jorv-time-") + fileDate() + QStringLiteral(".csv"),
+                                        {QStringLiteral("CSV"), QStringLiteral("csv")});
+    if (!path)
+        return;
+    bool written = false;
+    try {
+        written = writeAtomically(*path, timeCSV().toUtf8());
+    } catch (const std::exception&) {
+    }
+    emitEvent(written ? QStringLiteral("Exported CSV") : QStringLiteral("Couldn't export CSV"));
+}
+
+void Store::importJSON() {
+    const auto path = dialogs_.openFile({QStringLiteral("JSON"), QStringLiteral("json")});
+    if (!path)
+        return;
+    AppData data;
+    try {
+        QFile file(*path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw DecodeError(QStringLiteral("cannot open"));
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            throw DecodeError(QStringLiteral("cannot read"));
+        data = fromJson<AppData>(json::decodeDocument(bytes));
+    } catch (const std::exception&) {
+        emitEvent(QStringLiteral("Couldn't read that file"));
+        return;
+    }
+    const qsizetype count = data.tasks.size();
+    setPomodoro(Pomodoro::idle());
+    setTasks(std::move(data.tasks));
+    setCategories(std::move(data.categories));
+    data.settings.onboarded = true;
+    setSettings(std::move(data.settings));
+    // Open entries end where the imported document was last known alive.
+    repairOpenEntries(data.lastSeen);
+    emitEvent(QStringLiteral("Imported %1 tasks").arg(count));
+}
+
+void Store::clearAll() {
+    const bool confirmed = dialogs_.confirm({
+        QStringLiteral("Clear all tallyo data?"),
+        QStringLiteral("Every task and tracked minute will be deleted. Export first if you want a copy."),
+        QStringLiteral("Clear Everything"),
+        QStringLiteral("Cancel"),
+        true,
+    });
+    if (!confirmed)
+        return;
+    setPomodoro(Pomodoro::idle());
+    setTasks({});
+    setCategories(TaskCategory::defaults());
+    emitEvent(QStringLiteral("All clear"));
+}
+
+void Store::setLaunchAtLogin(bool on) {
+    const bool accepted = on ? loginItem_.registerItem() : loginItem_.unregisterItem();
+    if (!accepted)
+        emitEvent(QStringLiteral("Couldn't update login item"));
+    const bool enabled = loginItem_.status() == LoginItem::Status::enabled;
+    updateSettings([&](Preferences& s) { s.launchAtLogin = enabled; });
+}

@@ -1,0 +1,291 @@
+#include "StoreFixture.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+namespace {
+
+// Counts the times a file in a folder is replaced or created, from the
+// kernel's own notifications, so two writes in quick succession still count
+// twice.
+class WriteCounter {
+public:
+    WriteCounter(const QString& folder, const QString& name) : name_(name.toStdString()) {
+        fd_ = inotify_init1(IN_NONBLOCK);
+        inotify_add_watch(fd_, folder.toLocal8Bit().constData(), IN_MOVED_TO | IN_CREATE);
+    }
+    ~WriteCounter() { close(fd_); }
+
+    int count() {
+        alignas(inotify_event) char buffer[4096];
+        for (;;) {
+            const ssize_t n = read(fd_, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len > 0 && name_ == event->name)
+                    ++count_;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        return count_;
+    }
+
+private:
+    int fd_ = -1;
+    std::string name_;
+    int count_ = 0;
+};
+
+} // namespace
+
+TEST_F(StoreTest, FirstRunStartsWithStarterCategoriesAndWritesTheFile) {
+    ASSERT_FALSE(QFile::exists(dataPath()));
+    open();
+
+    QStringList names;
+    for (const TaskCategory& c : store->categories())
+        names << c.name;
+    EXPECT_EQ(names, (QStringList{"Work", "Personal", "Meetings"}));
+    EXPECT_TRUE(store->tasks().isEmpty());
+    EXPECT_EQ(store->settings().idleMinutes, 5);
+    EXPECT_FALSE(store->settings().onboarded);
+    EXPECT_FALSE(store->runningTask());
+    EXPECT_TRUE(events.isEmpty());
+
+    // On disk at once, without waiting for a debounced save.
+    const AppData onDisk = readDocument();
+    EXPECT_EQ(onDisk.version, 1);
+    EXPECT_TRUE(onDisk.tasks.isEmpty());
+    EXPECT_EQ(onDisk.categories, store->categories());
+    EXPECT_EQ(store->dataFolder(), dir.path());
+}
+
+TEST_F(StoreTest, ReadsTheDocumentBack) {
+    AppData data;
+    JorvTask t = makeTask("Write report");
+    t.entries.append(TimeEntry::make(at(1, 9), at(1, 10)));
+    data.tasks = {t};
+    data.categories = {TaskCategory::make("Home", "#123456")};
+    data.settings.focusMinutes = 50;
+    data.lastSeen = at(1, 22);
+    openWith(data);
+
+    EXPECT_EQ(store->tasks(), data.tasks);
+    EXPECT_EQ(store->categories(), data.categories);
+    EXPECT_EQ(store->settings().focusMinutes, 50);
+    EXPECT_EQ(store->lastSeen(), at(1, 22));
+}
+
+TEST_F(StoreTest, DamagedFileIsSetAsideAndReplaced) {
+    const QByteArray damaged = "{ \"version\": 1, \"tasks\": [ broken";
+    dir.write("jorv.json", damaged);
+    open();
+
+    const QString aside = QStringLiteral("jorv-unreadable-%1.json").arg(clock.now().toSecsSinceEpoch());
+    EXPECT_EQ(dir.read(aside), damaged);
+    EXPECT_EQ(readDocument().categories, TaskCategory::defaults());
+    EXPECT_EQ(store->categories(), TaskCategory::defaults());
+    EXPECT_TRUE(events.isEmpty()) << "setting a damaged file aside is silent";
+}
+
+TEST_F(StoreTest, DocumentMissingARequiredKeyCountsAsDamaged) {
+    QJsonObject o = toJson(AppData{});
+    o.remove("categories");
+    dir.write("jorv.json", json::encodeDocument(o));
+    open();
+    EXPECT_EQ(dir.entries().size(), 2); // the data file and its copy
+    EXPECT_EQ(store->categories(), TaskCategory::defaults());
+}
+
+TEST_F(StoreTest, DamagedFileThatCannotBeSetAsideIsNeverOverwritten) {
+    const QByteArray damaged = "years of history, slightly damaged";
+    dir.write("jorv.json", damaged);
+    // Something already sits under the copy's name, so the copy fails.
+    const QString aside = QStringLiteral("jorv-unreadable-%1.json").arg(clock.now().toSecsSinceEpoch());
+    ASSERT_TRUE(QDir(dir.path()).mkdir(aside));
+
+    open();
+    EXPECT_EQ(store->categories(), TaskCategory::defaults());
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events.first(),
+              "Couldn't load your data — the file was left untouched and changes won't be saved");
+
+    // Neither the start, nor later changes, nor the quit replace it.
+    store->addQuickTask({.title = "New", .day = dayStart(2)}, true);
+    clock.advance(60);
+    store->prepareForQuit();
+    processEventsFor(700);
+    EXPECT_EQ(dir.read("jorv.json"), damaged);
+    EXPECT_EQ(events.size(), 1) << "the user is told once";
+}
+
+TEST_F(StoreTest, FileThatCannotBeReadIsNeverOverwritten) {
+    // A folder under the data file's name: it exists but cannot be read as a file.
+    ASSERT_TRUE(QDir(dir.path()).mkpath("jorv.json/inside"));
+    open();
+    store->addQuickTask({.title = "New", .day = dayStart(2)}, false);
+    store->saveNow();
+    EXPECT_TRUE(QFileInfo(dataPath()).isDir());
+    EXPECT_TRUE(QFileInfo::exists(dir.file("jorv.json/inside")));
+    EXPECT_EQ(
+        events,
+        QStringList{"Couldn't load your data — the file was left untouched and changes won't be saved"});
+    EXPECT_EQ(dir.entries(), QStringList{"jorv.json"}) << "nothing is set aside either";
+}
+
+TEST_F(StoreTest, MessageRaisedWhileLoadingWaitsForTheCallback) {
+    dir.write("jorv.json", "damaged");
+    QDir(dir.path()).mkdir(QStringLiteral("jorv-unreadable-%1.json").arg(clock.now().toSecsSinceEpoch()));
+    Store s(services());
+    QStringList seen;
+    s.setOnEvent([&](const QString& text) { seen << text; });
+    EXPECT_EQ(seen.size(), 1);
+    s.setOnEvent([&](const QString& text) { seen << text; });
+    EXPECT_EQ(seen.size(), 1);
+}
+
+TEST_F(StoreTest, RepairClosesEntriesLeftOpen) {
+    const QDateTime now = clock.now();
+    struct Case {
+        const char* name;
+        std::optional<QDateTime> lastSeen;
+        QDateTime start;
+        std::optional<QDateTime> end;         // in the file
+        std::optional<QDateTime> repairedEnd; // none: the entry is dropped
+    };
+    const Case cases[] = {
+        {"open, ends at lastSeen", now.addSecs(-600), now.addSecs(-3600), std::nullopt, now.addSecs(-600)},
+        {"open, no lastSeen: ends now", std::nullopt, now.addSecs(-3600), std::nullopt, now},
+        {"lastSeen in the future: ends now", now.addSecs(600), now.addSecs(-3600), std::nullopt, now},
+        {"starts after lastSeen: dropped", now.addSecs(-600), now.addSecs(-300), std::nullopt, std::nullopt},
+        {"closed, no length: dropped", std::nullopt, now.addSecs(-60), now.addSecs(-60), std::nullopt},
+        {"closed, one second: kept", std::nullopt, now.addSecs(-60), now.addSecs(-59), now.addSecs(-59)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppData data;
+        JorvTask t = makeTask("Task");
+        t.entries.append(TimeEntry{QUuid::createUuid(), c.start, c.end});
+        data.tasks = {t};
+        data.lastSeen = c.lastSeen;
+        const QJsonObject o = toJson(data);
+        dir.write("jorv.json", json::encodeDocument(o));
+        open();
+        const QList<TimeEntry> entries = store->tasks().first().entries;
+        if (c.repairedEnd) {
+            ASSERT_EQ(entries.size(), 1);
+            EXPECT_EQ(entries.first().end, c.repairedEnd);
+        } else {
+            EXPECT_TRUE(entries.isEmpty());
+        }
+        EXPECT_EQ(readDocument().tasks.first().entries.size(), entries.size()) << "the repair is saved";
+    }
+}
+
+TEST_F(StoreTest, BurstOfChangesGivesOneWrite) {
+    open();
+    WriteCounter writes(dir.path(), "jorv.json");
+    for (int i = 0; i < 10; ++i) {
+        store->updateSettings([&](Preferences& s) { s.focusMinutes = 30 + i; });
+        processEventsFor(50);
+    }
+    EXPECT_TRUE(store->isSavePending());
+    EXPECT_EQ(writes.count(), 0);
+    EXPECT_EQ(readDocument().settings.focusMinutes, 25);
+
+    processEventsFor(400); // 450 ms after the last change: still waiting
+    EXPECT_EQ(writes.count(), 0);
+    processEventsFor(400);
+    EXPECT_EQ(writes.count(), 1);
+    EXPECT_FALSE(store->isSavePending());
+    EXPECT_EQ(readDocument().settings.focusMinutes, 39);
+}
+
+TEST_F(StoreTest, RunStateAloneIsNotSaved) {
+    open();
+    store->setPomodoro(Pomodoro::rest(clock.now(), clock.now().addSecs(300)));
+    store->setAway(AwayPrompt{QUuid::createUuid(), clock.now(), clock.now(), false});
+    store->setCelebrateAt(clock.now());
+    EXPECT_FALSE(store->isSavePending());
+    store->setCategories(store->categories());
+    EXPECT_TRUE(store->isSavePending());
+}
+
+TEST_F(StoreTest, ResumesTheLastTaskOnlyWhenItIsOpen) {
+    JorvTask open1 = makeTask("Open");
+    JorvTask done = makeTask("Done");
+    done.completedAt = at(1, 12);
+    struct Case {
+        const char* name;
+        bool resume;
+        std::optional<QUuid> last;
+        bool runs;
+    };
+    const Case cases[] = {
+        {"open task", true, open1.id, true},         {"switched off", false, open1.id, false},
+        {"done task", true, done.id, false},         {"unknown id", true, QUuid::createUuid(), false},
+        {"no last task", true, std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppData data;
+        data.tasks = {open1, done};
+        data.settings.resumeLastTask = c.resume;
+        data.settings.lastTaskID = c.last;
+        openWith(data);
+        EXPECT_EQ(store->runningTask().has_value(), c.runs);
+        if (c.runs) {
+            EXPECT_EQ(store->runningTask()->id, open1.id);
+        }
+    }
+}
+
+TEST_F(StoreTest, QuitClosesTheRunningEntryAndWrites) {
+    open();
+    const QUuid id = add(makeTask("Long"));
+    const QUuid brief = add(makeTask("Brief"));
+    store->start(id);
+    clock.advance(90);
+    store->prepareForQuit();
+    EXPECT_FALSE(store->isSavePending());
+    const AppData onDisk = readDocument();
+    ASSERT_EQ(onDisk.tasks.first().entries.size(), 1);
+    EXPECT_EQ(onDisk.tasks.first().entries.first().end, clock.now());
+
+    store->start(brief);
+    clock.advance(1);
+    store->prepareForQuit();
+    EXPECT_TRUE(readDocument().tasks.at(1).entries.isEmpty()) << "a run under 2 s leaves no entry";
+}
+
+TEST_F(StoreTest, DefaultDataFileHonoursJorvData) {
+    TempDir home;
+    const bool hadData = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+    const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+    const bool hadJorv = qEnvironmentVariableIsSet("JORV_DATA");
+    const QByteArray oldJorv = qgetenv("JORV_DATA");
+    qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
+
+    qunsetenv("JORV_DATA");
+    EXPECT_EQ(Store::defaultDataFile(), home.file("Jorv/jorv.json"));
+    QDir(home.file("Jorv")).removeRecursively();
+
+    qputenv("JORV_DATA", dir.file("elsewhere/data.json").toLocal8Bit());
+    EXPECT_EQ(Store::defaultDataFile(), dir.file("elsewhere/data.json"));
+    EXPECT_TRUE(QFileInfo(home.file("Jorv")).isDir()) << "the data folder is made in either case";
+    EXPECT_FALSE(QFileInfo::exists(dir.file("elsewhere"))) << "the folder of JORV_DATA is not";
+
+    if (hadData)
+        qputenv("XDG_DATA_HOME", oldData);
+    else
+        qunsetenv("XDG_DATA_HOME");
+    if (hadJorv)
+        qputenv("JORV_DATA", oldJorv);
+    else
+        qunsetenv("JORV_DATA");
+}
