@@ -157,6 +157,21 @@ void BM_SaveNow(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveNow)->Unit(benchmark::kMillisecond);
 
+// Where a save's time goes: building the JSON tree, then turning it into text.
+void BM_SaveBuildTree(benchmark::State& state) {
+    Store& store = loadedStore();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(toJson(store.snapshot()));
+}
+BENCHMARK(BM_SaveBuildTree)->Unit(benchmark::kMillisecond);
+
+void BM_SaveEncodeText(benchmark::State& state) {
+    const QJsonObject tree = toJson(loadedStore().snapshot());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(json::encodeDocument(tree));
+}
+BENCHMARK(BM_SaveEncodeText)->Unit(benchmark::kMillisecond);
+
 void BM_Tick(benchmark::State& state) {
     Store& store = loadedStore();
     for (auto _ : state)

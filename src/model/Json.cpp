@@ -45,7 +45,12 @@ int digits(const QString& text, qsizetype pos, int count) {
 } // namespace
 
 QString uuidText(const QUuid& id) {
-    return id.toString(QUuid::WithoutBraces).toUpper();
+    QByteArray text = id.toByteArray(QUuid::WithoutBraces);
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'f')
+            c = char(c - 'a' + 'A');
+    }
+    return QString::fromLatin1(text);
 }
 
 std::optional<QUuid> uuidFromText(const QString& text) {
@@ -61,20 +66,46 @@ std::optional<QUuid> uuidFromText(const QString& text) {
 }
 
 QString dateText(const QDateTime& moment) {
+    // Written by hand: a save formats hundreds of thousands of dates, and the
+    // generic formatting path dominated the whole save.
     if (!moment.isValid())
         throw EncodeError(QStringLiteral("invalid date"));
-    const QDateTime utc = moment.toUTC();
-    const QDate d = utc.date();
-    const QTime t = utc.time();
-    if (d.year() < 1 || d.year() > 9999)
+    const qint64 ms = moment.toMSecsSinceEpoch();
+    const qint64 secs = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000); // floor: fractions dropped
+    qint64 days = secs >= 0 ? secs / 86400 : -((-secs + 86399) / 86400);
+    const qint64 secOfDay = secs - days * 86400;
+    // Civil date from days since 1970-01-01 (proleptic Gregorian).
+    days += 719468;
+    const qint64 era = (days >= 0 ? days : days - 146096) / 146097;
+    const qint64 doe = days - era * 146097;
+    const qint64 yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const qint64 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const qint64 mp = (5 * doy + 2) / 153;
+    const qint64 day = doy - (153 * mp + 2) / 5 + 1;
+    const qint64 month = mp < 10 ? mp + 3 : mp - 9;
+    const qint64 year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+    if (year < 1 || year > 9999)
         throw EncodeError(QStringLiteral("date out of range"));
-    return QStringLiteral("%1-%2-%3T%4:%5:%6Z")
-        .arg(d.year(), 4, 10, QLatin1Char('0'))
-        .arg(d.month(), 2, 10, QLatin1Char('0'))
-        .arg(d.day(), 2, 10, QLatin1Char('0'))
-        .arg(t.hour(), 2, 10, QLatin1Char('0'))
-        .arg(t.minute(), 2, 10, QLatin1Char('0'))
-        .arg(t.second(), 2, 10, QLatin1Char('0'));
+    char buf[20];
+    auto put = [&buf](int at, qint64 value, int width) {
+        for (int i = width - 1; i >= 0; --i) {
+            buf[at + i] = char('0' + value % 10);
+            value /= 10;
+        }
+    };
+    put(0, year, 4);
+    buf[4] = '-';
+    put(5, month, 2);
+    buf[7] = '-';
+    put(8, day, 2);
+    buf[10] = 'T';
+    put(11, secOfDay / 3600, 2);
+    buf[13] = ':';
+    put(14, secOfDay / 60 % 60, 2);
+    buf[16] = ':';
+    put(17, secOfDay % 60, 2);
+    buf[19] = 'Z';
+    return QString::fromLatin1(buf, 20);
 }
 
 // Fractional seconds are refused, as the date decoder of the original data
