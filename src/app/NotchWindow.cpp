@@ -1,0 +1,141 @@
+#include "app/NotchWindow.h"
+
+#include "platform/AccessoryWindow.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+#include <algorithm>
+
+QPainterPath NotchShape::path(const QRectF& rect) const {
+    const double t = topRadius;
+    // A rectangle lower than the flare leaves no room for rounded corners.
+    const double r = std::max(0.0, std::min((rect.height() - t) / 1.2, bottomRadius));
+    const double minX = rect.left();
+    const double maxX = rect.right();
+    const double minY = rect.top();
+    const double maxY = rect.bottom();
+
+    QPainterPath path;
+    path.moveTo(minX, minY);
+    path.quadTo(minX + t, minY, minX + t, minY + t);
+    path.lineTo(minX + t, maxY - r);
+    path.quadTo(minX + t, maxY, minX + t + r, maxY);
+    path.lineTo(maxX - t - r, maxY);
+    path.quadTo(maxX - t, maxY, maxX - t, maxY - r);
+    path.lineTo(maxX - t, minY + t);
+    path.quadTo(maxX - t, minY, maxX, minY);
+    path.closeSubpath();
+    return path;
+}
+
+NotchShape NotchShape::interpolated(const NotchShape& from, const NotchShape& to, double progress) {
+    return {from.topRadius + (to.topRadius - from.topRadius) * progress,
+            from.bottomRadius + (to.bottomRadius - from.bottomRadius) * progress};
+}
+
+NotchPanel::NotchPanel(QWidget* parent) : QWidget(parent) {
+    setWindowTitle(QStringLiteral("tallyo"));
+    setFixedSize(panelWidth, panelHeight);
+    makeAccessoryWindow(*this, WindowLevel::notch);
+    qApp->installEventFilter(this);
+}
+
+void NotchPanel::setContentView(QWidget* view) {
+    if (view == content_)
+        return;
+    delete content_;
+    content_ = view;
+    if (!view)
+        return;
+    view->setParent(this);
+    view->setGeometry(rect());
+    view->show();
+}
+
+void NotchPanel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (content_)
+        content_->setGeometry(rect());
+}
+
+QRect NotchPanel::frameFor(const QRectF& screenFrame) {
+    return QRect(qRound(screenFrame.center().x() - panelWidth / 2.0), qRound(screenFrame.top()), panelWidth,
+                 panelHeight);
+}
+
+void NotchPanel::place(const QRectF& screenFrame) {
+    const QRect frame = frameFor(screenFrame);
+    move(frame.topLeft());
+    update();
+}
+
+void NotchPanel::setInputRegion(const QRegion& region) {
+    ::setInputRegion(*this, region);
+}
+
+QRegion NotchPanel::inputRegion() const {
+    return ::inputRegion(*this);
+}
+
+bool NotchPanel::acceptsKeyboard() const {
+    return ::acceptsKeyboard(*this);
+}
+
+bool NotchPanel::isTextField(const QWidget* widget) {
+    if (!widget)
+        return false;
+    return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
+           qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget) ||
+           widget->testAttribute(Qt::WA_InputMethodEnabled);
+}
+
+QWidget* NotchPanel::textFieldAt(QWidget* widget) const {
+    // A click into a text edit lands on its viewport.
+    for (QWidget* w = widget; w && w != this; w = w->parentWidget()) {
+        if (isTextField(w))
+            return w;
+    }
+    return nullptr;
+}
+
+void NotchPanel::beginTextInput(QWidget* field) {
+    ::setAcceptsKeyboard(*this, true);
+    activateWindow();
+    if (field && isAncestorOf(field))
+        field->setFocus(Qt::MouseFocusReason);
+}
+
+void NotchPanel::endTextInput() {
+    if (QWidget* focused = focusWidget())
+        focused->clearFocus();
+    ::setAcceptsKeyboard(*this, false);
+}
+
+bool NotchPanel::isTypingInTextField() const {
+    return acceptsKeyboard() && isActiveWindow() && isTextField(focusWidget());
+}
+
+bool NotchPanel::event(QEvent* event) {
+    if (event->type() == QEvent::WindowDeactivate) {
+        if (acceptsKeyboard())
+            endTextInput();
+        Q_EMIT resignedKey();
+    }
+    return QWidget::event(event);
+}
+
+bool NotchPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (isAncestorOf(widget)) {
+            if (QWidget* field = textFieldAt(widget); field && field->isEnabled())
+                beginTextInput(field);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QRegion>
+
+class QWidget;
+
+// The program's own always-on-top windows (the notch panel, the mascot):
+// frameless and translucent, on every desktop, out of the taskbar and pager,
+// shown without activating anything and never focused by a click.
+
+// Stacking bands; a window of a higher band is kept above one of a lower band.
+enum class WindowLevel {
+    floating = 3, // above ordinary windows
+    mascot = 26,  // beside the notch
+    notch = 27,   // the notch panel, above everything else of the program
+};
+
+// Prepares a top-level widget before its first show. The native window is
+// made at once so its desktop hints are in place before it is mapped.
+void makeAccessoryWindow(QWidget& window, WindowLevel level);
+
+// Moves the window to another band and restacks.
+void setWindowLevel(QWidget& window, WindowLevel level);
+WindowLevel windowLevel(const QWidget& window);
+// Raises the shown accessory windows band by band, so a higher band ends on
+// top. Runs by itself whenever one of them is shown or changes band.
+void restackAccessoryWindows();
+
+// Where the window takes the pointer, in its own coordinates; elsewhere
+// clicks and hovering reach the windows below. An empty region lets every
+// event through (the window ignores the mouse). Accessory windows start empty.
+void setInputRegion(QWidget& window, const QRegion& region);
+QRegion inputRegion(const QWidget& window);
+
+// Lets the window take the keyboard (while one of its text fields is used)
+// or not, without hiding or re-creating it.
+void setAcceptsKeyboard(QWidget& window, bool accepts);
+bool acceptsKeyboard(const QWidget& window);

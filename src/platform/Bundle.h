@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+
+// The program as an installed package: its identifier and the information
+// file installed beside it.
+namespace Bundle {
+
+// "app.tallyo.mac": the name of the program's own defaults domain.
+QString identifier();
+
+// The information file of an installed program: "tallyo-info.json" in the
+// program's folder, else "../share/tallyo/info.json" from it. Nothing when
+// neither exists or the file is not a JSON object (the program then runs from
+// a build tree, not an installation).
+std::optional<QJsonObject> info();
+// The same, looked up from a given program folder.
+std::optional<QJsonObject> infoFromFolder(const QString& programFolder);
+
+} // namespace Bundle

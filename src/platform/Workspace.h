@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+
+#include <optional>
+
+// The application that owns the active window.
+struct RunningApp {
+    qint64 pid = 0;     // 0 when its windows do not say
+    QString identifier; // the window's class name (WM_CLASS), as launchers know the application
+    bool operator==(const RunningApp&) const = default;
+};
+
+// One window of any application on screen.
+struct WindowInfo {
+    quint64 id = 0;
+    qint64 ownerPid = 0; // 0 when the window does not say
+    QString ownerIdentifier;
+    // In global desktop coordinates (device-independent pixels, y down).
+    QRectF bounds;
+    // An ordinary application window; false for panels, docks, notifications,
+    // menus and windows kept above the others.
+    bool normalLayer = true;
+    bool fullscreen = false; // the window asked to be fullscreen
+    bool operator==(const WindowInfo&) const = default;
+};
+
+// The desktop around the program: the pointer, the front application and the
+// other applications' windows.
+class Workspace : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~Workspace() override = default;
+
+    // In global desktop coordinates.
+    virtual QPointF pointerPosition() const = 0;
+    // The buttons held now, whichever window they were pressed in.
+    virtual Qt::MouseButtons pressedMouseButtons() const = 0;
+    // Nothing when no window is active.
+    virtual std::optional<RunningApp> frontApplication() const = 0;
+    // The windows on screen, front to back, desktop backgrounds left out;
+    // nothing when the list cannot be read.
+    virtual std::optional<QList<WindowInfo>> windows() const = 0;
+
+    // Whether a window of `bounds` covers `screen` as a fullscreen window
+    // does: the full width and down to the bottom (within 2 px), its top
+    // between 2 px above the screen's top and `top` below it (fullscreen
+    // windows may start under a top band).
+    static bool coversInFullscreen(const QRectF& bounds, const QRectF& screen, double top);
+    // Whether the front application, when it is not this program, has an
+    // ordinary window that covers `screen` in fullscreen. An unreadable
+    // window list or no front application counts as no.
+    bool frontAppIsFullscreenOn(const QRectF& screen, double top) const;
+
+    // The X server of $DISPLAY (EWMH properties of the root window); with
+    // none, no front application and no windows.
+    static Workspace& system();
+
+Q_SIGNALS:
+    // Another application became the front one.
+    void applicationActivated();
+    // The user switched to another virtual desktop.
+    void activeDesktopChanged();
+};

@@ -1,0 +1,220 @@
+#include "platform/AccessoryWindow.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QTimer>
+#include <QVariant>
+#include <QWidget>
+#include <QWindow>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/shape.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr const char* levelProperty = "tallyoWindowLevel";
+constexpr const char* inputRegionProperty = "tallyoInputRegion";
+constexpr const char* xcbWindowTypeProperty = "_q_xcb_wm_window_type";
+constexpr int xcbDockType = 0x4;
+
+Display* x11Display() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->display() : nullptr;
+}
+
+QList<QPointer<QWidget>>& accessoryWindows() {
+    static QList<QPointer<QWidget>> windows;
+    return windows;
+}
+
+// _NET_WM_STATE and _NET_WM_DESKTOP: on every desktop, out of the taskbar and
+// pager. Written on the unmapped window (Qt keeps atoms it did not set) and
+// asked of the window manager when it is already mapped.
+void applyDesktopHints(QWidget& window) {
+    Display* display = x11Display();
+    if (!display || !window.windowHandle())
+        return;
+    const Window id = Window(window.winId());
+    const Atom wmState = XInternAtom(display, "_NET_WM_STATE", False);
+    const Atom wmDesktop = XInternAtom(display, "_NET_WM_DESKTOP", False);
+    const Atom states[] = {XInternAtom(display, "_NET_WM_STATE_STICKY", False),
+                           XInternAtom(display, "_NET_WM_STATE_SKIP_TASKBAR", False),
+                           XInternAtom(display, "_NET_WM_STATE_SKIP_PAGER", False)};
+    const unsigned long allDesktops = 0xFFFFFFFF;
+    XChangeProperty(display, id, wmDesktop, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&allDesktops), 1);
+
+    QList<Atom> atoms;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, id, wmState, 0, 1024, False, XA_ATOM, &type, &format, &count, &remaining,
+                           &data) == Success &&
+        data) {
+        if (type == XA_ATOM && format == 32) {
+            const auto* items = reinterpret_cast<const Atom*>(data);
+            atoms = QList<Atom>(items, items + count);
+        }
+        XFree(data);
+    }
+    for (Atom state : states) {
+        if (!atoms.contains(state))
+            atoms << state;
+    }
+    XChangeProperty(display, id, wmState, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(atoms.constData()), int(atoms.size()));
+
+    if (window.isVisible()) {
+        const Window root = DefaultRootWindow(display);
+        auto ask = [&](Atom message, long a, long b, long c) {
+            XEvent event{};
+            event.xclient.type = ClientMessage;
+            event.xclient.window = id;
+            event.xclient.message_type = message;
+            event.xclient.format = 32;
+            event.xclient.data.l[0] = a;
+            event.xclient.data.l[1] = b;
+            event.xclient.data.l[2] = c;
+            event.xclient.data.l[3] = 1; // from an application
+            XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        };
+        ask(wmDesktop, long(allDesktops), 1, 0);
+        ask(wmState, 1, long(states[0]), long(states[1]));
+        ask(wmState, 1, long(states[2]), 0);
+    }
+    XFlush(display);
+}
+
+void applyInputRegion(QWidget& window) {
+    Display* display = x11Display();
+    if (!display || !window.windowHandle())
+        return;
+    const QRegion region = inputRegion(window);
+    const qreal ratio = window.devicePixelRatioF();
+    QList<XRectangle> rects;
+    for (const QRect& rect : region) {
+        const QRect device(QPoint(qRound(rect.x() * ratio), qRound(rect.y() * ratio)),
+                           QSize(qRound(rect.width() * ratio), qRound(rect.height() * ratio)));
+        rects << XRectangle{short(device.x()), short(device.y()), ushort(device.width()),
+                            ushort(device.height())};
+    }
+    XShapeCombineRectangles(display, Window(window.winId()), ShapeInput, 0, 0, rects.data(),
+                            int(rects.size()), ShapeSet, Unsorted);
+    XFlush(display);
+}
+
+void applyNative(QWidget& window) {
+    if (QWindow* handle = window.windowHandle()) {
+        // Qt's X11 integration rewrites _NET_WM_WINDOW_TYPE on every change
+        // of the window flags from this property (its DOCK bit)...
+        handle->setProperty(xcbWindowTypeProperty, xcbDockType);
+        // ...and writes the widget attribute only when it changes on a window
+        // that exists.
+        window.setAttribute(Qt::WA_X11NetWmWindowTypeDock, false);
+        window.setAttribute(Qt::WA_X11NetWmWindowTypeDock, true);
+    }
+    applyDesktopHints(window);
+    applyInputRegion(window);
+}
+
+// Keeps an accessory window's native hints across re-creation and restacks
+// on every show.
+class AccessoryWatch final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        auto* window = qobject_cast<QWidget*>(object);
+        if (!window)
+            return false;
+        if (event->type() == QEvent::WinIdChange)
+            applyNative(*window);
+        else if (event->type() == QEvent::Show)
+            QTimer::singleShot(0, window, [] { restackAccessoryWindows(); });
+        return false;
+    }
+};
+
+AccessoryWatch& watch() {
+    static auto* watch = new AccessoryWatch();
+    return *watch;
+}
+
+} // namespace
+
+void makeAccessoryWindow(QWidget& window, WindowLevel level) {
+    window.setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                          Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint);
+    window.setAttribute(Qt::WA_TranslucentBackground);
+    window.setAttribute(Qt::WA_ShowWithoutActivating);
+    // _NET_WM_WINDOW_TYPE_DOCK: window managers keep docks above ordinary
+    // windows, undecorated and on every desktop.
+    window.setAttribute(Qt::WA_X11NetWmWindowTypeDock);
+    window.setProperty(levelProperty, int(level));
+    window.setProperty(inputRegionProperty, QVariant::fromValue(QRegion()));
+    auto& windows = accessoryWindows();
+    windows.removeAll(nullptr);
+    if (!windows.contains(&window))
+        windows << &window;
+    window.installEventFilter(&watch());
+    window.winId();
+    applyNative(window);
+}
+
+void setWindowLevel(QWidget& window, WindowLevel level) {
+    window.setProperty(levelProperty, int(level));
+    restackAccessoryWindows();
+}
+
+WindowLevel windowLevel(const QWidget& window) {
+    const QVariant value = window.property(levelProperty);
+    return value.isValid() ? WindowLevel(value.toInt()) : WindowLevel::floating;
+}
+
+void restackAccessoryWindows() {
+    auto& windows = accessoryWindows();
+    windows.removeAll(nullptr);
+    if (!x11Display())
+        return; // nothing on screen to stack
+    QList<QWidget*> shown;
+    for (const QPointer<QWidget>& window : windows) {
+        if (window->isVisible())
+            shown << window.data();
+    }
+    std::stable_sort(shown.begin(), shown.end(),
+                     [](QWidget* a, QWidget* b) { return int(windowLevel(*a)) < int(windowLevel(*b)); });
+    for (QWidget* window : shown)
+        window->raise();
+}
+
+void setInputRegion(QWidget& window, const QRegion& region) {
+    if (inputRegion(window) == region && window.property(inputRegionProperty).isValid())
+        return;
+    window.setProperty(inputRegionProperty, QVariant::fromValue(region));
+    applyInputRegion(window);
+}
+
+QRegion inputRegion(const QWidget& window) {
+    return window.property(inputRegionProperty).value<QRegion>();
+}
+
+void setAcceptsKeyboard(QWidget& window, bool accepts) {
+    Qt::WindowFlags flags = window.windowFlags();
+    flags.setFlag(Qt::WindowDoesNotAcceptFocus, !accepts);
+    if (flags == window.windowFlags())
+        return;
+    window.overrideWindowFlags(flags);
+    if (QWindow* handle = window.windowHandle())
+        handle->setFlags(flags);
+}
+
+bool acceptsKeyboard(const QWidget& window) {
+    return !window.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus);
+}

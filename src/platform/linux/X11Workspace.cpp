@@ -1,0 +1,223 @@
+#include "platform/linux/X11Workspace.h"
+
+#include "platform/linux/XErrorTrap.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSocketNotifier>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+
+namespace {
+
+// One property's items of 32-bit format (as longs, the way Xlib returns them).
+std::optional<QList<unsigned long>> longProperty(Display* display, Window window, Atom property, Atom type) {
+    Atom actualType = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    XErrorTrap trap(display);
+    const int status = XGetWindowProperty(display, window, property, 0, 65536, False, type, &actualType,
+                                          &format, &count, &remaining, &data);
+    const bool failed = trap.sync();
+    if (failed || status != Success || !data || actualType != type || format != 32) {
+        if (data)
+            XFree(data);
+        return std::nullopt;
+    }
+    const auto* items = reinterpret_cast<const unsigned long*>(data);
+    QList<unsigned long> list(items, items + count);
+    XFree(data);
+    return list;
+}
+
+} // namespace
+
+X11Workspace::X11Workspace(std::optional<QByteArray> displayName, QObject* parent) : Workspace(parent) {
+    display_ = XOpenDisplay(displayName ? displayName->constData() : nullptr);
+    if (!display_)
+        return;
+    root_ = DefaultRootWindow(display_);
+    {
+        XErrorTrap trap(display_);
+        XSelectInput(display_, root_, PropertyChangeMask);
+    }
+    notifier_ = new QSocketNotifier(ConnectionNumber(display_), QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &X11Workspace::readEvents);
+    // Waiting for replies may queue events that the socket will not announce.
+    if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+            if (XQLength(display_) > 0)
+                readEvents();
+        });
+    }
+    lastFront_ = frontApplication();
+}
+
+X11Workspace::~X11Workspace() {
+    if (!display_)
+        return;
+    delete notifier_;
+    XCloseDisplay(display_);
+}
+
+unsigned long X11Workspace::atom(const char* name) const {
+    const QByteArray key(name);
+    const auto it = atoms_.constFind(key);
+    if (it != atoms_.constEnd())
+        return *it;
+    const Atom value = XInternAtom(display_, name, False);
+    atoms_.insert(key, value);
+    return value;
+}
+
+double X11Workspace::scale() const {
+    const QScreen* screen = qGuiApp ? QGuiApplication::primaryScreen() : nullptr;
+    return screen ? screen->devicePixelRatio() : 1.0;
+}
+
+QPointF X11Workspace::pointerPosition() const {
+    if (qGuiApp)
+        return QCursor::pos();
+    return {};
+}
+
+Qt::MouseButtons X11Workspace::pressedMouseButtons() const {
+    if (!display_)
+        return qGuiApp ? QGuiApplication::mouseButtons() : Qt::NoButton;
+    Window rootReturn = 0;
+    Window child = 0;
+    int rootX = 0;
+    int rootY = 0;
+    int x = 0;
+    int y = 0;
+    unsigned int mask = 0;
+    XErrorTrap trap(display_);
+    if (!XQueryPointer(display_, root_, &rootReturn, &child, &rootX, &rootY, &x, &y, &mask))
+        return Qt::NoButton;
+    Qt::MouseButtons buttons;
+    if (mask & Button1Mask)
+        buttons |= Qt::LeftButton;
+    if (mask & Button2Mask)
+        buttons |= Qt::MiddleButton;
+    if (mask & Button3Mask)
+        buttons |= Qt::RightButton;
+    return buttons;
+}
+
+std::optional<RunningApp> X11Workspace::ownerOf(unsigned long window) const {
+    RunningApp app;
+    if (const auto pid = longProperty(display_, window, atom("_NET_WM_PID"), XA_CARDINAL);
+        pid && !pid->isEmpty())
+        app.pid = qint64(pid->first());
+    XClassHint hint{nullptr, nullptr};
+    {
+        XErrorTrap trap(display_);
+        const Status status = XGetClassHint(display_, window, &hint);
+        const bool failed = trap.sync();
+        if (status && !failed && hint.res_class)
+            app.identifier = QString::fromLocal8Bit(hint.res_class);
+    }
+    if (hint.res_name)
+        XFree(hint.res_name);
+    if (hint.res_class)
+        XFree(hint.res_class);
+    return app;
+}
+
+std::optional<RunningApp> X11Workspace::frontApplication() const {
+    if (!display_)
+        return std::nullopt;
+    const auto active = longProperty(display_, root_, atom("_NET_ACTIVE_WINDOW"), XA_WINDOW);
+    if (!active || active->isEmpty() || active->first() == 0)
+        return std::nullopt;
+    return ownerOf(active->first());
+}
+
+std::optional<QList<WindowInfo>> X11Workspace::windows() const {
+    if (!display_)
+        return std::nullopt;
+    const auto stacking = longProperty(display_, root_, atom("_NET_CLIENT_LIST_STACKING"), XA_WINDOW);
+    if (!stacking)
+        return std::nullopt;
+    const Atom desktopType = atom("_NET_WM_WINDOW_TYPE_DESKTOP");
+    const QList<Atom> normalTypes{atom("_NET_WM_WINDOW_TYPE_NORMAL"), atom("_NET_WM_WINDOW_TYPE_DIALOG")};
+    const Atom fullscreenState = atom("_NET_WM_STATE_FULLSCREEN");
+    const Atom aboveState = atom("_NET_WM_STATE_ABOVE");
+    const double ratio = scale();
+
+    QList<WindowInfo> list;
+    // The stacking list runs bottom to top.
+    for (auto it = stacking->crbegin(); it != stacking->crend(); ++it) {
+        const Window window = *it;
+        XWindowAttributes attributes;
+        int x = 0;
+        int y = 0;
+        {
+            XErrorTrap trap(display_);
+            const Status status = XGetWindowAttributes(display_, window, &attributes);
+            Window child = 0;
+            XTranslateCoordinates(display_, window, root_, 0, 0, &x, &y, &child);
+            if (trap.sync() || !status)
+                continue; // gone in the meantime
+        }
+        if (attributes.map_state != IsViewable)
+            continue;
+        const auto types = longProperty(display_, window, atom("_NET_WM_WINDOW_TYPE"), XA_ATOM);
+        if (types && !types->isEmpty() && types->first() == desktopType)
+            continue;
+        const auto states = longProperty(display_, window, atom("_NET_WM_STATE"), XA_ATOM);
+
+        WindowInfo info;
+        info.id = window;
+        const std::optional<RunningApp> owner = ownerOf(window);
+        info.ownerPid = owner ? owner->pid : 0;
+        info.ownerIdentifier = owner ? owner->identifier : QString();
+        info.bounds = QRectF(x / ratio, y / ratio, attributes.width / ratio, attributes.height / ratio);
+        const bool normalType = !types || types->isEmpty() || normalTypes.contains(types->first());
+        info.normalLayer = normalType && !(states && states->contains(aboveState));
+        info.fullscreen = states && states->contains(fullscreenState);
+        list << info;
+    }
+    return list;
+}
+
+void X11Workspace::readEvents() {
+    bool activeChanged = false;
+    bool desktopChanged = false;
+    {
+        XErrorTrap trap(display_);
+        while (XPending(display_) > 0) {
+            XEvent event;
+            XNextEvent(display_, &event);
+            if (event.type != PropertyNotify || event.xproperty.window != root_)
+                continue;
+            if (event.xproperty.atom == atom("_NET_ACTIVE_WINDOW"))
+                activeChanged = true;
+            else if (event.xproperty.atom == atom("_NET_CURRENT_DESKTOP"))
+                desktopChanged = true;
+        }
+    }
+    if (activeChanged) {
+        std::optional<RunningApp> front = frontApplication();
+        if (front != lastFront_) {
+            lastFront_ = std::move(front);
+            Q_EMIT applicationActivated();
+        }
+    }
+    if (desktopChanged)
+        Q_EMIT activeDesktopChanged();
+}
+
+Workspace& Workspace::system() {
+    // Lives as long as the process.
+    static auto* workspace = new X11Workspace();
+    return *workspace;
+}

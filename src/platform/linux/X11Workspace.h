@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/Workspace.h"
+
+#include <QByteArray>
+#include <QHash>
+
+#include <optional>
+
+class QSocketNotifier;
+struct _XDisplay;
+
+// The desktop as an EWMH window manager describes it on the root window:
+// _NET_ACTIVE_WINDOW, _NET_CLIENT_LIST_STACKING, _NET_CURRENT_DESKTOP, and per
+// window _NET_WM_PID, WM_CLASS, _NET_WM_WINDOW_TYPE and _NET_WM_STATE. Uses a
+// connection of its own and hears the root window's property changes through
+// its socket. Without a window manager there is no front application and no
+// window list.
+class X11Workspace final : public Workspace {
+    Q_OBJECT
+public:
+    // The display name as for XOpenDisplay; nothing means $DISPLAY.
+    explicit X11Workspace(std::optional<QByteArray> displayName = std::nullopt, QObject* parent = nullptr);
+    ~X11Workspace() override;
+
+    bool isConnected() const { return display_ != nullptr; }
+
+    QPointF pointerPosition() const override;
+    Qt::MouseButtons pressedMouseButtons() const override;
+    std::optional<RunningApp> frontApplication() const override;
+    std::optional<QList<WindowInfo>> windows() const override;
+
+private:
+    unsigned long atom(const char* name) const;
+    std::optional<RunningApp> ownerOf(unsigned long window) const;
+    void readEvents();
+    // X reports device pixels; the desktop coordinates are device-independent.
+    double scale() const;
+
+    _XDisplay* display_ = nullptr;
+    unsigned long root_ = 0;
+    QSocketNotifier* notifier_ = nullptr;
+    mutable QHash<QByteArray, unsigned long> atoms_;
+    std::optional<RunningApp> lastFront_;
+};

@@ -1,0 +1,159 @@
+#include "services/HotKeys.h"
+
+#include "platform/HotKeyCenter.h"
+
+#include <QKeyEvent>
+
+#include <limits>
+
+namespace {
+
+bool fitsUnsigned32(qint64 value) {
+    return value >= 0 && value <= qint64(std::numeric_limits<quint32>::max());
+}
+
+} // namespace
+
+HotKeys::HotKeys(HotKeyCenter& center, QObject* parent) : QObject(parent), center_(center) {
+    // The press is handled first; the callback runs on a later turn of the
+    // main loop, where it may open windows or register shortcuts again.
+    connect(&center_, &HotKeyCenter::hotKeyPressed, this, &HotKeys::fire, Qt::QueuedConnection);
+    connect(&center_, &HotKeyCenter::keyboardMappingChanged, this, &HotKeys::reregister,
+            Qt::QueuedConnection);
+}
+
+HotKeys& HotKeys::shared() {
+    // Lives as long as the process, like the grabs it holds.
+    static auto* hotKeys = new HotKeys(HotKeyCenter::system());
+    return *hotKeys;
+}
+
+bool HotKeys::registerHotKey(qint64 keyCode, qint64 modifiers, std::function<void()> action) {
+    const auto id = quint32(actions_.size() + 1);
+    if (!fitsUnsigned32(keyCode) || !fitsUnsigned32(modifiers))
+        return false;
+    const std::optional<quint64> ref = center_.registerHotKey(quint32(keyCode), quint32(modifiers), id);
+    if (!ref)
+        return false;
+    actions_.insert(id, std::move(action));
+    refs_ << *ref;
+    return true;
+}
+
+void HotKeys::unregisterAll() {
+    for (quint64 ref : std::as_const(refs_))
+        center_.unregisterHotKey(ref);
+    refs_.clear();
+    actions_.clear();
+}
+
+void HotKeys::reregister() {
+    if (reload)
+        reload();
+}
+
+void HotKeys::fire(quint32 id) {
+    const auto it = actions_.constFind(id);
+    if (it == actions_.constEnd() || !*it)
+        return;
+    // A copy: the callback may unregister everything, itself included.
+    const std::function<void()> action = *it;
+    action();
+}
+
+std::optional<HotKeyCombo> HotKeys::combo(const QKeyEvent& event) {
+    const std::optional<quint32> keyCode = HotKeyCenter::keyCodeForEvent(event);
+    if (!keyCode)
+        return std::nullopt;
+    const Qt::KeyboardModifiers flags = event.modifiers();
+    qint64 mask = 0;
+    if (flags & Qt::MetaModifier)
+        mask += HotKeyCombo::command;
+    if (flags & Qt::ShiftModifier)
+        mask += HotKeyCombo::shift;
+    if (flags & Qt::AltModifier)
+        mask += HotKeyCombo::option;
+    if (flags & Qt::ControlModifier)
+        mask += HotKeyCombo::control;
+    return HotKeyCombo{qint64(*keyCode), mask};
+}
+
+QString HotKeys::modifierSymbols(qint64 modifiers) {
+    QString text;
+    if (modifiers & HotKeyCombo::control)
+        text += QChar(0x2303);
+    if (modifiers & HotKeyCombo::option)
+        text += QChar(0x2325);
+    if (modifiers & HotKeyCombo::shift)
+        text += QChar(0x21E7);
+    if (modifiers & HotKeyCombo::command)
+        text += QChar(0x2318);
+    return text;
+}
+
+QString HotKeys::keyName(qint64 keyCode) {
+    static const QHash<qint64, QString> named{
+        {49, QStringLiteral("Space")}, {36, QString(QChar(0x21A9))},  {48, QString(QChar(0x21E5))},
+        {51, QString(QChar(0x232B))},  {117, QString(QChar(0x2326))}, {53, QStringLiteral("Esc")},
+        {123, QString(QChar(0x2190))}, {124, QString(QChar(0x2192))}, {125, QString(QChar(0x2193))},
+        {126, QString(QChar(0x2191))}, {115, QString(QChar(0x2196))}, {119, QString(QChar(0x2198))},
+        {116, QString(QChar(0x21DE))}, {121, QString(QChar(0x21DF))}, {122, QStringLiteral("F1")},
+        {120, QStringLiteral("F2")},   {99, QStringLiteral("F3")},    {118, QStringLiteral("F4")},
+        {96, QStringLiteral("F5")},    {97, QStringLiteral("F6")},    {98, QStringLiteral("F7")},
+        {100, QStringLiteral("F8")},   {101, QStringLiteral("F9")},   {109, QStringLiteral("F10")},
+        {103, QStringLiteral("F11")},  {111, QStringLiteral("F12")},
+    };
+    const auto it = named.constFind(keyCode);
+    if (it != named.constEnd())
+        return *it;
+    const QString fallback = QStringLiteral("#") + QString::number(keyCode);
+    if (keyCode < 0 || keyCode > 65535)
+        return fallback;
+    const std::optional<QString> text = HotKeyCenter::keyText(quint32(keyCode));
+    if (!text || text->isEmpty())
+        return fallback;
+    return text->toUpper();
+}
+
+QString HotKeys::label(const HotKeyCombo& combo) {
+    return modifierSymbols(combo.modifiers) + keyName(combo.keyCode);
+}
+
+HotKeyCombo HotKeys::defaultCombo(ShortcutAction action) {
+    constexpr qint64 shiftCommand = HotKeyCombo::shift + HotKeyCombo::command;
+    constexpr qint64 optionCommand = HotKeyCombo::option + HotKeyCombo::command;
+    constexpr qint64 controlOption = HotKeyCombo::control + HotKeyCombo::option;
+    switch (action) {
+    case ShortcutAction::quickTask:
+        return {49, shiftCommand};
+    case ShortcutAction::toggleTimer:
+        return {17, optionCommand};
+    case ShortcutAction::clipboard:
+        return {9, shiftCommand};
+    case ShortcutAction::passwords:
+        return {35, controlOption};
+    case ShortcutAction::keepAwake:
+        return {40, controlOption};
+    case ShortcutAction::record:
+        return {15, controlOption};
+    case ShortcutAction::transcribe:
+        return {46, controlOption};
+    case ShortcutAction::backdrop:
+        return {11, controlOption};
+    }
+    return {};
+}
+
+const QList<ShortcutAction>& HotKeys::registrationOrder() {
+    static const QList<ShortcutAction> order{
+        ShortcutAction::quickTask, ShortcutAction::toggleTimer, ShortcutAction::clipboard,
+        ShortcutAction::passwords, ShortcutAction::record,      ShortcutAction::transcribe,
+        ShortcutAction::backdrop,  ShortcutAction::keepAwake,
+    };
+    return order;
+}
+
+HotKeyCombo HotKeys::comboFor(ShortcutAction action, const QMap<QString, HotKeyCombo>& shortcuts) {
+    const auto it = shortcuts.constFind(shortcutActionRaw(action));
+    return it != shortcuts.constEnd() ? *it : defaultCombo(action);
+}

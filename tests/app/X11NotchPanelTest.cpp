@@ -1,0 +1,155 @@
+#include "app/NotchWindow.h"
+#include "platform/AccessoryWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "support/X11Client.h"
+
+#include <X11/extensions/shape.h>
+
+namespace {
+
+class X11NotchPanelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!hasTestDisplay() || QGuiApplication::platformName() != QStringLiteral("xcb"))
+            GTEST_SKIP() << "needs the Xvfb of tests/support/xvfb.sh";
+        ASSERT_TRUE(x.display);
+    }
+
+    bool hasAtom(Window w, const char* property, const char* value) const {
+        const auto atoms = x.longs(w, property, XA_ATOM);
+        return std::find(atoms.begin(), atoms.end(), x.atom(value)) != atoms.end();
+    }
+    bool takesInput(Window w) const {
+        XWMHints* hints = XGetWMHints(x.display, w);
+        const bool input = !hints || !(hints->flags & InputHint) || hints->input;
+        if (hints)
+            XFree(hints);
+        return input;
+    }
+    std::vector<QRect> inputShape(Window w) const {
+        int count = 0;
+        int ordering = 0;
+        XRectangle* rects = XShapeGetRectangles(x.display, w, ShapeInput, &count, &ordering);
+        std::vector<QRect> list;
+        for (int i = 0; i < count; ++i)
+            list.emplace_back(rects[i].x, rects[i].y, rects[i].width, rects[i].height);
+        if (rects)
+            XFree(rects);
+        return list;
+    }
+    int stackIndex(Window w) const {
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        XQueryTree(x.display, x.root, &root, &parent, &children, &count);
+        int index = -1;
+        for (unsigned int i = 0; i < count; ++i) {
+            if (children[i] == w)
+                index = int(i);
+        }
+        if (children)
+            XFree(children);
+        return index;
+    }
+
+    X11Client x;
+};
+
+TEST_F(X11NotchPanelTest, IsAnUnfocusedDockOnEveryDesktop) {
+    NotchPanel panel;
+    panel.place(QRectF(0, 0, 1920, 1080));
+    panel.show();
+    const Window w = Window(panel.winId());
+    ASSERT_TRUE(waitUntil([&] {
+        XWindowAttributes attributes;
+        return XGetWindowAttributes(x.display, w, &attributes) && attributes.map_state == IsViewable;
+    }));
+
+    const auto types = x.longs(w, "_NET_WM_WINDOW_TYPE", XA_ATOM);
+    ASSERT_FALSE(types.empty());
+    EXPECT_EQ(types.front(), x.atom("_NET_WM_WINDOW_TYPE_DOCK")) << [&] {
+        std::string names;
+        for (unsigned long type : types) {
+            char* name = XGetAtomName(x.display, Atom(type));
+            names += std::string(name ? name : "?") + " ";
+            if (name)
+                XFree(name);
+        }
+        return names;
+    }();
+    for (const char* state : {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR",
+                              "_NET_WM_STATE_SKIP_PAGER"})
+        EXPECT_TRUE(hasAtom(w, "_NET_WM_STATE", state)) << state;
+    const auto desktop = x.longs(w, "_NET_WM_DESKTOP", XA_CARDINAL);
+    ASSERT_EQ(desktop.size(), 1u);
+    EXPECT_EQ(desktop.front() & 0xFFFFFFFF, 0xFFFFFFFFu); // Xlib widens 32-bit items to long
+    EXPECT_FALSE(takesInput(w));
+
+    XWindowAttributes attributes;
+    ASSERT_TRUE(XGetWindowAttributes(x.display, w, &attributes));
+    int rootX = 0;
+    int rootY = 0;
+    Window child = 0;
+    XTranslateCoordinates(x.display, w, x.root, 0, 0, &rootX, &rootY, &child);
+    EXPECT_EQ(QRect(rootX, rootY, attributes.width, attributes.height), QRect(240, 0, 1440, 900));
+}
+
+TEST_F(X11NotchPanelTest, ThePointerPassesThroughOutsideTheInputRegion) {
+    NotchPanel panel;
+    panel.show();
+    const Window w = Window(panel.winId());
+    EXPECT_TRUE(inputShape(w).empty()); // ignores the mouse when created
+    panel.setInputRegion(QRegion(616, 0, 208, 38));
+    EXPECT_TRUE(waitUntil([&] { return inputShape(w) == std::vector<QRect>{QRect(616, 0, 208, 38)}; }));
+    panel.setInputRegion(QRegion());
+    EXPECT_TRUE(waitUntil([&] { return inputShape(w).empty(); }));
+}
+
+TEST_F(X11NotchPanelTest, TakesTheKeyboardOnlyForTextInput) {
+    NotchPanel panel;
+    auto* content = new QWidget;
+    auto* field = new QLineEdit(content);
+    panel.setContentView(content);
+    panel.show();
+    const Window w = Window(panel.winId());
+    ASSERT_TRUE(waitUntil([&] { return panel.isVisible(); }));
+    EXPECT_FALSE(takesInput(w));
+
+    panel.beginTextInput(field);
+    ASSERT_TRUE(waitUntil([&] { return takesInput(w); }));
+    panel.endTextInput();
+    ASSERT_TRUE(waitUntil([&] { return !takesInput(w); }));
+    // Qt rewrites the window type when the flags change; it stays a dock.
+    const auto types = x.longs(w, "_NET_WM_WINDOW_TYPE", XA_ATOM);
+    ASSERT_FALSE(types.empty());
+    EXPECT_EQ(types.front(), x.atom("_NET_WM_WINDOW_TYPE_DOCK"));
+    // Switching never re-creates or hides the window.
+    EXPECT_EQ(Window(panel.winId()), w);
+    XWindowAttributes attributes;
+    ASSERT_TRUE(XGetWindowAttributes(x.display, w, &attributes));
+    EXPECT_EQ(attributes.map_state, IsViewable);
+}
+
+TEST_F(X11NotchPanelTest, StaysAboveTheMascot) {
+    NotchPanel panel;
+    panel.show();
+    QWidget mascot;
+    makeAccessoryWindow(mascot, WindowLevel::mascot);
+    mascot.resize(48, 36);
+    mascot.show(); // shown last, yet the panel ends on top
+    const Window p = Window(panel.winId());
+    const Window m = Window(mascot.winId());
+    ASSERT_TRUE(waitUntil([&] { return stackIndex(m) >= 0 && stackIndex(p) > stackIndex(m); }))
+        << stackIndex(p) << " " << stackIndex(m);
+}
+
+} // namespace

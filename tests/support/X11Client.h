@@ -1,0 +1,132 @@
+#pragma once
+
+// A second X client for the tests that need a real X server: it types
+// through XTest, grabs keys and sets window properties as a window manager
+// or another application would. Include after Qt and GoogleTest headers
+// (Xlib's macros).
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QString>
+#include <QThread>
+
+#include <functional>
+#include <initializer_list>
+#include <vector>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+// Whether the test runs against the fixture's Xvfb (tests/support/xvfb.sh).
+inline bool hasTestDisplay() {
+    return qEnvironmentVariable("TALLYO_TEST_X11") == u"1";
+}
+
+// Runs the event loop until `condition` holds or `timeoutMs` passed.
+inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+class X11Client {
+public:
+    X11Client() : display(XOpenDisplay(nullptr)), root(display ? DefaultRootWindow(display) : 0) {}
+    ~X11Client() {
+        if (display)
+            XCloseDisplay(display);
+    }
+    X11Client(const X11Client&) = delete;
+    X11Client& operator=(const X11Client&) = delete;
+
+    // Presses the keys in order, then releases them in reverse.
+    void type(std::initializer_list<KeySym> keys) const {
+        std::vector<KeyCode> codes;
+        for (KeySym key : keys)
+            codes.push_back(XKeysymToKeycode(display, key));
+        for (KeyCode code : codes)
+            XTestFakeKeyEvent(display, code, True, CurrentTime);
+        for (auto it = codes.rbegin(); it != codes.rend(); ++it)
+            XTestFakeKeyEvent(display, *it, False, CurrentTime);
+        XSync(display, False);
+    }
+
+    // A passive grab of this client; false when the server refused it.
+    bool grab(KeySym key, unsigned int modifiers) const {
+        refused() = false;
+        XSync(display, False);
+        auto* old = XSetErrorHandler([](Display*, XErrorEvent*) {
+            refused() = true;
+            return 0;
+        });
+        XGrabKey(display, XKeysymToKeycode(display, key), modifiers, root, False, GrabModeAsync,
+                 GrabModeAsync);
+        XSync(display, False);
+        XSetErrorHandler(old);
+        return !refused();
+    }
+    void ungrab(KeySym key, unsigned int modifiers) const {
+        XUngrabKey(display, XKeysymToKeycode(display, key), modifiers, root);
+        XSync(display, False);
+    }
+
+    Atom atom(const char* name) const { return XInternAtom(display, name, False); }
+
+    void setLongs(Window window, const char* property, Atom type,
+                  const std::vector<unsigned long>& values) const {
+        XChangeProperty(display, window, atom(property), type, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(values.data()), int(values.size()));
+        XSync(display, False);
+    }
+    void remove(Window window, const char* property) const {
+        XDeleteProperty(display, window, atom(property));
+        XSync(display, False);
+    }
+    std::vector<unsigned long> longs(Window window, const char* property, Atom type) const {
+        Atom actual = 0;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long remaining = 0;
+        unsigned char* data = nullptr;
+        std::vector<unsigned long> values;
+        if (XGetWindowProperty(display, window, atom(property), 0, 1024, False, type, &actual, &format,
+                               &count, &remaining, &data) == Success &&
+            data) {
+            if (format == 32) {
+                const auto* items = reinterpret_cast<const unsigned long*>(data);
+                values.assign(items, items + count);
+            }
+            XFree(data);
+        }
+        return values;
+    }
+
+    // A mapped window of another application.
+    Window window(int x, int y, int width, int height, unsigned long pid, const char* className) const {
+        const Window w = XCreateSimpleWindow(display, root, x, y, unsigned(width), unsigned(height), 0, 0, 0);
+        setLongs(w, "_NET_WM_PID", XA_CARDINAL, {pid});
+        XClassHint hint{const_cast<char*>(className), const_cast<char*>(className)};
+        XSetClassHint(display, w, &hint);
+        XMapWindow(display, w);
+        XSync(display, False);
+        return w;
+    }
+
+    Display* display;
+    Window root;
+
+private:
+    static bool& refused() {
+        static bool value = false;
+        return value;
+    }
+};
