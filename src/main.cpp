@@ -1,8 +1,75 @@
+#include "app/App.h"
+#include "app/AppDelegate.h"
+#include "app/QuitTriggers.h"
+#include "app/SingleInstance.h"
+#include "model/Store.h"
+#include "platform/LoginItem.h"
+
 #include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+QStringList rawArguments(int argc, char** argv) {
+    QStringList list;
+    for (int i = 0; i < argc; ++i)
+        list << QString::fromLocal8Bit(argv[i]);
+    return list;
+}
+
+int launchApplication(int argc, char** argv) {
+    // The one-shot command needs no display.
+    if (rawArguments(argc, argv).contains(QLatin1StringView(unregisterLoginItemArgument))) {
+        QCoreApplication core(argc, argv);
+        core.setApplicationName(QStringLiteral("tallyo"));
+        handlesUnregisterArgument(core.arguments(), LoginItem::system());
+        return 0;
+    }
+
+    // Placing a panel over the top edge and grabbing global keys need X11; on
+    // a Wayland session the program runs through XWayland.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("tallyo"));
+    // An accessory program: no main window, no taskbar entry; closing a
+    // window never ends it.
+    app.setQuitOnLastWindowClosed(false);
+
+    // One running copy per data file: a later start hands its files over.
+    const QList<QUrl> files = SingleInstance::filesFromArguments(app.arguments().mid(1), QDir::currentPath());
+    const QString dataFile = Store::defaultDataFile();
+    SingleInstance instance(dataFile);
+    switch (instance.claim(files)) {
+    case SingleInstance::Role::handedOver:
+        return 0;
+    case SingleInstance::Role::failed:
+        std::fprintf(stderr, "tallyo: another copy is using %s and does not answer\n", qPrintable(dataFile));
+        return 1;
+    case SingleInstance::Role::running:
+        break;
+    }
+
+    migrateDefaultsFromJorv();
+
+    AppDelegate delegate(AppDelegate::Services::system());
+    QObject::connect(&instance, &SingleInstance::filesOpened, &delegate, &AppDelegate::openFiles);
+    delegate.openFiles(files);
+    QuitTriggers quit(QuitTriggers::Steps{
+        .quit = [&delegate] { delegate.applicationWillTerminate(); },
+        .sessionSave = [&delegate] { delegate.saveForSession(); },
+    });
+    QObject::connect(&delegate, &AppDelegate::startUpFinished, &quit, &QuitTriggers::guardExit);
+    QTimer::singleShot(0, &delegate, &AppDelegate::didFinishLaunching);
+    return app.exec();
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    app.setApplicationName("tallyo");
-    app.setQuitOnLastWindowClosed(false);
-    return app.exec();
+    return launchApplication(argc, argv);
 }

@@ -1,0 +1,312 @@
+#include "app/AppDelegate.h"
+
+#include "app/CapturePrivacy.h"
+#include "app/NotchController.h"
+#include "app/NotchMetrics.h"
+#include "app/NotchModel.h"
+#include "app/NotchPlaceholderView.h"
+#include "app/Power.h"
+#include "app/SettingsWatch.h"
+#include "app/Updater.h"
+#include "platform/Clock.h"
+#include "platform/IdleTime.h"
+#include "platform/Power.h"
+#include "platform/Screens.h"
+#include "platform/UserDefaults.h"
+#include "platform/Workspace.h"
+#include "services/HotKeys.h"
+#include "ui/EditKeys.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace {
+
+// The edit menu's shortcuts, application-wide: the program has no menu bar,
+// and its panels never become the active window on their own.
+class EditShortcuts final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            if (handleEditKeys(static_cast<QKeyEvent*>(event), widget->window()))
+                return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+NotchMetrics firstScreenMetrics(const Screens& screens) {
+    const QList<ScreenInfo> list = screens.screens();
+    // With no screen at all the simulated notch stands in until one appears.
+    return list.isEmpty() ? NotchMetrics{} : NotchMetrics::detect(list.first());
+}
+
+} // namespace
+
+AppDelegate::Services AppDelegate::Services::system() {
+    Store::Services store = Store::Services::system();
+    store.shortcutLabel = &HotKeys::label;
+    return Services{
+        .clock = Clock::system(),
+        .store = std::move(store),
+        .screens = Screens::system(),
+        .workspace = Workspace::system(),
+        .hotKeys = HotKeys::shared(),
+        .powerEvents = PowerEvents::system(),
+        .defaults = UserDefaults::standard(),
+        .idleTime = IdleTime::system(),
+        .capturePrivacy = CapturePrivacy::shared(),
+        .updater = Updater::shared(),
+    };
+}
+
+AppDelegate::AppDelegate(Services services, QObject* parent)
+    : QObject(parent), services_(std::move(services)), power_(std::make_unique<Power>(services_.powerEvents)),
+      lastActivityTick_(services_.clock.now()) {}
+
+AppDelegate::~AppDelegate() {
+    // The controller's panel hosts views of the model: it goes first.
+    notch_.reset();
+}
+
+const QStringList& AppDelegate::obsoleteDefaultsKeys() {
+    static const QStringList keys = {
+        QStringLiteral("snap.on"),        QStringLiteral("snap.edges"),
+        QStringLiteral("snap.notch"),     QStringLiteral("snap.keys"),
+        QStringLiteral("snap.mode"),      QStringLiteral("snap.restore"),
+        QStringLiteral("snap.gap"),       QStringLiteral("layouts.remember"),
+        QStringLiteral("layouts.reopen"), QStringLiteral("layouts.memory"),
+        QStringLiteral("layouts.saved"),
+    };
+    return keys;
+}
+
+// MARK: launching
+
+void AppDelegate::didFinishLaunching() {
+    installMainMenu();
+    services_.updater.start();
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!started_)
+                start();
+        },
+        Qt::QueuedConnection);
+}
+
+void AppDelegate::installMainMenu() {
+    if (editShortcuts_)
+        return;
+    editShortcuts_ = std::make_unique<EditShortcuts>();
+    qApp->installEventFilter(editShortcuts_.get());
+}
+
+// Every model is made here, in this order; a feature that comes later takes
+// its place in the sequence (the steps marked "not built yet").
+void AppDelegate::start() {
+    if (started_)
+        return;
+    started_ = true;
+    QPointer<AppDelegate> self(this);
+
+    // The store first: it loads the data file. Every model that keeps files
+    // gets the store's folder (store_->dataFolder()).
+    store_ = std::make_unique<Store>(services_.store);
+
+    // Not built yet: the shelf, usage tracker, reminders, scratchpad, screen
+    // recorder, meeting store, app manager and meeting transcriber.
+
+    model_ = std::make_unique<NotchModel>(*store_, firstScreenMetrics(services_.screens), services_.clock);
+
+    // Not built yet: the transcriber's, recorder's, disk scanner's, app
+    // manager's and display manager's messages to showMessage; display
+    // control.
+
+    for (const QString& key : obsoleteDefaultsKeys())
+        services_.defaults.removeObject(key);
+
+    // Not built yet: app-activity sampling; the recorder's saved files.
+
+    power_->start();
+
+    // Not built yet: the shelf's drag-out flag into the model; the clipboard
+    // monitor's limit and pins file; the Telegram link, messaging and the
+    // message scheduler; the AI reset watch.
+
+    // The notch views come with their own feature; a plain surface stands in.
+    auto* rootView = new NotchPlaceholderView(*model_);
+    notch_ = std::make_unique<NotchController>(*model_, rootView,
+                                               NotchController::Services{
+                                                   .screens = services_.screens,
+                                                   .workspace = services_.workspace,
+                                                   .clock = services_.clock,
+                                                   .power = power_.get(),
+                                                   .dragChangeCount = services_.dragChangeCount,
+                                               });
+
+    // Not built yet: the mascot director, the quick-capture bar; starting
+    // Telegram and messaging.
+
+    store_->setOnEvent([self](const QString& text) {
+        if (self)
+            self->showMessage(text);
+    });
+    store_->setOnNeedsAttention([self] {
+        if (self)
+            self->model_->expand(NotchModel::Tab::today);
+    });
+
+    // Not built yet: the app lock, the vault, affirmations, Backdrop and
+    // snaps.
+
+    services_.updater.onAvailable = [self](const QString& version) {
+        if (self)
+            self->updateReady(version);
+    };
+    services_.hotKeys.reload = [self] {
+        if (self)
+            self->registerHotKeys();
+    };
+    registerHotKeys();
+    settingsWatch_ = std::make_unique<SettingsWatch>(
+        *store_, [](const Preferences& p) { return p.shortcuts; }, SettingsWatch::First::skipped, this,
+        [this](const QMap<QString, HotKeyCombo>&) { registerHotKeys(); });
+
+    // Not built yet: the clipboard poll.
+
+    startActivityClock();
+    displayWatch_ = std::make_unique<SettingsWatch>(
+        *store_, [](const Preferences& p) { return p.displayChoice; }, SettingsWatch::First::skipped, this,
+        [this](const QString&) { notch_->place(); });
+    CapturePrivacy& privacy = services_.capturePrivacy;
+    captureWatch_ = std::make_unique<SettingsWatch>(
+        *store_, [](const Preferences& p) { return p.hideFromCapture; }, SettingsWatch::First::delivered,
+        this, [&privacy](bool hidden) { privacy.apply(hidden); });
+
+    // Not built yet: onboarding on the first run.
+
+    // Files opened while starting.
+    const QList<QUrl> files = std::exchange(pendingFiles_, {});
+    for (const QUrl& url : files)
+        Q_EMIT fileOpened(url);
+    Q_EMIT startUpFinished();
+}
+
+void AppDelegate::openFiles(const QList<QUrl>& urls) {
+    if (!started_) {
+        pendingFiles_ += urls;
+        return;
+    }
+    for (const QUrl& url : urls)
+        Q_EMIT fileOpened(url);
+}
+
+// MARK: quitting
+
+void AppDelegate::applicationWillTerminate() {
+    if (!started_)
+        return;
+    // Not built yet: saving usage and app activity.
+    store_->prepareForQuit();
+    // Not built yet: switching keep-awake off and restoring the displays.
+}
+
+void AppDelegate::saveForSession() {
+    if (started_)
+        store_->saveNow();
+}
+
+// MARK: callbacks
+
+void AppDelegate::showMessage(const QString& text) {
+    if (model_)
+        model_->toast(text);
+}
+
+void AppDelegate::updateReady(const QString& version) {
+    showMessage(QStringLiteral("tallyo ") + version + QStringLiteral(" is ready · Settings to update"));
+}
+
+// MARK: hot keys
+
+std::function<void()> AppDelegate::hotKeyHandler(ShortcutAction action) {
+    QPointer<AppDelegate> self(this);
+    switch (action) {
+    case ShortcutAction::toggleTimer:
+        return [self] {
+            if (self)
+                self->model_->toast(self->store_->hotKeyToggle());
+        };
+    case ShortcutAction::clipboard:
+        return [self] {
+            if (self)
+                self->model_->toggle(NotchModel::Tab::clipboard);
+        };
+    case ShortcutAction::passwords:
+        // Remembering the front app and unlocking come with the vault.
+        return [self] {
+            if (self)
+                self->model_->expand(NotchModel::Tab::passwords);
+        };
+    case ShortcutAction::quickTask:
+    case ShortcutAction::record:
+    case ShortcutAction::transcribe:
+    case ShortcutAction::backdrop:
+    case ShortcutAction::keepAwake:
+        // Their features are not built yet: the combination is held and a
+        // press does nothing.
+        return [] {};
+    }
+    return [] {};
+}
+
+void AppDelegate::registerHotKeys() {
+    if (!started_)
+        return;
+    HotKeys& hotKeys = services_.hotKeys;
+    hotKeys.unregisterAll();
+    // No hot key is live while a combination is being recorded.
+    if (model_->recordingShortcut())
+        return;
+    const QMap<QString, HotKeyCombo> shortcuts = store_->settings().shortcuts;
+    QStringList conflicts;
+    for (const ShortcutAction action : HotKeys::registrationOrder()) {
+        const HotKeyCombo combo = HotKeys::comboFor(action, shortcuts);
+        if (!hotKeys.registerHotKey(combo.keyCode, combo.modifiers, hotKeyHandler(action)))
+            conflicts << HotKeys::label(combo);
+    }
+    if (!conflicts.isEmpty())
+        model_->toast(conflicts.join(QStringLiteral(", ")) + QStringLiteral(" is used by another app"));
+}
+
+// MARK: activity clock
+
+void AppDelegate::startActivityClock() {
+    activityClock_.stop();
+    activityClock_.disconnect();
+    activityClock_.setInterval(activityIntervalMs);
+    activityClock_.setTimerType(Qt::CoarseTimer);
+    connect(&activityClock_, &QTimer::timeout, this, [this] { activityTick(services_.clock.now()); });
+    activityClock_.start();
+}
+
+AppDelegate::ActivityStep AppDelegate::activityTick(const QDateTime& now) {
+    const double elapsed = lastActivityTick_.msecsTo(now) / 1000.0;
+    // After a sleep or a stall the step is still 15 s; a clock set back
+    // gives no step rather than a negative one.
+    const double step = std::clamp(elapsed, 0.0, maxActivityStep);
+    lastActivityTick_ = now;
+    const double idle = services_.idleTime.idleSeconds();
+    // Not built yet: the usage tracker (idle), reminders and affirmations
+    // (step and idle).
+    return ActivityStep{step, idle};
+}

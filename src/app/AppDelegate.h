@@ -1,0 +1,128 @@
+#pragma once
+
+#include "model/HotKeyCombo.h"
+#include "model/Store.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QTimer>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class CapturePrivacy;
+class Clock;
+class HotKeys;
+class IdleTime;
+class NotchController;
+class NotchModel;
+class Power;
+class PowerEvents;
+class Screens;
+class SettingsWatch;
+class Updater;
+class UserDefaults;
+class Workspace;
+
+// The owner of the long-lived models. It builds them once launching has
+// finished, in one fixed order, hands them to each other, wires the callbacks
+// through which features report to the notch, registers the global hot keys,
+// runs the activity clock and the settings watches, and at quit saves what
+// must survive. Main thread only.
+class AppDelegate : public QObject {
+    Q_OBJECT
+public:
+    struct Services {
+        const Clock& clock;
+        Store::Services store;
+        Screens& screens;
+        Workspace& workspace;
+        HotKeys& hotKeys;
+        PowerEvents& powerEvents;
+        UserDefaults& defaults;
+        IdleTime& idleTime;
+        CapturePrivacy& capturePrivacy;
+        Updater& updater;
+        // The change count of the drag-and-drop selection; unset, drags from
+        // other applications are not seen.
+        std::function<qint64()> dragChangeCount = {};
+
+        // The machine's services.
+        static Services system();
+    };
+
+    explicit AppDelegate(Services services, QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    // Launching has finished: the edit shortcuts, the updater, then start()
+    // on the next turn of the event loop.
+    void didFinishLaunching();
+    // Ctrl with A, C, V, X, Z and Shift-Z act on the focused text field of
+    // any of the program's windows.
+    void installMainMenu();
+    // The start-up sequence; runs once.
+    void start();
+    bool started() const { return started_; }
+
+    // Files opened with the program (by the desktop or handed over by a later
+    // copy). Files that arrive before start-up has finished are kept and
+    // handled once it has.
+    void openFiles(const QList<QUrl>& urls);
+    QList<QUrl> pendingFiles() const { return pendingFiles_; }
+
+    // The quit steps; they do something only once start-up has run.
+    void applicationWillTerminate();
+    // The session manager asks to save before the session may end.
+    void saveForSession();
+
+    // Feature reports end as a notch toast.
+    void showMessage(const QString& text);
+    void updateReady(const QString& version);
+
+    // Registers the eight global hot keys, with one toast for the
+    // combinations another application holds.
+    void registerHotKeys();
+    void startActivityClock();
+    // One step of the activity clock.
+    struct ActivityStep {
+        double step = 0; // seconds since the previous tick, 0 to 15
+        double idle = 0; // seconds since the last input event
+    };
+    ActivityStep activityTick(const QDateTime& now);
+    static constexpr int activityIntervalMs = 10'000;
+    static constexpr double maxActivityStep = 15.0;
+
+    // The eleven keys of an earlier version's features, removed at every start.
+    static const QStringList& obsoleteDefaultsKeys();
+
+    Store* store() const { return store_.get(); }
+    NotchModel* model() const { return model_.get(); }
+    NotchController* notch() const { return notch_.get(); }
+    Power& power() const { return *power_; }
+
+Q_SIGNALS:
+    // start() has made every model and written the data file once.
+    void startUpFinished();
+    // A file to hand to the feature that reads it (invite files go to messaging).
+    void fileOpened(const QUrl& url);
+
+private:
+    std::function<void()> hotKeyHandler(ShortcutAction action);
+
+    Services services_;
+    std::unique_ptr<Power> power_;
+    std::unique_ptr<Store> store_;
+    std::unique_ptr<NotchModel> model_;
+    std::unique_ptr<NotchController> notch_;
+    QTimer activityClock_;
+    QDateTime lastActivityTick_;
+    std::unique_ptr<SettingsWatch> settingsWatch_;
+    std::unique_ptr<SettingsWatch> displayWatch_;
+    std::unique_ptr<SettingsWatch> captureWatch_;
+    std::unique_ptr<QObject> editShortcuts_;
+    QList<QUrl> pendingFiles_;
+    bool started_ = false;
+};

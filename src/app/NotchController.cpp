@@ -1,0 +1,261 @@
+#include "app/NotchController.h"
+
+#include "app/NotchMetrics.h"
+#include "app/NotchModel.h"
+#include "app/NotchWindow.h"
+#include "app/Power.h"
+#include "model/Store.h"
+#include "platform/Clock.h"
+#include "platform/Workspace.h"
+#include "ui/EditKeys.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
+namespace {
+
+double secondsBetween(const QDateTime& from, const QDateTime& to) {
+    return from.msecsTo(to) / 1000.0;
+}
+
+} // namespace
+
+NotchController::NotchController(NotchModel& model, QWidget* rootView, Services services, QObject* parent)
+    : QObject(parent), model_(model), services_(std::move(services)), panel_(std::make_unique<NotchPanel>()) {
+    panel_->setContentView(rootView);
+    place();
+    panel_->show();
+
+    connect(&services_.screens, &Screens::screensChanged, this, &NotchController::place);
+    connect(panel_.get(), &NotchPanel::resignedKey, this, &NotchController::panelDidResignKey);
+    qApp->installEventFilter(this);
+    connect(&services_.workspace, &Workspace::applicationActivated, this, &NotchController::updateFullscreen);
+    connect(&services_.workspace, &Workspace::activeDesktopChanged, this, &NotchController::updateFullscreen);
+
+    fullscreenTimer_.setInterval(3000);
+    fullscreenTimer_.setTimerType(Qt::CoarseTimer);
+    connect(&fullscreenTimer_, &QTimer::timeout, this, [this] {
+        if (!services_.power || !services_.power->paused())
+            updateFullscreen();
+    });
+    fullscreenTimer_.start();
+
+    if (services_.power)
+        connect(services_.power, &Power::changed, this, &NotchController::scheduleTimer);
+
+    timer_.setTimerType(Qt::CoarseTimer);
+    connect(&timer_, &QTimer::timeout, this, &NotchController::tick);
+    scheduleTimer();
+}
+
+NotchController::~NotchController() {
+    qApp->removeEventFilter(this);
+}
+
+// MARK: screens
+
+std::optional<ScreenInfo> NotchController::targetScreen() const {
+    const QList<ScreenInfo> screens = services_.screens.screens();
+    if (screens.isEmpty())
+        return std::nullopt;
+    if (model_.store().settings().displayChoice == QLatin1StringView("main"))
+        return screens.first();
+    for (const ScreenInfo& screen : screens) {
+        if (screen.safeAreaTop > 0)
+            return screen;
+    }
+    return screens.first();
+}
+
+void NotchController::place() {
+    const std::optional<ScreenInfo> screen = targetScreen();
+    if (!screen)
+        return;
+    model_.setMetrics(NotchMetrics::detect(*screen));
+    model_.setScreenFrame(screen->frame);
+    panel_->place(screen->frame);
+    placed_ = true;
+}
+
+// MARK: pointer
+
+QRectF NotchController::zone(double margin) const {
+    const QSizeF size = model_.panelSize();
+    const QRect frame = NotchPanel::frameFor(model_.screenFrame());
+    const QRectF inPanel((NotchPanel::panelWidth - size.width()) / 2, -4, size.width(), size.height() + 4);
+    return inPanel.translated(frame.topLeft()).adjusted(-margin, -margin, margin, margin);
+}
+
+bool NotchController::pointerInZone(double margin) const {
+    if (!placed_)
+        return false;
+    return zone(margin).contains(services_.workspace.pointerPosition());
+}
+
+bool NotchController::pointerInTopBand() const {
+    if (!placed_)
+        return false;
+    const double y = services_.workspace.pointerPosition().y() - model_.screenFrame().top();
+    return y <= model_.metrics().height + 2;
+}
+
+bool NotchController::isActive() const {
+    return model_.expanded() || services_.workspace.pressedMouseButtons() != Qt::NoButton ||
+           pointerInZone(200);
+}
+
+void NotchController::scheduleTimer() {
+    if (services_.power && services_.power->paused()) {
+        timer_.stop();
+        return;
+    }
+    const int interval = isActive() ? activeIntervalMs : idleIntervalMs;
+    if (timer_.isActive() && timer_.interval() == interval)
+        return;
+    timer_.start(interval);
+}
+
+std::optional<int> NotchController::timerIntervalMs() const {
+    if (!timer_.isActive())
+        return std::nullopt;
+    return timer_.interval();
+}
+
+void NotchController::setPassThrough(bool inside) {
+    QRegion wanted;
+    const QRect whole(0, 0, NotchPanel::panelWidth, NotchPanel::panelHeight);
+    if (inside) {
+        // The part of the panel over the pointer's zone; the pointer leaving
+        // it is seen by the next tick.
+        const double margin = model_.expanded() ? 0 : 6;
+        const QRect frame = NotchPanel::frameFor(model_.screenFrame());
+        wanted = QRegion(zone(margin).translated(-frame.topLeft()).toAlignedRect()).intersected(whole);
+    } else if (model_.resizing()) {
+        wanted = QRegion(whole);
+    }
+    if (panel_->inputRegion() != wanted)
+        panel_->setInputRegion(wanted);
+}
+
+void NotchController::tick() {
+    const QDateTime now = services_.clock.now();
+    const bool inside = pointerInZone(model_.expanded() ? 0 : 6);
+    trackDrag();
+    setPassThrough(inside);
+
+    if (model_.expanded()) {
+        hoverSince_.reset();
+        const bool hold = inside || shouldStayOpen() || pointerInZone(18);
+        if (hold) {
+            exitSince_.reset();
+        } else if (!exitSince_) {
+            exitSince_ = now;
+        } else if (secondsBetween(*exitSince_, now) > exitDelaySeconds) {
+            exitSince_.reset();
+            model_.collapse();
+            model_.setSuppressHover(false);
+        }
+    } else {
+        // A close by anyone else leaves no half-measured exit behind.
+        exitSince_.reset();
+        if (!inside) {
+            model_.setSuppressHover(false);
+            hoverSince_.reset();
+        } else if (!pointerInTopBand() || !model_.store().settings().hoverToExpand ||
+                   model_.suppressHover()) {
+            hoverSince_.reset();
+        } else if (!hoverSince_) {
+            hoverSince_ = now;
+        } else if (secondsBetween(*hoverSince_, now) > hoverDelaySeconds) {
+            hoverSince_.reset();
+            model_.expand();
+        }
+    }
+
+    model_.updateLook(services_.workspace.pointerPosition());
+    scheduleTimer();
+}
+
+bool NotchController::shouldStayOpen() const {
+    return model_.store().away().has_value() || model_.recordingShortcut() || model_.shelfDragActive() ||
+           model_.draggingOut() || model_.resizing() ||
+           (model_.tab() == NotchModel::Tab::prompter &&
+            (model_.prompterPinned() || model_.prompterRolling())) ||
+           panel_->isTypingInTextField();
+}
+
+void NotchController::trackDrag() {
+    if (!(services_.workspace.pressedMouseButtons() & Qt::LeftButton)) {
+        mouseWasDown_ = false;
+        if (model_.shelfDragActive())
+            model_.setShelfDragActive(false);
+        return;
+    }
+    const qint64 count = services_.dragChangeCount ? services_.dragChangeCount() : 0;
+    if (!mouseWasDown_) {
+        mouseWasDown_ = true;
+        dragBaseline_ = count;
+        return;
+    }
+    // A drag that started inside the notch, or nothing dragged at all.
+    if (model_.draggingOut() || count == dragBaseline_)
+        return;
+    if (!pointerInZone(model_.expanded() ? 0 : 60))
+        return;
+    model_.setShelfDragActive(true);
+    if (!(model_.expanded() && model_.tab() == NotchModel::Tab::shelf))
+        model_.expand(NotchModel::Tab::shelf);
+}
+
+// MARK: keys and focus
+
+bool NotchController::handleKeyDown(QKeyEvent* event, QWidget* window) {
+    if (window != panel_.get())
+        return false;
+    if (handleEditKeys(event, panel_.get()))
+        return true;
+    if (event->key() == Qt::Key_Escape && !model_.recordingShortcut()) {
+        if (model_.detailTaskID()) {
+            // Escape first closes a task's detail.
+            model_.setDetailTaskID(std::nullopt);
+        } else {
+            panel_->endTextInput();
+            model_.collapse();
+        }
+        return true;
+    }
+    return false;
+}
+
+void NotchController::panelDidResignKey() {
+    if (!model_.store().away() && !pointerInZone(0))
+        model_.collapse();
+}
+
+bool NotchController::eventFilter(QObject* watched, QEvent* event) {
+    // Key presses reach the focused widget; a press in the panel is looked at
+    // once, on its way to the first widget.
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget->window() == panel_.get() &&
+            handleKeyDown(static_cast<QKeyEvent*>(event), widget->window()))
+            return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// MARK: fullscreen
+
+void NotchController::updateFullscreen() {
+    const bool hidden = model_.store().settings().hideInFullscreen && frontAppIsFullscreen();
+    if (hidden != model_.hiddenForFullscreen())
+        model_.setHiddenForFullscreen(hidden);
+}
+
+bool NotchController::frontAppIsFullscreen() const {
+    const std::optional<ScreenInfo> screen = targetScreen();
+    if (!screen)
+        return false;
+    return services_.workspace.frontAppIsFullscreenOn(screen->frame, screen->safeAreaTop + 2);
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "platform/Screens.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointF>
+#include <QRectF>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class Clock;
+class NotchModel;
+class NotchPanel;
+class Power;
+class QKeyEvent;
+class QWidget;
+class Workspace;
+
+// Turns the pointer into the behaviour of the notch: places the panel at the
+// top centre of the chosen screen, opens the collapsed notch under a resting
+// pointer, closes the open panel once the pointer has left it, opens the
+// Shelf for a drag from another application, lets the mouse through outside
+// the visible notch, closes on Escape and when the panel loses the keyboard,
+// and tells when a fullscreen window covers the notch's screen. Every
+// decision is written into the NotchModel. Main thread only.
+class NotchController : public QObject {
+    Q_OBJECT
+public:
+    struct Services {
+        Screens& screens;
+        Workspace& workspace;
+        const Clock& clock;
+        // Null: never paused.
+        Power* power = nullptr;
+        // The change count of the drag-and-drop selection (it moves when an
+        // application starts a drag); unset, no drag is ever seen.
+        std::function<qint64()> dragChangeCount = {};
+    };
+
+    // Builds the panel around `rootView` (which it takes), shows it and starts
+    // watching the pointer, the screens and the front application.
+    NotchController(NotchModel& model, QWidget* rootView, Services services, QObject* parent = nullptr);
+    ~NotchController() override;
+
+    NotchPanel& panel() const { return *panel_; }
+
+    // Moves the panel to the chosen screen and refreshes the model's metrics
+    // and screen frame. With no screen at all everything stays as it was.
+    void place();
+    // The screen that carries the notch; nothing when there is none.
+    std::optional<ScreenInfo> targetScreen() const;
+
+    // Starts, re-paces or stops the hover timer.
+    void scheduleTimer();
+    // The hover timer's interval; nothing while it is stopped.
+    std::optional<int> timerIntervalMs() const;
+    static constexpr int activeIntervalMs = 50;
+    static constexpr int idleIntervalMs = 200;
+
+    // One evaluation of the pointer (the hover timer runs it).
+    void tick();
+
+    // Whether the pointer is over the visible notch grown by `margin` on every
+    // side (the zone also reaches 4 above the panel's top edge).
+    bool pointerInZone(double margin) const;
+    // Whether the pointer is within the notch's height band (+2).
+    bool pointerInTopBand() const;
+    // Whether the fast pace is needed.
+    bool isActive() const;
+    void trackDrag();
+    bool shouldStayOpen() const;
+
+    // Key presses in the panel: the edit keys, then Escape. True when the
+    // event was used and must go no further.
+    bool handleKeyDown(QKeyEvent* event, QWidget* window);
+    void panelDidResignKey();
+
+    void updateFullscreen();
+    bool frontAppIsFullscreen() const;
+
+    static constexpr double hoverDelaySeconds = 0.14;
+    static constexpr double exitDelaySeconds = 0.28;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The visible notch grown by `margin`, in global coordinates.
+    QRectF zone(double margin) const;
+    void setPassThrough(bool inside);
+
+    NotchModel& model_;
+    Services services_;
+    std::unique_ptr<NotchPanel> panel_;
+    QTimer timer_;
+    QTimer fullscreenTimer_;
+    bool placed_ = false;
+    bool mouseWasDown_ = false;
+    qint64 dragBaseline_ = 0;
+    std::optional<QDateTime> hoverSince_;
+    std::optional<QDateTime> exitSince_;
+};

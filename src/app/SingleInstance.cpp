@@ -1,0 +1,171 @@
+#include "app/SingleInstance.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalSocket>
+#include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
+#include <QtEndian>
+
+#include <cstdio>
+
+namespace {
+
+// The reply that tells a later copy its files arrived.
+constexpr char ackByte = 'k';
+constexpr int connectionTimeoutMs = 10'000;
+
+// The same data file reached by another path names the same copy.
+QString resolvedPath(const QString& file) {
+    const QFileInfo info(file);
+    if (info.exists())
+        return info.canonicalFilePath();
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? info.absoluteFilePath() : QDir(folder).filePath(info.fileName());
+}
+
+QByteArray encodeMessage(const QList<QUrl>& files) {
+    QJsonArray list;
+    for (const QUrl& url : files)
+        list.append(url.toString(QUrl::FullyEncoded));
+    const QByteArray body =
+        QJsonDocument(QJsonObject{{QStringLiteral("files"), list}}).toJson(QJsonDocument::Compact);
+    QByteArray message(4, '\0');
+    qToBigEndian<quint32>(quint32(body.size()), message.data());
+    return message + body;
+}
+
+// Only local files are taken; anything else in the message is dropped.
+QList<QUrl> decodeFiles(const QByteArray& body) {
+    QList<QUrl> files;
+    const QJsonDocument doc = QJsonDocument::fromJson(body);
+    if (!doc.isObject())
+        return files;
+    for (const QJsonValue& value : doc.object().value(QStringLiteral("files")).toArray()) {
+        const QUrl url(value.toString(), QUrl::StrictMode);
+        if (url.isValid() && url.isLocalFile())
+            files.append(url);
+    }
+    return files;
+}
+
+} // namespace
+
+SingleInstance::SingleInstance(const QString& dataFile, const QString& runtimeFolder, QObject* parent)
+    : QObject(parent) {
+    const QByteArray hash =
+        QCryptographicHash::hash(resolvedPath(dataFile).toUtf8(), QCryptographicHash::Sha256).toHex();
+    base_ = QDir(runtimeFolder).filePath(QStringLiteral("tallyo-") + QString::fromLatin1(hash.left(16)));
+}
+
+SingleInstance::~SingleInstance() {
+    server_.close();
+    if (lock_)
+        lock_->unlock();
+}
+
+QString SingleInstance::defaultRuntimeFolder() {
+    // Qt makes sure the folder belongs to the user and is private to them.
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+}
+
+QList<QUrl> SingleInstance::filesFromArguments(const QStringList& arguments, const QString& workingFolder) {
+    QList<QUrl> files;
+    for (const QString& argument : arguments) {
+        if (argument.isEmpty() || argument.startsWith(u'-'))
+            continue;
+        // Addresses: only local files are opened.
+        if (argument.startsWith(QLatin1StringView("file:")) || argument.contains(QLatin1StringView("://"))) {
+            const QUrl url(argument, QUrl::StrictMode);
+            if (url.isValid() && url.isLocalFile())
+                files.append(url);
+            continue;
+        }
+        files.append(QUrl::fromLocalFile(QDir::cleanPath(QDir(workingFolder).absoluteFilePath(argument))));
+    }
+    return files;
+}
+
+SingleInstance::Role SingleInstance::claim(const QList<QUrl>& files, int patienceMs) {
+    const QString folder = QFileInfo(lockPath()).absolutePath();
+    if (!QFileInfo::exists(folder) && QDir().mkpath(folder))
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    lock_ = std::make_unique<QLockFile>(lockPath());
+    // Only a dead holder makes the lock stale, never its age.
+    lock_->setStaleLockTime(0);
+    if (!lock_->tryLock(0)) {
+        if (lock_->error() == QLockFile::LockFailedError) {
+            lock_.reset();
+            return handOver(files, patienceMs) ? Role::handedOver : Role::failed;
+        }
+        // The runtime folder cannot hold a lock: run without the guard.
+        std::fprintf(stderr, "tallyo: cannot lock %s\n", qPrintable(lockPath()));
+        lock_.reset();
+    }
+    // A socket left by a copy that crashed.
+    QLocalServer::removeServer(socketPath());
+    server_.setSocketOptions(QLocalServer::UserAccessOption);
+    if (server_.listen(socketPath()))
+        connect(&server_, &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
+    else
+        std::fprintf(stderr, "tallyo: cannot listen on %s\n", qPrintable(socketPath()));
+    return Role::running;
+}
+
+bool SingleInstance::handOver(const QList<QUrl>& files, int patienceMs) {
+    const QByteArray message = encodeMessage(files);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    do {
+        QLocalSocket socket;
+        socket.connectToServer(socketPath());
+        const int left = std::max(1, patienceMs - int(elapsed.elapsed()));
+        if (socket.waitForConnected(left)) {
+            socket.write(message);
+            socket.waitForBytesWritten(left);
+            // The running copy answers once it has taken the files.
+            while (socket.bytesAvailable() < 1 && socket.state() == QLocalSocket::ConnectedState &&
+                   elapsed.elapsed() < patienceMs + connectionTimeoutMs)
+                socket.waitForReadyRead(100);
+            if (socket.bytesAvailable() >= 1 && socket.read(1) == QByteArray(1, ackByte))
+                return true;
+            return false;
+        }
+        // The running copy may not be listening yet.
+        QThread::msleep(100);
+    } while (elapsed.elapsed() < patienceMs);
+    return false;
+}
+
+void SingleInstance::acceptConnections() {
+    while (QLocalSocket* socket = server_.nextPendingConnection()) {
+        auto buffer = std::make_shared<QByteArray>();
+        QTimer::singleShot(connectionTimeoutMs, socket, [socket] { socket->abort(); });
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket, buffer] {
+            buffer->append(socket->readAll());
+            if (buffer->size() < 4)
+                return;
+            const qint64 length = qFromBigEndian<quint32>(buffer->constData());
+            if (length > maxMessageBytes || buffer->size() > 4 + length) {
+                socket->abort();
+                return;
+            }
+            if (buffer->size() < 4 + length)
+                return;
+            const QList<QUrl> files = decodeFiles(buffer->mid(4));
+            buffer->clear();
+            socket->write(QByteArray(1, ackByte));
+            socket->flush();
+            socket->disconnectFromServer();
+            Q_EMIT filesOpened(files);
+        });
+    }
+}

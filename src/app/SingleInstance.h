@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QLocalServer>
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <memory>
+
+// One running copy per data file, so two copies never write one file. The
+// running copy holds a lock and listens on a local socket named after the data
+// file in the user's runtime folder; a later start with the same data file
+// hands its opened files to it and exits.
+class SingleInstance : public QObject {
+    Q_OBJECT
+public:
+    enum class Role {
+        running,    // this is the running copy; files handed over arrive by filesOpened
+        handedOver, // another copy runs and has the files now: exit
+        failed,     // another copy holds the data file but does not answer
+    };
+
+    // `runtimeFolder` must be private to the user (mode 0700); by default the
+    // XDG runtime folder.
+    explicit SingleInstance(const QString& dataFile, const QString& runtimeFolder = defaultRuntimeFolder(),
+                            QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    // Becomes the running copy or hands `files` over. `patienceMs` is how long
+    // a later copy waits for a copy that is still starting.
+    Role claim(const QList<QUrl>& files, int patienceMs = 5000);
+
+    // The socket and lock paths of a data file (absolute, symbolic links resolved).
+    QString socketPath() const { return base_ + QStringLiteral(".socket"); }
+    QString lockPath() const { return base_ + QStringLiteral(".lock"); }
+
+    static QString defaultRuntimeFolder();
+
+    // Files named on a command line: paths taken relative to `workingFolder`,
+    // and file:// addresses. Options (beginning with "-") and other addresses
+    // are not files.
+    static QList<QUrl> filesFromArguments(const QStringList& arguments, const QString& workingFolder);
+
+    // Largest message accepted from another copy.
+    static constexpr qint64 maxMessageBytes = 1 << 20;
+
+Q_SIGNALS:
+    // Files another copy was started with, in its order.
+    void filesOpened(const QList<QUrl>& files);
+
+private:
+    void acceptConnections();
+    bool handOver(const QList<QUrl>& files, int patienceMs);
+
+    QString base_;
+    std::unique_ptr<QLockFile> lock_;
+    QLocalServer server_;
+};

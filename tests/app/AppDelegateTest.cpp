@@ -1,0 +1,414 @@
+#include "app/AppDelegate.h"
+
+#include "StoreHarness.h"
+#include "app/CapturePrivacy.h"
+#include "app/NotchController.h"
+#include "app/NotchModel.h"
+#include "app/NotchWindow.h"
+#include "app/Power.h"
+#include "app/Updater.h"
+#include "model/AppData.h"
+#include "model/Json.h"
+#include "services/HotKeys.h"
+#include "support/FakeHotKeyCenter.h"
+#include "support/FakePowerEvents.h"
+#include "support/FakeScreens.h"
+#include "support/FakeUserDefaults.h"
+#include "support/FakeWindowSharing.h"
+#include "support/FakeWorkspace.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+using Tab = NotchModel::Tab;
+
+namespace {
+
+ScreenInfo screenAt(double x, double safeAreaTop = 0) {
+    ScreenInfo s = FakeScreens::screen(QRectF(x, 0, 1512, 982), 24, x == 0 ? "first" : "second");
+    if (safeAreaTop > 0) {
+        s.safeAreaTop = safeAreaTop;
+        s.auxiliaryTopLeftArea = QRectF(x, 0, 657, safeAreaTop);
+        s.auxiliaryTopRightArea = QRectF(x + 855, 0, 657, safeAreaTop);
+    }
+    return s;
+}
+
+struct Combo {
+    quint32 keyCode;
+    quint32 modifiers;
+    bool operator==(const Combo&) const = default;
+};
+
+class AppDelegateTest : public ::testing::Test {
+protected:
+    StoreHarness h;
+    FakeScreens screens;
+    FakeWorkspace workspace;
+    FakeHotKeyCenter center;
+    HotKeys hotKeys{center};
+    FakePowerEvents powerEvents;
+    FakeUserDefaults defaults;
+    FakeWindowSharing sharing;
+    CapturePrivacy privacy{sharing};
+    Updater updater{std::nullopt, {}, {}};
+    std::unique_ptr<AppDelegate> delegate;
+    QList<QUrl> opened;
+
+    void SetUp() override {
+        screens.change({screenAt(0)});
+        workspace.pointer = QPointF(200, 700);
+        make();
+    }
+
+    void make() {
+        Store::Services store = h.services();
+        store.shortcutLabel = &HotKeys::label;
+        delegate = std::make_unique<AppDelegate>(AppDelegate::Services{
+            .clock = h.clock,
+            .store = store,
+            .screens = screens,
+            .workspace = workspace,
+            .hotKeys = hotKeys,
+            .powerEvents = powerEvents,
+            .defaults = defaults,
+            .idleTime = h.idle,
+            .capturePrivacy = privacy,
+            .updater = updater,
+        });
+        QObject::connect(delegate.get(), &AppDelegate::fileOpened,
+                         [this](const QUrl& url) { opened << url; });
+    }
+
+    Store& store() { return *delegate->store(); }
+    NotchModel& model() { return *delegate->model(); }
+
+    QList<Combo> grabbed() const {
+        QList<Combo> list;
+        for (const FakeHotKeyCenter::Grab& g : center.grabs)
+            list << Combo{g.keyCode, g.modifiers};
+        return list;
+    }
+
+    // A press as the system delivers it: the callback runs on a later turn.
+    void pressHotKey(quint32 keyCode, quint32 modifiers) {
+        ASSERT_TRUE(center.press(keyCode, modifiers));
+        QCoreApplication::processEvents();
+    }
+
+    AppData savedDocument() const {
+        QFile f(h.dataPath());
+        if (!f.open(QIODevice::ReadOnly))
+            throw std::runtime_error("no data file");
+        return fromJson<AppData>(json::decodeDocument(f.readAll()));
+    }
+};
+
+} // namespace
+
+TEST_F(AppDelegateTest, StartUpRunsOnceOnTheTurnAfterLaunching) {
+    delegate->didFinishLaunching();
+    EXPECT_FALSE(delegate->started());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(delegate->started());
+    Store* first = delegate->store();
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(delegate->model(), nullptr);
+    ASSERT_NE(delegate->notch(), nullptr);
+    EXPECT_TRUE(delegate->notch()->panel().isVisible());
+    EXPECT_EQ(delegate->model()->screenFrame(), QRectF(0, 0, 1512, 982));
+
+    // A second launch notification makes no second set of models.
+    delegate->didFinishLaunching();
+    QCoreApplication::processEvents();
+    delegate->start();
+    EXPECT_EQ(delegate->store(), first);
+    EXPECT_EQ(center.grabs.size(), 8);
+}
+
+TEST_F(AppDelegateTest, StartUpRemovesTheObsoleteDefaultsAndStartsThePowerMonitor) {
+    for (const QString& key : AppDelegate::obsoleteDefaultsKeys())
+        defaults.values.insert(key, true);
+    defaults.values.insert("displays.keys", true);
+    delegate->start();
+    EXPECT_EQ(AppDelegate::obsoleteDefaultsKeys().size(), 11);
+    EXPECT_EQ(defaults.values.keys(), QStringList{"displays.keys"});
+
+    powerEvents.screensSleep();
+    EXPECT_TRUE(delegate->power().paused());
+    EXPECT_EQ(delegate->notch()->timerIntervalMs(), std::nullopt);
+}
+
+TEST_F(AppDelegateTest, AllEightDefaultHotKeysAreRegisteredInOrder) {
+    delegate->start();
+    const QList<Combo> expected = {{49, 768},  {17, 2304}, {9, 768},   {35, 6144},
+                                   {15, 6144}, {46, 6144}, {11, 6144}, {40, 6144}};
+    EXPECT_EQ(grabbed(), expected);
+    EXPECT_EQ(model().toast(), std::nullopt);
+}
+
+TEST_F(AppDelegateTest, CombinationsHeldElsewhereAreNamedInOneToast) {
+    center.heldElsewhere = {{40, 6144}, {15, 6144}};
+    delegate->start();
+    EXPECT_EQ(model().toast(), "⌃⌥R, ⌃⌥K is used by another app");
+    EXPECT_EQ(grabbed().size(), 6);
+    EXPECT_TRUE(center.find(9, 768));
+}
+
+TEST_F(AppDelegateTest, TheUsersCombinationReplacesTheDefault) {
+    delegate->start();
+    store().updateSettings([](Preferences& p) {
+        p.shortcuts.insert("clipboard", HotKeyCombo{9, HotKeyCombo::control + HotKeyCombo::option});
+    });
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(center.find(9, 6144));
+    EXPECT_FALSE(center.find(9, 768));
+    EXPECT_EQ(grabbed().size(), 8);
+}
+
+TEST_F(AppDelegateTest, ChangingTheShortcutsReregistersOnceOnTheNextTurn) {
+    delegate->start();
+    QCoreApplication::processEvents();
+    const int attempts = center.attempts;
+
+    store().updateSettings([](Preferences& p) { p.shortcuts.insert("record", HotKeyCombo{15, 4096 + 256}); });
+    EXPECT_EQ(center.attempts, attempts) << "never inside the store's change";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(center.attempts, attempts + 8);
+
+    // The same shortcuts again, and other settings, change nothing.
+    store().updateSettings([](Preferences& p) { p.shortcuts.insert("record", HotKeyCombo{15, 4096 + 256}); });
+    store().updateSettings([](Preferences& p) { p.userName = "Ada"; });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(center.attempts, attempts + 8);
+}
+
+TEST_F(AppDelegateTest, NoHotKeyIsLiveWhileACombinationIsRecorded) {
+    delegate->start();
+    model().setRecordingShortcut(true);
+    hotKeys.reregister();
+    EXPECT_TRUE(center.grabs.isEmpty());
+    EXPECT_FALSE(center.press(9, 768));
+
+    model().setRecordingShortcut(false);
+    center.changeLayout(); // the hot-key service asks for a reload
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grabbed().size(), 8);
+}
+
+TEST_F(AppDelegateTest, TheClipboardHotKeyTogglesTheClipboardTab) {
+    delegate->start();
+    pressHotKey(9, 768);
+    EXPECT_TRUE(model().expanded());
+    EXPECT_EQ(model().tab(), Tab::clipboard);
+    pressHotKey(9, 768);
+    EXPECT_FALSE(model().expanded());
+
+    model().expand(Tab::stats);
+    pressHotKey(9, 768);
+    EXPECT_TRUE(model().expanded());
+    EXPECT_EQ(model().tab(), Tab::clipboard);
+}
+
+TEST_F(AppDelegateTest, TheTimerHotKeyStartsAndStopsTrackingWithAToast) {
+    delegate->start();
+    pressHotKey(17, 2304);
+    EXPECT_EQ(model().toast(), "Nothing to track — ⇧⌘Space adds a task");
+
+    StoreHarness::addTask(store(), "Write the report");
+    pressHotKey(17, 2304);
+    EXPECT_EQ(model().toast(), "Tracking · Write the report");
+    EXPECT_TRUE(store().runningTask());
+    h.clock.advance(30);
+    pressHotKey(17, 2304);
+    EXPECT_EQ(model().toast(), "Stopped · Write the report");
+    EXPECT_FALSE(store().runningTask());
+}
+
+TEST_F(AppDelegateTest, ThePasswordsHotKeyOpensThePasswordsTab) {
+    delegate->start();
+    pressHotKey(35, 6144);
+    EXPECT_TRUE(model().expanded());
+    EXPECT_EQ(model().tab(), Tab::passwords);
+}
+
+TEST_F(AppDelegateTest, HotKeysOfAGoneDelegateDoNothing) {
+    delegate->start();
+    delegate.reset();
+    EXPECT_TRUE(center.press(9, 768));
+    QCoreApplication::processEvents();
+    hotKeys.reregister();
+    SUCCEED();
+}
+
+TEST_F(AppDelegateTest, TheActivityStepIsCappedAtFifteenSecondsAndIdleIsPassedAsItIs) {
+    struct Case {
+        const char* name;
+        double after;
+        double idle;
+        double step;
+    };
+    const Case cases[] = {
+        {"first tick, 9.5 s after the delegate was made", 9.5, 3, 9.5},
+        {"after a sleep", 40, 40, 15},
+        {"on time", 10, 500, 10},
+        {"clock set back", -60, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        h.clock.advance(c.after);
+        h.idle.set(c.idle);
+        const AppDelegate::ActivityStep step = delegate->activityTick(h.clock.now());
+        EXPECT_DOUBLE_EQ(step.step, c.step);
+        EXPECT_DOUBLE_EQ(step.idle, c.idle);
+    }
+}
+
+TEST_F(AppDelegateTest, StoreMessagesAndReadyUpdatesEndAsToasts) {
+    delegate->start();
+    h.dialogs.answerSave(h.dir.file("export.json"));
+    store().exportJSON();
+    EXPECT_EQ(model().toast(), "Exported");
+
+    ASSERT_TRUE(updater.onAvailable);
+    updater.onAvailable("2.4");
+    EXPECT_EQ(model().toast(), "tallyo 2.4 is ready · Settings to update");
+}
+
+TEST_F(AppDelegateTest, TheDisplayWatchReplacesThePanelOnlyOnAChange) {
+    screens.change({screenAt(0), screenAt(1512, 32)});
+    delegate->start();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model().screenFrame().left(), 1512) << "auto picks the notched screen";
+
+    store().updateSettings([](Preferences& p) { p.displayChoice = "main"; });
+    EXPECT_EQ(model().screenFrame().left(), 1512);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model().screenFrame().left(), 0);
+    EXPECT_EQ(delegate->notch()->panel().pos(), QPoint(756 - 720, 0));
+}
+
+TEST_F(AppDelegateTest, HidingFromCaptureTakesEffectOnTheFirstTurnAfterStartUp) {
+    delegate->start();
+    EXPECT_FALSE(privacy.observing());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(privacy.hidden()) << "the setting is on by default";
+    EXPECT_TRUE(privacy.observing());
+
+    store().updateSettings([](Preferences& p) { p.hideFromCapture = false; });
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(privacy.hidden());
+}
+
+TEST_F(AppDelegateTest, QuittingClosesTheRunningEntryAndSavesTheFile) {
+    delegate->start();
+    const QUuid id = StoreHarness::addTask(store(), "Write the report");
+    store().start(id);
+    const QDateTime started = h.clock.now();
+    h.clock.advance(95);
+    ASSERT_TRUE(store().isSavePending());
+
+    delegate->applicationWillTerminate();
+    EXPECT_FALSE(store().runningTask());
+    const AppData saved = savedDocument();
+    ASSERT_EQ(saved.tasks.size(), 1);
+    ASSERT_EQ(saved.tasks[0].entries.size(), 1);
+    const TimeEntry& entry = saved.tasks[0].entries[0];
+    EXPECT_EQ(entry.start, started);
+    ASSERT_TRUE(entry.end);
+    EXPECT_EQ(*entry.end, h.clock.now());
+}
+
+TEST_F(AppDelegateTest, QuittingBeforeStartUpSavesNothing) {
+    delegate->applicationWillTerminate();
+    delegate->saveForSession();
+    EXPECT_FALSE(QFile::exists(h.dataPath()));
+}
+
+TEST_F(AppDelegateTest, TheSessionSaveWritesTheFileButKeepsTheTimerRunning) {
+    delegate->start();
+    store().start(StoreHarness::addTask(store(), "Write the report"));
+    h.clock.advance(30);
+    delegate->saveForSession();
+    EXPECT_TRUE(store().runningTask());
+    const AppData saved = savedDocument();
+    ASSERT_EQ(saved.tasks.size(), 1);
+    EXPECT_EQ(saved.tasks[0].entries.size(), 1);
+}
+
+TEST_F(AppDelegateTest, FilesOpenedBeforeStartUpAreHandledOnceItHasFinished) {
+    const QUrl a = QUrl::fromLocalFile("/tmp/a.n2n");
+    const QUrl b = QUrl::fromLocalFile("/tmp/b.n2n");
+    delegate->openFiles({a, b});
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(delegate->pendingFiles(), (QList<QUrl>{a, b}));
+
+    delegate->start();
+    EXPECT_EQ(opened, (QList<QUrl>{a, b}));
+    EXPECT_TRUE(delegate->pendingFiles().isEmpty());
+
+    const QUrl c = QUrl::fromLocalFile("/tmp/c.n2n");
+    delegate->openFiles({c});
+    EXPECT_EQ(opened, (QList<QUrl>{a, b, c}));
+}
+
+TEST_F(AppDelegateTest, WithoutAnyScreenStartUpStillBuildsEverything) {
+    screens.change({});
+    delegate->start();
+    ASSERT_NE(delegate->notch(), nullptr);
+    EXPECT_EQ(model().metrics(), NotchMetrics{});
+    delegate->notch()->tick();
+    screens.change({screenAt(0, 32)});
+    EXPECT_EQ(model().metrics(), (NotchMetrics{198, 32, true}));
+}
+
+TEST_F(AppDelegateTest, TheAwayQuestionOpensTheNotchOnToday) {
+    delegate->start();
+    model().setTab(Tab::stats);
+    store().start(StoreHarness::addTask(store(), "Write the report"));
+    h.idle.set(600);
+    store().checkAway(h.clock.now());
+    h.clock.advance(600);
+    h.idle.set(0);
+    store().checkAway(h.clock.now());
+    ASSERT_TRUE(store().away());
+    EXPECT_TRUE(model().expanded());
+    EXPECT_EQ(model().tab(), Tab::today);
+}
+
+namespace {
+
+// A text field that counts the key presses that reach it.
+class CountingField : public QLineEdit {
+public:
+    int presses = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        ++presses;
+        QLineEdit::keyPressEvent(event);
+    }
+};
+
+} // namespace
+
+TEST_F(AppDelegateTest, TheEditShortcutsActOnTheFocusedFieldOfAnyWindow) {
+    delegate->didFinishLaunching();
+    QWidget window;
+    auto* field = new CountingField;
+    field->setParent(&window);
+    field->setText("buy oat milk");
+    field->setFocus();
+    QKeyEvent selectAll(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+    QApplication::sendEvent(field, &selectAll);
+    EXPECT_EQ(field->selectedText(), "buy oat milk");
+    EXPECT_EQ(field->presses, 0) << "handled as the application's shortcut";
+
+    QKeyEvent plain(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, "b");
+    QApplication::sendEvent(field, &plain);
+    EXPECT_EQ(field->presses, 1);
+}

@@ -1,0 +1,161 @@
+#include "app/SingleInstance.h"
+
+#include "StoreHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QtEndian>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+class SingleInstanceTest : public ::testing::Test {
+protected:
+    TempDir runtime;
+    TempDir data;
+    QString dataFile = data.file("jorv.json");
+
+    // A later start, in its own thread as it would be in its own process: it
+    // blocks while the running copy answers from its event loop.
+    SingleInstance::Role laterStart(const QString& file, const QList<QUrl>& files, int patienceMs = 5000) {
+        std::atomic<bool> done = false;
+        SingleInstance::Role role = SingleInstance::Role::failed;
+        std::thread other([&] {
+            SingleInstance second(file, runtime.path());
+            role = second.claim(files, patienceMs);
+            done = true;
+        });
+        spinUntil([&] { return done.load(); }, patienceMs + 15000);
+        other.join();
+        return role;
+    }
+
+    // Sends raw bytes to the running copy's socket; returns the reply.
+    QByteArray sendRaw(const SingleInstance& running, const QByteArray& bytes) {
+        QByteArray reply;
+        std::atomic<bool> done = false;
+        std::thread other([&] {
+            QLocalSocket socket;
+            socket.connectToServer(running.socketPath());
+            if (socket.waitForConnected(2000)) {
+                socket.write(bytes);
+                socket.waitForBytesWritten(2000);
+                socket.waitForReadyRead(1000);
+                reply = socket.readAll();
+            }
+            done = true;
+        });
+        spinUntil([&] { return done.load(); }, 8000);
+        other.join();
+        return reply;
+    }
+
+    static QByteArray message(const QByteArray& body) {
+        QByteArray m(4, '\0');
+        qToBigEndian<quint32>(quint32(body.size()), m.data());
+        return m + body;
+    }
+};
+
+} // namespace
+
+TEST_F(SingleInstanceTest, ALaterStartHandsItsFilesToTheRunningCopy) {
+    SingleInstance running(dataFile, runtime.path());
+    ASSERT_EQ(running.claim({}), SingleInstance::Role::running);
+    QList<QUrl> received;
+    QObject::connect(&running, &SingleInstance::filesOpened,
+                     [&](const QList<QUrl>& files) { received = files; });
+
+    const QList<QUrl> files = {QUrl::fromLocalFile("/home/ada/Downloads/team.n2n"),
+                               QUrl::fromLocalFile("/home/ada/with space #1.n2n")};
+    EXPECT_EQ(laterStart(dataFile, files), SingleInstance::Role::handedOver);
+    spinUntil([&] { return !received.isEmpty(); });
+    EXPECT_EQ(received, files);
+
+    // A start with nothing to open still only hands over.
+    received = {QUrl("file:///placeholder")};
+    EXPECT_EQ(laterStart(dataFile, {}), SingleInstance::Role::handedOver);
+    spinUntil([&] { return received.isEmpty(); });
+    EXPECT_TRUE(received.isEmpty());
+}
+
+TEST_F(SingleInstanceTest, TheSameDataFileByAnotherPathIsTheSameCopy) {
+    SingleInstance running(dataFile, runtime.path());
+    ASSERT_EQ(running.claim({}), SingleInstance::Role::running);
+    QFile(dataFile).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QFile::link(data.path(), runtime.file("link")));
+    SingleInstance other(runtime.file("link") + "/./jorv.json", runtime.path());
+    EXPECT_EQ(other.socketPath(), running.socketPath());
+}
+
+TEST_F(SingleInstanceTest, AnotherDataFileRunsItsOwnCopy) {
+    SingleInstance first(dataFile, runtime.path());
+    ASSERT_EQ(first.claim({}), SingleInstance::Role::running);
+    SingleInstance second(data.file("other.json"), runtime.path());
+    EXPECT_NE(second.socketPath(), first.socketPath());
+    EXPECT_EQ(second.claim({}), SingleInstance::Role::running);
+}
+
+TEST_F(SingleInstanceTest, ACopyThatEndedLeavesNothingInTheWay) {
+    {
+        SingleInstance first(dataFile, runtime.path());
+        ASSERT_EQ(first.claim({}), SingleInstance::Role::running);
+    }
+    // A socket left behind by a crash, with no lock.
+    SingleInstance probe(dataFile, runtime.path());
+    QFile(probe.socketPath()).open(QIODevice::WriteOnly);
+    SingleInstance next(dataFile, runtime.path());
+    EXPECT_EQ(next.claim({}), SingleInstance::Role::running);
+    EXPECT_EQ(laterStart(dataFile, {}), SingleInstance::Role::handedOver);
+}
+
+TEST_F(SingleInstanceTest, ACopyThatHoldsTheFileButDoesNotAnswerIsReportedNotJoined) {
+    SingleInstance probe(dataFile, runtime.path());
+    QLockFile held(probe.lockPath());
+    ASSERT_TRUE(held.tryLock(0));
+    EXPECT_EQ(laterStart(dataFile, {}, 300), SingleInstance::Role::failed);
+}
+
+TEST_F(SingleInstanceTest, OnlyLocalFilesAreTakenFromAMessage) {
+    SingleInstance running(dataFile, runtime.path());
+    ASSERT_EQ(running.claim({}), SingleInstance::Role::running);
+    QList<QUrl> received;
+    bool arrived = false;
+    QObject::connect(&running, &SingleInstance::filesOpened, [&](const QList<QUrl>& files) {
+        received = files;
+        arrived = true;
+    });
+    const QByteArray body = R"({"files":["https://example.com/x.n2n","file:///tmp/a.n2n",42,"not a url"]})";
+    EXPECT_EQ(sendRaw(running, message(body)), "k");
+    spinUntil([&] { return arrived; });
+    EXPECT_EQ(received, QList<QUrl>{QUrl("file:///tmp/a.n2n")});
+}
+
+TEST_F(SingleInstanceTest, AnOversizedMessageIsDroppedAndTheCopyKeepsListening) {
+    SingleInstance running(dataFile, runtime.path());
+    ASSERT_EQ(running.claim({}), SingleInstance::Role::running);
+    int messages = 0;
+    QObject::connect(&running, &SingleInstance::filesOpened, [&] { ++messages; });
+    QByteArray huge(4, '\0');
+    qToBigEndian<quint32>(quint32(SingleInstance::maxMessageBytes + 1), huge.data());
+    EXPECT_EQ(sendRaw(running, huge + QByteArray(64, 'x')), "");
+    EXPECT_EQ(messages, 0);
+    EXPECT_EQ(laterStart(dataFile, {QUrl::fromLocalFile("/tmp/b.n2n")}), SingleInstance::Role::handedOver);
+    spinUntil([&] { return messages == 1; });
+    EXPECT_EQ(messages, 1);
+}
+
+TEST(SingleInstanceArguments, FilesAreResolvedAgainstTheWorkingFolderAndOptionsSkipped) {
+    const QList<QUrl> files =
+        SingleInstance::filesFromArguments({"team.n2n", "--verbose", "/abs/x.n2n", "file:///tmp/y.n2n",
+                                            "https://example.com/z", "", "../up.n2n"},
+                                           "/home/ada/Downloads");
+    EXPECT_EQ(files, (QList<QUrl>{QUrl::fromLocalFile("/home/ada/Downloads/team.n2n"),
+                                  QUrl::fromLocalFile("/abs/x.n2n"), QUrl("file:///tmp/y.n2n"),
+                                  QUrl::fromLocalFile("/home/ada/up.n2n")}));
+}

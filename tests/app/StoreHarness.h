@@ -1,0 +1,71 @@
+#pragma once
+
+#include "model/Store.h"
+#include "support/FakeIdleTime.h"
+#include "support/FakeLoginItem.h"
+#include "support/FakeSleepWatcher.h"
+#include "support/FakeSounds.h"
+#include "support/ManualClock.h"
+#include "support/ScopedCalendar.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TempDir.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <functional>
+#include <memory>
+
+// A store on a temporary data file with a manual clock and fake services.
+struct StoreHarness {
+    ScopedCalendar zone{"Europe/Berlin", QStringLiteral("en_GB")};
+    TempDir dir;
+    ManualClock clock;
+    FakeIdleTime idle;
+    FakeSleepWatcher sleepWatcher;
+    FakeSounds sounds;
+    FakeLoginItem loginItem;
+    ScriptedDialogs dialogs;
+
+    QString dataPath() const { return dir.file(QStringLiteral("jorv.json")); }
+
+    Store::Services services() {
+        return Store::Services{
+            .clock = clock,
+            .calendar = Calendar::current(),
+            .idleTime = idle,
+            .sleepWatcher = sleepWatcher,
+            .sounds = sounds,
+            .loginItem = loginItem,
+            .dialogs = dialogs,
+            .dataFile = dataPath(),
+        };
+    }
+
+    std::unique_ptr<Store> makeStore() { return std::make_unique<Store>(services()); }
+
+    // Adds a task for today and returns its id.
+    static QUuid addTask(Store& store, const QString& title) {
+        const JorvTask task = JorvTask::make(title, store.today(), store.today());
+        QList<JorvTask> tasks = store.tasks();
+        tasks.append(task);
+        store.setTasks(tasks);
+        return task.id;
+    }
+};
+
+// Runs the event loop until `done` holds or `ms` have passed; returns `done()`.
+inline bool spinUntil(const std::function<bool()>& done, int ms = 3000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+inline void spinFor(int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}

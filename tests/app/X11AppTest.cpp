@@ -1,0 +1,318 @@
+#include "app/AppDelegate.h"
+
+#include "StoreHarness.h"
+#include "app/CapturePrivacy.h"
+#include "app/NotchController.h"
+#include "app/NotchModel.h"
+#include "app/NotchWindow.h"
+#include "app/Updater.h"
+#include "model/AppData.h"
+#include "model/Json.h"
+#include "platform/HotKeyCenter.h"
+#include "platform/Screens.h"
+#include "platform/Workspace.h"
+#include "services/HotKeys.h"
+#include "support/FakePowerEvents.h"
+#include "support/FakeUserDefaults.h"
+#include "support/FakeWindowSharing.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+
+#include <algorithm>
+#include <csignal>
+
+#include "support/X11Client.h"
+
+namespace {
+
+bool onTestDisplay() {
+    return hasTestDisplay() && QGuiApplication::platformName() == QStringLiteral("xcb");
+}
+
+// The program as it starts on a desktop, in this process: the X server's
+// screens, pointer, windows and key grabs, with the store on a temporary file.
+class X11AppTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!onTestDisplay())
+            GTEST_SKIP() << "needs the Xvfb of tests/support/xvfb.sh";
+        ASSERT_TRUE(x.display);
+    }
+    // The grabs belong to the system's center, which outlives the test.
+    void TearDown() override {
+        delegate.reset();
+        hotKeys.unregisterAll();
+    }
+
+    void launch() {
+        Store::Services store = h.services();
+        store.shortcutLabel = &HotKeys::label;
+        delegate = std::make_unique<AppDelegate>(AppDelegate::Services{
+            .clock = Clock::system(),
+            .store = store,
+            .screens = Screens::system(),
+            .workspace = Workspace::system(),
+            .hotKeys = hotKeys,
+            .powerEvents = powerEvents,
+            .defaults = defaults,
+            .idleTime = h.idle,
+            .capturePrivacy = privacy,
+            .updater = updater,
+        });
+        delegate->didFinishLaunching();
+        ASSERT_TRUE(waitUntil([&] { return delegate->started(); }));
+    }
+
+    bool hasAtom(Window w, const char* property, const char* value) const {
+        const auto atoms = x.longs(w, property, XA_ATOM);
+        return std::find(atoms.begin(), atoms.end(), x.atom(value)) != atoms.end();
+    }
+    bool takesInput(Window w) const {
+        XWMHints* hints = XGetWMHints(x.display, w);
+        const bool input = !hints || !(hints->flags & InputHint) || hints->input;
+        if (hints)
+            XFree(hints);
+        return input;
+    }
+    bool viewable(Window w) const {
+        XWindowAttributes attributes;
+        return XGetWindowAttributes(x.display, w, &attributes) && attributes.map_state == IsViewable;
+    }
+    QRect rootGeometry(Window w) const {
+        XWindowAttributes attributes;
+        XGetWindowAttributes(x.display, w, &attributes);
+        int rootX = 0;
+        int rootY = 0;
+        Window child = 0;
+        XTranslateCoordinates(x.display, w, x.root, 0, 0, &rootX, &rootY, &child);
+        return QRect(rootX, rootY, attributes.width, attributes.height);
+    }
+
+    X11Client x;
+    StoreHarness h;
+    HotKeys hotKeys{HotKeyCenter::system()};
+    FakePowerEvents powerEvents;
+    FakeUserDefaults defaults;
+    FakeWindowSharing sharing;
+    CapturePrivacy privacy{sharing};
+    Updater updater{std::nullopt, {}, {}};
+    std::unique_ptr<AppDelegate> delegate;
+};
+
+TEST_F(X11AppTest, ThePanelSitsAtTheTopCentreAndAHotKeyReachesItsHandler) {
+    launch();
+    const Window w = Window(delegate->notch()->panel().winId());
+    ASSERT_TRUE(waitUntil([&] { return viewable(w); }));
+
+    // The fixture's screen is 1920 × 1080.
+    EXPECT_EQ(rootGeometry(w), QRect(240, 0, 1440, 900));
+    const auto types = x.longs(w, "_NET_WM_WINDOW_TYPE", XA_ATOM);
+    ASSERT_FALSE(types.empty());
+    EXPECT_EQ(types.front(), x.atom("_NET_WM_WINDOW_TYPE_DOCK"));
+    for (const char* state : {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR",
+                              "_NET_WM_STATE_SKIP_PAGER"})
+        EXPECT_TRUE(hasAtom(w, "_NET_WM_STATE", state)) << state;
+    const auto desktop = x.longs(w, "_NET_WM_DESKTOP", XA_CARDINAL);
+    ASSERT_EQ(desktop.size(), 1u);
+    EXPECT_EQ(desktop.front() & 0xFFFFFFFF, 0xFFFFFFFFu);
+    EXPECT_FALSE(takesInput(w));
+    EXPECT_TRUE(delegate->notch()->panel().ignoresMouseEvents());
+
+    // Shift-Command-V, the clipboard's combination, typed as Shift-Super-V,
+    // with the pointer resting where the open panel will be.
+    XTestFakeMotionEvent(x.display, -1, 960, 200, CurrentTime);
+    XSync(x.display, False);
+    NotchModel& model = *delegate->model();
+    x.type({XK_Shift_L, XK_Super_L, XK_v});
+    ASSERT_TRUE(waitUntil([&] { return model.expanded(); }));
+    EXPECT_EQ(model.tab(), NotchModel::Tab::clipboard);
+    waitUntil([] { return false; }, 500);
+    ASSERT_TRUE(model.expanded()) << "the pointer over the panel holds it open";
+    x.type({XK_Shift_L, XK_Super_L, XK_v});
+    EXPECT_TRUE(waitUntil([&] { return !model.expanded(); }, 300));
+
+    // Option-Command-T: the timer's combination.
+    x.type({XK_Alt_L, XK_Super_L, XK_t});
+    ASSERT_TRUE(waitUntil([&] { return model.toast().has_value(); }));
+    EXPECT_EQ(model.toast(), "Nothing to track — ⇧⌘Space adds a task");
+}
+
+TEST_F(X11AppTest, ACombinationHeldByAnotherClientIsReportedAndTheOthersWork) {
+    ASSERT_TRUE(x.grab(XK_k, ControlMask | Mod1Mask));
+    launch();
+    EXPECT_EQ(delegate->model()->toast(), "⌃⌥K is used by another app");
+    EXPECT_EQ(hotKeys.registeredIds().size(), 7);
+    x.ungrab(XK_k, ControlMask | Mod1Mask);
+}
+
+// The built program, started as `make run` starts it, with its data file in a
+// temporary folder holding a task that it resumes, so a timer runs while it
+// is up.
+class RunTallyo : public ::testing::Test {
+protected:
+    void SetUp() override {
+        binary = qEnvironmentVariable("TALLYO_BINARY");
+        if (binary.isEmpty() || !hasTestDisplay())
+            GTEST_SKIP() << "needs TALLYO_BINARY and the Xvfb of tests/support/xvfb.sh";
+        ASSERT_TRUE(QDir().mkpath(dir.file("run")));
+        QFile::setPermissions(dir.file("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        AppData data;
+        const JorvTask task = JorvTask::make("Write the report", now.addDays(-1), now.addDays(-1));
+        data.tasks = {task};
+        data.settings.resumeLastTask = true;
+        data.settings.lastTaskID = task.id;
+        data.settings.onboarded = true;
+        written = json::encodeDocument(toJson(data));
+        QFile f(dataFile());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(written);
+    }
+    void TearDown() override {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished(5000);
+        }
+    }
+
+    QString dataFile() const { return dir.file("jorv.json"); }
+
+    void start(const QString& display = {}) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("JORV_DATA", dataFile());
+        env.insert("XDG_CONFIG_HOME", dir.file("config"));
+        env.insert("XDG_RUNTIME_DIR", dir.file("run"));
+        env.remove("QT_QPA_PLATFORM"); // the program chooses xcb itself
+        if (!display.isEmpty())
+            env.insert("DISPLAY", display);
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(binary, {});
+        ASSERT_TRUE(program.waitForStarted(10000));
+    }
+
+    // The program writes its data file once it has loaded it.
+    bool startedUp() const {
+        QFile f(dataFile());
+        return f.open(QIODevice::ReadOnly) && f.readAll() != written;
+    }
+
+    // The saved task's one entry, which must be closed.
+    void expectClosedEntryOfAtLeast(qint64 seconds) const {
+        QFile f(dataFile());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const AppData saved = fromJson<AppData>(json::decodeDocument(f.readAll()));
+        ASSERT_EQ(saved.tasks.size(), 1);
+        ASSERT_EQ(saved.tasks[0].entries.size(), 1);
+        const TimeEntry& entry = saved.tasks[0].entries[0];
+        ASSERT_TRUE(entry.end) << "the running entry was closed at quit";
+        EXPECT_GE(entry.start.secsTo(*entry.end), seconds);
+    }
+
+    QString binary;
+    TempDir dir;
+    QByteArray written;
+    QProcess program;
+};
+
+TEST_F(RunTallyo, StartsStaysUpAndQuitsCleanlyOnSigterm) {
+    X11Client x;
+    ASSERT_TRUE(x.display);
+    start();
+    const auto pid = static_cast<unsigned long>(program.processId());
+
+    // Its panel appears on the screen.
+    auto panelShown = [&] {
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        bool found = false;
+        if (XQueryTree(x.display, x.root, &root, &parent, &children, &count)) {
+            for (unsigned int i = 0; i < count && !found; ++i) {
+                const auto pids = x.longs(children[i], "_NET_WM_PID", XA_CARDINAL);
+                XWindowAttributes attributes;
+                found = !pids.empty() && pids.front() == pid &&
+                        XGetWindowAttributes(x.display, children[i], &attributes) &&
+                        attributes.map_state == IsViewable && attributes.width == 1440;
+            }
+            if (children)
+                XFree(children);
+        }
+        return found;
+    };
+    ASSERT_TRUE(waitUntil(panelShown, 20000));
+    // It stays up.
+    waitUntil([] { return false; }, 2500);
+    ASSERT_EQ(program.state(), QProcess::Running);
+
+    // A second start with the same data file hands over and leaves.
+    QProcess second;
+    second.setProcessEnvironment(program.processEnvironment());
+    second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    second.start(binary, {dir.file("team.n2n")});
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    ASSERT_EQ(program.state(), QProcess::Running);
+
+    ::kill(pid_t(pid), SIGTERM);
+    ASSERT_TRUE(program.waitForFinished(20000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    expectClosedEntryOfAtLeast(2);
+}
+
+TEST_F(RunTallyo, TheUnregisterArgumentRemovesTheLoginItemAndStartsNothing) {
+    ASSERT_TRUE(QDir().mkpath(dir.file("config/autostart")));
+    {
+        QFile entry(dir.file("config/autostart/tallyo.desktop"));
+        ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+        entry.write("[Desktop Entry]\nType=Application\nExec=tallyo\n");
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("JORV_DATA", dir.file("untouched/jorv.json"));
+    env.insert("XDG_CONFIG_HOME", dir.file("config"));
+    env.remove("DISPLAY"); // needs no display
+    program.setProcessEnvironment(env);
+    program.start(binary, {"a.n2n", "--unregister-login-item"});
+    ASSERT_TRUE(program.waitForFinished(20000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_FALSE(QFile::exists(dir.file("config/autostart/tallyo.desktop")));
+    // No migration, no store, no panel.
+    EXPECT_FALSE(QFile::exists(dir.file("config/app.tallyo.mac.conf")));
+    EXPECT_FALSE(QFile::exists(dir.file("untouched")));
+}
+
+// At a logout the X server may end before the program is asked to quit.
+TEST_F(RunTallyo, TheRunningTimeSurvivesTheDisplayGoingAway) {
+    // A display of its own, since it is ended under the program.
+    QProcess server;
+    server.start("bash", {"-c", "exec Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>\"$1\"", "xvfb",
+                          dir.file("display")});
+    ASSERT_TRUE(server.waitForStarted(5000));
+    QByteArray number;
+    ASSERT_TRUE(waitUntil([&] {
+        QFile f(dir.file("display"));
+        number = f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray();
+        return !number.isEmpty();
+    }));
+    start(":" + QString::fromLatin1(number));
+    ASSERT_TRUE(waitUntil([&] { return startedUp(); }, 20000));
+    waitUntil([] { return false; }, 2500);
+    ASSERT_EQ(program.state(), QProcess::Running);
+
+    server.terminate();
+    ASSERT_TRUE(server.waitForFinished(10000));
+    ASSERT_TRUE(program.waitForFinished(20000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << "left by exit(), not by a crash";
+    expectClosedEntryOfAtLeast(2);
+}
+
+} // namespace
