@@ -20,31 +20,6 @@
 
 namespace {
 
-class FrameTimer final : public JorvSprite::Ticker {
-public:
-    FrameTimer() {
-        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
-            if (fire_)
-                fire_();
-        });
-    }
-    void start(double intervalSeconds, std::function<void()> fire) override {
-        fire_ = std::move(fire);
-        // The moving pace wants its few milliseconds; the still paces may slip.
-        timer_.setTimerType(intervalSeconds < 0.1 ? Qt::PreciseTimer : Qt::CoarseTimer);
-        timer_.start(std::max(1, int(std::lround(intervalSeconds * 1000.0))));
-    }
-    void stop() override {
-        timer_.stop();
-        fire_ = nullptr;
-    }
-    bool active() const override { return timer_.isActive(); }
-
-private:
-    QTimer timer_;
-    std::function<void()> fire_;
-};
-
 double secondsBetween(const QDateTime& from, const QDateTime& to) {
     return double(from.msecsTo(to)) / 1000.0;
 }
@@ -111,7 +86,8 @@ JorvDirector::JorvDirector(Store& store, Host& host, Screens& screens, const Clo
 JorvDirector::JorvDirector(Store& store, Host& host, Screens& screens, const Clock& clock, Options options,
                            QObject* parent)
     : QObject(parent), store_(store), host_(host), screens_(screens), clock_(clock),
-      frameTicker_(options.frameTicker ? std::move(options.frameTicker) : std::make_unique<FrameTimer>()),
+      frameTicker_(options.frameTicker ? std::move(options.frameTicker)
+                                       : std::make_unique<JorvSprite::TimerTicker>(0.1)),
       uniform_(std::move(options.uniform)) {
     const QDateTime now = clock_.now();
     window_ = std::make_unique<JorvWindow>();

@@ -9,36 +9,30 @@
 #include <QPainter>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
-namespace {
+JorvSprite::TimerTicker::TimerTicker(double preciseBelowSeconds) : preciseBelow_(preciseBelowSeconds) {
+    QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
+        if (fire_)
+            fire_();
+    });
+}
 
-class TimerTicker final : public JorvSprite::Ticker {
-public:
-    TimerTicker() {
-        // A coarse timer stays within a fifth of the interval.
-        timer_.setTimerType(Qt::CoarseTimer);
-        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
-            if (fire_)
-                fire_();
-        });
-    }
-    void start(double intervalSeconds, std::function<void()> fire) override {
-        fire_ = std::move(fire);
-        timer_.start(std::max(1, int(std::lround(intervalSeconds * 1000.0))));
-    }
-    void stop() override {
-        timer_.stop();
-        fire_ = nullptr;
-    }
-    bool active() const override { return timer_.isActive(); }
+void JorvSprite::TimerTicker::start(double intervalSeconds, std::function<void()> fire) {
+    fire_ = std::move(fire);
+    timer_.setTimerType(intervalSeconds < preciseBelow_ ? Qt::PreciseTimer : Qt::CoarseTimer);
+    timer_.start(std::max(1, int(std::lround(intervalSeconds * 1000.0))));
+}
 
-private:
-    QTimer timer_;
-    std::function<void()> fire_;
-};
+void JorvSprite::TimerTicker::stop() {
+    timer_.stop();
+    fire_ = nullptr;
+}
 
-} // namespace
+bool JorvSprite::TimerTicker::active() const {
+    return timer_.isActive();
+}
 
 JorvSprite::JorvSprite(const Clock& clock, QWidget* parent)
     : JorvSprite(clock, std::make_unique<TimerTicker>(), parent) {}

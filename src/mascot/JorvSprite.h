@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 
 #include <QPointF>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -29,6 +30,22 @@ public:
         virtual void start(double intervalSeconds, std::function<void()> fire) = 0;
         virtual void stop() = 0;
         virtual bool active() const = 0;
+    };
+
+    // The ticker over a QTimer. Intervals below `preciseBelowSeconds` get a
+    // precise timer; longer ones a coarse timer, which stays within a fifth of
+    // the interval.
+    class TimerTicker final : public Ticker {
+    public:
+        explicit TimerTicker(double preciseBelowSeconds = 0.0);
+        void start(double intervalSeconds, std::function<void()> fire) override;
+        void stop() override;
+        bool active() const override;
+
+    private:
+        double preciseBelow_;
+        QTimer timer_;
+        std::function<void()> fire_;
     };
 
     explicit JorvSprite(const Clock& clock = Clock::system(), QWidget* parent = nullptr);

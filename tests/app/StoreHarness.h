@@ -1,14 +1,7 @@
 #pragma once
 
 #include "model/Store.h"
-#include "support/FakeIdleTime.h"
-#include "support/FakeLoginItem.h"
-#include "support/FakeSleepWatcher.h"
-#include "support/FakeSounds.h"
-#include "support/ManualClock.h"
-#include "support/ScopedCalendar.h"
-#include "support/ScriptedDialogs.h"
-#include "support/TempDir.h"
+#include "support/StoreEnvironment.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -17,31 +10,7 @@
 #include <memory>
 
 // A store on a temporary data file with a manual clock and fake services.
-struct StoreHarness {
-    ScopedCalendar zone{"Europe/Berlin", QStringLiteral("en_GB")};
-    TempDir dir;
-    ManualClock clock;
-    FakeIdleTime idle;
-    FakeSleepWatcher sleepWatcher;
-    FakeSounds sounds;
-    FakeLoginItem loginItem;
-    ScriptedDialogs dialogs;
-
-    QString dataPath() const { return dir.file(QStringLiteral("jorv.json")); }
-
-    Store::Services services() {
-        return Store::Services{
-            .clock = clock,
-            .calendar = Calendar::current(),
-            .idleTime = idle,
-            .sleepWatcher = sleepWatcher,
-            .sounds = sounds,
-            .loginItem = loginItem,
-            .dialogs = dialogs,
-            .dataFile = dataPath(),
-        };
-    }
-
+struct StoreHarness : StoreEnvironment {
     std::unique_ptr<Store> makeStore() { return std::make_unique<Store>(services()); }
 
     // Adds a task for today and returns its id.

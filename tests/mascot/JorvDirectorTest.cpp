@@ -1,5 +1,6 @@
 #include "mascot/JorvDirector.h"
 #include "mascot/ActionItem.h"
+#include "mascot/FakeTicker.h"
 #include "model/Store.h"
 #include "platform/AccessoryWindow.h"
 #include "support/FakeIdleTime.h"
@@ -10,6 +11,7 @@
 #include "support/ManualClock.h"
 #include "support/ScopedCalendar.h"
 #include "support/ScriptedDialogs.h"
+#include "support/StoreEnvironment.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -27,34 +29,6 @@ namespace {
 using Mode = JorvDirector::Mode;
 using Pace = JorvDirector::Pace;
 using Side = JorvDirector::Side;
-
-// A repeating timer that fires only when the test moves simulated time on.
-class FakeTicker final : public JorvSprite::Ticker {
-public:
-    struct State {
-        bool active = false;
-        double interval = 0;
-        double sinceFire = 0;
-        int fires = 0;
-        std::function<void()> fire;
-    };
-
-    explicit FakeTicker(std::shared_ptr<State> state) : state_(std::move(state)) {}
-    void start(double intervalSeconds, std::function<void()> fire) override {
-        state_->active = true;
-        state_->interval = intervalSeconds;
-        state_->sinceFire = 0;
-        state_->fire = std::move(fire);
-    }
-    void stop() override {
-        state_->active = false;
-        state_->fire = nullptr;
-    }
-    bool active() const override { return state_->active; }
-
-private:
-    std::shared_ptr<State> state_;
-};
 
 struct FakeHost final : JorvDirector::Host {
     bool isExpanded = false;
@@ -108,7 +82,7 @@ void settle() {
 // The screen 1440 × 900 with a 38-point top band, a 196-point collapsed
 // strip: the notch's middle is x = 720, the home baseline y = 37.5 and the
 // cat at home 48 × 36.
-class JorvDirectorTest : public ::testing::Test {
+class JorvDirectorTest : public ::testing::Test, protected StoreEnvironment {
 protected:
     static constexpr double midX = 720;
     static constexpr double baseline = 37.5;
@@ -119,16 +93,7 @@ protected:
     JorvDirectorTest() {
         screens.change({FakeScreens::screen(QRectF(0, 0, 1440, 900), 38, QStringLiteral("main")),
                         FakeScreens::screen(QRectF(1440, 0, 1920, 1080), 30, QStringLiteral("side"))});
-        store = std::make_unique<Store>(Store::Services{
-            .clock = clock,
-            .calendar = Calendar::current(),
-            .idleTime = idle,
-            .sleepWatcher = sleepWatcher,
-            .sounds = sounds,
-            .loginItem = loginItem,
-            .dialogs = dialogs,
-            .dataFile = dir.file(QStringLiteral("jorv.json")),
-        });
+        store = std::make_unique<Store>(services());
         addTodayTask(QStringLiteral("Write the report")); // a quiet cat sleeps
     }
 
@@ -217,16 +182,8 @@ protected:
     QRect windowFrame() const { return director->window().geometry(); }
     double opacity() const { return director->opacity(); }
 
-    ScopedCalendar zone{"Europe/Berlin", QStringLiteral("en_GB")};
-    TempDir dir;
-    ManualClock clock;
     const QDateTime start = clock.now();
     double elapsed = 0;
-    FakeIdleTime idle;
-    FakeSleepWatcher sleepWatcher;
-    FakeSounds sounds;
-    FakeLoginItem loginItem;
-    ScriptedDialogs dialogs;
     FakeScreens screens;
     FakeHost host;
     std::unique_ptr<Store> store;

@@ -1,4 +1,5 @@
 #include "mascot/JorvSprite.h"
+#include "mascot/FakeTicker.h"
 #include "mascot/JorvCharacter.h"
 #include "support/ManualClock.h"
 
@@ -16,36 +17,6 @@
 #include <memory>
 
 namespace {
-
-// A redraw timer that fires only when the test moves simulated time on.
-class FakeTicker final : public JorvSprite::Ticker {
-public:
-    struct State {
-        bool active = false;
-        double interval = 0;
-        double sinceFire = 0;
-        int starts = 0;
-        int fires = 0;
-        std::function<void()> fire;
-    };
-
-    explicit FakeTicker(std::shared_ptr<State> state) : state_(std::move(state)) {}
-    void start(double intervalSeconds, std::function<void()> fire) override {
-        state_->active = true;
-        state_->interval = intervalSeconds;
-        state_->sinceFire = 0;
-        state_->fire = std::move(fire);
-        ++state_->starts;
-    }
-    void stop() override {
-        state_->active = false;
-        state_->fire = nullptr;
-    }
-    bool active() const override { return state_->active; }
-
-private:
-    std::shared_ptr<State> state_;
-};
 
 class PaintCounter : public QObject {
 public:

@@ -1,14 +1,7 @@
 #pragma once
 
 #include "model/Store.h"
-#include "support/FakeIdleTime.h"
-#include "support/FakeLoginItem.h"
-#include "support/FakeSleepWatcher.h"
-#include "support/FakeSounds.h"
-#include "support/ManualClock.h"
-#include "support/ScopedCalendar.h"
-#include "support/ScriptedDialogs.h"
-#include "support/TempDir.h"
+#include "support/StoreEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -19,34 +12,11 @@
 
 // A store on a temporary data file, a manual clock (Monday 2 March 2026,
 // 10:00 in Berlin) and fake services.
-class StoreTest : public ::testing::Test {
+class StoreTest : public ::testing::Test, protected StoreEnvironment {
 protected:
-    ScopedCalendar zone{"Europe/Berlin", QStringLiteral("en_GB")};
-    TempDir dir;
-    ManualClock clock;
-    FakeIdleTime idle;
-    FakeSleepWatcher sleepWatcher;
-    FakeSounds sounds;
-    FakeLoginItem loginItem;
-    ScriptedDialogs dialogs;
     QStringList events;
     int attention = 0;
     std::unique_ptr<Store> store;
-
-    QString dataPath() const { return dir.file(QStringLiteral("jorv.json")); }
-
-    Store::Services services() {
-        return Store::Services{
-            .clock = clock,
-            .calendar = Calendar::current(),
-            .idleTime = idle,
-            .sleepWatcher = sleepWatcher,
-            .sounds = sounds,
-            .loginItem = loginItem,
-            .dialogs = dialogs,
-            .dataFile = dataPath(),
-        };
-    }
 
     Store& open() {
         store.reset();

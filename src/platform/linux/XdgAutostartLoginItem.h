@@ -24,7 +24,7 @@ public:
     QString program() const;
 
     // The Exec value that runs exactly this program with no arguments, quoted
-    // and escaped as the Desktop Entry specification requires.
+    // and escaped the way desktop launchers read Exec lines.
     static QString execValue(const QString& program);
     // The arguments of an Exec value (quotes and escapes undone); nothing when
     // it is malformed.
