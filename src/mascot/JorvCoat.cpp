@@ -1,47 +1,10 @@
 #include "mascot/JorvCoat.h"
 
-#include <limits>
-
-namespace {
-
-int hexDigit(QChar c) {
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    return -1;
-}
-
-} // namespace
+#include "ui/Colors.h"
 
 QColor coatColor(const QString& hex) {
-    // Scans like a hexadecimal number scanner: leading blanks and a "0x" are
-    // skipped, digits are read up to the first other character, an overflow
-    // saturates.
-    const QString text = hex.mid(1);
-    qsizetype i = 0;
-    while (i < text.size() && text.at(i).isSpace())
-        ++i;
-    if (i + 2 < text.size() && text.at(i) == u'0' && (text.at(i + 1) == u'x' || text.at(i + 1) == u'X') &&
-        hexDigit(text.at(i + 2)) >= 0)
-        i += 2;
-    quint64 value = 0;
-    bool overflow = false;
-    for (; i < text.size(); ++i) {
-        const int digit = hexDigit(text.at(i));
-        if (digit < 0)
-            break;
-        if (value > (std::numeric_limits<quint64>::max() >> 4))
-            overflow = true;
-        value = (value << 4) | quint64(digit);
-    }
-    if (overflow)
-        value = std::numeric_limits<quint64>::max();
-    return QColor::fromRgbF(float((value >> 16) & 0xFF) / 255.0f, float((value >> 8) & 0xFF) / 255.0f,
-                            float(value & 0xFF) / 255.0f, 1.0f);
+    // The first character is the "#", whatever it is.
+    return colorFromRgbNumber(scanHexNumber(QStringView(hex).mid(1)));
 }
 
 namespace {

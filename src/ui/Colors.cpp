@@ -15,11 +15,11 @@ int hexDigit(QChar c) {
     return -1;
 }
 
-// Reads an unsigned hex number the way a text scanner does: leading white
-// space skipped, optional 0x, digits up to the first non-digit. Too many
-// digits saturate instead of wrapping, so an overlong text is white rather
-// than some arbitrary colour.
-quint64 scanHex(QStringView text) {
+} // namespace
+
+// Too many digits saturate instead of wrapping, so an overlong text is white
+// rather than some arbitrary colour.
+quint64 scanHexNumber(QStringView text) {
     qsizetype i = 0;
     while (i < text.size() && text[i].isSpace())
         ++i;
@@ -44,7 +44,9 @@ quint64 scanHex(QStringView text) {
     return value;
 }
 
-} // namespace
+QColor colorFromRgbNumber(quint64 value) {
+    return QColor::fromRgb(int((value >> 16) & 0xFF), int((value >> 8) & 0xFF), int(value & 0xFF));
+}
 
 QColor colorFromHex(const QString& hex) {
     QStringView text(hex);
@@ -52,8 +54,7 @@ QColor colorFromHex(const QString& hex) {
         text = text.mid(1);
     while (!text.isEmpty() && text.back() == u'#')
         text.chop(1);
-    const quint64 value = scanHex(text);
-    return QColor::fromRgb(int((value >> 16) & 0xFF), int((value >> 8) & 0xFF), int(value & 0xFF));
+    return colorFromRgbNumber(scanHexNumber(text));
 }
 
 QColor priorityColor(Priority p) {

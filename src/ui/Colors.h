@@ -10,5 +10,12 @@
 // 24 bits of the number count.
 QColor colorFromHex(const QString& hex);
 
+// The scanner under it: leading white space and an optional 0x skipped, hex
+// digits read up to the first other character, an overflow saturating. 0 when
+// no digit can be read.
+quint64 scanHexNumber(QStringView text);
+// The opaque sRGB colour of the low 24 bits of a number (0xRRGGBB).
+QColor colorFromRgbNumber(quint64 value);
+
 // A priority's tint; fully transparent for `none`.
 QColor priorityColor(Priority p);

@@ -68,17 +68,6 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return delegate->started(); }));
     }
 
-    bool hasAtom(Window w, const char* property, const char* value) const {
-        const auto atoms = x.longs(w, property, XA_ATOM);
-        return std::find(atoms.begin(), atoms.end(), x.atom(value)) != atoms.end();
-    }
-    bool takesInput(Window w) const {
-        XWMHints* hints = XGetWMHints(x.display, w);
-        const bool input = !hints || !(hints->flags & InputHint) || hints->input;
-        if (hints)
-            XFree(hints);
-        return input;
-    }
     bool viewable(Window w) const {
         XWindowAttributes attributes;
         return XGetWindowAttributes(x.display, w, &attributes) && attributes.map_state == IsViewable;
@@ -116,11 +105,11 @@ TEST_F(X11AppTest, ThePanelSitsAtTheTopCentreAndAHotKeyReachesItsHandler) {
     EXPECT_EQ(types.front(), x.atom("_NET_WM_WINDOW_TYPE_DOCK"));
     for (const char* state : {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR",
                               "_NET_WM_STATE_SKIP_PAGER"})
-        EXPECT_TRUE(hasAtom(w, "_NET_WM_STATE", state)) << state;
+        EXPECT_TRUE(x.hasAtom(w, "_NET_WM_STATE", state)) << state;
     const auto desktop = x.longs(w, "_NET_WM_DESKTOP", XA_CARDINAL);
     ASSERT_EQ(desktop.size(), 1u);
     EXPECT_EQ(desktop.front() & 0xFFFFFFFF, 0xFFFFFFFFu);
-    EXPECT_FALSE(takesInput(w));
+    EXPECT_FALSE(x.takesInput(w));
     EXPECT_TRUE(delegate->notch()->panel().ignoresMouseEvents());
 
     // Shift-Command-V, the clipboard's combination, typed as Shift-Super-V,

@@ -23,17 +23,6 @@ protected:
         ASSERT_TRUE(x.display);
     }
 
-    bool hasAtom(Window w, const char* property, const char* value) const {
-        const auto atoms = x.longs(w, property, XA_ATOM);
-        return std::find(atoms.begin(), atoms.end(), x.atom(value)) != atoms.end();
-    }
-    bool takesInput(Window w) const {
-        XWMHints* hints = XGetWMHints(x.display, w);
-        const bool input = !hints || !(hints->flags & InputHint) || hints->input;
-        if (hints)
-            XFree(hints);
-        return input;
-    }
     std::vector<QRect> inputShape(Window w) const {
         int count = 0;
         int ordering = 0;
@@ -88,11 +77,11 @@ TEST_F(X11NotchPanelTest, IsAnUnfocusedDockOnEveryDesktop) {
     }();
     for (const char* state : {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR",
                               "_NET_WM_STATE_SKIP_PAGER"})
-        EXPECT_TRUE(hasAtom(w, "_NET_WM_STATE", state)) << state;
+        EXPECT_TRUE(x.hasAtom(w, "_NET_WM_STATE", state)) << state;
     const auto desktop = x.longs(w, "_NET_WM_DESKTOP", XA_CARDINAL);
     ASSERT_EQ(desktop.size(), 1u);
     EXPECT_EQ(desktop.front() & 0xFFFFFFFF, 0xFFFFFFFFu); // Xlib widens 32-bit items to long
-    EXPECT_FALSE(takesInput(w));
+    EXPECT_FALSE(x.takesInput(w));
 
     XWindowAttributes attributes;
     ASSERT_TRUE(XGetWindowAttributes(x.display, w, &attributes));
@@ -122,12 +111,12 @@ TEST_F(X11NotchPanelTest, TakesTheKeyboardOnlyForTextInput) {
     panel.show();
     const Window w = Window(panel.winId());
     ASSERT_TRUE(waitUntil([&] { return panel.isVisible(); }));
-    EXPECT_FALSE(takesInput(w));
+    EXPECT_FALSE(x.takesInput(w));
 
     panel.beginTextInput(field);
-    ASSERT_TRUE(waitUntil([&] { return takesInput(w); }));
+    ASSERT_TRUE(waitUntil([&] { return x.takesInput(w); }));
     panel.endTextInput();
-    ASSERT_TRUE(waitUntil([&] { return !takesInput(w); }));
+    ASSERT_TRUE(waitUntil([&] { return !x.takesInput(w); }));
     // Qt rewrites the window type when the flags change; it stays a dock.
     const auto types = x.longs(w, "_NET_WM_WINDOW_TYPE", XA_ATOM);
     ASSERT_FALSE(types.empty());

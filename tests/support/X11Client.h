@@ -10,6 +10,7 @@
 #include <QString>
 #include <QThread>
 
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
 #include <vector>
@@ -108,6 +109,20 @@ public:
             XFree(data);
         }
         return values;
+    }
+
+    // Whether the atom-list property holds the atom named `value`.
+    bool hasAtom(Window w, const char* property, const char* value) const {
+        const auto atoms = longs(w, property, XA_ATOM);
+        return std::find(atoms.begin(), atoms.end(), atom(value)) != atoms.end();
+    }
+    // Whether the window asks the window manager for keyboard input.
+    bool takesInput(Window w) const {
+        XWMHints* hints = XGetWMHints(display, w);
+        const bool input = !hints || !(hints->flags & InputHint) || hints->input;
+        if (hints)
+            XFree(hints);
+        return input;
     }
 
     // A mapped window of another application.
