@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFont>
 #include <QTimer>
 
 #include <cstdio>
@@ -39,6 +40,10 @@ int launchApplication(int argc, char** argv) {
     // An accessory program: no main window, no taskbar entry; closing a
     // window never ends it.
     app.setQuitOnLastWindowClosed(false);
+    // Inter is the system font of every view.
+    QFont font = app.font();
+    font.setFamilies({QStringLiteral("Inter")});
+    app.setFont(font);
 
     // One running copy per data file: a later start hands its files over.
     const QList<QUrl> files = SingleInstance::filesFromArguments(app.arguments().mid(1), QDir::currentPath());

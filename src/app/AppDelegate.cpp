@@ -2,6 +2,7 @@
 
 #include "app/CapturePrivacy.h"
 #include "app/NotchController.h"
+#include "app/NotchJorvHost.h"
 #include "app/NotchMetrics.h"
 #include "app/NotchModel.h"
 #include "app/NotchPlaceholderView.h"
@@ -150,11 +151,13 @@ void AppDelegate::start() {
                                                    .workspace = services_.workspace,
                                                    .clock = services_.clock,
                                                    .power = power_.get(),
-                                                   .dragChangeCount = services_.dragChangeCount,
                                                });
 
-    // Not built yet: the mascot director, the quick-capture bar; starting
-    // Telegram and messaging.
+    jorvHost_ = std::make_unique<NotchJorvHost>(*model_, services_.workspace, *power_);
+    jorv_ = std::make_unique<JorvDirector>(*store_, *jorvHost_, services_.screens, services_.clock);
+    connect(power_.get(), &Power::changed, jorv_.get(), &JorvDirector::powerChanged);
+
+    // Not built yet: the quick-capture bar; starting Telegram and messaging.
 
     store_->setOnEvent([self](const QString& text) {
         if (self)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mascot/JorvDirector.h"
 #include "model/HotKeyCombo.h"
 #include "model/Store.h"
 
@@ -46,9 +47,6 @@ public:
         IdleTime& idleTime;
         CapturePrivacy& capturePrivacy;
         Updater& updater;
-        // The change count of the drag-and-drop selection; unset, drags from
-        // other applications are not seen.
-        std::function<qint64()> dragChangeCount = {};
 
         // The machine's services.
         static Services system();
@@ -100,6 +98,7 @@ public:
 
     Store* store() const { return store_.get(); }
     NotchModel* model() const { return model_.get(); }
+    JorvDirector* jorv() const { return jorv_.get(); }
     NotchController* notch() const { return notch_.get(); }
     Power& power() const { return *power_; }
 
@@ -117,6 +116,8 @@ private:
     std::unique_ptr<Store> store_;
     std::unique_ptr<NotchModel> model_;
     std::unique_ptr<NotchController> notch_;
+    std::unique_ptr<JorvDirector::Host> jorvHost_;
+    std::unique_ptr<JorvDirector> jorv_;
     QTimer activityClock_;
     QDateTime lastActivityTick_;
     std::unique_ptr<SettingsWatch> settingsWatch_;

@@ -192,7 +192,7 @@ void NotchController::trackDrag() {
             model_.setShelfDragActive(false);
         return;
     }
-    const qint64 count = services_.dragChangeCount ? services_.dragChangeCount() : 0;
+    const qint64 count = services_.workspace.dragChangeCount();
     if (!mouseWasDown_) {
         mouseWasDown_ = true;
         dragBaseline_ = count;

@@ -36,9 +36,6 @@ public:
         const Clock& clock;
         // Null: never paused.
         Power* power = nullptr;
-        // The change count of the drag-and-drop selection (it moves when an
-        // application starts a drag); unset, no drag is ever seen.
-        std::function<qint64()> dragChangeCount = {};
     };
 
     // Builds the panel around `rootView` (which it takes), shows it and starts

@@ -46,6 +46,9 @@ public:
     // The windows on screen, front to back, desktop backgrounds left out;
     // nothing when the list cannot be read.
     virtual std::optional<QList<WindowInfo>> windows() const = 0;
+    // Grows by one each time an application starts a drag (takes the
+    // drag-and-drop selection); 0 where drags cannot be seen.
+    virtual qint64 dragChangeCount() const { return 0; }
 
     // Whether a window of `bounds` covers `screen` as a fullscreen window
     // does: the full width and down to the bottom (within 2 px), its top

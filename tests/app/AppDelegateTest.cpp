@@ -143,6 +143,18 @@ TEST_F(AppDelegateTest, StartUpRemovesTheObsoleteDefaultsAndStartsThePowerMonito
     EXPECT_EQ(delegate->notch()->timerIntervalMs(), std::nullopt);
 }
 
+TEST_F(AppDelegateTest, TheMascotDirectorFollowsTheNotchModel) {
+    delegate->start();
+    JorvDirector* jorv = delegate->jorv();
+    ASSERT_NE(jorv, nullptr);
+    // The director sees the notch model's screen, and publishes roaming on it.
+    EXPECT_EQ(jorv->screenFrame(), delegate->model()->screenFrame());
+    jorv->startRoam();
+    EXPECT_TRUE(delegate->model()->jorvRoaming());
+    jorv->settleHome();
+    EXPECT_FALSE(delegate->model()->jorvRoaming());
+}
+
 TEST_F(AppDelegateTest, AllEightDefaultHotKeysAreRegisteredInOrder) {
     delegate->start();
     const QList<Combo> expected = {{49, 768},  {17, 2304}, {9, 768},   {35, 6144},

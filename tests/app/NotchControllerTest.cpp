@@ -41,7 +41,6 @@ protected:
     FakeWorkspace workspace;
     FakePowerEvents powerEvents;
     Power power{powerEvents};
-    qint64 dragCount = 0;
     std::unique_ptr<NotchModel> model;
     std::unique_ptr<NotchController> controller;
 
@@ -56,11 +55,8 @@ protected:
         model = std::make_unique<NotchModel>(*store, NotchMetrics{}, h.clock);
         controller = std::make_unique<NotchController>(
             *model, new QWidget,
-            NotchController::Services{.screens = screens,
-                                      .workspace = workspace,
-                                      .clock = h.clock,
-                                      .power = &power,
-                                      .dragChangeCount = [this] { return dragCount; }});
+            NotchController::Services{
+                .screens = screens, .workspace = workspace, .clock = h.clock, .power = &power});
     }
 
     // Moves the pointer, then runs ticks every `step` seconds for `seconds`.
@@ -285,7 +281,7 @@ TEST_F(NotchControllerTest, TheMouseGoesThroughExceptOverTheVisibleNotch) {
 TEST_F(NotchControllerTest, ADragFromAnotherApplicationOpensTheShelf) {
     workspace.buttons = Qt::LeftButton;
     rest(QPointF(200, 600), 0.05); // the button goes down far away
-    dragCount = 1;                 // something is being dragged
+    workspace.drags = 1;           // something is being dragged
     rest(QPointF(756, 32 + 70), 0.1);
     EXPECT_FALSE(model->expanded()) << "70 below the strip is too far";
     rest(QPointF(756, 32 + 55), 0.05);
@@ -315,7 +311,7 @@ TEST_F(NotchControllerTest, NoDragMeansNoShelf) {
     workspace.buttons = Qt::LeftButton;
     model->setDraggingOut(true);
     controller->tick();
-    dragCount = 5;
+    workspace.drags = 5;
     rest(QPointF(756, 40), 0.5);
     EXPECT_FALSE(model->shelfDragActive());
 }

@@ -192,4 +192,23 @@ TEST_F(X11WorkspaceTest, TellsWhenAnotherApplicationComesToTheFront) {
     EXPECT_EQ(activations, 1);
 }
 
+TEST_F(X11WorkspaceTest, EachNewDragSourceCountsAsOneDrag) {
+    X11Workspace workspace;
+    ASSERT_EQ(workspace.dragChangeCount(), 0);
+    const Window source = make(0, 0, 50, 50, 31, "files");
+    const Atom xdnd = wm.atom("XdndSelection");
+    // A drag source takes the selection when the drag starts.
+    XSetSelectionOwner(wm.display, xdnd, source, CurrentTime);
+    XSync(wm.display, False);
+    ASSERT_TRUE(waitUntil([&] { return workspace.dragChangeCount() == 1; }));
+    // A second drag from the same window takes it again.
+    XSetSelectionOwner(wm.display, xdnd, source, CurrentTime);
+    XSync(wm.display, False);
+    ASSERT_TRUE(waitUntil([&] { return workspace.dragChangeCount() == 2; }));
+    // Giving it up is no drag.
+    XSetSelectionOwner(wm.display, xdnd, None, CurrentTime);
+    XSync(wm.display, False);
+    EXPECT_FALSE(waitUntil([&] { return workspace.dragChangeCount() != 2; }, 200));
+}
+
 } // namespace

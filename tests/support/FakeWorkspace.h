@@ -11,6 +11,7 @@ public:
     Qt::MouseButtons pressedMouseButtons() const override { return buttons; }
     std::optional<RunningApp> frontApplication() const override { return front; }
     std::optional<QList<WindowInfo>> windows() const override { return windowList; }
+    qint64 dragChangeCount() const override { return drags; }
 
     void activate(std::optional<RunningApp> app) {
         front = std::move(app);
@@ -22,4 +23,5 @@ public:
     Qt::MouseButtons buttons;
     std::optional<RunningApp> front;
     std::optional<QList<WindowInfo>> windowList = QList<WindowInfo>();
+    qint64 drags = 0;
 };

@@ -11,6 +11,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 
 #include <algorithm>
 
@@ -48,6 +49,14 @@ X11Workspace::X11Workspace(std::optional<QByteArray> displayName, QObject* paren
     {
         XErrorTrap trap(display_);
         XSelectInput(display_, root_, PropertyChangeMask);
+        // A drag source takes the XdndSelection; every new owner is a new drag.
+        int errorBase = 0;
+        if (XFixesQueryExtension(display_, &fixesEventBase_, &errorBase)) {
+            XFixesSelectSelectionInput(display_, root_, atom("XdndSelection"),
+                                       XFixesSetSelectionOwnerNotifyMask);
+        } else {
+            fixesEventBase_ = -1;
+        }
     }
     notifier_ = new QSocketNotifier(ConnectionNumber(display_), QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &X11Workspace::readEvents);
@@ -197,6 +206,12 @@ void X11Workspace::readEvents() {
         while (XPending(display_) > 0) {
             XEvent event;
             XNextEvent(display_, &event);
+            if (fixesEventBase_ >= 0 && event.type == fixesEventBase_ + XFixesSelectionNotify) {
+                const auto& notify = reinterpret_cast<const XFixesSelectionNotifyEvent&>(event);
+                if (notify.subtype == XFixesSetSelectionOwnerNotify && notify.owner != None)
+                    ++dragChanges_;
+                continue;
+            }
             if (event.type != PropertyNotify || event.xproperty.window != root_)
                 continue;
             if (event.xproperty.atom == atom("_NET_ACTIVE_WINDOW"))

@@ -29,6 +29,7 @@ public:
     Qt::MouseButtons pressedMouseButtons() const override;
     std::optional<RunningApp> frontApplication() const override;
     std::optional<QList<WindowInfo>> windows() const override;
+    qint64 dragChangeCount() const override { return dragChanges_; }
 
 private:
     unsigned long atom(const char* name) const;
@@ -42,4 +43,7 @@ private:
     QSocketNotifier* notifier_ = nullptr;
     mutable QHash<QByteArray, unsigned long> atoms_;
     std::optional<RunningApp> lastFront_;
+    // XFixes' first event code; -1 without the extension.
+    int fixesEventBase_ = -1;
+    qint64 dragChanges_ = 0;
 };

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "app/NotchModel.h"
+#include "app/Power.h"
+#include "mascot/JorvDirector.h"
+#include "platform/Workspace.h"
+
+// The mascot director's view of the notch model, the pointer and the power
+// monitor.
+class NotchJorvHost final : public JorvDirector::Host {
+public:
+    NotchJorvHost(NotchModel& model, Workspace& workspace, const Power& power)
+        : model_(model), workspace_(workspace), power_(power) {}
+
+    bool expanded() const override { return model_.expanded(); }
+    bool hiddenForFullscreen() const override { return model_.hiddenForFullscreen(); }
+    JorvDirector::Side jorvSide() const override {
+        return model_.jorvSide() == NotchModel::Side::left ? JorvDirector::Side::left
+                                                           : JorvDirector::Side::right;
+    }
+    bool jorvNear() const override { return model_.jorvNear(); }
+    void setJorvRoaming(bool roaming) override { model_.setJorvRoaming(roaming); }
+    QRectF screenFrame() const override { return model_.screenFrame(); }
+    double notchHeight() const override { return model_.metrics().height; }
+    double collapsedWidth() const override { return model_.collapsedSize().width(); }
+    QPointF pointer() const override { return workspace_.pointerPosition(); }
+    bool paused() const override { return power_.paused(); }
+    bool lowPowerMode() const override { return power_.lowPowerMode(); }
+
+private:
+    NotchModel& model_;
+    Workspace& workspace_;
+    const Power& power_;
+};
