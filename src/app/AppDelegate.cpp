@@ -2,10 +2,11 @@
 
 #include "app/CapturePrivacy.h"
 #include "app/NotchController.h"
+#include "app/NotchFeatures.h"
 #include "app/NotchJorvHost.h"
 #include "app/NotchMetrics.h"
 #include "app/NotchModel.h"
-#include "app/NotchPlaceholderView.h"
+#include "app/NotchRootView.h"
 #include "app/Power.h"
 #include "app/SettingsWatch.h"
 #include "app/Updater.h"
@@ -126,7 +127,9 @@ void AppDelegate::start() {
     // Not built yet: the shelf, usage tracker, reminders, scratchpad, screen
     // recorder, meeting store, app manager and meeting transcriber.
 
-    model_ = std::make_unique<NotchModel>(*store_, firstScreenMetrics(services_.screens), services_.clock);
+    features_ = std::make_unique<NotchFeatures>();
+    model_ = std::make_unique<NotchModel>(*store_, firstScreenMetrics(services_.screens), services_.clock,
+                                          notchSources(*features_));
 
     // Not built yet: the transcriber's, recorder's, disk scanner's, app
     // manager's and display manager's messages to showMessage; display
@@ -143,8 +146,7 @@ void AppDelegate::start() {
     // monitor's limit and pins file; the Telegram link, messaging and the
     // message scheduler; the AI reset watch.
 
-    // The notch views come with their own feature; a plain surface stands in.
-    auto* rootView = new NotchPlaceholderView(*model_);
+    auto* rootView = new NotchRootView(*store_, *model_, *features_, services_.clock);
     notch_ = std::make_unique<NotchController>(*model_, rootView,
                                                NotchController::Services{
                                                    .screens = services_.screens,

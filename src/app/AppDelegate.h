@@ -20,6 +20,7 @@ class HotKeys;
 class IdleTime;
 class NotchController;
 class NotchModel;
+struct NotchFeatures;
 class Power;
 class PowerEvents;
 class Screens;
@@ -114,6 +115,9 @@ private:
     Services services_;
     std::unique_ptr<Power> power_;
     std::unique_ptr<Store> store_;
+    // The inert feature models the notch views read; before the model, whose
+    // sources point into them.
+    std::unique_ptr<NotchFeatures> features_;
     std::unique_ptr<NotchModel> model_;
     std::unique_ptr<NotchController> notch_;
     std::unique_ptr<JorvDirector::Host> jorvHost_;

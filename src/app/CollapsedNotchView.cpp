@@ -1,0 +1,437 @@
+#include "app/CollapsedNotchView.h"
+
+#include "app/NotchFeatures.h"
+#include "app/NotchModel.h"
+#include "model/Store.h"
+#include "platform/Clock.h"
+#include "ui/Colors.h"
+#include "ui/Controls.h"
+#include "ui/Symbols.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+QFont pixelFont(int px, QFont::Weight weight) {
+    return Symbols::systemFont(px, weight);
+}
+
+// Draws one of the wings' symbols in a square of `size` centred on `c`; a
+// plain shape stands in when the icon font lacks it.
+void drawGlyph(QPainter& p, const QString& name, const QPointF& c, double size, const QColor& color,
+               QFont::Weight weight = QFont::Normal) {
+    if (!Symbols::glyph(name).isEmpty()) {
+        const double box = size * 1.4;
+        Symbols::draw(p, QRectF(c.x() - box / 2, c.y() - box / 2, box, box), name, size, weight, color);
+        return;
+    }
+    p.save();
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    const double r = size / 2;
+    if (name == QLatin1String("circle.fill")) {
+        p.drawEllipse(c, r, r);
+    } else if (name == QLatin1String("pause.fill")) {
+        p.drawRect(QRectF(c.x() - r, c.y() - r, size * 0.35, size));
+        p.drawRect(QRectF(c.x() + r - size * 0.35, c.y() - r, size * 0.35, size));
+    } else if (name == QLatin1String("sun.max.fill")) {
+        p.drawEllipse(c, r * 0.55, r * 0.55);
+        p.setPen(QPen(color, 1.2, Qt::SolidLine, Qt::RoundCap));
+        for (int i = 0; i < 8; ++i) {
+            const double a = i * M_PI / 4;
+            p.drawLine(QPointF(c.x() + std::cos(a) * r * 0.75, c.y() + std::sin(a) * r * 0.75),
+                       QPointF(c.x() + std::cos(a) * r, c.y() + std::sin(a) * r));
+        }
+    } else if (name == QLatin1String("waveform")) {
+        p.setPen(QPen(color, 1.6, Qt::SolidLine, Qt::RoundCap));
+        const double hs[] = {0.4, 0.8, 1.0, 0.6, 0.3};
+        for (int i = 0; i < 5; ++i) {
+            const double x = c.x() - r + i * size / 4;
+            p.drawLine(QPointF(x, c.y() - hs[i] * r), QPointF(x, c.y() + hs[i] * r));
+        }
+    } else {
+        // A rounded square for symbols without a stand-in shape.
+        p.drawRoundedRect(QRectF(c.x() - r, c.y() - r, size, size), size * 0.25, size * 0.25);
+    }
+    p.restore();
+}
+
+void drawBars(QPainter& p, const QRectF& box, const QColor& color) {
+    p.save();
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    const double heights[] = {0.5, 1.0, 0.7, 0.35};
+    const double w = box.width() / 7;
+    for (int i = 0; i < 4; ++i) {
+        const double h = box.height() * heights[i];
+        p.drawRoundedRect(QRectF(box.left() + i * 2 * w, box.bottom() - h, w, h), w / 2, w / 2);
+    }
+    p.restore();
+}
+
+QString primarySymbol(LeftWing::Primary primary) {
+    switch (primary) {
+    case LeftWing::Primary::breakCup:
+        return QStringLiteral("cup.and.saucer.fill");
+    case LeftWing::Primary::taskDot:
+        return QStringLiteral("circle.fill");
+    case LeftWing::Primary::room:
+        return QStringLiteral("person.2.fill");
+    case LeftWing::Primary::shelfTray:
+        return QStringLiteral("tray.full.fill");
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+CollapsedNotchView::CollapsedNotchView(NotchModel& model, Store& store, NotchFeatures& features,
+                                       const Clock& clock, BannerFactory banners, QWidget* parent)
+    : QWidget(parent), model_(model), store_(store), features_(features), clock_(clock),
+      bannerFactory_(std::move(banners)) {
+    setObjectName(QStringLiteral("collapsedNotchView"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+
+    secondTimer_.setInterval(1000);
+    minuteTimer_.setInterval(60 * 1000);
+    keepAwakeTimer_.setInterval(30 * 1000);
+    connect(&keepAwakeTimer_, &QTimer::timeout, this, &CollapsedNotchView::refresh);
+    connect(&secondTimer_, &QTimer::timeout, this, &CollapsedNotchView::refresh);
+    connect(&minuteTimer_, &QTimer::timeout, this, &CollapsedNotchView::refresh);
+
+    const auto r = [this] { refresh(); };
+    connect(&model_, &NotchModel::changed, this, r);
+    connect(&store_, &Store::tasksChanged, this, r);
+    connect(&store_, &Store::categoriesChanged, this, r);
+    connect(&store_, &Store::settingsChanged, this, r);
+    connect(&store_, &Store::pomodoroChanged, this, r);
+    connect(&features_.recorder, &ScreenRecorder::changed, this, r);
+    connect(&features_.transcriber, &MeetingTranscriber::changed, this, r);
+    connect(&features_.music, &NowPlaying::changed, this, r);
+    connect(&features_.shelf, &ShelfStore::changed, this, r);
+    connect(&features_.backdrop, &Backdrop::changed, this, r);
+    connect(&features_.rooms, &RoomTimers::roomTimerChanged, this, r);
+    connect(&features_.reminders, &Reminders::dueChanged, this, r);
+    connect(&features_.lock, &LockPrompts::lockPromptChanged, this, r);
+    refresh();
+}
+
+WingInput CollapsedNotchView::wingInput() const {
+    WingInput in;
+    in.now = clock_.now();
+    switch (features_.recorder.phase().kind) {
+    case ScreenRecorder::Phase::Kind::idle:
+        in.recorder = WingInput::Recorder::idle;
+        break;
+    case ScreenRecorder::Phase::Kind::recording:
+        in.recorder = WingInput::Recorder::recording;
+        break;
+    case ScreenRecorder::Phase::Kind::paused:
+        in.recorder = WingInput::Recorder::paused;
+        break;
+    default:
+        in.recorder = WingInput::Recorder::busy;
+    }
+    in.recordingElapsed = features_.recorder.elapsed(in.now);
+    in.transcriberLive = features_.transcriber.phase().kind == MeetingTranscriber::Phase::Kind::live;
+    if (const auto meeting = features_.transcriber.live())
+        in.meetingStart = meeting->start;
+    in.pomodoro = store_.pomodoro();
+    if (const auto task = store_.runningTask()) {
+        in.taskRunning = true;
+        if (const auto category = store_.category(task->categoryID))
+            in.categoryColor = colorFromHex(category->colorHex);
+    }
+    if (const auto entry = store_.runningEntry())
+        in.runningEntryStart = entry->start;
+    in.lateNight = Store::isLateNight(in.now);
+    if (const auto room = features_.rooms.roomTimer())
+        in.room = WingInput::Room{room->title, room->tracked.total, room->tracked.since};
+    if (const auto track = features_.music.track()) {
+        in.trackPresent = true;
+        in.trackPlaying = track->playing;
+    }
+    in.musicTint = features_.music.tint();
+    in.backdropShowsInNotch = features_.backdrop.showsInNotch();
+    const auto layers = features_.backdrop.mixLayers();
+    if (!layers.isEmpty()) {
+        in.backdropSymbol = layers.first().symbol;
+        in.backdropTint = layers.first().tint;
+    }
+    in.backdropSummary = features_.backdrop.mixSummary();
+    in.backdropDucked = features_.backdrop.duck() != Backdrop::Duck::none;
+    in.keepAwakeOn = features_.keepAwakeOn && features_.keepAwakeOn();
+    if (in.keepAwakeOn && features_.keepAwakeShort)
+        in.keepAwakeShort = features_.keepAwakeShort();
+    in.shelfJustAdded = features_.shelf.justAdded();
+    in.shelfCount = int(features_.shelf.items().size());
+    return in;
+}
+
+void CollapsedNotchView::refresh() {
+    wings_ = statusWings(wingInput());
+    BannerInput b;
+    b.showsMessage = model_.showsMessage();
+    b.showsLyrics = model_.showsLyrics();
+    b.affirmation = model_.sources().affirmation && model_.sources().affirmation().has_value();
+    b.reminderDue = features_.reminders.due().has_value();
+    b.lockPrompt = features_.lock.lockPrompt().has_value();
+    b.callOffer = features_.transcriber.offer().has_value();
+    b.showsCaptions = model_.showsCaptions();
+    b.recorderActive = features_.recorder.phase().kind != ScreenRecorder::Phase::Kind::idle;
+    b.toast = model_.toast().has_value();
+    const auto banners = collapsedBanners(b);
+    if (banners != banners_) {
+        banners_ = banners;
+        rebuildBanners();
+    } else if (model_.toast()) {
+        for (QWidget* w : bannerWidgets_)
+            if (auto* label = qobject_cast<QLabel*>(w);
+                label && label->objectName() == QLatin1String("toast"))
+                label->setText(*model_.toast());
+    }
+    updateClocks();
+    if (isVisible())
+        fetchLyricsIfWanted();
+    updateGeometry();
+    update();
+}
+
+void CollapsedNotchView::rebuildBanners() {
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    for (QWidget* w : bannerWidgets_)
+        delete w;
+    bannerWidgets_.clear();
+    while (QLayoutItem* item = column->takeAt(0))
+        delete item;
+    column->addSpacing(int(std::lround(model_.metrics().height)));
+    for (const auto& banner : banners_) {
+        QWidget* content = nullptr;
+        if (banner.kind == CollapsedBanner::Kind::toast) {
+            auto* label = new QLabel(model_.toast().value_or(QString()), this);
+            label->setObjectName(QStringLiteral("toast"));
+            label->setTextFormat(Qt::PlainText);
+            label->setFont(pixelFont(12, QFont::Medium));
+            label->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.9);"));
+            label->setAlignment(Qt::AlignCenter);
+            content = label;
+        } else if (bannerFactory_) {
+            content = bannerFactory_(banner.kind, this);
+        }
+        if (!content)
+            continue;
+        const QMargins m = banner.insets.toMargins();
+        if (banner.height) {
+            content->setFixedHeight(int(std::lround(*banner.height)));
+        }
+        auto* holder = new QWidget(this);
+        auto* box = new QVBoxLayout(holder);
+        box->setContentsMargins(m);
+        box->setSpacing(0);
+        content->setParent(holder);
+        box->addWidget(content);
+        column->addWidget(holder, 0, Qt::AlignHCenter);
+        bannerWidgets_.append(holder);
+    }
+    column->addStretch(1);
+}
+
+void CollapsedNotchView::updateClocks() {
+    const bool shown = isVisible();
+    if (shown && wings_.secondClock) {
+        if (!secondTimer_.isActive())
+            secondTimer_.start();
+    } else {
+        secondTimer_.stop();
+    }
+    if (shown && wings_.minuteClock) {
+        if (!minuteTimer_.isActive())
+            minuteTimer_.start();
+    } else {
+        minuteTimer_.stop();
+    }
+    if (shown && wings_.keepAwakeClock) {
+        if (!keepAwakeTimer_.isActive())
+            keepAwakeTimer_.start();
+    } else {
+        keepAwakeTimer_.stop();
+    }
+}
+
+void CollapsedNotchView::fetchLyricsIfWanted() {
+    // Once per track while the setting is on; the key resets when it is off.
+    const std::optional<QString> key =
+        store_.settings().lyricsInNotch ? features_.music.trackKey() : std::optional<QString>();
+    if (key == lyricsKey_)
+        return;
+    lyricsKey_ = key;
+    if (key)
+        features_.music.fetchLyricsIfNeeded();
+}
+
+void CollapsedNotchView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    lyricsKey_.reset();
+    refresh();
+}
+
+void CollapsedNotchView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    secondTimer_.stop();
+    minuteTimer_.stop();
+    keepAwakeTimer_.stop();
+}
+
+QSize CollapsedNotchView::sizeHint() const {
+    const QSizeF size = model_.collapsedSize();
+    return QSize(int(std::ceil(size.width())), int(std::ceil(size.height())));
+}
+
+void CollapsedNotchView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double wing = model_.wingWidth();
+    if (wing <= 0)
+        return;
+    const double h = model_.metrics().height;
+    paintLeft(p, QRectF(0, 0, wing, h));
+    paintRight(p, QRectF(width() - wing, 0, wing, h));
+}
+
+void CollapsedNotchView::paintLeft(QPainter& p, const QRectF& box) const {
+    const LeftWing& w = wings_.left;
+    double x = box.left() + 12;
+    const double cy = box.center().y();
+    auto text = [&](const QString& s, const QFont& font, const QColor& color) {
+        p.setFont(font);
+        p.setPen(color);
+        const double tw = QFontMetricsF(font).horizontalAdvance(s);
+        p.drawText(QRectF(x, box.top(), tw + 1, box.height()), Qt::AlignVCenter | Qt::AlignLeft, s);
+        x += tw;
+    };
+    switch (w.kind) {
+    case LeftWing::Kind::none:
+        return;
+    case LeftWing::Kind::recording:
+    case LeftWing::Kind::paused: {
+        const bool rec = w.kind == LeftWing::Kind::recording;
+        const double size = rec ? 8 : 9;
+        drawGlyph(p, rec ? QStringLiteral("circle.fill") : QStringLiteral("pause.fill"),
+                  QPointF(x + size / 2, cy), size, w.color);
+        x += size + 5;
+        text(rec ? QStringLiteral("REC") : QStringLiteral("Paused"), pixelFont(11, QFont::Bold), w.color);
+        return;
+    }
+    case LeftWing::Kind::notes:
+        drawGlyph(p, QStringLiteral("waveform"), QPointF(x + 5, cy), 10, w.color, QFont::Bold);
+        x += 10 + 5;
+        text(QStringLiteral("Notes"), pixelFont(11, QFont::Bold), w.color);
+        return;
+    case LeftWing::Kind::row:
+        break;
+    }
+    bool any = false;
+    switch (w.primary) {
+    case LeftWing::Primary::none:
+        break;
+    case LeftWing::Primary::focusRing: {
+        ProgressRing::paint(p, QRectF(x, cy - 9, 18, 18), w.progress, w.color, 2);
+        drawGlyph(p, QStringLiteral("brain.head.profile"), QPointF(x + 9, cy), 8, w.color, QFont::Bold);
+        x += 18 + 6;
+        text(QStringLiteral("Focus"), pixelFont(11, QFont::DemiBold), w.color);
+        any = true;
+        break;
+    }
+    case LeftWing::Primary::breakCup:
+        drawGlyph(p, primarySymbol(w.primary), QPointF(x + 5.5, cy), 11, w.color);
+        x += 11 + 6;
+        text(QStringLiteral("Break"), pixelFont(11, QFont::DemiBold), w.color);
+        any = true;
+        break;
+    case LeftWing::Primary::bat: {
+        const double bw = 26;
+        QPainterPath bat;
+        bat.moveTo(x, cy);
+        bat.quadTo(x + bw * 0.25, cy - bw / 6, x + bw / 2, cy - bw / 8);
+        bat.quadTo(x + bw * 0.75, cy - bw / 6, x + bw, cy);
+        bat.quadTo(x + bw / 2, cy + bw / 6, x, cy);
+        p.fillPath(bat, Qt::white);
+        x += bw;
+        any = true;
+        break;
+    }
+    case LeftWing::Primary::artwork: {
+        const QRectF art(x, cy - 10, 20, 20);
+        QPainterPath path;
+        path.addRoundedRect(art, 5, 5);
+        const QImage image = features_.music.artwork();
+        if (!image.isNull()) {
+            p.save();
+            p.setClipPath(path);
+            p.drawImage(art, image);
+            p.restore();
+        } else {
+            p.fillPath(path, whiteAt(0.15));
+        }
+        x += 20;
+        any = true;
+        break;
+    }
+    case LeftWing::Primary::backdropSymbol:
+        drawGlyph(p, w.symbol, QPointF(x + 5.25, cy), 10.5, w.color, QFont::DemiBold);
+        x += 10.5;
+        any = true;
+        break;
+    case LeftWing::Primary::taskDot:
+        drawGlyph(p, primarySymbol(w.primary), QPointF(x + 3.5, cy), 7, w.color);
+        x += 7;
+        any = true;
+        break;
+    case LeftWing::Primary::room:
+        drawGlyph(p, primarySymbol(w.primary), QPointF(x + 4.5, cy), 9, w.color);
+        x += 9;
+        any = true;
+        break;
+    case LeftWing::Primary::shelfTray:
+        drawGlyph(p, primarySymbol(w.primary), QPointF(x + 5.25, cy), 10.5, w.color);
+        x += 10.5;
+        any = true;
+        break;
+    }
+    if (w.sun) {
+        if (any)
+            x += 6;
+        drawGlyph(p, QStringLiteral("sun.max.fill"), QPointF(x + 5, cy), 10,
+                  colorFromHex(QStringLiteral("#FFD43B")));
+    }
+}
+
+void CollapsedNotchView::paintRight(QPainter& p, const QRectF& box) const {
+    const RightWing& w = wings_.right;
+    const double right = box.right() - 14;
+    switch (w.kind) {
+    case RightWing::Kind::none:
+        return;
+    case RightWing::Kind::musicBars:
+    case RightWing::Kind::backdropBars:
+        drawBars(p, QRectF(right - 16, box.center().y() - 6, 16, 12), w.color);
+        return;
+    default:
+        break;
+    }
+    QFont font = pixelFont(12, QFont::DemiBold);
+    font.setStyleHint(QFont::Monospace);
+    p.setFont(font);
+    p.setPen(w.color);
+    p.drawText(QRectF(box.left(), box.top(), right - box.left(), box.height()),
+               Qt::AlignVCenter | Qt::AlignRight, w.text);
+}

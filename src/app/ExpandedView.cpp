@@ -1,0 +1,285 @@
+#include "app/ExpandedView.h"
+
+#include "app/NotchFeatures.h"
+#include "app/TabRail.h"
+#include "model/Store.h"
+#include "ui/AwayCard.h"
+#include "ui/Controls.h"
+#include "ui/Symbols.h"
+#include "ui/TabTable.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+QColor greyLevel(double level) {
+    return QColor::fromRgbF(float(level), float(level), float(level));
+}
+
+void paintShadowed(QPainter& p, const QPainterPath& shape, const QColor& fill, const QColor& border,
+                   double shadowOpacity, double shadowY) {
+    // A few widening translucent outlines stand in for the soft shadow.
+    p.setPen(Qt::NoPen);
+    for (int i = 3; i >= 1; --i) {
+        p.setBrush(QColor::fromRgbF(0, 0, 0, float(shadowOpacity / 6)));
+        p.drawPath(shape.translated(0, shadowY * i / 3.0));
+    }
+    p.setBrush(fill);
+    p.drawPath(shape);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(border, 1));
+    p.drawPath(shape);
+}
+
+QPainterPath capsule(const QRectF& r) {
+    QPainterPath path;
+    path.addRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), r.height() / 2, r.height() / 2);
+    return path;
+}
+
+// The short status text under the header band.
+class ToastLayer : public QWidget {
+public:
+    explicit ToastLayer(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+    void setText(const QString& text) {
+        text_ = text;
+        const QFontMetricsF metrics(Symbols::systemFont(12, QFont::DemiBold));
+        resize(int(std::ceil(metrics.horizontalAdvance(text_))) + 28, 28 + 8);
+        update();
+    }
+    QString text() const { return text_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box(0, 0, width(), 28);
+        paintShadowed(p, capsule(box), greyLevel(0.16), whiteAt(0.12), 0.4, 4);
+        p.setFont(Symbols::systemFont(12, QFont::DemiBold));
+        p.setPen(Qt::white);
+        p.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, text_);
+    }
+
+private:
+    QString text_;
+};
+
+// The due reminder at the bottom of the panel.
+class ReminderLayer : public QWidget {
+public:
+    explicit ReminderLayer(QWidget* parent) : QWidget(parent) { resize(420, 52); }
+    void setDue(const Reminders::Due& due) {
+        due_ = due;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box(0, 0, width(), 44);
+        paintShadowed(p, capsule(box), greyLevel(0.14), withOpacity(due_.color, 0.35), 0.5, 4);
+        Symbols::draw(p, QRectF(14, 0, 24, box.height()), due_.symbol, 16, QFont::DemiBold, due_.color);
+        p.setFont(Symbols::systemFont(12.5, QFont::DemiBold));
+        p.setPen(Qt::white);
+        const QRectF line(46, 0, box.width() - 60, box.height());
+        p.drawText(line, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                   QFontMetricsF(p.font()).elidedText(due_.message, Qt::ElideRight, line.width()));
+    }
+
+private:
+    Reminders::Due due_;
+};
+
+// The app lock's prompt, the topmost layer.
+class LockLayer : public QWidget {
+public:
+    explicit LockLayer(QWidget* parent) : QWidget(parent) { resize(240, 148); }
+    void setPrompt(const LockPrompt& prompt) {
+        prompt_ = prompt;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box(0, 0, 240, 140);
+        QPainterPath shape;
+        shape.addRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 26, 26);
+        paintShadowed(p, shape, greyLevel(0.08), whiteAt(0.10), 0.5, 8);
+        QString symbol = QStringLiteral("faceid");
+        QColor tint = Qt::white;
+        if (prompt_.phase == LockPrompt::Phase::success) {
+            symbol = QStringLiteral("checkmark.circle.fill");
+            tint = QColor(0x51, 0xCF, 0x66);
+        } else if (prompt_.phase == LockPrompt::Phase::failure) {
+            symbol = QStringLiteral("xmark.circle.fill");
+            tint = QColor(0xFF, 0x6B, 0x6B);
+        }
+        Symbols::draw(p, QRectF(0, 18, 240, 40), symbol, 30, QFont::DemiBold, tint);
+        p.setPen(Qt::white);
+        p.setFont(Symbols::systemFont(13, QFont::DemiBold));
+        p.drawText(QRectF(12, 66, 216, 20), Qt::AlignCenter | Qt::TextSingleLine, prompt_.title);
+        p.setPen(whiteAt(0.6));
+        p.setFont(Symbols::systemFont(11, QFont::Medium));
+        p.drawText(QRectF(12, 88, 216, 36), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                   prompt_.subtitle);
+    }
+
+private:
+    LockPrompt prompt_;
+};
+
+} // namespace
+
+// MARK: UnavailablePage
+
+UnavailablePage::UnavailablePage(NotchModel::Tab tab, QWidget* parent) : QWidget(parent), tab_(tab) {}
+
+QString UnavailablePage::text() const {
+    return tabTable::title(NotchModel::tabRaw(tab_)) + QStringLiteral(" is not available yet.");
+}
+
+void UnavailablePage::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QString symbol = tabTable::symbol(NotchModel::tabRaw(tab_), false);
+    const QRectF area(rect());
+    Symbols::draw(p, QRectF(0, area.center().y() - 40, area.width(), 36), symbol, 28, QFont::DemiBold,
+                  whiteAt(0.35));
+    p.setFont(Symbols::systemFont(13, QFont::DemiBold));
+    p.setPen(whiteAt(0.6));
+    p.drawText(QRectF(0, area.center().y(), area.width(), 24), Qt::AlignCenter | Qt::TextSingleLine, text());
+}
+
+// MARK: ExpandedView
+
+ExpandedView::ExpandedView(Store& store, NotchModel& model, NotchFeatures& features, const Clock& clock,
+                           PageFactory pages, HeaderBar::Parts headerParts, QWidget* parent)
+    : QWidget(parent), store_(store), model_(model), features_(features), pages_(std::move(pages)) {
+    header_ = new HeaderBar(store_, model_, clock, std::move(headerParts), this);
+    NotchFeatures* f = &features_;
+    rail_ = new TabRail(
+        store_, model_, [f] { return f->music.track().has_value(); }, this, this);
+
+    reminder_ = new ReminderLayer(this);
+    toast_ = new ToastLayer(this);
+    lock_ = new LockLayer(this);
+    reminder_->hide();
+    toast_->hide();
+    lock_->hide();
+
+    connect(&model_, &NotchModel::changed, this, &ExpandedView::refresh);
+    connect(&store_, &Store::awayChanged, this, &ExpandedView::refresh);
+    connect(&features_.reminders, &Reminders::dueChanged, this, &ExpandedView::refresh);
+    connect(&features_.lock, &LockPrompts::lockPromptChanged, this, &ExpandedView::refresh);
+    connect(&features_.music, &NowPlaying::changed, rail_, &TabRail::rebuild);
+    refresh();
+}
+
+int ExpandedView::pageLeadingPadding() const {
+    return model_.isRoomy() ? 16 : 26;
+}
+
+QRect ExpandedView::pageArea() const {
+    const int headerHeight = int(model_.metrics().height) + 4;
+    const int left = (model_.isRoomy() ? 12 + TabRail::width : 0) + pageLeadingPadding();
+    const int top = headerHeight + 8;
+    return QRect(left, top, std::max(0, width() - left - 26), std::max(0, height() - top - 18));
+}
+
+void ExpandedView::refresh() {
+    updatePage();
+    updateLayers();
+    layoutChildren();
+}
+
+void ExpandedView::updatePage() {
+    const NotchModel::Tab tab = model_.tab();
+    // The open task only counts on Today; elsewhere it is kept but not read.
+    const std::optional<QUuid> detail = tab == NotchModel::Tab::today ? model_.detailTaskID() : std::nullopt;
+    const auto key = std::make_pair(tab, detail);
+    if (pageKey_ == key && page_)
+        return;
+    pageKey_ = key;
+    // A page's own state lives only while it shows. Deleted later: the
+    // change may come from inside the old page.
+    if (page_) {
+        page_->hide();
+        page_->deleteLater();
+    }
+    QWidget* page = pages_ ? pages_(tab, detail, this) : nullptr;
+    if (!page)
+        page = new UnavailablePage(tab, this);
+    page->setParent(this);
+    page_ = page;
+    page->show();
+}
+
+void ExpandedView::updateLayers() {
+    if (const auto due = features_.reminders.due()) {
+        static_cast<ReminderLayer*>(reminder_)->setDue(*due);
+        reminder_->show();
+    } else {
+        reminder_->hide();
+    }
+    if (const auto toast = model_.toast()) {
+        static_cast<ToastLayer*>(toast_)->setText(*toast);
+        toast_->show();
+    } else {
+        toast_->hide();
+    }
+    if (store_.away() && !away_) {
+        away_ = new AwayCard(store_, this);
+        away_->show();
+    } else if (!store_.away() && away_) {
+        // The card's own answer clears the prompt.
+        away_->hide();
+        away_->deleteLater();
+        away_ = nullptr;
+    }
+    if (const auto prompt = features_.lock.lockPrompt()) {
+        static_cast<LockLayer*>(lock_)->setPrompt(*prompt);
+        lock_->show();
+    } else {
+        lock_->hide();
+    }
+}
+
+void ExpandedView::layoutChildren() {
+    const int headerHeight = int(model_.metrics().height) + 4;
+    header_->setGeometry(0, 0, width(), headerHeight);
+    const bool roomy = model_.isRoomy();
+    rail_->setVisible(roomy);
+    if (roomy)
+        rail_->setGeometry(12, headerHeight, TabRail::width, std::max(0, height() - headerHeight - 12));
+    if (page_) {
+        const QRect area = pageArea();
+        // A page smaller than the area sits at the top, centred across.
+        QSize size = area.size();
+        const QSize max = page_->maximumSize();
+        size = size.boundedTo(max);
+        page_->setGeometry(area.left() + (area.width() - size.width()) / 2, area.top(), size.width(),
+                           size.height());
+    }
+    // The rail lies over the page so a sliding page passes under it.
+    rail_->raise();
+
+    reminder_->move((width() - reminder_->width()) / 2, height() - 14 - 44);
+    reminder_->raise();
+    toast_->move((width() - toast_->width()) / 2, int(model_.metrics().height) + 8);
+    toast_->raise();
+    if (away_) {
+        away_->setGeometry(rect());
+        away_->raise();
+    }
+    lock_->move((width() - 240) / 2, (height() - 140) / 2);
+    lock_->raise();
+}
+
+void ExpandedView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutChildren();
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "app/HeaderBar.h"
+#include "app/NotchModel.h"
+
+#include <QPointer>
+#include <QUuid>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class Clock;
+class Store;
+class TabRail;
+struct NotchFeatures;
+
+// The page shown for a tool whose page is not built yet.
+class UnavailablePage : public QWidget {
+    Q_OBJECT
+public:
+    explicit UnavailablePage(NotchModel::Tab tab, QWidget* parent = nullptr);
+    QString text() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    NotchModel::Tab tab_;
+};
+
+// The open notch panel: the header band beside the camera, the tool rail and
+// the selected tool's page, with the reminder, toast, away card and unlock
+// prompt over them.
+class ExpandedView : public QWidget {
+    Q_OBJECT
+public:
+    // Builds a feature's page for a tab (with the open task's id on Today);
+    // nullptr when the feature has none yet.
+    using PageFactory = std::function<QWidget*(NotchModel::Tab tab, const std::optional<QUuid>& detailTaskID,
+                                               QWidget* parent)>;
+
+    ExpandedView(Store& store, NotchModel& model, NotchFeatures& features, const Clock& clock,
+                 PageFactory pages = {}, HeaderBar::Parts headerParts = {}, QWidget* parent = nullptr);
+
+    HeaderBar* header() const { return header_; }
+    TabRail* rail() const { return rail_; }
+    QWidget* page() const { return page_; }
+    QWidget* toastLayer() const { return toast_; }
+    QWidget* reminderLayer() const { return reminder_; }
+    QWidget* awayLayer() const { return away_; }
+    QWidget* lockLayer() const { return lock_; }
+    // The page area's leading padding: 16 beside the rail, 26 without it.
+    int pageLeadingPadding() const;
+    QRect pageArea() const;
+
+public Q_SLOTS:
+    void refresh();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void updatePage();
+    void updateLayers();
+    void layoutChildren();
+
+    Store& store_;
+    NotchModel& model_;
+    NotchFeatures& features_;
+    PageFactory pages_;
+    HeaderBar* header_ = nullptr;
+    TabRail* rail_ = nullptr;
+    QPointer<QWidget> page_;
+    std::optional<std::pair<NotchModel::Tab, std::optional<QUuid>>> pageKey_;
+    QWidget* reminder_ = nullptr;
+    QWidget* toast_ = nullptr;
+    QPointer<QWidget> away_;
+    QWidget* lock_ = nullptr;
+};

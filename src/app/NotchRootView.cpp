@@ -1,0 +1,273 @@
+#include "app/NotchRootView.h"
+
+#include "app/CollapsedNotchView.h"
+#include "app/NotchFeatures.h"
+#include "app/NotchModel.h"
+#include "model/Store.h"
+
+#include <QDragEnterEvent>
+#include <QLinearGradient>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPalette>
+
+#include <cmath>
+#include <numbers>
+
+// MARK: ResizeGrip
+
+ResizeGrip::ResizeGrip(NotchModel& model, bool leading, QWidget* parent)
+    : QWidget(parent), model_(model), leading_(leading) {
+    setFixedSize(30, 30);
+    setCursor(leading ? Qt::SizeBDiagCursor : Qt::SizeFDiagCursor);
+    setToolTip(QString::fromUtf8("Drag to resize · double-click to reset"));
+}
+
+void ResizeGrip::dragMoved(const QPointF& translation) {
+    const QSizeF base = start_ ? *start_ : model_.clampPaneSize(model_.prompterSize());
+    if (!start_) {
+        start_ = base;
+        model_.setResizing(true);
+    }
+    // The pane stays centred under the notch, so it grows on both sides.
+    const double dx = leading_ ? -translation.x() : translation.x();
+    model_.setPrompterSize(
+        model_.clampPaneSize(QSizeF(base.width() + 2 * dx, base.height() + translation.y())));
+    update();
+}
+
+void ResizeGrip::dragEnded() {
+    if (!start_)
+        return;
+    start_.reset();
+    model_.setResizing(false);
+    model_.commitPrompterSize();
+    update();
+}
+
+void ResizeGrip::resetSize() {
+    model_.setPrompterSize(QSizeF(760, 440));
+    model_.commitPrompterSize();
+}
+
+void ResizeGrip::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (leading_) {
+        p.translate(30, 0);
+        p.scale(-1, 1);
+    }
+    QPainterPath arc;
+    const double r = 20;
+    const double from = std::numbers::pi / 10;
+    const double to = 2 * std::numbers::pi / 5;
+    arc.moveTo(r * std::cos(from), r * std::sin(from));
+    for (int i = 1; i <= 16; ++i) {
+        const double a = from + (to - from) * i / 16.0;
+        arc.lineTo(r * std::cos(a), r * std::sin(a));
+    }
+    QPen pen(QColor::fromRgbF(1, 1, 1, float(strokeOpacity())), 3, Qt::SolidLine, Qt::RoundCap,
+             Qt::MiterJoin);
+    pen.setMiterLimit(10);
+    p.setPen(pen);
+    p.drawPath(arc);
+}
+
+void ResizeGrip::enterEvent(QEnterEvent*) {
+    hover_ = true;
+    update();
+}
+
+void ResizeGrip::leaveEvent(QEvent*) {
+    hover_ = false;
+    update();
+}
+
+void ResizeGrip::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        pressAt_ = event->globalPosition();
+    event->accept();
+}
+
+void ResizeGrip::mouseMoveEvent(QMouseEvent* event) {
+    if (!pressAt_)
+        return;
+    const QPointF translation = event->globalPosition() - *pressAt_;
+    if (!start_ && std::hypot(translation.x(), translation.y()) < 1)
+        return;
+    dragMoved(translation);
+}
+
+void ResizeGrip::mouseReleaseEvent(QMouseEvent* event) {
+    pressAt_.reset();
+    dragEnded();
+    event->accept();
+}
+
+void ResizeGrip::mouseDoubleClickEvent(QMouseEvent* event) {
+    resetSize();
+    event->accept();
+}
+
+// MARK: NotchRootView
+
+NotchRootView::NotchRootView(Store& store, NotchModel& model, NotchFeatures& features, const Clock& clock,
+                             QWidget* parent)
+    : QWidget(parent), store_(store), model_(model), features_(features), clock_(clock) {
+    setAcceptDrops(true);
+    // The notch is always drawn dark, whatever the desktop's scheme.
+    QPalette dark = palette();
+    dark.setColor(QPalette::Window, Qt::black);
+    dark.setColor(QPalette::WindowText, Qt::white);
+    dark.setColor(QPalette::Text, Qt::white);
+    dark.setColor(QPalette::ButtonText, Qt::white);
+    dark.setColor(QPalette::Base, QColor(0x1C, 0x1C, 0x1E));
+    dark.setColor(QPalette::AlternateBase, QColor(0x2C, 0x2C, 0x2E));
+    dark.setColor(QPalette::Button, QColor(0x2C, 0x2C, 0x2E));
+    dark.setColor(QPalette::PlaceholderText, QColor(255, 255, 255, 100));
+    dark.setColor(QPalette::ToolTipBase, QColor(0x2C, 0x2C, 0x2E));
+    dark.setColor(QPalette::ToolTipText, Qt::white);
+    setPalette(dark);
+    collapsed_ = new CollapsedNotchView(model_, store_, features_, clock_, {}, this);
+    connect(&model_, &NotchModel::changed, this, &NotchRootView::refresh);
+    connect(&store_, &Store::settingsChanged, this, qOverload<>(&QWidget::update));
+    refresh();
+}
+
+NotchShape NotchRootView::shape() const {
+    if (model_.expanded())
+        return NotchShape{14, 30};
+    return NotchShape{6, model_.peekSize().height != 0 ? 18.0 : 10.0};
+}
+
+QRectF NotchRootView::bodyRect() const {
+    const QSizeF size = model_.panelSize();
+    return QRectF((width() - size.width()) / 2, 0, size.width(), size.height());
+}
+
+QList<ResizeGrip*> NotchRootView::grips() const {
+    QList<ResizeGrip*> list;
+    if (leadingGrip_)
+        list.append(leadingGrip_);
+    if (trailingGrip_)
+        list.append(trailingGrip_);
+    return list;
+}
+
+void NotchRootView::refresh() {
+    const bool open = model_.expanded();
+    if (open && !expanded_) {
+        expanded_ = new ExpandedView(store_, model_, features_, clock_, pages_, headerParts_, this);
+        expanded_->show();
+    } else if (!open && expanded_) {
+        // A control inside the panel may have closed it.
+        expanded_->hide();
+        expanded_->deleteLater();
+        expanded_ = nullptr;
+    }
+    collapsed_->setVisible(!open);
+
+    const bool grips = open && model_.tab() == NotchModel::Tab::prompter;
+    if (grips && !leadingGrip_) {
+        leadingGrip_ = new ResizeGrip(model_, true, this);
+        trailingGrip_ = new ResizeGrip(model_, false, this);
+        leadingGrip_->show();
+        trailingGrip_->show();
+    } else if (!grips && leadingGrip_) {
+        // A drag in progress ends with the grips.
+        leadingGrip_->dragEnded();
+        trailingGrip_->dragEnded();
+        leadingGrip_->hide();
+        trailingGrip_->hide();
+        leadingGrip_->deleteLater();
+        trailingGrip_->deleteLater();
+        leadingGrip_ = nullptr;
+        trailingGrip_ = nullptr;
+    }
+    layoutChildren();
+    update();
+}
+
+void NotchRootView::layoutChildren() {
+    const QRect body = bodyRect().toAlignedRect();
+    collapsed_->setGeometry(body);
+    if (expanded_)
+        expanded_->setGeometry(body.adjusted(14, 0, -14, 0));
+    if (leadingGrip_) {
+        leadingGrip_->move(body.left() + 14, body.bottom() + 1 - 30);
+        trailingGrip_->move(body.right() + 1 - 30 - 14, body.bottom() + 1 - 30);
+        leadingGrip_->raise();
+        trailingGrip_->raise();
+    }
+}
+
+void NotchRootView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF body = bodyRect();
+    const NotchShape notch = shape();
+    const QPainterPath path = notch.path(body);
+    const bool open = model_.expanded();
+    if (open) {
+        // The soft shadow under the open panel.
+        p.setPen(Qt::NoPen);
+        for (int i = 4; i >= 1; --i) {
+            p.setBrush(QColor::fromRgbF(0, 0, 0, 0.45f / 6));
+            p.drawPath(path.translated(0, 12.0 * i / 4));
+        }
+    }
+    // Glass only while open: the collapsed strip is always solid black.
+    if (open && store_.settings().liquidGlass) {
+        p.fillPath(path, QColor::fromRgbF(0.06f, 0.06f, 0.07f, 0.8f));
+        QLinearGradient band(0, body.top(), 0, body.top() + model_.metrics().height + 26);
+        band.setColorAt(0, Qt::black);
+        band.setColorAt(0.5, Qt::black);
+        band.setColorAt(1, QColor(0, 0, 0, 0));
+        p.save();
+        p.setClipPath(path);
+        p.fillRect(QRectF(body.left(), body.top(), body.width(), model_.metrics().height + 26), band);
+        p.restore();
+    } else {
+        p.fillPath(path, Qt::black);
+    }
+}
+
+void NotchRootView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutChildren();
+}
+
+void NotchRootView::mousePressEvent(QMouseEvent* event) {
+    const QPainterPath path = shape().path(bodyRect());
+    if (!path.contains(event->position())) {
+        event->ignore();
+        return;
+    }
+    if (!model_.expanded() && event->button() == Qt::LeftButton)
+        model_.expand();
+    event->accept();
+}
+
+void NotchRootView::dragEnterEvent(QDragEnterEvent* event) {
+    const QMimeData* data = event->mimeData();
+    if (!shape().path(bodyRect()).contains(event->position()) ||
+        !(data->hasUrls() || data->hasImage() || data->hasText())) {
+        event->ignore();
+        return;
+    }
+    model_.setShelfDropTargeted(true);
+    event->acceptProposedAction();
+}
+
+void NotchRootView::dragLeaveEvent(QDragLeaveEvent*) {
+    model_.setShelfDropTargeted(false);
+}
+
+void NotchRootView::dropEvent(QDropEvent* event) {
+    model_.setShelfDropTargeted(false);
+    // The shelf has no intake yet: the drop is refused, the panel stays as
+    // it is.
+    event->ignore();
+}

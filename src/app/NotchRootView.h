@@ -1,0 +1,93 @@
+#pragma once
+
+#include "app/ExpandedView.h"
+#include "app/NotchWindow.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class CollapsedNotchView;
+class Clock;
+class NotchModel;
+class Store;
+struct NotchFeatures;
+
+// A corner grip of the teleprompter pane: dragging it resizes the pane, a
+// double click restores 760 × 440.
+class ResizeGrip : public QWidget {
+    Q_OBJECT
+public:
+    ResizeGrip(NotchModel& model, bool leading, QWidget* parent = nullptr);
+    bool leading() const { return leading_; }
+    bool dragging() const { return start_.has_value(); }
+    double strokeOpacity() const { return hover_ || start_ ? 0.6 : 0.2; }
+
+    // One move of a drag by `translation` (screen points) since it began.
+    void dragMoved(const QPointF& translation);
+    void dragEnded();
+    void resetSize();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    NotchModel& model_;
+    bool leading_;
+    std::optional<QSizeF> start_;
+    std::optional<QPointF> pressAt_;
+    bool hover_ = false;
+};
+
+// The whole content of the notch panel: the notch-shaped surface with the
+// collapsed strip or the open panel on it.
+class NotchRootView : public QWidget {
+    Q_OBJECT
+public:
+    NotchRootView(Store& store, NotchModel& model, NotchFeatures& features, const Clock& clock,
+                  QWidget* parent = nullptr);
+
+    // How app/ reaches the features' pages and the header's controls; set
+    // before the panel first opens.
+    void setPageFactory(ExpandedView::PageFactory pages) { pages_ = std::move(pages); }
+    void setHeaderParts(HeaderBar::Parts parts) { headerParts_ = std::move(parts); }
+
+    NotchShape shape() const;
+    // The notch's rectangle in this view.
+    QRectF bodyRect() const;
+    CollapsedNotchView* collapsedView() const { return collapsed_; }
+    ExpandedView* expandedView() const { return expanded_; }
+    QList<ResizeGrip*> grips() const;
+
+public Q_SLOTS:
+    void refresh();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void layoutChildren();
+
+    Store& store_;
+    NotchModel& model_;
+    NotchFeatures& features_;
+    const Clock& clock_;
+    ExpandedView::PageFactory pages_;
+    HeaderBar::Parts headerParts_;
+    CollapsedNotchView* collapsed_ = nullptr;
+    QPointer<ExpandedView> expanded_;
+    QPointer<ResizeGrip> leadingGrip_;
+    QPointer<ResizeGrip> trailingGrip_;
+};

@@ -1,0 +1,105 @@
+#include "app/TabButton.h"
+
+#include "model/Store.h"
+#include "services/HotKeys.h"
+#include "ui/Symbols.h"
+#include "ui/TabTable.h"
+
+#include <QContextMenuEvent>
+#include <QFontMetricsF>
+#include <QMenu>
+
+#include <cmath>
+
+TabButton::TabButton(Store& store, NotchModel& model, NotchModel::Tab tab,
+                     std::optional<QString> symbolOverride, std::optional<QString> helpOverride,
+                     bool labelOnHover, bool compact, QWidget* parent)
+    : IconButton(QString(), false, Qt::white, 12.5, QString(), compact ? 24 : 26, {}, parent), store_(store),
+      model_(model), tab_(tab), symbolOverride_(std::move(symbolOverride)),
+      helpOverride_(std::move(helpOverride)), labelOnHover_(labelOnHover) {
+    setAction([this] { select(); });
+    connect(&model_, &NotchModel::tabChanged, this, &TabButton::refresh);
+    connect(&model_, &NotchModel::changed, this, &TabButton::refresh);
+    connect(&store_, &Store::settingsChanged, this, &TabButton::refresh);
+    refresh();
+}
+
+QString TabButton::labelTitle() const {
+    return tabTable::title(NotchModel::tabRaw(tab_));
+}
+
+double TabButton::labelWidth(const QString& title) {
+    QFontMetricsF metrics(Symbols::systemFont(11.5, QFont::DemiBold));
+    return std::ceil(metrics.horizontalAdvance(title)) + 20;
+}
+
+QString TabButton::helpText() const {
+    const QString raw = NotchModel::tabRaw(tab_);
+    QString hotKey;
+    if (auto hot = tabTable::hotKeyHelp(raw)) {
+        const auto shortcuts = store_.settings().shortcuts;
+        HotKeyCombo combo;
+        combo.keyCode = hot->defaultKeyCode;
+        combo.modifiers = hot->defaultModifiers;
+        if (auto it = shortcuts.constFind(hot->action); it != shortcuts.constEnd())
+            combo = it.value();
+        hotKey = HotKeys::modifierSymbols(combo.modifiers) + HotKeys::keyName(combo.keyCode);
+    }
+    return tabTable::helpText(raw, hotKey);
+}
+
+void TabButton::refresh() {
+    const QString raw = NotchModel::tabRaw(tab_);
+    const auto& count = model_.sources().shelfItemCount;
+    const bool shelfHasItems = count && count() > 0;
+    setSymbol(symbolOverride_.value_or(tabTable::symbol(raw, shelfHasItems)));
+    setActive(model_.tab() == tab_);
+    setHelp(helpOverride_.value_or(helpText()));
+}
+
+void TabButton::select() {
+    if (tab_ == NotchModel::Tab::today && model_.tab() == NotchModel::Tab::today)
+        model_.setDetailTaskID(std::nullopt);
+    model_.setTab(tab_);
+}
+
+QMenu* TabButton::buildMenu(QWidget* parent) {
+    if (!labelOnHover_ || tab_ == NotchModel::Tab::settings)
+        return nullptr;
+    const QString raw = NotchModel::tabRaw(tab_);
+    auto* menu = new QMenu(parent);
+    const bool pinned = store_.settings().pinnedTools.contains(raw);
+    Store* store = &store_;
+    NotchModel* model = &model_;
+    menu->addAction(pinned ? QStringLiteral("Unpin") : QStringLiteral("Pin to Top"),
+                    [store, raw] { store->togglePin(raw); });
+    menu->addAction(QStringLiteral("Hide from Sidebar"), [store, raw] { store->setHidden(raw, true); });
+    menu->addSeparator();
+    menu->addAction(QString::fromUtf8("Customize Sidebar…"), [model] {
+        model->setSettingsPane(QStringLiteral("sidebar"));
+        model->setTab(NotchModel::Tab::settings);
+    });
+    return menu;
+}
+
+void TabButton::enterEvent(QEnterEvent* event) {
+    IconButton::enterEvent(event);
+    if (labelOnHover_)
+        Q_EMIT labelChanged();
+}
+
+void TabButton::leaveEvent(QEvent* event) {
+    IconButton::leaveEvent(event);
+    if (labelOnHover_)
+        Q_EMIT labelChanged();
+}
+
+void TabButton::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu* menu = buildMenu(this);
+    if (!menu) {
+        event->ignore();
+        return;
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}

@@ -1,0 +1,281 @@
+#include "app/TabRail.h"
+
+#include "app/TabButton.h"
+#include "model/Store.h"
+#include "ui/Spring.h"
+#include "ui/Symbols.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace {
+
+// The 14 × 1 line between two groups, with 3 points above and below.
+class RailDivider : public QWidget {
+public:
+    explicit RailDivider(QWidget* parent) : QWidget(parent) { setFixedSize(14, 7); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(whiteAt(0.10));
+        p.drawRoundedRect(QRectF(0, 3, 14, 1), 0.5, 0.5);
+    }
+};
+
+QColor greyLevel(double level) {
+    return QColor::fromRgbF(float(level), float(level), float(level));
+}
+
+} // namespace
+
+// MARK: RailArrow
+
+RailArrow::RailArrow(bool up, std::function<void()> action, QWidget* parent)
+    : PressButton(std::move(action), parent), up_(up) {
+    setFixedSize(26, 14);
+    setCursor(Qt::PointingHandCursor);
+    setToolTip(up ? QStringLiteral("More tools above") : QStringLiteral("More tools below"));
+}
+
+void RailArrow::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box(rect());
+    pressStyle().apply(p, box);
+    const double hover = hoverAmount();
+    paintCapsule(p, box, greyLevel(0.16 + 0.08 * hover), whiteAt(0.10));
+    Symbols::draw(p, box, up_ ? QStringLiteral("chevron.compact.up") : QStringLiteral("chevron.compact.down"),
+                  13, QFont::Bold, whiteAt(0.70 + 0.25 * hover));
+}
+
+// MARK: RailLabel
+
+RailLabel::RailLabel(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    hide();
+}
+
+void RailLabel::setTitle(const QString& title) {
+    title_ = title;
+    resize(sizeHint());
+    update();
+}
+
+QSize RailLabel::sizeHint() const {
+    return {int(TabButton::labelWidth(title_)), 24};
+}
+
+void RailLabel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    paintCapsule(p, QRectF(rect()), greyLevel(0.16), whiteAt(0.12));
+    p.setFont(Symbols::systemFont(11.5, QFont::DemiBold));
+    p.setPen(whiteAt(0.92));
+    p.drawText(QRectF(rect()), Qt::AlignCenter | Qt::TextSingleLine, title_);
+}
+
+// MARK: TabRail
+
+TabRail::TabRail(Store& store, NotchModel& model, std::function<bool()> trackPresent, QWidget* labelHost,
+                 QWidget* parent)
+    : QWidget(parent), store_(store), model_(model), trackPresent_(std::move(trackPresent)) {
+    setFixedWidth(width);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    scroll_ = new QScrollArea(this);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setWidgetResizable(true);
+    scroll_->setAttribute(Qt::WA_TranslucentBackground);
+    scroll_->viewport()->setAutoFillBackground(false);
+    scroll_->setStyleSheet(QStringLiteral("background: transparent;"));
+    content_ = new QWidget;
+    content_->setAutoFillBackground(false);
+    contentLayout_ = new QVBoxLayout(content_);
+    contentLayout_->setContentsMargins(4, 6, 4, 6);
+    contentLayout_->setSpacing(0);
+    contentLayout_->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+    scroll_->setWidget(content_);
+    layout->addWidget(scroll_, 1);
+
+    settingsButton_ = new TabButton(store_, model_, NotchModel::Tab::settings, std::nullopt, std::nullopt,
+                                    true, true, this);
+    layout->addSpacing(2);
+    layout->addWidget(settingsButton_, 0, Qt::AlignHCenter);
+    layout->addSpacing(6);
+    connect(settingsButton_, &TabButton::labelChanged, this, &TabRail::updateLabel);
+
+    upArrow_ = new RailArrow(
+        true, [this] { scrollPage(true); }, this);
+    downArrow_ = new RailArrow(
+        false, [this] { scrollPage(false); }, this);
+    upArrow_->hide();
+    downArrow_->hide();
+
+    QWidget* host = labelHost ? labelHost : parent;
+    label_ = new RailLabel(host ? host : this);
+
+    scrollAnimation_ = new QVariantAnimation(this);
+    scrollAnimation_->setEasingCurve(springSnappyCurve());
+    scrollAnimation_->setDuration(460);
+    connect(scrollAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        scroll_->verticalScrollBar()->setValue(qRound(value.toDouble()));
+    });
+
+    QScrollBar* bar = scroll_->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, &TabRail::updateEdges);
+    connect(bar, &QScrollBar::rangeChanged, this, &TabRail::updateEdges);
+    content_->installEventFilter(this);
+    scroll_->viewport()->installEventFilter(this);
+
+    connect(&store_, &Store::settingsChanged, this, &TabRail::rebuild);
+    connect(&model_, &NotchModel::changed, this, &TabRail::rebuild);
+    connect(&model_, &NotchModel::tabChanged, this, &TabRail::scrollToSelection);
+    rebuild();
+}
+
+tabTable::RailInput TabRail::railInput() const {
+    const Preferences settings = store_.settings();
+    return tabTable::RailInput{
+        .hiddenTools = settings.hiddenTools,
+        .pinnedTools = settings.pinnedTools,
+        .n2nEnabled = settings.n2nEnabled,
+        .trackPresent = trackPresent_ && trackPresent_(),
+        .selectedTab = NotchModel::tabRaw(model_.tab()),
+    };
+}
+
+void TabRail::rebuild() {
+    const QList<QStringList> groups = visibleGroups();
+    if (groups == shown_ && !buttons_.isEmpty())
+        return;
+    shown_ = groups;
+    while (QLayoutItem* item = contentLayout_->takeAt(0)) {
+        if (QWidget* w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    buttons_.clear();
+    for (int g = 0; g < groups.size(); ++g) {
+        if (g > 0)
+            contentLayout_->addWidget(new RailDivider(content_), 0, Qt::AlignHCenter);
+        for (const QString& raw : groups[g]) {
+            auto tab = NotchModel::tabFromRaw(raw);
+            if (!tab)
+                continue;
+            auto* button =
+                new TabButton(store_, model_, *tab, std::nullopt, std::nullopt, true, true, content_);
+            connect(button, &TabButton::labelChanged, this, &TabRail::updateLabel);
+            contentLayout_->addWidget(button, 0, Qt::AlignHCenter);
+            buttons_.append(button);
+        }
+    }
+    updateLabel();
+    updateEdges();
+}
+
+bool TabRail::arrowShown(bool up) const {
+    return up ? !upArrow_->isHidden() : !downArrow_->isHidden();
+}
+
+std::optional<QString> TabRail::labelTitle() const {
+    if (!label_ || label_->isHidden())
+        return std::nullopt;
+    return label_->title();
+}
+
+void TabRail::scrollPage(bool up) {
+    const double target = tabTable::pageScrollTarget(edges_, up);
+    scrollAnimation_->stop();
+    scrollAnimation_->setStartValue(double(scroll_->verticalScrollBar()->value()));
+    scrollAnimation_->setEndValue(target);
+    scrollAnimation_->start();
+}
+
+void TabRail::updateEdges() {
+    const double offset = scroll_->verticalScrollBar()->value();
+    const double visible = scroll_->viewport()->height();
+    const double content = content_->sizeHint().height();
+    edges_ = tabTable::scrollEdges(offset, visible, std::max(content, double(content_->height())));
+    upArrow_->setVisible(edges_.above);
+    downArrow_->setVisible(edges_.below);
+    placeArrows();
+}
+
+void TabRail::placeArrows() {
+    const QRect area = scroll_->geometry();
+    upArrow_->move(area.center().x() - upArrow_->width() / 2 + 1, area.top() + 2);
+    downArrow_->move(area.center().x() - downArrow_->width() / 2 + 1,
+                     area.bottom() - 2 - downArrow_->height() + 1);
+    upArrow_->raise();
+    downArrow_->raise();
+}
+
+void TabRail::updateLabel() {
+    if (!label_)
+        return;
+    // The first announcing button in the rail's order wins.
+    TabButton* announcing = nullptr;
+    for (TabButton* button : buttons_) {
+        if (button->showsLabel()) {
+            announcing = button;
+            break;
+        }
+    }
+    if (!announcing && settingsButton_->showsLabel())
+        announcing = settingsButton_;
+    if (!announcing) {
+        label_->hide();
+        return;
+    }
+    label_->setTitle(announcing->labelTitle());
+    QWidget* host = label_->parentWidget();
+    const QPoint topLeft = announcing->mapTo(host->window(), QPoint(0, 0));
+    const QPoint inHost = host->mapFrom(host->window(), topLeft);
+    const int x = inHost.x() + 42;
+    const int y = inHost.y() + announcing->height() / 2 - label_->height() / 2;
+    label_->move(x, y);
+    label_->show();
+    label_->raise();
+}
+
+void TabRail::scrollToSelection() {
+    for (TabButton* button : buttons_) {
+        if (button->tab() == model_.tab()) {
+            scroll_->ensureWidgetVisible(button, 0, 0);
+            return;
+        }
+    }
+}
+
+void TabRail::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(whiteAt(0.04));
+    p.drawRoundedRect(QRectF(rect()), 17, 17);
+}
+
+void TabRail::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    updateEdges();
+}
+
+bool TabRail::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == content_ || watched == scroll_->viewport()) &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+        updateEdges();
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class Clock;
+
+// Something that can keep the display from going to sleep while the user is
+// idle. One hold at a time per id.
+class DisplayInhibitor {
+public:
+    virtual ~DisplayInhibitor() = default;
+    // Starts keeping the display awake under `name`; a non-zero id when the
+    // system granted it, 0 when it refused.
+    virtual quint32 acquire(const QString& name) = 0;
+    // Lets go of a hold returned by acquire().
+    virtual void release(quint32 id) = 0;
+};
+
+// The desktop's screen-saver inhibit on the session bus; when no screen saver
+// answers, logind's idle inhibitor (held as long as its descriptor is open).
+class SessionDisplayInhibitor final : public DisplayInhibitor {
+public:
+    SessionDisplayInhibitor();
+    ~SessionDisplayInhibitor() override;
+    quint32 acquire(const QString& name) override;
+    void release(quint32 id) override;
+
+private:
+    struct Hold {
+        quint32 cookie = 0; // screen saver cookie, or 0
+        int fd = -1;        // logind inhibitor descriptor, or -1
+    };
+    QHash<quint32, Hold> holds_;
+    quint32 nextId_ = 1;
+};
+
+// Keeps the display awake for a number of minutes or until switched off.
+class KeepAwake : public QObject {
+    Q_OBJECT
+public:
+    struct Mode {
+        enum class Kind { off, minutes, indefinite };
+        Kind kind = Kind::off;
+        qint64 minutes = 0; // only for Kind::minutes
+
+        static Mode offMode() { return {}; }
+        static Mode forMinutes(qint64 n) { return {Kind::minutes, n}; }
+        static Mode indefiniteMode() { return {Kind::indefinite, 0}; }
+        bool isOff() const { return kind == Kind::off; }
+        bool operator==(const Mode& o) const {
+            return kind == o.kind && (kind != Kind::minutes || minutes == o.minutes);
+        }
+    };
+
+    static constexpr const char* inhibitName = "tallyo Keep Awake";
+
+    KeepAwake(DisplayInhibitor& inhibitor, Clock& clock, QObject* parent = nullptr);
+    ~KeepAwake() override;
+
+    Mode mode() const { return mode_; }
+    // When a timed mode ends; nothing for off and indefinite.
+    std::optional<QDateTime> until() const { return until_; }
+    // The id of the hold on the display; 0 when none is held.
+    quint32 assertion() const { return assertion_; }
+
+    // Switches to `mode`, starting it afresh when it is the current one. When
+    // the system will not keep the display awake, the mode stays off and
+    // `onMessage` says so, so no view claims the display is kept awake.
+    void set(const Mode& mode);
+    // Off to indefinite; any other mode to off.
+    void toggle();
+
+    // Told a short sentence when keeping awake could not be started.
+    std::function<void(const QString&)> onMessage;
+    static QString refusedMessage();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void releaseAll();
+
+    DisplayInhibitor& inhibitor_;
+    Clock& clock_;
+    Mode mode_;
+    std::optional<QDateTime> until_;
+    quint32 assertion_ = 0;
+    QTimer timer_;
+};

@@ -1,0 +1,430 @@
+#include "ui/Controls.h"
+
+#include "ui/Spring.h"
+#include "ui/Symbols.h"
+
+#include <QEnterEvent>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
+
+QColor withOpacity(const QColor& color, double opacity) {
+    QColor c = color;
+    c.setAlphaF(float(std::clamp(opacity, 0.0, 1.0)));
+    return c;
+}
+
+QColor whiteAt(double opacity) {
+    return withOpacity(Qt::white, opacity);
+}
+
+QColor mixColor(const QColor& a, const QColor& b, double t) {
+    const auto lerp = [t](float x, float y) { return x + (y - x) * float(t); };
+    QColor c;
+    c.setRgbF(lerp(a.redF(), b.redF()), lerp(a.greenF(), b.greenF()), lerp(a.blueF(), b.blueF()),
+              lerp(a.alphaF(), b.alphaF()));
+    return c;
+}
+
+// ---- QuickValue
+
+QuickValue::QuickValue(QWidget* owner, double initial)
+    : QObject(owner), owner_(owner), animation_(new QVariantAnimation(this)), value_(initial),
+      target_(initial) {
+    applySpringQuick(animation_);
+    connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        value_ = v.toDouble();
+        owner_->update();
+    });
+}
+
+void QuickValue::setTarget(double target) {
+    if (target == target_)
+        return;
+    target_ = target;
+    animation_->stop();
+    animation_->setStartValue(value_);
+    animation_->setEndValue(target);
+    animation_->start();
+}
+
+void QuickValue::finish() {
+    animation_->stop();
+    value_ = target_;
+    owner_->update();
+}
+
+// ---- PressStyle
+
+PressStyle::PressStyle(QAbstractButton* button) : QObject(button), button_(button), press_(button, 0.0) {
+    connect(button, &QAbstractButton::pressed, this, [this] { press_.setTarget(1.0); });
+    connect(button, &QAbstractButton::released, this, [this] { press_.setTarget(0.0); });
+}
+
+double PressStyle::scale() const {
+    return 1.0 + (pressedScale - 1.0) * press_.value();
+}
+
+bool PressStyle::pressed() const {
+    return button_->isDown();
+}
+
+void PressStyle::apply(QPainter& painter, const QRectF& rect, double extra) const {
+    const double s = scale() * extra;
+    const QPointF c = rect.center();
+    painter.translate(c);
+    painter.scale(s, s);
+    painter.translate(-c);
+}
+
+// ---- PressButton
+
+PressButton::PressButton(std::function<void()> action, QWidget* parent)
+    : QAbstractButton(parent), action_(std::move(action)), hover_(this, 0.0), press_(this) {
+    setAttribute(Qt::WA_Hover);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (action_)
+            action_();
+    });
+}
+
+void PressButton::enterEvent(QEnterEvent* event) {
+    hovered_ = true;
+    hover_.setTarget(1.0);
+    QAbstractButton::enterEvent(event);
+}
+
+void PressButton::leaveEvent(QEvent* event) {
+    hovered_ = false;
+    hover_.setTarget(0.0);
+    QAbstractButton::leaveEvent(event);
+}
+
+void PressButton::hideEvent(QHideEvent* event) {
+    hovered_ = false;
+    hover_.setTarget(0.0);
+    hover_.finish();
+    QAbstractButton::hideEvent(event);
+}
+
+// ---- IconButton
+
+IconButton::IconButton(const QString& symbol, bool active, const QColor& tint, double size,
+                       const QString& help, double frame, std::function<void()> action, QWidget* parent)
+    : PressButton(std::move(action), parent), symbol_(symbol), active_(active), tint_(tint), size_(size),
+      frame_(frame) {
+    setToolTip(help);
+    const int side = int(std::ceil(frame));
+    setFixedSize(side, side);
+}
+
+void IconButton::setSymbol(const QString& symbol) {
+    symbol_ = symbol;
+    update();
+}
+void IconButton::setActive(bool active) {
+    active_ = active;
+    update();
+}
+void IconButton::setTint(const QColor& tint) {
+    tint_ = tint;
+    update();
+}
+void IconButton::setHelp(const QString& help) {
+    setToolTip(help);
+}
+
+QColor IconButton::circleColor() const {
+    if (active_)
+        return whiteAt(0.15);
+    return whiteAt(0.09 * hoverAmount());
+}
+
+QColor IconButton::symbolColor() const {
+    if (active_)
+        return tint_;
+    return whiteAt(0.55 + (0.95 - 0.55) * hoverAmount());
+}
+
+double IconButton::drawScale() const {
+    return (1.0 + 0.08 * hoverAmount()) * pressStyle().scale();
+}
+
+QSize IconButton::sizeHint() const {
+    const int side = int(std::ceil(frame_));
+    return {side, side};
+}
+
+bool IconButton::hitButton(const QPoint& pos) const {
+    const QPointF c(width() / 2.0, height() / 2.0);
+    const QPointF d = QPointF(pos) - c;
+    return std::hypot(d.x(), d.y()) <= frame_ / 2.0;
+}
+
+void IconButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF square((width() - frame_) / 2, (height() - frame_) / 2, frame_, frame_);
+    pressStyle().apply(p, square, 1.0 + 0.08 * hoverAmount());
+    const QColor circle = circleColor();
+    if (circle.alpha() > 0) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(circle);
+        p.drawEllipse(square);
+    }
+    Symbols::draw(p, square, symbol_, size_, QFont::DemiBold, symbolColor());
+}
+
+// ---- Chip
+
+namespace {
+constexpr double chipSpacing = 5;
+constexpr double chipSymbolSize = 10;
+
+QFont chipFont() {
+    return Symbols::systemFont(11.5, QFont::Medium);
+}
+
+} // namespace
+
+void paintCapsule(QPainter& p, const QRectF& rect, const QColor& fill, const QColor& border) {
+    const double r = rect.height() / 2;
+    if (fill.alpha() > 0) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawRoundedRect(rect, r, r);
+    }
+    if (border.alpha() > 0) {
+        const QRectF inner = rect.adjusted(0.5, 0.5, -0.5, -0.5);
+        p.setPen(QPen(border, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(inner, inner.height() / 2, inner.height() / 2);
+    }
+}
+
+Chip::Chip(const QString& title, const std::optional<QString>& symbol, bool selected, const QColor& tint,
+           std::function<void()> action, QWidget* parent)
+    : PressButton(std::move(action), parent), title_(title), symbol_(symbol), selected_(selected),
+      tint_(tint) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFixedSize(sizeHint());
+}
+
+void Chip::setTitle(const QString& title) {
+    title_ = title;
+    setFixedSize(sizeHint());
+    update();
+}
+void Chip::setSymbol(const std::optional<QString>& symbol) {
+    symbol_ = symbol;
+    setFixedSize(sizeHint());
+    update();
+}
+void Chip::setSelected(bool selected) {
+    selected_ = selected;
+    update();
+}
+void Chip::setTint(const QColor& tint) {
+    tint_ = tint;
+    update();
+}
+
+QColor Chip::contentColor() const {
+    if (selected_)
+        return tint_;
+    return whiteAt(0.60 + 0.30 * hoverAmount());
+}
+QColor Chip::fillColor() const {
+    if (selected_)
+        return withOpacity(tint_, 0.20);
+    return whiteAt(0.05 + 0.05 * hoverAmount());
+}
+QColor Chip::borderColor() const {
+    if (selected_)
+        return withOpacity(tint_, 0.35);
+    return Qt::transparent;
+}
+
+QSize Chip::sizeHint() const {
+    double w = 2 * sidePadding + QFontMetricsF(chipFont()).horizontalAdvance(title_);
+    if (symbol_)
+        w += Symbols::sizeOf(*symbol_, chipSymbolSize).width() + chipSpacing;
+    return {int(std::ceil(w)), fixedHeight};
+}
+
+bool Chip::hitButton(const QPoint& pos) const {
+    QPainterPath capsule;
+    capsule.addRoundedRect(QRectF(rect()), fixedHeight / 2.0, fixedHeight / 2.0);
+    return capsule.contains(QPointF(pos));
+}
+
+void Chip::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r(rect());
+    pressStyle().apply(p, r);
+    paintCapsule(p, r, fillColor(), borderColor());
+    const QColor content = contentColor();
+    double x = sidePadding;
+    if (symbol_) {
+        const double side = Symbols::sizeOf(*symbol_, chipSymbolSize).width();
+        Symbols::draw(p, QRectF(x, 0, side, r.height()), *symbol_, chipSymbolSize, QFont::Bold, content);
+        x += side + chipSpacing;
+    }
+    p.setFont(chipFont());
+    p.setPen(content);
+    p.drawText(QRectF(x, 0, r.width() - x, r.height()), Qt::AlignLeft | Qt::AlignVCenter, title_);
+}
+
+// ---- SectionLabel
+
+SectionLabel::SectionLabel(const QString& text, QWidget* parent) : QWidget(parent), text_(text) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+QFont SectionLabel::font() {
+    QFont f = Symbols::systemFont(10, QFont::Bold);
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 1.3);
+    return f;
+}
+
+void SectionLabel::setText(const QString& text) {
+    text_ = text;
+    updateGeometry();
+    update();
+}
+
+QSize SectionLabel::sizeHint() const {
+    const QFontMetricsF m(font());
+    return {int(std::ceil(m.horizontalAdvance(shownText()))), int(std::ceil(m.height()))};
+}
+
+void SectionLabel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setFont(font());
+    p.setPen(whiteAt(0.38));
+    p.drawText(QRectF(rect()), Qt::AlignLeft | Qt::AlignVCenter, shownText());
+}
+
+// ---- Card
+
+Card::Card(double padding, QWidget* content, QWidget* parent) : QWidget(parent), content_(content) {
+    auto* layout = new QHBoxLayout(this);
+    const int m = int(std::lround(padding));
+    layout->setContentsMargins(m, m, m, m);
+    layout->setSpacing(0);
+    if (content)
+        layout->addWidget(content, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    layout->addStretch(1);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+void Card::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r(rect());
+    p.setPen(Qt::NoPen);
+    p.setBrush(whiteAt(0.045));
+    p.drawRoundedRect(r, cornerRadius, cornerRadius);
+    const QRectF inner = r.adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(QPen(whiteAt(0.06), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(inner, cornerRadius - 0.5, cornerRadius - 0.5);
+}
+
+// ---- KeyCap
+
+namespace {
+QFont keyCapFont() {
+    return Symbols::systemFont(11, QFont::Medium, true);
+}
+} // namespace
+
+KeyCap::KeyCap(const QString& keys, QWidget* parent) : QWidget(parent), keys_(keys) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void KeyCap::setKeys(const QString& keys) {
+    keys_ = keys;
+    updateGeometry();
+    update();
+}
+
+QSize KeyCap::sizeHint() const {
+    return {int(std::ceil(14 + QFontMetricsF(keyCapFont()).horizontalAdvance(keys_))), 20};
+}
+
+void KeyCap::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(whiteAt(0.08));
+    p.drawRoundedRect(QRectF(rect()), 6, 6);
+    p.setFont(keyCapFont());
+    p.setPen(whiteAt(0.75));
+    p.drawText(QRectF(rect()).adjusted(7, 0, -7, 0), Qt::AlignCenter, keys_);
+}
+
+// ---- ProgressRing
+
+ProgressRing::ProgressRing(double progress, const QColor& color, double lineWidth, QWidget* parent)
+    : QWidget(parent), progress_(progress), color_(color), lineWidth_(lineWidth) {}
+
+void ProgressRing::setProgress(double progress) {
+    progress_ = progress;
+    update();
+}
+
+void ProgressRing::setColor(const QColor& color) {
+    color_ = color;
+    update();
+}
+
+double ProgressRing::drawnFraction(double progress) {
+    if (std::isnan(progress))
+        return 0.001;
+    return std::clamp(progress, 0.001, 1.0);
+}
+
+void ProgressRing::paint(QPainter& p, const QRectF& rect, double progress, const QColor& color,
+                         double lineWidth) {
+    const double side = std::min(rect.width(), rect.height());
+    if (side <= 0)
+        return;
+    // The line is centred on the circle that fits the given space.
+    const QRectF circle(rect.center().x() - side / 2 + lineWidth / 2,
+                        rect.center().y() - side / 2 + lineWidth / 2, side - lineWidth, side - lineWidth);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(Qt::NoBrush);
+    QPen track(withOpacity(color, 0.22 * color.alphaF()), lineWidth);
+    track.setCapStyle(Qt::FlatCap);
+    p.setPen(track);
+    p.drawEllipse(circle);
+    QPen arc(color, lineWidth);
+    arc.setCapStyle(Qt::RoundCap);
+    p.setPen(arc);
+    // Qt angles run counter-clockwise from 3 o'clock in 1/16 degrees: start
+    // at 12 o'clock and sweep clockwise (negative).
+    const int span = -int(std::lround(drawnFraction(progress) * 360.0 * 16));
+    if (span == 0) {
+        // Too short for an arc: the round cap alone, a dot at the top.
+        p.drawPoint(QPointF(circle.center().x(), circle.top()));
+    } else {
+        p.drawArc(circle, 90 * 16, span);
+    }
+    p.restore();
+}
+
+void ProgressRing::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    paint(p, QRectF(rect()), progress_, color_, lineWidth_);
+}

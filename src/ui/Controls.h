@@ -1,0 +1,231 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QPainter;
+class QVariantAnimation;
+
+// A 0...1 value that eases towards its target with springQuick; the shared
+// controls use it for hover and press so every dependent value eases.
+class QuickValue : public QObject {
+    Q_OBJECT
+public:
+    explicit QuickValue(QWidget* owner, double initial = 0.0);
+    double value() const { return value_; }
+    double target() const { return target_; }
+    void setTarget(double target);
+    // Jumps to the target without animating.
+    void finish();
+
+private:
+    QWidget* owner_;
+    QVariantAnimation* animation_;
+    double value_;
+    double target_;
+};
+
+// The shared press feedback of buttons: the label drawn unchanged, scaled to
+// 0.88 about its centre while the button is held down and 1.0 otherwise,
+// easing with springQuick on each flip. No background, tint or hover of its
+// own.
+class PressStyle : public QObject {
+    Q_OBJECT
+public:
+    explicit PressStyle(QAbstractButton* button);
+    static constexpr double pressedScale = 0.88;
+    // The current scale, 1.0 ... 0.88.
+    double scale() const;
+    bool pressed() const;
+    // Scales `painter` about the centre of `rect` by scale() × `extra`.
+    void apply(QPainter& painter, const QRectF& rect, double extra = 1.0) const;
+
+private:
+    QAbstractButton* button_;
+    QuickValue press_;
+};
+
+// Base of the shared buttons: hover flag eased with springQuick, PressStyle,
+// and one call of `action` per click (a press released inside).
+class PressButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit PressButton(std::function<void()> action, QWidget* parent = nullptr);
+    bool hovered() const { return hovered_; }
+    // 0 ... 1 easing towards hovered().
+    double hoverAmount() const { return hover_.value(); }
+    const PressStyle& pressStyle() const { return press_; }
+    void setAction(std::function<void()> action) { action_ = std::move(action); }
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    std::function<void()> action_;
+    bool hovered_ = false;
+    QuickValue hover_;
+    PressStyle press_;
+};
+
+// A round symbol button.
+class IconButton : public PressButton {
+    Q_OBJECT
+public:
+    IconButton(const QString& symbol, bool active, const QColor& tint, double size, const QString& help,
+               double frame, std::function<void()> action, QWidget* parent = nullptr);
+
+    QString symbol() const { return symbol_; }
+    bool active() const { return active_; }
+    QColor tint() const { return tint_; }
+    double symbolSize() const { return size_; }
+    double frame() const { return frame_; }
+    void setSymbol(const QString& symbol);
+    void setActive(bool active);
+    void setTint(const QColor& tint);
+    void setHelp(const QString& help);
+
+    // The drawn values for the current hover and active state.
+    QColor circleColor() const;
+    QColor symbolColor() const;
+    double drawScale() const; // hover scale × press scale
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool hitButton(const QPoint& pos) const override;
+
+private:
+    QString symbol_;
+    bool active_;
+    QColor tint_;
+    double size_;
+    double frame_;
+};
+
+// A selectable pill.
+class Chip : public PressButton {
+    Q_OBJECT
+public:
+    Chip(const QString& title, const std::optional<QString>& symbol, bool selected, const QColor& tint,
+         std::function<void()> action, QWidget* parent = nullptr);
+
+    QString title() const { return title_; }
+    bool selected() const { return selected_; }
+    void setTitle(const QString& title);
+    void setSymbol(const std::optional<QString>& symbol);
+    void setSelected(bool selected);
+    void setTint(const QColor& tint);
+
+    QColor contentColor() const;
+    QColor fillColor() const;
+    QColor borderColor() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+    static constexpr int fixedHeight = 24;
+    static constexpr int sidePadding = 10;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool hitButton(const QPoint& pos) const override;
+
+private:
+    QString title_;
+    std::optional<QString> symbol_;
+    bool selected_;
+    QColor tint_;
+};
+
+// A small upper-case caption.
+class SectionLabel : public QWidget {
+    Q_OBJECT
+public:
+    explicit SectionLabel(const QString& text, QWidget* parent = nullptr);
+    QString text() const { return text_; }
+    QString shownText() const { return text_.toUpper(); }
+    void setText(const QString& text);
+    static QFont font();
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString text_;
+};
+
+// A framed panel around any content widget, which it takes as its child.
+class Card : public QWidget {
+    Q_OBJECT
+public:
+    Card(double padding, QWidget* content, QWidget* parent = nullptr);
+    QWidget* content() const { return content_; }
+    static constexpr double cornerRadius = 16;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QPointer<QWidget> content_;
+};
+
+// A keyboard-key label.
+class KeyCap : public QWidget {
+    Q_OBJECT
+public:
+    explicit KeyCap(const QString& keys, QWidget* parent = nullptr);
+    QString keys() const { return keys_; }
+    void setKeys(const QString& keys);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString keys_;
+};
+
+// A circular progress indicator filling the largest circle that fits.
+class ProgressRing : public QWidget {
+    Q_OBJECT
+public:
+    ProgressRing(double progress, const QColor& color, double lineWidth, QWidget* parent = nullptr);
+    double progress() const { return progress_; }
+    void setProgress(double progress);
+    void setColor(const QColor& color);
+    // `progress` limited to 0.001 ... 1: the share of the circle drawn.
+    static double drawnFraction(double progress);
+    // Draws the ring into `rect`; used by views that paint it themselves.
+    static void paint(QPainter& painter, const QRectF& rect, double progress, const QColor& color,
+                      double lineWidth);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    double progress_;
+    QColor color_;
+    double lineWidth_;
+};
+
+// A capsule filled with `fill` and a 1-point border drawn inside it in
+// `border` (either may be transparent): the pills of the header and chips.
+void paintCapsule(QPainter& painter, const QRectF& rect, const QColor& fill, const QColor& border);
+
+// `color` with its alpha replaced by `opacity` (0...1).
+QColor withOpacity(const QColor& color, double opacity);
+// White at `opacity`.
+QColor whiteAt(double opacity);
+// Linear blend of two colours, a at 0 and b at 1.
+QColor mixColor(const QColor& a, const QColor& b, double t);

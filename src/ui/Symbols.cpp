@@ -1,0 +1,262 @@
+#include "ui/Symbols.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QStandardPaths>
+
+#include <cmath>
+
+namespace Symbols {
+
+namespace {
+
+struct IconFont {
+    QString family;
+    QHash<QString, char32_t> codepoints;
+};
+
+QString findFile(const QStringList& roots, const QString& fileName) {
+    for (const QString& root : roots) {
+        QDir dir(root);
+        if (!dir.exists())
+            continue;
+        const QStringList direct{root + "/truetype/material-design-icons-iconfont/" + fileName,
+                                 root + "/fonts/truetype/material-design-icons-iconfont/" + fileName,
+                                 root + "/fonts-material-design-icons-iconfont/scss/" + fileName};
+        for (const QString& path : direct)
+            if (QFile::exists(path))
+                return path;
+    }
+    return {};
+}
+
+QStringList dataRoots() {
+    QStringList roots = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
+    roots << "/usr/share"
+          << "/usr/local/share"
+          << "/usr/share/fonts"
+          << "/usr/local/share/fonts";
+    roots.removeDuplicates();
+    return roots;
+}
+
+// The glyph names and code points, from the package's SCSS map
+// ("name": e951,).
+QHash<QString, char32_t> readCodepoints(const QString& path) {
+    QHash<QString, char32_t> result;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return result;
+    static const QRegularExpression line(QStringLiteral("\"([a-z0-9_]+)\"\\s*:\\s*([0-9a-fA-F]+)"));
+    const QString text = QString::fromUtf8(file.readAll());
+    auto it = line.globalMatch(text);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        bool ok = false;
+        const uint code = m.captured(2).toUInt(&ok, 16);
+        if (ok)
+            result.insert(m.captured(1), char32_t(code));
+    }
+    return result;
+}
+
+const IconFont& iconFontData() {
+    static const IconFont font = [] {
+        IconFont f;
+        const QStringList roots = dataRoots();
+        const QString ttf = findFile(roots, "MaterialIcons-Regular.ttf");
+        if (ttf.isEmpty())
+            return f;
+        const int id = QFontDatabase::addApplicationFont(ttf);
+        if (id < 0)
+            return f;
+        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        if (families.isEmpty())
+            return f;
+        f.family = families.first();
+        f.codepoints = readCodepoints(findFile(roots, "_variables.scss"));
+        return f;
+    }();
+    return font;
+}
+
+double strokeFor(QFont::Weight weight, double size) {
+    if (weight >= QFont::Bold)
+        return size * 0.05;
+    if (weight >= QFont::DemiBold)
+        return size * 0.035;
+    if (weight >= QFont::Medium)
+        return size * 0.02;
+    return 0.0;
+}
+
+} // namespace
+
+const QHash<QString, QString>& table() {
+    static const QHash<QString, QString> names{
+        {"antenna.radiowaves.left.and.right", "cell_tower"},
+        {"bell", "notifications"},
+        {"brain.head.profile", "psychology"},
+        {"camera", "photo_camera"},
+        {"chart.bar.fill", "bar_chart"},
+        {"checklist", "checklist"},
+        {"chevron.compact.down", "expand_more"},
+        {"chevron.compact.up", "expand_less"},
+        {"chevron.down", "keyboard_arrow_down"},
+        {"circle.fill", "circle"},
+        {"cup.and.saucer.fill", "local_cafe"},
+        {"doc.on.clipboard", "content_paste"},
+        {"figure.walk.departure", "directions_walk"},
+        {"gearshape.fill", "settings"},
+        {"headphones", "headphones"},
+        {"heart.text.square", "volunteer_activism"},
+        {"hourglass", "hourglass_empty"},
+        {"internaldrive", "storage"},
+        {"key.fill", "key"},
+        {"moon.zzz", "bedtime"},
+        {"music.note", "music_note"},
+        {"note.text", "sticky_note_2"},
+        {"pause.circle.fill", "pause_circle"},
+        {"pause.fill", "pause"},
+        {"person.2.fill", "group"},
+        {"record.circle", "radio_button_checked"},
+        {"sparkles", "auto_awesome"},
+        {"square.grid.2x2", "grid_view"},
+        {"sun.max", "wb_sunny"},
+        {"sun.max.fill", "light_mode"},
+        {"text.aligncenter", "format_align_center"},
+        {"text.bubble", "chat_bubble"},
+        {"tray", "inbox"},
+        {"tray.full.fill", "inventory_2"},
+        {"waveform", "graphic_eq"},
+    };
+    return names;
+}
+
+bool available() {
+    return !iconFontData().family.isEmpty();
+}
+
+QString glyph(const QString& name) {
+    const IconFont& font = iconFontData();
+    const auto it = table().constFind(name);
+    if (font.family.isEmpty() || it == table().constEnd())
+        return {};
+    const auto code = font.codepoints.constFind(*it);
+    if (code == font.codepoints.constEnd())
+        return {};
+    const char32_t c = *code;
+    return QString::fromUcs4(&c, 1);
+}
+
+QFont iconFont(double size) {
+    QFont font(iconFontData().family);
+    font.setPixelSize(std::max(1, int(std::lround(size))));
+    font.setStyleStrategy(QFont::NoFontMerging);
+    return font;
+}
+
+QSizeF sizeOf(const QString& name, double size) {
+    if (glyph(name).isEmpty())
+        return {};
+    const double side = std::max(1.0, std::round(size));
+    return {side, side};
+}
+
+void draw(QPainter& painter, const QRectF& rect, const QString& name, double size, QFont::Weight weight,
+          const QColor& color) {
+    const QString g = glyph(name);
+    if (g.isEmpty() || color.alpha() == 0)
+        return;
+    const QFont font = iconFont(size);
+    QPainterPath path;
+    path.addText(0, 0, font, g);
+    const QFontMetricsF metrics(font);
+    // Centre the glyph's em box (not its ink) so symbols line up with text.
+    const double advance = metrics.horizontalAdvance(g);
+    const double x = rect.center().x() - advance / 2;
+    const double y = rect.center().y() + (metrics.ascent() - metrics.descent()) / 2;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(x, y);
+    painter.fillPath(path, color);
+    const double stroke = strokeFor(weight, size);
+    if (stroke > 0) {
+        QPen pen(color, stroke);
+        pen.setJoinStyle(Qt::RoundJoin);
+        painter.strokePath(path, pen);
+    }
+    painter.restore();
+}
+
+QPixmap pixmap(const QString& name, double size, QFont::Weight weight, const QColor& color,
+               qreal devicePixelRatio) {
+    const int side = std::max(1, int(std::ceil(size)));
+    QPixmap pm(QSize(side, side) * devicePixelRatio);
+    pm.setDevicePixelRatio(devicePixelRatio);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    draw(p, QRectF(0, 0, side, side), name, size, weight, color);
+    return pm;
+}
+
+QFont systemFont(double size, QFont::Weight weight, bool rounded) {
+    Q_UNUSED(rounded);
+    QFont font(QStringLiteral("Inter"));
+    if (size == std::round(size) || !qGuiApp || !QGuiApplication::primaryScreen()) {
+        font.setPixelSize(std::max(1, int(std::lround(size))));
+    } else {
+        // Pixel sizes are whole numbers; a size like 11.5 goes through points.
+        const double dpi = QGuiApplication::primaryScreen()->logicalDotsPerInchY();
+        font.setPointSizeF(size * 72.0 / dpi);
+    }
+    font.setWeight(weight);
+    return font;
+}
+
+namespace {
+double digitCell(const QFontMetricsF& metrics) {
+    double cell = 0;
+    for (char d = '0'; d <= '9'; ++d)
+        cell = std::max(cell, metrics.horizontalAdvance(QChar(d)));
+    return cell;
+}
+} // namespace
+
+double tabularWidth(const QString& text, const QFont& font) {
+    const QFontMetricsF metrics(font);
+    const double cell = digitCell(metrics);
+    double width = 0;
+    for (const QChar c : text)
+        width += c.isDigit() ? cell : metrics.horizontalAdvance(c);
+    return width;
+}
+
+void drawTabular(QPainter& painter, const QPointF& origin, const QString& text, const QFont& font) {
+    const QFontMetricsF metrics(font);
+    const double cell = digitCell(metrics);
+    painter.save();
+    painter.setFont(font);
+    double x = origin.x();
+    const double baseline = origin.y() + metrics.ascent();
+    for (const QChar c : text) {
+        const double advance = metrics.horizontalAdvance(c);
+        if (c.isDigit()) {
+            painter.drawText(QPointF(x + (cell - advance) / 2, baseline), QString(c));
+            x += cell;
+        } else {
+            painter.drawText(QPointF(x, baseline), QString(c));
+            x += advance;
+        }
+    }
+    painter.restore();
+}
+
+} // namespace Symbols

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <optional>
+
+// What the user sees of each notch tool, and the sidebar's order, keyed by
+// the tab's raw name ("today", "media", ...). Kept free of the notch model so
+// every feature's pages and the settings can use it.
+namespace tabTable {
+
+// Every tab's raw name in the notch model's order, settings last.
+const QStringList& allTabs();
+
+QString title(QStringView tab);
+// `shelfHasItems` only changes the shelf's tray.
+QString symbol(QStringView tab, bool shelfHasItems);
+QString blurb(QStringView tab);
+
+// The tools that carry a global hot key in their help text.
+struct HotKeyHelp {
+    QString label;  // "Record screen"
+    QString action; // the shortcut action's raw value, "record"
+    qint64 defaultKeyCode = 0;
+    qint64 defaultModifiers = 0;
+};
+std::optional<HotKeyHelp> hotKeyHelp(QStringView tab);
+// The tooltip of a tool's button; `hotKeyText` is the shown combination for
+// the tools with a hot key and is ignored for the others.
+QString helpText(QStringView tab, const QString& hotKeyText = {});
+
+// The four sidebar groups, and all of them in order (settings is in none).
+const QList<QStringList>& toolGroups();
+const QStringList& tools();
+
+// What decides the rail's tools.
+struct RailInput {
+    QStringList hiddenTools;
+    QStringList pinnedTools;
+    bool n2nEnabled = false;
+    bool trackPresent = false; // a track is loaded, playing or paused
+    QString selectedTab;
+};
+// Pinned tools first, then the four groups without hidden or pinned tools;
+// no empty group.
+QList<QStringList> visibleGroups(const RailInput& input);
+
+// Where the rail's scroll area stands.
+struct ScrollEdges {
+    bool above = false;
+    bool below = false;
+    double offset = 0;
+    double visible = 0;
+    double content = 0;
+    bool operator==(const ScrollEdges&) const = default;
+};
+ScrollEdges scrollEdges(double offset, double visible, double content);
+// The offset one page up or down from `edges`.
+double pageScrollTarget(const ScrollEdges& edges, bool up);
+
+} // namespace tabTable

@@ -1,0 +1,374 @@
+#include "app/ExpandedView.h"
+#include "app/HeaderBar.h"
+#include "app/NotchFeatures.h"
+#include "app/NotchModel.h"
+#include "app/NotchRootView.h"
+#include "app/TabButton.h"
+#include "app/TabRail.h"
+#include "model/Store.h"
+#include "platform/Calendar.h"
+#include "ui/Symbols.h"
+
+#include "StoreHarness.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QMenu>
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+using Tab = NotchModel::Tab;
+
+namespace {
+
+NotchMetrics notch32() {
+    NotchMetrics m;
+    m.width = 198;
+    m.height = 32;
+    m.hasNotch = true;
+    return m;
+}
+
+void sendClick(QWidget* widget, QPoint at = {}) {
+    if (at.isNull())
+        at = widget->rect().center();
+    const QPointF local(at);
+    const QPointF global(widget->mapToGlobal(at));
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
+
+TabButton* railButton(TabRail* rail, Tab tab) {
+    for (TabButton* b : rail->buttons()) {
+        if (b->tab() == tab)
+            return b;
+    }
+    return nullptr;
+}
+
+QStringList menuTexts(QMenu* menu) {
+    QStringList texts;
+    for (QAction* a : menu->actions())
+        texts.append(a->isSeparator() ? QStringLiteral("-") : a->text());
+    return texts;
+}
+
+class NotchViewsTest : public ::testing::Test {
+protected:
+    StoreHarness h;
+    std::unique_ptr<Store> store = h.makeStore();
+    NotchFeatures features;
+    NotchModel model{*store, notch32(), h.clock, notchSources(features)};
+
+    std::unique_ptr<ExpandedView> makeExpanded(ExpandedView::PageFactory pages = {}) {
+        model.expand(model.tab());
+        auto view = std::make_unique<ExpandedView>(*store, model, features, h.clock, std::move(pages));
+        const QSizeF size = model.panelSize();
+        view->resize(int(size.width()) - 28, int(size.height()));
+        view->show();
+        QApplication::processEvents();
+        return view;
+    }
+
+    void saveRender(QWidget* widget, const QString& name) {
+        const QString dir = QStringLiteral(TALLYO_TEST_OUTPUT_DIR "/expanded");
+        QDir().mkpath(dir);
+        QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        ASSERT_TRUE(image.save(dir + "/" + name + ".png"));
+        // Something besides the black ground was drawn.
+        int lit = 0;
+        for (int y = 0; y < image.height(); y += 2)
+            for (int x = 0; x < image.width(); x += 2)
+                lit += qGray(image.pixel(x, y)) > 40 ? 1 : 0;
+        EXPECT_GT(lit, 50) << name.toStdString();
+    }
+};
+
+} // namespace
+
+TEST_F(NotchViewsTest, ClickingARailButtonSelectsItsTab) {
+    auto view = makeExpanded();
+    TabRail* rail = view->rail();
+    ASSERT_TRUE(rail->isVisible());
+    TabButton* clipboard = railButton(rail, Tab::clipboard);
+    ASSERT_TRUE(clipboard);
+    EXPECT_FALSE(clipboard->active());
+    sendClick(clipboard);
+    EXPECT_EQ(model.tab(), Tab::clipboard);
+    EXPECT_TRUE(clipboard->active());
+    EXPECT_FALSE(railButton(rail, Tab::today)->active());
+
+    sendClick(rail->settingsButton());
+    EXPECT_EQ(model.tab(), Tab::settings);
+}
+
+TEST_F(NotchViewsTest, TodayClosesAnOpenDetailOnlyWhenAlreadyOnToday) {
+    TabButton today(*store, model, Tab::today);
+    const QUuid task = QUuid::createUuid();
+    model.setTab(Tab::clipboard);
+    model.setDetailTaskID(task);
+    today.select();
+    EXPECT_EQ(model.tab(), Tab::today);
+    EXPECT_EQ(model.detailTaskID(), task);
+    today.select();
+    EXPECT_EQ(model.detailTaskID(), std::nullopt);
+    EXPECT_EQ(model.tab(), Tab::today);
+}
+
+TEST_F(NotchViewsTest, HelpLabelAndHotKeyOfButtons) {
+    TabButton record(*store, model, Tab::record, std::nullopt, std::nullopt, true, true);
+    EXPECT_EQ(record.toolTip(), QString::fromUtf8("Record screen  ⌃⌥R"));
+    EXPECT_EQ(record.labelTitle(), "Record");
+    store->updateSettings(
+        [](Preferences& p) { p.shortcuts["record"] = HotKeyCombo{.keyCode = 9, .modifiers = 768}; });
+    EXPECT_EQ(record.toolTip(), QString::fromUtf8("Record screen  ⇧⌘V"));
+
+    TabButton all(*store, model, Tab::today, QStringLiteral("square.grid.2x2"), QStringLiteral("All tools"));
+    EXPECT_EQ(all.toolTip(), "All tools");
+    EXPECT_EQ(all.symbol(), "square.grid.2x2");
+    EXPECT_EQ(all.labelTitle(), "Today");
+    EXPECT_TRUE(all.active());
+    model.setTab(Tab::media);
+    EXPECT_FALSE(all.active());
+    EXPECT_EQ(all.frame(), 26);
+    EXPECT_EQ(record.frame(), 24);
+
+    const double width = TabButton::labelWidth("Now Playing");
+    EXPECT_EQ(width, std::ceil(width));
+    EXPECT_GT(width, 20);
+}
+
+TEST_F(NotchViewsTest, RailMenuPinsHidesAndOpensTheSidebarPane) {
+    TabButton clipboard(*store, model, Tab::clipboard, std::nullopt, std::nullopt, true, true);
+    std::unique_ptr<QMenu> menu(clipboard.buildMenu(nullptr));
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menuTexts(menu.get()),
+              (QStringList{"Pin to Top", "Hide from Sidebar", "-", QString::fromUtf8("Customize Sidebar…")}));
+    menu->actions()[0]->trigger();
+    EXPECT_EQ(store->settings().pinnedTools, QStringList{"clipboard"});
+
+    menu.reset(clipboard.buildMenu(nullptr));
+    EXPECT_EQ(menu->actions()[0]->text(), "Unpin");
+    menu->actions()[3]->trigger();
+    EXPECT_EQ(model.settingsPane(), "sidebar");
+    EXPECT_EQ(model.tab(), Tab::settings);
+
+    menu.reset(clipboard.buildMenu(nullptr));
+    menu->actions()[1]->trigger();
+    EXPECT_TRUE(store->settings().hiddenTools.contains("clipboard"));
+
+    TabButton settings(*store, model, Tab::settings, std::nullopt, std::nullopt, true, true);
+    EXPECT_EQ(settings.buildMenu(nullptr), nullptr);
+    TabButton header(*store, model, Tab::prompter);
+    EXPECT_EQ(header.buildMenu(nullptr), nullptr);
+}
+
+TEST_F(NotchViewsTest, RailFollowsPinsAndHiddenTools) {
+    auto view = makeExpanded();
+    TabRail* rail = view->rail();
+    store->togglePin("passwords");
+    ASSERT_FALSE(rail->shownGroups().isEmpty());
+    EXPECT_EQ(rail->shownGroups().first(), QStringList{"passwords"});
+    EXPECT_TRUE(railButton(rail, Tab::passwords));
+    store->setHidden("passwords", true);
+    EXPECT_FALSE(railButton(rail, Tab::passwords));
+    EXPECT_FALSE(railButton(rail, Tab::media)); // no track
+    features.music.setTrack(NowPlaying::Track{});
+    EXPECT_TRUE(railButton(rail, Tab::media));
+}
+
+TEST_F(NotchViewsTest, PageSwitchBuildsOnlyTheSelectedPage) {
+    QList<std::pair<Tab, std::optional<QUuid>>> built;
+    auto view = makeExpanded([&](Tab tab, const std::optional<QUuid>& detail, QWidget* parent) -> QWidget* {
+        built.append({tab, detail});
+        return tab == Tab::notes ? new QWidget(parent) : nullptr;
+    });
+    ASSERT_EQ(built.size(), 1);
+    EXPECT_EQ(built.last(), std::make_pair(Tab::today, std::optional<QUuid>{}));
+    EXPECT_TRUE(qobject_cast<UnavailablePage*>(view->page()));
+    EXPECT_EQ(qobject_cast<UnavailablePage*>(view->page())->text(), "Today is not available yet.");
+
+    const QUuid task = QUuid::createUuid();
+    model.setDetailTaskID(task);
+    EXPECT_EQ(built.last(), std::make_pair(Tab::today, std::optional<QUuid>(task)));
+    model.setTab(Tab::notes);
+    EXPECT_EQ(built.last(), std::make_pair(Tab::notes, std::optional<QUuid>{}));
+    EXPECT_FALSE(qobject_cast<UnavailablePage*>(view->page()));
+    // Elsewhere the open task is kept, and Today shows it again.
+    model.setTab(Tab::today);
+    EXPECT_EQ(built.last(), std::make_pair(Tab::today, std::optional<QUuid>(task)));
+    const qsizetype count = built.size();
+    model.toast("Saved");
+    EXPECT_EQ(built.size(), count);
+}
+
+TEST_F(NotchViewsTest, RoomyAndCompactPanels) {
+    auto view = makeExpanded();
+    EXPECT_TRUE(model.isRoomy());
+    EXPECT_TRUE(view->rail()->isVisible());
+    EXPECT_EQ(view->pageLeadingPadding(), 16);
+    EXPECT_EQ(view->pageArea().left(), 12 + 32 + 16);
+    EXPECT_EQ(view->pageArea().top(), 32 + 4 + 8);
+    EXPECT_TRUE(view->header()->compactButtons().isEmpty());
+    EXPECT_EQ(view->header()->height(), 36);
+    model.toast("Copied");
+    QApplication::processEvents();
+    EXPECT_TRUE(view->toastLayer()->isVisible());
+    EXPECT_EQ(view->toastLayer()->y(), 40);
+    EXPECT_LE(std::abs(view->toastLayer()->geometry().center().x() - view->width() / 2), 1);
+    saveRender(view.get(), "roomy");
+
+    model.setTab(Tab::prompter);
+    model.setPrompterSize(QSizeF(700, 300));
+    view->resize(700 - 28, 300);
+    QApplication::processEvents();
+    EXPECT_FALSE(model.isRoomy());
+    EXPECT_FALSE(view->rail()->isVisible());
+    EXPECT_EQ(view->pageLeadingPadding(), 26);
+    EXPECT_EQ(view->pageArea().left(), 26);
+    ASSERT_EQ(view->header()->compactButtons().size(), 2);
+    EXPECT_FALSE(view->header()->showsText());
+    saveRender(view.get(), "compact");
+
+    // "All tools" goes back to Today and the full panel.
+    sendClick(view->header()->compactButtons()[1]);
+    EXPECT_EQ(model.tab(), Tab::today);
+    EXPECT_TRUE(model.isRoomy());
+    EXPECT_TRUE(view->header()->compactButtons().isEmpty());
+}
+
+TEST_F(NotchViewsTest, LayersComeAndGoWithTheirValues) {
+    auto view = makeExpanded();
+    EXPECT_FALSE(view->reminderLayer()->isVisible());
+    EXPECT_FALSE(view->lockLayer()->isVisible());
+    EXPECT_EQ(view->awayLayer(), nullptr);
+    features.reminders.setDue(
+        Reminders::Due{"water", "drop.fill", QColor(0x4D, 0xAB, 0xF7), "Drink some water"});
+    features.lock.setLockPrompt(LockPrompt{"app", "Unlock", "Touch the sensor", LockPrompt::Phase::scanning});
+    QApplication::processEvents();
+    EXPECT_TRUE(view->reminderLayer()->isVisible());
+    EXPECT_EQ(view->reminderLayer()->width(), 420);
+    EXPECT_TRUE(view->lockLayer()->isVisible());
+    saveRender(view.get(), "layers");
+    features.reminders.setDue(std::nullopt);
+    features.lock.setLockPrompt(std::nullopt);
+    QApplication::processEvents();
+    EXPECT_FALSE(view->reminderLayer()->isVisible());
+    EXPECT_FALSE(view->lockLayer()->isVisible());
+}
+
+TEST(HeaderGreeting, SalutationByHourAndTrimmedName) {
+    ScopedCalendar zone("UTC", "en_US");
+    const Calendar calendar = Calendar::current();
+    struct Case {
+        int hour;
+        int minute;
+        const char* name;
+        const char* expected;
+    } cases[] = {
+        {0, 0, "", "Late night"},
+        {4, 59, "", "Late night"},
+        {5, 0, "", "Good morning"},
+        {11, 59, "", "Good morning"},
+        {12, 0, "", "Good afternoon"},
+        {16, 59, "", "Good afternoon"},
+        {17, 0, "", "Good evening"},
+        {9, 0, "   ", "Good morning"},
+        {9, 0, " \tAda ", "Good morning, Ada"},
+        {9, 0, "Ada\n", "Good morning, Ada\n"},
+    };
+    for (const Case& c : cases) {
+        const QDateTime at(QDate(2026, 3, 2), QTime(c.hour, c.minute), Qt::UTC);
+        EXPECT_EQ(HeaderBar::greeting(at, QString::fromUtf8(c.name), calendar), QString::fromUtf8(c.expected))
+            << c.hour << ":" << c.minute;
+    }
+}
+
+TEST_F(NotchViewsTest, RootShowsGripsOnlyOnTheOpenTeleprompter) {
+    NotchRootView root(*store, model, features, h.clock);
+    root.resize(1440, 900);
+    EXPECT_EQ(root.shape(), (NotchShape{6, 10}));
+    EXPECT_TRUE(root.grips().isEmpty());
+    EXPECT_EQ(root.expandedView(), nullptr);
+
+    // A click on the collapsed notch opens it.
+    sendClick(&root, root.bodyRect().center().toPoint());
+    EXPECT_TRUE(model.expanded());
+    ASSERT_TRUE(root.expandedView());
+    EXPECT_EQ(root.shape(), (NotchShape{14, 30}));
+    EXPECT_TRUE(root.grips().isEmpty());
+
+    model.setTab(Tab::prompter);
+    ASSERT_EQ(root.grips().size(), 2);
+    model.setPrompterSize(QSizeF(800, 500));
+    ResizeGrip* trailing = root.grips()[1];
+    trailing->dragMoved(QPointF(10, 20));
+    EXPECT_TRUE(model.resizing());
+    EXPECT_EQ(model.prompterSize(), QSizeF(820, 520));
+    trailing->dragEnded();
+    EXPECT_FALSE(model.resizing());
+    EXPECT_EQ(store->settings().prompterWidth, 820);
+
+    ResizeGrip* leading = root.grips()[0];
+    leading->dragMoved(QPointF(10, 0));
+    EXPECT_EQ(model.prompterSize(), QSizeF(800, 520));
+    // Clamped on every move.
+    leading->dragMoved(QPointF(1000, -1000));
+    EXPECT_EQ(model.prompterSize(), QSizeF(520, 220));
+    leading->dragEnded();
+    leading->resetSize();
+    EXPECT_EQ(model.prompterSize(), QSizeF(760, 440));
+
+    model.collapse();
+    EXPECT_TRUE(root.grips().isEmpty());
+    EXPECT_EQ(root.expandedView(), nullptr);
+}
+
+TEST_F(NotchViewsTest, HeaderSwitchesToBatmanModeFromOneToFiveWhileTracking) {
+    const QDate day = Calendar::current().date(h.clock.now());
+    auto at = [&](int hour, int minute) {
+        h.clock.set(Calendar::current().moment(day, QTime(hour, minute)));
+    };
+    model.expand();
+    HeaderBar header(*store, model, h.clock);
+    header.resize(732, 36);
+    at(0, 30);
+    EXPECT_EQ(header.shownText(), "Late night");
+    store->start(StoreHarness::addTask(*store, "Write"));
+    EXPECT_FALSE(header.showsLateNight());
+    at(1, 0);
+    EXPECT_TRUE(header.showsLateNight());
+    EXPECT_EQ(header.shownText(), "Batman mode");
+    at(5, 0);
+    EXPECT_EQ(header.shownText(), "Good morning");
+}
+
+TEST_F(NotchViewsTest, RootRendersTheOpenPanelOnTheNotchSurface) {
+    NotchRootView root(*store, model, features, h.clock);
+    root.resize(1440, 900);
+    model.toast("Saved");
+    EXPECT_EQ(root.shape(), (NotchShape{6, 18})); // the toast shows under the notch
+    model.expand(Tab::today);
+    root.show();
+    QApplication::processEvents();
+    const QRect body = root.bodyRect().toAlignedRect();
+    EXPECT_EQ(body.size(), QSize(760, 440));
+    EXPECT_EQ(root.expandedView()->geometry(), body.adjusted(14, 0, -14, 0));
+    QImage image(root.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    root.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QString dir = QStringLiteral(TALLYO_TEST_OUTPUT_DIR "/expanded");
+    QDir().mkpath(dir);
+    ASSERT_TRUE(image.copy(body.adjusted(-20, 0, 20, 20)).save(dir + "/root.png"));
+    // Clear outside the notch; inside, the tinted glass (80 % black) or more.
+    EXPECT_EQ(qAlpha(image.pixel(10, 800)), 0);
+    EXPECT_GE(qAlpha(image.pixel(body.center())), 200);
+}

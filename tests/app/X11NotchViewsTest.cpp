@@ -1,0 +1,113 @@
+#include "app/NotchController.h"
+#include "app/NotchFeatures.h"
+#include "app/NotchModel.h"
+#include "app/NotchRootView.h"
+#include "app/TabButton.h"
+#include "app/TabRail.h"
+#include "platform/Screens.h"
+#include "platform/Workspace.h"
+
+#include "StoreHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+
+namespace {
+
+// Before the X11 headers, whose KeyPress macro hides QEvent's.
+void pressEscape(QWidget* target) {
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(target, &escape);
+}
+
+} // namespace
+
+#include "support/X11Client.h"
+
+namespace {
+
+// The notch views in the real panel, driven by XTest on the fixture's
+// 1920 × 1080 Xvfb screen.
+class X11NotchViewsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!hasTestDisplay() || QGuiApplication::platformName() != QStringLiteral("xcb"))
+            GTEST_SKIP() << "needs the Xvfb of tests/support/xvfb.sh";
+        ASSERT_TRUE(x.display);
+        store = h.makeStore();
+        model = std::make_unique<NotchModel>(*store, NotchMetrics{}, Clock::system(), notchSources(features));
+        root = new NotchRootView(*store, *model, features, Clock::system());
+        controller = std::make_unique<NotchController>(*model, root,
+                                                       NotchController::Services{
+                                                           .screens = Screens::system(),
+                                                           .workspace = Workspace::system(),
+                                                           .clock = Clock::system(),
+                                                       });
+        ASSERT_TRUE(waitUntil([&] { return controller->panel().isVisible(); }));
+    }
+
+    void movePointer(int px, int py) {
+        XTestFakeMotionEvent(x.display, -1, px, py, CurrentTime);
+        XSync(x.display, False);
+    }
+    void clickAt(QPoint global) {
+        movePointer(global.x(), global.y());
+        waitUntil([] { return false; }, 400);
+        XTestFakeButtonEvent(x.display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(x.display, 1, False, CurrentTime);
+        XSync(x.display, False);
+    }
+
+    X11Client x;
+    StoreHarness h;
+    NotchFeatures features;
+    std::unique_ptr<Store> store;
+    std::unique_ptr<NotchModel> model;
+    NotchRootView* root = nullptr;
+    std::unique_ptr<NotchController> controller;
+};
+
+} // namespace
+
+TEST_F(X11NotchViewsTest, HoverOpensLeavingClosesAndATabClickSwitchesThePage) {
+    movePointer(960, 800);
+    waitUntil([] { return false; }, 200);
+    // Over the notch at the top centre of the screen.
+    movePointer(960, 8);
+    ASSERT_TRUE(waitUntil([&] { return model->expanded(); }));
+    ASSERT_TRUE(waitUntil([&] { return root->expandedView() != nullptr; }));
+
+    // Away from the panel it closes again.
+    movePointer(960, 1000);
+    ASSERT_TRUE(waitUntil([&] { return !model->expanded(); }));
+
+    model->expand(NotchModel::Tab::today);
+    ASSERT_TRUE(waitUntil([&] { return root->expandedView() != nullptr; }));
+    TabRail* rail = root->expandedView()->rail();
+    ASSERT_TRUE(waitUntil([&] { return rail->isVisible() && !rail->buttons().isEmpty(); }));
+    TabButton* target = nullptr;
+    for (TabButton* b : rail->buttons()) {
+        if (b->tab() == NotchModel::Tab::reminders)
+            target = b;
+    }
+    ASSERT_TRUE(target);
+    ASSERT_TRUE(waitUntil([&] { return target->isVisible(); }));
+    // With the pointer over the open panel, it stays open and takes the click.
+    movePointer(960, 200);
+    waitUntil([] { return false; }, 300);
+    ASSERT_TRUE(model->expanded());
+    clickAt(target->mapToGlobal(target->rect().center()));
+    EXPECT_TRUE(waitUntil([&] { return model->tab() == NotchModel::Tab::reminders; }));
+    EXPECT_TRUE(waitUntil([&] {
+        auto* page = qobject_cast<UnavailablePage*>(root->expandedView()->page());
+        return page && page->text().startsWith("Reminders");
+    }));
+
+    // Escape pressed in the open panel closes it. The panel takes the X
+    // keyboard only for text input, so the key is delivered to it directly.
+    pressEscape(root->expandedView()->page());
+    EXPECT_TRUE(waitUntil([&] { return !model->expanded(); }, 2000));
+}

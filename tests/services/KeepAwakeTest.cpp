@@ -1,0 +1,200 @@
+#include "services/KeepAwake.h"
+#include "services/KeepAwakeControl.h"
+#include "support/FakeDisplayInhibitor.h"
+#include "support/ManualClock.h"
+#include "support/StoreEnvironment.h"
+#include "support/WidgetTesting.h"
+
+#include <QMenu>
+
+#include <gtest/gtest.h>
+
+using Mode = KeepAwake::Mode;
+using namespace widgettest;
+
+namespace {
+
+struct KeepAwakeFixture : ::testing::Test {
+    FakeDisplayInhibitor inhibitor;
+    ManualClock clock{QDateTime(QDate(2026, 3, 2), QTime(10, 0), Qt::UTC)};
+    KeepAwake keepAwake{inhibitor, clock};
+    QStringList messages;
+
+    void SetUp() override {
+        keepAwake.onMessage = [this](const QString& m) { messages << m; };
+    }
+    QTimer* timer() { return keepAwake.findChild<QTimer*>("keepAwakeTimer"); }
+};
+
+} // namespace
+
+TEST_F(KeepAwakeFixture, TimedModeHoldsOneInhibitUntilItsEnd) {
+    keepAwake.set(Mode::forMinutes(30));
+    EXPECT_EQ(keepAwake.mode(), Mode::forMinutes(30));
+    EXPECT_EQ(keepAwake.until(), QDateTime(QDate(2026, 3, 2), QTime(10, 30), Qt::UTC));
+    EXPECT_EQ(inhibitor.held.size(), 1);
+    EXPECT_EQ(inhibitor.names, QStringList{"tallyo Keep Awake"});
+    ASSERT_NE(timer(), nullptr);
+    EXPECT_TRUE(timer()->isActive());
+    EXPECT_EQ(timer()->interval(), 30 * 60 * 1000);
+
+    clock.advance(15 * 60);
+    keepAwake.set(Mode::forMinutes(60)); // replaces timer and hold
+    EXPECT_EQ(keepAwake.until(), QDateTime(QDate(2026, 3, 2), QTime(11, 15), Qt::UTC));
+    EXPECT_EQ(inhibitor.held.size(), 1);
+    EXPECT_EQ(inhibitor.released.size(), 1);
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(KeepAwakeFixture, ZeroMinutesEndsOnTheNextTurn) {
+    keepAwake.set(Mode::forMinutes(0));
+    EXPECT_FALSE(keepAwake.mode().isOff());
+    ASSERT_TRUE(spinUntil([&] { return keepAwake.mode().isOff(); }));
+    EXPECT_TRUE(inhibitor.held.isEmpty());
+    EXPECT_EQ(keepAwake.until(), std::nullopt);
+    EXPECT_EQ(keepAwake.assertion(), 0u);
+}
+
+TEST_F(KeepAwakeFixture, ToggleSwitchesOffFromAnyModeAndOnToIndefinite) {
+    keepAwake.set(Mode::forMinutes(30));
+    keepAwake.toggle();
+    EXPECT_TRUE(keepAwake.mode().isOff());
+    EXPECT_TRUE(inhibitor.held.isEmpty());
+    EXPECT_FALSE(timer()->isActive());
+    keepAwake.toggle();
+    EXPECT_EQ(keepAwake.mode(), Mode::indefiniteMode());
+    EXPECT_EQ(keepAwake.until(), std::nullopt);
+    EXPECT_EQ(inhibitor.held.size(), 1);
+    keepAwake.set(Mode::offMode());
+    keepAwake.set(Mode::offMode());
+    EXPECT_TRUE(inhibitor.held.isEmpty());
+    EXPECT_EQ(inhibitor.names.size(), 2);
+}
+
+TEST_F(KeepAwakeFixture, RefusedInhibitShowsOffAndTellsTheUser) {
+    inhibitor.refuse = true;
+    int changes = 0;
+    QObject::connect(&keepAwake, &KeepAwake::changed, [&] { ++changes; });
+    keepAwake.set(Mode::forMinutes(30));
+    EXPECT_TRUE(keepAwake.mode().isOff());
+    EXPECT_EQ(keepAwake.until(), std::nullopt);
+    EXPECT_FALSE(timer()->isActive());
+    EXPECT_EQ(messages, QStringList{KeepAwake::refusedMessage()});
+    EXPECT_EQ(changes, 1);
+}
+
+TEST_F(KeepAwakeFixture, DestroyingReleasesTheHold) {
+    {
+        KeepAwake other(inhibitor, clock);
+        other.set(Mode::indefiniteMode());
+        EXPECT_EQ(inhibitor.held.size(), 1);
+    }
+    EXPECT_TRUE(inhibitor.held.isEmpty());
+}
+
+TEST(KeepAwakeModes, EqualityLooksAtMinutesOnlyForTimedModes) {
+    EXPECT_EQ(Mode::forMinutes(30), Mode::forMinutes(30));
+    EXPECT_NE(Mode::forMinutes(30), Mode::forMinutes(60));
+    EXPECT_NE(Mode::forMinutes(30), Mode::indefiniteMode());
+    EXPECT_EQ(Mode::offMode(), (Mode{Mode::Kind::off, 5}));
+}
+
+TEST(KeepAwakeRemainingText, Table) {
+    const QDateTime end(QDate(2026, 3, 2), QTime(10, 30), Qt::UTC);
+    struct Case {
+        Mode mode;
+        std::optional<QDateTime> until;
+        double secondsBeforeEnd;
+        QString shortText;
+        QString longText;
+    };
+    const QList<Case> cases{
+        {Mode::forMinutes(30), end, 30 * 60, "30m", "· 30m left"},
+        {Mode::forMinutes(30), end, 29 * 60 + 10, "30m", "· 30m left"},
+        {Mode::forMinutes(30), end, 29 * 60, "29m", "· 29m left"},
+        {Mode::forMinutes(30), end, 59, "1m", "· 1m left"},
+        {Mode::forMinutes(30), end, 0, "1m", "· 1m left"},
+        {Mode::forMinutes(30), end, -120, "1m", "· 1m left"},
+        {Mode::forMinutes(120), end, 120 * 60, "120m", "· 120m left"},
+        {Mode::indefiniteMode(), std::nullopt, 0, "∞", "· until off"},
+        {Mode::offMode(), std::nullopt, 0, "", ""},
+    };
+    for (const Case& c : cases) {
+        const QDateTime now = end.addMSecs(qint64(-c.secondsBeforeEnd * 1000));
+        EXPECT_EQ(keepAwakeRemainingText(c.mode, c.until, now, true), c.shortText) << c.secondsBeforeEnd;
+        EXPECT_EQ(keepAwakeRemainingText(c.mode, c.until, now, false), c.longText) << c.secondsBeforeEnd;
+    }
+}
+
+namespace {
+struct KeepAwakeControlFixture : ::testing::Test {
+    StoreEnvironment env;
+    std::unique_ptr<Store> store = std::make_unique<Store>(env.services());
+    FakeDisplayInhibitor inhibitor;
+    KeepAwake keepAwake{inhibitor, env.clock};
+};
+} // namespace
+
+TEST_F(KeepAwakeControlFixture, OffShowsMoonAndTheHotKey) {
+    KeepAwakeControl control(keepAwake, *store, env.clock);
+    EXPECT_EQ(control.symbol(), "moon.zzz");
+    EXPECT_EQ(control.remainingText(), "");
+    EXPECT_EQ(control.toolTip(), "Sleeping normally. Click to keep your Mac and display awake (⌃⌥K toggles)");
+    EXPECT_EQ(control.borderColor().alpha(), 0);
+    EXPECT_EQ(control.height(), 24);
+
+    store->updateSettings([](Preferences& p) {
+        p.shortcuts.insert(shortcutActionRaw(ShortcutAction::keepAwake),
+                           HotKeyCombo{40, HotKeyCombo::command + HotKeyCombo::shift});
+    });
+    EXPECT_EQ(control.toolTip(), "Sleeping normally. Click to keep your Mac and display awake (⇧⌘K toggles)");
+}
+
+TEST_F(KeepAwakeControlFixture, MenuMarksTheCurrentModeAndSetsTheChosenOne) {
+    KeepAwakeControl control(keepAwake, *store, env.clock);
+    const int offWidth = control.width();
+    auto titles = [&] {
+        QStringList t;
+        for (const auto& item : control.menuItems())
+            t << item.first;
+        return t;
+    };
+    EXPECT_EQ(titles(),
+              (QStringList{"✓ Off", "For 30 minutes", "For 1 hour", "For 2 hours", "Until I turn it off"}));
+    std::unique_ptr<QMenu> menu(control.buildMenu(nullptr));
+    const auto actions = menu->actions();
+    ASSERT_EQ(actions.size(), 6); // the section heading, then five items
+    EXPECT_EQ(actions[0]->text(), "Stop this Mac from sleeping");
+    actions[2]->trigger();
+    EXPECT_EQ(keepAwake.mode(), Mode::forMinutes(30));
+    EXPECT_EQ(control.symbol(), "sun.max.fill");
+    EXPECT_EQ(control.remainingText(), "30m");
+    EXPECT_EQ(control.toolTip(), "Keeping your Mac awake. Click to change.");
+    EXPECT_GT(control.width(), offWidth);
+    EXPECT_NEAR(control.borderColor().alphaF(), 0.30, 0.01);
+    EXPECT_EQ(titles()[1], "✓ For 30 minutes");
+
+    env.clock.advance(10 * 60);
+    keepAwake.set(Mode::indefiniteMode());
+    EXPECT_EQ(control.remainingText(), "∞");
+    EXPECT_EQ(titles()[4], "✓ Until I turn it off");
+}
+
+TEST_F(KeepAwakeControlFixture, RefusedShowsOffNotAwake) {
+    inhibitor.refuse = true;
+    KeepAwakeControl control(keepAwake, *store, env.clock);
+    control.choose(Mode::indefiniteMode());
+    EXPECT_FALSE(control.isOn());
+    EXPECT_EQ(control.symbol(), "moon.zzz");
+}
+
+TEST_F(KeepAwakeControlFixture, Renders) {
+    KeepAwakeControl control(keepAwake, *store, env.clock);
+    const QImage off = render(control, "keep-awake", "off");
+    EXPECT_EQ(off.size(), control.size() * 2);
+    EXPECT_GT(litPixels(off), 50);
+    keepAwake.set(Mode::forMinutes(60));
+    const QImage on = render(control, "keep-awake", "on-60m");
+    EXPECT_EQ(on.size(), control.size() * 2);
+    EXPECT_GT(litPixels(on), litPixels(off));
+}

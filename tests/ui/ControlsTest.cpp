@@ -1,0 +1,233 @@
+#include "ui/Controls.h"
+#include "support/WidgetTesting.h"
+#include "ui/Symbols.h"
+
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace widgettest;
+
+namespace {
+
+const QColor tint(0x74, 0xC0, 0xFC);
+
+// Hover and press values ease with a spring: wait until they settle.
+template <typename F> void settle(F value, double target) {
+    ASSERT_TRUE(spinUntil([&] { return std::abs(value() - target) < 1e-3; }, 3000))
+        << "stuck at " << value() << ", expected " << target;
+}
+
+} // namespace
+
+TEST(Symbols, EveryNamedSymbolHasAGlyph) {
+    ASSERT_TRUE(Symbols::available()) << "Material Icons font not installed";
+    for (auto it = Symbols::table().cbegin(); it != Symbols::table().cend(); ++it)
+        EXPECT_FALSE(Symbols::glyph(it.key()).isEmpty())
+            << it.key().toStdString() << " -> " << it.value().toStdString();
+    EXPECT_TRUE(Symbols::glyph("no.such.symbol").isEmpty());
+}
+
+TEST(Symbols, DrawsInTheRequestedColourAndNothingForUnknownNames) {
+    QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    {
+        QPainter p(&image);
+        Symbols::draw(p, QRectF(0, 0, 32, 32), "no.such.symbol", 24, QFont::Bold, Qt::red);
+    }
+    EXPECT_EQ(litPixels(image), 0);
+    {
+        QPainter p(&image);
+        Symbols::draw(p, QRectF(0, 0, 32, 32), "sun.max.fill", 24, QFont::Bold, Qt::red);
+    }
+    EXPECT_GT(litPixels(image), 50);
+    EXPECT_EQ(QColor(image.pixel(16, 16)), QColor(Qt::red)); // the sun's disc
+}
+
+TEST(Symbols, TabularDigitsHaveOneWidth) {
+    const QFont f = Symbols::systemFont(11, QFont::DemiBold);
+    EXPECT_DOUBLE_EQ(Symbols::tabularWidth("11:11", f), Symbols::tabularWidth("00:00", f));
+    EXPECT_EQ(f.family(), "Inter");
+    EXPECT_EQ(f.pixelSize(), 11);
+}
+
+TEST(IconButton, InactiveShowsNoCircleUntilHovered) {
+    IconButton b("gearshape.fill", false, tint, 13, "Settings", 28, {});
+    b.show();
+    EXPECT_EQ(b.size(), QSize(28, 28));
+    EXPECT_EQ(b.toolTip(), "Settings");
+    EXPECT_EQ(b.circleColor().alpha(), 0);
+    EXPECT_NEAR(b.symbolColor().alphaF(), 0.55, 0.01);
+    EXPECT_DOUBLE_EQ(b.drawScale(), 1.0);
+
+    enter(b);
+    EXPECT_TRUE(b.hovered());
+    settle([&] { return b.hoverAmount(); }, 1.0);
+    EXPECT_NEAR(b.circleColor().alphaF(), 0.09, 0.01);
+    EXPECT_NEAR(b.symbolColor().alphaF(), 0.95, 0.01);
+    EXPECT_NEAR(b.drawScale(), 1.08, 1e-3);
+
+    leave(b);
+    settle([&] { return b.hoverAmount(); }, 0.0);
+    EXPECT_EQ(b.circleColor().alpha(), 0);
+}
+
+TEST(IconButton, ActiveKeepsCircleAndTintWhileHovered) {
+    IconButton b("gearshape.fill", true, tint, 13, "", 28, {});
+    b.show();
+    enter(b);
+    settle([&] { return b.hoverAmount(); }, 1.0);
+    EXPECT_NEAR(b.circleColor().alphaF(), 0.15, 0.01);
+    EXPECT_EQ(b.symbolColor(), tint);
+    EXPECT_NEAR(b.drawScale(), 1.08, 1e-3);
+}
+
+TEST(IconButton, PressedAndHoveredScalesToBoth) {
+    int clicks = 0;
+    IconButton b("gearshape.fill", false, tint, 13, "", 28, [&] { ++clicks; });
+    b.show();
+    enter(b);
+    mouse(b, QEvent::MouseButtonPress, QPointF(14, 14));
+    settle([&] { return b.drawScale(); }, 1.08 * 0.88);
+    EXPECT_EQ(clicks, 0);
+    mouse(b, QEvent::MouseButtonRelease, QPointF(14, 14));
+    EXPECT_EQ(clicks, 1);
+    settle([&] { return b.drawScale(); }, 1.08);
+}
+
+TEST(IconButton, OnlyTheCircleIsClickable) {
+    int clicks = 0;
+    IconButton b("gearshape.fill", false, tint, 13, "", 28, [&] { ++clicks; });
+    b.show();
+    click(b, QPointF(1, 1)); // the square's corner, outside the circle
+    EXPECT_EQ(clicks, 0);
+    click(b, QPointF(14, 2));
+    EXPECT_EQ(clicks, 1);
+    // A press released outside is no click.
+    mouse(b, QEvent::MouseButtonPress, QPointF(14, 14));
+    mouse(b, QEvent::MouseButtonRelease, QPointF(60, 60));
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST(Chip, SizeFollowsContent) {
+    Chip plain("All", std::nullopt, false, tint, {});
+    Chip withSymbol("All", QString("checklist"), false, tint, {});
+    EXPECT_EQ(plain.height(), 24);
+    const QFontMetricsF m(Symbols::systemFont(11.5, QFont::Medium));
+    EXPECT_EQ(plain.width(), int(std::ceil(20 + m.horizontalAdvance("All"))));
+    EXPECT_EQ(withSymbol.width() - plain.width(), 15); // 10-point symbol, 5 between
+}
+
+TEST(Chip, BorderOnlyWhenSelected) {
+    int clicks = 0;
+    Chip c("Work", std::nullopt, false, tint, [&] { ++clicks; });
+    c.show();
+    enter(c);
+    settle([&] { return c.hoverAmount(); }, 1.0);
+    EXPECT_EQ(c.borderColor().alpha(), 0);
+    EXPECT_NEAR(c.fillColor().alphaF(), 0.10, 0.01);
+    EXPECT_NEAR(c.contentColor().alphaF(), 0.90, 0.01);
+    c.setSelected(true);
+    EXPECT_EQ(c.contentColor(), tint);
+    EXPECT_NEAR(c.fillColor().alphaF(), 0.20, 0.01);
+    EXPECT_NEAR(c.borderColor().alphaF(), 0.35, 0.01);
+    mouse(c, QEvent::MouseButtonPress, QPointF(c.width() / 2.0, 12));
+    settle([&] { return c.pressStyle().scale(); }, 0.88);
+    mouse(c, QEvent::MouseButtonRelease, QPointF(c.width() / 2.0, 12));
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST(SectionLabel, ShowsUpperCase) {
+    SectionLabel l("Today");
+    EXPECT_EQ(l.shownText(), "TODAY");
+    EXPECT_EQ(SectionLabel::font().pixelSize(), 10);
+    EXPECT_NEAR(SectionLabel::font().letterSpacing(), 1.3, 0.01);
+}
+
+TEST(ProgressRing, DrawnFractionIsClamped) {
+    struct Case {
+        double progress;
+        double fraction;
+    };
+    for (const Case c : {Case{0.5, 0.5}, {0, 0.001}, {-1, 0.001}, {1.7, 1.0}, {1, 1.0}})
+        EXPECT_DOUBLE_EQ(ProgressRing::drawnFraction(c.progress), c.fraction) << c.progress;
+}
+
+TEST(ProgressRing, HalfRunsFromTopToBottomOnTheRight) {
+    QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    {
+        QPainter p(&image);
+        ProgressRing::paint(p, QRectF(0, 0, 100, 100), 0.5, Qt::white, 8);
+    }
+    const auto level = [&](int x, int y) { return qRed(image.pixel(x, y)); };
+    EXPECT_GT(level(96, 50), 200); // 3 o'clock: progress, full colour
+    EXPECT_LT(level(4, 50), 100);  // 9 o'clock: track only
+    EXPECT_GT(level(4, 50), 20);
+    EXPECT_GT(level(50, 96), 200); // 6 o'clock: the end of the arc
+}
+
+TEST(ProgressRing, ZeroIsADotAtTheTop) {
+    for (double progress : {0.0, -1.0}) {
+        QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        {
+            QPainter p(&image);
+            ProgressRing::paint(p, QRectF(0, 0, 100, 100), progress, Qt::white, 8);
+        }
+        EXPECT_GT(qRed(image.pixel(50, 4)), 200) << progress;
+        EXPECT_LT(qRed(image.pixel(96, 50)), 100) << progress;
+    }
+}
+
+TEST(Card, ZeroPaddingPutsContentAgainstTheBorder) {
+    auto* content = new QWidget;
+    content->setFixedSize(40, 20);
+    Card card(0, content);
+    card.resize(200, 20);
+    card.show();
+    EXPECT_EQ(content->geometry(), QRect(0, 0, 40, 20));
+    auto* padded = new QWidget;
+    padded->setFixedSize(40, 20);
+    Card roomy(12, padded);
+    roomy.resize(200, roomy.sizeHint().height());
+    roomy.show();
+    EXPECT_EQ(roomy.height(), 44);
+    EXPECT_EQ(padded->geometry().topLeft(), QPoint(12, 12));
+}
+
+TEST(ControlsRender, EachControlDrawsSomething) {
+    struct Shot {
+        QString name;
+        std::function<QWidget*()> make;
+        QSize size;
+    };
+    const QList<Shot> shots{
+        {"icon-button",
+         [] { return new IconButton("gearshape.fill", false, tint, 13, "", 28, {}); },
+         {28, 28}},
+        {"icon-button-active",
+         [] { return new IconButton("music.note", true, tint, 13, "", 28, {}); },
+         {28, 28}},
+        {"chip", [] { return new Chip("All", std::nullopt, false, tint, {}); }, {}},
+        {"chip-selected", [] { return new Chip("Work", QString("checklist"), true, tint, {}); }, {}},
+        {"section-label", [] { return new SectionLabel("Today"); }, {}},
+        {"key-cap", [] { return new KeyCap("⌃⌥K"); }, {}},
+        {"progress-ring", [] { return new ProgressRing(0.3, tint, 3); }, {}},
+        {"card", [] { return new Card(12, new SectionLabel("Inside")); }, {}},
+    };
+    for (const Shot& s : shots) {
+        std::unique_ptr<QWidget> w(s.make());
+        if (s.name == "progress-ring" || s.name == "card") {
+            w->resize(s.name == "card" ? 160 : 40, 40);
+        } else {
+            w->resize(w->sizeHint());
+        }
+        if (s.size.isValid()) {
+            EXPECT_EQ(w->size(), s.size) << s.name.toStdString();
+        }
+        const QImage image = render(*w, "controls", s.name);
+        EXPECT_EQ(image.size(), w->size() * 2) << s.name.toStdString();
+        EXPECT_GT(litPixels(image), 20) << s.name.toStdString();
+    }
+}
