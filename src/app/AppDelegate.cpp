@@ -17,7 +17,9 @@
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
 #include "services/HotKeys.h"
+#include "services/KeepAwakeControl.h"
 #include "ui/EditKeys.h"
+#include "ui/FocusControl.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -67,11 +69,13 @@ AppDelegate::Services AppDelegate::Services::system() {
         .idleTime = IdleTime::system(),
         .capturePrivacy = CapturePrivacy::shared(),
         .updater = Updater::shared(),
+        .displayInhibitor = SessionDisplayInhibitor::shared(),
     };
 }
 
 AppDelegate::AppDelegate(Services services, QObject* parent)
     : QObject(parent), services_(std::move(services)), power_(std::make_unique<Power>(services_.powerEvents)),
+      keepAwake_(std::make_unique<KeepAwake>(services_.displayInhibitor, services_.clock)),
       lastActivityTick_(services_.clock.now()) {}
 
 AppDelegate::~AppDelegate() {
@@ -128,6 +132,10 @@ void AppDelegate::start() {
     // recorder, meeting store, app manager and meeting transcriber.
 
     features_ = std::make_unique<NotchFeatures>();
+    features_->keepAwakeOn = [this] { return keepAwake_->mode().kind != KeepAwake::Mode::Kind::off; };
+    features_->keepAwakeShort = [this] {
+        return keepAwakeRemainingText(keepAwake_->mode(), keepAwake_->until(), services_.clock.now(), true);
+    };
     model_ = std::make_unique<NotchModel>(*store_, firstScreenMetrics(services_.screens), services_.clock,
                                           notchSources(*features_));
 
@@ -147,6 +155,20 @@ void AppDelegate::start() {
     // message scheduler; the AI reset watch.
 
     auto* rootView = new NotchRootView(*store_, *model_, *features_, services_.clock);
+    rootView->setHeaderParts(HeaderBar::Parts{
+        .focusControl = [this](QWidget* parent) -> QWidget* {
+            return new FocusControl(*store_, services_.store.sounds, parent);
+        },
+        .keepAwakeControl = [this](QWidget* parent) -> QWidget* {
+            return new KeepAwakeControl(*keepAwake_, *store_, services_.clock, parent);
+        },
+        .mascot = {},
+    });
+    connect(keepAwake_.get(), &KeepAwake::changed, rootView, &NotchRootView::refresh);
+    keepAwake_->onMessage = [self](const QString& text) {
+        if (self)
+            self->showMessage(text);
+    };
     notch_ = std::make_unique<NotchController>(*model_, rootView,
                                                NotchController::Services{
                                                    .screens = services_.screens,
@@ -222,7 +244,8 @@ void AppDelegate::applicationWillTerminate() {
         return;
     // Not built yet: saving usage and app activity.
     store_->prepareForQuit();
-    // Not built yet: switching keep-awake off and restoring the displays.
+    keepAwake_->set(KeepAwake::Mode::offMode());
+    // Not built yet: restoring the displays.
 }
 
 void AppDelegate::saveForSession() {
@@ -265,8 +288,12 @@ std::function<void()> AppDelegate::hotKeyHandler(ShortcutAction action) {
     case ShortcutAction::quickTask:
     case ShortcutAction::record:
     case ShortcutAction::transcribe:
-    case ShortcutAction::backdrop:
     case ShortcutAction::keepAwake:
+        return [self] {
+            if (self)
+                self->keepAwake_->toggle();
+        };
+    case ShortcutAction::backdrop:
         // Their features are not built yet: the combination is held and a
         // press does nothing.
         return [] {};

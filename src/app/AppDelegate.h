@@ -3,6 +3,7 @@
 #include "mascot/JorvDirector.h"
 #include "model/HotKeyCombo.h"
 #include "model/Store.h"
+#include "services/KeepAwake.h"
 
 #include <QDateTime>
 #include <QList>
@@ -48,6 +49,7 @@ public:
         IdleTime& idleTime;
         CapturePrivacy& capturePrivacy;
         Updater& updater;
+        DisplayInhibitor& displayInhibitor;
 
         // The machine's services.
         static Services system();
@@ -100,6 +102,7 @@ public:
     Store* store() const { return store_.get(); }
     NotchModel* model() const { return model_.get(); }
     JorvDirector* jorv() const { return jorv_.get(); }
+    KeepAwake& keepAwake() const { return *keepAwake_; }
     NotchController* notch() const { return notch_.get(); }
     Power& power() const { return *power_; }
 
@@ -115,6 +118,7 @@ private:
     Services services_;
     std::unique_ptr<Power> power_;
     std::unique_ptr<Store> store_;
+    std::unique_ptr<KeepAwake> keepAwake_;
     // The inert feature models the notch views read; before the model, whose
     // sources point into them.
     std::unique_ptr<NotchFeatures> features_;

@@ -68,6 +68,11 @@ int logindIdleInhibit(const QString& name) {
 
 SessionDisplayInhibitor::SessionDisplayInhibitor() = default;
 
+SessionDisplayInhibitor& SessionDisplayInhibitor::shared() {
+    static SessionDisplayInhibitor inhibitor;
+    return inhibitor;
+}
+
 SessionDisplayInhibitor::~SessionDisplayInhibitor() {
     const auto ids = holds_.keys();
     for (quint32 id : ids)
@@ -102,7 +107,7 @@ void SessionDisplayInhibitor::release(quint32 id) {
         screenSaverUninhibit(hold.cookie);
 }
 
-KeepAwake::KeepAwake(DisplayInhibitor& inhibitor, Clock& clock, QObject* parent)
+KeepAwake::KeepAwake(DisplayInhibitor& inhibitor, const Clock& clock, QObject* parent)
     : QObject(parent), inhibitor_(inhibitor), clock_(clock), timer_(this) {
     timer_.setSingleShot(true);
     timer_.setObjectName(QStringLiteral("keepAwakeTimer"));

@@ -33,6 +33,9 @@ public:
     quint32 acquire(const QString& name) override;
     void release(quint32 id) override;
 
+    // The one the program uses.
+    static SessionDisplayInhibitor& shared();
+
 private:
     struct Hold {
         quint32 cookie = 0; // screen saver cookie, or 0
@@ -62,7 +65,7 @@ public:
 
     static constexpr const char* inhibitName = "tallyo Keep Awake";
 
-    KeepAwake(DisplayInhibitor& inhibitor, Clock& clock, QObject* parent = nullptr);
+    KeepAwake(DisplayInhibitor& inhibitor, const Clock& clock, QObject* parent = nullptr);
     ~KeepAwake() override;
 
     Mode mode() const { return mode_; }
@@ -89,7 +92,7 @@ private:
     void releaseAll();
 
     DisplayInhibitor& inhibitor_;
-    Clock& clock_;
+    const Clock& clock_;
     Mode mode_;
     std::optional<QDateTime> until_;
     quint32 assertion_ = 0;

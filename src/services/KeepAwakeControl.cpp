@@ -27,8 +27,8 @@ QString keepAwakeRemainingText(const KeepAwake::Mode& mode, const std::optional<
 
 // ---- KeepAwakeRemaining
 
-KeepAwakeRemaining::KeepAwakeRemaining(KeepAwake& keepAwake, Clock& clock, bool shortForm, const QFont& font,
-                                       const QColor& color, QWidget* parent)
+KeepAwakeRemaining::KeepAwakeRemaining(KeepAwake& keepAwake, const Clock& clock, bool shortForm,
+                                       const QFont& font, const QColor& color, QWidget* parent)
     : QWidget(parent), keepAwake_(keepAwake), clock_(clock), short_(shortForm), font_(font), color_(color) {
     timer_.setInterval(refreshMs);
     connect(&timer_, &QTimer::timeout, this, &KeepAwakeRemaining::refresh);
@@ -89,7 +89,7 @@ QFont labelFont() {
 const QString awakeText = QStringLiteral("Awake");
 } // namespace
 
-KeepAwakeControl::KeepAwakeControl(KeepAwake& keepAwake, Store& store, Clock& clock, QWidget* parent)
+KeepAwakeControl::KeepAwakeControl(KeepAwake& keepAwake, Store& store, const Clock& clock, QWidget* parent)
     : QAbstractButton(parent), keepAwake_(keepAwake), store_(store), clock_(clock),
       hover_(new QuickValue(this, 0.0)) {
     setAttribute(Qt::WA_Hover);

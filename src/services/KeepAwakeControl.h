@@ -24,7 +24,7 @@ QString keepAwakeRemainingText(const KeepAwake::Mode& mode, const std::optional<
 class KeepAwakeRemaining : public QWidget {
     Q_OBJECT
 public:
-    KeepAwakeRemaining(KeepAwake& keepAwake, Clock& clock, bool shortForm, const QFont& font,
+    KeepAwakeRemaining(KeepAwake& keepAwake, const Clock& clock, bool shortForm, const QFont& font,
                        const QColor& color, QWidget* parent = nullptr);
     QString text() const { return text_; }
     static constexpr int refreshMs = 30 * 1000;
@@ -39,7 +39,7 @@ private:
     void refresh();
 
     KeepAwake& keepAwake_;
-    Clock& clock_;
+    const Clock& clock_;
     bool short_;
     QFont font_;
     QColor color_;
@@ -52,7 +52,7 @@ private:
 class KeepAwakeControl : public QAbstractButton {
     Q_OBJECT
 public:
-    KeepAwakeControl(KeepAwake& keepAwake, Store& store, Clock& clock, QWidget* parent = nullptr);
+    KeepAwakeControl(KeepAwake& keepAwake, Store& store, const Clock& clock, QWidget* parent = nullptr);
 
     static QColor yellow();
     bool isOn() const { return !keepAwake_.mode().isOff(); }
@@ -86,7 +86,7 @@ private:
 
     KeepAwake& keepAwake_;
     Store& store_;
-    Clock& clock_;
+    const Clock& clock_;
     QuickValue* hover_;
     QString remaining_;
     QTimer timer_;

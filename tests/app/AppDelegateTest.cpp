@@ -10,6 +10,7 @@
 #include "model/AppData.h"
 #include "model/Json.h"
 #include "services/HotKeys.h"
+#include "support/FakeDisplayInhibitor.h"
 #include "support/FakeHotKeyCenter.h"
 #include "support/FakePowerEvents.h"
 #include "support/FakeScreens.h"
@@ -56,6 +57,7 @@ protected:
     FakeWindowSharing sharing;
     CapturePrivacy privacy{sharing};
     Updater updater{std::nullopt, {}, {}};
+    FakeDisplayInhibitor inhibitor;
     std::unique_ptr<AppDelegate> delegate;
     QList<QUrl> opened;
 
@@ -79,6 +81,7 @@ protected:
             .idleTime = h.idle,
             .capturePrivacy = privacy,
             .updater = updater,
+            .displayInhibitor = inhibitor,
         });
         QObject::connect(delegate.get(), &AppDelegate::fileOpened,
                          [this](const QUrl& url) { opened << url; });
@@ -224,6 +227,27 @@ TEST_F(AppDelegateTest, TheClipboardHotKeyTogglesTheClipboardTab) {
     pressHotKey(9, 768);
     EXPECT_TRUE(model().expanded());
     EXPECT_EQ(model().tab(), Tab::clipboard);
+}
+
+TEST_F(AppDelegateTest, TheKeepAwakeHotKeyHoldsTheDisplayUntilQuit) {
+    delegate->start();
+    const HotKeyCombo combo = HotKeys::defaultCombo(ShortcutAction::keepAwake);
+    pressHotKey(quint32(combo.keyCode), quint32(combo.modifiers));
+    EXPECT_EQ(delegate->keepAwake().mode(), KeepAwake::Mode::indefiniteMode());
+    EXPECT_EQ(inhibitor.held.size(), 1);
+    // Quitting lets the display sleep again.
+    delegate->applicationWillTerminate();
+    EXPECT_EQ(delegate->keepAwake().mode(), KeepAwake::Mode::offMode());
+    EXPECT_TRUE(inhibitor.held.isEmpty());
+}
+
+TEST_F(AppDelegateTest, AKeepAwakeTheSystemRefusesIsToldAsAToast) {
+    inhibitor.refuse = true;
+    delegate->start();
+    const HotKeyCombo combo = HotKeys::defaultCombo(ShortcutAction::keepAwake);
+    pressHotKey(quint32(combo.keyCode), quint32(combo.modifiers));
+    EXPECT_EQ(delegate->keepAwake().mode(), KeepAwake::Mode::offMode());
+    EXPECT_EQ(model().toast(), KeepAwake::refusedMessage());
 }
 
 TEST_F(AppDelegateTest, TheTimerHotKeyStartsAndStopsTrackingWithAToast) {

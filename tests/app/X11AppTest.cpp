@@ -12,6 +12,7 @@
 #include "platform/Screens.h"
 #include "platform/Workspace.h"
 #include "services/HotKeys.h"
+#include "support/FakeDisplayInhibitor.h"
 #include "support/FakePowerEvents.h"
 #include "support/FakeUserDefaults.h"
 #include "support/FakeWindowSharing.h"
@@ -63,6 +64,7 @@ protected:
             .idleTime = h.idle,
             .capturePrivacy = privacy,
             .updater = updater,
+            .displayInhibitor = inhibitor,
         });
         delegate->didFinishLaunching();
         ASSERT_TRUE(waitUntil([&] { return delegate->started(); }));
@@ -90,6 +92,7 @@ protected:
     FakeWindowSharing sharing;
     CapturePrivacy privacy{sharing};
     Updater updater{std::nullopt, {}, {}};
+    FakeDisplayInhibitor inhibitor;
     std::unique_ptr<AppDelegate> delegate;
 };
 
