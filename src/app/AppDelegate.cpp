@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "app/CapturePrivacy.h"
+#include "app/HeaderMascot.h"
 #include "app/NotchController.h"
 #include "app/NotchFeatures.h"
 #include "app/NotchJorvHost.h"
@@ -162,7 +163,9 @@ void AppDelegate::start() {
         .keepAwakeControl = [this](QWidget* parent) -> QWidget* {
             return new KeepAwakeControl(*keepAwake_, *store_, services_.clock, parent);
         },
-        .mascot = {},
+        .mascot = [this](QWidget* parent) -> QWidget* {
+            return new HeaderMascot(*store_, *model_, services_.clock, parent);
+        },
     });
     connect(keepAwake_.get(), &KeepAwake::changed, rootView, &NotchRootView::refresh);
     keepAwake_->onMessage = [self](const QString& text) {

@@ -1,5 +1,7 @@
 #include "app/CollapsedNotchView.h"
 
+#include "ui/Transition.h"
+
 #include "app/NotchFeatures.h"
 #include "app/NotchModel.h"
 #include "model/Store.h"
@@ -7,6 +9,7 @@
 #include "ui/Colors.h"
 #include "ui/Controls.h"
 #include "ui/Symbols.h"
+#include "ui/Transition.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -191,13 +194,13 @@ void CollapsedNotchView::refresh() {
     b.toast = model_.toast().has_value();
     const auto banners = collapsedBanners(b);
     if (banners != banners_) {
+        const QList<CollapsedBanner> previous = banners_;
         banners_ = banners;
-        rebuildBanners();
+        rebuildBanners(previous);
     } else if (model_.toast()) {
-        for (QWidget* w : bannerWidgets_)
-            if (auto* label = qobject_cast<QLabel*>(w);
-                label && label->objectName() == QLatin1String("toast"))
-                label->setText(*model_.toast());
+        // A new text over a toast already shown changes in place.
+        if (auto* label = findChild<QLabel*>(QStringLiteral("toast")))
+            label->setText(*model_.toast());
     }
     updateClocks();
     if (isVisible())
@@ -206,10 +209,34 @@ void CollapsedNotchView::refresh() {
     update();
 }
 
-void CollapsedNotchView::rebuildBanners() {
+namespace {
+
+constexpr const char* bannerKindProperty = "tallyoBannerKind";
+
+bool hasKind(const QList<CollapsedBanner>& banners, int kind) {
+    return std::any_of(banners.begin(), banners.end(),
+                       [kind](const CollapsedBanner& b) { return int(b.kind) == kind; });
+}
+
+ViewTransition bannerTransition(const QList<CollapsedBanner>& banners, int kind) {
+    for (const CollapsedBanner& b : banners)
+        if (int(b.kind) == kind && b.transition == CollapsedBanner::Transition::fade)
+            return ViewTransition{}; // a plain fade on the panel's spring
+    return ViewTransition::blurReplace();
+}
+
+} // namespace
+
+void CollapsedNotchView::rebuildBanners(const QList<CollapsedBanner>& previous) {
     auto* column = static_cast<QVBoxLayout*>(layout());
-    for (QWidget* w : bannerWidgets_)
+    // A banner whose condition ended blurs or fades away; the others are
+    // rebuilt in place.
+    for (QWidget* w : bannerWidgets_) {
+        const int kind = w->property(bannerKindProperty).toInt();
+        if (!hasKind(banners_, kind))
+            transitions::leave(w, bannerTransition(previous, kind));
         delete w;
+    }
     bannerWidgets_.clear();
     while (QLayoutItem* item = column->takeAt(0))
         delete item;
@@ -239,10 +266,20 @@ void CollapsedNotchView::rebuildBanners() {
         box->setSpacing(0);
         content->setParent(holder);
         box->addWidget(content);
+        holder->setProperty(bannerKindProperty, int(banner.kind));
         column->addWidget(holder, 0, Qt::AlignHCenter);
         bannerWidgets_.append(holder);
     }
     column->addStretch(1);
+    if (!isVisible())
+        return;
+    column->activate();
+    for (QWidget* w : bannerWidgets_) {
+        w->show();
+        const int kind = w->property(bannerKindProperty).toInt();
+        if (!hasKind(previous, kind))
+            transitions::arrive(w, bannerTransition(banners_, kind));
+    }
 }
 
 void CollapsedNotchView::updateClocks() {

@@ -45,7 +45,7 @@ protected:
 
 private:
     void updateClocks();
-    void rebuildBanners();
+    void rebuildBanners(const QList<CollapsedBanner>& previous);
     void fetchLyricsIfWanted();
     void paintLeft(QPainter& p, const QRectF& box) const;
     void paintRight(QPainter& p, const QRectF& box) const;

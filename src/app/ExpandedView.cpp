@@ -7,6 +7,7 @@
 #include "ui/Controls.h"
 #include "ui/Symbols.h"
 #include "ui/TabTable.h"
+#include "ui/Transition.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -132,6 +133,29 @@ private:
     LockPrompt prompt_;
 };
 
+// How a page comes and goes: the Today list to and from the leading edge,
+// a task's detail to and from the trailing edge, every other page by
+// blurring.
+ViewTransition pageTransition(NotchModel::Tab tab, const std::optional<QUuid>& detail) {
+    if (tab == NotchModel::Tab::today)
+        return ViewTransition::slide(detail ? Qt::RightEdge : Qt::LeftEdge);
+    return ViewTransition::blurReplace();
+}
+
+// Shows or hides a layer with its transition; a layer that stays shown is
+// updated in place.
+void showLayer(QWidget* layer, bool shown, const ViewTransition& t) {
+    if (layer->isVisible() == shown)
+        return;
+    if (shown) {
+        layer->show();
+        transitions::arrive(layer, t);
+    } else {
+        transitions::leave(layer, t);
+        layer->hide();
+    }
+}
+
 } // namespace
 
 // MARK: UnavailablePage
@@ -177,6 +201,9 @@ ExpandedView::ExpandedView(Store& store, NotchModel& model, NotchFeatures& featu
     connect(&features_.lock, &LockPrompts::lockPromptChanged, this, &ExpandedView::refresh);
     connect(&features_.music, &NowPlaying::changed, rail_, &TabRail::rebuild);
     refresh();
+    // The view as a whole arrives with the panel; from here on its parts
+    // come and go with their own transitions.
+    built_ = true;
 }
 
 int ExpandedView::pageLeadingPadding() const {
@@ -203,10 +230,13 @@ void ExpandedView::updatePage() {
     const auto key = std::make_pair(tab, detail);
     if (pageKey_ == key && page_)
         return;
+    const auto oldKey = pageKey_;
     pageKey_ = key;
     // A page's own state lives only while it shows. Deleted later: the
     // change may come from inside the old page.
     if (page_) {
+        if (built_ && oldKey)
+            transitions::leave(page_, pageTransition(oldKey->first, oldKey->second));
         page_->hide();
         page_->deleteLater();
     }
@@ -215,67 +245,82 @@ void ExpandedView::updatePage() {
         page = new UnavailablePage(tab, this);
     page->setParent(this);
     page_ = page;
+    placePage();
     page->show();
+    if (built_)
+        transitions::arrive(page, pageTransition(tab, detail));
 }
 
 void ExpandedView::updateLayers() {
-    if (const auto due = features_.reminders.due()) {
+    // Placed before they show, so each arrives at its own spot.
+    layoutLayers();
+    const auto due = features_.reminders.due();
+    if (due)
         static_cast<ReminderLayer*>(reminder_)->setDue(*due);
-        reminder_->show();
-    } else {
-        reminder_->hide();
-    }
-    if (const auto toast = model_.toast()) {
+    showLayer(reminder_, due.has_value(), ViewTransition::slide(Qt::BottomEdge));
+    const auto toast = model_.toast();
+    if (toast) {
         static_cast<ToastLayer*>(toast_)->setText(*toast);
-        toast_->show();
-    } else {
-        toast_->hide();
+        layoutLayers();
     }
+    showLayer(toast_, toast.has_value(), ViewTransition::slide(Qt::TopEdge));
     if (store_.away() && !away_) {
         away_ = new AwayCard(store_, this);
+        away_->setGeometry(rect());
         away_->show();
+        if (built_)
+            transitions::arrive(away_, ViewTransition::grow(0.9));
     } else if (!store_.away() && away_) {
         // The card's own answer clears the prompt.
+        transitions::leave(away_, ViewTransition::grow(0.9));
         away_->hide();
         away_->deleteLater();
         away_ = nullptr;
     }
-    if (const auto prompt = features_.lock.lockPrompt()) {
+    const auto prompt = features_.lock.lockPrompt();
+    if (prompt)
         static_cast<LockLayer*>(lock_)->setPrompt(*prompt);
-        lock_->show();
-    } else {
-        lock_->hide();
-    }
+    showLayer(lock_, prompt.has_value(), ViewTransition::grow(0.85));
+}
+
+void ExpandedView::placePage() {
+    if (!page_)
+        return;
+    const QRect area = pageArea();
+    // A page smaller than the area sits at the top, centred across.
+    const QSize size = area.size().boundedTo(page_->maximumSize());
+    page_->setGeometry(area.left() + (area.width() - size.width()) / 2, area.top(), size.width(), size.height());
+}
+
+void ExpandedView::layoutLayers() {
+    reminder_->move((width() - reminder_->width()) / 2, height() - 14 - 44);
+    toast_->move((width() - toast_->width()) / 2, int(model_.metrics().height) + 8);
+    if (away_)
+        away_->setGeometry(rect());
+    lock_->move((width() - 240) / 2, (height() - 140) / 2);
 }
 
 void ExpandedView::layoutChildren() {
     const int headerHeight = int(model_.metrics().height) + 4;
     header_->setGeometry(0, 0, width(), headerHeight);
     const bool roomy = model_.isRoomy();
-    rail_->setVisible(roomy);
-    if (roomy)
-        rail_->setGeometry(12, headerHeight, TabRail::width, std::max(0, height() - headerHeight - 12));
-    if (page_) {
-        const QRect area = pageArea();
-        // A page smaller than the area sits at the top, centred across.
-        QSize size = area.size();
-        const QSize max = page_->maximumSize();
-        size = size.boundedTo(max);
-        page_->setGeometry(area.left() + (area.width() - size.width()) / 2, area.top(), size.width(),
-                           size.height());
+    rail_->setGeometry(12, headerHeight, TabRail::width, std::max(0, height() - headerHeight - 12));
+    if (rail_->isVisibleTo(this) != roomy) {
+        // The rail slides in from the leading edge and out the same way.
+        if (!roomy && built_)
+            transitions::leave(rail_, ViewTransition::slide(Qt::LeftEdge));
+        rail_->setVisible(roomy);
+        if (roomy && built_)
+            transitions::arrive(rail_, ViewTransition::slide(Qt::LeftEdge));
     }
+    placePage();
     // The rail lies over the page so a sliding page passes under it.
     rail_->raise();
-
-    reminder_->move((width() - reminder_->width()) / 2, height() - 14 - 44);
+    layoutLayers();
     reminder_->raise();
-    toast_->move((width() - toast_->width()) / 2, int(model_.metrics().height) + 8);
     toast_->raise();
-    if (away_) {
-        away_->setGeometry(rect());
+    if (away_)
         away_->raise();
-    }
-    lock_->move((width() - 240) / 2, (height() - 140) / 2);
     lock_->raise();
 }
 

@@ -64,6 +64,8 @@ private:
     void updatePage();
     void updateLayers();
     void layoutChildren();
+    void placePage();
+    void layoutLayers();
 
     Store& store_;
     NotchModel& model_;
@@ -77,4 +79,5 @@ private:
     QWidget* toast_ = nullptr;
     QPointer<QWidget> away_;
     QWidget* lock_ = nullptr;
+    bool built_ = false;
 };

@@ -5,6 +5,7 @@
 #include "platform/Calendar.h"
 #include "platform/Clock.h"
 #include "ui/Symbols.h"
+#include "ui/Transition.h"
 
 #include <QHBoxLayout>
 #include <QLinearGradient>
@@ -89,9 +90,11 @@ void HeaderBar::refresh() {
         if (wanted && !mascot_) {
             mascot_ = parts_.mascot(this);
             mascot_->setToolTip(QStringLiteral("Jorv"));
-            mascot_->setGeometry(sidePadding, 0, mascotWidth, mascotHeight);
+            mascot_->setGeometry(sidePadding, (height() - mascotHeight) / 2, mascotWidth, mascotHeight);
             mascot_->show();
+            transitions::arrive(mascot_, ViewTransition::grow(0.00001));
         } else if (!wanted && mascot_) {
+            transitions::leave(mascot_, ViewTransition::grow(0.00001));
             mascot_->hide();
             mascot_->deleteLater();
             mascot_ = nullptr;

@@ -4,6 +4,9 @@
 #include "app/NotchFeatures.h"
 #include "app/NotchModel.h"
 #include "model/Store.h"
+#include "platform/AccessoryWindow.h"
+#include "ui/Spring.h"
+#include "ui/Transition.h"
 
 #include <QDragEnterEvent>
 #include <QLinearGradient>
@@ -12,6 +15,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
+#include <QVariantAnimation>
 
 #include <cmath>
 #include <numbers>
@@ -131,8 +135,19 @@ NotchRootView::NotchRootView(Store& store, NotchModel& model, NotchFeatures& fea
     dark.setColor(QPalette::ToolTipText, Qt::white);
     setPalette(dark);
     collapsed_ = new CollapsedNotchView(model_, store_, features_, clock_, {}, this);
+    fromSize_ = toSize_ = model_.panelSize();
+    fromShape_ = toShape_ = shape();
+    spring_ = new QVariantAnimation(this);
+    spring_->setStartValue(0.0);
+    spring_->setEndValue(1.0);
+    applySpringSnappy(spring_);
+    connect(spring_, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& v) { setShownProgress(v.toDouble()); });
     connect(&model_, &NotchModel::changed, this, &NotchRootView::refresh);
-    connect(&store_, &Store::settingsChanged, this, qOverload<>(&QWidget::update));
+    connect(&store_, &Store::settingsChanged, this, [this] {
+        updateBlur();
+        update();
+    });
     refresh();
 }
 
@@ -147,6 +162,49 @@ QRectF NotchRootView::bodyRect() const {
     return QRectF((width() - size.width()) / 2, 0, size.width(), size.height());
 }
 
+QRectF NotchRootView::shownBodyRect() const {
+    const QSizeF size = fromSize_ + (toSize_ - fromSize_) * progress_;
+    return QRectF((width() - size.width()) / 2, 0, std::max(0.0, size.width()), std::max(0.0, size.height()));
+}
+
+NotchShape NotchRootView::shownShape() const {
+    NotchShape s = NotchShape::interpolated(fromShape_, toShape_, progress_);
+    s.topRadius = std::max(0.0, s.topRadius);
+    s.bottomRadius = std::max(0.0, s.bottomRadius);
+    return s;
+}
+
+void NotchRootView::followModel() {
+    const QSizeF size = model_.panelSize();
+    const NotchShape target = shape();
+    if (size == toSize_ && target == toShape_)
+        return;
+    // Start from what is drawn now, so a change in mid-flight carries on
+    // smoothly.
+    fromSize_ = fromSize_ + (toSize_ - fromSize_) * progress_;
+    fromShape_ = shownShape();
+    toSize_ = size;
+    toShape_ = target;
+    if (!isVisible()) {
+        spring_->stop();
+        setShownProgress(1.0);
+        return;
+    }
+    spring_->stop();
+    progress_ = 0.0;
+    spring_->start();
+}
+
+void NotchRootView::setShownProgress(double progress) {
+    progress_ = progress;
+    if (progress_ >= 1.0 && spring_->state() != QAbstractAnimation::Running) {
+        fromSize_ = toSize_;
+        fromShape_ = toShape_;
+    }
+    collapsed_->setGeometry(shownBodyRect().toAlignedRect());
+    update();
+}
+
 QList<ResizeGrip*> NotchRootView::grips() const {
     QList<ResizeGrip*> list;
     if (leadingGrip_)
@@ -158,16 +216,30 @@ QList<ResizeGrip*> NotchRootView::grips() const {
 
 void NotchRootView::refresh() {
     const bool open = model_.expanded();
+    followModel();
+    const auto clip = [this] { return shownPath(); };
     if (open && !expanded_) {
         expanded_ = new ExpandedView(store_, model_, features_, clock_, pages_, headerParts_, this);
+        expanded_->setGeometry(bodyRect().toAlignedRect().adjusted(14, 0, -14, 0));
         expanded_->show();
+        ViewTransition in = ViewTransition::grow(0.94, Qt::AlignTop | Qt::AlignHCenter);
+        in.delayMs = 50;
+        transitions::arrive(expanded_, in, clip);
     } else if (!open && expanded_) {
+        transitions::leave(expanded_, ViewTransition::fade(120, QEasingCurve::OutQuad), clip);
         // A control inside the panel may have closed it.
         expanded_->hide();
         expanded_->deleteLater();
         expanded_ = nullptr;
     }
-    collapsed_->setVisible(!open);
+    if (collapsed_->isVisible() == open) {
+        const ViewTransition fade = ViewTransition::fade(180, QEasingCurve::InOutQuad);
+        if (open)
+            transitions::leave(collapsed_, fade, clip);
+        collapsed_->setVisible(!open);
+        if (!open)
+            transitions::arrive(collapsed_, fade, clip);
+    }
 
     const bool grips = open && model_.tab() == NotchModel::Tab::prompter;
     if (grips && !leadingGrip_) {
@@ -187,12 +259,33 @@ void NotchRootView::refresh() {
         trailingGrip_ = nullptr;
     }
     layoutChildren();
+    updateBlur();
     update();
+}
+
+void NotchRootView::updateBlur() {
+    // The desktop blurs behind the open glass panel, below the black band
+    // beside the camera.
+    QRegion region;
+    if (model_.expanded() && store_.settings().liquidGlass) {
+        const QRectF body = bodyRect();
+        QRectF glass = body;
+        glass.setTop(body.top() + model_.metrics().height + 26);
+        region = QRegion(shape().path(body).intersected([&] {
+                             QPainterPath p;
+                             p.addRect(glass);
+                             return p;
+                         }())
+                             .toFillPolygon()
+                             .toPolygon())
+                     .translated(mapTo(window(), QPoint()));
+    }
+    setBlurBehind(*window(), region);
 }
 
 void NotchRootView::layoutChildren() {
     const QRect body = bodyRect().toAlignedRect();
-    collapsed_->setGeometry(body);
+    collapsed_->setGeometry(shownBodyRect().toAlignedRect());
     if (expanded_)
         expanded_->setGeometry(body.adjusted(14, 0, -14, 0));
     if (leadingGrip_) {
@@ -206,9 +299,8 @@ void NotchRootView::layoutChildren() {
 void NotchRootView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF body = bodyRect();
-    const NotchShape notch = shape();
-    const QPainterPath path = notch.path(body);
+    const QRectF body = shownBodyRect();
+    const QPainterPath path = shownPath();
     const bool open = model_.expanded();
     if (open) {
         // The soft shadow under the open panel.

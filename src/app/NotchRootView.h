@@ -3,12 +3,14 @@
 #include "app/ExpandedView.h"
 #include "app/NotchWindow.h"
 
+#include <QPainterPath>
 #include <QPointer>
 #include <QWidget>
 
 #include <optional>
 
 class CollapsedNotchView;
+class QVariantAnimation;
 class Clock;
 class NotchModel;
 class Store;
@@ -62,6 +64,11 @@ public:
     NotchShape shape() const;
     // The notch's rectangle in this view.
     QRectF bodyRect() const;
+    // The rectangle and outline drawn now: they follow the model on
+    // springSnappy, so the notch grows and shrinks smoothly.
+    QRectF shownBodyRect() const;
+    NotchShape shownShape() const;
+    QPainterPath shownPath() const { return shownShape().path(shownBodyRect()); }
     CollapsedNotchView* collapsedView() const { return collapsed_; }
     ExpandedView* expandedView() const { return expanded_; }
     QList<ResizeGrip*> grips() const;
@@ -79,6 +86,9 @@ protected:
 
 private:
     void layoutChildren();
+    void followModel();
+    void updateBlur();
+    void setShownProgress(double progress);
 
     Store& store_;
     NotchModel& model_;
@@ -90,4 +100,12 @@ private:
     QPointer<ExpandedView> expanded_;
     QPointer<ResizeGrip> leadingGrip_;
     QPointer<ResizeGrip> trailingGrip_;
+    // The spring from the outline shown when the model last changed to the
+    // model's; progress may overshoot 1.
+    QSizeF fromSize_;
+    QSizeF toSize_;
+    NotchShape fromShape_;
+    NotchShape toShape_;
+    double progress_ = 1.0;
+    QVariantAnimation* spring_ = nullptr;
 };

@@ -36,3 +36,8 @@ QRegion inputRegion(const QWidget& window);
 // or not, without hiding or re-creating it.
 void setAcceptsKeyboard(QWidget& window, bool accepts);
 bool acceptsKeyboard(const QWidget& window);
+
+// Where the desktop blurs what lies behind the window (a compositor that
+// offers blur-behind does; others draw the window as it is). Empty: nowhere.
+void setBlurBehind(QWidget& window, const QRegion& region);
+QRegion blurBehind(const QWidget& window);

@@ -1,5 +1,7 @@
+#include "app/CollapsedNotchView.h"
 #include "app/ExpandedView.h"
 #include "app/HeaderBar.h"
+#include "app/HeaderMascot.h"
 #include "app/NotchFeatures.h"
 #include "app/NotchModel.h"
 #include "app/NotchRootView.h"
@@ -8,6 +10,7 @@
 #include "model/Store.h"
 #include "platform/Calendar.h"
 #include "ui/Symbols.h"
+#include "ui/Transition.h"
 
 #include "StoreHarness.h"
 
@@ -79,6 +82,7 @@ protected:
     void saveRender(QWidget* widget, const QString& name) {
         const QString dir = QStringLiteral(TALLYO_TEST_OUTPUT_DIR "/expanded");
         QDir().mkpath(dir);
+        transitions::finishAll();
         QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::black);
         widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
@@ -371,4 +375,98 @@ TEST_F(NotchViewsTest, RootRendersTheOpenPanelOnTheNotchSurface) {
     // Clear outside the notch; inside, the tinted glass (80 % black) or more.
     EXPECT_EQ(qAlpha(image.pixel(10, 800)), 0);
     EXPECT_GE(qAlpha(image.pixel(body.center())), 200);
+}
+
+TEST_F(NotchViewsTest, PagesLayersAndTheRailComeAndGoWithTransitions) {
+    auto view = makeExpanded();
+    // The view's first page arrives with the panel, not by itself.
+    EXPECT_EQ(transitions::running(), 0);
+    QPointer<QWidget> today = view->page();
+    model.setDetailTaskID(QUuid::createUuid());
+    // The list slides out while the detail slides in.
+    EXPECT_EQ(transitions::running(), 2);
+    EXPECT_TRUE(view->page()->isVisible());
+    ASSERT_TRUE(spinUntil([] { return transitions::running() == 0; }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(today.isNull());
+    EXPECT_EQ(view->page()->graphicsEffect(), nullptr);
+
+    model.toast("Copied");
+    EXPECT_EQ(transitions::running(), 1);
+    model.toast("Copied again"); // in place: no second arrival
+    EXPECT_EQ(transitions::running(), 1);
+    transitions::finishAll();
+
+    model.setTab(Tab::prompter);
+    model.setPrompterSize(QSizeF(700, 300));
+    view->resize(700 - 28, 300);
+    QApplication::processEvents();
+    // The page blurs away, the rail slides out; the new page arrives.
+    EXPECT_GE(transitions::running(), 3);
+    EXPECT_FALSE(view->rail()->isVisible());
+    transitions::finishAll();
+}
+
+TEST_F(NotchViewsTest, TheNotchOutlineFollowsThePanelOnASpring) {
+    NotchRootView root(*store, model, features, h.clock);
+    root.resize(1440, 900);
+    // Unseen, the outline jumps.
+    model.expand(Tab::today);
+    EXPECT_EQ(root.shownBodyRect(), root.bodyRect());
+    model.collapse();
+    root.show();
+    QApplication::processEvents();
+    const QSizeF closed = root.shownBodyRect().size();
+
+    model.expand(Tab::today);
+    EXPECT_EQ(root.shownBodyRect().size(), closed);
+    EXPECT_NE(root.bodyRect().size(), closed);
+    spinFor(150);
+    const QSizeF midway = root.shownBodyRect().size();
+    EXPECT_GT(midway.width(), closed.width());
+    EXPECT_LT(midway.width(), 760);
+    // Closing in mid-flight starts from what is drawn, not from the end.
+    model.collapse();
+    EXPECT_NEAR(root.shownBodyRect().width(), midway.width(), 60);
+    ASSERT_TRUE(spinUntil([&] { return root.shownBodyRect() == root.bodyRect(); }));
+    EXPECT_EQ(root.shownShape(), root.shape());
+    EXPECT_TRUE(root.collapsedView()->isVisible());
+    transitions::finishAll();
+}
+
+TEST_F(NotchViewsTest, HeaderMascotTypesWhileTrackingAndWearsTheMaskLateAtNight) {
+    const QDate day = Calendar::current().date(h.clock.now());
+    h.clock.set(Calendar::current().moment(day, QTime(0, 30)));
+    model.expand();
+    HeaderBar header(*store, model, h.clock,
+                     HeaderBar::Parts{.focusControl = {},
+                                      .keepAwakeControl = {},
+                                      .mascot = [&](QWidget* parent) -> QWidget* {
+                         return new HeaderMascot(*store, model, h.clock, parent);
+                     }});
+    header.resize(732, 36);
+    header.show();
+    auto mascot = [&] { return header.findChild<HeaderMascot*>(); };
+    ASSERT_TRUE(mascot());
+    EXPECT_EQ(mascot()->toolTip(), "Jorv");
+    EXPECT_EQ(mascot()->size(), QSize(38, 28));
+    EXPECT_EQ(mascot()->mood(), JorvMood::peeking);
+    store->start(StoreHarness::addTask(*store, "Write"));
+    EXPECT_EQ(mascot()->mood(), JorvMood::typing);
+    EXPECT_FALSE(mascot()->masked());
+    h.clock.set(Calendar::current().moment(day, QTime(1, 0)));
+    mascot()->sync(); // what its minute timer does
+    EXPECT_TRUE(mascot()->masked());
+
+    // Gone during a focus phase and when switched off.
+    store->startFocus();
+    transitions::finishAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(mascot());
+    store->stopPomodoro();
+    ASSERT_TRUE(mascot());
+    store->updateSettings([](Preferences& p) { p.showJorv = false; });
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(mascot());
+    transitions::finishAll();
 }

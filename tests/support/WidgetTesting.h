@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/Transition.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -52,6 +54,8 @@ inline void click(QWidget& w) {
 // The widget drawn at 2x over the notch's black, saved as
 // TALLYO_TEST_OUTPUT_DIR/<folder>/<name>.png.
 inline QImage render(QWidget& w, const QString& folder, const QString& name) {
+    // The finished state, not a snapshot of something on its way.
+    transitions::finishAll();
     w.ensurePolished();
     if (w.size().isEmpty())
         w.resize(w.sizeHint());

@@ -18,6 +18,7 @@ namespace {
 
 constexpr const char* levelProperty = "tallyoWindowLevel";
 constexpr const char* inputRegionProperty = "tallyoInputRegion";
+constexpr const char* blurRegionProperty = "tallyoBlurRegion";
 constexpr const char* xcbWindowTypeProperty = "_q_xcb_wm_window_type";
 constexpr int xcbDockType = 0x4;
 
@@ -91,21 +92,45 @@ void applyDesktopHints(QWidget& window) {
     XFlush(display);
 }
 
+QList<QRect> deviceRects(const QWidget& window, const QRegion& region) {
+    const qreal ratio = window.devicePixelRatioF();
+    QList<QRect> rects;
+    for (const QRect& rect : region)
+        rects << QRect(QPoint(qRound(rect.x() * ratio), qRound(rect.y() * ratio)),
+                       QSize(qRound(rect.width() * ratio), qRound(rect.height() * ratio)));
+    return rects;
+}
+
 void applyInputRegion(QWidget& window) {
     Display* display = x11Display();
     if (!display || !window.windowHandle())
         return;
-    const QRegion region = inputRegion(window);
-    const qreal ratio = window.devicePixelRatioF();
     QList<XRectangle> rects;
-    for (const QRect& rect : region) {
-        const QRect device(QPoint(qRound(rect.x() * ratio), qRound(rect.y() * ratio)),
-                           QSize(qRound(rect.width() * ratio), qRound(rect.height() * ratio)));
+    for (const QRect& device : deviceRects(window, inputRegion(window)))
         rects << XRectangle{short(device.x()), short(device.y()), ushort(device.width()),
                             ushort(device.height())};
-    }
     XShapeCombineRectangles(display, Window(window.winId()), ShapeInput, 0, 0, rects.data(),
                             int(rects.size()), ShapeSet, Unsorted);
+    XFlush(display);
+}
+
+// The blur-behind region as compositors read it: x, y, width, height per
+// rectangle; no property at all asks for no blur.
+void applyBlurRegion(QWidget& window) {
+    Display* display = x11Display();
+    if (!display || !window.windowHandle())
+        return;
+    const Atom atom = XInternAtom(display, "_KDE_NET_WM_BLUR_BEHIND_REGION", False);
+    const QRegion region = blurBehind(window);
+    if (region.isEmpty()) {
+        XDeleteProperty(display, Window(window.winId()), atom);
+    } else {
+        QList<unsigned long> values;
+        for (const QRect& r : deviceRects(window, region))
+            values << r.x() << r.y() << r.width() << r.height();
+        XChangeProperty(display, Window(window.winId()), atom, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(values.data()), int(values.size()));
+    }
     XFlush(display);
 }
 
@@ -121,6 +146,7 @@ void applyNative(QWidget& window) {
     }
     applyDesktopHints(window);
     applyInputRegion(window);
+    applyBlurRegion(window);
 }
 
 // Keeps an accessory window's native hints across re-creation and restacks
@@ -217,4 +243,15 @@ void setAcceptsKeyboard(QWidget& window, bool accepts) {
 
 bool acceptsKeyboard(const QWidget& window) {
     return !window.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus);
+}
+
+void setBlurBehind(QWidget& window, const QRegion& region) {
+    if (blurBehind(window) == region)
+        return;
+    window.setProperty(blurRegionProperty, QVariant::fromValue(region));
+    applyBlurRegion(window);
+}
+
+QRegion blurBehind(const QWidget& window) {
+    return window.property(blurRegionProperty).value<QRegion>();
 }
