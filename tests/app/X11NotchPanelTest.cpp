@@ -142,3 +142,20 @@ TEST_F(X11NotchPanelTest, StaysAboveTheMascot) {
 }
 
 } // namespace
+
+TEST_F(X11NotchPanelTest, AsksTheCompositorToBlurBehindOnlyWhereTold) {
+    NotchPanel panel;
+    panel.place(QRectF(0, 0, 1920, 1080));
+    panel.show();
+    const Window w = Window(panel.winId());
+    const char* blur = "_KDE_NET_WM_BLUR_BEHIND_REGION";
+    EXPECT_TRUE(x.longs(w, blur, XA_CARDINAL).empty());
+    setBlurBehind(panel, QRegion(340, 62, 760, 378));
+    ASSERT_TRUE(waitUntil([&] { return !x.longs(w, blur, XA_CARDINAL).empty(); }));
+    const qreal r = panel.devicePixelRatioF();
+    EXPECT_EQ(x.longs(w, blur, XA_CARDINAL),
+              (std::vector<unsigned long>{(unsigned long)(340 * r), (unsigned long)(62 * r),
+                                          (unsigned long)(760 * r), (unsigned long)(378 * r)}));
+    setBlurBehind(panel, QRegion());
+    EXPECT_TRUE(waitUntil([&] { return x.longs(w, blur, XA_CARDINAL).empty(); }));
+}

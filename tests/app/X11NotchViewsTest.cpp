@@ -13,19 +13,12 @@
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QKeyEvent>
-
-namespace {
-
-// Before the X11 headers, whose KeyPress macro hides QEvent's.
-void pressEscape(QWidget* target) {
-    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QApplication::sendEvent(target, &escape);
-}
-
-} // namespace
+#include <QLineEdit>
+#include <QVBoxLayout>
 
 #include "support/X11Client.h"
+
+#include <X11/keysym.h>
 
 namespace {
 
@@ -40,6 +33,16 @@ protected:
         store = h.makeStore();
         model = std::make_unique<NotchModel>(*store, NotchMetrics{}, Clock::system(), notchSources(features));
         root = new NotchRootView(*store, *model, features, Clock::system());
+        // A page with a text field, as the notes page has.
+        root->setPageFactory([](NotchModel::Tab tab, const std::optional<QUuid>&, QWidget* parent) -> QWidget* {
+            if (tab != NotchModel::Tab::notes)
+                return nullptr;
+            auto* page = new QWidget(parent);
+            auto* field = new QLineEdit(page);
+            field->setObjectName(QStringLiteral("field"));
+            (new QVBoxLayout(page))->addWidget(field);
+            return page;
+        });
         controller = std::make_unique<NotchController>(*model, root,
                                                        NotchController::Services{
                                                            .screens = Screens::system(),
@@ -51,6 +54,12 @@ protected:
 
     void movePointer(int px, int py) {
         XTestFakeMotionEvent(x.display, -1, px, py, CurrentTime);
+        XSync(x.display, False);
+    }
+    void tapKey(KeySym sym) {
+        const KeyCode code = XKeysymToKeycode(x.display, sym);
+        XTestFakeKeyEvent(x.display, code, True, CurrentTime);
+        XTestFakeKeyEvent(x.display, code, False, CurrentTime);
         XSync(x.display, False);
     }
     void clickAt(QPoint global) {
@@ -106,8 +115,22 @@ TEST_F(X11NotchViewsTest, HoverOpensLeavingClosesAndATabClickSwitchesThePage) {
         return page && page->text().startsWith("Reminders");
     }));
 
-    // Escape pressed in the open panel closes it. The panel takes the X
-    // keyboard only for text input, so the key is delivered to it directly.
-    pressEscape(root->expandedView()->page());
+}
+
+TEST_F(X11NotchViewsTest, EscapeTypedIntoThePanelClosesIt) {
+    model->expand(NotchModel::Tab::notes);
+    movePointer(960, 200);
+    QLineEdit* field = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        field = root->expandedView() ? root->expandedView()->findChild<QLineEdit*>("field") : nullptr;
+        return field && field->isVisible();
+    }));
+    // A click into the field gives the panel the keyboard.
+    clickAt(field->mapToGlobal(field->rect().center()));
+    ASSERT_TRUE(waitUntil([&] { return controller->panel().isTypingInTextField(); }));
+    tapKey(XK_a);
+    EXPECT_TRUE(waitUntil([&] { return field->text() == "a"; }));
+    tapKey(XK_Escape);
     EXPECT_TRUE(waitUntil([&] { return !model->expanded(); }, 2000));
+    EXPECT_FALSE(controller->panel().acceptsKeyboard());
 }
