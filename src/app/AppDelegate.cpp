@@ -7,6 +7,7 @@
 #include "app/NotchJorvHost.h"
 #include "app/NotchMetrics.h"
 #include "app/NotchModel.h"
+#include "app/NotchPages.h"
 #include "app/NotchRootView.h"
 #include "app/Power.h"
 #include "app/SettingsWatch.h"
@@ -156,6 +157,7 @@ void AppDelegate::start() {
     // message scheduler; the AI reset watch.
 
     auto* rootView = new NotchRootView(*store_, *model_, *features_, services_.clock);
+    rootView->setPageFactory(notchPages(*store_, *model_, *features_, services_.clock));
     rootView->setHeaderParts(HeaderBar::Parts{
         .focusControl = [this](QWidget* parent) -> QWidget* {
             return new FocusControl(*store_, services_.store.sounds, parent);

@@ -2,6 +2,7 @@
 
 #include "app/TabButton.h"
 #include "model/Store.h"
+#include "ui/Controls.h"
 #include "ui/Spring.h"
 #include "ui/Symbols.h"
 
@@ -93,13 +94,8 @@ TabRail::TabRail(Store& store, NotchModel& model, std::function<bool()> trackPre
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    scroll_ = new QScrollArea(this);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setWidgetResizable(true);
+    scroll_ = quietScrollArea(this);
     scroll_->setAttribute(Qt::WA_TranslucentBackground);
-    scroll_->viewport()->setAutoFillBackground(false);
     scroll_->setStyleSheet(QStringLiteral("background: transparent;"));
     content_ = new QWidget;
     content_->setAutoFillBackground(false);

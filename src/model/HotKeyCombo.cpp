@@ -68,3 +68,17 @@ QString shortcutActionTitle(ShortcutAction a) {
     }
     return {};
 }
+
+QString spelledLabel(const HotKeyCombo& combo) {
+    QString label;
+    if (combo.modifiers & HotKeyCombo::control)
+        label += QStringLiteral("⌃");
+    if (combo.modifiers & HotKeyCombo::option)
+        label += QStringLiteral("⌥");
+    if (combo.modifiers & HotKeyCombo::shift)
+        label += QStringLiteral("⇧");
+    if (combo.modifiers & HotKeyCombo::command)
+        label += QStringLiteral("⌘");
+    label += combo.keyCode == 49 ? QStringLiteral("Space") : QStringLiteral("#%1").arg(combo.keyCode);
+    return label;
+}

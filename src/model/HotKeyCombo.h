@@ -19,6 +19,10 @@ struct HotKeyCombo {
     bool operator==(const HotKeyCombo&) const = default;
 };
 
+// The modifier glyphs and, of the keys, only Space by name ("⇧⌘Space"): the
+// label where the hot-key service's full key names are not at hand.
+QString spelledLabel(const HotKeyCombo& combo);
+
 QJsonObject toJson(const HotKeyCombo& c);
 template <> HotKeyCombo fromJson<HotKeyCombo>(const QJsonValue& v);
 

@@ -159,19 +159,7 @@ std::optional<Store::TaskBinding> Store::binding(const QUuid& id) {
 }
 
 QString Store::shortcutLabel(const HotKeyCombo& combo) const {
-    if (shortcutLabel_)
-        return shortcutLabel_(combo);
-    QString label;
-    if (combo.modifiers & HotKeyCombo::control)
-        label += QStringLiteral("⌃");
-    if (combo.modifiers & HotKeyCombo::option)
-        label += QStringLiteral("⌥");
-    if (combo.modifiers & HotKeyCombo::shift)
-        label += QStringLiteral("⇧");
-    if (combo.modifiers & HotKeyCombo::command)
-        label += QStringLiteral("⌘");
-    label += combo.keyCode == 49 ? QStringLiteral("Space") : QStringLiteral("#%1").arg(combo.keyCode);
-    return label;
+    return shortcutLabel_ ? shortcutLabel_(combo) : spelledLabel(combo);
 }
 
 QString Store::hotKeyToggle() {

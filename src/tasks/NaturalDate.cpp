@@ -162,8 +162,8 @@ bool isDayField(const FormatPiece& p) {
     return p.field == u'd' && p.count <= 2;
 }
 
-// The locale's long date format reduced to abbreviated weekday, day and
-// abbreviated month, in the locale's order and punctuation («ddd, d MMM»).
+} // namespace
+
 QString abbreviatedDayMonthFormat(const QLocale& locale) {
     QList<FormatPiece> pieces = splitDateFormat(locale.dateFormat(QLocale::LongFormat));
     auto isField = [](const FormatPiece& p) { return p.field != 0; };
@@ -202,6 +202,8 @@ QString abbreviatedDayMonthFormat(const QLocale& locale) {
         format += p.field ? QString(p.count, QChar(p.field)) : p.text;
     return format;
 }
+
+namespace {
 
 bool isDayWord(const QString& lower) {
     for (const char* word :

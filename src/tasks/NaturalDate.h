@@ -79,6 +79,10 @@ std::optional<TimeOfDay> parseTime(const QString& token);
 // «2h», «1.5h», «1h30», «90m», «45min», «2hrs».
 std::optional<double> parseEstimate(const QString& text);
 
+// The locale's long date format reduced to abbreviated weekday, day and
+// abbreviated month, in the locale's order and punctuation («ddd, d MMM»).
+QString abbreviatedDayMonthFormat(const QLocale& locale);
+
 // "Today", "Tomorrow", the weekday name up to six days ahead (and for past
 // days), else the abbreviated weekday, day and month in the locale's order.
 QString dayLabel(const QDateTime& date, const QDateTime& now, const Calendar& calendar);

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QVariantAnimation>
 
 #include <algorithm>
@@ -427,4 +428,15 @@ void ProgressRing::paint(QPainter& p, const QRectF& rect, double progress, const
 void ProgressRing::paintEvent(QPaintEvent*) {
     QPainter p(this);
     paint(p, QRectF(rect()), progress_, color_, lineWidth_);
+}
+
+QScrollArea* quietScrollArea(QWidget* parent) {
+    auto* area = new QScrollArea(parent);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setWidgetResizable(true);
+    area->setAutoFillBackground(false);
+    area->viewport()->setAutoFillBackground(false);
+    return area;
 }

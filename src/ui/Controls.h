@@ -9,6 +9,7 @@
 #include <optional>
 
 class QPainter;
+class QScrollArea;
 class QVariantAnimation;
 
 // A 0...1 value that eases towards its target with springQuick; the shared
@@ -229,3 +230,8 @@ QColor withOpacity(const QColor& color, double opacity);
 QColor whiteAt(double opacity);
 // Linear blend of two colours, a at 0 and b at 1.
 QColor mixColor(const QColor& a, const QColor& b, double t);
+
+// A scroll area that draws nothing of its own: no frame, no scroll bars
+// (wheel and trackpad still scroll), no background, its content as wide as
+// the area.
+QScrollArea* quietScrollArea(QWidget* parent);

@@ -73,3 +73,20 @@ QString joinPattern(const QList<PatternToken>& tokens) {
         out += t.text;
     return out;
 }
+
+QString withoutSeconds(const QString& pattern) {
+    QList<PatternToken> kept;
+    for (const PatternToken& t : tokenizePattern(pattern)) {
+        if (t.field && t.letter == u's') {
+            if (!kept.isEmpty() && !kept.last().field)
+                kept.removeLast();
+            continue;
+        }
+        kept.append(t);
+    }
+    return joinPattern(kept);
+}
+
+QString shortTimePattern(const QLocale& locale) {
+    return withoutSeconds(locale.timeFormat(QLocale::ShortFormat));
+}

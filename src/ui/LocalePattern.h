@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QLocale>
 #include <QString>
 
 // A Qt date/time pattern (as QLocale::timeFormat and dateFormat give it) cut
@@ -14,3 +15,9 @@ struct PatternToken {
 
 QList<PatternToken> tokenizePattern(const QString& pattern);
 QString joinPattern(const QList<PatternToken>& tokens);
+
+// `pattern` without its seconds field and the separator before it.
+QString withoutSeconds(const QString& pattern);
+// The locale's short time of day, hours and minutes ("14:05", "2:05 PM"); some
+// locales' short format carries seconds.
+QString shortTimePattern(const QLocale& locale);

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWidget>
@@ -45,6 +46,28 @@ inline void mouse(QWidget& w, QEvent::Type type, QPointF at) {
 inline void click(QWidget& w, QPointF at) {
     mouse(w, QEvent::MouseButtonPress, at);
     mouse(w, QEvent::MouseButtonRelease, at);
+}
+
+// A key pressed and released on `target`.
+inline void key(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+                const QString& text = {}) {
+    QKeyEvent down(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(target, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(target, &up);
+}
+
+// Types `text` key by key, as the keyboard would deliver it; a line break is
+// Shift-Return.
+inline void type(QWidget* target, const QString& text) {
+    for (const QChar c : text) {
+        if (c == u'\n') {
+            key(target, Qt::Key_Return, Qt::ShiftModifier, QStringLiteral("\r"));
+            continue;
+        }
+        const int code = c.isLetter() && c.unicode() < 128 ? Qt::Key_A + (c.toUpper().unicode() - u'A') : c.unicode();
+        key(target, code, c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier, QString(c));
+    }
 }
 
 inline void click(QWidget& w) {

@@ -1,4 +1,5 @@
 #include "ui/Format.h"
+#include "ui/LocalePattern.h"
 
 #include "support/ScopedCalendar.h"
 
@@ -101,3 +102,24 @@ TEST(FormatClock, ExplicitCalendarWinsOverTheCurrentOne) {
 }
 
 } // namespace
+
+TEST(ShortTimePattern, HoursAndMinutesInEveryLocale) {
+    const QTime time(14, 5, 30);
+    const struct {
+        const char* locale;
+        const char* text;
+    } cases[] = {
+        {"C", "14:05"}, // its short format carries seconds
+        {"en_GB", "14:05"},
+        {"de_DE", "14:05"},
+    };
+    for (const auto& c : cases) {
+        const QLocale locale(QString::fromLatin1(c.locale));
+        EXPECT_EQ(locale.toString(time, shortTimePattern(locale)), QString::fromLatin1(c.text)) << c.locale;
+    }
+    const QLocale us("en_US");
+    const QString twelve = us.toString(time, shortTimePattern(us));
+    EXPECT_TRUE(twelve.startsWith("2:05")) << twelve.toStdString();
+    EXPECT_EQ(withoutSeconds("HH:mm:ss"), "HH:mm");
+    EXPECT_EQ(withoutSeconds("h:mm:ss AP"), "h:mm AP");
+}

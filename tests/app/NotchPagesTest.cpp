@@ -1,0 +1,51 @@
+#include "app/NotchFeatures.h"
+#include "app/NotchModel.h"
+#include "app/NotchPages.h"
+#include "tasks/TaskDetailView.h"
+#include "tasks/TaskRow.h"
+#include "tasks/TodayView.h"
+
+#include "StoreHarness.h"
+#include "support/WidgetTesting.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using Tab = NotchModel::Tab;
+
+TEST(NotchPages, TodayShowsTheListOrTheOpenTasksDetailAndTheyNavigateThroughTheModel) {
+    StoreHarness h;
+    auto store = h.makeStore();
+    NotchFeatures features;
+    NotchModel model(*store, NotchMetrics{}, h.clock, notchSources(features));
+    const auto pages = notchPages(*store, model, features, h.clock);
+    QWidget parent;
+
+    std::unique_ptr<QWidget> list(pages(Tab::today, std::nullopt, &parent));
+    ASSERT_TRUE(qobject_cast<TodayView*>(list.get()));
+    const QUuid id = StoreHarness::addTask(*store, "Write");
+    auto* today = static_cast<TodayView*>(list.get());
+    today->resize(700, 380);
+    parent.show();
+    today->show();
+    QApplication::processEvents();
+    TaskRow* row = today->row(id);
+    ASSERT_TRUE(row);
+    widgettest::click(*row, QPointF(row->width() / 2.0, row->height() / 2.0));
+    EXPECT_EQ(model.detailTaskID(), std::optional<QUuid>(id));
+
+    std::unique_ptr<QWidget> detail(pages(Tab::today, id, &parent));
+    auto* page = qobject_cast<TaskDetailView*>(detail.get());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->id(), id);
+    // The page of a task that is gone closes itself.
+    store->deleteTask(id);
+    EXPECT_TRUE(spinUntil([&] { return !model.detailTaskID(); }));
+
+    // Tools that are not built yet get no page from here.
+    for (Tab tab : {Tab::media, Tab::shelf, Tab::settings})
+        EXPECT_EQ(pages(tab, std::nullopt, &parent), nullptr);
+}
