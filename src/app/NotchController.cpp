@@ -90,18 +90,18 @@ QRectF NotchController::zone(double margin) const {
 bool NotchController::pointerInZone(double margin) const {
     if (!placed_)
         return false;
-    return zone(margin).contains(services_.workspace.pointerPosition());
+    return zone(margin).contains(pointer());
 }
 
 bool NotchController::pointerInTopBand() const {
     if (!placed_)
         return false;
-    const double y = services_.workspace.pointerPosition().y() - model_.screenFrame().top();
+    const double y = pointer().y() - model_.screenFrame().top();
     return y <= model_.metrics().height + 2;
 }
 
 bool NotchController::isActive() const {
-    return model_.expanded() || services_.workspace.pressedMouseButtons() != Qt::NoButton ||
+    return model_.expanded() || buttons() != Qt::NoButton ||
            pointerInZone(200);
 }
 
@@ -138,7 +138,23 @@ void NotchController::setPassThrough(bool inside) {
         panel_->setInputRegion(wanted);
 }
 
+QPointF NotchController::pointer() const {
+    return sample_ ? sample_->position : services_.workspace.pointerPosition();
+}
+
+Qt::MouseButtons NotchController::buttons() const {
+    return sample_ ? sample_->buttons : services_.workspace.pressedMouseButtons();
+}
+
 void NotchController::tick() {
+    // One reading of the pointer serves the whole tick: each is a round trip
+    // to the X server, five times a second even while idle.
+    sample_ = PointerSample{services_.workspace.pointerPosition(), services_.workspace.pressedMouseButtons()};
+    tickWithSample();
+    sample_.reset();
+}
+
+void NotchController::tickWithSample() {
     const QDateTime now = services_.clock.now();
     const bool inside = pointerInZone(model_.expanded() ? 0 : 6);
     trackDrag();
@@ -173,7 +189,7 @@ void NotchController::tick() {
         }
     }
 
-    model_.updateLook(services_.workspace.pointerPosition());
+    model_.updateLook(pointer());
     scheduleTimer();
 }
 
@@ -186,7 +202,7 @@ bool NotchController::shouldStayOpen() const {
 }
 
 void NotchController::trackDrag() {
-    if (!(services_.workspace.pressedMouseButtons() & Qt::LeftButton)) {
+    if (!(buttons() & Qt::LeftButton)) {
         mouseWasDown_ = false;
         if (model_.shelfDragActive())
             model_.setShelfDragActive(false);

@@ -89,6 +89,10 @@ private:
     // The visible notch grown by `margin`, in global coordinates.
     QRectF zone(double margin) const;
     void setPassThrough(bool inside);
+    void tickWithSample();
+    // The pointer as read at the start of the tick in progress, else now.
+    QPointF pointer() const;
+    Qt::MouseButtons buttons() const;
 
     NotchModel& model_;
     Services services_;
@@ -97,6 +101,11 @@ private:
     QTimer fullscreenTimer_;
     bool placed_ = false;
     bool mouseWasDown_ = false;
+    struct PointerSample {
+        QPointF position;
+        Qt::MouseButtons buttons;
+    };
+    std::optional<PointerSample> sample_;
     qint64 dragBaseline_ = 0;
     std::optional<QDateTime> hoverSince_;
     std::optional<QDateTime> exitSince_;
