@@ -1,3 +1,4 @@
+#include "app/ExpandedView.h"
 #include "app/NotchFeatures.h"
 #include "app/NotchModel.h"
 #include "app/NotchPages.h"
@@ -48,4 +49,34 @@ TEST(NotchPages, TodayShowsTheListOrTheOpenTasksDetailAndTheyNavigateThroughTheM
     // Tools that are not built yet get no page from here.
     for (Tab tab : {Tab::media, Tab::shelf, Tab::settings})
         EXPECT_EQ(pages(tab, std::nullopt, &parent), nullptr);
+}
+
+TEST(NotchPages, TheOpenPanelRendersTheTodayListAndTheDetail) {
+    StoreHarness h;
+    auto store = h.makeStore();
+    NotchFeatures features;
+    NotchMetrics notch;
+    notch.width = 198;
+    notch.height = 32;
+    notch.hasNotch = true;
+    NotchModel model(*store, notch, h.clock, notchSources(features));
+    const QUuid id = StoreHarness::addTask(*store, "Write the report");
+    StoreHarness::addTask(*store, "Water the plants");
+    store->start(id);
+    h.clock.advance(95);
+    model.expand(NotchModel::Tab::today);
+    ExpandedView view(*store, model, features, h.clock, notchPages(*store, model, features, h.clock));
+    view.resize(760 - 28, 440);
+    view.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(qobject_cast<TodayView*>(view.page()));
+    const QImage today = widgettest::render(view, "expanded", "today");
+    EXPECT_EQ(today.size(), QSize(732, 440) * 2);
+    EXPECT_GT(widgettest::litPixels(today), 5000);
+
+    model.setDetailTaskID(id);
+    QApplication::processEvents();
+    ASSERT_TRUE(qobject_cast<TaskDetailView*>(view.page()));
+    const QImage detail = widgettest::render(view, "expanded", "detail");
+    EXPECT_GT(widgettest::litPixels(detail), 5000);
 }
