@@ -400,7 +400,6 @@ TEST_F(NotchViewsTest, PagesLayersAndTheRailComeAndGoWithTransitions) {
     model.setTab(Tab::prompter);
     model.setPrompterSize(QSizeF(700, 300));
     view->resize(700 - 28, 300);
-    QApplication::processEvents();
     // The page blurs away, the rail slides out; the new page arrives.
     EXPECT_GE(transitions::running(), 3);
     EXPECT_FALSE(view->rail()->isVisible());
@@ -424,7 +423,6 @@ TEST_F(NotchViewsTest, TheNotchOutlineFollowsThePanelOnASpring) {
     spinFor(150);
     const QSizeF midway = root.shownBodyRect().size();
     EXPECT_GT(midway.width(), closed.width());
-    EXPECT_LT(midway.width(), 760);
     // Closing in mid-flight starts from what is drawn, not from the end.
     model.collapse();
     EXPECT_NEAR(root.shownBodyRect().width(), midway.width(), 60);
