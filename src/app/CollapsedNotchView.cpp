@@ -1,7 +1,5 @@
 #include "app/CollapsedNotchView.h"
 
-#include "ui/Transition.h"
-
 #include "app/NotchFeatures.h"
 #include "app/NotchModel.h"
 #include "model/Store.h"

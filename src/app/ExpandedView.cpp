@@ -252,17 +252,18 @@ void ExpandedView::updatePage() {
 }
 
 void ExpandedView::updateLayers() {
-    // Placed before they show, so each arrives at its own spot.
-    layoutLayers();
     const auto due = features_.reminders.due();
     if (due)
         static_cast<ReminderLayer*>(reminder_)->setDue(*due);
-    showLayer(reminder_, due.has_value(), ViewTransition::slide(Qt::BottomEdge));
     const auto toast = model_.toast();
-    if (toast) {
+    if (toast)
         static_cast<ToastLayer*>(toast_)->setText(*toast);
-        layoutLayers();
-    }
+    const auto prompt = features_.lock.lockPrompt();
+    if (prompt)
+        static_cast<LockLayer*>(lock_)->setPrompt(*prompt);
+    // Placed before they show, so each arrives at its own spot.
+    layoutLayers();
+    showLayer(reminder_, due.has_value(), ViewTransition::slide(Qt::BottomEdge));
     showLayer(toast_, toast.has_value(), ViewTransition::slide(Qt::TopEdge));
     if (store_.away() && !away_) {
         away_ = new AwayCard(store_, this);
@@ -277,9 +278,6 @@ void ExpandedView::updateLayers() {
         away_->deleteLater();
         away_ = nullptr;
     }
-    const auto prompt = features_.lock.lockPrompt();
-    if (prompt)
-        static_cast<LockLayer*>(lock_)->setPrompt(*prompt);
     showLayer(lock_, prompt.has_value(), ViewTransition::grow(0.85));
 }
 
@@ -289,7 +287,8 @@ void ExpandedView::placePage() {
     const QRect area = pageArea();
     // A page smaller than the area sits at the top, centred across.
     const QSize size = area.size().boundedTo(page_->maximumSize());
-    page_->setGeometry(area.left() + (area.width() - size.width()) / 2, area.top(), size.width(), size.height());
+    page_->setGeometry(area.left() + (area.width() - size.width()) / 2, area.top(), size.width(),
+                       size.height());
 }
 
 void ExpandedView::layoutLayers() {

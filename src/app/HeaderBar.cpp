@@ -1,5 +1,6 @@
 #include "app/HeaderBar.h"
 
+#include "app/HeaderMascot.h"
 #include "app/TabButton.h"
 #include "model/Store.h"
 #include "platform/Calendar.h"
@@ -101,8 +102,11 @@ void HeaderBar::refresh() {
         }
     }
     rebuildControls();
-    if (mascot_)
+    if (mascot_) {
         mascot_->move(sidePadding, (height() - mascotHeight) / 2);
+        if (auto* cat = qobject_cast<HeaderMascot*>(mascot_))
+            cat->sync();
+    }
     update();
 }
 

@@ -2,14 +2,13 @@
 
 #include "mascot/JorvSprite.h"
 
-#include <QTimer>
-
 class NotchModel;
 class Store;
 
 // The mascot beside the greeting: typing while a task runs, peeking
 // otherwise, masked while tracking late at night, looking where the notch
-// model says.
+// model says. The header syncs it whenever it refreshes (store changes and
+// its minute clock).
 class HeaderMascot : public JorvSprite {
     Q_OBJECT
 public:
@@ -18,13 +17,7 @@ public:
     // Reads mood, coat and mask afresh.
     void sync();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
 private:
     Store& store_;
     const Clock& clock_;
-    // The mask comes and goes with the hour even when nothing else changes.
-    QTimer minuteTimer_;
 };

@@ -101,8 +101,7 @@ bool NotchController::pointerInTopBand() const {
 }
 
 bool NotchController::isActive() const {
-    return model_.expanded() || buttons() != Qt::NoButton ||
-           pointerInZone(200);
+    return model_.expanded() || buttons() != Qt::NoButton || pointerInZone(200);
 }
 
 void NotchController::scheduleTimer() {

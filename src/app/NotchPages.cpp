@@ -4,7 +4,6 @@
 #include "app/NotchModel.h"
 #include "mascot/JorvSprite.h"
 #include "model/Store.h"
-#include "services/HotKeys.h"
 #include "tasks/TaskDetailView.h"
 #include "tasks/TodayView.h"
 
@@ -38,7 +37,6 @@ ExpandedView::PageFactory notchPages(Store& store, NotchModel& model, NotchFeatu
         // The media and calendar subsystems bring their own.
         .musicCard = {},
         .calendarPane = {},
-        .shortcutLabel = &HotKeys::label,
         .trackTitle = [f]() -> std::optional<QString> {
             if (const auto track = f->music.track())
                 return track->title;

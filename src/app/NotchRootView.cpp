@@ -197,10 +197,6 @@ void NotchRootView::followModel() {
 
 void NotchRootView::setShownProgress(double progress) {
     progress_ = progress;
-    if (progress_ >= 1.0 && spring_->state() != QAbstractAnimation::Running) {
-        fromSize_ = toSize_;
-        fromShape_ = toShape_;
-    }
     collapsed_->setGeometry(shownBodyRect().toAlignedRect());
     update();
 }
@@ -269,16 +265,10 @@ void NotchRootView::updateBlur() {
     QRegion region;
     if (model_.expanded() && store_.settings().liquidGlass) {
         const QRectF body = bodyRect();
-        QRectF glass = body;
-        glass.setTop(body.top() + model_.metrics().height + 26);
-        region = QRegion(shape().path(body).intersected([&] {
-                             QPainterPath p;
-                             p.addRect(glass);
-                             return p;
-                         }())
-                             .toFillPolygon()
-                             .toPolygon())
-                     .translated(mapTo(window(), QPoint()));
+        QPainterPath glass;
+        glass.addRect(body.adjusted(0, model_.metrics().height + 26, 0, 0));
+        const QPolygon outline = shape().path(body).intersected(glass).toFillPolygon().toPolygon();
+        region = QRegion(outline).translated(mapTo(window(), QPoint()));
     }
     setBlurBehind(*window(), region);
 }

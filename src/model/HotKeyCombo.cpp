@@ -82,3 +82,33 @@ QString spelledLabel(const HotKeyCombo& combo) {
     label += combo.keyCode == 49 ? QStringLiteral("Space") : QStringLiteral("#%1").arg(combo.keyCode);
     return label;
 }
+
+HotKeyCombo defaultCombo(ShortcutAction action) {
+    constexpr qint64 shiftCommand = HotKeyCombo::shift + HotKeyCombo::command;
+    constexpr qint64 optionCommand = HotKeyCombo::option + HotKeyCombo::command;
+    constexpr qint64 controlOption = HotKeyCombo::control + HotKeyCombo::option;
+    switch (action) {
+    case ShortcutAction::quickTask:
+        return {49, shiftCommand};
+    case ShortcutAction::toggleTimer:
+        return {17, optionCommand};
+    case ShortcutAction::clipboard:
+        return {9, shiftCommand};
+    case ShortcutAction::passwords:
+        return {35, controlOption};
+    case ShortcutAction::keepAwake:
+        return {40, controlOption};
+    case ShortcutAction::record:
+        return {15, controlOption};
+    case ShortcutAction::transcribe:
+        return {46, controlOption};
+    case ShortcutAction::backdrop:
+        return {11, controlOption};
+    }
+    return {};
+}
+
+HotKeyCombo comboFor(ShortcutAction action, const QMap<QString, HotKeyCombo>& shortcuts) {
+    const auto it = shortcuts.constFind(shortcutActionRaw(action));
+    return it != shortcuts.constEnd() ? *it : defaultCombo(action);
+}

@@ -3,6 +3,7 @@
 #include "model/Json.h"
 
 #include <QList>
+#include <QMap>
 #include <QString>
 
 #include <optional>
@@ -34,3 +35,8 @@ const QList<ShortcutAction>& allShortcutActions();
 QString shortcutActionRaw(ShortcutAction a);
 std::optional<ShortcutAction> shortcutActionFromRaw(const QString& raw);
 QString shortcutActionTitle(ShortcutAction a);
+
+// The combination an action has until the user records another.
+HotKeyCombo defaultCombo(ShortcutAction action);
+// The action's combination in the settings' table, else its default.
+HotKeyCombo comboFor(ShortcutAction action, const QMap<QString, HotKeyCombo>& shortcuts);

@@ -105,6 +105,8 @@ public:
     QString dataFolder() const;
     std::optional<QDateTime> lastSeen() const { return lastSeen_; }
     const Calendar& calendar() const { return cal_; }
+    // A hot key's label through the service's shortcutLabel, else spelled.
+    QString shortcutLabel(const HotKeyCombo& combo) const;
 
     // Saving.
     void scheduleSave();
@@ -211,7 +213,6 @@ private:
     void focusFinished(const QDateTime& now);
     void userReturned(const QUuid& taskID, const QDateTime& since, const QDateTime& returned);
     QString timeCSV() const;
-    QString shortcutLabel(const HotKeyCombo& combo) const;
 
     Clock& clock_;
     Calendar cal_;

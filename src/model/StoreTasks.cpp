@@ -182,10 +182,7 @@ QString Store::hotKeyToggle() {
         start(chosen->id);
         return QStringLiteral("Tracking · ") + chosen->title;
     }
-    const QString key = shortcutActionRaw(ShortcutAction::quickTask);
-    const HotKeyCombo combo = settings_.shortcuts.contains(key)
-                                  ? settings_.shortcuts.value(key)
-                                  : HotKeyCombo{49, HotKeyCombo::shift + HotKeyCombo::command};
+    const HotKeyCombo combo = comboFor(ShortcutAction::quickTask, settings_.shortcuts);
     return QStringLiteral("Nothing to track — ") + shortcutLabel(combo) + QStringLiteral(" adds a task");
 }
 

@@ -120,28 +120,7 @@ QString HotKeys::label(const HotKeyCombo& combo) {
 }
 
 HotKeyCombo HotKeys::defaultCombo(ShortcutAction action) {
-    constexpr qint64 shiftCommand = HotKeyCombo::shift + HotKeyCombo::command;
-    constexpr qint64 optionCommand = HotKeyCombo::option + HotKeyCombo::command;
-    constexpr qint64 controlOption = HotKeyCombo::control + HotKeyCombo::option;
-    switch (action) {
-    case ShortcutAction::quickTask:
-        return {49, shiftCommand};
-    case ShortcutAction::toggleTimer:
-        return {17, optionCommand};
-    case ShortcutAction::clipboard:
-        return {9, shiftCommand};
-    case ShortcutAction::passwords:
-        return {35, controlOption};
-    case ShortcutAction::keepAwake:
-        return {40, controlOption};
-    case ShortcutAction::record:
-        return {15, controlOption};
-    case ShortcutAction::transcribe:
-        return {46, controlOption};
-    case ShortcutAction::backdrop:
-        return {11, controlOption};
-    }
-    return {};
+    return ::defaultCombo(action);
 }
 
 const QList<ShortcutAction>& HotKeys::registrationOrder() {
@@ -154,6 +133,5 @@ const QList<ShortcutAction>& HotKeys::registrationOrder() {
 }
 
 HotKeyCombo HotKeys::comboFor(ShortcutAction action, const QMap<QString, HotKeyCombo>& shortcuts) {
-    const auto it = shortcuts.constFind(shortcutActionRaw(action));
-    return it != shortcuts.constEnd() ? *it : defaultCombo(action);
+    return ::comboFor(action, shortcuts);
 }

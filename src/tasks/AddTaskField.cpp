@@ -4,9 +4,8 @@
 #include "ui/Controls.h"
 #include "ui/Symbols.h"
 
-#include <QApplication>
+#include <QEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -18,16 +17,6 @@ constexpr double cornerRadius = 11;
 constexpr int sidePadding = 12;
 constexpr int rowSpacing = 8;
 constexpr double plusSize = 11;
-
-
-QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-}
 
 } // namespace
 
@@ -81,10 +70,6 @@ QString AddTaskField::text() const {
 
 bool AddTaskField::focused() const {
     return edit_->hasFocus();
-}
-
-double AddTaskField::focusAmount() const {
-    return focus_->value();
 }
 
 QColor AddTaskField::fillColor() const {
@@ -152,9 +137,8 @@ void AddTaskField::paintEvent(QPaintEvent*) {
 
 // ---- EmptyToday
 
-EmptyToday::EmptyToday(Store& store, MascotFactory mascot, ShortcutLabel shortcutLabel, QWidget* parent)
-    : QWidget(parent), store_(store), makeMascot_(std::move(mascot)),
-      shortcutLabel_(std::move(shortcutLabel)) {
+EmptyToday::EmptyToday(Store& store, MascotFactory mascot, QWidget* parent)
+    : QWidget(parent), store_(store), makeMascot_(std::move(mascot)) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -164,18 +148,19 @@ EmptyToday::EmptyToday(Store& store, MascotFactory mascot, ShortcutLabel shortcu
     outer->addLayout(column_);
     outer->addStretch(1);
 
-    column_->addWidget(textLabel(QStringLiteral("Nothing planned yet"),
-                                 Symbols::systemFont(13, QFont::DemiBold), whiteAt(0.7), this),
+    column_->addWidget(styledLabel(new QLabel(QStringLiteral("Nothing planned yet"), this),
+                                   Symbols::systemFont(13, QFont::DemiBold), whiteAt(0.7)),
                        0, Qt::AlignHCenter);
     auto* hint = new QHBoxLayout;
     hint->setSpacing(5);
     const QFont hintFont = Symbols::systemFont(11.5, QFont::Normal);
     hint->addStretch(1);
-    hint->addWidget(textLabel(QStringLiteral("Type below, or press"), hintFont, whiteAt(0.4), this), 0,
-                    Qt::AlignVCenter);
+    hint->addWidget(
+        styledLabel(new QLabel(QStringLiteral("Type below, or press"), this), hintFont, whiteAt(0.4)), 0,
+        Qt::AlignVCenter);
     keyCap_ = new KeyCap(QString(), this);
     hint->addWidget(keyCap_, 0, Qt::AlignVCenter);
-    hint->addWidget(textLabel(QStringLiteral("from anywhere"), hintFont, whiteAt(0.4), this), 0,
+    hint->addWidget(styledLabel(new QLabel(QStringLiteral("from anywhere"), this), hintFont, whiteAt(0.4)), 0,
                     Qt::AlignVCenter);
     hint->addStretch(1);
     column_->addLayout(hint);
@@ -184,25 +169,13 @@ EmptyToday::EmptyToday(Store& store, MascotFactory mascot, ShortcutLabel shortcu
     refresh();
 }
 
-HotKeyCombo EmptyToday::quickTaskCombo(const Preferences& settings) {
-    const QString key = shortcutActionRaw(ShortcutAction::quickTask);
-    const auto it = settings.shortcuts.constFind(key);
-    if (it != settings.shortcuts.constEnd())
-        return *it;
-    return HotKeyCombo{.keyCode = 49, .modifiers = HotKeyCombo::shift + HotKeyCombo::command};
-}
-
-QString EmptyToday::label(const HotKeyCombo& combo) const {
-    return shortcutLabel_ ? shortcutLabel_(combo) : spelledLabel(combo);
-}
-
 QString EmptyToday::shortcutText() const {
     return keyCap_->keys();
 }
 
 void EmptyToday::refresh() {
     const Preferences settings = store_.settings();
-    const QString keys = label(quickTaskCombo(settings));
+    const QString keys = store_.shortcutLabel(comboFor(ShortcutAction::quickTask, settings.shortcuts));
     if (keys != keyCap_->keys())
         keyCap_->setKeys(keys);
 

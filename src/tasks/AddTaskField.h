@@ -1,7 +1,5 @@
 #pragma once
 
-#include "model/HotKeyCombo.h"
-#include "model/Preferences.h"
 #include "model/Store.h"
 #include "tasks/QuickDraft.h"
 
@@ -34,8 +32,6 @@ public:
     QLineEdit* lineEdit() const { return edit_; }
     QString text() const;
     bool focused() const;
-    // 0 ... 1, easing towards focused().
-    double focusAmount() const;
     QColor fillColor() const;
     QColor strokeColor() const;
     QColor plusColor() const;
@@ -62,17 +58,13 @@ private:
 };
 
 // What fills the task area when nothing is planned: the confused mascot (when
-// shown), a line of text and the quick-task shortcut.
+// shown), a line of text and the quick-task shortcut, labelled by the store.
 class EmptyToday : public QWidget {
     Q_OBJECT
 public:
     using MascotFactory = std::function<QWidget*(const QString& coat, QWidget* parent)>;
-    using ShortcutLabel = std::function<QString(const HotKeyCombo&)>;
 
-    EmptyToday(Store& store, MascotFactory mascot, ShortcutLabel shortcutLabel, QWidget* parent = nullptr);
-
-    // The quick-task combination of the settings, or the hot key's default.
-    static HotKeyCombo quickTaskCombo(const Preferences& settings);
+    EmptyToday(Store& store, MascotFactory mascot, QWidget* parent = nullptr);
 
     QWidget* mascot() const { return mascot_; }
     KeyCap* keyCap() const { return keyCap_; }
@@ -83,11 +75,8 @@ public Q_SLOTS:
     void refresh();
 
 private:
-    QString label(const HotKeyCombo& combo) const;
-
     Store& store_;
     MascotFactory makeMascot_;
-    ShortcutLabel shortcutLabel_;
     QVBoxLayout* column_ = nullptr;
     QPointer<QWidget> mascot_;
     QString mascotCoat_;

@@ -2,7 +2,6 @@
 
 #include "platform/Calendar.h"
 #include "platform/Clock.h"
-#include "tasks/DetailControls.h"
 #include "ui/Colors.h"
 #include "ui/Controls.h"
 #include "ui/Spring.h"
@@ -140,15 +139,6 @@ protected:
     }
 };
 
-QLabel* plainLabel(QLabel* label, const QFont& font, const QColor& color) {
-    label->setFont(font);
-    label->setTextFormat(Qt::PlainText);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-}
-
 QFont metaFont() {
     return Symbols::systemFont(9.5, QFont::Medium);
 }
@@ -162,14 +152,14 @@ CommentBubble::CommentBubble(const Clock& clock, const TaskComment& comment, std
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
 
-    body_ = plainLabel(new BubbleBody(this), Symbols::systemFont(12, QFont::Normal), whiteAt(0.90));
+    body_ = styledLabel(new BubbleBody(this), Symbols::systemFont(12, QFont::Normal), whiteAt(0.90));
     body_->setWordWrap(true);
     body_->setContentsMargins(bodyPaddingX, bodyPaddingY, bodyPaddingX, bodyPaddingY);
     body_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // A secondary click opens the bubble's own menu.
     body_->setContextMenuPolicy(Qt::NoContextMenu);
 
-    age_ = plainLabel(new QLabel(this), metaFont(), whiteAt(0.30));
+    age_ = styledLabel(new QLabel(this), metaFont(), whiteAt(0.30));
     delete_ = new PlainButton(
         QString(), 0, QStringLiteral("Delete"), metaFont(), withOpacity(deleteRed, 0.0),
         [this] {
@@ -231,7 +221,7 @@ void CommentBubble::placeChildren() {
 }
 
 void CommentBubble::setComment(const TaskComment& comment) {
-    const bool changed = comment.text != comment_.text || body_->text() != comment.text;
+    const bool changed = body_->text() != comment.text;
     comment_ = comment;
     if (changed)
         body_->setText(comment.text);
@@ -409,7 +399,8 @@ void SendButton::paintEvent(QPaintEvent*) {
 // ---- CommentsCard
 
 CommentsCard::CommentsCard(Store& store, const Clock& clock, Store::TaskBinding binding, QWidget* parent)
-    : QWidget(parent), store_(store), clock_(clock), binding_(std::move(binding)), focus_(this, 0.0) {
+    : RoundedPanel(14, whiteAt(0.045), parent), store_(store), clock_(clock), binding_(std::move(binding)),
+      focus_(this, 0.0) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(0);
@@ -418,7 +409,7 @@ CommentsCard::CommentsCard(Store& store, const Clock& clock, Store::TaskBinding 
     header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(8);
     header->addWidget(new SectionLabel(QStringLiteral("Comments"), this));
-    count_ = plainLabel(new QLabel(this), Symbols::systemFont(10, QFont::Bold), whiteAt(0.30));
+    count_ = styledLabel(new QLabel(this), Symbols::systemFont(10, QFont::Bold), whiteAt(0.30));
     header->addWidget(count_);
     header->addStretch(1);
     column->addLayout(header);
@@ -449,8 +440,8 @@ CommentsCard::CommentsCard(Store& store, const Clock& clock, Store::TaskBinding 
     symbol->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(symbol);
     auto* emptyText =
-        plainLabel(new QLabel(QStringLiteral("Notes to future you: blockers, links, what's next"), empty_),
-                   Symbols::systemFont(11, QFont::Normal), whiteAt(0.30));
+        styledLabel(new QLabel(QStringLiteral("Notes to future you: blockers, links, what's next"), empty_),
+                    Symbols::systemFont(11, QFont::Normal), whiteAt(0.30));
     emptyText->setWordWrap(true);
     emptyText->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(emptyText);
@@ -634,7 +625,7 @@ void CommentsCard::applyPin() {
 }
 
 void CommentsCard::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
+    RoundedPanel::showEvent(event);
     if (pin_ != Pin::jump)
         return;
     settleList();
@@ -649,12 +640,11 @@ void CommentsCard::showEvent(QShowEvent* event) {
     });
 }
 
-void CommentsCard::paintEvent(QPaintEvent*) {
+void CommentsCard::paintEvent(QPaintEvent* event) {
+    RoundedPanel::paintEvent(event);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(whiteAt(0.045));
-    p.drawRoundedRect(QRectF(rect()), 14, 14);
 
     // The composer's ground and edge follow its focus.
     const double f = focus_.value();

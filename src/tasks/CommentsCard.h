@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Store.h"
+#include "tasks/DetailControls.h"
 #include "ui/Controls.h"
 
 #include <QHash>
@@ -12,7 +13,6 @@
 
 class Calendar;
 class Clock;
-class PlainButton;
 class QLabel;
 class QMenu;
 class QScrollArea;
@@ -121,7 +121,7 @@ private:
 
 // The lower card of a task's detail page: the task's comments as bubbles,
 // oldest first, over a composer that posts a new one.
-class CommentsCard : public QWidget {
+class CommentsCard : public RoundedPanel {
     Q_OBJECT
 public:
     CommentsCard(Store& store, const Clock& clock, Store::TaskBinding binding, QWidget* parent = nullptr);

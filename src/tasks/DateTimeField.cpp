@@ -53,7 +53,7 @@ void DateTimeField::setMoment(const QDateTime& moment, bool withTime, const Cale
     if (sameCalendar && withTime == withTime_ && this->moment() == moment)
         return;
     applying_ = true;
-    if (!sameCalendar || withTime != withTime_ || displayFormat().isEmpty()) {
+    if (!sameCalendar || withTime != withTime_) {
         calendar_ = calendar;
         withTime_ = withTime;
         setDisplayFormat(withTime ? dateTimePattern(calendar.locale()) : datePattern(calendar.locale()));

@@ -158,13 +158,6 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
 RoundedPanel::RoundedPanel(double radius, const QColor& fill, QWidget* parent)
     : QWidget(parent), radius_(radius), fill_(fill) {}
 
-void RoundedPanel::setFill(const QColor& fill) {
-    if (fill == fill_)
-        return;
-    fill_ = fill;
-    update();
-}
-
 void RoundedPanel::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

@@ -20,8 +20,6 @@ public:
     PlainButton(const QString& symbol, double symbolSize, const QString& text, const QFont& font,
                 const QColor& color, std::function<void()> action, QWidget* parent = nullptr);
 
-    QString symbol() const { return symbol_; }
-    QColor color() const { return color_; }
     void setColor(const QColor& color);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -89,8 +87,6 @@ class RoundedPanel : public QWidget {
     Q_OBJECT
 public:
     RoundedPanel(double radius, const QColor& fill, QWidget* parent = nullptr);
-    QColor fill() const { return fill_; }
-    void setFill(const QColor& fill);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

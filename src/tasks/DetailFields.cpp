@@ -22,11 +22,8 @@
 namespace {
 
 QLabel* rowLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setFont(Symbols::systemFont(11.5, QFont::Medium));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, whiteAt(0.40));
-    label->setPalette(palette);
+    QLabel* label =
+        styledLabel(new QLabel(text, parent), Symbols::systemFont(11.5, QFont::Medium), whiteAt(0.40));
     label->setFixedWidth(DetailFields::labelWidth);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     return label;
@@ -133,10 +130,10 @@ DetailFields::DetailFields(Store& store, const Clock& clock, Store::TaskBinding 
     column->addSpacing(2);
     column->addWidget(label);
 
-    descriptionBox_ = new RoundedPanel(12, whiteAt(0.05), this);
-    auto* box = new QVBoxLayout(descriptionBox_);
+    auto* descriptionBox = new RoundedPanel(12, whiteAt(0.05), this);
+    auto* box = new QVBoxLayout(descriptionBox);
     box->setContentsMargins(6, 6, 6, 6);
-    description_ = new QPlainTextEdit(descriptionBox_);
+    description_ = new QPlainTextEdit(descriptionBox);
     description_->setFrameShape(QFrame::NoFrame);
     description_->setFont(Symbols::systemFont(12.5, QFont::Normal));
     description_->document()->setDocumentMargin(0);
@@ -155,7 +152,7 @@ DetailFields::DetailFields(Store& store, const Clock& clock, Store::TaskBinding 
         write([&](JorvTask& t) { t.details = text; });
     });
     box->addWidget(description_);
-    column->addWidget(descriptionBox_, 1);
+    column->addWidget(descriptionBox, 1);
 
     setTask(task_, whiteAt(0.60));
 }

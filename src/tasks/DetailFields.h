@@ -13,7 +13,6 @@ class Clock;
 class DateTimeField;
 class IconButton;
 class MenuButton;
-class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class ToggleSwitch;
@@ -72,7 +71,6 @@ private:
     IconButton* removeTime_ = nullptr;
     QList<Chip*> planned_;
     MenuButton* estimate_ = nullptr;
-    QWidget* descriptionBox_ = nullptr;
     QPlainTextEdit* description_ = nullptr;
     bool applying_ = false;
 };

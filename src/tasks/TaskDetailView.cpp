@@ -166,8 +166,7 @@ QColor pageTint(const Store& store, const JorvTask& task) {
 DetailContent::DetailContent(Store& store, const Clock& clock, Store::TaskBinding binding,
                              std::function<void()> close, QWidget* parent)
     : QWidget(parent), store_(store), binding_(std::move(binding)), close_(std::move(close)) {
-    const JorvTask task = binding_.get();
-    id_ = task.id;
+    const QUuid id = binding_.get().id;
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -188,7 +187,6 @@ DetailContent::DetailContent(Store& store, const Clock& clock, Store::TaskBindin
     palette.setColor(QPalette::Text, Qt::white);
     palette.setColor(QPalette::PlaceholderText, whiteAt(0.30));
     title_->setPalette(palette);
-    title_->setAttribute(Qt::WA_MacShowFocusRect, false);
     connect(title_, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (applying_)
             return;
@@ -197,7 +195,6 @@ DetailContent::DetailContent(Store& store, const Clock& clock, Store::TaskBindin
         binding_.set(t);
     });
     header->addWidget(title_, 1);
-    const QUuid id = id_;
     timer_ = new DetailTimerButton(
         clock, [this, id] { store_.toggleTimer(id); }, this);
     header->addWidget(timer_);
@@ -264,12 +261,12 @@ void DetailContent::refresh() {
 
 TaskDetailView::TaskDetailView(Store& store, const Clock& clock, QUuid id, TaskNavigation navigation,
                                QWidget* parent)
-    : QWidget(parent), store_(store), clock_(clock), id_(id), navigation_(std::move(navigation)) {
+    : QWidget(parent), store_(store), id_(id), navigation_(std::move(navigation)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     if (const auto binding = store_.binding(id_)) {
         content_ = new DetailContent(
-            store_, clock_, *binding, [this] { close(); }, this);
+            store_, clock, *binding, [this] { close(); }, this);
         layout->addWidget(content_);
     }
     connect(&store_, &Store::tasksChanged, this, &TaskDetailView::refresh);

@@ -88,7 +88,6 @@ private:
     Store& store_;
     Store::TaskBinding binding_;
     std::function<void()> close_;
-    QUuid id_;
     QColor tint_;
     IconButton* back_ = nullptr;
     QLineEdit* title_ = nullptr;
@@ -119,7 +118,6 @@ private:
     void close();
 
     Store& store_;
-    const Clock& clock_;
     QUuid id_;
     TaskNavigation navigation_;
     QPointer<DetailContent> content_;

@@ -65,29 +65,6 @@ double lineHeight(const QFont& font) {
     return std::ceil(QFontMetricsF(font).height());
 }
 
-// Abbreviated month and day in the locale's order («2 Mar», «Mar 2»): the
-// weekday and its joining punctuation taken out of the day-month form.
-QString monthDayFormat(const QLocale& locale) {
-    static QHash<QString, QString> known; // by locale name; rows ask on every redraw
-    const auto it = known.constFind(locale.name());
-    if (it != known.constEnd())
-        return *it;
-    QList<PatternToken> tokens = tokenizePattern(quickentry::abbreviatedDayMonthFormat(locale));
-    for (qsizetype i = 0; i < tokens.size(); ++i) {
-        if (!(tokens[i].field && tokens[i].letter == u'd' && tokens[i].text.size() >= 3))
-            continue;
-        tokens.removeAt(i);
-        if (i < tokens.size() && !tokens[i].field)
-            tokens.removeAt(i);
-        else if (i > 0 && !tokens[i - 1].field)
-            tokens.removeAt(i - 1);
-        break;
-    }
-    const QString format = joinPattern(tokens).trimmed();
-    known.insert(locale.name(), format);
-    return format;
-}
-
 QColor scaledAlpha(const QColor& color, double factor) {
     return withOpacity(color, color.alphaF() * factor);
 }
@@ -235,7 +212,7 @@ QList<TaskMeta> taskMetadata(const JorvTask& task, const std::optional<TaskCateg
         if (calendar.isSameDay(due, now)) {
             text = task.hasDueTime() ? QStringLiteral("Due ") + time : QStringLiteral("Due today");
         } else {
-            text = locale.toString(calendar.date(due), monthDayFormat(locale));
+            text = locale.toString(calendar.date(due), monthDayPattern(locale));
             if (task.hasDueTime())
                 text += u' ' + time;
         }
@@ -522,13 +499,13 @@ void TaskRow::relayout() {
     const double top = cy - column / 2;
     const double w = std::max(0.0, right - x);
     titleRect_ = QRectF(x, top, w, titleHeight);
-    metaRect_ = meta ? QRectF(x, top + titleHeight + titleSpacing, w, metaHeight) : QRectF();
+    const double metaTop = top + titleHeight + titleSpacing;
     metaRects_.clear();
     double mx = x;
     for (const TaskMeta& item : look_.metadata) {
         const double iw = TightLabel::width(item.symbol, item.text, metaFont());
-        const double shown = std::max(0.0, std::min(iw, metaRect_.right() - mx));
-        metaRects_.append(QRectF(mx, metaRect_.top(), shown, metaHeight));
+        const double shown = std::max(0.0, std::min(iw, x + w - mx));
+        metaRects_.append(QRectF(mx, metaTop, shown, metaHeight));
         mx += iw + metaSpacing;
     }
 }

@@ -183,7 +183,6 @@ private:
     QAbstractButton* play_ = nullptr;
     TaskTime* time_ = nullptr;
     QRectF titleRect_;
-    QRectF metaRect_;
     QRectF priorityRect_;
     QList<QRectF> metaRects_;
 };

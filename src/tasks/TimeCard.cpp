@@ -3,7 +3,6 @@
 #include "model/Store.h"
 #include "platform/Calendar.h"
 #include "platform/Clock.h"
-#include "tasks/DetailControls.h"
 #include "ui/Controls.h"
 #include "ui/Format.h"
 #include "ui/LocalePattern.h"
@@ -26,10 +25,11 @@ QFont rowFont() {
 }
 
 // A tile of the stats row: a value over its label.
-class StatTile : public QWidget {
+class StatTile : public RoundedPanel {
 public:
     StatTile(QString label, std::function<QString()> value, std::function<QColor()> color, QWidget* parent)
-        : QWidget(parent), label_(std::move(label)), value_(std::move(value)), color_(std::move(color)) {
+        : RoundedPanel(10, whiteAt(0.05), parent), label_(std::move(label)), value_(std::move(value)),
+          color_(std::move(color)) {
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setFixedHeight(int(std::ceil(6 + QFontMetricsF(valueFont()).height() + 1 +
                                      QFontMetricsF(labelFont()).height() + 6)));
@@ -44,12 +44,10 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
+        RoundedPanel::paintEvent(event);
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(whiteAt(0.05));
-        p.drawRoundedRect(QRectF(rect()), 10, 10);
         const QFont value = valueFont();
         p.setPen(valueColor(color_()));
         Symbols::drawTabular(p, QPointF(9, 6), value_(), value);
@@ -153,7 +151,7 @@ void TimeEntryRow::paintEvent(QPaintEvent*) {
 // ---- TimeCard
 
 TimeCard::TimeCard(Store& store, const Clock& clock, QWidget* parent)
-    : QWidget(parent), store_(store), clock_(clock), tint_(whiteAt(0.60)) {
+    : RoundedPanel(14, whiteAt(0.045), parent), store_(store), clock_(clock), tint_(whiteAt(0.60)) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(10, 10, 10, 10);
@@ -178,11 +176,8 @@ TimeCard::TimeCard(Store& store, const Clock& clock, QWidget* parent)
     listLayout_ = new QVBoxLayout(list_);
     listLayout_->setContentsMargins(0, 0, 0, 0);
     listLayout_->setSpacing(0);
-    auto* empty = new QLabel(QStringLiteral("No time tracked yet · press Start"), list_);
-    empty->setFont(rowFont());
-    QPalette palette = empty->palette();
-    palette.setColor(QPalette::WindowText, whiteAt(0.30));
-    empty->setPalette(palette);
+    QLabel* empty = styledLabel(new QLabel(QStringLiteral("No time tracked yet · press Start"), list_),
+                                rowFont(), whiteAt(0.30));
     empty->setFixedHeight(22);
     empty->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     empty_ = empty;
@@ -242,48 +237,5 @@ void TimeCard::removeEntry(const QUuid& entryID) {
 }
 
 QString TimeCard::dayText(const QDateTime& moment, const Calendar& calendar) {
-    const QLocale& locale = calendar.locale();
-    const QList<PatternToken> tokens = tokenizePattern(locale.dateFormat(QLocale::LongFormat));
-    qsizetype day = -1;
-    qsizetype month = -1;
-    for (qsizetype i = 0; i < tokens.size(); ++i) {
-        const PatternToken& t = tokens[i];
-        if (!t.field)
-            continue;
-        if (t.letter == u'd' && t.text.size() <= 2 && day < 0)
-            day = i;
-        else if (t.letter == u'M' && month < 0)
-            month = i;
-    }
-    QString pattern = QStringLiteral("d MMM");
-    if (day >= 0 && month >= 0) {
-        const bool monthName = tokens[month].text.size() >= 3;
-        QList<PatternToken> kept;
-        const qsizetype first = std::min(day, month);
-        const qsizetype last = std::max(day, month);
-        for (qsizetype i = first; i <= last; ++i) {
-            PatternToken t = tokens[i];
-            if (i == day)
-                t.text = QStringLiteral("d");
-            else if (i == month)
-                t.text = monthName ? QStringLiteral("MMM") : QStringLiteral("M");
-            else if (t.field)
-                continue;
-            kept.append(t);
-        }
-        // A numeric month's unit mark after the last field («3月2日»).
-        if (!monthName && last + 1 < tokens.size() && !tokens[last + 1].field &&
-            !tokens[last + 1].text.trimmed().isEmpty())
-            kept.append(tokens[last + 1]);
-        pattern = joinPattern(kept);
-    }
-    return locale.toString(calendar.date(moment), pattern);
-}
-
-void TimeCard::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(whiteAt(0.045));
-    p.drawRoundedRect(QRectF(rect()), 14, 14);
+    return calendar.locale().toString(calendar.date(moment), monthDayPattern(calendar.locale()));
 }

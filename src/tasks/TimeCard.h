@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/JorvTask.h"
+#include "tasks/DetailControls.h"
 
 #include <QColor>
 #include <QList>
@@ -10,7 +11,6 @@
 
 class Calendar;
 class Clock;
-class PlainButton;
 class QScrollArea;
 class QVBoxLayout;
 class Store;
@@ -49,7 +49,7 @@ private:
 // many sessions, over the task's latest time entries, newest first. It keeps
 // no state: every value comes from the task it was last given and the
 // current time when it is drawn.
-class TimeCard : public QWidget {
+class TimeCard : public RoundedPanel {
     Q_OBJECT
 public:
     TimeCard(Store& store, const Clock& clock, QWidget* parent = nullptr);
@@ -72,9 +72,6 @@ public:
 
     static constexpr int listedEntries = 20;
     static constexpr int entriesHeight = 70;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     void removeEntry(const QUuid& entryID);

@@ -147,11 +147,7 @@ TodayView::TodayView(Store& store, const Clock& clock, TaskNavigation navigation
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
     header->addWidget(new SectionLabel(QStringLiteral("Today"), this), 0, Qt::AlignBottom);
-    date_ = new QLabel(this);
-    date_->setFont(Symbols::systemFont(11, QFont::Medium));
-    QPalette datePalette = date_->palette();
-    datePalette.setColor(QPalette::WindowText, whiteAt(0.35));
-    date_->setPalette(datePalette);
+    date_ = styledLabel(new QLabel(this), Symbols::systemFont(11, QFont::Medium), whiteAt(0.35));
     header->addWidget(date_, 0, Qt::AlignBottom);
     header->addStretch(1);
     main->addLayout(header);
@@ -160,7 +156,7 @@ TodayView::TodayView(Store& store, const Clock& clock, TaskNavigation navigation
     banner_->setVisible(!store_.pomodoro().isIdle());
     main->addWidget(banner_);
 
-    empty_ = new EmptyToday(store_, parts_.confusedMascot, parts_.shortcutLabel, this);
+    empty_ = new EmptyToday(store_, parts_.confusedMascot, this);
     main->addWidget(empty_, 1);
 
     scroll_ = quietScrollArea(this);
@@ -328,9 +324,9 @@ void TodayView::syncRows(QList<TaskRow*>& rows, QVBoxLayout* layout, QWidget* pa
     const QRect shown = animate ? shownListRect() : QRect();
     QHash<TaskRow*, QRect> before;
     if (animate) {
+        const QPoint offset = parent->mapTo(list_, QPoint(0, 0));
         for (TaskRow* r : rows) {
-            const QRect g = r->geometry().translated(parent->mapTo(list_, QPoint(0, 0)));
-            if (r->isVisible() && g.intersects(shown))
+            if (r->isVisible() && r->geometry().translated(offset).intersects(shown))
                 before.insert(r, r->geometry());
         }
     }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "model/HotKeyCombo.h"
 #include "model/JorvTask.h"
 #include "tasks/TaskNavigation.h"
 
@@ -36,8 +35,6 @@ public:
         std::function<QWidget*(const QString& coat, QWidget* parent)> confusedMascot;
         std::function<QWidget*(QWidget* parent)> musicCard;
         std::function<QWidget*(QWidget* parent)> calendarPane;
-        // Modifier glyphs and key name of a shortcut.
-        std::function<QString(const HotKeyCombo&)> shortcutLabel;
         // The now-playing title, absent when nothing plays.
         std::function<std::optional<QString>()> trackTitle;
     };

@@ -9,6 +9,7 @@
 #include <optional>
 
 class QPainter;
+class QLabel;
 class QScrollArea;
 class QVariantAnimation;
 
@@ -235,3 +236,6 @@ QColor mixColor(const QColor& a, const QColor& b, double t);
 // (wheel and trackpad still scroll), no background, its content as wide as
 // the area.
 QScrollArea* quietScrollArea(QWidget* parent);
+
+// `label` set to show plain text in `font` and `color`; returns it.
+QLabel* styledLabel(QLabel* label, const QFont& font, const QColor& color);

@@ -1,5 +1,7 @@
 #include "ui/LocalePattern.h"
 
+#include <QHash>
+
 namespace {
 
 bool isFieldLetter(QChar c) {
@@ -89,4 +91,47 @@ QString withoutSeconds(const QString& pattern) {
 
 QString shortTimePattern(const QLocale& locale) {
     return withoutSeconds(locale.timeFormat(QLocale::ShortFormat));
+}
+
+QString monthDayPattern(const QLocale& locale) {
+    static QHash<QString, QString> known; // by locale name: asked for every row drawn
+    const auto cached = known.constFind(locale.name());
+    if (cached != known.constEnd())
+        return *cached;
+    const QList<PatternToken> tokens = tokenizePattern(locale.dateFormat(QLocale::LongFormat));
+    qsizetype day = -1;
+    qsizetype month = -1;
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        const PatternToken& t = tokens[i];
+        if (!t.field)
+            continue;
+        if (t.letter == u'd' && t.text.size() <= 2 && day < 0)
+            day = i;
+        else if (t.letter == u'M' && month < 0)
+            month = i;
+    }
+    QString pattern = QStringLiteral("d MMM");
+    if (day >= 0 && month >= 0) {
+        const bool monthName = tokens[month].text.size() >= 3;
+        QList<PatternToken> kept;
+        const qsizetype first = std::min(day, month);
+        const qsizetype last = std::max(day, month);
+        for (qsizetype i = first; i <= last; ++i) {
+            PatternToken t = tokens[i];
+            if (i == day)
+                t.text = QStringLiteral("d");
+            else if (i == month)
+                t.text = monthName ? QStringLiteral("MMM") : QStringLiteral("M");
+            else if (t.field)
+                continue;
+            kept.append(t);
+        }
+        // A numeric month's unit mark after the last field («3月2日»).
+        if (!monthName && last + 1 < tokens.size() && !tokens[last + 1].field &&
+            !tokens[last + 1].text.trimmed().isEmpty())
+            kept.append(tokens[last + 1]);
+        pattern = joinPattern(kept);
+    }
+    known.insert(locale.name(), pattern);
+    return pattern;
 }

@@ -21,3 +21,6 @@ QString withoutSeconds(const QString& pattern);
 // The locale's short time of day, hours and minutes ("14:05", "2:05 PM"); some
 // locales' short format carries seconds.
 QString shortTimePattern(const QLocale& locale);
+// Day and abbreviated month (or numeric month with its unit mark) in the
+// locale's order and punctuation: «2 Mar», «Mar 2», «3月2日».
+QString monthDayPattern(const QLocale& locale);

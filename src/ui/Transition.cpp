@@ -53,18 +53,6 @@ ViewTransition ViewTransition::blurReplace() {
     return t;
 }
 
-int ViewTransition::totalMs() const {
-    switch (timing) {
-    case Timing::snappy:
-        return delayMs + int(std::lround(springSnappy().settleDuration() * 1000));
-    case Timing::quick:
-        return delayMs + int(std::lround(springQuick().settleDuration() * 1000));
-    case Timing::curve:
-        break;
-    }
-    return delayMs + durationMs;
-}
-
 namespace {
 
 class Ghost;
@@ -186,7 +174,8 @@ private:
             anchor.setX(place_.left());
         else if (t_.anchor & Qt::AlignRight)
             anchor.setX(place_.right());
-        const QPointF shift(t_.offset.x() * place_.width() * amount, t_.offset.y() * place_.height() * amount);
+        const QPointF shift(t_.offset.x() * place_.width() * amount,
+                            t_.offset.y() * place_.height() * amount);
         const QRectF r(anchor + (QPointF(place_.topLeft()) - anchor) * scale, QSizeF(place_.size()) * scale);
         return r.translated(shift);
     }

@@ -36,8 +36,6 @@ struct ViewTransition {
     // The arriving view sharpens and grows into place; the leaving one blurs
     // and shrinks away. On springSnappy.
     static ViewTransition blurReplace();
-
-    int totalMs() const;
 };
 
 namespace transitions {

@@ -1,5 +1,5 @@
-#include "app/CollapsedNotchView.h"
 #include "app/ExpandedView.h"
+#include "app/CollapsedNotchView.h"
 #include "app/HeaderBar.h"
 #include "app/HeaderMascot.h"
 #include "app/NotchFeatures.h"
@@ -8,11 +8,13 @@
 #include "app/TabButton.h"
 #include "app/TabRail.h"
 #include "model/Store.h"
+#include "platform/AccessoryWindow.h"
 #include "platform/Calendar.h"
 #include "ui/Symbols.h"
 #include "ui/Transition.h"
 
 #include "StoreHarness.h"
+#include "support/WidgetTesting.h"
 
 #include <QApplication>
 #include <QDir>
@@ -53,13 +55,6 @@ TabButton* railButton(TabRail* rail, Tab tab) {
             return b;
     }
     return nullptr;
-}
-
-QStringList menuTexts(QMenu* menu) {
-    QStringList texts;
-    for (QAction* a : menu->actions())
-        texts.append(a->isSeparator() ? QStringLiteral("-") : a->text());
-    return texts;
 }
 
 class NotchViewsTest : public ::testing::Test {
@@ -154,7 +149,7 @@ TEST_F(NotchViewsTest, RailMenuPinsHidesAndOpensTheSidebarPane) {
     TabButton clipboard(*store, model, Tab::clipboard, std::nullopt, std::nullopt, true, true);
     std::unique_ptr<QMenu> menu(clipboard.buildMenu(nullptr));
     ASSERT_TRUE(menu);
-    EXPECT_EQ(menuTexts(menu.get()),
+    EXPECT_EQ(widgettest::menuTexts(menu.get()),
               (QStringList{"Pin to Top", "Hide from Sidebar", "-", QString::fromUtf8("Customize Sidebar…")}));
     menu->actions()[0]->trigger();
     EXPECT_EQ(store->settings().pinnedTools, QStringList{"clipboard"});
@@ -375,6 +370,15 @@ TEST_F(NotchViewsTest, RootRendersTheOpenPanelOnTheNotchSurface) {
     // Clear outside the notch; inside, the tinted glass (80 % black) or more.
     EXPECT_EQ(qAlpha(image.pixel(10, 800)), 0);
     EXPECT_GE(qAlpha(image.pixel(body.center())), 200);
+
+    // The desktop blurs behind the glass below the black band, and nowhere
+    // once the panel is closed.
+    ASSERT_TRUE(store->settings().liquidGlass);
+    const QRect blur = blurBehind(root).boundingRect();
+    EXPECT_EQ(blur.top(), 32 + 26);
+    EXPECT_TRUE(body.contains(blur));
+    model.collapse();
+    EXPECT_TRUE(blurBehind(root).isEmpty());
 }
 
 TEST_F(NotchViewsTest, PagesLayersAndTheRailComeAndGoWithTransitions) {
@@ -440,8 +444,8 @@ TEST_F(NotchViewsTest, HeaderMascotTypesWhileTrackingAndWearsTheMaskLateAtNight)
                      HeaderBar::Parts{.focusControl = {},
                                       .keepAwakeControl = {},
                                       .mascot = [&](QWidget* parent) -> QWidget* {
-                         return new HeaderMascot(*store, model, h.clock, parent);
-                     }});
+                                          return new HeaderMascot(*store, model, h.clock, parent);
+                                      }});
     header.resize(732, 36);
     header.show();
     auto mascot = [&] { return header.findChild<HeaderMascot*>(); };
@@ -453,7 +457,7 @@ TEST_F(NotchViewsTest, HeaderMascotTypesWhileTrackingAndWearsTheMaskLateAtNight)
     EXPECT_EQ(mascot()->mood(), JorvMood::typing);
     EXPECT_FALSE(mascot()->masked());
     h.clock.set(Calendar::current().moment(day, QTime(1, 0)));
-    mascot()->sync(); // what its minute timer does
+    header.refresh(); // what its minute clock does
     EXPECT_TRUE(mascot()->masked());
 
     // Gone during a focus phase and when switched off.

@@ -1,7 +1,7 @@
+#include "app/NotchPages.h"
 #include "app/ExpandedView.h"
 #include "app/NotchFeatures.h"
 #include "app/NotchModel.h"
-#include "app/NotchPages.h"
 #include "tasks/TaskDetailView.h"
 #include "tasks/TaskRow.h"
 #include "tasks/TodayView.h"

@@ -34,15 +34,16 @@ protected:
         model = std::make_unique<NotchModel>(*store, NotchMetrics{}, Clock::system(), notchSources(features));
         root = new NotchRootView(*store, *model, features, Clock::system());
         // A page with a text field, as the notes page has.
-        root->setPageFactory([](NotchModel::Tab tab, const std::optional<QUuid>&, QWidget* parent) -> QWidget* {
-            if (tab != NotchModel::Tab::notes)
-                return nullptr;
-            auto* page = new QWidget(parent);
-            auto* field = new QLineEdit(page);
-            field->setObjectName(QStringLiteral("field"));
-            (new QVBoxLayout(page))->addWidget(field);
-            return page;
-        });
+        root->setPageFactory(
+            [](NotchModel::Tab tab, const std::optional<QUuid>&, QWidget* parent) -> QWidget* {
+                if (tab != NotchModel::Tab::notes)
+                    return nullptr;
+                auto* page = new QWidget(parent);
+                auto* field = new QLineEdit(page);
+                field->setObjectName(QStringLiteral("field"));
+                (new QVBoxLayout(page))->addWidget(field);
+                return page;
+            });
         controller = std::make_unique<NotchController>(*model, root,
                                                        NotchController::Services{
                                                            .screens = Screens::system(),
@@ -114,7 +115,6 @@ TEST_F(X11NotchViewsTest, HoverOpensLeavingClosesAndATabClickSwitchesThePage) {
         auto* page = qobject_cast<UnavailablePage*>(root->expandedView()->page());
         return page && page->text().startsWith("Reminders");
     }));
-
 }
 
 TEST_F(X11NotchViewsTest, EscapeTypedIntoThePanelClosesIt) {

@@ -8,6 +8,7 @@
 #include <QEnterEvent>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWidget>
@@ -65,9 +66,29 @@ inline void type(QWidget* target, const QString& text) {
             key(target, Qt::Key_Return, Qt::ShiftModifier, QStringLiteral("\r"));
             continue;
         }
-        const int code = c.isLetter() && c.unicode() < 128 ? Qt::Key_A + (c.toUpper().unicode() - u'A') : c.unicode();
+        const int code =
+            c.isLetter() && c.unicode() < 128 ? Qt::Key_A + (c.toUpper().unicode() - u'A') : c.unicode();
         key(target, code, c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier, QString(c));
     }
+}
+
+// A menu's item texts in order, separators as "-".
+inline QStringList menuTexts(const QMenu* menu) {
+    QStringList texts;
+    for (const QAction* a : menu->actions())
+        texts.append(a->isSeparator() ? QStringLiteral("-") : a->text());
+    return texts;
+}
+
+inline QAction* menuAction(const QMenu* menu, const QString& text) {
+    for (QAction* a : menu->actions()) {
+        if (a->text() == text)
+            return a;
+        if (a->menu())
+            if (QAction* inner = menuAction(a->menu(), text))
+                return inner;
+    }
+    return nullptr;
 }
 
 inline void click(QWidget& w) {

@@ -4,6 +4,7 @@
 #include "ui/Controls.h"
 #include "ui/EditKeys.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -134,12 +135,10 @@ TEST_F(AddTaskFieldTest, FocusTurnsAndBrightensThePlusAndShowsTheStroke) {
 TEST(EmptyTodayTest, ShowsTheMascotInTheChosenCoatAndTheQuickTaskShortcut) {
     TaskPageHarness h;
     QStringList coats;
-    EmptyToday empty(*h.store,
-                     [&](const QString& coat, QWidget* parent) {
-                         coats.append(coat);
-                         return new QWidget(parent);
-                     },
-                     {});
+    EmptyToday empty(*h.store, [&](const QString& coat, QWidget* parent) {
+        coats.append(coat);
+        return new QWidget(parent);
+    });
     ASSERT_TRUE(empty.mascot());
     EXPECT_EQ(empty.mascot()->size(), QSize(72, 54));
     EXPECT_EQ(coats, QStringList{"tabby"});
@@ -155,11 +154,14 @@ TEST(EmptyTodayTest, ShowsTheMascotInTheChosenCoatAndTheQuickTaskShortcut) {
 
 TEST(EmptyTodayTest, TheShortcutLabelFollowsTheRecordedCombination) {
     TaskPageHarness h;
-    QList<HotKeyCombo> asked;
-    EmptyToday empty(*h.store, {}, [&](const HotKeyCombo& combo) {
-        asked.append(combo);
+    // The label is the store's, as the hot-key service supplies it.
+    Store::Services services = h.services();
+    services.shortcutLabel = [](const HotKeyCombo& combo) {
         return QStringLiteral("label %1/%2").arg(combo.keyCode).arg(combo.modifiers);
-    });
+    };
+    h.store.reset(); // one store per data file
+    h.store = std::make_unique<Store>(services);
+    EmptyToday empty(*h.store, {});
     EXPECT_FALSE(empty.mascot()); // no mascot without its builder
     EXPECT_EQ(empty.shortcutText(), "label 49/768");
     h.store->updateSettings([](Preferences& p) {

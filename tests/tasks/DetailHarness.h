@@ -1,7 +1,6 @@
 #pragma once
 
-#include "model/Store.h"
-#include "support/StoreEnvironment.h"
+#include "TaskStore.h"
 #include "support/WidgetTesting.h"
 #include "tasks/TaskDetailView.h"
 
@@ -14,8 +13,7 @@
 // A store in Berlin with a manual clock (Monday 2 March 2026, 10:00 local),
 // and the detail page opened on it the way the notch does: at the page
 // area's size, shown, with a navigation that counts how often it is closed.
-struct DetailHarness : StoreEnvironment {
-    std::unique_ptr<Store> store = std::make_unique<Store>(services());
+struct DetailHarness : TaskStore {
     int closes = 0;
     // Runs inside closeDetail(), before it returns.
     std::function<void()> onClose;
@@ -30,19 +28,6 @@ struct DetailHarness : StoreEnvironment {
                                       onClose();
                               }};
     }
-
-    // A task planned for today, changed by `edit` before it is stored.
-    QUuid addTask(const QString& title, const std::function<void(JorvTask&)>& edit = {}) {
-        JorvTask task = JorvTask::make(title, store->today(), clock.now());
-        if (edit)
-            edit(task);
-        QList<JorvTask> tasks = store->tasks();
-        tasks.append(task);
-        store->setTasks(tasks);
-        return task.id;
-    }
-
-    JorvTask task(const QUuid& id) const { return store->task(id).value(); }
 
     // The local moment in the store's zone, as UTC.
     QDateTime local(int day, int hour, int minute = 0) const {
@@ -62,4 +47,3 @@ struct DetailHarness : StoreEnvironment {
         return view->content();
     }
 };
-

@@ -16,20 +16,6 @@ using namespace widgettest;
 
 namespace {
 
-QStringList menuTexts(QMenu* menu) {
-    QStringList texts;
-    for (QAction* a : menu->actions())
-        texts.append(a->text());
-    return texts;
-}
-
-QAction* menuAction(QMenu* menu, const QString& text) {
-    for (QAction* a : menu->actions())
-        if (a->text() == text)
-            return a;
-    return nullptr;
-}
-
 QStringList chipTitles(const QList<Chip*>& chips) {
     QStringList titles;
     for (Chip* c : chips)

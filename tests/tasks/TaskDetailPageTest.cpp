@@ -203,14 +203,11 @@ TEST_F(TaskDetailPage, ATaskDeletedElsewhereTakesThePageDown) {
 
 TEST_F(TaskDetailPage, WritesAfterTheTaskIsGoneChangeNothing) {
     const QUuid id = addTask("Gone");
-    const auto binding = store->binding(id);
-    ASSERT_TRUE(binding);
     DetailContent* page = open(id);
     CommentsCard* comments = page->comments();
     // Kept alive for the check: the page only hides it.
     QPointer<DetailContent> kept(page);
-    const QList<JorvTask> others = store->tasks();
-    QList<JorvTask> without = others;
+    QList<JorvTask> without = store->tasks();
     without.removeIf([&](const JorvTask& t) { return t.id == id; });
     store->setTasks(without);
     ASSERT_TRUE(kept);

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "model/Store.h"
-#include "support/StoreEnvironment.h"
+#include "TaskStore.h"
 #include "support/WidgetTesting.h"
 #include "tasks/TaskNavigation.h"
 #include "tasks/TodayView.h"
@@ -10,7 +9,6 @@
 #include <QAbstractAnimation>
 #include <QApplication>
 #include <QHash>
-#include <QKeyEvent>
 #include <QMenu>
 #include <QTimer>
 
@@ -20,8 +18,7 @@
 // A store in Berlin (British English) on a temporary file with a manual clock
 // that starts on Monday 2 March 2026, 10:00 local time; helpers to add tasks
 // and to drive the Today page.
-struct TaskPageHarness : StoreEnvironment {
-    std::unique_ptr<Store> store = std::make_unique<Store>(services());
+struct TaskPageHarness : TaskStore {
     QList<QUuid> opened; // ids handed to openDetail, in order
 
     TaskNavigation navigation() {
@@ -29,25 +26,11 @@ struct TaskPageHarness : StoreEnvironment {
                               .closeDetail = {}};
     }
 
-    Calendar cal() const { return store->calendar(); }
     // A local wall-clock moment in the store's calendar.
     QDateTime at(int y, int m, int d, int h = 0, int mi = 0) const {
         return store->calendar().moment(QDate(y, m, d), QTime(h, mi));
     }
     QDateTime dayStart(int y, int m, int d) const { return store->calendar().startOfDay(QDate(y, m, d)); }
-
-    // Appends a task planned for today, created now, changed by `edit`.
-    QUuid add(const QString& title, const std::function<void(JorvTask&)>& edit = {}) {
-        JorvTask t = JorvTask::make(title, store->today(), clock.now());
-        if (edit)
-            edit(t);
-        QList<JorvTask> list = store->tasks();
-        list.append(t);
-        store->setTasks(list);
-        return t.id;
-    }
-
-    JorvTask task(const QUuid& id) const { return *store->task(id); }
 
     QUuid categoryID(const QString& name) const {
         for (const TaskCategory& c : store->categories())
@@ -66,24 +49,6 @@ struct TaskPageHarness : StoreEnvironment {
 };
 
 namespace tasktest {
-
-inline QStringList menuTexts(const QMenu* menu) {
-    QStringList texts;
-    for (const QAction* a : menu->actions())
-        texts.append(a->isSeparator() ? QStringLiteral("-") : a->text());
-    return texts;
-}
-
-inline QAction* menuAction(const QMenu* menu, const QString& text) {
-    for (QAction* a : menu->actions()) {
-        if (a->text() == text)
-            return a;
-        if (a->menu())
-            if (QAction* inner = menuAction(a->menu(), text))
-                return inner;
-    }
-    return nullptr;
-}
 
 // Emits every active timer below `root` as if it had run out; returns how
 // many there were.

@@ -158,15 +158,15 @@ TEST_F(TaskRowTest, MetadataComesInItsFixedOrder) {
 }
 
 TEST_F(TaskRowTest, LookOfTheTaskStates) {
-    const QUuid plain = h.add("Plain");
-    const QUuid urgent = h.add("Urgent", [](JorvTask& t) { t.priority = Priority::high; });
-    const QUuid done = h.add("Done", [&](JorvTask& t) {
+    const QUuid plain = h.addTask("Plain");
+    const QUuid urgent = h.addTask("Urgent", [](JorvTask& t) { t.priority = Priority::high; });
+    const QUuid done = h.addTask("Done", [&](JorvTask& t) {
         t.priority = Priority::high;
         t.completedAt = h.clock.now();
         t.dueDate = h.clock.now();
     });
-    const QUuid gone = h.add("Gone category", [](JorvTask& t) { t.categoryID = QUuid::createUuid(); });
-    const QUuid work = h.add("Work", [&](JorvTask& t) { t.categoryID = h.categoryID("Work"); });
+    const QUuid gone = h.addTask("Gone category", [](JorvTask& t) { t.categoryID = QUuid::createUuid(); });
+    const QUuid work = h.addTask("Work", [&](JorvTask& t) { t.categoryID = h.categoryID("Work"); });
     const QColor workTint = colorFromHex(h.store->category(h.categoryID("Work"))->colorHex);
 
     auto row = makeRow(plain);
@@ -214,7 +214,7 @@ TEST_F(TaskRowTest, LookOfTheTaskStates) {
 }
 
 TEST_F(TaskRowTest, TheRunningBackgroundAndPauseCircleOfATaskWithoutCategoryAreHalfWhite) {
-    const QUuid id = h.add("Loose");
+    const QUuid id = h.addTask("Loose");
     h.store->toggleTimer(id);
     auto row = makeRow(id);
     EXPECT_EQ(row->look().playCircleColor, whiteAt(0.5));
@@ -223,7 +223,7 @@ TEST_F(TaskRowTest, TheRunningBackgroundAndPauseCircleOfATaskWithoutCategoryAreH
 }
 
 TEST_F(TaskRowTest, PlayButtonIsInvisibleUntilHoverButKeepsItsPlace) {
-    const QUuid id = h.add("Hover me");
+    const QUuid id = h.addTask("Hover me");
     auto row = makeRow(id);
     const QRect place = row->playButton()->geometry();
     EXPECT_DOUBLE_EQ(row->playReveal(), 0.0);
@@ -244,7 +244,7 @@ TEST_F(TaskRowTest, PlayButtonIsInvisibleUntilHoverButKeepsItsPlace) {
 }
 
 TEST_F(TaskRowTest, AClickOnTheRowOpensTheDetailButNotOnItsButtons) {
-    const QUuid id = h.add("Click me");
+    const QUuid id = h.addTask("Click me");
     auto row = makeRow(id);
 
     widgettest::click(*row->completionButton());
@@ -279,7 +279,7 @@ TEST_F(TaskRowTest, AClickOnTheRowOpensTheDetailButNotOnItsButtons) {
 
 TEST_F(TaskRowTest, TheTimeShowsOnlyFromAMinuteWhenIdle) {
     const QDateTime start = h.at(2026, 3, 2, 8, 0);
-    const QUuid id = h.add("Idle", [&](JorvTask& t) { t.entries = {closedEntry(start, 59)}; });
+    const QUuid id = h.addTask("Idle", [&](JorvTask& t) { t.entries = {closedEntry(start, 59)}; });
     auto row = makeRow(id);
     EXPECT_EQ(row->time()->text(), "");
     EXPECT_FALSE(row->time()->isVisible());
@@ -299,7 +299,7 @@ TEST_F(TaskRowTest, TheTimeShowsOnlyFromAMinuteWhenIdle) {
 TEST_F(TaskRowTest, ARunningTimeCountsFromMidnightEverySecondWhileShown) {
     h.clock.set(h.at(2026, 3, 3, 0, 0).addSecs(5));
     const QUuid id =
-        h.add("Late", [&](JorvTask& t) { t.entries = {TimeEntry::make(h.at(2026, 3, 2, 23, 30))}; });
+        h.addTask("Late", [&](JorvTask& t) { t.entries = {TimeEntry::make(h.at(2026, 3, 2, 23, 30))}; });
     auto row = makeRow(id);
     EXPECT_EQ(row->time()->text(), "00:05");
     EXPECT_TRUE(row->time()->isTicking());
@@ -322,7 +322,7 @@ TEST_F(TaskRowTest, ARunningTimeCountsFromMidnightEverySecondWhileShown) {
 }
 
 TEST_F(TaskRowTest, ARunningRowTurnsItsEstimateOverOnTheTick) {
-    const QUuid id = h.add("Short", [&](JorvTask& t) { t.estimate = 60; });
+    const QUuid id = h.addTask("Short", [&](JorvTask& t) { t.estimate = 60; });
     h.store->toggleTimer(id);
     auto row = makeRow(id);
     ASSERT_EQ(row->look().metadata.size(), 1);
@@ -360,7 +360,7 @@ TEST_F(TaskRowTest, ContextMenuItemsFollowTheState) {
          false, QStringList{"Start Timer", "Focus 25 min", "Mark Incomplete", "-", "Move to Today"} + tail},
     };
     for (const Case& c : cases) {
-        const QUuid id = h.add(c.name, c.edit);
+        const QUuid id = h.addTask(c.name, c.edit);
         if (c.run)
             h.store->toggleTimer(id);
         TaskRow row(*h.store, h.clock, h.navigation(), h.task(id));
@@ -370,7 +370,7 @@ TEST_F(TaskRowTest, ContextMenuItemsFollowTheState) {
             h.store->toggleTimer(id);
     }
 
-    const QUuid id = h.add("Submenus");
+    const QUuid id = h.addTask("Submenus");
     h.store->updateSettings([](Preferences& p) { p.focusMinutes = 50; });
     TaskRow row(*h.store, h.clock, h.navigation(), h.task(id));
     std::unique_ptr<QMenu> menu(row.buildMenu(nullptr));
@@ -384,7 +384,7 @@ TEST_F(TaskRowTest, ContextMenuItemsFollowTheState) {
 }
 
 TEST_F(TaskRowTest, ContextMenuActionsCallTheStore) {
-    const QUuid id = h.add("Act", [&](JorvTask& t) { t.categoryID = h.categoryID("Work"); });
+    const QUuid id = h.addTask("Act", [&](JorvTask& t) { t.categoryID = h.categoryID("Work"); });
     TaskRow row(*h.store, h.clock, h.navigation(), h.task(id));
     auto trigger = [&](const QString& text) {
         row.setTask(h.task(id));

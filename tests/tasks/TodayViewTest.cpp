@@ -101,8 +101,8 @@ TEST_F(TodayViewTest, ATypedTaskAppearsInTheListAndALaterOneBehindTheDisclosure)
 }
 
 TEST_F(TodayViewTest, OnlyLaterTasksShowTheCollapsedDisclosureAlone) {
-    h.add("Tomorrow", [&](JorvTask& t) { t.day = h.dayStart(2026, 3, 3); });
-    h.add("Friday", [&](JorvTask& t) { t.day = h.dayStart(2026, 3, 6); });
+    h.addTask("Tomorrow", [&](JorvTask& t) { t.day = h.dayStart(2026, 3, 3); });
+    h.addTask("Friday", [&](JorvTask& t) { t.day = h.dayStart(2026, 3, 6); });
     auto page = h.makePage();
     EXPECT_FALSE(page->showsEmptyState());
     EXPECT_TRUE(page->todayRows().isEmpty());
@@ -116,27 +116,27 @@ TEST_F(TodayViewTest, OnlyLaterTasksShowTheCollapsedDisclosureAlone) {
 TEST_F(TodayViewTest, TheTodayListOrdersOpenTasksByPriorityThenAgeAndDoneOnesByCompletion) {
     const QDateTime now = h.clock.now();
     // Added in this stored order; the names say where each belongs.
-    const QUuid lowOld = h.add("low, last month", [&](JorvTask& t) {
+    const QUuid lowOld = h.addTask("low, last month", [&](JorvTask& t) {
         t.priority = Priority::low;
         t.createdAt = now.addDays(-30);
     });
-    const QUuid doneSecond = h.add("done second, planned next week", [&](JorvTask& t) {
+    const QUuid doneSecond = h.addTask("done second, planned next week", [&](JorvTask& t) {
         t.day = h.dayStart(2026, 3, 9);
         t.completedAt = now.addSecs(-60);
     });
     const QUuid noneLater =
-        h.add("none, created later", [&](JorvTask& t) { t.createdAt = now.addSecs(-10); });
-    const QUuid highNew = h.add("high, today", [&](JorvTask& t) { t.priority = Priority::high; });
-    const QUuid carried = h.add("none, from yesterday", [&](JorvTask& t) {
+        h.addTask("none, created later", [&](JorvTask& t) { t.createdAt = now.addSecs(-10); });
+    const QUuid highNew = h.addTask("high, today", [&](JorvTask& t) { t.priority = Priority::high; });
+    const QUuid carried = h.addTask("none, from yesterday", [&](JorvTask& t) {
         t.day = h.dayStart(2026, 3, 1);
         t.createdAt = now.addDays(-1);
     });
-    const QUuid doneFirst = h.add("done first", [&](JorvTask& t) { t.completedAt = now.addSecs(-3600); });
-    h.add("done yesterday", [&](JorvTask& t) {
+    const QUuid doneFirst = h.addTask("done first", [&](JorvTask& t) { t.completedAt = now.addSecs(-3600); });
+    h.addTask("done yesterday", [&](JorvTask& t) {
         t.day = h.dayStart(2026, 3, 1);
         t.completedAt = h.at(2026, 3, 1, 18, 0);
     });
-    const QUuid upcoming = h.add("open next week", [&](JorvTask& t) { t.day = h.dayStart(2026, 3, 9); });
+    const QUuid upcoming = h.addTask("open next week", [&](JorvTask& t) { t.day = h.dayStart(2026, 3, 9); });
 
     auto page = h.makePage();
     EXPECT_EQ(ids(page->todayRows()),
@@ -155,8 +155,8 @@ TEST_F(TodayViewTest, TheTodayListOrdersOpenTasksByPriorityThenAgeAndDoneOnesByC
 }
 
 TEST_F(TodayViewTest, RowsAreKeptPerTaskAndOnlyTheChangedOneIsUpdated) {
-    const QUuid a = h.add("A");
-    const QUuid b = h.add("B");
+    const QUuid a = h.addTask("A");
+    const QUuid b = h.addTask("B");
     auto page = h.makePage();
     const QList<TaskRow*> before = page->todayRows();
     PaintCounter paints;
@@ -174,17 +174,17 @@ TEST_F(TodayViewTest, RowsAreKeptPerTaskAndOnlyTheChangedOneIsUpdated) {
     EXPECT_EQ(paints.count(page->row(a)), 0);
 
     // A new task gets a new row; the old ones stay.
-    const QUuid c = h.add("C");
+    const QUuid c = h.addTask("C");
     EXPECT_EQ(page->todayRows().mid(0, 2), before);
     EXPECT_EQ(page->todayRows().last()->id(), c);
 }
 
 TEST_F(TodayViewTest, RowsMoveInFromTheTopAndFadeOutOnlyWhileThePageIsShown) {
-    const QUuid keep = h.add("Keep");
+    const QUuid keep = h.addTask("Keep");
     auto page = h.makePage();
     ASSERT_TRUE(settle(*page));
 
-    const QUuid added = h.add("Added");
+    const QUuid added = h.addTask("Added");
     EXPECT_GE(transitions::running(), 1);
     ASSERT_TRUE(settle(*page));
     EXPECT_TRUE(page->row(added)->isVisible());
@@ -199,13 +199,13 @@ TEST_F(TodayViewTest, RowsMoveInFromTheTopAndFadeOutOnlyWhileThePageIsShown) {
     EXPECT_TRUE(gone.isNull());
 
     page->hide();
-    h.add("Quiet");
+    h.addTask("Quiet");
     EXPECT_EQ(transitions::running(), 0);
     EXPECT_EQ(page->todayRows().size(), 2);
 }
 
 TEST_F(TodayViewTest, ARowsPlayButtonStartsAndStopsItsTimerAndAClickOpensItsDetail) {
-    const QUuid id = h.add("Track me");
+    const QUuid id = h.addTask("Track me");
     auto page = h.makePage();
     TaskRow* row = page->row(id);
     widgettest::enter(*row);
@@ -228,7 +228,7 @@ TEST_F(TodayViewTest, ARowsPlayButtonStartsAndStopsItsTimerAndAClickOpensItsDeta
 }
 
 TEST_F(TodayViewTest, ThePomodoroBannerComesAndGoesWithThePhase) {
-    const QUuid id = h.add("Focus task");
+    const QUuid id = h.addTask("Focus task");
     auto page = h.makePage();
     EXPECT_FALSE(page->showsBanner());
     ASSERT_TRUE(settle(*page));
@@ -347,21 +347,21 @@ TEST_F(TodayViewTest, TheSideColumnHoldsItsPartsAndFollowsTheTrackTitle) {
 
 TEST_F(TodayViewTest, RendersTasksARunningTimerAndAPomodoro) {
     const QUuid work = h.categoryID("Work");
-    h.add("Review pull requests", [&](JorvTask& t) {
+    h.addTask("Review pull requests", [&](JorvTask& t) {
         t.categoryID = work;
         t.priority = Priority::high;
         t.estimate = 3600;
         t.entries = {TimeEntry::make(h.at(2026, 3, 2, 8, 0), h.at(2026, 3, 2, 8, 45))};
     });
-    const QUuid write = h.add("Write the quarterly report", [&](JorvTask& t) {
+    const QUuid write = h.addTask("Write the quarterly report", [&](JorvTask& t) {
         t.categoryID = h.categoryID("Personal");
         t.dueDate = h.at(2026, 3, 2, 15, 30);
         t.dueHasTime = true;
         t.comments = {TaskComment::make("draft in docs", h.clock.now())};
     });
-    h.add("Water the plants", [&](JorvTask& t) { t.day = h.dayStart(2026, 3, 1); });
-    h.add("Stand-up", [&](JorvTask& t) { t.completedAt = h.clock.now(); });
-    h.add("Book flights", [&](JorvTask& t) { t.day = h.dayStart(2026, 3, 5); });
+    h.addTask("Water the plants", [&](JorvTask& t) { t.day = h.dayStart(2026, 3, 1); });
+    h.addTask("Stand-up", [&](JorvTask& t) { t.completedAt = h.clock.now(); });
+    h.addTask("Book flights", [&](JorvTask& t) { t.day = h.dayStart(2026, 3, 5); });
     auto page = h.makePage();
     expectRendered(*page, "today-tasks");
 
@@ -379,10 +379,10 @@ TEST_F(TodayViewTest, RendersTasksARunningTimerAndAPomodoro) {
 }
 
 TEST_F(TodayViewTest, ANewDayMovesTheHeaderTheListsAndTodaysTimes) {
-    const QUuid open = h.add("Still open", [&](JorvTask& t) {
+    const QUuid open = h.addTask("Still open", [&](JorvTask& t) {
         t.entries = {TimeEntry::make(h.at(2026, 3, 2, 8, 0), h.at(2026, 3, 2, 10, 0))};
     });
-    const QUuid done = h.add("Done on Monday", [&](JorvTask& t) { t.completedAt = h.clock.now(); });
+    const QUuid done = h.addTask("Done on Monday", [&](JorvTask& t) { t.completedAt = h.clock.now(); });
     auto page = h.makePage();
     EXPECT_EQ(page->row(open)->time()->text(), "2h");
     ASSERT_TRUE(page->row(done));
@@ -397,11 +397,11 @@ TEST_F(TodayViewTest, ANewDayMovesTheHeaderTheListsAndTodaysTimes) {
 }
 
 TEST_F(TodayViewTest, ADueTimeThatPassesTurnsRedAtTheNextPublishedChange) {
-    const QUuid due = h.add("Call back", [&](JorvTask& t) {
+    const QUuid due = h.addTask("Call back", [&](JorvTask& t) {
         t.dueDate = h.at(2026, 3, 2, 10, 30);
         t.dueHasTime = true;
     });
-    const QUuid other = h.add("Other");
+    const QUuid other = h.addTask("Other");
     auto page = h.makePage();
     EXPECT_EQ(page->row(due)->look().metadata.first().color, whiteAt(0.45));
     h.clock.advance(31 * 60);

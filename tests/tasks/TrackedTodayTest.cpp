@@ -67,7 +67,7 @@ TEST_F(TrackedTodayTest, SumsTodaysShareOfEveryTask) {
 }
 
 TEST_F(TrackedTodayTest, UpdatesEverySecondWhileATimerRunsElseEveryMinuteAndOnlyWhileShown) {
-    const QUuid id = h.add("Work");
+    const QUuid id = h.addTask("Work");
     TrackedToday summary(*h.store, h.clock);
     EXPECT_FALSE(summary.isTicking());
     summary.show();
@@ -92,7 +92,7 @@ TEST_F(TrackedTodayTest, UpdatesEverySecondWhileATimerRunsElseEveryMinuteAndOnly
 }
 
 TEST_F(PomodoroBannerTest, FocusShowsTheTaskInRedAndCountsDown) {
-    const QUuid id = h.add("Write the report");
+    const QUuid id = h.addTask("Write the report");
     h.store->startFocus(id);
     EXPECT_TRUE(banner.hasPhase());
     EXPECT_TRUE(banner.inFocus());
@@ -131,7 +131,7 @@ TEST_F(PomodoroBannerTest, AFocusWithoutATaskHasAnEmptySubtitle) {
 }
 
 TEST_F(PomodoroBannerTest, EndFocusStopsTheTimerAndThePomodoro) {
-    const QUuid id = h.add("Deep work");
+    const QUuid id = h.addTask("Deep work");
     h.store->startFocus(id);
     h.clock.advance(300);
     banner.tick();
@@ -159,7 +159,7 @@ TEST_F(PomodoroBannerTest, ABreakIsGreenAndSkippingItStartsNoFocus) {
 }
 
 TEST_F(PomodoroBannerTest, TheCountdownStopsAtZeroAndTheBreakFollowsTheFocus) {
-    const QUuid id = h.add("Sprint");
+    const QUuid id = h.addTask("Sprint");
     h.store->startFocus(id);
     h.clock.advance(25 * 60 + 3); // past the end, before the store's tick
     banner.tick();

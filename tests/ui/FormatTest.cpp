@@ -123,3 +123,19 @@ TEST(ShortTimePattern, HoursAndMinutesInEveryLocale) {
     EXPECT_EQ(withoutSeconds("HH:mm:ss"), "HH:mm");
     EXPECT_EQ(withoutSeconds("h:mm:ss AP"), "h:mm AP");
 }
+
+TEST(MonthDayPattern, DayAndMonthInTheLocalesOrder) {
+    const QDate day(2026, 3, 2);
+    const struct {
+        const char* locale;
+        const char* text;
+    } cases[] = {
+        {"en_GB", "2 Mar"},
+        {"en_US", "Mar 2"},
+        {"ja_JP", "3月2日"}, // a numeric month keeps the day's unit mark
+    };
+    for (const auto& c : cases) {
+        const QLocale locale(QString::fromLatin1(c.locale));
+        EXPECT_EQ(locale.toString(day, monthDayPattern(locale)), QString::fromUtf8(c.text)) << c.locale;
+    }
+}

@@ -106,12 +106,14 @@ TEST(Transition, AViewLeavingWhileItArrivesLeavesFromWhereItIs) {
     EXPECT_EQ(transitions::running(), 1);
 }
 
-TEST(Transition, TimingsFollowTheirSpringOrCurve) {
+TEST(Transition, ADelayedArrivalHoldsTheViewUntilItsDelayHasPassed) {
+    Stage stage;
     ViewTransition delayed = ViewTransition::grow(0.94, Qt::AlignTop);
-    delayed.delayMs = 50;
-    const int snappy = ViewTransition::slide(Qt::LeftEdge).totalMs();
-    EXPECT_EQ(delayed.totalMs(), snappy + 50);
-    EXPECT_EQ(ViewTransition::fade(120, QEasingCurve::OutQuad).totalMs(), 120);
-    EXPECT_GT(snappy, 400);
-    EXPECT_LT(snappy, 1000);
+    delayed.delayMs = 300;
+    transitions::arrive(stage.view, delayed);
+    widgettest::spinUntil([] { return false; }, 150);
+    EXPECT_EQ(transitions::running(), 1);
+    EXPECT_NE(stage.view->graphicsEffect(), nullptr);
+    ASSERT_TRUE(widgettest::spinUntil([] { return transitions::running() == 0; }));
+    EXPECT_EQ(stage.view->graphicsEffect(), nullptr);
 }
