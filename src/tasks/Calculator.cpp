@@ -202,6 +202,9 @@ QString Calculator::format(double value, bool grouping, int digits, const QLocal
         const QString scientific = QString::number(value, 'e', digits - 1);
         const int exponent = scientific.mid(scientific.indexOf(u'e') + 1).toInt();
         fraction = std::max(digits - 1 - exponent, 0);
+        // Integer digits past the limit are cut too: 1609344 at six digits is 1609340.
+        if (exponent >= digits)
+            value = scientific.toDouble();
     }
     // Find how many fraction digits are left once trailing zeros go.
     const QString plain = QString::number(value, 'f', fraction);

@@ -80,9 +80,29 @@ TEST(UnitConverter, SplitsAtTheFirstConnectorTheRestAccepts) {
 }
 
 TEST(UnitConverter, AnswerRowOfTheBar) {
-    const auto got = UnitConverter::convert("5 km in mi");
-    ASSERT_TRUE(got);
-    EXPECT_EQ(Calculator::format(got->value, true, 6, QLocale("en_US")) + " " + got->symbol, "3.10686 mi");
+    // Six significant digits below 10^12, every integer digit from there on.
+    const struct {
+        const char* text;
+        const char* title;
+    } rows[] = {
+        {"5 km in mi", "3.10686 mi"},
+        {"999.9994 km in m", "999,999 m"},
+        {"999.9996 km in m", "1,000,000 m"},
+        {"1000 km in m", "1,000,000 m"},
+        {"1 mi in mm", "1,609,340 mm"},
+        {"-1 mi in mm", "-1,609,340 mm"},
+        {"-0.0001 mi in mm", "-160.934 mm"},
+        {"987654321 m in mm", "987,654,000,000 mm"},
+        {"1 tb in b", "1,000,000,000,000 B"},
+        {"1609344 km in mm", "1,609,344,000,000 mm"},
+    };
+    for (const auto& row : rows) {
+        const auto got = UnitConverter::convert(QString::fromUtf8(row.text));
+        ASSERT_TRUE(got) << row.text;
+        EXPECT_EQ(Calculator::format(got->value, true, 6, QLocale("en_US")) + " " + got->symbol,
+                  QString::fromUtf8(row.title))
+            << row.text;
+    }
 }
 
 TEST(UnitConverter, LongInputsStayLinear) {
