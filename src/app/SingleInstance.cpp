@@ -31,17 +31,6 @@ QString resolvedPath(const QString& file) {
     return folder.isEmpty() ? info.absoluteFilePath() : QDir(folder).filePath(info.fileName());
 }
 
-QByteArray encodeMessage(const QList<QUrl>& files) {
-    QJsonArray list;
-    for (const QUrl& url : files)
-        list.append(url.toString(QUrl::FullyEncoded));
-    const QByteArray body =
-        QJsonDocument(QJsonObject{{QStringLiteral("files"), list}}).toJson(QJsonDocument::Compact);
-    QByteArray message(4, '\0');
-    qToBigEndian<quint32>(quint32(body.size()), message.data());
-    return message + body;
-}
-
 // Only local files are taken; anything else in the message is dropped.
 QList<QUrl> decodeFiles(const QByteArray& body) {
     QList<QUrl> files;
@@ -49,7 +38,11 @@ QList<QUrl> decodeFiles(const QByteArray& body) {
     if (!doc.isObject())
         return files;
     for (const QJsonValue& value : doc.object().value(QStringLiteral("files")).toArray()) {
-        const QUrl url(value.toString(), QUrl::StrictMode);
+        // A JSON escape can spell half of a surrogate pair, which names no file.
+        const QString text = value.toString();
+        if (!text.isValidUtf16())
+            continue;
+        const QUrl url(text, QUrl::StrictMode);
         if (url.isValid() && url.isLocalFile())
             files.append(url);
     }
@@ -91,6 +84,28 @@ QList<QUrl> SingleInstance::filesFromArguments(const QStringList& arguments, con
         files.append(QUrl::fromLocalFile(QDir::cleanPath(QDir(workingFolder).absoluteFilePath(argument))));
     }
     return files;
+}
+
+QByteArray SingleInstance::encodeMessage(const QList<QUrl>& files) {
+    QJsonArray list;
+    for (const QUrl& url : files)
+        list.append(url.toString(QUrl::FullyEncoded));
+    const QByteArray body =
+        QJsonDocument(QJsonObject{{QStringLiteral("files"), list}}).toJson(QJsonDocument::Compact);
+    QByteArray message(4, '\0');
+    qToBigEndian<quint32>(quint32(body.size()), message.data());
+    return message + body;
+}
+
+SingleInstance::Reading SingleInstance::readMessage(const QByteArray& received) {
+    if (received.size() < 4)
+        return {};
+    const qint64 length = qFromBigEndian<quint32>(received.constData());
+    if (length > maxMessageBytes || received.size() > 4 + length)
+        return {Reading::State::invalid, {}};
+    if (received.size() < 4 + length)
+        return {};
+    return {Reading::State::complete, decodeFiles(received.mid(4))};
 }
 
 SingleInstance::Role SingleInstance::claim(const QList<QUrl>& files, int patienceMs) {
@@ -151,16 +166,14 @@ void SingleInstance::acceptConnections() {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket, buffer] {
             buffer->append(socket->readAll());
-            if (buffer->size() < 4)
-                return;
-            const qint64 length = qFromBigEndian<quint32>(buffer->constData());
-            if (length > maxMessageBytes || buffer->size() > 4 + length) {
+            const Reading reading = readMessage(*buffer);
+            if (reading.state == Reading::State::invalid) {
                 socket->abort();
                 return;
             }
-            if (buffer->size() < 4 + length)
+            if (reading.state == Reading::State::incomplete)
                 return;
-            const QList<QUrl> files = decodeFiles(buffer->mid(4));
+            const QList<QUrl> files = reading.files;
             buffer->clear();
             socket->write(QByteArray(1, ackByte));
             socket->flush();

@@ -46,6 +46,22 @@ public:
     // Largest message accepted from another copy.
     static constexpr qint64 maxMessageBytes = 1 << 20;
 
+    // What a later copy sends: the body's length (4 bytes, big-endian), then
+    // the body, {"files": [address, ...]}.
+    static QByteArray encodeMessage(const QList<QUrl>& files);
+
+    // What the bytes received so far on one connection amount to.
+    struct Reading {
+        enum class State {
+            incomplete, // wait for more
+            complete,   // exactly one message
+            invalid,    // too long, or more than one message: drop the connection
+        };
+        State state = State::incomplete;
+        QList<QUrl> files; // complete: the local files it names, in order
+    };
+    static Reading readMessage(const QByteArray& received);
+
 Q_SIGNALS:
     // Files another copy was started with, in its order.
     void filesOpened(const QList<QUrl>& files);

@@ -16,13 +16,17 @@ Updater& Updater::shared() {
     return *updater;
 }
 
+bool Updater::namesUpdates(const QJsonObject& info) {
+    const QJsonValue key = info.value(QStringLiteral("SUPublicEDKey"));
+    if (!key.isString() || key.toString().isEmpty() || key.toString().startsWith(QLatin1Char('$')))
+        return false;
+    return info.value(QStringLiteral("SUFeedURL")).isString();
+}
+
 void Updater::start() {
     if (engine_ || !info_)
         return; // not an installed program
-    const QJsonValue key = info_->value(QStringLiteral("SUPublicEDKey"));
-    if (!key.isString() || key.toString().isEmpty() || key.toString().startsWith(QLatin1Char('$')))
-        return;
-    if (!info_->value(QStringLiteral("SUFeedURL")).isString())
+    if (!namesUpdates(*info_))
         return;
     if (makeEngine_)
         engine_ = makeEngine_(*info_, *this);

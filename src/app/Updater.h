@@ -31,6 +31,10 @@ public:
     // system's engine, the system log.
     static Updater& shared();
 
+    // Whether an information file names an update key that is set and a feed,
+    // the two things an engine needs.
+    static bool namesUpdates(const QJsonObject& info);
+
     // Once, at start-up. Without an installation, an update key that is set
     // ("SUPublicEDKey": not empty, not starting with "$") or a feed
     // ("SUFeedURL") it leaves the updater off and says nothing. A failing

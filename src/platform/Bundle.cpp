@@ -19,13 +19,17 @@ std::optional<QJsonObject> infoFromFolder(const QString& programFolder) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             continue;
-        QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-        if (error.error != QJsonParseError::NoError || !document.isObject())
-            return std::nullopt;
-        return document.object();
+        return parseInfo(file.readAll());
     }
     return std::nullopt;
+}
+
+std::optional<QJsonObject> parseInfo(const QByteArray& contents) {
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(contents, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return document.object();
 }
 
 std::optional<QJsonObject> info() {

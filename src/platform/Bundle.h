@@ -19,5 +19,7 @@ QString identifier();
 std::optional<QJsonObject> info();
 // The same, looked up from a given program folder.
 std::optional<QJsonObject> infoFromFolder(const QString& programFolder);
+// The contents of an information file: nothing unless they are a JSON object.
+std::optional<QJsonObject> parseInfo(const QByteArray& contents);
 
 } // namespace Bundle

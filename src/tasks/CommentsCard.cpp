@@ -145,9 +145,9 @@ QFont metaFont() {
 
 } // namespace
 
-CommentBubble::CommentBubble(const Clock& clock, const TaskComment& comment, std::function<void()> remove,
-                             QWidget* parent)
-    : QWidget(parent), clock_(clock), comment_(comment), remove_(std::move(remove)) {
+CommentBubble::CommentBubble(const Clock& clock, const Calendar& calendar, const TaskComment& comment,
+                             std::function<void()> remove, QWidget* parent)
+    : QWidget(parent), clock_(clock), calendar_(calendar), comment_(comment), remove_(std::move(remove)) {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -240,7 +240,7 @@ QString CommentBubble::text() const {
 }
 
 QString CommentBubble::ageText() const {
-    return relativeDatePhrase(comment_.date, clock_.now(), Calendar::current());
+    return relativeDatePhrase(comment_.date, clock_.now(), calendar_);
 }
 
 void CommentBubble::setHovered(bool hovered) {
@@ -504,7 +504,7 @@ void CommentsCard::setTask(const JorvTask& task) {
         }
         const QUuid id = c.id;
         auto* b = new CommentBubble(
-            clock_, c, [this, id] { removeComment(id); }, list_);
+            clock_, store_.calendar(), c, [this, id] { removeComment(id); }, list_);
         next.append(b);
         arrived.append(b);
     }

@@ -30,8 +30,8 @@ QString relativeDatePhrase(const QDateTime& date, const QDateTime& now, const Ca
 class CommentBubble : public QWidget {
     Q_OBJECT
 public:
-    CommentBubble(const Clock& clock, const TaskComment& comment, std::function<void()> remove,
-                  QWidget* parent = nullptr);
+    CommentBubble(const Clock& clock, const Calendar& calendar, const TaskComment& comment,
+                  std::function<void()> remove, QWidget* parent = nullptr);
 
     const TaskComment& comment() const { return comment_; }
     void setComment(const TaskComment& comment);
@@ -65,6 +65,7 @@ private:
     int metaHeight() const;
 
     const Clock& clock_;
+    const Calendar& calendar_;
     TaskComment comment_;
     std::function<void()> remove_;
     QLabel* body_ = nullptr;

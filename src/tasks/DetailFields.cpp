@@ -174,7 +174,7 @@ void DetailFields::setTask(const JorvTask& task, const QColor& tint) {
     for (qsizetype i = 0; i < priorities_.size(); ++i)
         priorities_[i]->setSelected(allPriorities().at(i) == task.priority);
 
-    const Calendar calendar = Calendar::current();
+    const Calendar& calendar = store_.calendar();
     dueSwitch_->setChecked(task.dueDate.has_value());
     dueField_->setVisible(task.dueDate.has_value());
     timeChip_->setVisible(task.dueDate.has_value() && !task.hasDueTime());
@@ -221,7 +221,7 @@ void DetailFields::setDueOn(bool on) {
 }
 
 void DetailFields::addDueTime() {
-    const Calendar calendar = Calendar::current();
+    const Calendar& calendar = store_.calendar();
     const int hour = std::min(calendar.time(clock_.now()).hour() + 1, 23);
     write([&](JorvTask& t) {
         if (!t.dueDate)
@@ -232,7 +232,7 @@ void DetailFields::addDueTime() {
 }
 
 void DetailFields::removeDueTime() {
-    const Calendar calendar = Calendar::current();
+    const Calendar& calendar = store_.calendar();
     write([&](JorvTask& t) {
         if (t.dueDate)
             t.dueDate = calendar.startOfDay(*t.dueDate);

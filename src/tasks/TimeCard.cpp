@@ -72,8 +72,9 @@ constexpr double dayBox = 44;
 
 // ---- TimeEntryRow
 
-TimeEntryRow::TimeEntryRow(const Clock& clock, std::function<void(const QUuid&)> remove, QWidget* parent)
-    : QWidget(parent), clock_(clock) {
+TimeEntryRow::TimeEntryRow(const Clock& clock, const Calendar& calendar,
+                           std::function<void(const QUuid&)> remove, QWidget* parent)
+    : QWidget(parent), clock_(clock), calendar_(calendar) {
     setFixedHeight(rowHeight);
     delete_ = new PlainButton(
         QStringLiteral("xmark"), 8, QString(), Symbols::systemFont(8, QFont::Bold), whiteAt(0.30),
@@ -99,7 +100,7 @@ QColor TimeEntryRow::dotColor() const {
 }
 
 QString TimeEntryRow::dayText() const {
-    return TimeCard::dayText(entry_.start, Calendar::current());
+    return TimeCard::dayText(entry_.start, calendar_);
 }
 
 QString TimeEntryRow::rangeText() const {
@@ -201,7 +202,7 @@ void TimeCard::setTask(const JorvTask& task, const QColor& tint) {
     }
     while (rows_.size() < count) {
         auto* row = new TimeEntryRow(
-            clock_, [this](const QUuid& id) { removeEntry(id); }, list_);
+            clock_, store_.calendar(), [this](const QUuid& id) { removeEntry(id); }, list_);
         // Before the empty text and the stretch.
         listLayout_->insertWidget(int(rows_.size()), row);
         rows_.append(row);

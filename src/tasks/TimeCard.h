@@ -20,7 +20,8 @@ class Store;
 class TimeEntryRow : public QWidget {
     Q_OBJECT
 public:
-    TimeEntryRow(const Clock& clock, std::function<void(const QUuid&)> remove, QWidget* parent = nullptr);
+    TimeEntryRow(const Clock& clock, const Calendar& calendar, std::function<void(const QUuid&)> remove,
+                 QWidget* parent = nullptr);
 
     void setEntry(const TimeEntry& entry, const QColor& tint);
     const TimeEntry& entry() const { return entry_; }
@@ -40,6 +41,7 @@ protected:
 
 private:
     const Clock& clock_;
+    const Calendar& calendar_;
     TimeEntry entry_;
     QColor tint_;
     PlainButton* delete_ = nullptr;

@@ -130,7 +130,8 @@ TEST_F(SingleInstanceTest, OnlyLocalFilesAreTakenFromAMessage) {
         received = files;
         arrived = true;
     });
-    const QByteArray body = R"({"files":["https://example.com/x.n2n","file:///tmp/a.n2n",42,"not a url"]})";
+    const QByteArray body =
+        R"({"files":["https://example.com/x.n2n","file:///tmp/a.n2n",42,"not a url","file:///tmp/\ud800.n2n"]})";
     EXPECT_EQ(sendRaw(running, message(body)), "k");
     spinUntil([&] { return arrived; });
     EXPECT_EQ(received, QList<QUrl>{QUrl("file:///tmp/a.n2n")});
