@@ -154,7 +154,7 @@ WingInput CollapsedNotchView::wingInput() const {
     }
     if (const auto entry = store_.runningEntry())
         in.runningEntryStart = entry->start;
-    in.lateNight = Store::isLateNight(in.now);
+    in.lateNight = store_.isLateNight(in.now);
     if (const auto room = features_.rooms.roomTimer())
         in.room = WingInput::Room{room->title, room->tracked.total, room->tracked.since};
     if (const auto track = features_.music.track()) {

@@ -32,8 +32,11 @@ Store::Store(Services services, QObject* parent)
     saveTimer_.setInterval(600);
     connect(&saveTimer_, &QTimer::timeout, this, &Store::saveNow);
 
-    load();
-    repairOpenEntries(lastSeen_);
+    {
+        Operation op(*this);
+        load();
+        repairOpenEntries(lastSeen_);
+    }
     loaded_ = true;
     // A first run creates the file; a run after a damaged file replaces it.
     saveNow();
@@ -68,10 +71,8 @@ QString Store::defaultDataFile() {
 // Published fields.
 
 void Store::setTasks(QList<JorvTask> tasks) {
-    tasks_ = std::move(tasks);
-    rebuildIndexes();
-    Q_EMIT tasksChanged();
-    scheduleSave();
+    Operation op(*this);
+    replaceTasks(std::move(tasks));
 }
 
 void Store::setCategories(QList<TaskCategory> categories) {
@@ -131,6 +132,117 @@ QString Store::dataFolder() const {
     return QFileInfo(dataFile_).absolutePath();
 }
 
+// Task changes and their signals.
+
+Store::Operation::Operation(Store& store) : store_(store) {
+    ++store_.operationDepth_;
+}
+
+Store::Operation::~Operation() {
+    if (--store_.operationDepth_ == 0)
+        store_.publishTasks();
+}
+
+void Store::touch(const QUuid& id, Touch how) {
+    tasksTouched_ = true;
+    if (tasksReplaced_)
+        return; // the reset covers every task
+    const auto it =
+        std::find_if(touched_.begin(), touched_.end(), [&](const auto& t) { return t.first == id; });
+    if (it == touched_.end()) {
+        touched_.append({id, how});
+        return;
+    }
+    if (it->second == Touch::added && how == Touch::removed)
+        touched_.erase(it); // came and went within the operation
+    else if (it->second == Touch::removed && how != Touch::removed)
+        it->second = Touch::changed; // replaced by a task with the same id
+    else if (it->second != Touch::added)
+        it->second = how;
+}
+
+void Store::publishTasks() {
+    if (!tasksTouched_)
+        return;
+    tasksTouched_ = false;
+    const bool replaced = std::exchange(tasksReplaced_, false);
+    const QList<std::pair<QUuid, Touch>> touched = std::exchange(touched_, {});
+    if (replaced) {
+        Q_EMIT tasksReset();
+    } else {
+        for (const auto& [id, how] : touched) {
+            switch (how) {
+            case Touch::added:
+                Q_EMIT taskAdded(id);
+                break;
+            case Touch::changed:
+                Q_EMIT taskChanged(id);
+                break;
+            case Touch::removed:
+                Q_EMIT taskRemoved(id);
+                break;
+            }
+        }
+    }
+    Q_EMIT tasksChanged();
+}
+
+void Store::changeTaskAt(qsizetype position, const std::function<void(JorvTask&)>& change) {
+    change(tasks_[position]);
+    indexTaskAt(position);
+    touch(tasks_.at(position).id, Touch::changed);
+    scheduleSave();
+}
+
+void Store::appendTask(JorvTask task) {
+    const QUuid id = task.id;
+    tasks_.append(std::move(task));
+    indexTaskAt(tasks_.size() - 1);
+    touch(id, Touch::added);
+    scheduleSave();
+}
+
+void Store::removeTasks(const QUuid& id) {
+    const qsizetype removed = tasks_.removeIf([&](const JorvTask& t) { return t.id == id; });
+    if (removed > 0) {
+        rebuildIndexes(); // positions after the removed ones all move
+        touch(id, Touch::removed);
+    } else {
+        tasksTouched_ = true; // assigned all the same
+    }
+    scheduleSave();
+}
+
+void Store::replaceTasks(QList<JorvTask> tasks) {
+    tasks_ = std::move(tasks);
+    rebuildIndexes();
+    tasksTouched_ = true;
+    tasksReplaced_ = true;
+    touched_.clear();
+    scheduleSave();
+}
+
+namespace {
+
+// Keeps a sorted list of positions holding `position` exactly when `member`.
+void place(QList<qsizetype>& list, qsizetype position, bool member) {
+    const auto it = std::lower_bound(list.begin(), list.end(), position);
+    const bool there = it != list.end() && *it == position;
+    if (member && !there)
+        list.insert(it, position);
+    else if (!member && there)
+        list.erase(it);
+}
+
+} // namespace
+
+void Store::indexTaskAt(qsizetype position) {
+    const JorvTask& t = tasks_.at(position);
+    place(running_, position, t.isRunning());
+    place(open_, position, !t.completedAt);
+    place(recentlyDone_, position, t.completedAt && *t.completedAt >= recentCutoff_);
+}
+
 void Store::rebuildIndexes() {
     running_.clear();
     open_.clear();
@@ -171,7 +283,7 @@ void Store::load() {
     }
     try {
         AppData data = fromJson<AppData>(json::decodeDocument(bytes));
-        setTasks(std::move(data.tasks));
+        replaceTasks(std::move(data.tasks));
         setCategories(std::move(data.categories));
         setSettings(std::move(data.settings));
         lastSeen_ = data.lastSeen;
@@ -188,18 +300,29 @@ void Store::load() {
     categories_ = TaskCategory::defaults();
 }
 
-void Store::repairOpenEntries(const std::optional<QDateTime>& seen) {
+bool Store::repairOpenEntries(const std::optional<QDateTime>& seen) {
     const QDateTime now = clock_.now();
     const QDateTime cutoff = std::min(now, seen.value_or(now));
-    QList<JorvTask> list = tasks_;
-    for (JorvTask& t : list) {
-        for (TimeEntry& e : t.entries) {
-            if (!e.end)
-                e.end = cutoff < e.start ? e.start : cutoff;
-        }
-        t.entries.removeIf([](const TimeEntry& e) { return e.end && e.start.msecsTo(*e.end) < 1000; });
+    const auto isShort = [](const TimeEntry& e) { return e.end && e.start.msecsTo(*e.end) < 1000; };
+    bool repaired = false;
+    for (qsizetype i = 0; i < tasks_.size(); ++i) {
+        // Read first: most tasks need nothing, and writing would copy them.
+        const QList<TimeEntry>& entries = tasks_.at(i).entries;
+        const bool needed = std::any_of(entries.begin(), entries.end(),
+                                        [&](const TimeEntry& e) { return !e.end || isShort(e); });
+        if (!needed)
+            continue;
+        changeTaskAt(i, [&](JorvTask& t) {
+            for (TimeEntry& e : t.entries) {
+                if (!e.end)
+                    e.end = cutoff < e.start ? e.start : cutoff;
+            }
+            t.entries.removeIf(isShort);
+        });
+        repaired = true;
     }
-    setTasks(std::move(list));
+    tasksTouched_ = true; // assigned even when nothing changed
+    return repaired;
 }
 
 void Store::scheduleSave() {
@@ -243,6 +366,7 @@ void Store::saveNow() {
 }
 
 void Store::prepareForQuit() {
+    Operation op(*this);
     closeRunning(clock_.now());
     saveNow();
 }
@@ -349,8 +473,8 @@ std::optional<TimeEntry> Store::runningEntry() const {
     return tasks_.at(running_.first()).entries.last();
 }
 
-bool Store::isLateNight(const QDateTime& date) {
-    return trackedTime::isLateNight(date, Calendar::current());
+bool Store::isLateNight(const QDateTime& date) const {
+    return trackedTime::isLateNight(date, cal_);
 }
 
 bool Store::isLateNightTracking(const QDateTime& date) const {

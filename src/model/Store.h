@@ -166,6 +166,10 @@ public:
     std::optional<TaskBinding> binding(const QUuid& id);
     // Stops or starts tracking; returns the sentence to show.
     QString hotKeyToggle();
+    // The task that tracking or focus takes when none is named: the running
+    // task, else the task started last while it is still open, else the
+    // first open task of today's list.
+    std::optional<JorvTask> taskToTrack() const;
 
     // Today and upcoming.
     QDateTime today() const;
@@ -175,8 +179,8 @@ public:
     QList<JorvTask> upcomingTasks() const;
     std::optional<JorvTask> runningTask() const;
     std::optional<TimeEntry> runningEntry() const;
-    // Hours 1 to 4 in the user's calendar at the moment of the call.
-    static bool isLateNight(const QDateTime& date);
+    // Hours 1 to 4 in the store's calendar.
+    bool isLateNight(const QDateTime& date) const;
     bool isLateNightTracking(const QDateTime& date) const;
 
     // Tracked-time statistics over the store's tasks, categories and calendar.
@@ -192,6 +196,15 @@ public:
     void setHidden(const QString& tool, bool hidden);
 
 Q_SIGNALS:
+    // Each operation that touches tasks tells which ones, one signal per task
+    // (an added task that changes in the same operation is only added), then
+    // emits tasksChanged() once.
+    void taskAdded(const QUuid& id);
+    void taskChanged(const QUuid& id);
+    void taskRemoved(const QUuid& id);
+    // The whole list was replaced (loading, import, clearing, setTasks): read
+    // it again. Comes instead of the per-task signals of that operation.
+    void tasksReset();
     void tasksChanged();
     void categoriesChanged();
     void settingsChanged();
@@ -202,10 +215,34 @@ Q_SIGNALS:
     void dayChanged();
 
 private:
+    // Holds back the task signals until the outermost operation ends, so
+    // that each operation publishes its changes once.
+    class Operation {
+    public:
+        explicit Operation(Store& store);
+        ~Operation();
+        Operation(const Operation&) = delete;
+        Operation& operator=(const Operation&) = delete;
+
+    private:
+        Store& store_;
+    };
+    enum class Touch { added, changed, removed };
+    void touch(const QUuid& id, Touch how);
+    void publishTasks();
+    // The primitives every task change goes through: each keeps the indexes
+    // current, records what it touched and schedules a save.
+    void changeTaskAt(qsizetype position, const std::function<void(JorvTask&)>& change);
+    void appendTask(JorvTask task);
+    void removeTasks(const QUuid& id);
+    void replaceTasks(QList<JorvTask> tasks);
+    void indexTaskAt(qsizetype position);
+
     void load();
     // Closes entries left open by an earlier run at the earlier of now and
-    // `seen`, and drops entries shorter than a second.
-    void repairOpenEntries(const std::optional<QDateTime>& seen);
+    // `seen`, and drops entries shorter than a second. True when it changed
+    // anything.
+    bool repairOpenEntries(const std::optional<QDateTime>& seen);
     bool writeAtomically(const QString& path, const QByteArray& bytes) const;
     void emitEvent(const QString& text);
     void rebuildIndexes();
@@ -254,4 +291,9 @@ private:
     QList<qsizetype> open_;         // tasks not done, stored order
     QList<qsizetype> recentlyDone_; // done at or after recentCutoff_, stored order
     QDateTime recentCutoff_;
+
+    int operationDepth_ = 0;
+    bool tasksTouched_ = false; // the list was assigned in this operation
+    bool tasksReplaced_ = false;
+    QList<std::pair<QUuid, Touch>> touched_; // in order of first touch
 };

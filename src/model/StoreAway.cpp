@@ -26,6 +26,7 @@ std::optional<double> Store::awayThreshold() const {
 }
 
 void Store::checkAway(const QDateTime& now) {
+    Operation op(*this);
     const double idle = idleTime_.idleSeconds();
     if (awayStart_ && awayTaskID_) {
         if (idle < 5.0) {
@@ -76,6 +77,7 @@ void Store::willSleep() {
 void Store::didWake() {
     if (!sleepStart_)
         return;
+    Operation op(*this);
     const QDateTime slept = *std::exchange(sleepStart_, std::nullopt);
     // An absence already in progress: the away check sees the return.
     if (awayStart_)
@@ -101,6 +103,7 @@ void Store::didWake() {
 void Store::resolveAway(bool keep, bool stop) {
     if (!away_)
         return;
+    Operation op(*this);
     const AwayPrompt prompt = *away_;
     setAway(std::nullopt);
 

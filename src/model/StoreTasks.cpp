@@ -9,11 +9,8 @@ bool Store::editTask(const QUuid& id, const std::function<void(JorvTask&)>& chan
     const auto position = index(id);
     if (!position)
         return false;
-    JorvTask copy = tasks_.at(*position);
-    change(copy);
-    QList<JorvTask> list = tasks_;
-    list[*position] = std::move(copy);
-    setTasks(std::move(list));
+    Operation op(*this);
+    changeTaskAt(*position, change);
     return true;
 }
 
@@ -39,6 +36,7 @@ QUuid Store::categoryNamed(const QString& name) {
 std::optional<JorvTask> Store::addQuickTask(const NewTask& draft, bool startNow) {
     if (draft.title.isEmpty())
         return std::nullopt;
+    Operation op(*this);
     std::optional<QUuid> categoryID;
     if (draft.category)
         categoryID = categoryNamed(*draft.category);
@@ -49,9 +47,7 @@ std::optional<JorvTask> Store::addQuickTask(const NewTask& draft, bool startNow)
     if (draft.due)
         t.dueHasTime = true;
     t.estimate = draft.estimate;
-    QList<JorvTask> list = tasks_;
-    list.append(t);
-    setTasks(std::move(list));
+    appendTask(t);
     if (startNow)
         start(t.id);
     return t;
@@ -61,6 +57,7 @@ void Store::toggleDone(const QUuid& id) {
     const auto t = task(id);
     if (!t)
         return;
+    Operation op(*this);
     if (t->isDone()) {
         reopen(id);
         return;
@@ -84,11 +81,10 @@ void Store::reopen(const QUuid& id) {
 }
 
 void Store::deleteTask(const QUuid& id) {
+    Operation op(*this);
     if (const auto t = task(id); t && t->isRunning())
         stop(clock_.now());
-    QList<JorvTask> list = tasks_;
-    list.removeIf([&](const JorvTask& t) { return t.id == id; });
-    setTasks(std::move(list));
+    removeTasks(id);
 }
 
 void Store::addComment(const QString& text, const QUuid& id) {
@@ -107,6 +103,7 @@ void Store::moveToToday(const QUuid& id) {
 }
 
 void Store::moveToTomorrow(const QUuid& id) {
+    Operation op(*this);
     if (const auto t = task(id); t && t->isRunning())
         stop(clock_.now());
     setDay(id, Day::tomorrow);
@@ -129,6 +126,7 @@ void Store::updateTask(const QUuid& id, const std::function<void(JorvTask&)>& mu
 }
 
 void Store::stop(const QDateTime& at) {
+    Operation op(*this);
     closeRunning(at);
     if (pomodoro_.isFocus())
         setPomodoro(Pomodoro::idle());
@@ -151,9 +149,8 @@ std::optional<Store::TaskBinding> Store::binding(const QUuid& id) {
         const auto position = self->index(id);
         if (!position)
             return;
-        QList<JorvTask> list = self->tasks_;
-        list[*position] = value;
-        self->setTasks(std::move(list));
+        Operation op(*self);
+        self->changeTaskAt(*position, [&](JorvTask& t) { t = value; });
     };
     return b;
 }
@@ -162,23 +159,25 @@ QString Store::shortcutLabel(const HotKeyCombo& combo) const {
     return shortcutLabel_ ? shortcutLabel_(combo) : spelledLabel(combo);
 }
 
+std::optional<JorvTask> Store::taskToTrack() const {
+    if (const auto running = runningTask())
+        return running;
+    if (const auto last = task(settings_.lastTaskID); last && !last->isDone())
+        return last;
+    for (const JorvTask& t : todayTasks()) {
+        if (!t.completedAt)
+            return t;
+    }
+    return std::nullopt;
+}
+
 QString Store::hotKeyToggle() {
+    Operation op(*this);
     if (const auto running = runningTask()) {
         stop(clock_.now());
         return QStringLiteral("Stopped · ") + running->title;
     }
-    std::optional<JorvTask> chosen;
-    if (const auto last = task(settings_.lastTaskID); last && !last->isDone())
-        chosen = last;
-    if (!chosen) {
-        for (const JorvTask& t : todayTasks()) {
-            if (!t.completedAt) {
-                chosen = t;
-                break;
-            }
-        }
-    }
-    if (chosen) {
+    if (const auto chosen = taskToTrack()) {
         start(chosen->id);
         return QStringLiteral("Tracking · ") + chosen->title;
     }

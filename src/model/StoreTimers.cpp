@@ -4,6 +4,7 @@
 #include "platform/Sounds.h"
 
 void Store::start(const QUuid& id) {
+    Operation op(*this);
     const QDateTime now = clock_.now();
     closeRunning(now);
     if (!index(id))
@@ -22,6 +23,7 @@ void Store::start(const QUuid& id) {
 }
 
 void Store::toggleTimer(const QUuid& id) {
+    Operation op(*this);
     const auto t = task(id);
     if (t && t->isRunning())
         stop(clock_.now());
@@ -32,37 +34,27 @@ void Store::toggleTimer(const QUuid& id) {
 void Store::closeRunning(const QDateTime& at) {
     if (running_.isEmpty())
         return;
-    QList<JorvTask> list = tasks_;
-    for (qsizetype i : running_) {
-        QList<TimeEntry>& entries = list[i].entries;
-        TimeEntry& entry = entries.last();
-        // Never before its own start, whatever moment the caller names.
-        const QDateTime end = at < entry.start ? entry.start : at;
-        if (entry.start.msecsTo(end) < 2000)
-            entries.removeLast(); // a run that ends within 2 s leaves no entry
-        else
-            entry.end = end;
+    Operation op(*this);
+    const QList<qsizetype> running = running_; // emptied as the entries close
+    for (qsizetype i : running) {
+        changeTaskAt(i, [&](JorvTask& t) {
+            TimeEntry& entry = t.entries.last();
+            // Never before its own start, whatever moment the caller names.
+            const QDateTime end = at < entry.start ? entry.start : at;
+            if (entry.start.msecsTo(end) < 2000)
+                t.entries.removeLast(); // a run that ends within 2 s leaves no entry
+            else
+                entry.end = end;
+        });
     }
-    setTasks(std::move(list));
 }
 
 void Store::startFocus(std::optional<QUuid> id) {
+    Operation op(*this);
     std::optional<QUuid> chosen = id;
     if (!chosen) {
-        if (const auto running = runningTask())
-            chosen = running->id;
-    }
-    if (!chosen) {
-        if (const auto last = task(settings_.lastTaskID); last && !last->isDone())
-            chosen = last->id;
-    }
-    if (!chosen) {
-        for (const JorvTask& t : todayTasks()) {
-            if (!t.completedAt) {
-                chosen = t.id;
-                break;
-            }
-        }
+        if (const auto t = taskToTrack())
+            chosen = t->id;
     }
     if (chosen) {
         const auto t = task(chosen);
@@ -74,6 +66,7 @@ void Store::startFocus(std::optional<QUuid> id) {
 }
 
 void Store::stopPomodoro() {
+    Operation op(*this);
     if (pomodoro_.isFocus())
         closeRunning(clock_.now());
     setPomodoro(Pomodoro::idle());
@@ -88,6 +81,7 @@ void Store::focusFinished(const QDateTime& now) {
 }
 
 void Store::tick() {
+    Operation op(*this);
     const QDateTime now = clock_.now();
     if (!pomodoro_.isIdle() && now >= pomodoro_.end) {
         if (pomodoro_.isFocus()) {

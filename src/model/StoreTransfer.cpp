@@ -17,7 +17,7 @@ QString quoted(const QString& text) {
 } // namespace
 
 QString Store::fileDate() const {
-    return Calendar::current().date(clock_.now()).toString(Qt::ISODate);
+    return cal_.date(clock_.now()).toString(Qt::ISODate);
 }
 
 void Store::exportJSON() {
@@ -80,6 +80,7 @@ void Store::importJSON() {
         return;
     }
     const qsizetype count = data.tasks.size();
+    Operation op(*this);
     setPomodoro(Pomodoro::idle());
     setTasks(std::move(data.tasks));
     setCategories(std::move(data.categories));
@@ -100,6 +101,7 @@ void Store::clearAll() {
     });
     if (!confirmed)
         return;
+    Operation op(*this);
     setPomodoro(Pomodoro::idle());
     setTasks({});
     setCategories(TaskCategory::defaults());

@@ -131,7 +131,7 @@ TEST_F(StoreTest, LateNight) {
     for (const Case c : {Case{0, 30, 0, false}, Case{0, 59, 59, false}, Case{1, 0, 0, true},
                          Case{4, 59, 59, true}, Case{5, 0, 0, false}}) {
         SCOPED_TRACE(testing::Message() << c.hour << ":" << c.minute);
-        EXPECT_EQ(Store::isLateNight(at(2, c.hour, c.minute, c.second)), c.late);
+        EXPECT_EQ(store->isLateNight(at(2, c.hour, c.minute, c.second)), c.late);
     }
     EXPECT_FALSE(store->isLateNightTracking(at(2, 2)));
     store->start(add(makeTask("Night shift")));
