@@ -269,7 +269,14 @@ TaskDetailView::TaskDetailView(Store& store, const Clock& clock, QUuid id, TaskN
             store_, clock, *binding, [this] { close(); }, this);
         layout->addWidget(content_);
     }
-    connect(&store_, &Store::tasksChanged, this, &TaskDetailView::refresh);
+    // Only its own task's changes reach the page.
+    const auto ownTask = [this](const QUuid& changed) {
+        if (changed == id_)
+            refresh();
+    };
+    connect(&store_, &Store::taskChanged, this, ownTask);
+    connect(&store_, &Store::taskRemoved, this, ownTask);
+    connect(&store_, &Store::tasksReset, this, &TaskDetailView::refresh);
     connect(&store_, &Store::categoriesChanged, this, &TaskDetailView::refresh);
     connect(&store_, &Store::dayChanged, this, &TaskDetailView::refresh);
     refresh();

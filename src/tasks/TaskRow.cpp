@@ -387,8 +387,7 @@ void TaskRow::setTask(const JorvTask& task) {
     if (task == task_) {
         // Of an unchanged task only the due label can have moved on with the
         // clock (overdue); days and categories have their own signals.
-        if (task_.dueDate && !task_.isDone() && task_.isOverdue(clock_.now(), store_.calendar()) != overdue_)
-            refreshLook();
+        refreshDue();
         return;
     }
     const bool wasRunning = task_.isRunning();
@@ -397,6 +396,11 @@ void TaskRow::setTask(const JorvTask& task) {
     if (wasRunning != task_.isRunning())
         static_cast<PlayButton*>(play_)->setRevealed(hovered_ || task_.isRunning());
     apply(computeLook());
+}
+
+void TaskRow::refreshDue() {
+    if (task_.dueDate && !task_.isDone() && task_.isOverdue(clock_.now(), store_.calendar()) != overdue_)
+        refreshLook();
 }
 
 void TaskRow::refresh() {

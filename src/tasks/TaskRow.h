@@ -130,6 +130,9 @@ public:
     void setTask(const JorvTask& task);
     // Reads the store and the clock again (categories changed, a new day).
     void refresh();
+    // Turns the due label red once the clock has passed the due time; draws
+    // only then.
+    void refreshDue();
 
     const Look& look() const { return look_; }
     bool hovered() const { return hovered_; }

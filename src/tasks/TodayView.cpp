@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -113,6 +114,14 @@ private:
     double angle_ = 0;
     QString text_;
 };
+
+qsizetype indexOf(const QList<TaskRow*>& rows, const QUuid& id) {
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (rows[i]->id() == id)
+            return i;
+    }
+    return -1;
+}
 
 UpcomingDisclosure* asDisclosure(QAbstractButton* button) {
     return static_cast<UpcomingDisclosure*>(button);
@@ -212,7 +221,17 @@ TodayView::TodayView(Store& store, const Clock& clock, TaskNavigation navigation
     if (parts_.trackTitle)
         lastTitle_ = parts_.trackTitle();
 
-    connect(&store_, &Store::tasksChanged, this, &TodayView::refreshLists);
+    connect(&store_, &Store::taskAdded, this, &TodayView::placeTask);
+    connect(&store_, &Store::taskChanged, this, &TodayView::placeTask);
+    connect(&store_, &Store::taskRemoved, this, &TodayView::placeTask);
+    connect(&store_, &Store::tasksReset, this, &TodayView::refreshLists);
+    // Once per operation: due times the clock has passed since turn red.
+    connect(&store_, &Store::tasksChanged, this, [this] {
+        for (TaskRow* r : std::as_const(todayRows_))
+            r->refreshDue();
+        for (TaskRow* r : upcomingRows())
+            r->refreshDue();
+    });
     connect(&store_, &Store::categoriesChanged, this, &TodayView::refreshAllRows);
     connect(&store_, &Store::pomodoroChanged, this, &TodayView::refreshBanner);
     connect(&store_, &Store::dayChanged, this, [this] {
@@ -246,13 +265,11 @@ QList<TaskRow*> TodayView::upcomingRows() const {
 }
 
 TaskRow* TodayView::row(const QUuid& id) const {
-    for (TaskRow* r : todayRows_)
-        if (r->id() == id)
-            return r;
-    for (TaskRow* r : upcomingRows())
-        if (r->id() == id)
-            return r;
-    return nullptr;
+    if (const qsizetype i = indexOf(todayRows_, id); i >= 0)
+        return todayRows_[i];
+    const QList<TaskRow*> upcoming = upcomingRows();
+    const qsizetype i = indexOf(upcoming, id);
+    return i >= 0 ? upcoming[i] : nullptr;
 }
 
 QString TodayView::disclosureText() const {
@@ -297,6 +314,75 @@ void TodayView::settleGeometry() {
     list_->layout()->activate();
 }
 
+TodayView::Place TodayView::placeOf(const JorvTask& task) const {
+    if (task.isDone())
+        return *task.completedAt >= store_.today() ? Place::today : Place::none;
+    return task.day < store_.tomorrow() ? Place::today : Place::upcoming;
+}
+
+bool TodayView::comesBefore(List list, const JorvTask& a, const JorvTask& b) const {
+    // The store's order: open tasks by priority, then age; done ones by
+    // completion; upcoming ones by day; ties in stored order.
+    if (list == List::today) {
+        if (a.isDone() != b.isDone())
+            return !a.isDone();
+        if (!a.isDone()) {
+            if (a.priority != b.priority)
+                return priorityRaw(a.priority) > priorityRaw(b.priority);
+            if (a.createdAt != b.createdAt)
+                return a.createdAt < b.createdAt;
+        } else if (*a.completedAt != *b.completedAt) {
+            return *a.completedAt < *b.completedAt;
+        }
+    } else if (a.day != b.day) {
+        return a.day < b.day;
+    }
+    return store_.index(a.id) < store_.index(b.id);
+}
+
+QHash<TaskRow*, QRect> TodayView::rowsInView(const QList<TaskRow*>& rows, QWidget* parent,
+                                             const QRect& shown) const {
+    QHash<TaskRow*, QRect> inView;
+    if (shown.isNull())
+        return inView;
+    const QPoint offset = parent->mapTo(list_, QPoint(0, 0));
+    for (TaskRow* r : rows) {
+        if (r->isVisible() && r->geometry().translated(offset).intersects(shown))
+            inView.insert(r, r->geometry());
+    }
+    return inView;
+}
+
+void TodayView::retireRow(TaskRow* row, bool fade) {
+    if (fade)
+        transitions::leave(row, rowRemoval());
+    row->hide();
+    row->deleteLater(); // a click or menu of the row may still be on the stack
+}
+
+void TodayView::animateRows(const QHash<TaskRow*, QRect>& before, const QList<TaskRow*>& inserted,
+                            QWidget* parent, const QRect& shown) {
+    settleGeometry();
+    const QPoint offset = parent->mapTo(list_, QPoint(0, 0));
+    for (TaskRow* r : inserted) {
+        if (r->geometry().translated(offset).intersects(shown))
+            transitions::arrive(r, rowArrival());
+    }
+    // Rows that stayed move from their old place to the new one.
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        TaskRow* r = it.key();
+        if (r->isHidden() || r->height() <= 0)
+            continue;
+        const int dy = it.value().top() - r->geometry().top();
+        if (dy == 0)
+            continue;
+        ViewTransition move;
+        move.opacity = 1.0;
+        move.offset = QPointF(0, double(dy) / r->height());
+        transitions::arrive(r, move);
+    }
+}
+
 void TodayView::syncRows(QList<TaskRow*>& rows, QVBoxLayout* layout, QWidget* parent,
                          const QList<JorvTask>& tasks, bool animate) {
     animate = animate && isVisible() && parent->isVisible();
@@ -322,20 +408,9 @@ void TodayView::syncRows(QList<TaskRow*>& rows, QVBoxLayout* layout, QWidget* pa
         return;
 
     const QRect shown = animate ? shownListRect() : QRect();
-    QHash<TaskRow*, QRect> before;
-    if (animate) {
-        const QPoint offset = parent->mapTo(list_, QPoint(0, 0));
-        for (TaskRow* r : rows) {
-            if (r->isVisible() && r->geometry().translated(offset).intersects(shown))
-                before.insert(r, r->geometry());
-        }
-    }
-    for (TaskRow* r : std::as_const(old)) {
-        if (before.contains(r))
-            transitions::leave(r, rowRemoval());
-        r->hide();
-        r->deleteLater(); // a click or menu of the row may still be on the stack
-    }
+    const QHash<TaskRow*, QRect> before = rowsInView(rows, parent, shown);
+    for (TaskRow* r : std::as_const(old))
+        retireRow(r, before.contains(r));
     while (layout->count() > 0)
         delete layout->takeAt(layout->count() - 1);
     for (TaskRow* r : next)
@@ -343,48 +418,92 @@ void TodayView::syncRows(QList<TaskRow*>& rows, QVBoxLayout* layout, QWidget* pa
     for (TaskRow* r : inserted)
         r->show();
     rows = next;
-    if (!animate)
-        return;
+    if (animate)
+        animateRows(before, inserted, parent, shown);
+}
 
-    settleGeometry();
-    const QPoint offset = parent->mapTo(list_, QPoint(0, 0));
-    for (TaskRow* r : inserted) {
-        if (r->geometry().translated(offset).intersects(shown))
-            transitions::arrive(r, rowArrival());
+void TodayView::placeRow(List list, const QUuid& id, const std::optional<JorvTask>& task) {
+    const bool today = list == List::today;
+    QList<TaskRow*>& rows = today ? todayRows_ : upcomingRows_;
+    QVBoxLayout* layout = today ? todayLayout_ : upcomingLayout_;
+    QWidget* parent = today ? list_ : upcomingBox_;
+    const qsizetype at = indexOf(rows, id);
+    TaskRow* row = at >= 0 ? rows[at] : nullptr;
+    if (!row && !task)
+        return;
+    if (row && task) {
+        row->setTask(*task);
+        const bool afterPrevious = at == 0 || comesBefore(list, rows[at - 1]->task(), *task);
+        const bool beforeNext = at + 1 == rows.size() || comesBefore(list, *task, rows[at + 1]->task());
+        if (afterPrevious && beforeNext)
+            return; // in its place: nothing else moves
     }
-    // Rows that stayed move from their old place to the new one.
-    for (auto it = before.cbegin(); it != before.cend(); ++it) {
-        TaskRow* r = it.key();
-        if (old.contains(r->id()) || r->height() <= 0)
-            continue;
-        const int dy = it.value().top() - r->geometry().top();
-        if (dy == 0)
-            continue;
-        ViewTransition move;
-        move.opacity = 1.0;
-        move.offset = QPointF(0, double(dy) / r->height());
-        transitions::arrive(r, move);
+
+    const bool animate = today && isVisible() && parent->isVisible();
+    const QRect shown = animate ? shownListRect() : QRect();
+    const QHash<TaskRow*, QRect> before = rowsInView(rows, parent, shown);
+    QList<TaskRow*> inserted;
+    if (row) {
+        rows.removeAt(at);
+        layout->removeWidget(row);
     }
+    if (!task) {
+        retireRow(row, before.contains(row));
+    } else {
+        if (!row) {
+            row = new TaskRow(store_, clock_, navigation_, *task, parent);
+            inserted.append(row);
+        }
+        const auto place = std::partition_point(rows.cbegin(), rows.cend(), [&](const TaskRow* r) {
+            return comesBefore(list, r->task(), *task);
+        });
+        const qsizetype index = place - rows.cbegin();
+        rows.insert(index, row);
+        layout->insertWidget(int(index), row);
+        row->show();
+    }
+    if (animate)
+        animateRows(before, inserted, parent, shown);
+}
+
+void TodayView::placeTask(const QUuid& id) {
+    const std::optional<JorvTask> task = store_.task(id);
+    const Place place = task ? placeOf(*task) : Place::none;
+    if (place == Place::upcoming)
+        upcomingIDs_.insert(id);
+    else
+        upcomingIDs_.remove(id);
+    qsizetype todayCount = todayRows_.size();
+    const bool listed = indexOf(todayRows_, id) >= 0;
+    if (listed != (place == Place::today))
+        todayCount += listed ? -1 : 1;
+    // Before rows arrive, so that they can move in.
+    refreshChrome(todayCount);
+    placeRow(List::today, id, place == Place::today ? task : std::nullopt);
+    if (showUpcoming_)
+        placeRow(List::upcoming, id, place == Place::upcoming ? task : std::nullopt);
+}
+
+void TodayView::refreshChrome(qsizetype todayCount) {
+    const bool empty = todayCount == 0 && upcomingIDs_.isEmpty();
+    empty_->setVisible(empty);
+    scroll_->setVisible(!empty);
+    auto* disclosure = asDisclosure(disclosure_);
+    disclosure->setCount(upcomingIDs_.size());
+    disclosure->setVisible(!upcomingIDs_.isEmpty());
+    upcomingBox_->setVisible(showUpcoming_ && !upcomingIDs_.isEmpty());
 }
 
 void TodayView::refreshLists() {
     const QList<JorvTask> today = store_.todayTasks();
     const QList<JorvTask> upcoming = store_.upcomingTasks();
-    const bool empty = today.isEmpty() && upcoming.isEmpty();
-    empty_->setVisible(empty);
-    scroll_->setVisible(!empty);
+    upcomingIDs_.clear();
+    for (const JorvTask& t : upcoming)
+        upcomingIDs_.insert(t.id);
+    refreshChrome(today.size());
     syncRows(todayRows_, todayLayout_, list_, today, true);
-
-    auto* disclosure = asDisclosure(disclosure_);
-    disclosure->setCount(upcoming.size());
-    disclosure->setVisible(!upcoming.isEmpty());
-    const bool listUpcoming = showUpcoming_ && !upcoming.isEmpty();
-    if (listUpcoming) {
-        upcomingBox_->show();
+    if (showUpcoming_)
         syncRows(upcomingRows_, upcomingLayout_, upcomingBox_, upcoming, false);
-    } else {
-        upcomingBox_->hide();
-    }
 }
 
 void TodayView::refreshAllRows() {

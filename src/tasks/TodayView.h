@@ -3,7 +3,10 @@
 #include "model/JorvTask.h"
 #include "tasks/TaskNavigation.h"
 
+#include <QHash>
 #include <QList>
+#include <QRect>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 
@@ -25,7 +28,8 @@ class TrackedToday;
 // The Today page: today's tasks with their timers, the upcoming ones behind a
 // disclosure, the Pomodoro banner, the add field with the time tracked today,
 // and a side column for the now-playing card and the calendar pane. Rows are
-// kept per task and updated in place when the store publishes.
+// kept per task: a task's change updates, places or removes its own row only;
+// the lists are read again when the store replaces them or a day begins.
 class TodayView : public QWidget {
     Q_OBJECT
 public:
@@ -75,12 +79,29 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Where a task belongs on the page.
+    enum class Place { none, today, upcoming };
+    // Which of the two lists, for ordering.
+    enum class List { today, upcoming };
+
     void refreshHeader();
     void refreshLists();
     void refreshBanner();
     void refreshAllRows();
+    // The empty state, the disclosure and the upcoming box, for a today list
+    // of that many rows.
+    void refreshChrome(qsizetype todayCount);
+    void placeTask(const QUuid& id);
+    void placeRow(List list, const QUuid& id, const std::optional<JorvTask>& task);
+    Place placeOf(const JorvTask& task) const;
+    bool comesBefore(List list, const JorvTask& a, const JorvTask& b) const;
     void syncRows(QList<TaskRow*>& rows, QVBoxLayout* layout, QWidget* parent, const QList<JorvTask>& tasks,
                   bool animate);
+    // The rows inside `shown` (the list's part in view) with their places.
+    QHash<TaskRow*, QRect> rowsInView(const QList<TaskRow*>& rows, QWidget* parent, const QRect& shown) const;
+    void retireRow(TaskRow* row, bool fade);
+    void animateRows(const QHash<TaskRow*, QRect>& before, const QList<TaskRow*>& inserted, QWidget* parent,
+                     const QRect& shown);
     void settleGeometry();
     QRect shownListRect() const;
 
@@ -104,5 +125,8 @@ private:
     TrackedToday* tracked_ = nullptr;
     QWidget* side_ = nullptr;
     QList<TaskRow*> todayRows_;
+    // Kept while the upcoming list is open; rows of a closed list wait for
+    // the next opening.
     QList<TaskRow*> upcomingRows_;
+    QSet<QUuid> upcomingIDs_;
 };

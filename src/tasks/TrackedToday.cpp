@@ -61,6 +61,16 @@ double lineHeight(const QFont& font) {
     return std::ceil(QFontMetricsF(font).height());
 }
 
+// The entries that can count towards `day`; a running one runs on.
+QList<TimeEntry> entriesIn(const JorvTask& task, const DateInterval& day) {
+    QList<TimeEntry> list;
+    for (const TimeEntry& e : task.entries) {
+        if (e.start < day.end && (e.isRunning() || *e.end > day.start))
+            list.append(e);
+    }
+    return list;
+}
+
 } // namespace
 
 // ---- TrackedToday
@@ -71,19 +81,53 @@ TrackedToday::TrackedToday(Store& store, const Clock& clock, QWidget* parent)
     timer_.setTimerType(Qt::CoarseTimer);
     timer_.setInterval(store_.runningTask() ? liveInterval : idleInterval);
     connect(&timer_, &QTimer::timeout, this, &TrackedToday::tick);
-    connect(&store_, &Store::tasksChanged, this, &TrackedToday::tasksChanged);
-    connect(&store_, &Store::dayChanged, this, &TrackedToday::tick);
+    connect(&store_, &Store::taskAdded, this, &TrackedToday::taskTouched);
+    connect(&store_, &Store::taskChanged, this, &TrackedToday::taskTouched);
+    connect(&store_, &Store::taskRemoved, this, &TrackedToday::taskTouched);
+    connect(&store_, &Store::tasksReset, this, [this] {
+        followRunning();
+        readAllEntries();
+        tick();
+    });
+    connect(&store_, &Store::dayChanged, this, [this] {
+        readAllEntries();
+        tick();
+    });
+    readAllEntries();
     tick();
 }
 
-void TrackedToday::tasksChanged() {
+void TrackedToday::readAllEntries() {
+    todayEntries_.clear();
+    const DateInterval day = store_.todayInterval();
+    for (const JorvTask& t : store_.tasks()) {
+        QList<TimeEntry> entries = entriesIn(t, day);
+        if (!entries.isEmpty())
+            todayEntries_.insert(t.id, std::move(entries));
+    }
+}
+
+void TrackedToday::taskTouched(const QUuid& id) {
+    followRunning();
+    const std::optional<JorvTask> task = store_.task(id);
+    QList<TimeEntry> entries = task ? entriesIn(*task, store_.todayInterval()) : QList<TimeEntry>{};
+    const auto known = todayEntries_.constFind(id);
+    if (known == todayEntries_.cend() ? entries.isEmpty() : *known == entries)
+        return; // a title, a day, a comment: today's total stays
+    if (entries.isEmpty())
+        todayEntries_.remove(id);
+    else
+        todayEntries_.insert(id, std::move(entries));
+    tick();
+}
+
+void TrackedToday::followRunning() {
     const int wanted = store_.runningTask() ? liveInterval : idleInterval;
     if (wanted != timer_.interval()) {
         timer_.setInterval(wanted);
         if (timer_.isActive())
             timer_.start(); // from now, at the new period
     }
-    tick();
 }
 
 void TrackedToday::tick() {

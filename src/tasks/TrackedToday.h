@@ -1,7 +1,11 @@
 #pragma once
 
+#include "model/JorvTask.h"
+
 #include <QColor>
+#include <QHash>
 #include <QTimer>
+#include <QUuid>
 #include <QWidget>
 
 class Clock;
@@ -11,7 +15,8 @@ class Store;
 
 // The time tracked today over all tasks, beside the add field: "1h 5m
 // tracked". Redrawn every second while a timer runs, else every minute,
-// and only while shown.
+// and only while shown; a task's change reads the total again only when it
+// touched that task's time today.
 class TrackedToday : public QWidget {
     Q_OBJECT
 public:
@@ -33,12 +38,16 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void tasksChanged();
+    void taskTouched(const QUuid& id);
+    void readAllEntries();
+    void followRunning();
 
     Store& store_;
     const Clock& clock_;
     QString text_;
     QTimer timer_{this};
+    // Per task, its entries that reach into today, as last read.
+    QHash<QUuid, QList<TimeEntry>> todayEntries_;
 };
 
 // The running Pomodoro phase under the page header: progress ring, "Focus"
