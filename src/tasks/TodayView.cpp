@@ -193,6 +193,9 @@ TodayView::TodayView(Store& store, const Clock& clock, TaskNavigation navigation
     listLayout->addStretch(1);
     scroll_->setWidget(list_);
     list_->setAutoFillBackground(false); // setWidget turns it on
+    // Rows hang from the top: a longer or shorter list repaints only what it
+    // gains, not every row in view.
+    list_->setAttribute(Qt::WA_StaticContents);
     main->addWidget(scroll_, 1);
 
     auto* bottom = new QHBoxLayout;

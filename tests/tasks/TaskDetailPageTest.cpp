@@ -7,6 +7,8 @@
 #include "ui/Transition.h"
 
 #include "DetailHarness.h"
+#include "TaskPageHarness.h"
+#include "support/ScopedCalendar.h"
 
 #include <QLineEdit>
 #include <QVariantAnimation>
@@ -199,6 +201,47 @@ TEST_F(TaskDetailPage, ATaskDeletedElsewhereTakesThePageDown) {
     EXPECT_FALSE(view);
     QApplication::processEvents();
     EXPECT_EQ(closes, 1);
+}
+
+TEST_F(TaskDetailPage, OnlyChangesOfItsOwnTaskReachThePage) {
+    const QUuid mine = addTask("Mine");
+    const QUuid other = addTask("Other");
+    DetailContent* page = open(mine);
+    ASSERT_TRUE(page);
+    tasktest::PaintCounter paints;
+    paints.watch(page->timerButton());
+    paints.watch(page->timeCard());
+    QApplication::processEvents();
+    paints.reset();
+
+    store->updateTask(other, [](JorvTask& t) { t.title = "Other, renamed"; });
+    store->toggleTimer(other);
+    store->deleteTask(other);
+    QApplication::processEvents();
+    EXPECT_EQ(paints.count(page->timerButton()) + paints.count(page->timeCard()), 0);
+    EXPECT_EQ(view->content(), page);
+
+    store->updateTask(mine, [](JorvTask& t) { t.title = "Mine, renamed"; });
+    QApplication::processEvents();
+    EXPECT_EQ(page->titleField()->text(), "Mine, renamed");
+    EXPECT_GT(paints.count(page->timerButton()), 0);
+    EXPECT_EQ(closes, 0);
+}
+
+TEST_F(TaskDetailPage, DatesAreReadInTheStoresCalendar) {
+    const QUuid id = addTask("Late", [&](JorvTask& t) {
+        t.dueDate = local(6, 0);
+        t.entries.append(TimeEntry::make(local(1, 23, 30), local(1, 23, 45)));
+    });
+    DetailContent* page = open(id);
+    const QDateTime elevenInBerlin = local(6, 11);
+    // The session's zone changes under the running program (Tokyo is
+    // eight hours ahead); the page keeps to the store's.
+    ScopedCalendar elsewhere{"Asia/Tokyo", QStringLiteral("en_US")};
+    ASSERT_EQ(page->timeCard()->rows().size(), 1);
+    EXPECT_EQ(page->timeCard()->rows()[0]->dayText(), "1 Mar");
+    click(*page->fields()->timeChip());
+    EXPECT_EQ(task(id).dueDate, elevenInBerlin);
 }
 
 TEST_F(TaskDetailPage, WritesAfterTheTaskIsGoneChangeNothing) {

@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QScrollArea>
 
+#include <random>
+
 #include <gtest/gtest.h>
 
 using namespace tasktest;
@@ -28,6 +30,13 @@ protected:
         QList<QUuid> list;
         for (TaskRow* r : rows)
             list.append(r->id());
+        return list;
+    }
+
+    static QList<QUuid> ids(const QList<JorvTask>& tasks) {
+        QList<QUuid> list;
+        for (const JorvTask& t : tasks)
+            list.append(t.id);
         return list;
     }
 
@@ -408,4 +417,183 @@ TEST_F(TodayViewTest, ADueTimeThatPassesTurnsRedAtTheNextPublishedChange) {
     h.store->updateTask(other, [](JorvTask& t) { t.title = "Other, renamed"; });
     EXPECT_EQ(page->row(due)->look().metadata.first().text, "Due 10:30");
     EXPECT_EQ(page->row(due)->look().metadata.first().color, colorFromHex("#FF8787"));
+}
+
+TEST_F(TodayViewTest, AChangeToOneOfFiveHundredTasksTouchesOnlyItsOwnRow) {
+    QList<JorvTask> list;
+    for (int i = 0; i < 500; ++i)
+        list.append(
+            JorvTask::make(QStringLiteral("Task %1").arg(i), h.store->today(), h.clock.now().addSecs(i)));
+    h.store->setTasks(list);
+    auto page = h.makePage({}, QSize(660, 420));
+    ASSERT_EQ(page->todayRows().size(), 500);
+    ASSERT_TRUE(settle(*page));
+    QList<TaskRow*> rows = page->todayRows();
+    PaintCounter paints;
+    for (TaskRow* r : rows) {
+        paints.watch(r);
+        paints.watch(r->time());
+    }
+    const auto quiet = [&] {
+        ASSERT_TRUE(settle(*page));
+        QApplication::processEvents();
+        QApplication::processEvents();
+        paints.reset();
+    };
+    const auto othersUntouched = [&](const TaskRow* changed) {
+        int drawn = 0;
+        for (TaskRow* r : rows)
+            if (r != changed)
+                drawn += paints.count(r) + paints.count(r->time());
+        return drawn == 0;
+    };
+
+    // Renamed and commented in place: only its row draws again.
+    TaskRow* second = rows[1];
+    ASSERT_TRUE(second->isVisible());
+    quiet();
+    h.store->updateTask(list[1].id, [](JorvTask& t) { t.title = "Task 1, renamed"; });
+    h.store->addComment("first", list[1].id);
+    QApplication::processEvents();
+    EXPECT_EQ(page->todayRows(), rows);
+    EXPECT_EQ(second->task().title, "Task 1, renamed");
+    EXPECT_EQ(second->look().metadata.last().text, "1");
+    EXPECT_GT(paints.count(second), 0);
+    EXPECT_TRUE(othersUntouched(second));
+    EXPECT_EQ(runningAnimations(*page) + transitions::running(), 0);
+
+    // A change far down the list, out of view, draws nothing at all.
+    quiet();
+    h.store->setPriority(Priority::none, list[450].id); // no change
+    h.store->updateTask(list[450].id, [](JorvTask& t) { t.details = "notes"; });
+    QApplication::processEvents();
+    EXPECT_TRUE(othersUntouched(nullptr));
+
+    // Removed out of view: its row goes, every other row stays as it was.
+    quiet();
+    TaskRow* gone = page->row(list[400].id);
+    h.store->deleteTask(list[400].id);
+    QApplication::processEvents();
+    rows.removeOne(gone);
+    EXPECT_EQ(page->todayRows(), rows);
+    EXPECT_TRUE(othersUntouched(gone));
+    EXPECT_EQ(transitions::running(), 0);
+
+    // A raised priority moves the row to the top; no row is made again.
+    h.store->setPriority(Priority::high, list[300].id);
+    TaskRow* raised = page->row(list[300].id);
+    rows.removeOne(raised);
+    rows.prepend(raised);
+    EXPECT_EQ(page->todayRows(), rows);
+    EXPECT_EQ(raised->look().priorityMark, "!!!");
+}
+
+TEST_F(TodayViewTest, RowsFollowEveryKindOfChangeInTheStoresOrder) {
+    // Ties everywhere (creation second, day, completion second), so that the
+    // stored order decides as often as the keys do.
+    std::mt19937 random(20260302);
+    const auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    const QDateTime now = h.clock.now();
+    const Priority priorities[] = {Priority::none, Priority::low, Priority::medium, Priority::high};
+    const QDateTime days[] = {h.dayStart(2026, 3, 1), h.dayStart(2026, 3, 2), h.dayStart(2026, 3, 3),
+                              h.dayStart(2026, 3, 5)};
+    QList<JorvTask> list;
+    for (int i = 0; i < 40; ++i) {
+        JorvTask t = JorvTask::make(QStringLiteral("Task %1").arg(i), days[pick(4)], now.addSecs(-pick(3)));
+        t.priority = priorities[pick(4)];
+        if (pick(4) == 0)
+            t.completedAt = now.addSecs(-pick(2));
+        list.append(t);
+    }
+    h.store->setTasks(list);
+    auto page = h.makePage({}, QSize(660, 2000));
+    widgettest::click(*page->disclosure());
+    ASSERT_TRUE(page->showUpcoming());
+
+    for (int step = 0; step < 300; ++step) {
+        const QList<JorvTask> tasks = h.store->tasks();
+        const QUuid id = tasks.isEmpty() ? QUuid() : tasks[pick(int(tasks.size()))].id;
+        const int action = pick(9);
+        switch (action) {
+        case 0:
+            h.store->toggleDone(id);
+            break;
+        case 1:
+            h.store->setPriority(priorities[pick(4)], id);
+            break;
+        case 2:
+            h.store->moveToTomorrow(id);
+            break;
+        case 3:
+            h.store->moveToToday(id);
+            break;
+        case 4:
+            h.store->updateTask(id, [&](JorvTask& t) { t.day = days[pick(4)]; });
+            break;
+        case 5:
+            h.store->deleteTask(id);
+            break;
+        case 6:
+            h.store->addQuickTask({.title = QStringLiteral("Added %1").arg(step),
+                                   .priority = priorities[pick(4)],
+                                   .day = days[pick(4)]},
+                                  pick(3) == 0);
+            break;
+        case 7:
+            h.store->toggleTimer(id);
+            break;
+        default:
+            h.store->updateTask(id, [&](JorvTask& t) { t.title += QStringLiteral("."); });
+        }
+        h.clock.advance(pick(2));
+        const QList<JorvTask> upcoming = h.store->upcomingTasks();
+        ASSERT_EQ(ids(page->todayRows()), ids(h.store->todayTasks()))
+            << "step " << step << ", action " << action;
+        ASSERT_EQ(ids(page->upcomingRows()), ids(upcoming)) << "step " << step << ", action " << action;
+        ASSERT_EQ(page->disclosureText(),
+                  upcoming.isEmpty() ? QString() : QStringLiteral("%1 upcoming").arg(upcoming.size()));
+        ASSERT_EQ(page->showsEmptyState(), h.store->todayTasks().isEmpty() && upcoming.isEmpty());
+        for (TaskRow* r : page->todayRows())
+            ASSERT_EQ(r->task(), h.task(r->id())) << "step " << step;
+    }
+}
+
+TEST_F(TodayViewTest, ATaskMovedToTodayLeavesTheUpcomingListForItsPlaceInTodays) {
+    const QUuid first = h.addTask("First", [&](JorvTask& t) { t.createdAt = h.clock.now().addSecs(-60); });
+    const QUuid last = h.addTask("Last", [&](JorvTask& t) { t.createdAt = h.clock.now().addSecs(60); });
+    const QUuid dentist = h.addTask("Dentist", [&](JorvTask& t) { t.day = h.dayStart(2026, 3, 6); });
+    auto page = h.makePage();
+    widgettest::click(*page->disclosure());
+    ASSERT_EQ(ids(page->upcomingRows()), QList<QUuid>{dentist});
+    ASSERT_TRUE(settle(*page));
+    TaskRow* firstRow = page->row(first);
+
+    h.store->moveToToday(dentist);
+    EXPECT_EQ(ids(page->todayRows()), (QList<QUuid>{first, dentist, last}));
+    EXPECT_EQ(page->todayRows().first(), firstRow);
+    EXPECT_GE(transitions::running(), 1); // it moves in, the last row moves down
+    EXPECT_TRUE(page->disclosureText().isEmpty());
+    EXPECT_TRUE(page->upcomingRows().isEmpty());
+
+    // And back: the list it left opens with it again.
+    h.store->moveToTomorrow(dentist);
+    EXPECT_EQ(ids(page->todayRows()), (QList<QUuid>{first, last}));
+    EXPECT_EQ(ids(page->upcomingRows()), QList<QUuid>{dentist});
+    EXPECT_EQ(page->disclosureText(), "1 upcoming");
+}
+
+TEST_F(TodayViewTest, ANewDayBringsTomorrowsTasksIntoTodaysList) {
+    const QUuid today = h.addTask("Today");
+    const QUuid tomorrow = h.addTask("Tomorrow", [&](JorvTask& t) { t.day = h.dayStart(2026, 3, 3); });
+    const QUuid friday = h.addTask("Friday", [&](JorvTask& t) { t.day = h.dayStart(2026, 3, 6); });
+    auto page = h.makePage();
+    widgettest::click(*page->disclosure());
+    ASSERT_EQ(ids(page->upcomingRows()), (QList<QUuid>{tomorrow, friday}));
+
+    h.clock.set(h.at(2026, 3, 3, 0, 0).addSecs(30));
+    Q_EMIT h.store->dayChanged();
+    EXPECT_EQ(ids(page->todayRows()), (QList<QUuid>{today, tomorrow}));
+    EXPECT_EQ(ids(page->upcomingRows()), QList<QUuid>{friday});
+    EXPECT_EQ(page->disclosureText(), "1 upcoming");
+    EXPECT_EQ(page->row(today)->look().metadata.last().text, "from Mon");
 }

@@ -188,3 +188,31 @@ TEST_F(PomodoroBannerTest, TicksOnlyWhileShownAndInAPhase) {
     h.store->stopPomodoro();
     EXPECT_FALSE(banner.isTicking());
 }
+
+TEST_F(TrackedTodayTest, ReadsTheTotalAgainOnlyWhenAChangeReachesTodaysTime) {
+    const QUuid running = h.addTask("Running");
+    const QUuid other =
+        h.addTask("Other", [&](JorvTask& t) { t.entries = {entry(h.at(2026, 3, 1, 12, 0), 3600)}; });
+    h.store->toggleTimer(running);
+    TrackedToday summary(*h.store, h.clock);
+    EXPECT_EQ(summary.text(), "0m");
+
+    // Two minutes later, without a tick: changes that leave today's time
+    // alone leave the text as it was...
+    h.clock.advance(120);
+    h.store->updateTask(other, [](JorvTask& t) { t.title = "Other, renamed"; });
+    h.store->updateTask(other, [&](JorvTask& t) { t.entries.append(entry(h.at(2026, 3, 1, 14, 0), 60)); });
+    h.store->updateTask(running, [](JorvTask& t) { t.title = "Running, renamed"; });
+    h.store->addQuickTask({.title = "New", .day = h.store->today()}, false);
+    EXPECT_EQ(summary.text(), "0m");
+
+    // ...and those that reach it read the total again.
+    h.store->updateTask(other, [&](JorvTask& t) { t.entries.append(entry(h.at(2026, 3, 2, 8, 0), 600)); });
+    EXPECT_EQ(summary.text(), "12m");
+    h.store->deleteTask(other);
+    EXPECT_EQ(summary.text(), "2m");
+    h.clock.advance(60);
+    h.store->toggleTimer(running);
+    EXPECT_EQ(summary.text(), "3m");
+    EXPECT_EQ(summary.interval(), 60 * 1000);
+}
