@@ -5,24 +5,6 @@
 
 // The information file installed beside the program, as the updater reads it
 // at start-up: an engine is made exactly when the file names a key and a feed.
-namespace {
-
-class NoEngine final : public UpdateEngine {
-public:
-    bool start(QString* error) override {
-        if (error)
-            *error = QStringLiteral("not in a fuzz run");
-        return false;
-    }
-    bool canCheckForUpdates() const override { return false; }
-    void checkForUpdates() override {}
-    bool automaticallyChecksForUpdates() const override { return false; }
-    void setAutomaticallyChecksForUpdates(bool) override {}
-    bool automaticallyDownloadsUpdates() const override { return false; }
-    void setAutomaticallyDownloadsUpdates(bool) override {}
-};
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto info = Bundle::parseInfo(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
@@ -33,9 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         Updater updater(
             info,
-            [&made](const QJsonObject&, UpdateUserDriver&) {
+            [&made](const QJsonObject& given, UpdateUserDriver& driver) {
                 ++made;
-                return std::make_unique<NoEngine>();
+                return UpdateEngine::create(given, driver); // never starts on Linux
             },
             [&log](const QString& line) { log.append(line); });
         updater.start();
