@@ -182,7 +182,8 @@ bool ClipboardMonitor::copy(const ClipItem& item) {
         return false;
     if (item.pinned)
         return true;
-    const auto it = std::find_if(items_.cbegin(), items_.cend(), [&](const ClipItem& c) { return c.id == item.id; });
+    const QUuid id = item.id; // `item` may be one of items_
+    const auto it = std::find_if(items_.cbegin(), items_.cend(), [&](const ClipItem& c) { return c.id == id; });
     if (it == items_.cend() || it->pinned)
         return true;
     QList<ClipItem> list = items_;
@@ -194,11 +195,14 @@ bool ClipboardMonitor::copy(const ClipItem& item) {
 }
 
 void ClipboardMonitor::remove(const ClipItem& item) {
+    // `item` may be one of items_, which the assignment below replaces.
+    const QUuid id = item.id;
+    const bool wasPinned = item.pinned;
     QList<ClipItem> list = items_;
-    if (list.removeIf([&](const ClipItem& c) { return c.id == item.id; }) == 0)
+    if (list.removeIf([&](const ClipItem& c) { return c.id == id; }) == 0)
         return;
     setItems(std::move(list));
-    if (item.pinned)
+    if (wasPinned)
         savePins();
 }
 
