@@ -11,30 +11,33 @@ constexpr qint64 referenceMSecs = 978307200000LL;
 
 } // namespace
 
-ClipItem ClipItem::makeText(QString text, QDateTime date) {
+namespace {
+
+ClipItem fresh(ClipItem::Kind kind, QDateTime date) {
     ClipItem item;
     item.id = QUuid::createUuid();
-    item.kind = Kind::text;
-    item.text = std::move(text);
+    item.kind = kind;
     item.date = std::move(date);
+    return item;
+}
+
+} // namespace
+
+ClipItem ClipItem::makeText(QString text, QDateTime date) {
+    ClipItem item = fresh(Kind::text, std::move(date));
+    item.text = std::move(text);
     return item;
 }
 
 ClipItem ClipItem::makeImage(QImage image, QDateTime date) {
-    ClipItem item;
-    item.id = QUuid::createUuid();
-    item.kind = Kind::image;
+    ClipItem item = fresh(Kind::image, std::move(date));
     item.image = std::move(image);
-    item.date = std::move(date);
     return item;
 }
 
 ClipItem ClipItem::makeFiles(QList<QUrl> files, QDateTime date) {
-    ClipItem item;
-    item.id = QUuid::createUuid();
-    item.kind = Kind::files;
+    ClipItem item = fresh(Kind::files, std::move(date));
     item.files = std::move(files);
-    item.date = std::move(date);
     return item;
 }
 
@@ -61,7 +64,8 @@ template <> SavedPin fromJson<SavedPin>(const QJsonValue& v) {
     pin.date = QDateTime::fromMSecsSinceEpoch(referenceMSecs + std::llround(seconds * 1000.0), Qt::UTC);
     pin.text = json::optString(o, "text");
     if (const auto png = json::optString(o, "png")) {
-        auto decoded = QByteArray::fromBase64Encoding(png->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        auto decoded =
+            QByteArray::fromBase64Encoding(png->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded)
             throw DecodeError(QStringLiteral("png: not Base64"));
         pin.png = std::move(*decoded);

@@ -25,7 +25,7 @@ BatteryInfo BatteryInfo::from(const BatteryReading& r) {
     info.designCapacity = r.designCapacity;
     info.fullCapacity = r.fullCapacity;
     info.capacityUnit = r.unit == BatteryReading::Unit::milliwattHours ? CapacityUnit::milliwattHours
-                                                                        : CapacityUnit::milliampHours;
+                                                                       : CapacityUnit::milliampHours;
     if (r.fullCapacity && r.designCapacity && *r.designCapacity >= 1)
         info.health = std::min(1.0, double(*r.fullCapacity) / double(*r.designCapacity));
     info.cycles = r.cycles;

@@ -15,7 +15,8 @@ namespace {
 // At the index equal to the number of pinned clippings: the last pin, or the
 // newest unpinned clipping.
 void insertBelowPins(QList<ClipItem>& list, ClipItem item) {
-    const qsizetype at = std::count_if(list.cbegin(), list.cend(), [](const ClipItem& c) { return c.pinned; });
+    const qsizetype at =
+        std::count_if(list.cbegin(), list.cend(), [](const ClipItem& c) { return c.pinned; });
     list.insert(at, std::move(item));
 }
 
@@ -34,7 +35,8 @@ QString ClipboardMonitor::unreadablePinsMessage(const QString& keptAt) {
 }
 
 QString ClipboardMonitor::keptPinsMessage() {
-    return QStringLiteral("Couldn't read your pinned clips — the file was left untouched and pins won't be saved");
+    return QStringLiteral(
+        "Couldn't read your pinned clips — the file was left untouched and pins won't be saved");
 }
 
 QString ClipboardMonitor::imagePinMessage() {
@@ -63,7 +65,8 @@ void ClipboardMonitor::setItems(QList<ClipItem> items) {
 
 QList<ClipItem> ClipboardMonitor::pinnedItems() const {
     QList<ClipItem> out;
-    std::copy_if(items_.cbegin(), items_.cend(), std::back_inserter(out), [](const ClipItem& c) { return c.pinned; });
+    std::copy_if(items_.cbegin(), items_.cend(), std::back_inserter(out),
+                 [](const ClipItem& c) { return c.pinned; });
     return out;
 }
 
@@ -96,7 +99,7 @@ void ClipboardMonitor::clipboardChanged() {
 }
 
 void ClipboardMonitor::tick() {
-    if (paused())
+    if (paused && paused())
         return; // the timer keeps running, so the change is seen after the pause
     poll();
     if (pasteboard_.changeCount() == lastChange_)
@@ -117,8 +120,11 @@ void ClipboardMonitor::poll() {
     if (!files.isEmpty()) {
         clip = ClipItem::makeFiles(files, clock_.now());
     } else if (const auto text = pasteboard_.text(); text && !text->trimmed().isEmpty()) {
-        const auto sameText = [&](const ClipItem& c) { return c.kind == ClipItem::Kind::text && c.text == *text; };
-        if (std::any_of(list.cbegin(), list.cend(), [&](const ClipItem& c) { return c.pinned && sameText(c); }))
+        const auto sameText = [&](const ClipItem& c) {
+            return c.kind == ClipItem::Kind::text && c.text == *text;
+        };
+        if (std::any_of(list.cbegin(), list.cend(),
+                        [&](const ClipItem& c) { return c.pinned && sameText(c); }))
             return;
         list.removeIf([&](const ClipItem& c) { return !c.pinned && sameText(c); });
         clip = ClipItem::makeText(*text, clock_.now());
@@ -153,7 +159,8 @@ void ClipboardMonitor::trim() {
 }
 
 void ClipboardMonitor::togglePin(const QUuid& id) {
-    const auto it = std::find_if(items_.cbegin(), items_.cend(), [&](const ClipItem& c) { return c.id == id; });
+    const auto it =
+        std::find_if(items_.cbegin(), items_.cend(), [&](const ClipItem& c) { return c.id == id; });
     if (it == items_.cend())
         return;
     QList<ClipItem> list = items_;
@@ -183,7 +190,8 @@ bool ClipboardMonitor::copy(const ClipItem& item) {
     if (item.pinned)
         return true;
     const QUuid id = item.id; // `item` may be one of items_
-    const auto it = std::find_if(items_.cbegin(), items_.cend(), [&](const ClipItem& c) { return c.id == id; });
+    const auto it =
+        std::find_if(items_.cbegin(), items_.cend(), [&](const ClipItem& c) { return c.id == id; });
     if (it == items_.cend() || it->pinned)
         return true;
     QList<ClipItem> list = items_;

@@ -25,7 +25,8 @@ QString UsageTracker::unreadableMessage(const QString& keptAt) {
 }
 
 QString UsageTracker::keptMessage() {
-    return QStringLiteral("Couldn't read your screen time — the file was left untouched and new time won't be saved");
+    return QStringLiteral(
+        "Couldn't read your screen time — the file was left untouched and new time won't be saved");
 }
 
 QString UsageTracker::dayKey(const QDateTime& moment) {
@@ -144,7 +145,8 @@ QList<UsageTracker::AppSeconds> UsageTracker::apps(const QDateTime& date) const 
         return out;
     for (auto a = day->constBegin(); a != day->constEnd(); ++a)
         out.append({a.key(), a.value()});
-    std::stable_sort(out.begin(), out.end(), [](const AppSeconds& a, const AppSeconds& b) { return a.seconds > b.seconds; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const AppSeconds& a, const AppSeconds& b) { return a.seconds > b.seconds; });
     return out;
 }
 

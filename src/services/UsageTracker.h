@@ -31,8 +31,8 @@ public:
         bool operator==(const AppSeconds&) const = default;
     };
 
-    static constexpr double maxStep = 15;     // seconds one tick adds at most
-    static constexpr double idleLimit = 120;  // seconds without input that stop counting
+    static constexpr double maxStep = 15;    // seconds one tick adds at most
+    static constexpr double idleLimit = 120; // seconds without input that stop counting
     static constexpr int ticksPerSave = 6;
     static constexpr int keptDays = 60;
 

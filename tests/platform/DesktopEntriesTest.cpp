@@ -32,7 +32,7 @@ TEST_F(DesktopEntriesFixture, WindowClassesFindTheirEntry) {
         const char* name;
     } cases[] = {
         {"firefox", "org.mozilla.firefox", "Firefox"},
-        {"Firefox", "org.mozilla.firefox", "Firefox"},     // StartupWMClass, letter case aside
+        {"Firefox", "org.mozilla.firefox", "Firefox"},           // StartupWMClass, letter case aside
         {"org.gnome.Nautilus", "org.gnome.Nautilus", "Dateien"}, // the file name; the language's name
         {"ORG.GNOME.NAUTILUS", "org.gnome.Nautilus", "Dateien"},
         {"Gimp-2.10", "gimp", "GNU Image Manipulation"},

@@ -23,9 +23,12 @@ TEST_F(QtPasteboardFixture, OwnWritesAreReadBackButDoNotCountAsChanges) {
     const qint64 before = pasteboard.changeCount();
     EXPECT_TRUE(pasteboard.writeText(QStringLiteral("  copied ")));
     EXPECT_EQ(pasteboard.text(), QStringLiteral("  copied "));
-    EXPECT_TRUE(pasteboard.writeFiles({QUrl::fromLocalFile("/tmp/a.txt"), QUrl::fromLocalFile("/tmp/b c.pdf")}));
-    EXPECT_EQ(pasteboard.fileUrls(), (QList<QUrl>{QUrl::fromLocalFile("/tmp/a.txt"), QUrl::fromLocalFile("/tmp/b c.pdf")}));
-    EXPECT_EQ(pasteboard.data("x-special/gnome-copied-files"), "copy\nfile:///tmp/a.txt\nfile:///tmp/b%20c.pdf");
+    EXPECT_TRUE(
+        pasteboard.writeFiles({QUrl::fromLocalFile("/tmp/a.txt"), QUrl::fromLocalFile("/tmp/b c.pdf")}));
+    EXPECT_EQ(pasteboard.fileUrls(),
+              (QList<QUrl>{QUrl::fromLocalFile("/tmp/a.txt"), QUrl::fromLocalFile("/tmp/b c.pdf")}));
+    EXPECT_EQ(pasteboard.data("x-special/gnome-copied-files"),
+              "copy\nfile:///tmp/a.txt\nfile:///tmp/b%20c.pdf");
     QImage image(3, 2, QImage::Format_RGB32);
     image.fill(Qt::blue);
     EXPECT_TRUE(pasteboard.writeImage(image));

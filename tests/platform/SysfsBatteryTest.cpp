@@ -26,15 +26,16 @@ TEST(SysfsBattery, AChargeReportingBatteryOnACharger) {
     supply(root, "AC", {{"type", "Mains"}, {"online", "0"}});
     supply(root, "ucsi-source-psy-USBC000:001",
            {{"type", "USB"}, {"online", "1"}, {"voltage_now", "20000000"}, {"current_max", "3250000"}});
-    supply(root, "BAT0", {{"type", "Battery"},
-                          {"present", "1"},
-                          {"status", "Charging"},
-                          {"capacity", "81"},
-                          {"charge_full", "4100000"},
-                          {"charge_full_design", "5000000"},
-                          {"cycle_count", "312"},
-                          {"temp", "305"},
-                          {"time_to_full_now", "1800"}});
+    supply(root, "BAT0",
+           {{"type", "Battery"},
+            {"present", "1"},
+            {"status", "Charging"},
+            {"capacity", "81"},
+            {"charge_full", "4100000"},
+            {"charge_full_design", "5000000"},
+            {"cycle_count", "312"},
+            {"temp", "305"},
+            {"time_to_full_now", "1800"}});
     const auto r = SysfsBattery(root.path()).read();
     ASSERT_TRUE(r);
     EXPECT_DOUBLE_EQ(r->percentage, 81);
@@ -53,13 +54,14 @@ TEST(SysfsBattery, AChargeReportingBatteryOnACharger) {
 TEST(SysfsBattery, AnEnergyReportingBatteryOnItsOwn) {
     TempDir root;
     supply(root, "AC", {{"type", "Mains"}, {"online", "0"}});
-    supply(root, "BAT1", {{"type", "Battery"},
-                          {"status", "Discharging"},
-                          {"energy_now", "25000000"},
-                          {"energy_full", "50000000"},
-                          {"energy_full_design", "57000000"},
-                          {"cycle_count", "0"}, // firmware that does not count
-                          {"time_to_empty_now", "7200"}});
+    supply(root, "BAT1",
+           {{"type", "Battery"},
+            {"status", "Discharging"},
+            {"energy_now", "25000000"},
+            {"energy_full", "50000000"},
+            {"energy_full_design", "57000000"},
+            {"cycle_count", "0"}, // firmware that does not count
+            {"time_to_empty_now", "7200"}});
     const auto r = SysfsBattery(root.path()).read();
     ASSERT_TRUE(r);
     EXPECT_DOUBLE_EQ(r->percentage, 50);

@@ -97,7 +97,8 @@ protected:
         thread.wait();
     }
     void serve() {
-        for (QObject* object : std::initializer_list<QObject*>{&upower, &displayDevice, &mouseDevice, &battery, &linePower})
+        for (QObject* object :
+             std::initializer_list<QObject*>{&upower, &displayDevice, &mouseDevice, &battery, &linePower})
             object->moveToThread(&thread);
         thread.start();
         ASSERT_TRUE(peer->registerService(service));

@@ -320,7 +320,8 @@ TEST_F(ClipboardFixture, PinsRoundTripThroughThePinsFile) {
         EXPECT_EQ(restarted->items().at(i).date, pins.at(i).date);
         EXPECT_TRUE(restarted->items().at(i).pinned);
     }
-    EXPECT_EQ(describe(restarted->items()), (QStringList{"pin files:a b.txt", "pin image", "pin text:  spaced "}));
+    EXPECT_EQ(describe(restarted->items()),
+              (QStringList{"pin files:a b.txt", "pin image", "pin text:  spaced "}));
     EXPECT_EQ(restarted->items().at(1).image.pixelColor(0, 0), QColor(Qt::red));
     EXPECT_TRUE(messages.isEmpty());
 }
@@ -350,7 +351,8 @@ TEST_P(DamagedPins, AreSetAsideAtTheNextSaveAndToldOnce) {
 
     copyText("new pin");
     pinAt(0);
-    const QString aside = QStringLiteral("pinned-clips-unreadable-%1.json").arg(clock.now().toSecsSinceEpoch());
+    const QString aside =
+        QStringLiteral("pinned-clips-unreadable-%1.json").arg(clock.now().toSecsSinceEpoch());
     EXPECT_EQ(dir.read(aside), damaged);
     EXPECT_EQ(pinsOnDisk().size(), 1);
     EXPECT_EQ(messages, QStringList{ClipboardMonitor::unreadablePinsMessage(dir.file(aside))});

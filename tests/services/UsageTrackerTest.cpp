@@ -26,8 +26,10 @@ struct UsageFixture : ::testing::Test {
 
     void SetUp() override {
         entries.entries = {
-            {"org.mozilla.firefox", "Firefox", "firefox", "firefox", "/usr/share/applications/org.mozilla.firefox.desktop"},
-            {"org.gnome.TextEditor", "Text Editor", "", "", "/usr/share/applications/org.gnome.TextEditor.desktop"},
+            {"org.mozilla.firefox", "Firefox", "firefox", "firefox",
+             "/usr/share/applications/org.mozilla.firefox.desktop"},
+            {"org.gnome.TextEditor", "Text Editor", "", "",
+             "/usr/share/applications/org.gnome.TextEditor.desktop"},
         };
         front("firefox");
         tracker = make();
@@ -37,13 +39,17 @@ struct UsageFixture : ::testing::Test {
         t->onMessage = [this](const QString& m) { messages << m; };
         return t;
     }
-    void front(const QString& windowClass, qint64 pid = 4242) { workspace.front = RunningApp{pid, windowClass}; }
+    void front(const QString& windowClass, qint64 pid = 4242) {
+        workspace.front = RunningApp{pid, windowClass};
+    }
     // The activity clock's next run, `seconds` after the previous one.
     void tickAfter(double seconds, double idle = 0) {
         clock.advance(seconds);
         tracker->tick(idle);
     }
-    double today(const QString& id) const { return tracker->days().value(UsageTracker::dayKey(clock.now())).value(id); }
+    double today(const QString& id) const {
+        return tracker->days().value(UsageTracker::dayKey(clock.now())).value(id);
+    }
     QJsonObject onDisk() const { return QJsonDocument::fromJson(dir.read("usage.json")).object(); }
     double savedSeconds(const char* day, const char* app) const {
         return onDisk().value("days").toObject().value(day).toObject().value(app).toDouble();
@@ -56,11 +62,10 @@ TEST_F(UsageFixture, TicksAddTheirStepCappedAndNotWhileIdle) {
         double idle;
         double added;
     } cases[] = {
-        {10, 0, 10},
-        {300, 0, 15},      // the machine slept: one step at most
-        {10, 119.9, 10},   // still active
-        {10, 120, 0},      // idle
-        {-3600, 0, 0},     // the clock was set back: nothing taken away
+        {10, 0, 10},     {300, 0, 15}, // the machine slept: one step at most
+        {10, 119.9, 10},               // still active
+        {10, 120, 0},                  // idle
+        {-3600, 0, 0},                 // the clock was set back: nothing taken away
         {10, 0, 10},
     };
     double expected = 0;
@@ -81,7 +86,8 @@ TEST_F(UsageFixture, ApplicationsAreNamedByTheirDesktopEntry) {
     front("xterm"); // no entry: its window class
     tickAfter(3);
     EXPECT_EQ(tracker->apps(clock.now()),
-              (QList<UsageTracker::AppSeconds>{{"org.mozilla.firefox", 10}, {"org.gnome.TextEditor", 5}, {"xterm", 3}}));
+              (QList<UsageTracker::AppSeconds>{
+                  {"org.mozilla.firefox", 10}, {"org.gnome.TextEditor", 5}, {"xterm", 3}}));
     EXPECT_DOUBLE_EQ(tracker->total(clock.now()), 18);
     EXPECT_EQ(tracker->names().value("org.mozilla.firefox"), "Firefox");
     EXPECT_FALSE(tracker->names().contains("xterm"));
@@ -98,7 +104,8 @@ TEST_F(UsageFixture, AFirstNameIsKeptWhenTheEntryIsRenamed) {
 }
 
 TEST_F(UsageFixture, NothingIsCountedForSkippedApplicationsOrThisProgram) {
-    for (const char* id : {"com.apple.loginwindow", "com.apple.ScreenSaver.Engine", "app.tallyo.mac", "app.jorv.mac"}) {
+    for (const char* id :
+         {"com.apple.loginwindow", "com.apple.ScreenSaver.Engine", "app.tallyo.mac", "app.jorv.mac"}) {
         front(QString::fromLatin1(id));
         tickAfter(10);
     }
@@ -137,12 +144,14 @@ TEST_F(UsageFixture, SavingKeepsSixtyDaysBackWhateverTheLocale) {
     // Digits, calendar and month names of the user's locale never reach the keys.
     for (const char* locale : {"en_US", "ar_EG", "fa_IR", "th_TH"}) {
         ScopedCalendar local{"Asia/Tehran", QString::fromLatin1(locale)};
-        dir.write("usage.json", R"({"days":{"2026-01-01":{"a":1},"2026-01-02":{"a":2},"2026-03-02":{"a":3}},"names":{}})");
+        dir.write("usage.json",
+                  R"({"days":{"2026-01-01":{"a":1},"2026-01-02":{"a":2},"2026-03-02":{"a":3}},"names":{}})");
         tracker = make();
         clock.set(QDateTime(QDate(2026, 3, 3), QTime(9, 0), Qt::UTC)); // D = 2026-03-03, D-60 = 2026-01-02
         EXPECT_EQ(UsageTracker::dayKey(clock.now()), "2026-03-03") << locale;
         tracker->save();
-        EXPECT_EQ(onDisk().value("days").toObject().keys(), (QStringList{"2026-01-02", "2026-03-02"})) << locale;
+        EXPECT_EQ(onDisk().value("days").toObject().keys(), (QStringList{"2026-01-02", "2026-03-02"}))
+            << locale;
         EXPECT_EQ(tracker->days().size(), 3) << "memory is not pruned";
     }
 }

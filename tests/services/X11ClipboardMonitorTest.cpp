@@ -80,7 +80,8 @@ private:
             reply.property = property;
         } else if (const auto it = targets_.find(target); it != targets_.end()) {
             XChangeProperty(d, request.requestor, property, request.target, 8, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(it->second.constData()), int(it->second.size()));
+                            reinterpret_cast<const unsigned char*>(it->second.constData()),
+                            int(it->second.size()));
             reply.property = property;
         }
         XSendEvent(d, request.requestor, False, 0, reinterpret_cast<XEvent*>(&reply));
@@ -129,7 +130,8 @@ TEST_F(X11ClipboardFixture, TextCopiedByXclipIsRecordedWithinThePollIntervalAndI
     ASSERT_TRUE(waitUntil([&] { return pasteboard->changeCount() > before; }));
     QElapsedTimer sinceCopy;
     sinceCopy.start();
-    ASSERT_TRUE(waitUntil([&] { return !monitor->items().isEmpty(); }, ClipboardMonitor::pollIntervalMs + 500));
+    ASSERT_TRUE(
+        waitUntil([&] { return !monitor->items().isEmpty(); }, ClipboardMonitor::pollIntervalMs + 500));
     EXPECT_LE(sinceCopy.elapsed(), ClipboardMonitor::pollIntervalMs + 500);
     EXPECT_EQ(monitor->items().at(0).text, QStringLiteral("copied in a terminal"));
     EXPECT_FALSE(monitor->timer().isActive()); // nothing runs at rest

@@ -17,9 +17,15 @@ public:
     std::optional<QString> text() const override { return plain; }
     std::optional<QImage> image() const override { return picture; }
 
-    bool writeText(const QString& t) override { return write([&] { plain = t; }); }
-    bool writeImage(const QImage& i) override { return write([&] { picture = i; }); }
-    bool writeFiles(const QList<QUrl>& f) override { return write([&] { files = f; }); }
+    bool writeText(const QString& t) override {
+        return write([&] { plain = t; });
+    }
+    bool writeImage(const QImage& i) override {
+        return write([&] { picture = i; });
+    }
+    bool writeFiles(const QList<QUrl>& f) override {
+        return write([&] { files = f; });
+    }
 
     // Another application's copy.
     void offerText(const QString& t, QMap<QString, QByteArray> extraTypes = {}) {

@@ -4,7 +4,8 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
-QtPasteboard::QtPasteboard(QClipboard* clipboard, QObject* parent) : Pasteboard(parent), clipboard_(clipboard) {
+QtPasteboard::QtPasteboard(QClipboard* clipboard, QObject* parent)
+    : Pasteboard(parent), clipboard_(clipboard) {
     if (clipboard_)
         connect(clipboard_, &QClipboard::dataChanged, this, &QtPasteboard::clipboardChanged);
 }

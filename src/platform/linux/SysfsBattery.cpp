@@ -58,8 +58,8 @@ SysfsBattery::Charger SysfsBattery::charger() const {
         if (const auto power = positive(dir, "power_now")) {
             watts = double(*power) / 1e6;
         } else {
-            const auto volts = positive(dir, "voltage_now") ? positive(dir, "voltage_now")
-                                                            : positive(dir, "voltage_max");
+            const auto volts =
+                positive(dir, "voltage_now") ? positive(dir, "voltage_now") : positive(dir, "voltage_max");
             const auto amps = positive(dir, "current_max");
             if (volts && amps)
                 watts = double(*volts) / 1e6 * double(*amps) / 1e6;
@@ -72,7 +72,8 @@ SysfsBattery::Charger SysfsBattery::charger() const {
 
 std::optional<BatteryReading> SysfsBattery::read() const {
     const QDir root(root_);
-    const QStringList names = root.entryList({QStringLiteral("BAT*")}, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    const QStringList names =
+        root.entryList({QStringLiteral("BAT*")}, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& name : names) {
         const QDir dir(root.filePath(name));
         if (text(dir, "type").value_or(QString()) != u"Battery")
@@ -97,7 +98,8 @@ std::optional<BatteryReading> SysfsBattery::read() const {
         const QString status = text(dir, "status").value_or(QString());
         reading.charging = status == u"Charging";
         const Charger line = charger();
-        reading.externalPower = line.online || reading.charging || status == u"Full" || status == u"Not charging";
+        reading.externalPower =
+            line.online || reading.charging || status == u"Full" || status == u"Not charging";
         if (line.online)
             reading.chargerWatts = line.watts;
 

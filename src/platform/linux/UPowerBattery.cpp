@@ -45,8 +45,8 @@ UPowerBattery::UPowerBattery(QDBusConnection bus, QString sysfsRoot)
     : bus_(std::move(bus)), sysfs_(std::move(sysfsRoot)) {}
 
 std::optional<QVariantMap> UPowerBattery::properties(const QString& path, const QString& interface) const {
-    QDBusMessage call = QDBusMessage::createMethodCall(service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                       QStringLiteral("GetAll"));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        service, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("GetAll"));
     call << interface;
     const QDBusReply<QVariantMap> reply = bus_.call(call, QDBus::Block, timeoutMs);
     if (!reply.isValid())

@@ -132,7 +132,8 @@ void XdgDesktopEntries::scan() const {
             continue;
         stamps_.insert(folder, QFileInfo(folder).lastModified());
         QStringList files;
-        QDirIterator it(folder, QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        QDirIterator it(folder, QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
             const QFileInfo info = it.fileInfo();

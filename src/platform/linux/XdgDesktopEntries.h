@@ -34,7 +34,7 @@ private:
     mutable bool indexed_ = false;
     mutable QHash<QString, QDateTime> stamps_; // every scanned folder's modification time
     mutable QHash<QString, DesktopEntry> byId_;
-    mutable QHash<QString, QString> byClass_;      // StartupWMClass -> id
-    mutable QHash<QString, QString> byClassFold_;  // lower-cased StartupWMClass -> id
-    mutable QHash<QString, QString> byIdFold_;     // lower-cased id -> id
+    mutable QHash<QString, QString> byClass_;     // StartupWMClass -> id
+    mutable QHash<QString, QString> byClassFold_; // lower-cased StartupWMClass -> id
+    mutable QHash<QString, QString> byIdFold_;    // lower-cased id -> id
 };
