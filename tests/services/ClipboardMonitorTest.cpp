@@ -3,6 +3,7 @@
 #include "support/ManualClock.h"
 #include "support/TempDir.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -381,6 +382,21 @@ TEST_F(ClipboardFixture, AnImagePinThatCannotBeEncodedIsToldOnceAndStaysPinned) 
     EXPECT_EQ(describe(monitor->items()), (QStringList{"pin image", "pin text:text pin"}));
     EXPECT_EQ(pinsOnDisk().size(), 1);
     EXPECT_EQ(messages, QStringList{ClipboardMonitor::imagePinMessage()});
+}
+
+TEST_F(ClipboardFixture, APinsFileThatCannotBeWrittenIsToldOnceUntilItWorksAgain) {
+    monitor->configure(dir.file("gone/pinned-clips.json"));
+    copyText("a");
+    copyText("b");
+    pinAt(0);
+    pinAt(1);
+    EXPECT_EQ(messages, QStringList{ClipboardMonitor::pinsNotSavedMessage()});
+    ASSERT_TRUE(QDir(dir.path()).mkdir("gone"));
+    pinAt(0);
+    EXPECT_EQ(messages.size(), 1);
+    ASSERT_TRUE(QDir(dir.file("gone")).removeRecursively());
+    pinAt(0);
+    EXPECT_EQ(messages.size(), 2);
 }
 
 TEST_F(ClipboardFixture, RemovingAPinRewritesThePinsFile) {

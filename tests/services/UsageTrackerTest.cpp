@@ -6,6 +6,8 @@
 #include "support/TempDir.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -94,6 +96,20 @@ TEST_F(UsageFixture, ApplicationsAreNamedByTheirDesktopEntry) {
     EXPECT_EQ(tracker->name("xterm"), "xterm");
     EXPECT_EQ(tracker->name("never.seen"), "never.seen");
     EXPECT_EQ(tracker->name("org.gnome.TextEditor"), "Text Editor");
+}
+
+TEST_F(UsageFixture, IconsComeFromTheEntryAndAreKept) {
+    QImage png(8, 8, QImage::Format_ARGB32);
+    png.fill(Qt::green);
+    const QString iconFile = dir.file("editor.png");
+    ASSERT_TRUE(png.save(iconFile));
+    entries.entries[1].icon = iconFile;
+    const QIcon icon = tracker->icon("org.gnome.TextEditor");
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.pixmap(8, 8).toImage().pixelColor(4, 4), QColor(Qt::green));
+    QFile::remove(iconFile);
+    entries.entries.clear();
+    EXPECT_EQ(tracker->icon("org.gnome.TextEditor").cacheKey(), icon.cacheKey());
 }
 
 TEST_F(UsageFixture, AFirstNameIsKeptWhenTheEntryIsRenamed) {
