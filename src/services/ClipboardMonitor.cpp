@@ -3,7 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/Pasteboard.h"
 
-#include <QFileInfo>
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -18,6 +18,11 @@ void insertBelowPins(QList<ClipItem>& list, ClipItem item) {
     const qsizetype at =
         std::count_if(list.cbegin(), list.cend(), [](const ClipItem& c) { return c.pinned; });
     list.insert(at, std::move(item));
+}
+
+// The file or folder name; a folder's URL may end in a slash.
+QString lastComponent(const QUrl& url) {
+    return QDir::cleanPath(url.toLocalFile()).section(u'/', -1);
 }
 
 } // namespace
@@ -242,7 +247,7 @@ QList<ClipItem> ClipboardMonitor::filtered(const QString& query) const {
             break;
         case ClipItem::Kind::files:
             match = std::any_of(c.files.cbegin(), c.files.cend(),
-                                [&](const QUrl& url) { return url.fileName().toLower().contains(q); });
+                                [&](const QUrl& url) { return lastComponent(url).toLower().contains(q); });
             break;
         case ClipItem::Kind::image:
             for (const char* word : {"image", "photo", "screenshot"})

@@ -239,7 +239,7 @@ TEST_F(ClipboardFixture, CopyBackThatTheClipboardRefusesChangesNothing) {
 }
 
 TEST_F(ClipboardFixture, FilteredSearchesTextFileNamesAndImageWords) {
-    pasteboard.offerFiles({file("/docs/Report.PDF")});
+    pasteboard.offerFiles({file("/docs/Report.PDF"), file("/docs/Archive/")});
     monitor->poll();
     pasteboard.offerImage(redSquare());
     monitor->poll();
@@ -249,7 +249,8 @@ TEST_F(ClipboardFixture, FilteredSearchesTextFileNamesAndImageWords) {
         QString query;
         QStringList expected;
     } cases[] = {
-        {" \tPDF\t ", {"text:pdf export done", "files:Report.PDF"}},
+        {" \tPDF\t ", {"text:pdf export done", "files:Report.PDF,"}},
+        {"ARCHIVE", {"files:Report.PDF,"}}, // a folder by its name
         {"screen", {"image"}},
         {"pho", {"image"}},
         {"img", {}},
