@@ -1,5 +1,7 @@
 #include "platform/linux/XdgDesktopEntries.h"
 
+#include "platform/linux/DesktopFile.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -10,38 +12,6 @@
 #include <algorithm>
 
 namespace {
-
-// The value of a desktop-entry key with its escapes (\s \n \t \r \\) undone.
-QString unescape(const QString& raw) {
-    QString out;
-    out.reserve(raw.size());
-    for (qsizetype i = 0; i < raw.size(); ++i) {
-        const QChar c = raw.at(i);
-        if (c != u'\\' || i + 1 == raw.size()) {
-            out += c;
-            continue;
-        }
-        const QChar next = raw.at(++i);
-        switch (next.unicode()) {
-        case 's':
-            out += u' ';
-            break;
-        case 'n':
-            out += u'\n';
-            break;
-        case 't':
-            out += u'\t';
-            break;
-        case 'r':
-            out += u'\r';
-            break;
-        default:
-            out += next;
-            break;
-        }
-    }
-    return out;
-}
 
 struct Parsed {
     DesktopEntry entry;
@@ -55,45 +25,22 @@ Parsed parse(const QString& path, const QLocale& locale) {
     Parsed parsed;
     parsed.entry.path = path;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!file.open(QIODevice::ReadOnly))
         return parsed;
+    const QHash<QString, QString> keys = desktopFile::entryKeys(file.readAll());
+    const auto value = [&](const QString& key) { return desktopFile::unescape(keys.value(key)); };
     const QString full = locale.name(); // "de_DE"
     const QString language = full.section(u'_', 0, 0);
-    QString plainName;
-    QString fullName;
-    QString languageName;
-    bool inGroup = false;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
-        if (line.isEmpty() || line.startsWith(u'#'))
-            continue;
-        if (line.startsWith(u'[')) {
-            inGroup = line == u"[Desktop Entry]";
-            continue;
-        }
-        if (!inGroup)
-            continue;
-        const qsizetype eq = line.indexOf(u'=');
-        if (eq <= 0)
-            continue;
-        const QString key = line.left(eq).trimmed();
-        const QString value = unescape(line.mid(eq + 1).trimmed());
-        if (key == u"Type")
-            parsed.application = value == u"Application";
-        else if (key == u"Hidden")
-            parsed.hidden = value == u"true";
-        else if (key == u"Icon")
-            parsed.entry.icon = value;
-        else if (key == u"StartupWMClass")
-            parsed.entry.startupWMClass = value;
-        else if (key == u"Name")
-            plainName = value;
-        else if (key == QStringLiteral("Name[%1]").arg(full))
-            fullName = value;
-        else if (key == QStringLiteral("Name[%1]").arg(language))
-            languageName = value;
+    parsed.application = value(QStringLiteral("Type")) == u"Application";
+    parsed.hidden = value(QStringLiteral("Hidden")) == u"true";
+    parsed.entry.icon = value(QStringLiteral("Icon"));
+    parsed.entry.startupWMClass = value(QStringLiteral("StartupWMClass"));
+    for (const QString& key : {QStringLiteral("Name[%1]").arg(full), QStringLiteral("Name[%1]").arg(language),
+                               QStringLiteral("Name")}) {
+        parsed.entry.name = value(key);
+        if (!parsed.entry.name.isEmpty())
+            break;
     }
-    parsed.entry.name = !fullName.isEmpty() ? fullName : !languageName.isEmpty() ? languageName : plainName;
     return parsed;
 }
 
