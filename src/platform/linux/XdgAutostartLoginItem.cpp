@@ -1,5 +1,7 @@
 #include "platform/linux/XdgAutostartLoginItem.h"
 
+#include "platform/linux/DesktopFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -19,36 +21,6 @@ bool isReserved(QChar c) {
     return reserved.contains(c);
 }
 
-// Undoes the escapes of a string-typed desktop entry value.
-QString unescapeString(const QString& value) {
-    QString out;
-    out.reserve(value.size());
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        const QChar c = value[i];
-        if (c != u'\\' || i + 1 == value.size()) {
-            out += c;
-            continue;
-        }
-        const QChar next = value[++i];
-        if (next == u's')
-            out += u' ';
-        else if (next == u'n')
-            out += u'\n';
-        else if (next == u't')
-            out += u'\t';
-        else if (next == u'r')
-            out += u'\r';
-        else if (next == u'\\')
-            out += u'\\';
-        else {
-            // Not a string escape: left for the quoting rules.
-            out += c;
-            out += next;
-        }
-    }
-    return out;
-}
-
 QString escapeString(const QString& value) {
     QString out;
     out.reserve(value.size());
@@ -65,29 +37,6 @@ QString escapeString(const QString& value) {
             out += c;
     }
     return out;
-}
-
-// The keys of the [Desktop Entry] group; later duplicates win, as in
-// most readers.
-QHash<QString, QString> desktopEntryKeys(const QByteArray& bytes) {
-    QHash<QString, QString> keys;
-    bool inEntry = false;
-    for (const QString& rawLine : QString::fromUtf8(bytes).split(u'\n')) {
-        const QString line = rawLine.trimmed();
-        if (line.isEmpty() || line.startsWith(u'#'))
-            continue;
-        if (line.startsWith(u'[')) {
-            inEntry = line == QStringLiteral("[Desktop Entry]");
-            continue;
-        }
-        if (!inEntry)
-            continue;
-        const qsizetype equals = line.indexOf(u'=');
-        if (equals <= 0)
-            continue;
-        keys.insert(line.left(equals).trimmed(), line.mid(equals + 1).trimmed());
-    }
-    return keys;
 }
 
 bool sameProgram(const QString& a, const QString& b) {
@@ -130,7 +79,7 @@ QString XdgAutostartLoginItem::execValue(const QString& program) {
 }
 
 std::optional<QStringList> XdgAutostartLoginItem::execArguments(const QString& value) {
-    const QString line = unescapeString(value);
+    const QString line = desktopFile::unescape(value);
     QStringList arguments;
     QString current;
     bool inArgument = false;
@@ -204,7 +153,7 @@ LoginItem::Status XdgAutostartLoginItem::status() const {
     QFile file(entryPath());
     if (!file.open(QIODevice::ReadOnly))
         return Status::notRegistered;
-    const QHash<QString, QString> keys = desktopEntryKeys(file.readAll());
+    const QHash<QString, QString> keys = desktopFile::entryKeys(file.readAll());
     // Both ways a desktop switches an autostart entry off.
     if (keys.value(QStringLiteral("Hidden")) == QStringLiteral("true"))
         return Status::notRegistered;

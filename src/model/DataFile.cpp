@@ -1,0 +1,61 @@
+#include "model/DataFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+DataFile::DataFile(QString path, bool ownerOnly) : path_(std::move(path)), ownerOnly_(ownerOnly) {}
+
+std::optional<QByteArray> DataFile::read() {
+    damaged_ = false;
+    if (path_.isEmpty() || !QFileInfo::exists(path_))
+        return std::nullopt;
+    QFile file(path_);
+    if (!file.open(QIODevice::ReadOnly)) {
+        damaged_ = true;
+        return std::nullopt;
+    }
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        damaged_ = true;
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+bool DataFile::writeAtomically(const QString& path, const QByteArray& bytes, bool ownerOnly) {
+    // The old file is replaced only once the new one is complete on disk.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (ownerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return false;
+    if (file.write(bytes) != bytes.size())
+        return false; // the unfinished copy is discarded with `file`
+    return file.commit();
+}
+
+DataFile::Written DataFile::write(const QByteArray& bytes, const QDateTime& now) {
+    Written result;
+    if (path_.isEmpty())
+        return result;
+    if (damaged_ && QFileInfo::exists(path_)) {
+        const QFileInfo info(path_);
+        const QDir folder = info.absoluteDir();
+        const QString stem = info.completeBaseName() + QStringLiteral("-unreadable-") +
+                             QString::number(now.toSecsSinceEpoch());
+        const QString suffix = info.suffix().isEmpty() ? QString() : QStringLiteral(".") + info.suffix();
+        QString aside = folder.filePath(stem + suffix);
+        for (int n = 2; QFileInfo::exists(aside); ++n)
+            aside = folder.filePath(stem + QStringLiteral("-%1").arg(n) + suffix);
+        if (!QFile::rename(path_, aside)) {
+            result.blocked = true;
+            return result;
+        }
+        result.keptAt = aside;
+    }
+    damaged_ = false;
+    result.written = writeAtomically(path_, bytes, ownerOnly_);
+    return result;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+// One small JSON file of a feature in the data folder. A file that is there
+// but cannot be read or decoded is never overwritten: the first save after
+// that moves it aside (renamed beside itself, "pins-unreadable-<seconds>.json"
+// for "pins.json") and only then writes the new file. Main thread only.
+class DataFile {
+public:
+    explicit DataFile(QString path = {}, bool ownerOnly = false);
+
+    QString path() const { return path_; }
+    bool isDamaged() const { return damaged_; }
+
+    // The file's bytes; nothing when it does not exist or cannot be read (the
+    // latter counts as damaged).
+    std::optional<QByteArray> read();
+    // The bytes were read but do not decode.
+    void setDamaged() { damaged_ = true; }
+
+    struct Written {
+        bool written = false;
+        // Where a damaged file was moved to by this write.
+        std::optional<QString> keptAt;
+        // The damaged file could not be moved, so nothing was written.
+        bool blocked = false;
+    };
+    // Replaces the file atomically (owner-only permissions when asked for);
+    // a damaged file is moved aside first and nothing is written when that
+    // fails.
+    Written write(const QByteArray& bytes, const QDateTime& now);
+
+    // The atomic write alone: false when the file was not replaced.
+    static bool writeAtomically(const QString& path, const QByteArray& bytes, bool ownerOnly = false);
+
+private:
+    QString path_;
+    bool ownerOnly_ = false;
+    bool damaged_ = false;
+};
