@@ -220,8 +220,11 @@ struct EdsCalendars::Worker {
         if (const auto found = clients.find(uid); found != clients.end())
             return found->second.client;
         ErrorHolder error;
-        EClient* opened =
-            e_cal_client_connect_sync(source, E_CAL_CLIENT_SOURCE_TYPE_EVENTS, 0, cancellable, error.out());
+        // No waiting for an online account to come online (that wait ignores
+        // cancelling): its cached events are read now, later ones arrive as
+        // change notices.
+        EClient* opened = e_cal_client_connect_sync(source, E_CAL_CLIENT_SOURCE_TYPE_EVENTS, guint32(-1),
+                                                    cancellable, error.out());
         if (!opened)
             return nullptr;
         Client client;
@@ -261,10 +264,9 @@ struct EdsCalendars::Worker {
             const QDate day(i_cal_time_get_year(time), i_cal_time_get_month(time), i_cal_time_get_day(time));
             return c.calendar->startOfDay(day);
         }
+        // The library's cached zone, not ours to release.
         ICalTimezone* own = i_cal_time_get_timezone(time);
         const time_t seconds = i_cal_time_as_timet_with_zone(time, own ? own : c.zone);
-        if (own)
-            g_object_unref(own);
         return QDateTime::fromSecsSinceEpoch(qint64(seconds), Qt::UTC);
     }
 
