@@ -72,7 +72,8 @@ QList<pid_t> servicePids() {
 TEST_F(EdsCalendarsTest, ReadsTheFilledCalendarInOrderWithRecurrencesAndNotices) {
     PersonalCalendar personal;
     ASSERT_TRUE(personal.ready()) << personal.message();
-    ASSERT_TRUE(personal.setColor("#3465a4"));
+    // As GNOME Calendar writes it.
+    ASSERT_TRUE(personal.setColor("rgb(52,101,164)"));
     ASSERT_TRUE(personal.addSampleDay());
     ASSERT_TRUE(personal.add("UID:untitled\r\n"
                              "DTSTART:20260611T080000Z\r\nDTEND:20260611T090000Z"));

@@ -31,9 +31,8 @@ public:
     quint64 fetch(const QDateTime& start, const QDateTime& end) override;
     void openSettings() override;
 
-    struct Worker;
-
 private:
+    struct Worker;
     struct Pending;
     // Runs on the worker thread, with the request's GCancellable.
     using Job = std::function<void(Worker&, quint64 request, void* cancellable)>;
