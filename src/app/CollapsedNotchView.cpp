@@ -94,8 +94,8 @@ QString primarySymbol(LeftWing::Primary primary) {
 
 CollapsedNotchView::CollapsedNotchView(NotchModel& model, Store& store, NotchFeatures& features,
                                        const Clock& clock, BannerFactory banners, QWidget* parent)
-    : QWidget(parent), model_(model), store_(store), features_(features), clock_(clock),
-      bannerFactory_(std::move(banners)) {
+    : QWidget(parent), model_(model), store_(store), features_(features),
+      clock_(clock), tools_{store, features, clock}, bannerFactory_(std::move(banners)) {
     setObjectName(QStringLiteral("collapsedNotchView"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -111,85 +111,28 @@ CollapsedNotchView::CollapsedNotchView(NotchModel& model, Store& store, NotchFea
 
     const auto r = [this] { refresh(); };
     connect(&model_, &NotchModel::changed, this, r);
-    connect(&store_, &Store::tasksChanged, this, r);
-    connect(&store_, &Store::categoriesChanged, this, r);
     connect(&store_, &Store::settingsChanged, this, r);
-    connect(&store_, &Store::pomodoroChanged, this, r);
-    connect(&features_.recorder, &ScreenRecorder::changed, this, r);
-    connect(&features_.transcriber, &MeetingTranscriber::changed, this, r);
-    connect(&features_.music, &NowPlaying::changed, this, r);
-    connect(&features_.shelf, &ShelfStore::changed, this, r);
-    connect(&features_.backdrop, &Backdrop::changed, this, r);
-    connect(&features_.rooms, &RoomTimers::roomTimerChanged, this, r);
-    connect(&features_.reminders, &Reminders::dueChanged, this, r);
-    connect(&features_.lock, &LockPrompts::lockPromptChanged, this, r);
+    watchNotchTools(tools_, this, r);
     refresh();
 }
 
 WingInput CollapsedNotchView::wingInput() const {
-    WingInput in;
-    in.now = clock_.now();
-    switch (features_.recorder.phase().kind) {
-    case ScreenRecorder::Phase::Kind::idle:
-        in.recorder = WingInput::Recorder::idle;
-        break;
-    case ScreenRecorder::Phase::Kind::recording:
-        in.recorder = WingInput::Recorder::recording;
-        break;
-    case ScreenRecorder::Phase::Kind::paused:
-        in.recorder = WingInput::Recorder::paused;
-        break;
-    default:
-        in.recorder = WingInput::Recorder::busy;
-    }
-    in.recordingElapsed = features_.recorder.elapsed(in.now);
-    in.transcriberLive = features_.transcriber.phase().kind == MeetingTranscriber::Phase::Kind::live;
-    if (const auto meeting = features_.transcriber.live())
-        in.meetingStart = meeting->start;
-    in.pomodoro = store_.pomodoro();
-    if (const auto task = store_.runningTask()) {
-        in.taskRunning = true;
-        if (const auto category = store_.category(task->categoryID))
-            in.categoryColor = colorFromHex(category->colorHex);
-    }
-    if (const auto entry = store_.runningEntry())
-        in.runningEntryStart = entry->start;
-    in.lateNight = Store::isLateNight(in.now);
-    if (const auto room = features_.rooms.roomTimer())
-        in.room = WingInput::Room{room->title, room->tracked.total, room->tracked.since};
-    if (const auto track = features_.music.track()) {
-        in.trackPresent = true;
-        in.trackPlaying = track->playing;
-    }
-    in.musicTint = features_.music.tint();
-    in.backdropShowsInNotch = features_.backdrop.showsInNotch();
-    const auto layers = features_.backdrop.mixLayers();
-    if (!layers.isEmpty()) {
-        in.backdropSymbol = layers.first().symbol;
-        in.backdropTint = layers.first().tint;
-    }
-    in.backdropSummary = features_.backdrop.mixSummary();
-    in.backdropDucked = features_.backdrop.duck() != Backdrop::Duck::none;
-    in.keepAwakeOn = features_.keepAwakeOn && features_.keepAwakeOn();
-    if (in.keepAwakeOn && features_.keepAwakeShort)
-        in.keepAwakeShort = features_.keepAwakeShort();
-    in.shelfJustAdded = features_.shelf.justAdded();
-    in.shelfCount = int(features_.shelf.items().size());
-    return in;
+    return notchWingInput(tools_);
 }
 
 void CollapsedNotchView::refresh() {
     wings_ = statusWings(wingInput());
+    using Kind = CollapsedBanner::Kind;
     BannerInput b;
-    b.showsMessage = model_.showsMessage();
-    b.showsLyrics = model_.showsLyrics();
-    b.affirmation = model_.sources().affirmation && model_.sources().affirmation().has_value();
-    b.reminderDue = features_.reminders.due().has_value();
-    b.lockPrompt = features_.lock.lockPrompt().has_value();
-    b.callOffer = features_.transcriber.offer().has_value();
-    b.showsCaptions = model_.showsCaptions();
-    b.recorderActive = features_.recorder.phase().kind != ScreenRecorder::Phase::Kind::idle;
-    b.toast = model_.toast().has_value();
+    b.showsMessage = model_.showsBanner(Kind::notchSign);
+    b.showsLyrics = model_.showsBanner(Kind::lyrics);
+    b.affirmation = model_.showsBanner(Kind::affirmation);
+    b.reminderDue = model_.showsBanner(Kind::reminder);
+    b.lockPrompt = model_.showsBanner(Kind::unlockPrompt);
+    b.callOffer = model_.showsBanner(Kind::callOffer);
+    b.showsCaptions = model_.showsBanner(Kind::captions);
+    b.recorderActive = model_.showsBanner(Kind::recordingControls);
+    b.toast = model_.showsBanner(Kind::toast);
     const auto banners = collapsedBanners(b);
     if (banners != banners_) {
         const QList<CollapsedBanner> previous = banners_;

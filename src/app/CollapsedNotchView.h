@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/NotchTool.h"
 #include "ui/CollapsedBanners.h"
 #include "ui/StatusWings.h"
 
@@ -54,6 +55,7 @@ private:
     Store& store_;
     NotchFeatures& features_;
     const Clock& clock_;
+    NotchToolContext tools_;
     BannerFactory bannerFactory_;
     Wings wings_;
     QList<CollapsedBanner> banners_;

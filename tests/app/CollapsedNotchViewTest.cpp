@@ -3,6 +3,8 @@
 #include "StoreHarness.h"
 #include "app/NotchFeatures.h"
 #include "app/NotchModel.h"
+#include "app/NotchTool.h"
+#include "support/FakeDisplayInhibitor.h"
 
 #include <QDir>
 #include <QLabel>
@@ -25,13 +27,11 @@ struct CollapsedFixture : ::testing::Test {
     StoreHarness h;
     std::unique_ptr<Store> store = h.makeStore();
     NotchFeatures features;
-    NotchModel model{*store, notch(), h.clock, notchSources(features)};
-    bool keepAwake = false;
+    FakeDisplayInhibitor inhibitor;
+    KeepAwake keepAwake{inhibitor, h.clock};
+    NotchModel model{*store, notch(), h.clock, notchSources({*store, features, h.clock})};
 
-    CollapsedFixture() {
-        features.keepAwakeOn = [this] { return keepAwake; };
-        features.keepAwakeShort = [] { return QStringLiteral("25m"); };
-    }
+    CollapsedFixture() { features.keepAwake = &keepAwake; }
 
     // Grabs the strip on black (the notch surface) and checks that the wings
     // drew something exactly when they are wider than zero.
@@ -106,7 +106,8 @@ TEST_F(CollapsedFixture, EachWingStateRendersBothWings) {
              features.backdrop.setShowsInNotch(true);
          },
          [&] { features.backdrop.setShowsInNotch(false); }},
-        {"keepawake", [&] { keepAwake = true; }, [&] { keepAwake = false; }},
+        {"keepawake", [&] { keepAwake.set(KeepAwake::Mode::forMinutes(25)); },
+         [&] { keepAwake.set(KeepAwake::Mode::offMode()); }},
         {"shelf",
          [&] {
              features.shelf.setItems({{"/tmp/a.png"}, {"/tmp/b.txt"}});
@@ -141,8 +142,7 @@ TEST_F(CollapsedFixture, OnlyARunningTimeKeepsASecondClockAndOnlyWhileShown) {
     EXPECT_FALSE(view.minuteClockRunning());
     EXPECT_FALSE(view.keepAwakeClockRunning());
 
-    keepAwake = true;
-    view.refresh();
+    keepAwake.set(KeepAwake::Mode::forMinutes(25));
     EXPECT_FALSE(view.secondClockRunning()) << "keep-awake's minutes need no second clock";
     EXPECT_TRUE(view.keepAwakeClockRunning());
 

@@ -62,7 +62,7 @@ protected:
     StoreHarness h;
     std::unique_ptr<Store> store = h.makeStore();
     NotchFeatures features;
-    NotchModel model{*store, notch32(), h.clock, notchSources(features)};
+    NotchModel model{*store, notch32(), h.clock, notchSources({*store, features, h.clock})};
 
     std::unique_ptr<ExpandedView> makeExpanded(ExpandedView::PageFactory pages = {}) {
         model.expand(model.tab());
@@ -185,9 +185,10 @@ TEST_F(NotchViewsTest, RailFollowsPinsAndHiddenTools) {
 }
 
 TEST_F(NotchViewsTest, PageSwitchBuildsOnlyTheSelectedPage) {
+    // What was built, with the open task the model had then.
     QList<std::pair<Tab, std::optional<QUuid>>> built;
-    auto view = makeExpanded([&](Tab tab, const std::optional<QUuid>& detail, QWidget* parent) -> QWidget* {
-        built.append({tab, detail});
+    auto view = makeExpanded([&](Tab tab, QWidget* parent) -> QWidget* {
+        built.append({tab, model.detailTaskID()});
         return tab == Tab::notes ? new QWidget(parent) : nullptr;
     });
     ASSERT_EQ(built.size(), 1);
@@ -195,16 +196,22 @@ TEST_F(NotchViewsTest, PageSwitchBuildsOnlyTheSelectedPage) {
     EXPECT_TRUE(qobject_cast<UnavailablePage*>(view->page()));
     EXPECT_EQ(qobject_cast<UnavailablePage*>(view->page())->text(), "Today is not available yet.");
 
+    // Today builds its page anew for an opened task.
     const QUuid task = QUuid::createUuid();
     model.setDetailTaskID(task);
     EXPECT_EQ(built.last(), std::make_pair(Tab::today, std::optional<QUuid>(task)));
     model.setTab(Tab::notes);
-    EXPECT_EQ(built.last(), std::make_pair(Tab::notes, std::optional<QUuid>{}));
+    EXPECT_EQ(built.last().first, Tab::notes);
     EXPECT_FALSE(qobject_cast<UnavailablePage*>(view->page()));
-    // Elsewhere the open task is kept, and Today shows it again.
+    // Elsewhere the open task is kept and does not rebuild the page; Today
+    // shows it again.
+    qsizetype count = built.size();
+    model.setDetailTaskID(QUuid::createUuid());
+    EXPECT_EQ(built.size(), count);
+    model.setDetailTaskID(task);
     model.setTab(Tab::today);
     EXPECT_EQ(built.last(), std::make_pair(Tab::today, std::optional<QUuid>(task)));
-    const qsizetype count = built.size();
+    count = built.size();
     model.toast("Saved");
     EXPECT_EQ(built.size(), count);
 }

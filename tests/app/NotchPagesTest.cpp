@@ -1,7 +1,7 @@
-#include "app/NotchPages.h"
 #include "app/ExpandedView.h"
 #include "app/NotchFeatures.h"
 #include "app/NotchModel.h"
+#include "app/NotchTool.h"
 #include "tasks/TaskDetailView.h"
 #include "tasks/TaskRow.h"
 #include "tasks/TodayView.h"
@@ -21,11 +21,12 @@ TEST(NotchPages, TodayShowsTheListOrTheOpenTasksDetailAndTheyNavigateThroughTheM
     StoreHarness h;
     auto store = h.makeStore();
     NotchFeatures features;
-    NotchModel model(*store, NotchMetrics{}, h.clock, notchSources(features));
-    const auto pages = notchPages(*store, model, features, h.clock);
+    const NotchToolContext tools{*store, features, h.clock};
+    NotchModel model(*store, NotchMetrics{}, h.clock, notchSources(tools));
+    const auto pages = notchPages(tools, model);
     QWidget parent;
 
-    std::unique_ptr<QWidget> list(pages(Tab::today, std::nullopt, &parent));
+    std::unique_ptr<QWidget> list(pages(Tab::today, &parent));
     ASSERT_TRUE(qobject_cast<TodayView*>(list.get()));
     const QUuid id = StoreHarness::addTask(*store, "Write");
     auto* today = static_cast<TodayView*>(list.get());
@@ -38,7 +39,8 @@ TEST(NotchPages, TodayShowsTheListOrTheOpenTasksDetailAndTheyNavigateThroughTheM
     widgettest::click(*row, QPointF(row->width() / 2.0, row->height() / 2.0));
     EXPECT_EQ(model.detailTaskID(), std::optional<QUuid>(id));
 
-    std::unique_ptr<QWidget> detail(pages(Tab::today, id, &parent));
+    // The model's open task is the page Today builds.
+    std::unique_ptr<QWidget> detail(pages(Tab::today, &parent));
     auto* page = qobject_cast<TaskDetailView*>(detail.get());
     ASSERT_TRUE(page);
     EXPECT_EQ(page->id(), id);
@@ -48,7 +50,7 @@ TEST(NotchPages, TodayShowsTheListOrTheOpenTasksDetailAndTheyNavigateThroughTheM
 
     // Tools that are not built yet get no page from here.
     for (Tab tab : {Tab::media, Tab::shelf, Tab::settings})
-        EXPECT_EQ(pages(tab, std::nullopt, &parent), nullptr);
+        EXPECT_EQ(pages(tab, &parent), nullptr);
 }
 
 TEST(NotchPages, TheOpenPanelRendersTheTodayListAndTheDetail) {
@@ -59,13 +61,14 @@ TEST(NotchPages, TheOpenPanelRendersTheTodayListAndTheDetail) {
     notch.width = 198;
     notch.height = 32;
     notch.hasNotch = true;
-    NotchModel model(*store, notch, h.clock, notchSources(features));
+    const NotchToolContext tools{*store, features, h.clock};
+    NotchModel model(*store, notch, h.clock, notchSources(tools));
     const QUuid id = StoreHarness::addTask(*store, "Write the report");
     StoreHarness::addTask(*store, "Water the plants");
     store->start(id);
     h.clock.advance(95);
     model.expand(NotchModel::Tab::today);
-    ExpandedView view(*store, model, features, h.clock, notchPages(*store, model, features, h.clock));
+    ExpandedView view(*store, model, features, h.clock, notchPages(tools, model));
     view.resize(760 - 28, 440);
     view.show();
     QApplication::processEvents();
