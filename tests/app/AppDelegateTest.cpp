@@ -169,7 +169,7 @@ TEST_F(AppDelegateTest, AllEightDefaultHotKeysAreRegisteredInOrder) {
 TEST_F(AppDelegateTest, CombinationsHeldElsewhereAreNamedInOneToast) {
     center.heldElsewhere = {{40, 6144}, {15, 6144}};
     delegate->start();
-    EXPECT_EQ(model().toast(), "⌃⌥R, ⌃⌥K is used by another app");
+    EXPECT_EQ(model().toast(), "Ctrl+Alt+R, Ctrl+Alt+K is used by another app");
     EXPECT_EQ(grabbed().size(), 6);
     EXPECT_TRUE(center.find(9, 768));
 }
@@ -308,7 +308,7 @@ TEST_F(AppDelegateTest, AKeepAwakeTheSystemRefusesIsToldAsAToast) {
 TEST_F(AppDelegateTest, TheTimerHotKeyStartsAndStopsTrackingWithAToast) {
     delegate->start();
     pressHotKey(17, 2304);
-    EXPECT_EQ(model().toast(), "Nothing to track — ⇧⌘Space adds a task");
+    EXPECT_EQ(model().toast(), "Nothing to track — Shift+Super+Space adds a task");
 
     StoreHarness::addTask(store(), "Write the report");
     pressHotKey(17, 2304);

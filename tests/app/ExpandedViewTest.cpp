@@ -124,11 +124,11 @@ TEST_F(NotchViewsTest, TodayClosesAnOpenDetailOnlyWhenAlreadyOnToday) {
 
 TEST_F(NotchViewsTest, HelpLabelAndHotKeyOfButtons) {
     TabButton record(*store, model, Tab::record, std::nullopt, std::nullopt, true, true);
-    EXPECT_EQ(record.toolTip(), QString::fromUtf8("Record screen  ⌃⌥R"));
+    EXPECT_EQ(record.toolTip(), QString::fromUtf8("Record screen  Ctrl+Alt+R"));
     EXPECT_EQ(record.labelTitle(), "Record");
     store->updateSettings(
         [](Preferences& p) { p.shortcuts["record"] = HotKeyCombo{.keyCode = 9, .modifiers = 768}; });
-    EXPECT_EQ(record.toolTip(), QString::fromUtf8("Record screen  ⇧⌘V"));
+    EXPECT_EQ(record.toolTip(), QString::fromUtf8("Record screen  Shift+Super+V"));
 
     TabButton all(*store, model, Tab::today, QStringLiteral("square.grid.2x2"), QStringLiteral("All tools"));
     EXPECT_EQ(all.toolTip(), "All tools");
