@@ -113,6 +113,22 @@ double primaryWidth(LeftWing::Primary primary) {
 }
 
 constexpr double leftInset = 12;
+
+// The toast's one line: a text wider than the strip ends in an ellipsis
+// rather than losing both ends.
+class ToastLine final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setFont(font());
+        p.setPen(whiteAt(0.9));
+        p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine,
+                   fontMetrics().elidedText(text(), Qt::ElideRight, width()));
+    }
+};
 constexpr int pulseSteps = 12; // one pulse in 1.2 s
 
 QString primarySymbol(LeftWing::Primary primary) {
@@ -227,11 +243,10 @@ void CollapsedNotchView::rebuildBanners(const QList<CollapsedBanner>& previous) 
     for (const auto& banner : banners_) {
         QWidget* content = nullptr;
         if (banner.kind == CollapsedBanner::Kind::toast) {
-            auto* label = new QLabel(model_.toast().value_or(QString()), this);
+            auto* label = new ToastLine(model_.toast().value_or(QString()), this);
             label->setObjectName(QStringLiteral("toast"));
             label->setTextFormat(Qt::PlainText);
             label->setFont(pixelFont(12, QFont::Medium));
-            label->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.9);"));
             label->setAlignment(Qt::AlignCenter);
             content = label;
         } else if (bannerFactory_) {

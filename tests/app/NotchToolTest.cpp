@@ -1,11 +1,15 @@
 #include "app/NotchTool.h"
 
 #include "StoreHarness.h"
+#include "app/ExpandedView.h"
 #include "app/NotchFeatures.h"
+#include "support/WidgetTesting.h"
 #include "tasks/TaskDetailView.h"
+#include "tasks/TaskRow.h"
 #include "tasks/TodayView.h"
 #include "ui/TabTable.h"
 
+#include <QApplication>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -114,33 +118,83 @@ TEST(NotchTools, ClicksOnTheArtworkAndTheBackdropSymbolOpenTheirTools) {
         EXPECT_EQ(wingClickTab(other), std::nullopt);
 }
 
-TEST(NotchTools, OnlyTodayHasAPageAndItFollowsTheOpenTask) {
+namespace {
+
+struct ToolPages : ::testing::Test {
     StoreHarness h;
-    auto store = h.makeStore();
+    std::unique_ptr<Store> store = h.makeStore();
     NotchFeatures features;
-    const NotchToolContext tools{*store, features, h.clock};
-    NotchModel model(*store, NotchMetrics{}, h.clock, notchSources(tools));
-    const auto pages = notchPages(tools, model);
+    NotchToolContext tools{*store, features, h.clock};
+    NotchModel model{*store, NotchMetrics{}, h.clock, notchSources(tools)};
+    std::function<QWidget*(Tab, QWidget*)> pages = notchPages(tools, model);
     QWidget parent;
+};
+
+} // namespace
+
+TEST_F(ToolPages, OnlyTodayHasAPageAndItsVariantIsTheOpenTask) {
     for (const Tab tab : NotchModel::allTabs()) {
         SCOPED_TRACE(NotchModel::tabRaw(tab).toStdString());
         std::unique_ptr<QWidget> page(pages(tab, &parent));
         EXPECT_EQ(page != nullptr, tab == Tab::today);
-        EXPECT_EQ(notchTool(tab).page != nullptr, tab == Tab::today);
     }
     const NotchTool& today = notchTool(Tab::today);
     ASSERT_TRUE(today.pageVariant);
     EXPECT_EQ(today.pageVariant(model), QString());
-    std::unique_ptr<QWidget> list(pages(Tab::today, &parent));
-    EXPECT_TRUE(qobject_cast<TodayView*>(list.get()));
-
-    const QUuid id = StoreHarness::addTask(*store, "Write");
-    model.setDetailTaskID(id);
+    model.setDetailTaskID(QUuid::createUuid());
     EXPECT_NE(today.pageVariant(model), QString());
-    std::unique_ptr<QWidget> detail(pages(Tab::today, &parent));
-    ASSERT_TRUE(qobject_cast<TaskDetailView*>(detail.get()));
-    EXPECT_EQ(static_cast<TaskDetailView*>(detail.get())->id(), id);
     // The list leaves to the leading edge, the detail to the trailing one.
     EXPECT_LT(today.pageTransition({}).offset.x(), 0);
     EXPECT_GT(today.pageTransition(today.pageVariant(model)).offset.x(), 0);
+}
+
+TEST_F(ToolPages, TodayShowsTheListOrTheOpenTasksDetailAndTheyNavigateThroughTheModel) {
+    std::unique_ptr<QWidget> list(pages(Tab::today, &parent));
+    ASSERT_TRUE(qobject_cast<TodayView*>(list.get()));
+    const QUuid id = StoreHarness::addTask(*store, "Write");
+    auto* today = static_cast<TodayView*>(list.get());
+    today->resize(700, 380);
+    parent.show();
+    today->show();
+    QApplication::processEvents();
+    TaskRow* row = today->row(id);
+    ASSERT_TRUE(row);
+    widgettest::click(*row, QPointF(row->width() / 2.0, row->height() / 2.0));
+    EXPECT_EQ(model.detailTaskID(), std::optional<QUuid>(id));
+
+    // The model's open task is the page Today builds.
+    std::unique_ptr<QWidget> detail(pages(Tab::today, &parent));
+    auto* page = qobject_cast<TaskDetailView*>(detail.get());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->id(), id);
+    // The page of a task that is gone closes itself.
+    store->deleteTask(id);
+    EXPECT_TRUE(spinUntil([&] { return !model.detailTaskID(); }));
+}
+
+TEST_F(ToolPages, TheOpenPanelRendersTheTodayListAndTheDetail) {
+    NotchMetrics notch;
+    notch.width = 198;
+    notch.height = 32;
+    notch.hasNotch = true;
+    model.setMetrics(notch);
+    const QUuid id = StoreHarness::addTask(*store, "Write the report");
+    StoreHarness::addTask(*store, "Water the plants");
+    store->start(id);
+    h.clock.advance(95);
+    model.expand(NotchModel::Tab::today);
+    ExpandedView view(*store, model, features, h.clock, pages);
+    view.resize(760 - 28, 440);
+    view.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(qobject_cast<TodayView*>(view.page()));
+    const QImage today = widgettest::render(view, "expanded", "today");
+    EXPECT_EQ(today.size(), QSize(732, 440) * 2);
+    EXPECT_GT(widgettest::litPixels(today), 5000);
+
+    model.setDetailTaskID(id);
+    QApplication::processEvents();
+    ASSERT_TRUE(qobject_cast<TaskDetailView*>(view.page()));
+    const QImage detail = widgettest::render(view, "expanded", "detail");
+    EXPECT_GT(widgettest::litPixels(detail), 5000);
 }
