@@ -129,7 +129,9 @@ protected:
                    fontMetrics().elidedText(text(), Qt::ElideRight, width()));
     }
 };
-constexpr int pulseSteps = 12; // one pulse in 1.2 s
+// One pulse in 1.2 s, in few steps: it runs as long as a task does.
+constexpr int pulseSteps = 8;
+constexpr int pulseStepMs = 150;
 
 QString primarySymbol(LeftWing::Primary primary) {
     switch (primary) {
@@ -161,7 +163,7 @@ CollapsedNotchView::CollapsedNotchView(NotchModel& model, Store& store, NotchFea
     secondTimer_.setInterval(1000);
     minuteTimer_.setInterval(60 * 1000);
     keepAwakeTimer_.setInterval(30 * 1000);
-    pulseTimer_.setInterval(100);
+    pulseTimer_.setInterval(pulseStepMs);
     connect(&keepAwakeTimer_, &QTimer::timeout, this, &CollapsedNotchView::refresh);
     connect(&secondTimer_, &QTimer::timeout, this, &CollapsedNotchView::secondTick);
     connect(&minuteTimer_, &QTimer::timeout, this, &CollapsedNotchView::refresh);
@@ -319,7 +321,12 @@ bool CollapsedNotchView::pulses() const {
 
 void CollapsedNotchView::pulseTick() {
     pulseStep_ = (pulseStep_ + 1) % pulseSteps;
-    update(QRect(0, 0, int(std::ceil(model_.wingWidth())), int(std::ceil(model_.metrics().height))));
+    update(pulseRect());
+}
+
+QRect CollapsedNotchView::pulseRect() const {
+    // The dot, the waveform or the person: each at the wing's leading inset.
+    return QRectF(leftInset - 1, 0, 14, model_.metrics().height).toAlignedRect();
 }
 
 double CollapsedNotchView::pulseLevel() const {
@@ -459,7 +466,7 @@ void CollapsedNotchView::paintLeft(QPainter& p, const QRectF& box) const {
         return;
     }
     case LeftWing::Kind::notes:
-        drawWave(p, QPointF(x + 5, cy), 10, w.color, (pulseStep_ / 2) % 6);
+        drawWave(p, QPointF(x + 5, cy), 10, w.color, pulseStep_ * 6 / pulseSteps);
         x += 10 + 5;
         text(QStringLiteral("Notes"), pixelFont(11, QFont::Bold), w.color);
         return;

@@ -42,8 +42,9 @@ public:
     // The area the one-second clock repaints: the running time and the
     // focus ring.
     QRegion secondRegion() const;
-    // The pulse's brightness now, 0.3 to 1.
+    // The pulse's brightness now, 0.3 to 1, and the area each step repaints.
     double pulseLevel() const;
+    QRect pulseRect() const;
 
     QSize sizeHint() const override;
 

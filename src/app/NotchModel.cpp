@@ -193,10 +193,10 @@ QSizeF NotchModel::collapsedSize() const {
 }
 
 QSizeF NotchModel::expandedSize() const {
-    if (tab_ == Tab::prompter)
-        return clampPaneSize(prompterSize_);
-    if (tab_ == Tab::n2n && n2nWide_)
-        return clampPaneSize(QSizeF(1000, 580));
+    if (const auto pane = notchTool(tab_).paneSize) {
+        if (const std::optional<QSizeF> size = pane(*this))
+            return *size;
+    }
     return QSizeF(760, 440);
 }
 

@@ -240,7 +240,7 @@ void NotchRootView::refresh() {
             transitions::arrive(collapsed_, fade, clip);
     }
 
-    const bool grips = open && model_.tab() == NotchModel::Tab::prompter;
+    const bool grips = open && notchTool(model_.tab()).resizable;
     if (grips && !leadingGrip_) {
         leadingGrip_ = new ResizeGrip(model_, true, this);
         trailingGrip_ = new ResizeGrip(model_, false, this);

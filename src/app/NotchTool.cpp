@@ -392,10 +392,20 @@ QList<NotchTool> makeTools() {
     passwords.keepsItsTab = true;
 
     entry(Tab::message).banners = {{Kind::notchSign, messageBanner}};
-    entry(Tab::n2n).keepsItsTab = true;
+    NotchTool& n2n = entry(Tab::n2n);
+    n2n.keepsItsTab = true;
+    n2n.paneSize = [](const NotchModel& model) -> std::optional<QSizeF> {
+        if (!model.n2nWide())
+            return std::nullopt;
+        return model.clampPaneSize(QSizeF(1000, 580));
+    };
 
     NotchTool& prompter = entry(Tab::prompter);
     prompter.keepsItsTab = true;
+    prompter.resizable = true;
+    prompter.paneSize = [](const NotchModel& model) -> std::optional<QSizeF> {
+        return model.clampPaneSize(model.prompterSize());
+    };
     prompter.holdsOpen = [](const NotchModel& model) {
         return model.prompterPinned() || model.prompterRolling();
     };
@@ -448,6 +458,17 @@ QString NotchTool::title() const {
 
 QString NotchTool::symbol(bool holdingItems) const {
     return tab ? tabTable::symbol(NotchModel::tabRaw(*tab), holdingItems) : QString();
+}
+
+int NotchTool::group() const {
+    if (!tab)
+        return -1;
+    const QString raw = NotchModel::tabRaw(*tab);
+    const QList<QStringList>& groups = tabTable::toolGroups();
+    for (qsizetype i = 0; i < groups.size(); ++i)
+        if (groups[i].contains(raw))
+            return int(i);
+    return -1;
 }
 
 const QList<NotchTool>& notchTools() {

@@ -49,6 +49,11 @@ struct NotchTool {
     // How the page comes and goes for a variant; blur-replace when unset.
     ViewTransition (*pageTransition)(const QString& variant) = nullptr;
 
+    // The open panel's size on this tool, when it is not the usual 760 × 440
+    // (the teleprompter's pane, the wide messaging layout); none: the usual.
+    std::optional<QSizeF> (*paneSize)(const NotchModel&) = nullptr;
+    // Its pane has corner grips that resize it.
+    bool resizable = false;
     // Opening the panel without a tab never leaves this tool's page.
     bool keepsItsTab = false;
     // Opening the panel without a tab goes to this tool when it says so.
@@ -81,6 +86,8 @@ struct NotchTool {
 
     QString title() const;
     QString symbol(bool holdingItems) const;
+    // The rail group the tool is in, from 0; -1 for none (settings, extras).
+    int group() const;
 };
 
 // Every tool: one entry per tab, then the extras without a tab (keep-awake,

@@ -281,9 +281,14 @@ TEST_F(CollapsedFixture, LiveDotsPulseOnlyWhileTheyShow) {
         EXPECT_EQ(view.pulseClockRunning(), c.pulses);
         if (c.pulses) {
             const double level = view.pulseLevel();
-            for (int i = 0; i < 6; ++i)
+            QApplication::processEvents();
+            PaintSpy spy(&view);
+            for (int i = 0; i < 3; ++i)
                 view.pulseTick();
+            QApplication::processEvents();
             EXPECT_NE(view.pulseLevel(), level);
+            EXPECT_FALSE(spy.painted.isEmpty());
+            EXPECT_TRUE(view.pulseRect().contains(spy.painted.boundingRect())) << "only the dot";
             EXPECT_GE(view.pulseLevel(), 0.3);
             view.hide();
             EXPECT_FALSE(view.pulseClockRunning()) << "nothing pulses while the panel is open";

@@ -35,6 +35,14 @@ TEST(NotchTools, EveryTabHasExactlyOneEntryWithTheTabTablesTitleAndSymbol) {
     }
     EXPECT_EQ(seen.size(), NotchModel::allTabs().size());
     EXPECT_EQ(notchTool(Tab::shelf).symbol(true), "tray.full.fill");
+    EXPECT_EQ(notchTool(Tab::today).group(), 0);
+    EXPECT_EQ(notchTool(Tab::clipboard).group(), 1);
+    EXPECT_EQ(notchTool(Tab::n2n).group(), 2);
+    EXPECT_EQ(notchTool(Tab::stats).group(), 3);
+    EXPECT_EQ(notchTool(Tab::settings).group(), -1);
+    // Every tool of the rail is in a group.
+    for (const Tab tab : NotchModel::allTabs())
+        EXPECT_EQ(notchTool(tab).group() >= 0, tab != Tab::settings);
 }
 
 TEST(NotchTools, EveryHotKeyActionBelongsToExactlyOneTool) {
