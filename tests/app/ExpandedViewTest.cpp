@@ -479,3 +479,15 @@ TEST_F(NotchViewsTest, HeaderMascotTypesWhileTrackingAndWearsTheMaskLateAtNight)
     EXPECT_FALSE(mascot());
     transitions::finishAll();
 }
+
+TEST_F(NotchViewsTest, TheClosedNotchFollowsAToolThatStartsWithoutTheModel) {
+    NotchRootView root(*store, model, features, h.clock);
+    root.resize(1440, 900);
+    const double notchOnly = root.shownBodyRect().width();
+    // A recording widens the wings; nothing in the notch model changed.
+    features.recorder.setPhase(ScreenRecorder::Phase::recording());
+    EXPECT_EQ(root.shownBodyRect().width(), model.collapsedSize().width());
+    EXPECT_GT(root.shownBodyRect().width(), notchOnly);
+    features.recorder.setPhase(ScreenRecorder::Phase::idle());
+    EXPECT_EQ(root.shownBodyRect().width(), notchOnly);
+}
