@@ -7,8 +7,8 @@
 #include "app/NotchJorvHost.h"
 #include "app/NotchMetrics.h"
 #include "app/NotchModel.h"
-#include "app/NotchPages.h"
 #include "app/NotchRootView.h"
+#include "app/NotchTool.h"
 #include "app/Power.h"
 #include "app/SettingsWatch.h"
 #include "app/Updater.h"
@@ -134,12 +134,9 @@ void AppDelegate::start() {
     // recorder, meeting store, app manager and meeting transcriber.
 
     features_ = std::make_unique<NotchFeatures>();
-    features_->keepAwakeOn = [this] { return keepAwake_->mode().kind != KeepAwake::Mode::Kind::off; };
-    features_->keepAwakeShort = [this] {
-        return keepAwakeRemainingText(keepAwake_->mode(), keepAwake_->until(), services_.clock.now(), true);
-    };
+    features_->keepAwake = keepAwake_.get();
     model_ = std::make_unique<NotchModel>(*store_, firstScreenMetrics(services_.screens), services_.clock,
-                                          notchSources(*features_));
+                                          notchSources(tools()));
 
     // Not built yet: the transcriber's, recorder's, disk scanner's, app
     // manager's and display manager's messages to showMessage; display
@@ -157,7 +154,7 @@ void AppDelegate::start() {
     // message scheduler; the AI reset watch.
 
     auto* rootView = new NotchRootView(*store_, *model_, *features_, services_.clock);
-    rootView->setPageFactory(notchPages(*store_, *model_, *features_, services_.clock));
+    rootView->setPageFactory(notchPages(tools(), *model_));
     rootView->setHeaderParts(HeaderBar::Parts{
         .focusControl = [this](QWidget* parent) -> QWidget* {
             return new FocusControl(*store_, services_.store.sounds, parent);
@@ -169,7 +166,6 @@ void AppDelegate::start() {
             return new HeaderMascot(*store_, *model_, services_.clock, parent);
         },
     });
-    connect(keepAwake_.get(), &KeepAwake::changed, rootView, &NotchRootView::refresh);
     keepAwake_->onMessage = [self](const QString& text) {
         if (self)
             self->showMessage(text);
@@ -271,39 +267,16 @@ void AppDelegate::updateReady(const QString& version) {
 
 // MARK: hot keys
 
+NotchToolContext AppDelegate::tools() const {
+    return NotchToolContext{*store_, *features_, services_.clock};
+}
+
 std::function<void()> AppDelegate::hotKeyHandler(ShortcutAction action) {
     QPointer<AppDelegate> self(this);
-    switch (action) {
-    case ShortcutAction::toggleTimer:
-        return [self] {
-            if (self)
-                self->model_->toast(self->store_->hotKeyToggle());
-        };
-    case ShortcutAction::clipboard:
-        return [self] {
-            if (self)
-                self->model_->toggle(NotchModel::Tab::clipboard);
-        };
-    case ShortcutAction::passwords:
-        // Remembering the front app and unlocking come with the vault.
-        return [self] {
-            if (self)
-                self->model_->expand(NotchModel::Tab::passwords);
-        };
-    case ShortcutAction::quickTask:
-    case ShortcutAction::record:
-    case ShortcutAction::transcribe:
-    case ShortcutAction::keepAwake:
-        return [self] {
-            if (self)
-                self->keepAwake_->toggle();
-        };
-    case ShortcutAction::backdrop:
-        // Their features are not built yet: the combination is held and a
-        // press does nothing.
-        return [] {};
-    }
-    return [] {};
+    return [self, action] {
+        if (self)
+            pressNotchHotKey(action, self->tools(), *self->model_);
+    };
 }
 
 void AppDelegate::registerHotKeys() {

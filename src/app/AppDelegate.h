@@ -22,6 +22,7 @@ class IdleTime;
 class NotchController;
 class NotchModel;
 struct NotchFeatures;
+struct NotchToolContext;
 class Power;
 class PowerEvents;
 class Screens;
@@ -114,6 +115,7 @@ Q_SIGNALS:
 
 private:
     std::function<void()> hotKeyHandler(ShortcutAction action);
+    NotchToolContext tools() const;
 
     Services services_;
     std::unique_ptr<Power> power_;

@@ -9,9 +9,12 @@
 #include "ui/Symbols.h"
 #include "ui/Transition.h"
 
+#include <QHelpEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -48,13 +51,6 @@ void drawGlyph(QPainter& p, const QString& name, const QPointF& c, double size, 
             p.drawLine(QPointF(c.x() + std::cos(a) * r * 0.75, c.y() + std::sin(a) * r * 0.75),
                        QPointF(c.x() + std::cos(a) * r, c.y() + std::sin(a) * r));
         }
-    } else if (name == QLatin1String("waveform")) {
-        p.setPen(QPen(color, 1.6, Qt::SolidLine, Qt::RoundCap));
-        const double hs[] = {0.4, 0.8, 1.0, 0.6, 0.3};
-        for (int i = 0; i < 5; ++i) {
-            const double x = c.x() - r + i * size / 4;
-            p.drawLine(QPointF(x, c.y() - hs[i] * r), QPointF(x, c.y() + hs[i] * r));
-        }
     } else {
         // A rounded square for symbols without a stand-in shape.
         p.drawRoundedRect(QRectF(c.x() - r, c.y() - r, size, size), size * 0.25, size * 0.25);
@@ -75,6 +71,68 @@ void drawBars(QPainter& p, const QRectF& box, const QColor& color) {
     p.restore();
 }
 
+// The live transcription's waveform, its bars lit one after another from the
+// left: `lit` of the five are fully coloured.
+void drawWave(QPainter& p, const QPointF& c, double size, const QColor& color, int lit) {
+    p.save();
+    const double r = size / 2;
+    const double hs[] = {0.4, 0.8, 1.0, 0.6, 0.3};
+    for (int i = 0; i < 5; ++i) {
+        QColor bar = color;
+        if (i >= lit)
+            bar.setAlphaF(color.alphaF() * 0.35f);
+        p.setPen(QPen(bar, 1.6, Qt::SolidLine, Qt::RoundCap));
+        const double x = c.x() - r + i * size / 4;
+        p.drawLine(QPointF(x, c.y() - hs[i] * r), QPointF(x, c.y() + hs[i] * r));
+    }
+    p.restore();
+}
+
+// The width of the left wing's primary item.
+double primaryWidth(LeftWing::Primary primary) {
+    switch (primary) {
+    case LeftWing::Primary::none:
+        return 0;
+    case LeftWing::Primary::focusRing:
+        return 18;
+    case LeftWing::Primary::breakCup:
+        return 11;
+    case LeftWing::Primary::bat:
+        return 26;
+    case LeftWing::Primary::artwork:
+        return 20;
+    case LeftWing::Primary::backdropSymbol:
+    case LeftWing::Primary::shelfTray:
+        return 10.5;
+    case LeftWing::Primary::taskDot:
+        return 7;
+    case LeftWing::Primary::room:
+        return 9;
+    }
+    return 0;
+}
+
+constexpr double leftInset = 12;
+
+// The toast's one line: a text wider than the strip ends in an ellipsis
+// rather than losing both ends.
+class ToastLine final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setFont(font());
+        p.setPen(whiteAt(0.9));
+        p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine,
+                   fontMetrics().elidedText(text(), Qt::ElideRight, width()));
+    }
+};
+// One pulse in 1.2 s, in few steps: it runs as long as a task does.
+constexpr int pulseSteps = 8;
+constexpr int pulseStepMs = 150;
+
 QString primarySymbol(LeftWing::Primary primary) {
     switch (primary) {
     case LeftWing::Primary::breakCup:
@@ -94,8 +152,8 @@ QString primarySymbol(LeftWing::Primary primary) {
 
 CollapsedNotchView::CollapsedNotchView(NotchModel& model, Store& store, NotchFeatures& features,
                                        const Clock& clock, BannerFactory banners, QWidget* parent)
-    : QWidget(parent), model_(model), store_(store), features_(features), clock_(clock),
-      bannerFactory_(std::move(banners)) {
+    : QWidget(parent), model_(model), store_(store), features_(features),
+      clock_(clock), tools_{store, features, clock}, bannerFactory_(std::move(banners)) {
     setObjectName(QStringLiteral("collapsedNotchView"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -105,91 +163,36 @@ CollapsedNotchView::CollapsedNotchView(NotchModel& model, Store& store, NotchFea
     secondTimer_.setInterval(1000);
     minuteTimer_.setInterval(60 * 1000);
     keepAwakeTimer_.setInterval(30 * 1000);
+    pulseTimer_.setInterval(pulseStepMs);
     connect(&keepAwakeTimer_, &QTimer::timeout, this, &CollapsedNotchView::refresh);
-    connect(&secondTimer_, &QTimer::timeout, this, &CollapsedNotchView::refresh);
+    connect(&secondTimer_, &QTimer::timeout, this, &CollapsedNotchView::secondTick);
     connect(&minuteTimer_, &QTimer::timeout, this, &CollapsedNotchView::refresh);
+    connect(&pulseTimer_, &QTimer::timeout, this, &CollapsedNotchView::pulseTick);
 
     const auto r = [this] { refresh(); };
     connect(&model_, &NotchModel::changed, this, r);
-    connect(&store_, &Store::tasksChanged, this, r);
-    connect(&store_, &Store::categoriesChanged, this, r);
     connect(&store_, &Store::settingsChanged, this, r);
-    connect(&store_, &Store::pomodoroChanged, this, r);
-    connect(&features_.recorder, &ScreenRecorder::changed, this, r);
-    connect(&features_.transcriber, &MeetingTranscriber::changed, this, r);
-    connect(&features_.music, &NowPlaying::changed, this, r);
-    connect(&features_.shelf, &ShelfStore::changed, this, r);
-    connect(&features_.backdrop, &Backdrop::changed, this, r);
-    connect(&features_.rooms, &RoomTimers::roomTimerChanged, this, r);
-    connect(&features_.reminders, &Reminders::dueChanged, this, r);
-    connect(&features_.lock, &LockPrompts::lockPromptChanged, this, r);
+    watchNotchTools(tools_, this, r);
     refresh();
 }
 
 WingInput CollapsedNotchView::wingInput() const {
-    WingInput in;
-    in.now = clock_.now();
-    switch (features_.recorder.phase().kind) {
-    case ScreenRecorder::Phase::Kind::idle:
-        in.recorder = WingInput::Recorder::idle;
-        break;
-    case ScreenRecorder::Phase::Kind::recording:
-        in.recorder = WingInput::Recorder::recording;
-        break;
-    case ScreenRecorder::Phase::Kind::paused:
-        in.recorder = WingInput::Recorder::paused;
-        break;
-    default:
-        in.recorder = WingInput::Recorder::busy;
-    }
-    in.recordingElapsed = features_.recorder.elapsed(in.now);
-    in.transcriberLive = features_.transcriber.phase().kind == MeetingTranscriber::Phase::Kind::live;
-    if (const auto meeting = features_.transcriber.live())
-        in.meetingStart = meeting->start;
-    in.pomodoro = store_.pomodoro();
-    if (const auto task = store_.runningTask()) {
-        in.taskRunning = true;
-        if (const auto category = store_.category(task->categoryID))
-            in.categoryColor = colorFromHex(category->colorHex);
-    }
-    if (const auto entry = store_.runningEntry())
-        in.runningEntryStart = entry->start;
-    in.lateNight = store_.isLateNight(in.now);
-    if (const auto room = features_.rooms.roomTimer())
-        in.room = WingInput::Room{room->title, room->tracked.total, room->tracked.since};
-    if (const auto track = features_.music.track()) {
-        in.trackPresent = true;
-        in.trackPlaying = track->playing;
-    }
-    in.musicTint = features_.music.tint();
-    in.backdropShowsInNotch = features_.backdrop.showsInNotch();
-    const auto layers = features_.backdrop.mixLayers();
-    if (!layers.isEmpty()) {
-        in.backdropSymbol = layers.first().symbol;
-        in.backdropTint = layers.first().tint;
-    }
-    in.backdropSummary = features_.backdrop.mixSummary();
-    in.backdropDucked = features_.backdrop.duck() != Backdrop::Duck::none;
-    in.keepAwakeOn = features_.keepAwakeOn && features_.keepAwakeOn();
-    if (in.keepAwakeOn && features_.keepAwakeShort)
-        in.keepAwakeShort = features_.keepAwakeShort();
-    in.shelfJustAdded = features_.shelf.justAdded();
-    in.shelfCount = int(features_.shelf.items().size());
-    return in;
+    return notchWingInput(tools_);
 }
 
 void CollapsedNotchView::refresh() {
     wings_ = statusWings(wingInput());
+    using Kind = CollapsedBanner::Kind;
     BannerInput b;
-    b.showsMessage = model_.showsMessage();
-    b.showsLyrics = model_.showsLyrics();
-    b.affirmation = model_.sources().affirmation && model_.sources().affirmation().has_value();
-    b.reminderDue = features_.reminders.due().has_value();
-    b.lockPrompt = features_.lock.lockPrompt().has_value();
-    b.callOffer = features_.transcriber.offer().has_value();
-    b.showsCaptions = model_.showsCaptions();
-    b.recorderActive = features_.recorder.phase().kind != ScreenRecorder::Phase::Kind::idle;
-    b.toast = model_.toast().has_value();
+    b.showsMessage = model_.showsBanner(Kind::notchSign);
+    b.showsLyrics = model_.showsBanner(Kind::lyrics);
+    b.affirmation = model_.showsBanner(Kind::affirmation);
+    b.reminderDue = model_.showsBanner(Kind::reminder);
+    b.lockPrompt = model_.showsBanner(Kind::unlockPrompt);
+    b.callOffer = model_.showsBanner(Kind::callOffer);
+    b.showsCaptions = model_.showsBanner(Kind::captions);
+    b.recorderActive = model_.showsBanner(Kind::recordingControls);
+    b.toast = model_.showsBanner(Kind::toast);
     const auto banners = collapsedBanners(b);
     if (banners != banners_) {
         const QList<CollapsedBanner> previous = banners_;
@@ -242,11 +245,10 @@ void CollapsedNotchView::rebuildBanners(const QList<CollapsedBanner>& previous) 
     for (const auto& banner : banners_) {
         QWidget* content = nullptr;
         if (banner.kind == CollapsedBanner::Kind::toast) {
-            auto* label = new QLabel(model_.toast().value_or(QString()), this);
+            auto* label = new ToastLine(model_.toast().value_or(QString()), this);
             label->setObjectName(QStringLiteral("toast"));
             label->setTextFormat(Qt::PlainText);
             label->setFont(pixelFont(12, QFont::Medium));
-            label->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.9);"));
             label->setAlignment(Qt::AlignCenter);
             content = label;
         } else if (bannerFactory_) {
@@ -300,6 +302,98 @@ void CollapsedNotchView::updateClocks() {
     } else {
         keepAwakeTimer_.stop();
     }
+    if (shown && pulses()) {
+        if (!pulseTimer_.isActive())
+            pulseTimer_.start();
+    } else {
+        pulseTimer_.stop();
+    }
+}
+
+bool CollapsedNotchView::pulses() const {
+    const LeftWing& w = wings_.left;
+    if (model_.wingWidth() <= 0)
+        return false;
+    return w.kind == LeftWing::Kind::recording || w.kind == LeftWing::Kind::notes ||
+           (w.kind == LeftWing::Kind::row &&
+            (w.primary == LeftWing::Primary::taskDot || w.primary == LeftWing::Primary::room));
+}
+
+void CollapsedNotchView::pulseTick() {
+    pulseStep_ = (pulseStep_ + 1) % pulseSteps;
+    update(pulseRect());
+}
+
+QRect CollapsedNotchView::pulseRect() const {
+    // The dot, the waveform or the person: each at the wing's leading inset.
+    return QRectF(leftInset - 1, 0, 14, model_.metrics().height).toAlignedRect();
+}
+
+double CollapsedNotchView::pulseLevel() const {
+    return 0.3 + 0.7 * (0.5 + 0.5 * std::cos(2 * M_PI * pulseStep_ / pulseSteps));
+}
+
+void CollapsedNotchView::secondTick() {
+    Wings next = statusWings(wingInput());
+    // Only the running time and the focus ring move on their own; anything
+    // else that changed takes a full refresh.
+    Wings same = next;
+    same.right.text = wings_.right.text;
+    same.left.progress = wings_.left.progress;
+    if (same.width != wings_.width || !(same.left == wings_.left) || !(same.right == wings_.right) ||
+        same.secondClock != wings_.secondClock || same.minuteClock != wings_.minuteClock ||
+        same.keepAwakeClock != wings_.keepAwakeClock) {
+        refresh();
+        return;
+    }
+    const Wings before = wings_;
+    wings_ = next;
+    if (next.right.text != before.right.text || next.left.progress != before.left.progress)
+        update(secondRegion());
+}
+
+QRegion CollapsedNotchView::secondRegion() const {
+    const double wing = model_.wingWidth();
+    const double h = model_.metrics().height;
+    QRegion region(QRectF(width() - wing, 0, wing, h).toAlignedRect());
+    if (wings_.left.kind == LeftWing::Kind::row && wings_.left.primary == LeftWing::Primary::focusRing)
+        region += QRectF(leftInset - 1, h / 2 - 10, 20, 20).toAlignedRect();
+    return region;
+}
+
+QRectF CollapsedNotchView::leftItemRect() const {
+    const double wing = model_.wingWidth();
+    if (wing <= 0 || wings_.left.kind != LeftWing::Kind::row)
+        return {};
+    const double w = primaryWidth(wings_.left.primary);
+    return w > 0 ? QRectF(leftInset, 0, w, model_.metrics().height) : QRectF();
+}
+
+bool CollapsedNotchView::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QRectF item = leftItemRect();
+        if (item.contains(help->pos()) && !wings_.left.tooltip.isEmpty()) {
+            QToolTip::showText(help->globalPos(), wings_.left.tooltip, this, item.toAlignedRect());
+        } else {
+            QToolTip::hideText();
+            event->ignore();
+        }
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void CollapsedNotchView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && leftItemRect().contains(event->position())) {
+        if (const auto tab = wingClickTab(wings_.left.primary)) {
+            model_.expand(*tab);
+            event->accept();
+            return;
+        }
+    }
+    // Anywhere else the notch opens as a whole.
+    event->ignore();
 }
 
 void CollapsedNotchView::fetchLyricsIfWanted() {
@@ -324,6 +418,7 @@ void CollapsedNotchView::hideEvent(QHideEvent* event) {
     secondTimer_.stop();
     minuteTimer_.stop();
     keepAwakeTimer_.stop();
+    pulseTimer_.stop();
 }
 
 QSize CollapsedNotchView::sizeHint() const {
@@ -344,7 +439,7 @@ void CollapsedNotchView::paintEvent(QPaintEvent*) {
 
 void CollapsedNotchView::paintLeft(QPainter& p, const QRectF& box) const {
     const LeftWing& w = wings_.left;
-    double x = box.left() + 12;
+    double x = box.left() + leftInset;
     const double cy = box.center().y();
     auto text = [&](const QString& s, const QFont& font, const QColor& color) {
         p.setFont(font);
@@ -360,14 +455,18 @@ void CollapsedNotchView::paintLeft(QPainter& p, const QRectF& box) const {
     case LeftWing::Kind::paused: {
         const bool rec = w.kind == LeftWing::Kind::recording;
         const double size = rec ? 8 : 9;
+        // The dot pulses while recording and stands still while paused.
+        QColor dot = w.color;
+        if (rec)
+            dot.setAlphaF(float(pulseLevel()));
         drawGlyph(p, rec ? QStringLiteral("circle.fill") : QStringLiteral("pause.fill"),
-                  QPointF(x + size / 2, cy), size, w.color);
+                  QPointF(x + size / 2, cy), size, dot);
         x += size + 5;
         text(rec ? QStringLiteral("REC") : QStringLiteral("Paused"), pixelFont(11, QFont::Bold), w.color);
         return;
     }
     case LeftWing::Kind::notes:
-        drawGlyph(p, QStringLiteral("waveform"), QPointF(x + 5, cy), 10, w.color, QFont::Bold);
+        drawWave(p, QPointF(x + 5, cy), 10, w.color, pulseStep_ * 6 / pulseSteps);
         x += 10 + 5;
         text(QStringLiteral("Notes"), pixelFont(11, QFont::Bold), w.color);
         return;
@@ -426,16 +525,22 @@ void CollapsedNotchView::paintLeft(QPainter& p, const QRectF& box) const {
         x += 10.5;
         any = true;
         break;
-    case LeftWing::Primary::taskDot:
-        drawGlyph(p, primarySymbol(w.primary), QPointF(x + 3.5, cy), 7, w.color);
+    case LeftWing::Primary::taskDot: {
+        QColor dot = w.color;
+        dot.setAlphaF(float(dot.alphaF() * pulseLevel()));
+        drawGlyph(p, primarySymbol(w.primary), QPointF(x + 3.5, cy), 7, dot);
         x += 7;
         any = true;
         break;
-    case LeftWing::Primary::room:
-        drawGlyph(p, primarySymbol(w.primary), QPointF(x + 4.5, cy), 9, w.color);
+    }
+    case LeftWing::Primary::room: {
+        QColor person = w.color;
+        person.setAlphaF(float(person.alphaF() * pulseLevel()));
+        drawGlyph(p, primarySymbol(w.primary), QPointF(x + 4.5, cy), 9, person);
         x += 9;
         any = true;
         break;
+    }
     case LeftWing::Primary::shelfTray:
         drawGlyph(p, primarySymbol(w.primary), QPointF(x + 5.25, cy), 10.5, w.color);
         x += 10.5;

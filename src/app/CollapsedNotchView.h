@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/NotchTool.h"
 #include "ui/CollapsedBanners.h"
 #include "ui/StatusWings.h"
 
@@ -15,7 +16,9 @@ struct NotchFeatures;
 
 // The closed notch: the wings row beside the camera housing and the banners
 // below it. Redraws on model changes; only a wing that shows a running time
-// keeps a one-second clock (a minute clock for the task dot and bat).
+// keeps a one-second clock (a minute clock for the task dot and bat), and
+// each second repaints only the time; a live dot keeps a pulse clock that
+// repaints only its wing.
 class CollapsedNotchView : public QWidget {
     Q_OBJECT
 public:
@@ -31,20 +34,38 @@ public:
     bool secondClockRunning() const { return secondTimer_.isActive(); }
     bool minuteClockRunning() const { return minuteTimer_.isActive(); }
     bool keepAwakeClockRunning() const { return keepAwakeTimer_.isActive(); }
+    bool pulseClockRunning() const { return pulseTimer_.isActive(); }
+
+    // Where the left wing's primary item is (its tooltip and click target);
+    // empty while it shows none.
+    QRectF leftItemRect() const;
+    // The area the one-second clock repaints: the running time and the
+    // focus ring.
+    QRegion secondRegion() const;
+    // The pulse's brightness now, 0.3 to 1, and the area each step repaints.
+    double pulseLevel() const;
+    QRect pulseRect() const;
 
     QSize sizeHint() const override;
 
 public Q_SLOTS:
     // Re-reads the models and redraws.
     void refresh();
+    // One second passed: a changed time repaints only itself.
+    void secondTick();
+    // One step of the live dots' pulse.
+    void pulseTick();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
     void updateClocks();
+    bool pulses() const;
     void rebuildBanners(const QList<CollapsedBanner>& previous);
     void fetchLyricsIfWanted();
     void paintLeft(QPainter& p, const QRectF& box) const;
@@ -54,6 +75,7 @@ private:
     Store& store_;
     NotchFeatures& features_;
     const Clock& clock_;
+    NotchToolContext tools_;
     BannerFactory bannerFactory_;
     Wings wings_;
     QList<CollapsedBanner> banners_;
@@ -61,5 +83,7 @@ private:
     QTimer secondTimer_;
     QTimer minuteTimer_;
     QTimer keepAwakeTimer_;
+    QTimer pulseTimer_;
+    int pulseStep_ = 0;
     std::optional<QString> lyricsKey_;
 };

@@ -1,12 +1,12 @@
 #include "app/ExpandedView.h"
 
 #include "app/NotchFeatures.h"
+#include "app/NotchTool.h"
 #include "app/TabRail.h"
 #include "model/Store.h"
 #include "ui/AwayCard.h"
 #include "ui/Controls.h"
 #include "ui/Symbols.h"
-#include "ui/TabTable.h"
 #include "ui/Transition.h"
 
 #include <QPainter>
@@ -133,13 +133,10 @@ private:
     LockPrompt prompt_;
 };
 
-// How a page comes and goes: the Today list to and from the leading edge,
-// a task's detail to and from the trailing edge, every other page by
-// blurring.
-ViewTransition pageTransition(NotchModel::Tab tab, const std::optional<QUuid>& detail) {
-    if (tab == NotchModel::Tab::today)
-        return ViewTransition::slide(detail ? Qt::RightEdge : Qt::LeftEdge);
-    return ViewTransition::blurReplace();
+// How a tool's page comes and goes: its own way, or by blurring.
+ViewTransition pageTransition(NotchModel::Tab tab, const QString& variant) {
+    const auto transition = notchTool(tab).pageTransition;
+    return transition ? transition(variant) : ViewTransition::blurReplace();
 }
 
 // Shows or hides a layer with its transition; a layer that stays shown is
@@ -163,13 +160,13 @@ void showLayer(QWidget* layer, bool shown, const ViewTransition& t) {
 UnavailablePage::UnavailablePage(NotchModel::Tab tab, QWidget* parent) : QWidget(parent), tab_(tab) {}
 
 QString UnavailablePage::text() const {
-    return tabTable::title(NotchModel::tabRaw(tab_)) + QStringLiteral(" is not available yet.");
+    return notchTool(tab_).title() + QStringLiteral(" is not available yet.");
 }
 
 void UnavailablePage::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QString symbol = tabTable::symbol(NotchModel::tabRaw(tab_), false);
+    const QString symbol = notchTool(tab_).symbol(false);
     const QRectF area(rect());
     Symbols::draw(p, QRectF(0, area.center().y() - 40, area.width(), 36), symbol, 28, QFont::DemiBold,
                   whiteAt(0.35));
@@ -225,9 +222,8 @@ void ExpandedView::refresh() {
 
 void ExpandedView::updatePage() {
     const NotchModel::Tab tab = model_.tab();
-    // The open task only counts on Today; elsewhere it is kept but not read.
-    const std::optional<QUuid> detail = tab == NotchModel::Tab::today ? model_.detailTaskID() : std::nullopt;
-    const auto key = std::make_pair(tab, detail);
+    const auto variant = notchTool(tab).pageVariant;
+    const auto key = std::make_pair(tab, variant ? variant(model_) : QString());
     if (pageKey_ == key && page_)
         return;
     const auto oldKey = pageKey_;
@@ -240,7 +236,7 @@ void ExpandedView::updatePage() {
         page_->hide();
         page_->deleteLater();
     }
-    QWidget* page = pages_ ? pages_(tab, detail, this) : nullptr;
+    QWidget* page = pages_ ? pages_(tab, this) : nullptr;
     if (!page)
         page = new UnavailablePage(tab, this);
     page->setParent(this);
@@ -248,7 +244,7 @@ void ExpandedView::updatePage() {
     placePage();
     page->show();
     if (built_)
-        transitions::arrive(page, pageTransition(tab, detail));
+        transitions::arrive(page, pageTransition(tab, key.second));
 }
 
 void ExpandedView::updateLayers() {

@@ -4,7 +4,6 @@
 #include "app/NotchModel.h"
 
 #include <QPointer>
-#include <QUuid>
 #include <QWidget>
 
 #include <functional>
@@ -35,10 +34,9 @@ private:
 class ExpandedView : public QWidget {
     Q_OBJECT
 public:
-    // Builds a feature's page for a tab (with the open task's id on Today);
-    // nullptr when the feature has none yet.
-    using PageFactory = std::function<QWidget*(NotchModel::Tab tab, const std::optional<QUuid>& detailTaskID,
-                                               QWidget* parent)>;
+    // Builds a feature's page for a tab; nullptr when the feature has none
+    // yet. A tool's own state (Today's open task) is the tool's business.
+    using PageFactory = std::function<QWidget*(NotchModel::Tab tab, QWidget* parent)>;
 
     ExpandedView(Store& store, NotchModel& model, NotchFeatures& features, const Clock& clock,
                  PageFactory pages = {}, HeaderBar::Parts headerParts = {}, QWidget* parent = nullptr);
@@ -74,7 +72,7 @@ private:
     HeaderBar* header_ = nullptr;
     TabRail* rail_ = nullptr;
     QPointer<QWidget> page_;
-    std::optional<std::pair<NotchModel::Tab, std::optional<QUuid>>> pageKey_;
+    std::optional<std::pair<NotchModel::Tab, QString>> pageKey_;
     QWidget* reminder_ = nullptr;
     QWidget* toast_ = nullptr;
     QPointer<QWidget> away_;

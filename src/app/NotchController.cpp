@@ -194,10 +194,7 @@ void NotchController::tickWithSample() {
 
 bool NotchController::shouldStayOpen() const {
     return model_.store().away().has_value() || model_.recordingShortcut() || model_.shelfDragActive() ||
-           model_.draggingOut() || model_.resizing() ||
-           (model_.tab() == NotchModel::Tab::prompter &&
-            (model_.prompterPinned() || model_.prompterRolling())) ||
-           panel_->isTypingInTextField();
+           model_.draggingOut() || model_.resizing() || model_.toolHoldsOpen() || panel_->isTypingInTextField();
 }
 
 void NotchController::trackDrag() {

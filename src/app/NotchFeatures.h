@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/NotchModel.h"
 #include "apps/LockPrompt.h"
 #include "backdrop/Backdrop.h"
 #include "media/NowPlaying.h"
@@ -10,9 +9,13 @@
 #include "studio/ScreenRecorder.h"
 #include "workrooms/RoomTimer.h"
 
+#include <QSizeF>
 #include <QString>
 
 #include <functional>
+#include <optional>
+
+class KeepAwake;
 
 // The models of the features around the notch, created once at start-up.
 // Until each feature's engine exists they stay in their idle state.
@@ -25,15 +28,12 @@ struct NotchFeatures {
     RoomTimers rooms;
     Reminders reminders;
     LockPrompts lock;
-    // Keep-awake, read through its owner: any mode but off, and the short
-    // remaining text. Unset reads as off.
-    std::function<bool()> keepAwakeOn;
-    std::function<QString()> keepAwakeShort;
+    // Owned by the application delegate; none reads as off.
+    KeepAwake* keepAwake = nullptr;
+    // Not built yet, read through their owners once they are: the current
+    // lyrics have at least one line; the affirmation shown now and the size
+    // of its banner. Unset reads as nothing.
+    std::function<bool()> lyricsHaveLines;
+    std::function<std::optional<QString>()> affirmation;
+    std::function<QSizeF(const QString&)> affirmationBannerSize;
 };
-
-NotchModel::Activity recorderActivity(const ScreenRecorder& recorder);
-NotchModel::Activity transcriberActivity(const MeetingTranscriber& transcriber);
-
-// What NotchModel reads of the features. The callbacks hold references into
-// `features`, which must outlive the model.
-NotchModel::Sources notchSources(const NotchFeatures& features);

@@ -1,87 +1,31 @@
 #include "app/NotchModel.h"
 
+#include "app/NotchTool.h"
 #include "model/Store.h"
 #include "platform/Clock.h"
+#include "ui/TabTable.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-struct TabName {
-    NotchModel::Tab tab;
-    const char* raw;
-};
-
-constexpr TabName tabNames[] = {
-    {NotchModel::Tab::today, "today"},
-    {NotchModel::Tab::media, "media"},
-    {NotchModel::Tab::backdrop, "backdrop"},
-    {NotchModel::Tab::reminders, "reminders"},
-    {NotchModel::Tab::affirmations, "affirmations"},
-    {NotchModel::Tab::shelf, "shelf"},
-    {NotchModel::Tab::notes, "notes"},
-    {NotchModel::Tab::record, "record"},
-    {NotchModel::Tab::snap, "snap"},
-    {NotchModel::Tab::meetings, "meetings"},
-    {NotchModel::Tab::usage, "usage"},
-    {NotchModel::Tab::ai, "ai"},
-    {NotchModel::Tab::disk, "disk"},
-    {NotchModel::Tab::displays, "displays"},
-    {NotchModel::Tab::stats, "stats"},
-    {NotchModel::Tab::clipboard, "clipboard"},
-    {NotchModel::Tab::passwords, "passwords"},
-    {NotchModel::Tab::message, "message"},
-    {NotchModel::Tab::n2n, "n2n"},
-    {NotchModel::Tab::prompter, "prompter"},
-    {NotchModel::Tab::settings, "settings"},
-};
-
-// Tabs whose page the user is working in: opening by hover never leaves
-// them for Media.
-bool keepsItsTab(NotchModel::Tab tab) {
-    using Tab = NotchModel::Tab;
-    return tab == Tab::prompter || tab == Tab::record || tab == Tab::meetings || tab == Tab::n2n ||
-           tab == Tab::passwords || tab == Tab::settings;
-}
-
-bool showsMessageFor(const Preferences& s) {
-    if (!s.messageOn)
-        return false;
-    // Only spaces and tabs count as blank; a text of line breaks shows.
-    for (const QChar c : s.messageText) {
-        if (c != u' ' && c != u'\t')
-            return true;
-    }
-    return false;
-}
-
-} // namespace
-
 const QList<NotchModel::Tab>& NotchModel::allTabs() {
     static const QList<Tab> tabs = [] {
         QList<Tab> list;
-        for (const TabName& t : tabNames)
-            list.append(t.tab);
+        for (qsizetype i = 0; i < tabTable::allTabs().size(); ++i)
+            list.append(Tab(i));
         return list;
     }();
     return tabs;
 }
 
 QString NotchModel::tabRaw(Tab tab) {
-    for (const TabName& t : tabNames) {
-        if (t.tab == tab)
-            return QString::fromLatin1(t.raw);
-    }
-    return {};
+    // The tab table lists the raw names in the cases' order.
+    return tabTable::allTabs().value(qsizetype(tab));
 }
 
 std::optional<NotchModel::Tab> NotchModel::tabFromRaw(QStringView raw) {
-    for (const TabName& t : tabNames) {
-        if (raw == QLatin1StringView(t.raw))
-            return t.tab;
-    }
-    return std::nullopt;
+    const qsizetype index = tabTable::allTabs().indexOf(raw);
+    return index < 0 ? std::nullopt : std::optional<Tab>(Tab(index));
 }
 
 NotchModel::NotchModel(Store& store, const NotchMetrics& metrics, const Clock& clock, Sources sources,
@@ -179,8 +123,8 @@ void NotchModel::expireToast() {
 
 void NotchModel::expand(std::optional<Tab> tab) {
     std::optional<Tab> target = tab;
-    if (!target && !expanded_ && read(sources_.musicPlaying) && !keepsItsTab(tab_) && !detailTaskID_)
-        target = Tab::media;
+    if (!target && !expanded_ && sources_.openingTab && !notchTool(tab_).keepsItsTab && !detailTaskID_)
+        target = sources_.openingTab();
     if (target) {
         setTab(*target);
         if (*target != Tab::today)
@@ -205,69 +149,42 @@ void NotchModel::toggle(Tab tab) {
 
 // MARK: sizes
 
-NotchModel::Activity NotchModel::recorderActivity() const {
-    return sources_.recorder ? sources_.recorder() : Activity::idle;
-}
-
-NotchModel::Activity NotchModel::transcriberActivity() const {
-    return sources_.transcriber ? sources_.transcriber() : Activity::idle;
-}
-
 NotchModel::Peek NotchModel::peekSize() const {
-    const Preferences s = store_.settings();
     Peek peek;
-    auto add = [&peek](double height, double width) {
-        peek.height += height;
-        peek.width = std::max(peek.width, width);
+    auto add = [&peek](const Peek& item) {
+        peek.height += item.height;
+        peek.width = std::max(peek.width, item.width);
     };
-    if (showsMessageFor(s))
-        add(30, 460);
-    if (const std::optional<QString> line = sources_.affirmation ? sources_.affirmation() : std::nullopt) {
-        if (s.affirmationStyle == QLatin1StringView("led")) {
-            add(30, 460);
-        } else {
-            const QSizeF banner =
-                sources_.affirmationBannerSize ? sources_.affirmationBannerSize(*line) : QSizeF(0, 0);
-            add(banner.height(), banner.width());
-        }
+    for (const Sources::Banner& banner : sources_.banners) {
+        if (const std::optional<Peek> size = banner.size ? banner.size() : std::nullopt)
+            add(*size);
     }
-    if (s.lyricsInNotch && read(sources_.musicPlaying) && read(sources_.lyricsHaveLines))
-        add(28, 440);
-    if (read(sources_.reminderDue))
-        add(40, 400);
     if (toast_)
-        add(32, 300);
-    if (read(sources_.lockPromptShown))
-        add(118, 260);
-    if (recorderActivity() != Activity::idle)
-        add(40, 320);
-    if (read(sources_.callOffered))
-        add(40, 440);
-    if (transcriberActivity() == Activity::live && s.meetingCaptions)
-        add(30, 520);
+        add(Peek{32, 300});
     return peek;
 }
 
 double NotchModel::wingWidth() const {
-    if (recorderActivity() == Activity::live)
-        return 84;
-    if (transcriberActivity() == Activity::live)
-        return 84;
-    if (!store_.pomodoro().isIdle())
-        return 92;
-    if (store_.runningTask())
-        return 80;
-    if (read(sources_.roomTimerShown))
-        return 80;
-    if (read(sources_.trackLoaded))
-        return 44;
-    if (read(sources_.backdropShowsInNotch))
-        return 44;
-    if (read(sources_.keepAwakeOn))
-        return 50;
-    if (read(sources_.shelfJustAdded) && sources_.shelfItemCount && sources_.shelfItemCount() >= 1)
-        return 40;
+    for (const auto& wing : sources_.wings) {
+        if (const double width = wing ? wing() : 0; width > 0)
+            return width;
+    }
     return 0;
+}
+
+bool NotchModel::showsBanner(CollapsedBanner::Kind kind) const {
+    if (kind == CollapsedBanner::Kind::toast)
+        return toast_.has_value();
+    for (const Sources::Banner& banner : sources_.banners) {
+        if (banner.kind == kind && banner.size && banner.size())
+            return true;
+    }
+    return false;
+}
+
+bool NotchModel::toolHoldsOpen() const {
+    const auto holds = notchTool(tab_).holdsOpen;
+    return holds && holds(*this);
 }
 
 QSizeF NotchModel::collapsedSize() const {
@@ -276,10 +193,10 @@ QSizeF NotchModel::collapsedSize() const {
 }
 
 QSizeF NotchModel::expandedSize() const {
-    if (tab_ == Tab::prompter)
-        return clampPaneSize(prompterSize_);
-    if (tab_ == Tab::n2n && n2nWide_)
-        return clampPaneSize(QSizeF(1000, 580));
+    if (const auto pane = notchTool(tab_).paneSize) {
+        if (const std::optional<QSizeF> size = pane(*this))
+            return *size;
+    }
     return QSizeF(760, 440);
 }
 
@@ -293,15 +210,15 @@ bool NotchModel::isRoomy() const {
 }
 
 bool NotchModel::showsMessage() const {
-    return showsMessageFor(store_.settings());
+    return showsBanner(CollapsedBanner::Kind::notchSign);
 }
 
 bool NotchModel::showsLyrics() const {
-    return store_.settings().lyricsInNotch && read(sources_.musicPlaying) && read(sources_.lyricsHaveLines);
+    return showsBanner(CollapsedBanner::Kind::lyrics);
 }
 
 bool NotchModel::showsCaptions() const {
-    return transcriberActivity() == Activity::live && store_.settings().meetingCaptions;
+    return showsBanner(CollapsedBanner::Kind::captions);
 }
 
 QSizeF NotchModel::clampPaneSize(const QSizeF& requested) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/NotchMetrics.h"
+#include "ui/CollapsedBanners.h"
 
 #include <QDateTime>
 #include <QList>
@@ -56,30 +57,29 @@ public:
 
     enum class Side { left, right };
 
-    // How far a capture feature (screen recorder, meeting transcriber) is:
-    // idle; live (recording or paused, transcribing live); busy (any other
-    // phase: a countdown, preparing, saving, finishing).
-    enum class Activity { idle, busy, live };
+    // (extra height, minimum width) of what shows under the collapsed notch.
+    struct Peek {
+        double height = 0;
+        double width = 0;
+        bool operator==(const Peek&) const = default;
+    };
 
-    // What the notch reads of the feature models around it. Each is set by
-    // the feature that owns the value; an unset source reads as "nothing"
-    // (false, none, idle, 0).
+    // What the notch reads of the tools around it; the tool registry fills
+    // it. An unset part reads as nothing.
     struct Sources {
-        std::function<bool()> musicPlaying;                  // a track is present and playing
-        std::function<bool()> trackLoaded;                   // a track is loaded, playing or paused
-        std::function<bool()> lyricsHaveLines;               // the current lyrics have at least one line
-        std::function<std::optional<QString>()> affirmation; // the line shown now
-        std::function<QSizeF(const QString&)> affirmationBannerSize;
-        std::function<bool()> reminderDue; // a reminder banner is due now
-        std::function<Activity()> recorder;
-        std::function<Activity()> transcriber;
-        std::function<bool()> callOffered; // the transcriber offers a detected call
-        std::function<bool()> backdropShowsInNotch;
-        std::function<bool()> keepAwakeOn; // any mode but off
-        std::function<bool()> shelfJustAdded;
-        std::function<int()> shelfItemCount;
-        std::function<bool()> lockPromptShown; // the app lock's prompt is up
-        std::function<bool()> roomTimerShown;  // a workroom timer is beside the notch
+        // The tab an opening without one goes to (Media while music plays).
+        std::function<std::optional<Tab>()> openingTab;
+        // Each wing's width now, the winning rank first: the first non-zero
+        // one is the wings' width.
+        QList<std::function<double()>> wings;
+        // Each banner under the closed notch with its size while it shows.
+        struct Banner {
+            CollapsedBanner::Kind kind;
+            std::function<std::optional<Peek>()> size;
+        };
+        QList<Banner> banners;
+        // The tool's symbol shows it holding something (the shelf's full tray).
+        std::function<bool(Tab)> holdsItems;
     };
 
     // `metrics` is the first detection (the main screen's). The toast's
@@ -151,12 +151,6 @@ public:
     // Closes when open on `tab`, otherwise opens there.
     void toggle(Tab tab);
 
-    // (extra height, minimum width) of what shows under the collapsed notch.
-    struct Peek {
-        double height = 0;
-        double width = 0;
-        bool operator==(const Peek&) const = default;
-    };
     Peek peekSize() const;
     double wingWidth() const;
     QSizeF collapsedSize() const;
@@ -166,6 +160,11 @@ public:
     bool showsMessage() const;
     bool showsLyrics() const;
     bool showsCaptions() const;
+    // The banner shows under the closed notch now (the toast's is the model's own).
+    bool showsBanner(CollapsedBanner::Kind kind) const;
+    // The tool whose page shows holds the panel open wherever the pointer is.
+    bool toolHoldsOpen() const;
+    bool toolHoldsItems(Tab tab) const { return sources_.holdsItems && sources_.holdsItems(tab); }
 
     QSizeF clampPaneSize(const QSizeF& requested) const;
     // Clamps the teleprompter size and writes it into the settings.
@@ -193,9 +192,6 @@ Q_SIGNALS:
 private:
     void setExpanded(bool expanded);
     void setToast(const std::optional<QString>& text);
-    static bool read(const std::function<bool()>& source) { return source && source(); }
-    Activity recorderActivity() const;
-    Activity transcriberActivity() const;
 
     Store& store_;
     const Clock& clock_;

@@ -3,6 +3,7 @@
 #include "app/CollapsedNotchView.h"
 #include "app/NotchFeatures.h"
 #include "app/NotchModel.h"
+#include "app/NotchTool.h"
 #include "model/Store.h"
 #include "platform/AccessoryWindow.h"
 #include "ui/Spring.h"
@@ -144,6 +145,8 @@ NotchRootView::NotchRootView(Store& store, NotchModel& model, NotchFeatures& fea
     connect(spring_, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& v) { setShownProgress(v.toDouble()); });
     connect(&model_, &NotchModel::changed, this, &NotchRootView::refresh);
+    // The tools' wings and banners change the strip's size without the model.
+    watchNotchTools(NotchToolContext{store_, features_, clock_}, this, [this] { refresh(); });
     connect(&store_, &Store::settingsChanged, this, [this] {
         updateBlur();
         update();
@@ -237,7 +240,7 @@ void NotchRootView::refresh() {
             transitions::arrive(collapsed_, fade, clip);
     }
 
-    const bool grips = open && model_.tab() == NotchModel::Tab::prompter;
+    const bool grips = open && notchTool(model_.tab()).resizable;
     if (grips && !leadingGrip_) {
         leadingGrip_ = new ResizeGrip(model_, true, this);
         trailingGrip_ = new ResizeGrip(model_, false, this);

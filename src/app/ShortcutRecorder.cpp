@@ -115,7 +115,7 @@ void ShortcutRecorder::stopRecording() {
 std::optional<QString> ShortcutRecorder::refusal(const HotKeyCombo& combo, ShortcutAction own,
                                                  const QMap<QString, HotKeyCombo>& shortcuts) {
     if ((combo.modifiers & requiredModifiers) == 0)
-        return QStringLiteral("Include ⌘, ⌥ or ⌃");
+        return QStringLiteral("Include Super, Alt or Ctrl");
     for (const ShortcutAction other : allShortcutActions()) {
         if (other == own)
             continue;

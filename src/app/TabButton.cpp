@@ -1,5 +1,6 @@
 #include "app/TabButton.h"
 
+#include "app/NotchTool.h"
 #include "model/Store.h"
 #include "services/HotKeys.h"
 #include "ui/Symbols.h"
@@ -25,7 +26,7 @@ TabButton::TabButton(Store& store, NotchModel& model, NotchModel::Tab tab,
 }
 
 QString TabButton::labelTitle() const {
-    return tabTable::title(NotchModel::tabRaw(tab_));
+    return notchTool(tab_).title();
 }
 
 double TabButton::labelWidth(const QString& title) {
@@ -37,22 +38,14 @@ QString TabButton::helpText() const {
     const QString raw = NotchModel::tabRaw(tab_);
     QString hotKey;
     if (auto hot = tabTable::hotKeyHelp(raw)) {
-        const auto shortcuts = store_.settings().shortcuts;
-        HotKeyCombo combo;
-        combo.keyCode = hot->defaultKeyCode;
-        combo.modifiers = hot->defaultModifiers;
-        if (auto it = shortcuts.constFind(hot->action); it != shortcuts.constEnd())
-            combo = it.value();
-        hotKey = HotKeys::modifierSymbols(combo.modifiers) + HotKeys::keyName(combo.keyCode);
+        if (const auto action = shortcutActionFromRaw(hot->action))
+            hotKey = HotKeys::label(comboFor(*action, store_.settings().shortcuts));
     }
     return tabTable::helpText(raw, hotKey);
 }
 
 void TabButton::refresh() {
-    const QString raw = NotchModel::tabRaw(tab_);
-    const auto& count = model_.sources().shelfItemCount;
-    const bool shelfHasItems = count && count() > 0;
-    setSymbol(symbolOverride_.value_or(tabTable::symbol(raw, shelfHasItems)));
+    setSymbol(symbolOverride_.value_or(notchTool(tab_).symbol(model_.toolHoldsItems(tab_))));
     setActive(model_.tab() == tab_);
     setHelp(helpOverride_.value_or(helpText()));
 }

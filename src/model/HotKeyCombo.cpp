@@ -69,18 +69,22 @@ QString shortcutActionTitle(ShortcutAction a) {
     return {};
 }
 
+QString modifierNames(qint64 modifiers) {
+    QString names;
+    if (modifiers & HotKeyCombo::control)
+        names += QStringLiteral("Ctrl+");
+    if (modifiers & HotKeyCombo::option)
+        names += QStringLiteral("Alt+");
+    if (modifiers & HotKeyCombo::shift)
+        names += QStringLiteral("Shift+");
+    if (modifiers & HotKeyCombo::command)
+        names += QStringLiteral("Super+");
+    return names;
+}
+
 QString spelledLabel(const HotKeyCombo& combo) {
-    QString label;
-    if (combo.modifiers & HotKeyCombo::control)
-        label += QStringLiteral("⌃");
-    if (combo.modifiers & HotKeyCombo::option)
-        label += QStringLiteral("⌥");
-    if (combo.modifiers & HotKeyCombo::shift)
-        label += QStringLiteral("⇧");
-    if (combo.modifiers & HotKeyCombo::command)
-        label += QStringLiteral("⌘");
-    label += combo.keyCode == 49 ? QStringLiteral("Space") : QStringLiteral("#%1").arg(combo.keyCode);
-    return label;
+    return modifierNames(combo.modifiers) +
+           (combo.keyCode == 49 ? QStringLiteral("Space") : QStringLiteral("#%1").arg(combo.keyCode));
 }
 
 HotKeyCombo defaultCombo(ShortcutAction action) {

@@ -20,8 +20,11 @@ struct HotKeyCombo {
     bool operator==(const HotKeyCombo&) const = default;
 };
 
-// The modifier glyphs and, of the keys, only Space by name ("⇧⌘Space"): the
-// label where the hot-key service's full key names are not at hand.
+// The held modifiers by their names on this desktop, in the order Ctrl, Alt,
+// Shift, Super, each followed by "+" ("Ctrl+Alt+"); empty for none.
+QString modifierNames(qint64 modifiers);
+// The modifiers and, of the keys, only Space by name ("Shift+Super+Space"):
+// the label where the hot-key service's full key names are not at hand.
 QString spelledLabel(const HotKeyCombo& combo);
 
 QJsonObject toJson(const HotKeyCombo& c);

@@ -79,29 +79,20 @@ std::optional<HotKeyCombo> HotKeys::combo(const QKeyEvent& event) {
 }
 
 QString HotKeys::modifierSymbols(qint64 modifiers) {
-    QString text;
-    if (modifiers & HotKeyCombo::control)
-        text += QChar(0x2303);
-    if (modifiers & HotKeyCombo::option)
-        text += QChar(0x2325);
-    if (modifiers & HotKeyCombo::shift)
-        text += QChar(0x21E7);
-    if (modifiers & HotKeyCombo::command)
-        text += QChar(0x2318);
-    return text;
+    return modifierNames(modifiers);
 }
 
 QString HotKeys::keyName(qint64 keyCode) {
     static const QHash<qint64, QString> named{
-        {49, QStringLiteral("Space")}, {36, QString(QChar(0x21A9))},  {48, QString(QChar(0x21E5))},
-        {51, QString(QChar(0x232B))},  {117, QString(QChar(0x2326))}, {53, QStringLiteral("Esc")},
-        {123, QString(QChar(0x2190))}, {124, QString(QChar(0x2192))}, {125, QString(QChar(0x2193))},
-        {126, QString(QChar(0x2191))}, {115, QString(QChar(0x2196))}, {119, QString(QChar(0x2198))},
-        {116, QString(QChar(0x21DE))}, {121, QString(QChar(0x21DF))}, {122, QStringLiteral("F1")},
-        {120, QStringLiteral("F2")},   {99, QStringLiteral("F3")},    {118, QStringLiteral("F4")},
-        {96, QStringLiteral("F5")},    {97, QStringLiteral("F6")},    {98, QStringLiteral("F7")},
-        {100, QStringLiteral("F8")},   {101, QStringLiteral("F9")},   {109, QStringLiteral("F10")},
-        {103, QStringLiteral("F11")},  {111, QStringLiteral("F12")},
+        {49, QStringLiteral("Space")},     {36, QStringLiteral("Enter")},      {48, QStringLiteral("Tab")},
+        {51, QStringLiteral("Backspace")}, {117, QStringLiteral("Delete")},    {53, QStringLiteral("Esc")},
+        {123, QStringLiteral("Left")},     {124, QStringLiteral("Right")},     {125, QStringLiteral("Down")},
+        {126, QStringLiteral("Up")},       {115, QStringLiteral("Home")},      {119, QStringLiteral("End")},
+        {116, QStringLiteral("Page Up")},  {121, QStringLiteral("Page Down")}, {122, QStringLiteral("F1")},
+        {120, QStringLiteral("F2")},       {99, QStringLiteral("F3")},         {118, QStringLiteral("F4")},
+        {96, QStringLiteral("F5")},        {97, QStringLiteral("F6")},         {98, QStringLiteral("F7")},
+        {100, QStringLiteral("F8")},       {101, QStringLiteral("F9")},        {109, QStringLiteral("F10")},
+        {103, QStringLiteral("F11")},      {111, QStringLiteral("F12")},
     };
     const auto it = named.constFind(keyCode);
     if (it != named.constEnd())

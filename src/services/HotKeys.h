@@ -46,12 +46,13 @@ public:
     // A key press as a stored combination (key code and modifier mask);
     // nothing for a key without a stored code.
     static std::optional<HotKeyCombo> combo(const QKeyEvent& event);
-    // Control, Option, Shift, Command as "⌃⌥⇧⌘", in that order.
+    // Control, Option, Shift, Command by their names here, each followed by
+    // "+": "Ctrl+Alt+Shift+Super+".
     static QString modifierSymbols(qint64 modifiers);
-    // "Space", "↩", "F12", ... for the named keys; otherwise the key's
+    // "Space", "Enter", "F12", ... for the named keys; otherwise the key's
     // character upper-cased; "#" and the code for a key without one.
     static QString keyName(qint64 keyCode);
-    // modifierSymbols followed directly by keyName.
+    // modifierSymbols followed directly by keyName: "Ctrl+Alt+K".
     static QString label(const HotKeyCombo& combo);
 
     // The built-in combination of each action.

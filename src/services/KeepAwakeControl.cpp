@@ -117,11 +117,11 @@ void KeepAwakeControl::refresh() {
 
 QString KeepAwakeControl::toolTipText() const {
     if (isOn())
-        return QStringLiteral("Keeping your Mac awake. Click to change.");
+        return QStringLiteral("Keeping your computer awake. Click to change.");
     const auto& shortcuts = store_.settings().shortcuts;
     const auto it = shortcuts.constFind(shortcutActionRaw(ShortcutAction::keepAwake));
     const HotKeyCombo combo = it != shortcuts.constEnd() ? *it : HotKeyCombo{40, 6144};
-    return "Sleeping normally. Click to keep your Mac and display awake (" +
+    return "Sleeping normally. Click to keep your computer and display awake (" +
            HotKeys::modifierSymbols(combo.modifiers) + HotKeys::keyName(combo.keyCode) + " toggles)";
 }
 
@@ -140,7 +140,7 @@ QList<QPair<QString, KeepAwake::Mode>> KeepAwakeControl::menuItems() const {
 
 QMenu* KeepAwakeControl::buildMenu(QWidget* parent) {
     auto* menu = new QMenu(parent);
-    menu->addSection(QStringLiteral("Stop this Mac from sleeping"));
+    menu->addSection(QStringLiteral("Stop this computer from sleeping"));
     for (const auto& [title, mode] : menuItems()) {
         const KeepAwake::Mode m = mode;
         menu->addAction(title, this, [this, m] { choose(m); });

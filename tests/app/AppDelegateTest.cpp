@@ -169,7 +169,7 @@ TEST_F(AppDelegateTest, AllEightDefaultHotKeysAreRegisteredInOrder) {
 TEST_F(AppDelegateTest, CombinationsHeldElsewhereAreNamedInOneToast) {
     center.heldElsewhere = {{40, 6144}, {15, 6144}};
     delegate->start();
-    EXPECT_EQ(model().toast(), "⌃⌥R, ⌃⌥K is used by another app");
+    EXPECT_EQ(model().toast(), "Ctrl+Alt+R, Ctrl+Alt+K is used by another app");
     EXPECT_EQ(grabbed().size(), 6);
     EXPECT_TRUE(center.find(9, 768));
 }
@@ -229,6 +229,61 @@ TEST_F(AppDelegateTest, TheClipboardHotKeyTogglesTheClipboardTab) {
     EXPECT_EQ(model().tab(), Tab::clipboard);
 }
 
+TEST_F(AppDelegateTest, EachHotKeyDoesItsOwnThingAndOnlyKeepAwakeTouchesKeepAwake) {
+    struct Case {
+        ShortcutAction action;
+        std::optional<Tab> opens;     // the panel opens on this tab
+        std::optional<QString> toast; // the toast it shows, from its start
+        bool keepsAwake;
+    };
+    const Case cases[] = {
+        // The quick-capture bar, the recorder, the transcriber and Backdrop
+        // are not built yet: their combinations are held and do nothing.
+        {ShortcutAction::quickTask, {}, {}, false},
+        {ShortcutAction::toggleTimer, {}, "Nothing to track", false},
+        {ShortcutAction::clipboard, Tab::clipboard, {}, false},
+        {ShortcutAction::passwords, Tab::passwords, {}, false},
+        {ShortcutAction::record, {}, {}, false},
+        {ShortcutAction::transcribe, {}, {}, false},
+        {ShortcutAction::backdrop, {}, {}, false},
+        {ShortcutAction::keepAwake, {}, "Keep Awake on", true},
+    };
+    ASSERT_EQ(std::size(cases), size_t(allShortcutActions().size()));
+    delegate->start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(shortcutActionRaw(c.action).toStdString());
+        model().collapse();
+        model().setTab(Tab::stats);
+        h.clock.advance(10);
+        model().expireToast();
+        delegate->keepAwake().set(KeepAwake::Mode::offMode());
+
+        const HotKeyCombo combo = HotKeys::defaultCombo(c.action);
+        pressHotKey(quint32(combo.keyCode), quint32(combo.modifiers));
+        EXPECT_EQ(model().expanded(), c.opens.has_value());
+        EXPECT_EQ(model().tab(), c.opens.value_or(Tab::stats));
+        EXPECT_EQ(model().toast().has_value(), c.toast.has_value());
+        if (c.toast && model().toast()) {
+            EXPECT_TRUE(model().toast()->startsWith(*c.toast)) << model().toast()->toStdString();
+        }
+        EXPECT_EQ(!delegate->keepAwake().mode().isOff(), c.keepsAwake);
+    }
+}
+
+TEST_F(AppDelegateTest, TheKeepAwakeHotKeyTellsEachSwitchInAToast) {
+    delegate->start();
+    const HotKeyCombo combo = HotKeys::defaultCombo(ShortcutAction::keepAwake);
+    pressHotKey(quint32(combo.keyCode), quint32(combo.modifiers));
+    EXPECT_EQ(model().toast(), "Keep Awake on");
+    pressHotKey(quint32(combo.keyCode), quint32(combo.modifiers));
+    EXPECT_EQ(model().toast(), "Keep Awake off");
+    EXPECT_TRUE(delegate->keepAwake().mode().isOff());
+    // A timed mode chosen in the menu is switched off too.
+    delegate->keepAwake().set(KeepAwake::Mode::forMinutes(30));
+    pressHotKey(quint32(combo.keyCode), quint32(combo.modifiers));
+    EXPECT_EQ(model().toast(), "Keep Awake off");
+}
+
 TEST_F(AppDelegateTest, TheKeepAwakeHotKeyHoldsTheDisplayUntilQuit) {
     delegate->start();
     const HotKeyCombo combo = HotKeys::defaultCombo(ShortcutAction::keepAwake);
@@ -253,7 +308,7 @@ TEST_F(AppDelegateTest, AKeepAwakeTheSystemRefusesIsToldAsAToast) {
 TEST_F(AppDelegateTest, TheTimerHotKeyStartsAndStopsTrackingWithAToast) {
     delegate->start();
     pressHotKey(17, 2304);
-    EXPECT_EQ(model().toast(), "Nothing to track — ⇧⌘Space adds a task");
+    EXPECT_EQ(model().toast(), "Nothing to track — Shift+Super+Space adds a task");
 
     StoreHarness::addTask(store(), "Write the report");
     pressHotKey(17, 2304);

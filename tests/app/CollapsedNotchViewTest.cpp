@@ -3,9 +3,16 @@
 #include "StoreHarness.h"
 #include "app/NotchFeatures.h"
 #include "app/NotchModel.h"
+#include "app/NotchTool.h"
+#include "support/FakeDisplayInhibitor.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -25,13 +32,11 @@ struct CollapsedFixture : ::testing::Test {
     StoreHarness h;
     std::unique_ptr<Store> store = h.makeStore();
     NotchFeatures features;
-    NotchModel model{*store, notch(), h.clock, notchSources(features)};
-    bool keepAwake = false;
+    FakeDisplayInhibitor inhibitor;
+    KeepAwake keepAwake{inhibitor, h.clock};
+    NotchModel model{*store, notch(), h.clock, notchSources({*store, features, h.clock})};
 
-    CollapsedFixture() {
-        features.keepAwakeOn = [this] { return keepAwake; };
-        features.keepAwakeShort = [] { return QStringLiteral("25m"); };
-    }
+    CollapsedFixture() { features.keepAwake = &keepAwake; }
 
     // Grabs the strip on black (the notch surface) and checks that the wings
     // drew something exactly when they are wider than zero.
@@ -106,7 +111,8 @@ TEST_F(CollapsedFixture, EachWingStateRendersBothWings) {
              features.backdrop.setShowsInNotch(true);
          },
          [&] { features.backdrop.setShowsInNotch(false); }},
-        {"keepawake", [&] { keepAwake = true; }, [&] { keepAwake = false; }},
+        {"keepawake", [&] { keepAwake.set(KeepAwake::Mode::forMinutes(25)); },
+         [&] { keepAwake.set(KeepAwake::Mode::offMode()); }},
         {"shelf",
          [&] {
              features.shelf.setItems({{"/tmp/a.png"}, {"/tmp/b.txt"}});
@@ -141,8 +147,7 @@ TEST_F(CollapsedFixture, OnlyARunningTimeKeepsASecondClockAndOnlyWhileShown) {
     EXPECT_FALSE(view.minuteClockRunning());
     EXPECT_FALSE(view.keepAwakeClockRunning());
 
-    keepAwake = true;
-    view.refresh();
+    keepAwake.set(KeepAwake::Mode::forMinutes(25));
     EXPECT_FALSE(view.secondClockRunning()) << "keep-awake's minutes need no second clock";
     EXPECT_TRUE(view.keepAwakeClockRunning());
 
@@ -193,3 +198,155 @@ TEST_F(CollapsedFixture, LyricsAreAskedForOncePerTrackWhileTheSettingIsOn) {
 }
 
 } // namespace
+
+namespace {
+
+// Records the regions a widget is asked to paint.
+class PaintSpy : public QObject {
+public:
+    explicit PaintSpy(QWidget* widget) { widget->installEventFilter(this); }
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(CollapsedFixture, EachSecondRepaintsOnlyTheTimeNotTheNotch) {
+    QWidget root; // the notch surface the view sits on
+    root.resize(600, 120);
+    CollapsedNotchView view(model, *store, features, h.clock, {}, &root);
+    runTask();
+    view.setGeometry(0, 0, int(model.collapsedSize().width()), 32);
+    root.show();
+    QApplication::processEvents();
+    PaintSpy rootSpy(&root);
+    PaintSpy viewSpy(&view);
+
+    const QString before = view.wings().right.text;
+    h.clock.advance(1);
+    view.secondTick();
+    QApplication::processEvents();
+    EXPECT_NE(view.wings().right.text, before);
+    const QRect rightWing(view.width() - 80, 0, 80, 32);
+    ASSERT_FALSE(viewSpy.painted.isEmpty());
+    EXPECT_TRUE(rightWing.contains(viewSpy.painted.boundingRect())) << "only the time";
+    EXPECT_TRUE(rightWing.contains(rootSpy.painted.boundingRect())) << "the surface only under it";
+
+    // A change beyond the time (the task stopped) takes a full refresh.
+    store->stop(h.clock.now());
+    h.clock.advance(1);
+    view.secondTick();
+    EXPECT_EQ(view.wings().width, 0);
+    EXPECT_FALSE(view.secondClockRunning());
+}
+
+TEST_F(CollapsedFixture, LiveDotsPulseOnlyWhileTheyShow) {
+    CollapsedNotchView view(model, *store, features, h.clock);
+    view.resize(400, 32);
+    view.show();
+    struct Case {
+        const char* name;
+        std::function<void()> on;
+        std::function<void()> off;
+        bool pulses;
+    };
+    const Case cases[] = {
+        {"recording", [&] { features.recorder.setPhase(ScreenRecorder::Phase::recording()); },
+         [&] { features.recorder.setPhase(ScreenRecorder::Phase::idle()); }, true},
+        {"paused stands still", [&] { features.recorder.setPhase(ScreenRecorder::Phase::paused()); },
+         [&] { features.recorder.setPhase(ScreenRecorder::Phase::idle()); }, false},
+        {"transcribing", [&] { features.transcriber.setPhase(MeetingTranscriber::Phase::live()); },
+         [&] { features.transcriber.setPhase(MeetingTranscriber::Phase::idle()); }, true},
+        {"task dot", [&] { runTask(); }, [&] { store->stop(h.clock.now()); }, true},
+        {"room",
+         [&] {
+             features.rooms.setRoomTimer(
+                 RoomTimer{QStringLiteral("Standup"), Tracked{40, h.clock.now(), {}}});
+         },
+         [&] { features.rooms.setRoomTimer(std::nullopt); }, true},
+        {"focus ring", [&] { store->startFocus(); }, [&] { store->stopPomodoro(); }, false},
+        {"keep-awake sun", [&] { keepAwake.set(KeepAwake::Mode::indefiniteMode()); },
+         [&] { keepAwake.set(KeepAwake::Mode::offMode()); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(view.pulseClockRunning());
+        c.on();
+        EXPECT_EQ(view.pulseClockRunning(), c.pulses);
+        if (c.pulses) {
+            const double level = view.pulseLevel();
+            QApplication::processEvents();
+            PaintSpy spy(&view);
+            for (int i = 0; i < 3; ++i)
+                view.pulseTick();
+            QApplication::processEvents();
+            EXPECT_NE(view.pulseLevel(), level);
+            EXPECT_FALSE(spy.painted.isEmpty());
+            EXPECT_TRUE(view.pulseRect().contains(spy.painted.boundingRect())) << "only the dot";
+            EXPECT_GE(view.pulseLevel(), 0.3);
+            view.hide();
+            EXPECT_FALSE(view.pulseClockRunning()) << "nothing pulses while the panel is open";
+            view.show();
+            EXPECT_TRUE(view.pulseClockRunning());
+        }
+        c.off();
+    }
+    EXPECT_FALSE(view.pulseClockRunning());
+}
+
+TEST_F(CollapsedFixture, TheArtworkAndTheBackdropSymbolOpenTheirToolsAndCarryTooltips) {
+    QWidget root;
+    root.resize(600, 120);
+    CollapsedNotchView view(model, *store, features, h.clock, {}, &root);
+    root.show();
+    auto place = [&] {
+        view.setGeometry(0, 0, int(model.collapsedSize().width()), 32);
+        QApplication::processEvents();
+    };
+    auto click = [&](QPointF at) {
+        QMouseEvent press(QEvent::MouseButtonPress, at, view.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(&view, &press);
+        return press.isAccepted();
+    };
+    auto tooltipAt = [&](QPointF at) {
+        QHelpEvent help(QEvent::ToolTip, at.toPoint(), view.mapToGlobal(at.toPoint()));
+        QApplication::sendEvent(&view, &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+
+    features.music.setTrack(NowPlaying::Track{"Song", "Band", "Album", true, "player"});
+    place();
+    const QPointF art = view.leftItemRect().center();
+    ASSERT_FALSE(view.leftItemRect().isEmpty());
+    EXPECT_EQ(tooltipAt(art), "Now Playing");
+    EXPECT_TRUE(click(art));
+    EXPECT_TRUE(model.expanded());
+    EXPECT_EQ(model.tab(), NotchModel::Tab::media);
+    model.collapse();
+    // Beside the item a click is the notch's own (it opens on its own tab).
+    EXPECT_FALSE(click(QPointF(view.width() / 2.0, 16)));
+    features.music.setTrack(std::nullopt);
+
+    features.backdrop.setMixLayers({{"rain", "Rain", "cloud.rain.fill", QColor("#4DABF7")}});
+    features.backdrop.setShowsInNotch(true);
+    place();
+    EXPECT_TRUE(tooltipAt(view.leftItemRect().center()).startsWith(QString::fromUtf8("Backdrop · ")));
+    EXPECT_TRUE(click(view.leftItemRect().center()));
+    EXPECT_EQ(model.tab(), NotchModel::Tab::backdrop);
+    model.collapse();
+    features.backdrop.setShowsInNotch(false);
+
+    // The room's title shows as its tooltip; a click on it is the notch's.
+    features.rooms.setRoomTimer(RoomTimer{QStringLiteral("Standup"), Tracked{40, h.clock.now(), {}}});
+    place();
+    EXPECT_EQ(tooltipAt(view.leftItemRect().center()), "Standup");
+    EXPECT_FALSE(click(view.leftItemRect().center()));
+    EXPECT_FALSE(model.expanded());
+}

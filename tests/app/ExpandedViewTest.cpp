@@ -62,7 +62,7 @@ protected:
     StoreHarness h;
     std::unique_ptr<Store> store = h.makeStore();
     NotchFeatures features;
-    NotchModel model{*store, notch32(), h.clock, notchSources(features)};
+    NotchModel model{*store, notch32(), h.clock, notchSources({*store, features, h.clock})};
 
     std::unique_ptr<ExpandedView> makeExpanded(ExpandedView::PageFactory pages = {}) {
         model.expand(model.tab());
@@ -124,11 +124,11 @@ TEST_F(NotchViewsTest, TodayClosesAnOpenDetailOnlyWhenAlreadyOnToday) {
 
 TEST_F(NotchViewsTest, HelpLabelAndHotKeyOfButtons) {
     TabButton record(*store, model, Tab::record, std::nullopt, std::nullopt, true, true);
-    EXPECT_EQ(record.toolTip(), QString::fromUtf8("Record screen  ⌃⌥R"));
+    EXPECT_EQ(record.toolTip(), QString::fromUtf8("Record screen  Ctrl+Alt+R"));
     EXPECT_EQ(record.labelTitle(), "Record");
     store->updateSettings(
         [](Preferences& p) { p.shortcuts["record"] = HotKeyCombo{.keyCode = 9, .modifiers = 768}; });
-    EXPECT_EQ(record.toolTip(), QString::fromUtf8("Record screen  ⇧⌘V"));
+    EXPECT_EQ(record.toolTip(), QString::fromUtf8("Record screen  Shift+Super+V"));
 
     TabButton all(*store, model, Tab::today, QStringLiteral("square.grid.2x2"), QStringLiteral("All tools"));
     EXPECT_EQ(all.toolTip(), "All tools");
@@ -185,9 +185,10 @@ TEST_F(NotchViewsTest, RailFollowsPinsAndHiddenTools) {
 }
 
 TEST_F(NotchViewsTest, PageSwitchBuildsOnlyTheSelectedPage) {
+    // What was built, with the open task the model had then.
     QList<std::pair<Tab, std::optional<QUuid>>> built;
-    auto view = makeExpanded([&](Tab tab, const std::optional<QUuid>& detail, QWidget* parent) -> QWidget* {
-        built.append({tab, detail});
+    auto view = makeExpanded([&](Tab tab, QWidget* parent) -> QWidget* {
+        built.append({tab, model.detailTaskID()});
         return tab == Tab::notes ? new QWidget(parent) : nullptr;
     });
     ASSERT_EQ(built.size(), 1);
@@ -195,16 +196,22 @@ TEST_F(NotchViewsTest, PageSwitchBuildsOnlyTheSelectedPage) {
     EXPECT_TRUE(qobject_cast<UnavailablePage*>(view->page()));
     EXPECT_EQ(qobject_cast<UnavailablePage*>(view->page())->text(), "Today is not available yet.");
 
+    // Today builds its page anew for an opened task.
     const QUuid task = QUuid::createUuid();
     model.setDetailTaskID(task);
     EXPECT_EQ(built.last(), std::make_pair(Tab::today, std::optional<QUuid>(task)));
     model.setTab(Tab::notes);
-    EXPECT_EQ(built.last(), std::make_pair(Tab::notes, std::optional<QUuid>{}));
+    EXPECT_EQ(built.last().first, Tab::notes);
     EXPECT_FALSE(qobject_cast<UnavailablePage*>(view->page()));
-    // Elsewhere the open task is kept, and Today shows it again.
+    // Elsewhere the open task is kept and does not rebuild the page; Today
+    // shows it again.
+    qsizetype count = built.size();
+    model.setDetailTaskID(QUuid::createUuid());
+    EXPECT_EQ(built.size(), count);
+    model.setDetailTaskID(task);
     model.setTab(Tab::today);
     EXPECT_EQ(built.last(), std::make_pair(Tab::today, std::optional<QUuid>(task)));
-    const qsizetype count = built.size();
+    count = built.size();
     model.toast("Saved");
     EXPECT_EQ(built.size(), count);
 }
@@ -471,4 +478,16 @@ TEST_F(NotchViewsTest, HeaderMascotTypesWhileTrackingAndWearsTheMaskLateAtNight)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(mascot());
     transitions::finishAll();
+}
+
+TEST_F(NotchViewsTest, TheClosedNotchFollowsAToolThatStartsWithoutTheModel) {
+    NotchRootView root(*store, model, features, h.clock);
+    root.resize(1440, 900);
+    const double notchOnly = root.shownBodyRect().width();
+    // A recording widens the wings; nothing in the notch model changed.
+    features.recorder.setPhase(ScreenRecorder::Phase::recording());
+    EXPECT_EQ(root.shownBodyRect().width(), model.collapsedSize().width());
+    EXPECT_GT(root.shownBodyRect().width(), notchOnly);
+    features.recorder.setPhase(ScreenRecorder::Phase::idle());
+    EXPECT_EQ(root.shownBodyRect().width(), notchOnly);
 }

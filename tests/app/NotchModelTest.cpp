@@ -1,11 +1,13 @@
 #include "app/NotchModel.h"
 
 #include "StoreHarness.h"
+#include "app/NotchFeatures.h"
+#include "app/NotchTool.h"
+#include "support/FakeDisplayInhibitor.h"
 
 #include <gtest/gtest.h>
 
 using Tab = NotchModel::Tab;
-using Activity = NotchModel::Activity;
 
 namespace {
 
@@ -17,52 +19,51 @@ NotchMetrics notch198() {
     return m;
 }
 
-// Feature values the tests switch on and off; the model reads them through
-// its sources.
+// The feature models the tests switch on and off; the model reads them
+// through the tool registry.
 struct Features {
-    bool musicPlaying = false;
-    bool trackLoaded = false;
+    NotchFeatures models;
+    FakeDisplayInhibitor inhibitor;
+    KeepAwake keepAwake;
     bool lyrics = false;
     std::optional<QString> affirmation;
     QSizeF bannerSize{340, 52};
-    bool reminderDue = false;
-    Activity recorder = Activity::idle;
-    Activity transcriber = Activity::idle;
-    bool callOffered = false;
-    bool backdrop = false;
-    bool keepAwake = false;
-    bool shelfJustAdded = false;
-    int shelfItems = 0;
-    bool lockPrompt = false;
-    bool roomTimer = false;
 
-    NotchModel::Sources sources() {
-        NotchModel::Sources s;
-        s.musicPlaying = [this] { return musicPlaying; };
-        s.trackLoaded = [this] { return trackLoaded; };
-        s.lyricsHaveLines = [this] { return lyrics; };
-        s.affirmation = [this] { return affirmation; };
-        s.affirmationBannerSize = [this](const QString&) { return bannerSize; };
-        s.reminderDue = [this] { return reminderDue; };
-        s.recorder = [this] { return recorder; };
-        s.transcriber = [this] { return transcriber; };
-        s.callOffered = [this] { return callOffered; };
-        s.backdropShowsInNotch = [this] { return backdrop; };
-        s.keepAwakeOn = [this] { return keepAwake; };
-        s.shelfJustAdded = [this] { return shelfJustAdded; };
-        s.shelfItemCount = [this] { return shelfItems; };
-        s.lockPromptShown = [this] { return lockPrompt; };
-        s.roomTimerShown = [this] { return roomTimer; };
-        return s;
+    explicit Features(const Clock& clock) : keepAwake(inhibitor, clock) {
+        models.keepAwake = &keepAwake;
+        models.lyricsHaveLines = [this] { return lyrics; };
+        models.affirmation = [this] { return affirmation; };
+        models.affirmationBannerSize = [this](const QString&) { return bannerSize; };
     }
+
+    void reset() {
+        models.recorder.setPhase(ScreenRecorder::Phase::idle());
+        models.transcriber.setPhase(MeetingTranscriber::Phase::idle());
+        models.transcriber.setOffer(std::nullopt);
+        models.music.setTrack(std::nullopt);
+        models.backdrop.setShowsInNotch(false);
+        models.shelf.setJustAdded(false);
+        models.shelf.setItems({});
+        models.lock.setLockPrompt(std::nullopt);
+        models.rooms.setRoomTimer(std::nullopt);
+        models.reminders.setDue(std::nullopt);
+        keepAwake.set(KeepAwake::Mode::offMode());
+        lyrics = false;
+        affirmation.reset();
+    }
+    void track(bool playing) {
+        models.music.setTrack(NowPlaying::Track{"Song", "Band", "Album", playing, "p"});
+    }
+    void record(const ScreenRecorder::Phase& phase) { models.recorder.setPhase(phase); }
+    void transcribe() { models.transcriber.setPhase(MeetingTranscriber::Phase::live()); }
 };
 
 class NotchModelTest : public ::testing::Test {
 protected:
     StoreHarness h;
     std::unique_ptr<Store> store = h.makeStore();
-    Features f;
-    NotchModel model{*store, notch198(), h.clock, f.sources()};
+    Features f{h.clock};
+    NotchModel model{*store, notch198(), h.clock, notchSources({*store, f.models, h.clock})};
 
     void settings(const std::function<void(Preferences&)>& change) { store->updateSettings(change); }
 };
@@ -160,7 +161,10 @@ TEST_F(NotchModelTest, ExpandWithoutATabOpensMediaOnlyWhenNothingHoldsTheCurrent
             model.expand(c.tab);
         model.setTab(c.tab);
         model.setDetailTaskID(c.detail ? std::optional(QUuid::createUuid()) : std::nullopt);
-        f.musicPlaying = c.music;
+        if (c.music)
+            f.track(true);
+        else
+            f.reset();
         model.expand();
         EXPECT_TRUE(model.expanded());
         EXPECT_EQ(model.tab(), c.expected);
@@ -232,7 +236,8 @@ TEST_F(NotchModelTest, EachItemUnderTheCollapsedNotchAddsItsHeightAndRaisesTheWi
          {30, 460}},
         {"lyrics",
          [&] {
-             f.musicPlaying = f.lyrics = true;
+             f.track(true);
+             f.lyrics = true;
              settings([](Preferences& p) { p.lyricsInNotch = true; });
          },
          {28, 440}},
@@ -242,30 +247,38 @@ TEST_F(NotchModelTest, EachItemUnderTheCollapsedNotchAddsItsHeightAndRaisesTheWi
              settings([](Preferences& p) { p.lyricsInNotch = true; });
          },
          {0, 0}},
-        {"due reminder", [&] { f.reminderDue = true; }, {40, 400}},
+        {"due reminder",
+         [&] {
+             f.models.reminders.setDue(Reminders::Due{"water", "drop", Qt::blue, "Drink"});
+         },
+         {40, 400}},
         {"toast", [&] { model.toast("Saved"); }, {32, 300}},
-        {"lock prompt", [&] { f.lockPrompt = true; }, {118, 260}},
-        {"recorder countdown", [&] { f.recorder = Activity::busy; }, {40, 320}},
-        {"recorder recording", [&] { f.recorder = Activity::live; }, {40, 320}},
-        {"call offer", [&] { f.callOffered = true; }, {40, 440}},
+        {"lock prompt", [&] { f.models.lock.setLockPrompt(LockPrompt{}); }, {118, 260}},
+        {"recorder countdown", [&] { f.record(ScreenRecorder::Phase::countdown(3)); }, {40, 320}},
+        {"recorder recording", [&] { f.record(ScreenRecorder::Phase::recording()); }, {40, 320}},
+        {"recorder saving", [&] { f.record(ScreenRecorder::Phase::saving()); }, {40, 320}},
+        {"call offer",
+         [&] {
+             f.models.transcriber.setOffer(DetectedCall{"app", "Call", {}});
+         },
+         {40, 440}},
         {"captions",
          [&] {
-             f.transcriber = Activity::live;
+             f.transcribe();
              settings([](Preferences& p) { p.meetingCaptions = true; });
          },
          {30, 520}},
-        {"captions off while live", [&] { f.transcriber = Activity::live; }, {0, 0}},
+        {"captions off while live", [&] { f.transcribe(); }, {0, 0}},
         {"toast and due reminder",
          [&] {
              model.toast("Saved");
-             f.reminderDue = true;
+             f.models.reminders.setDue(Reminders::Due{"water", "drop", Qt::blue, "Drink"});
          },
          {72, 400}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        f = Features{};
-        model.setSources(f.sources());
+        f.reset();
         store->setSettings(Preferences{});
         h.clock.advance(10);
         model.expireToast();
@@ -295,32 +308,43 @@ TEST_F(NotchModelTest, TheFirstMatchingWingRowWins) {
     };
     const Case cases[] = {
         {"nothing", [] {}, 0},
-        {"recording", [&] { f.recorder = Activity::live; }, 84},
-        {"recorder counting down", [&] { f.recorder = Activity::busy; }, 0},
-        {"transcribing live", [&] { f.transcriber = Activity::live; }, 84},
+        {"recording", [&] { f.record(ScreenRecorder::Phase::recording()); }, 84},
+        {"paused", [&] { f.record(ScreenRecorder::Phase::paused()); }, 84},
+        {"recorder counting down", [&] { f.record(ScreenRecorder::Phase::countdown(3)); }, 0},
+        {"transcribing live", [&] { f.transcribe(); }, 84},
+        {"recording and a pomodoro",
+         [&] {
+             store->startFocus();
+             f.record(ScreenRecorder::Phase::recording());
+         },
+         84},
         {"pomodoro", [&] { store->startFocus(); }, 92},
         {"running task and a track",
          [&] {
              store->start(StoreHarness::addTask(*store, "Write"));
-             f.trackLoaded = true;
+             f.track(true);
          },
          80},
-        {"room timer", [&] { f.roomTimer = true; }, 80},
-        {"track loaded", [&] { f.trackLoaded = true; }, 44},
-        {"backdrop", [&] { f.backdrop = true; }, 44},
-        {"keep awake", [&] { f.keepAwake = true; }, 50},
-        {"shelf just added, empty", [&] { f.shelfJustAdded = true; }, 0},
+        {"room timer and a track",
+         [&] {
+             f.models.rooms.setRoomTimer(RoomTimer{"Standup", {}});
+             f.track(false);
+         },
+         80},
+        {"paused track", [&] { f.track(false); }, 44},
+        {"backdrop", [&] { f.models.backdrop.setShowsInNotch(true); }, 44},
+        {"keep awake", [&] { f.keepAwake.set(KeepAwake::Mode::indefiniteMode()); }, 50},
+        {"shelf just added, empty", [&] { f.models.shelf.setJustAdded(true); }, 0},
         {"shelf just added one file",
          [&] {
-             f.shelfJustAdded = true;
-             f.shelfItems = 1;
+             f.models.shelf.setItems({{"/tmp/a.png"}});
+             f.models.shelf.setJustAdded(true);
          },
          40},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        f = Features{};
-        model.setSources(f.sources());
+        f.reset();
         store->stopPomodoro();
         store->closeRunning(h.clock.now());
         c.on();

@@ -64,8 +64,8 @@ TEST(ShortcutRecorderRefusal, Table) {
          {0, HotKeyCombo::shift},
          ShortcutAction::clipboard,
          none,
-         QString("Include ⌘, ⌥ or ⌃")},
-        {"no modifier", {40, 0}, ShortcutAction::clipboard, none, QString("Include ⌘, ⌥ or ⌃")},
+         QString("Include Super, Alt or Ctrl")},
+        {"no modifier", {40, 0}, ShortcutAction::clipboard, none, QString("Include Super, Alt or Ctrl")},
         {"another action's default",
          {49, shiftCommand},
          ShortcutAction::clipboard,
@@ -95,7 +95,7 @@ TEST(ShortcutRecorderRefusal, Table) {
 
 TEST_F(RecorderFixture, RecordingSwitchesHotKeysOffAndStoresAnAcceptedCombination) {
     ShortcutRecorder r(*store, model, hotKeys, ShortcutAction::clipboard);
-    EXPECT_EQ(r.text(), "⇧⌘V");
+    EXPECT_EQ(r.text(), "Shift+Super+V");
     EXPECT_EQ(r.toolTip(), "Click to change");
     EXPECT_EQ(r.height(), 22);
     EXPECT_GE(r.width(), 54);
@@ -111,7 +111,7 @@ TEST_F(RecorderFixture, RecordingSwitchesHotKeysOffAndStoresAnAcceptedCombinatio
 
     // Shift and a letter: refused, still listening.
     EXPECT_TRUE(press(r, Qt::Key_C, Qt::ShiftModifier));
-    EXPECT_EQ(model.toast(), std::optional<QString>("Include ⌘, ⌥ or ⌃"));
+    EXPECT_EQ(model.toast(), std::optional<QString>("Include Super, Alt or Ctrl"));
     EXPECT_TRUE(r.recording());
     // The quick task's default, though nothing is stored for it.
     EXPECT_TRUE(press(r, Qt::Key_Space, Qt::ShiftModifier | Qt::MetaModifier));
@@ -128,7 +128,7 @@ TEST_F(RecorderFixture, RecordingSwitchesHotKeysOffAndStoresAnAcceptedCombinatio
     const HotKeyCombo stored =
         store->settings().shortcuts.value(shortcutActionRaw(ShortcutAction::clipboard));
     EXPECT_EQ(stored.modifiers, HotKeyCombo::control + HotKeyCombo::option);
-    EXPECT_EQ(r.text(), "⌃⌥C");
+    EXPECT_EQ(r.text(), "Ctrl+Alt+C");
 }
 
 TEST_F(RecorderFixture, EscapeSecondClickAndHidingCancel) {

@@ -131,13 +131,13 @@ TEST_F(X11AppTest, ThePanelSitsAtTheTopCentreAndAHotKeyReachesItsHandler) {
     // Option-Command-T: the timer's combination.
     x.type({XK_Alt_L, XK_Super_L, XK_t});
     ASSERT_TRUE(waitUntil([&] { return model.toast().has_value(); }));
-    EXPECT_EQ(model.toast(), "Nothing to track — ⇧⌘Space adds a task");
+    EXPECT_EQ(model.toast(), "Nothing to track — Shift+Super+Space adds a task");
 }
 
 TEST_F(X11AppTest, ACombinationHeldByAnotherClientIsReportedAndTheOthersWork) {
     ASSERT_TRUE(x.grab(XK_k, ControlMask | Mod1Mask));
     launch();
-    EXPECT_EQ(delegate->model()->toast(), "⌃⌥K is used by another app");
+    EXPECT_EQ(delegate->model()->toast(), "Ctrl+Alt+K is used by another app");
     EXPECT_EQ(hotKeys.registeredIds().size(), 7);
     x.ungrab(XK_k, ControlMask | Mod1Mask);
 }

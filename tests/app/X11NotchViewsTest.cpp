@@ -2,6 +2,7 @@
 #include "app/NotchFeatures.h"
 #include "app/NotchModel.h"
 #include "app/NotchRootView.h"
+#include "app/NotchTool.h"
 #include "app/TabButton.h"
 #include "app/TabRail.h"
 #include "platform/Screens.h"
@@ -31,11 +32,12 @@ protected:
             GTEST_SKIP() << "needs the Xvfb of tests/support/xvfb.sh";
         ASSERT_TRUE(x.display);
         store = h.makeStore();
-        model = std::make_unique<NotchModel>(*store, NotchMetrics{}, Clock::system(), notchSources(features));
+        model = std::make_unique<NotchModel>(*store, NotchMetrics{}, Clock::system(),
+                                             notchSources({*store, features, Clock::system()}));
         root = new NotchRootView(*store, *model, features, Clock::system());
         // A page with a text field, as the notes page has.
         root->setPageFactory(
-            [](NotchModel::Tab tab, const std::optional<QUuid>&, QWidget* parent) -> QWidget* {
+            [](NotchModel::Tab tab, QWidget* parent) -> QWidget* {
                 if (tab != NotchModel::Tab::notes)
                     return nullptr;
                 auto* page = new QWidget(parent);

@@ -213,12 +213,12 @@ TEST_F(StoreTest, BindingReadsAfreshAndWritesBack) {
 
 TEST_F(StoreTest, HotKeyToggle) {
     open();
-    EXPECT_EQ(store->hotKeyToggle(), "Nothing to track — ⇧⌘Space adds a task");
+    EXPECT_EQ(store->hotKeyToggle(), "Nothing to track — Shift+Super+Space adds a task");
 
     store->updateSettings([](Preferences& s) {
         s.shortcuts.insert("quickTask", HotKeyCombo{40, HotKeyCombo::control + HotKeyCombo::option});
     });
-    EXPECT_EQ(store->hotKeyToggle(), "Nothing to track — ⌃⌥#40 adds a task");
+    EXPECT_EQ(store->hotKeyToggle(), "Nothing to track — Ctrl+Alt+#40 adds a task");
 
     JorvTask done = makeTask("Done before");
     done.completedAt = at(2, 8);

@@ -51,7 +51,7 @@ TEST_F(HotKeysTest, TheUsersCombinationReplacesTheDefault) {
 TEST_F(HotKeysTest, ARefusedCombinationUsesNoId) {
     center.heldElsewhere.insert({9, 768}); // the clipboard default, third in order
     const QStringList refused = registerAll();
-    EXPECT_EQ(refused, QStringList{QString::fromUtf8("⇧⌘V")});
+    EXPECT_EQ(refused, QStringList{QString::fromUtf8("Shift+Super+V")});
     ASSERT_EQ(center.grabs.size(), 7);
     EXPECT_EQ(center.grabs[2].keyCode, 35u); // passwords got id 3
     EXPECT_EQ(center.grabs[2].id, 3u);
@@ -60,7 +60,7 @@ TEST_F(HotKeysTest, ARefusedCombinationUsesNoId) {
 TEST_F(HotKeysTest, RefusedLabelsComeInRegistrationOrder) {
     center.heldElsewhere.insert({40, 6144});
     center.heldElsewhere.insert({15, 6144});
-    EXPECT_EQ(registerAll().join(QStringLiteral(", ")), QString::fromUtf8("⌃⌥R, ⌃⌥K"));
+    EXPECT_EQ(registerAll().join(QStringLiteral(", ")), QString::fromUtf8("Ctrl+Alt+R, Ctrl+Alt+K"));
 }
 
 TEST_F(HotKeysTest, ValuesThatDoNotFit32BitsAreRefused) {
@@ -132,8 +132,9 @@ TEST_F(HotKeysTest, AnUnknownIdRunsNothing) {
 
 TEST(HotKeyLabels, ModifierSymbolsInFixedOrder) {
     const std::pair<qint64, const char*> cases[] = {
-        {0, ""},     {768, "⇧⌘"}, {6400, "⌃⌥⌘"}, {6912, "⌃⌥⇧⌘"}, {4096, "⌃"},
-        {2048, "⌥"}, {512, "⇧"},  {256, "⌘"},    {1024 + 1, ""}, {4608, "⌃⇧"},
+        {0, ""},         {768, "Shift+Super+"}, {6400, "Ctrl+Alt+Super+"}, {6912, "Ctrl+Alt+Shift+Super+"},
+        {4096, "Ctrl+"}, {2048, "Alt+"},        {512, "Shift+"},           {256, "Super+"},
+        {1024 + 1, ""},  {4608, "Ctrl+Shift+"},
     };
     for (const auto& [mask, symbols] : cases)
         EXPECT_EQ(HotKeys::modifierSymbols(mask), QString::fromUtf8(symbols)) << mask;
@@ -141,10 +142,11 @@ TEST(HotKeyLabels, ModifierSymbolsInFixedOrder) {
 
 TEST(HotKeyLabels, NamedKeys) {
     const std::pair<qint64, const char*> cases[] = {
-        {49, "Space"}, {36, "↩"},   {48, "⇥"},    {51, "⌫"},    {117, "⌦"},   {53, "Esc"}, {123, "←"},
-        {124, "→"},    {125, "↓"},  {126, "↑"},   {115, "↖"},   {119, "↘"},   {116, "⇞"},  {121, "⇟"},
-        {122, "F1"},   {120, "F2"}, {99, "F3"},   {118, "F4"},  {96, "F5"},   {97, "F6"},  {98, "F7"},
-        {100, "F8"},   {101, "F9"}, {109, "F10"}, {103, "F11"}, {111, "F12"},
+        {49, "Space"},    {36, "Enter"},      {48, "Tab"},   {51, "Backspace"}, {117, "Delete"}, {53, "Esc"},
+        {123, "Left"},    {124, "Right"},     {125, "Down"}, {126, "Up"},       {115, "Home"},   {119, "End"},
+        {116, "Page Up"}, {121, "Page Down"}, {122, "F1"},   {120, "F2"},       {99, "F3"},      {118, "F4"},
+        {96, "F5"},       {97, "F6"},         {98, "F7"},    {100, "F8"},       {101, "F9"},     {109, "F10"},
+        {103, "F11"},     {111, "F12"},
     };
     EXPECT_EQ(std::size(cases), 26u);
     for (const auto& [code, name] : cases)
@@ -184,14 +186,26 @@ TEST(HotKeyLabels, OtherKeysShowTheirCharacterUpperCased) {
 
 TEST(HotKeyLabels, DefaultLabels) {
     const std::pair<ShortcutAction, const char*> cases[] = {
-        {ShortcutAction::quickTask, "⇧⌘Space"}, {ShortcutAction::toggleTimer, "⌥⌘T"},
-        {ShortcutAction::clipboard, "⇧⌘V"},     {ShortcutAction::passwords, "⌃⌥P"},
-        {ShortcutAction::keepAwake, "⌃⌥K"},     {ShortcutAction::record, "⌃⌥R"},
-        {ShortcutAction::transcribe, "⌃⌥M"},    {ShortcutAction::backdrop, "⌃⌥B"},
+        {ShortcutAction::quickTask, "Shift+Super+Space"}, {ShortcutAction::toggleTimer, "Alt+Super+T"},
+        {ShortcutAction::clipboard, "Shift+Super+V"},     {ShortcutAction::passwords, "Ctrl+Alt+P"},
+        {ShortcutAction::keepAwake, "Ctrl+Alt+K"},        {ShortcutAction::record, "Ctrl+Alt+R"},
+        {ShortcutAction::transcribe, "Ctrl+Alt+M"},       {ShortcutAction::backdrop, "Ctrl+Alt+B"},
     };
     for (const auto& [action, label] : cases)
         EXPECT_EQ(HotKeys::label(HotKeys::defaultCombo(action)), QString::fromUtf8(label));
     EXPECT_EQ(HotKeys::registrationOrder().size(), allShortcutActions().size());
+}
+
+TEST(HotKeyLabels, TheSpelledLabelHasTheSameForm) {
+    // Where the service's key names are not at hand the store spells the
+    // label itself; its modifiers read the same.
+    for (const ShortcutAction action : allShortcutActions()) {
+        const HotKeyCombo combo = HotKeys::defaultCombo(action);
+        EXPECT_TRUE(spelledLabel(combo).startsWith(HotKeys::modifierSymbols(combo.modifiers)));
+    }
+    const HotKeyCombo quickTask = HotKeys::defaultCombo(ShortcutAction::quickTask);
+    EXPECT_EQ(spelledLabel(quickTask), HotKeys::label(quickTask));
+    EXPECT_EQ(spelledLabel(HotKeyCombo{40, 6144}), "Ctrl+Alt+#40");
 }
 
 TEST(HotKeyCombos, FromKeyEvents) {

@@ -139,7 +139,7 @@ TEST_F(KeepAwakeControlFixture, OffShowsMoonAndTheHotKey) {
     KeepAwakeControl control(keepAwake, *store, env.clock);
     EXPECT_EQ(control.symbol(), "moon.zzz");
     EXPECT_EQ(control.remainingText(), "");
-    EXPECT_EQ(control.toolTip(), "Sleeping normally. Click to keep your Mac and display awake (⌃⌥K toggles)");
+    EXPECT_EQ(control.toolTip(), "Sleeping normally. Click to keep your computer and display awake (Ctrl+Alt+K toggles)");
     EXPECT_EQ(control.borderColor().alpha(), 0);
     EXPECT_EQ(control.height(), 24);
 
@@ -147,7 +147,7 @@ TEST_F(KeepAwakeControlFixture, OffShowsMoonAndTheHotKey) {
         p.shortcuts.insert(shortcutActionRaw(ShortcutAction::keepAwake),
                            HotKeyCombo{40, HotKeyCombo::command + HotKeyCombo::shift});
     });
-    EXPECT_EQ(control.toolTip(), "Sleeping normally. Click to keep your Mac and display awake (⇧⌘K toggles)");
+    EXPECT_EQ(control.toolTip(), "Sleeping normally. Click to keep your computer and display awake (Shift+Super+K toggles)");
 }
 
 TEST_F(KeepAwakeControlFixture, MenuMarksTheCurrentModeAndSetsTheChosenOne) {
@@ -164,12 +164,12 @@ TEST_F(KeepAwakeControlFixture, MenuMarksTheCurrentModeAndSetsTheChosenOne) {
     std::unique_ptr<QMenu> menu(control.buildMenu(nullptr));
     const auto actions = menu->actions();
     ASSERT_EQ(actions.size(), 6); // the section heading, then five items
-    EXPECT_EQ(actions[0]->text(), "Stop this Mac from sleeping");
+    EXPECT_EQ(actions[0]->text(), "Stop this computer from sleeping");
     actions[2]->trigger();
     EXPECT_EQ(keepAwake.mode(), Mode::forMinutes(30));
     EXPECT_EQ(control.symbol(), "sun.max.fill");
     EXPECT_EQ(control.remainingText(), "30m");
-    EXPECT_EQ(control.toolTip(), "Keeping your Mac awake. Click to change.");
+    EXPECT_EQ(control.toolTip(), "Keeping your computer awake. Click to change.");
     EXPECT_GT(control.width(), offWidth);
     EXPECT_NEAR(control.borderColor().alphaF(), 0.30, 0.01);
     EXPECT_EQ(titles()[1], "✓ For 30 minutes");

@@ -142,7 +142,7 @@ TEST(EmptyTodayTest, ShowsTheMascotInTheChosenCoatAndTheQuickTaskShortcut) {
     ASSERT_TRUE(empty.mascot());
     EXPECT_EQ(empty.mascot()->size(), QSize(72, 54));
     EXPECT_EQ(coats, QStringList{"tabby"});
-    EXPECT_EQ(empty.shortcutText(), QString::fromUtf8("⇧⌘Space"));
+    EXPECT_EQ(empty.shortcutText(), QString::fromUtf8("Shift+Super+Space"));
 
     h.store->updateSettings([](Preferences& p) { p.jorvCoat = "void"; });
     EXPECT_EQ(coats, (QStringList{"tabby", "void"}));

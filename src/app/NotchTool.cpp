@@ -1,0 +1,549 @@
+#include "app/NotchTool.h"
+
+#include "app/NotchFeatures.h"
+#include "mascot/JorvSprite.h"
+#include "model/Store.h"
+#include "platform/Clock.h"
+#include "services/KeepAwakeControl.h"
+#include "tasks/TaskDetailView.h"
+#include "tasks/TodayView.h"
+#include "ui/Colors.h"
+#include "ui/TabTable.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+namespace {
+
+using Tab = NotchModel::Tab;
+using Peek = NotchModel::Peek;
+using Kind = CollapsedBanner::Kind;
+
+std::optional<Peek> shownIf(bool shown, double height, double width) {
+    return shown ? std::optional<Peek>(Peek{height, width}) : std::nullopt;
+}
+
+bool musicPlaying(const NotchFeatures& f) {
+    return f.music.track() && f.music.track()->playing;
+}
+
+bool keepAwakeOn(const NotchFeatures& f) {
+    return f.keepAwake && !f.keepAwake->mode().isOff();
+}
+
+// MARK: Today
+
+QWidget* todayPage(const NotchToolContext& c, NotchModel& model, QWidget* parent) {
+    QPointer<NotchModel> notch(&model);
+    const TaskNavigation navigation{
+        .openDetail =
+            [notch](const QUuid& id) {
+                if (notch)
+                    notch->setDetailTaskID(id);
+            },
+        .closeDetail =
+            [notch] {
+                if (notch)
+                    notch->setDetailTaskID(std::nullopt);
+            },
+    };
+    if (const std::optional<QUuid> detail = model.detailTaskID())
+        return new TaskDetailView(c.store, c.clock, *detail, navigation, parent);
+    const Clock* clock = &c.clock;
+    NotchFeatures* f = &c.features;
+    TodayView::Parts parts{
+        .confusedMascot = [clock](const QString& coat, QWidget* parent) -> QWidget* {
+            auto* cat = new JorvSprite(*clock, parent);
+            cat->setMood(JorvMood::confused);
+            cat->setCoatName(coat);
+            cat->setFacingRight(true);
+            return cat;
+        },
+        // The media and calendar subsystems bring their own.
+        .musicCard = {},
+        .calendarPane = {},
+        .trackTitle = [f]() -> std::optional<QString> {
+            if (const auto track = f->music.track())
+                return track->title;
+            return std::nullopt;
+        },
+    };
+    auto* page = new TodayView(c.store, c.clock, navigation, parts, parent);
+    QObject::connect(&c.features.music, &NowPlaying::changed, page, &TodayView::nowPlayingChanged);
+    return page;
+}
+
+QString todayVariant(const NotchModel& model) {
+    const std::optional<QUuid> detail = model.detailTaskID();
+    return detail ? detail->toString(QUuid::WithoutBraces) : QString();
+}
+
+// The list to and from the leading edge, a task's detail to and from the
+// trailing edge.
+ViewTransition todayTransition(const QString& variant) {
+    return ViewTransition::slide(variant.isEmpty() ? Qt::LeftEdge : Qt::RightEdge);
+}
+
+double todayWing(const NotchToolContext& c) {
+    if (!c.store.pomodoro().isIdle())
+        return 92;
+    if (c.store.runningTask())
+        return 80;
+    return 0;
+}
+
+void todayWingInput(const NotchToolContext& c, WingInput& in) {
+    in.pomodoro = c.store.pomodoro();
+    if (const auto task = c.store.runningTask()) {
+        in.taskRunning = true;
+        if (const auto category = c.store.category(task->categoryID))
+            in.categoryColor = colorFromHex(category->colorHex);
+    }
+    if (const auto entry = c.store.runningEntry())
+        in.runningEntryStart = entry->start;
+    in.lateNight = c.store.isLateNight(in.now);
+}
+
+// MARK: Now Playing
+
+double mediaWing(const NotchToolContext& c) {
+    return c.features.music.track() ? 44 : 0;
+}
+
+void mediaWingInput(const NotchToolContext& c, WingInput& in) {
+    if (const auto track = c.features.music.track()) {
+        in.trackPresent = true;
+        in.trackPlaying = track->playing;
+    }
+    in.musicTint = c.features.music.tint();
+}
+
+std::optional<Peek> lyricsBanner(const NotchToolContext& c) {
+    const NotchFeatures& f = c.features;
+    return shownIf(c.store.settings().lyricsInNotch && musicPlaying(f) && f.lyricsHaveLines &&
+                       f.lyricsHaveLines(),
+                   28, 440);
+}
+
+// MARK: Backdrop
+
+double backdropWing(const NotchToolContext& c) {
+    return c.features.backdrop.showsInNotch() ? 44 : 0;
+}
+
+void backdropWingInput(const NotchToolContext& c, WingInput& in) {
+    const Backdrop& b = c.features.backdrop;
+    in.backdropShowsInNotch = b.showsInNotch();
+    const auto layers = b.mixLayers();
+    if (!layers.isEmpty()) {
+        in.backdropSymbol = layers.first().symbol;
+        in.backdropTint = layers.first().tint;
+    }
+    in.backdropSummary = b.mixSummary();
+    in.backdropDucked = b.duck() != Backdrop::Duck::none;
+}
+
+// MARK: Affirmations, reminders, message
+
+std::optional<Peek> affirmationBanner(const NotchToolContext& c) {
+    const NotchFeatures& f = c.features;
+    const std::optional<QString> line = f.affirmation ? f.affirmation() : std::nullopt;
+    if (!line)
+        return std::nullopt;
+    if (c.store.settings().affirmationStyle == QLatin1StringView("led"))
+        return Peek{30, 460};
+    const QSizeF banner = f.affirmationBannerSize ? f.affirmationBannerSize(*line) : QSizeF(0, 0);
+    return Peek{banner.height(), banner.width()};
+}
+
+std::optional<Peek> reminderBanner(const NotchToolContext& c) {
+    return shownIf(c.features.reminders.due().has_value(), 40, 400);
+}
+
+std::optional<Peek> messageBanner(const NotchToolContext& c) {
+    const Preferences s = c.store.settings();
+    // Only spaces and tabs count as blank; a text of line breaks shows.
+    const bool text = std::any_of(s.messageText.begin(), s.messageText.end(),
+                                  [](QChar ch) { return ch != u' ' && ch != u'\t'; });
+    return shownIf(s.messageOn && text, 30, 460);
+}
+
+// MARK: Shelf
+
+bool shelfHoldsItems(const NotchToolContext& c) {
+    return !c.features.shelf.items().isEmpty();
+}
+
+double shelfWing(const NotchToolContext& c) {
+    return c.features.shelf.justAdded() && !c.features.shelf.items().isEmpty() ? 40 : 0;
+}
+
+void shelfWingInput(const NotchToolContext& c, WingInput& in) {
+    in.shelfJustAdded = c.features.shelf.justAdded();
+    in.shelfCount = int(c.features.shelf.items().size());
+}
+
+// MARK: Record
+
+double recordWing(const NotchToolContext& c) {
+    const auto kind = c.features.recorder.phase().kind;
+    return kind == ScreenRecorder::Phase::Kind::recording || kind == ScreenRecorder::Phase::Kind::paused ? 84
+                                                                                                         : 0;
+}
+
+void recordWingInput(const NotchToolContext& c, WingInput& in) {
+    switch (c.features.recorder.phase().kind) {
+    case ScreenRecorder::Phase::Kind::idle:
+        in.recorder = WingInput::Recorder::idle;
+        break;
+    case ScreenRecorder::Phase::Kind::recording:
+        in.recorder = WingInput::Recorder::recording;
+        break;
+    case ScreenRecorder::Phase::Kind::paused:
+        in.recorder = WingInput::Recorder::paused;
+        break;
+    case ScreenRecorder::Phase::Kind::countdown:
+    case ScreenRecorder::Phase::Kind::saving:
+        in.recorder = WingInput::Recorder::busy;
+        break;
+    }
+    in.recordingElapsed = c.features.recorder.elapsed(in.now);
+}
+
+std::optional<Peek> recordingControlsBanner(const NotchToolContext& c) {
+    return shownIf(c.features.recorder.phase().kind != ScreenRecorder::Phase::Kind::idle, 40, 320);
+}
+
+// MARK: Meetings
+
+bool transcriberLive(const NotchFeatures& f) {
+    return f.transcriber.phase().kind == MeetingTranscriber::Phase::Kind::live;
+}
+
+double meetingsWing(const NotchToolContext& c) {
+    return transcriberLive(c.features) ? 84 : 0;
+}
+
+void meetingsWingInput(const NotchToolContext& c, WingInput& in) {
+    in.transcriberLive = transcriberLive(c.features);
+    if (const auto meeting = c.features.transcriber.live())
+        in.meetingStart = meeting->start;
+}
+
+std::optional<Peek> callOfferBanner(const NotchToolContext& c) {
+    return shownIf(c.features.transcriber.offer().has_value(), 40, 440);
+}
+
+std::optional<Peek> captionsBanner(const NotchToolContext& c) {
+    return shownIf(transcriberLive(c.features) && c.store.settings().meetingCaptions, 30, 520);
+}
+
+// MARK: keep-awake, room timers, app lock
+
+void toggleKeepAwake(const NotchToolContext& c, NotchModel& model) {
+    KeepAwake* keepAwake = c.features.keepAwake;
+    if (!keepAwake)
+        return;
+    const bool wasOff = keepAwake->mode().isOff();
+    keepAwake->toggle();
+    // A start the system refused has told the user already.
+    if (wasOff && keepAwake->mode().isOff())
+        return;
+    model.toast(keepAwake->mode().isOff() ? QStringLiteral("Keep Awake off")
+                                          : QStringLiteral("Keep Awake on"));
+}
+
+double keepAwakeWing(const NotchToolContext& c) {
+    return keepAwakeOn(c.features) ? 50 : 0;
+}
+
+void keepAwakeWingInput(const NotchToolContext& c, WingInput& in) {
+    in.keepAwakeOn = keepAwakeOn(c.features);
+    if (in.keepAwakeOn) {
+        const KeepAwake& k = *c.features.keepAwake;
+        in.keepAwakeShort = keepAwakeRemainingText(k.mode(), k.until(), in.now, true);
+    }
+}
+
+double roomWing(const NotchToolContext& c) {
+    return c.features.rooms.roomTimer() ? 80 : 0;
+}
+
+void roomWingInput(const NotchToolContext& c, WingInput& in) {
+    if (const auto room = c.features.rooms.roomTimer())
+        in.room = WingInput::Room{room->title, room->tracked.total, room->tracked.since};
+}
+
+std::optional<Peek> unlockBanner(const NotchToolContext& c) {
+    return shownIf(c.features.lock.lockPrompt().has_value(), 118, 260);
+}
+
+// MARK: the table
+
+QList<NotchTool> makeTools() {
+    QList<NotchTool> tools;
+    // References into the list stay valid while it grows.
+    tools.reserve(NotchModel::allTabs().size() + 3);
+    auto add = [&tools](std::optional<Tab> tab) -> NotchTool& {
+        NotchTool tool;
+        tool.tab = tab;
+        tools.append(tool);
+        return tools.last();
+    };
+    for (const Tab tab : NotchModel::allTabs())
+        add(tab);
+    auto entry = [&tools](Tab tab) -> NotchTool& { return tools[qsizetype(tab)]; };
+
+    NotchTool& today = entry(Tab::today);
+    today.hotKeys = {
+        {ShortcutAction::toggleTimer,
+         [](const NotchToolContext& c, NotchModel& model) { model.toast(c.store.hotKeyToggle()); }},
+        // The quick-capture bar is not built yet.
+        {ShortcutAction::quickTask, nullptr},
+    };
+    today.page = todayPage;
+    today.pageVariant = todayVariant;
+    today.pageTransition = todayTransition;
+    today.wingRank = 3;
+    today.wingWidth = todayWing;
+    today.wingInput = todayWingInput;
+    today.watch = [](const NotchToolContext& c, QObject* receiver, const std::function<void()>& changed) {
+        QObject::connect(&c.store, &Store::tasksChanged, receiver, changed);
+        QObject::connect(&c.store, &Store::categoriesChanged, receiver, changed);
+        QObject::connect(&c.store, &Store::pomodoroChanged, receiver, changed);
+    };
+
+    NotchTool& media = entry(Tab::media);
+    media.claimsOpening = [](const NotchToolContext& c) { return musicPlaying(c.features); };
+    media.wingRank = 6;
+    media.wingWidth = mediaWing;
+    media.wingInput = mediaWingInput;
+    media.wingClicks = {LeftWing::Primary::artwork};
+    media.banners = {{Kind::lyrics, lyricsBanner}};
+    media.watch = [](const NotchToolContext& c, QObject* receiver, const std::function<void()>& changed) {
+        QObject::connect(&c.features.music, &NowPlaying::changed, receiver, changed);
+    };
+
+    NotchTool& backdrop = entry(Tab::backdrop);
+    // The player is not built yet: the combination is held, a press does nothing.
+    backdrop.hotKeys = {{ShortcutAction::backdrop, nullptr}};
+    backdrop.wingRank = 7;
+    backdrop.wingWidth = backdropWing;
+    backdrop.wingInput = backdropWingInput;
+    backdrop.wingClicks = {LeftWing::Primary::backdropSymbol};
+    backdrop.watch = [](const NotchToolContext& c, QObject* receiver, const std::function<void()>& changed) {
+        QObject::connect(&c.features.backdrop, &Backdrop::changed, receiver, changed);
+    };
+
+    NotchTool& reminders = entry(Tab::reminders);
+    reminders.banners = {{Kind::reminder, reminderBanner}};
+    reminders.watch = [](const NotchToolContext& c, QObject* receiver, const std::function<void()>& changed) {
+        QObject::connect(&c.features.reminders, &Reminders::dueChanged, receiver, changed);
+    };
+
+    entry(Tab::affirmations).banners = {{Kind::affirmation, affirmationBanner}};
+
+    NotchTool& shelf = entry(Tab::shelf);
+    shelf.holdsItems = shelfHoldsItems;
+    shelf.wingRank = 9;
+    shelf.wingWidth = shelfWing;
+    shelf.wingInput = shelfWingInput;
+    shelf.watch = [](const NotchToolContext& c, QObject* receiver, const std::function<void()>& changed) {
+        QObject::connect(&c.features.shelf, &ShelfStore::changed, receiver, changed);
+    };
+
+    NotchTool& record = entry(Tab::record);
+    // The recording engine is not built yet: the inert recorder has nothing
+    // to start.
+    record.hotKeys = {{ShortcutAction::record, nullptr}};
+    record.keepsItsTab = true;
+    record.wingRank = 1;
+    record.wingWidth = recordWing;
+    record.wingInput = recordWingInput;
+    record.banners = {{Kind::recordingControls, recordingControlsBanner}};
+    record.watch = [](const NotchToolContext& c, QObject* receiver, const std::function<void()>& changed) {
+        QObject::connect(&c.features.recorder, &ScreenRecorder::changed, receiver, changed);
+    };
+
+    NotchTool& meetings = entry(Tab::meetings);
+    // Likewise the transcription engine.
+    meetings.hotKeys = {{ShortcutAction::transcribe, nullptr}};
+    meetings.keepsItsTab = true;
+    meetings.wingRank = 2;
+    meetings.wingWidth = meetingsWing;
+    meetings.wingInput = meetingsWingInput;
+    meetings.banners = {{Kind::callOffer, callOfferBanner}, {Kind::captions, captionsBanner}};
+    meetings.watch = [](const NotchToolContext& c, QObject* receiver, const std::function<void()>& changed) {
+        QObject::connect(&c.features.transcriber, &MeetingTranscriber::changed, receiver, changed);
+    };
+
+    entry(Tab::clipboard).hotKeys = {
+        {ShortcutAction::clipboard,
+         [](const NotchToolContext&, NotchModel& model) { model.toggle(Tab::clipboard); }},
+    };
+
+    NotchTool& passwords = entry(Tab::passwords);
+    // Remembering the front app and unlocking come with the vault.
+    passwords.hotKeys = {
+        {ShortcutAction::passwords,
+         [](const NotchToolContext&, NotchModel& model) { model.expand(Tab::passwords); }},
+    };
+    passwords.keepsItsTab = true;
+
+    entry(Tab::message).banners = {{Kind::notchSign, messageBanner}};
+    NotchTool& n2n = entry(Tab::n2n);
+    n2n.keepsItsTab = true;
+    n2n.paneSize = [](const NotchModel& model) -> std::optional<QSizeF> {
+        if (!model.n2nWide())
+            return std::nullopt;
+        return model.clampPaneSize(QSizeF(1000, 580));
+    };
+
+    NotchTool& prompter = entry(Tab::prompter);
+    prompter.keepsItsTab = true;
+    prompter.resizable = true;
+    prompter.paneSize = [](const NotchModel& model) -> std::optional<QSizeF> {
+        return model.clampPaneSize(model.prompterSize());
+    };
+    prompter.holdsOpen = [](const NotchModel& model) {
+        return model.prompterPinned() || model.prompterRolling();
+    };
+
+    entry(Tab::settings).keepsItsTab = true;
+
+    // Beside the notch without a tab of their own.
+    NotchTool& keepAwake = add(std::nullopt);
+    keepAwake.hotKeys = {{ShortcutAction::keepAwake, toggleKeepAwake}};
+    keepAwake.wingRank = 8;
+    keepAwake.wingWidth = keepAwakeWing;
+    keepAwake.wingInput = keepAwakeWingInput;
+    keepAwake.watch = [](const NotchToolContext& c, QObject* receiver, const std::function<void()>& changed) {
+        if (c.features.keepAwake)
+            QObject::connect(c.features.keepAwake, &KeepAwake::changed, receiver, changed);
+    };
+
+    NotchTool& rooms = add(std::nullopt);
+    rooms.wingRank = 5;
+    rooms.wingWidth = roomWing;
+    rooms.wingInput = roomWingInput;
+    rooms.watch = [](const NotchToolContext& c, QObject* receiver, const std::function<void()>& changed) {
+        QObject::connect(&c.features.rooms, &RoomTimers::roomTimerChanged, receiver, changed);
+    };
+
+    NotchTool& lock = add(std::nullopt);
+    lock.banners = {{Kind::unlockPrompt, unlockBanner}};
+    lock.watch = [](const NotchToolContext& c, QObject* receiver, const std::function<void()>& changed) {
+        QObject::connect(&c.features.lock, &LockPrompts::lockPromptChanged, receiver, changed);
+    };
+    return tools;
+}
+
+// The tools with a wing, the winning rank first.
+QList<const NotchTool*> wingTools() {
+    QList<const NotchTool*> list;
+    for (const NotchTool& tool : notchTools())
+        if (tool.wingWidth)
+            list.append(&tool);
+    std::stable_sort(list.begin(), list.end(),
+                     [](const NotchTool* a, const NotchTool* b) { return a->wingRank < b->wingRank; });
+    return list;
+}
+
+} // namespace
+
+QString NotchTool::title() const {
+    return tab ? tabTable::title(NotchModel::tabRaw(*tab)) : QString();
+}
+
+QString NotchTool::symbol(bool holdingItems) const {
+    return tab ? tabTable::symbol(NotchModel::tabRaw(*tab), holdingItems) : QString();
+}
+
+int NotchTool::group() const {
+    if (!tab)
+        return -1;
+    const QString raw = NotchModel::tabRaw(*tab);
+    const QList<QStringList>& groups = tabTable::toolGroups();
+    for (qsizetype i = 0; i < groups.size(); ++i)
+        if (groups[i].contains(raw))
+            return int(i);
+    return -1;
+}
+
+const QList<NotchTool>& notchTools() {
+    static const QList<NotchTool> tools = makeTools();
+    return tools;
+}
+
+const NotchTool& notchTool(NotchModel::Tab tab) {
+    // The table starts with the tabs in their order.
+    return notchTools()[qsizetype(tab)];
+}
+
+const NotchTool* notchToolForHotKey(ShortcutAction action) {
+    for (const NotchTool& tool : notchTools())
+        for (const NotchTool::HotKey& key : tool.hotKeys)
+            if (key.action == action)
+                return &tool;
+    return nullptr;
+}
+
+void pressNotchHotKey(ShortcutAction action, const NotchToolContext& context, NotchModel& model) {
+    if (const NotchTool* tool = notchToolForHotKey(action))
+        for (const NotchTool::HotKey& key : tool->hotKeys)
+            if (key.action == action && key.press)
+                key.press(context, model);
+}
+
+NotchModel::Sources notchSources(const NotchToolContext& context) {
+    NotchModel::Sources s;
+    s.openingTab = [context]() -> std::optional<NotchModel::Tab> {
+        for (const NotchTool& tool : notchTools())
+            if (tool.tab && tool.claimsOpening && tool.claimsOpening(context))
+                return tool.tab;
+        return std::nullopt;
+    };
+    for (const NotchTool* tool : wingTools())
+        s.wings.append([context, width = tool->wingWidth] { return width(context); });
+    for (const NotchTool& tool : notchTools())
+        for (const NotchTool::Banner& banner : tool.banners)
+            s.banners.append({banner.kind, [context, size = banner.size] { return size(context); }});
+    s.holdsItems = [context](NotchModel::Tab tab) {
+        const auto holds = notchTool(tab).holdsItems;
+        return holds && holds(context);
+    };
+    return s;
+}
+
+std::function<QWidget*(NotchModel::Tab tab, QWidget* parent)> notchPages(const NotchToolContext& context,
+                                                                         NotchModel& model) {
+    QPointer<NotchModel> notch(&model);
+    return [context, notch](NotchModel::Tab tab, QWidget* parent) -> QWidget* {
+        const auto page = notchTool(tab).page;
+        return page && notch ? page(context, *notch, parent) : nullptr;
+    };
+}
+
+void watchNotchTools(const NotchToolContext& context, QObject* receiver,
+                     const std::function<void()>& changed) {
+    for (const NotchTool& tool : notchTools())
+        if (tool.watch)
+            tool.watch(context, receiver, changed);
+}
+
+WingInput notchWingInput(const NotchToolContext& context) {
+    WingInput in;
+    in.now = context.clock.now();
+    for (const NotchTool& tool : notchTools())
+        if (tool.wingInput)
+            tool.wingInput(context, in);
+    return in;
+}
+
+std::optional<NotchModel::Tab> wingClickTab(LeftWing::Primary primary) {
+    for (const NotchTool& tool : notchTools())
+        if (tool.tab && tool.wingClicks.contains(primary))
+            return tool.tab;
+    return std::nullopt;
+}

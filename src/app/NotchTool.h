@@ -1,0 +1,118 @@
+#pragma once
+
+#include "app/NotchModel.h"
+#include "model/HotKeyCombo.h"
+#include "ui/CollapsedBanners.h"
+#include "ui/StatusWings.h"
+#include "ui/Transition.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class Clock;
+class QObject;
+class QWidget;
+class Store;
+struct NotchFeatures;
+
+// What a tool's rules read and act on: the models of the running program.
+struct NotchToolContext {
+    Store& store;
+    NotchFeatures& features;
+    const Clock& clock;
+};
+
+// One tool of the notch, described once: its tab, its hot keys, its page,
+// what it shows around the closed notch and whether it holds the panel open.
+// The rail, the page switch, the hot keys and the collapsed view read these
+// entries; adding a tool is its folder and one entry. Title, symbol and group
+// come from the tab table, which the settings share.
+struct NotchTool {
+    // None for what shows around the notch without a tab of its own.
+    std::optional<NotchModel::Tab> tab;
+
+    // A global hot key the tool answers and what a press does.
+    struct HotKey {
+        ShortcutAction action;
+        void (*press)(const NotchToolContext&,
+                      NotchModel&) = nullptr; // none: the combination is held, a press does nothing
+    };
+    QList<HotKey> hotKeys;
+
+    // Builds the tool's page; none while the page is not built yet.
+    QWidget* (*page)(const NotchToolContext&, NotchModel&, QWidget* parent) = nullptr;
+    // The page is built anew when this changes (Today: the open task).
+    QString (*pageVariant)(const NotchModel&) = nullptr;
+    // How the page comes and goes for a variant; blur-replace when unset.
+    ViewTransition (*pageTransition)(const QString& variant) = nullptr;
+
+    // The open panel's size on this tool, when it is not the usual 760 × 440
+    // (the teleprompter's pane, the wide messaging layout); none: the usual.
+    std::optional<QSizeF> (*paneSize)(const NotchModel&) = nullptr;
+    // Its pane has corner grips that resize it.
+    bool resizable = false;
+    // Opening the panel without a tab never leaves this tool's page.
+    bool keepsItsTab = false;
+    // Opening the panel without a tab goes to this tool when it says so.
+    bool (*claimsOpening)(const NotchToolContext&) = nullptr;
+    // While its page shows, the panel stays open wherever the pointer is.
+    bool (*holdsOpen)(const NotchModel&) = nullptr;
+    // The symbol shows the tool holding something (the shelf's full tray).
+    bool (*holdsItems)(const NotchToolContext&) = nullptr;
+
+    // The collapsed wings: this tool's width now (0: it shows nothing), its
+    // rank among the tools' wings (the lowest non-zero one wins), and its
+    // part of what the wings read.
+    int wingRank = 0;
+    double (*wingWidth)(const NotchToolContext&) = nullptr;
+    void (*wingInput)(const NotchToolContext&, WingInput& in) = nullptr;
+    // A click on one of these left-wing items opens the tool's tab.
+    QList<LeftWing::Primary> wingClicks;
+
+    // Its banners under the closed notch, each with its (height, minimum
+    // width) while it shows.
+    struct Banner {
+        CollapsedBanner::Kind kind;
+        std::optional<NotchModel::Peek> (*size)(const NotchToolContext&) = nullptr;
+    };
+    QList<Banner> banners;
+
+    // Connects `changed` to the change signals of the models the tool's
+    // wing and banners read.
+    void (*watch)(const NotchToolContext&, QObject* receiver, const std::function<void()>& changed) = nullptr;
+
+    QString title() const;
+    QString symbol(bool holdingItems) const;
+    // The rail group the tool is in, from 0; -1 for none (settings, extras).
+    int group() const;
+};
+
+// Every tool: one entry per tab, then the extras without a tab (keep-awake,
+// the room timers, the app lock).
+const QList<NotchTool>& notchTools();
+// The entry of a tab; every tab has one.
+const NotchTool& notchTool(NotchModel::Tab tab);
+// The entry whose hot keys hold `action`; none for an action no tool takes.
+const NotchTool* notchToolForHotKey(ShortcutAction action);
+
+// Does what a press of the action's hot key does.
+void pressNotchHotKey(ShortcutAction action, const NotchToolContext& context, NotchModel& model);
+
+// What NotchModel reads of the tools, bound to `context`, whose models must
+// outlive the notch model.
+NotchModel::Sources notchSources(const NotchToolContext& context);
+
+// The page switch's factory: the tab's page, or none while it is not built.
+std::function<QWidget*(NotchModel::Tab tab, QWidget* parent)> notchPages(const NotchToolContext& context,
+                                                                         NotchModel& model);
+
+// Connects `changed` to every tool's watched models.
+void watchNotchTools(const NotchToolContext& context, QObject* receiver,
+                     const std::function<void()>& changed);
+// What the collapsed wings read now.
+WingInput notchWingInput(const NotchToolContext& context);
+// The tab a click on a left-wing item opens, if any.
+std::optional<NotchModel::Tab> wingClickTab(LeftWing::Primary primary);
