@@ -12,14 +12,20 @@
 #include "app/Power.h"
 #include "app/SettingsWatch.h"
 #include "app/Updater.h"
+#include "platform/Calendars.h"
 #include "platform/Clock.h"
+#include "platform/DesktopEntries.h"
 #include "platform/IdleTime.h"
+#include "platform/Pasteboard.h"
 #include "platform/Power.h"
 #include "platform/Screens.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
+#include "services/CalendarModel.h"
+#include "services/ClipboardMonitor.h"
 #include "services/HotKeys.h"
 #include "services/KeepAwakeControl.h"
+#include "services/UsageTracker.h"
 #include "ui/EditKeys.h"
 #include "ui/FocusControl.h"
 
@@ -72,12 +78,17 @@ AppDelegate::Services AppDelegate::Services::system() {
         .capturePrivacy = CapturePrivacy::shared(),
         .updater = Updater::shared(),
         .displayInhibitor = SessionDisplayInhibitor::shared(),
+        .pasteboard = Pasteboard::system(),
+        .calendars = Calendars::system(),
+        .desktopEntries = DesktopEntries::system(),
     };
 }
 
 AppDelegate::AppDelegate(Services services, QObject* parent)
     : QObject(parent), services_(std::move(services)), power_(std::make_unique<Power>(services_.powerEvents)),
       keepAwake_(std::make_unique<KeepAwake>(services_.displayInhibitor, services_.clock)),
+      clipboard_(std::make_unique<ClipboardMonitor>(services_.pasteboard, services_.clock)),
+      calendar_(std::make_unique<CalendarModel>(services_.calendars, services_.clock)),
       lastActivityTick_(services_.clock.now()) {}
 
 AppDelegate::~AppDelegate() {
@@ -130,11 +141,17 @@ void AppDelegate::start() {
     // gets the store's folder (store_->dataFolder()).
     store_ = std::make_unique<Store>(services_.store);
 
-    // Not built yet: the shelf, usage tracker, reminders, scratchpad, screen
-    // recorder, meeting store, app manager and meeting transcriber.
+    // Not built yet: the shelf.
+    usage_ = std::make_unique<UsageTracker>(store_->dataFolder(), services_.clock, services_.workspace,
+                                            services_.desktopEntries);
+    // Not built yet: reminders, scratchpad, screen recorder, meeting store,
+    // app manager and meeting transcriber.
 
     features_ = std::make_unique<NotchFeatures>();
     features_->keepAwake = keepAwake_.get();
+    features_->clipboard = clipboard_.get();
+    features_->calendar = calendar_.get();
+    features_->usage = usage_.get();
     model_ = std::make_unique<NotchModel>(*store_, firstScreenMetrics(services_.screens), services_.clock,
                                           notchSources(tools()));
 
@@ -149,9 +166,17 @@ void AppDelegate::start() {
 
     power_->start();
 
-    // Not built yet: the shelf's drag-out flag into the model; the clipboard
-    // monitor's limit and pins file; the Telegram link, messaging and the
-    // message scheduler; the AI reset watch.
+    // Not built yet: the shelf's drag-out flag into the model.
+    clipboard_->limit = [self] { return self ? self->store_->settings().clipboardLimit : qint64(25); };
+    clipboard_->paused = [self] { return self && self->power_->paused(); };
+    clipboard_->onMessage = [self](const QString& text) {
+        if (self)
+            self->showMessage(text);
+    };
+    usage_->onMessage = clipboard_->onMessage;
+    clipboard_->configure(store_->dataFolder() + QStringLiteral("/pinned-clips.json"));
+    // Not built yet: the Telegram link, messaging and the message scheduler;
+    // the AI reset watch.
 
     auto* rootView = new NotchRootView(*store_, *model_, *features_, services_.clock);
     rootView->setPageFactory(notchPages(tools(), *model_));
@@ -209,7 +234,7 @@ void AppDelegate::start() {
         *store_, [](const Preferences& p) { return p.shortcuts; }, SettingsWatch::First::skipped, this,
         [this](const QMap<QString, HotKeyCombo>&) { registerHotKeys(); });
 
-    // Not built yet: the clipboard poll.
+    clipboard_->start();
 
     startActivityClock();
     displayWatch_ = std::make_unique<SettingsWatch>(
@@ -243,7 +268,8 @@ void AppDelegate::openFiles(const QList<QUrl>& urls) {
 void AppDelegate::applicationWillTerminate() {
     if (!started_)
         return;
-    // Not built yet: saving usage and app activity.
+    usage_->save();
+    // Not built yet: saving app activity.
     store_->prepareForQuit();
     keepAwake_->set(KeepAwake::Mode::offMode());
     // Not built yet: restoring the displays.
@@ -316,7 +342,8 @@ AppDelegate::ActivityStep AppDelegate::activityTick(const QDateTime& now) {
     const double step = std::clamp(elapsed, 0.0, maxActivityStep);
     lastActivityTick_ = now;
     const double idle = services_.idleTime.idleSeconds();
-    // Not built yet: the usage tracker (idle), reminders and affirmations
-    // (step and idle).
+    if (usage_)
+        usage_->tick(idle);
+    // Not built yet: reminders and affirmations (step and idle).
     return ActivityStep{step, idle};
 }

@@ -15,7 +15,13 @@
 #include <memory>
 #include <optional>
 
+class CalendarModel;
+class Calendars;
 class CapturePrivacy;
+class ClipboardMonitor;
+class DesktopEntries;
+class Pasteboard;
+class UsageTracker;
 class Clock;
 class HotKeys;
 class IdleTime;
@@ -51,6 +57,9 @@ public:
         CapturePrivacy& capturePrivacy;
         Updater& updater;
         DisplayInhibitor& displayInhibitor;
+        Pasteboard& pasteboard;
+        Calendars& calendars;
+        DesktopEntries& desktopEntries;
 
         // The machine's services.
         static Services system();
@@ -106,6 +115,10 @@ public:
     KeepAwake& keepAwake() const { return *keepAwake_; }
     NotchController* notch() const { return notch_.get(); }
     Power& power() const { return *power_; }
+    ClipboardMonitor& clipboard() const { return *clipboard_; }
+    CalendarModel& calendar() const { return *calendar_; }
+    // None before start-up.
+    UsageTracker* usage() const { return usage_.get(); }
 
 Q_SIGNALS:
     // start() has made every model and written the data file once.
@@ -121,6 +134,9 @@ private:
     std::unique_ptr<Power> power_;
     std::unique_ptr<Store> store_;
     std::unique_ptr<KeepAwake> keepAwake_;
+    std::unique_ptr<ClipboardMonitor> clipboard_;
+    std::unique_ptr<CalendarModel> calendar_;
+    std::unique_ptr<UsageTracker> usage_;
     // The inert feature models the notch views read; before the model, whose
     // sources point into them.
     std::unique_ptr<NotchFeatures> features_;

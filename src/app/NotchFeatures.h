@@ -15,7 +15,10 @@
 #include <functional>
 #include <optional>
 
+class CalendarModel;
+class ClipboardMonitor;
 class KeepAwake;
+class UsageTracker;
 
 // The models of the features around the notch, created once at start-up.
 // Until each feature's engine exists they stay in their idle state.
@@ -30,6 +33,9 @@ struct NotchFeatures {
     LockPrompts lock;
     // Owned by the application delegate; none reads as off.
     KeepAwake* keepAwake = nullptr;
+    ClipboardMonitor* clipboard = nullptr;
+    CalendarModel* calendar = nullptr;
+    UsageTracker* usage = nullptr;
     // Not built yet, read through their owners once they are: the current
     // lyrics have at least one line; the affirmation shown now and the size
     // of its banner. Unset reads as nothing.

@@ -9,8 +9,13 @@
 #include "app/Updater.h"
 #include "model/AppData.h"
 #include "model/Json.h"
+#include "services/ClipboardMonitor.h"
 #include "services/HotKeys.h"
+#include "services/UsageTracker.h"
+#include "support/FakeCalendars.h"
+#include "support/FakeDesktopEntries.h"
 #include "support/FakeDisplayInhibitor.h"
+#include "support/FakePasteboard.h"
 #include "support/FakeHotKeyCenter.h"
 #include "support/FakePowerEvents.h"
 #include "support/FakeScreens.h"
@@ -58,6 +63,9 @@ protected:
     CapturePrivacy privacy{sharing};
     Updater updater{std::nullopt, {}, {}};
     FakeDisplayInhibitor inhibitor;
+    FakePasteboard pasteboard;
+    FakeCalendars calendars;
+    FakeDesktopEntries desktopEntries;
     std::unique_ptr<AppDelegate> delegate;
     QList<QUrl> opened;
 
@@ -82,6 +90,9 @@ protected:
             .capturePrivacy = privacy,
             .updater = updater,
             .displayInhibitor = inhibitor,
+            .pasteboard = pasteboard,
+            .calendars = calendars,
+            .desktopEntries = desktopEntries,
         });
         QObject::connect(delegate.get(), &AppDelegate::fileOpened,
                          [this](const QUrl& url) { opened << url; });
@@ -502,4 +513,25 @@ TEST_F(AppDelegateTest, TheEditShortcutsActOnTheFocusedFieldOfAnyWindow) {
     QKeyEvent plain(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, "b");
     QApplication::sendEvent(field, &plain);
     EXPECT_EQ(field->presses, 1);
+}
+
+TEST_F(AppDelegateTest, TheDeskServicesAreWiredIntoStartUpTheActivityClockAndQuit) {
+    delegate->start();
+    const QString folder = store().dataFolder();
+    EXPECT_EQ(delegate->clipboard().pinsPath(), folder + "/pinned-clips.json");
+    EXPECT_TRUE(delegate->clipboard().isStarted());
+    store().updateSettings([](Preferences& p) { p.clipboardLimit = 7; });
+    ASSERT_TRUE(delegate->clipboard().limit);
+    EXPECT_EQ(delegate->clipboard().limit(), 7);
+
+    // The activity clock counts the front application's time while the user is there.
+    ASSERT_NE(delegate->usage(), nullptr);
+    workspace.activate(RunningApp{.pid = 4242, .identifier = "org.example.Editor"});
+    h.clock.advance(10);
+    h.idle.set(2);
+    delegate->activityTick(h.clock.now());
+    EXPECT_DOUBLE_EQ(delegate->usage()->total(h.clock.now()), 10);
+
+    delegate->applicationWillTerminate();
+    EXPECT_TRUE(QFile::exists(delegate->usage()->path()));
 }

@@ -12,7 +12,10 @@
 #include "platform/Screens.h"
 #include "platform/Workspace.h"
 #include "services/HotKeys.h"
+#include "support/FakeCalendars.h"
+#include "support/FakeDesktopEntries.h"
 #include "support/FakeDisplayInhibitor.h"
+#include "support/FakePasteboard.h"
 #include "support/FakePowerEvents.h"
 #include "support/FakeUserDefaults.h"
 #include "support/FakeWindowSharing.h"
@@ -65,6 +68,9 @@ protected:
             .capturePrivacy = privacy,
             .updater = updater,
             .displayInhibitor = inhibitor,
+            .pasteboard = pasteboard,
+            .calendars = calendars,
+            .desktopEntries = desktopEntries,
         });
         delegate->didFinishLaunching();
         ASSERT_TRUE(waitUntil([&] { return delegate->started(); }));
@@ -93,6 +99,9 @@ protected:
     CapturePrivacy privacy{sharing};
     Updater updater{std::nullopt, {}, {}};
     FakeDisplayInhibitor inhibitor;
+    FakePasteboard pasteboard;
+    FakeCalendars calendars;
+    FakeDesktopEntries desktopEntries;
     std::unique_ptr<AppDelegate> delegate;
 };
 
