@@ -21,7 +21,7 @@
 #include "services/HotKeys.h"
 #include "services/KeepAwakeControl.h"
 #include "ui/EditKeys.h"
-#include "ui/FocusControl.h"
+#include "app/FocusControl.h"
 
 #include <QApplication>
 #include <QKeyEvent>

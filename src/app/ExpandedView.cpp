@@ -3,7 +3,7 @@
 #include "app/NotchFeatures.h"
 #include "app/TabRail.h"
 #include "model/Store.h"
-#include "ui/AwayCard.h"
+#include "app/AwayCard.h"
 #include "ui/Controls.h"
 #include "ui/Symbols.h"
 #include "ui/TabTable.h"

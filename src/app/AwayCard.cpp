@@ -1,4 +1,4 @@
-#include "ui/AwayCard.h"
+#include "app/AwayCard.h"
 
 #include "model/Store.h"
 #include "ui/Symbols.h"
