@@ -446,7 +446,7 @@ void CollapsedNotchView::paintLeft(QPainter& p, const QRectF& box) const {
         if (any)
             x += 6;
         drawGlyph(p, QStringLiteral("sun.max.fill"), QPointF(x + 5, cy), 10,
-                  colorFromHex(QStringLiteral("#FFD43B")));
+                  Theme::yellow);
     }
 }
 

@@ -2,34 +2,11 @@
 
 #include "model/Store.h"
 #include "platform/Sounds.h"
-#include "ui/Colors.h"
-#include "ui/Controls.h"
-#include "ui/Symbols.h"
 
-#include <QFontMetricsF>
-#include <QHelpEvent>
 #include <QMenu>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QToolTip>
-
-#include <cmath>
 
 namespace {
-constexpr double symbolSize = 10.5;
-constexpr double chevronSize = 7;
-constexpr double spacing = 5;
-constexpr double leadPadding = 9;
-constexpr double mainTrail = 5;
-constexpr double dividerWidth = 1;
-constexpr double menuLead = 5;
-constexpr double menuTrail = 8;
-constexpr int pillHeight = 24;
 constexpr int maxTasks = 8;
-
-QFont labelFont() {
-    return Symbols::systemFont(11, QFont::DemiBold);
-}
 
 QList<JorvTask> openTasks(const Store& store) {
     QList<JorvTask> open;
@@ -41,17 +18,17 @@ QList<JorvTask> openTasks(const Store& store) {
 } // namespace
 
 FocusControl::FocusControl(Store& store, Sounds& sounds, QWidget* parent)
-    : QWidget(parent), store_(store), sounds_(sounds), hover_(new QuickValue(this, 0.0)) {
-    setAttribute(Qt::WA_Hover);
-    setCursor(Qt::PointingHandCursor);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    : AccentPill(parent), store_(store), sounds_(sounds) {
+    setColors(PillColors::accent(red()));
     connect(&store_, &Store::settingsChanged, this, &FocusControl::refresh);
     connect(&store_, &Store::tasksChanged, this, &FocusControl::refresh);
+    connect(this, &AccentPill::partClicked, this, [this](int part) {
+        if (part == 0)
+            start();
+        else
+            popupBelow(buildMenu(this), this, menuRect().left());
+    });
     refresh();
-}
-
-QColor FocusControl::red() {
-    return colorFromHex(QStringLiteral("#FF8787"));
 }
 
 const QList<qint64>& FocusControl::lengths() {
@@ -80,14 +57,14 @@ QMenu* FocusControl::buildMenu(QWidget* parent) {
     const QString n = QString::number(minutes());
     const QList<JorvTask> open = openTasks(store_);
     if (!open.isEmpty()) {
-        menu->addSection("Focus " + n + " min on…");
+        addMenuHeading(menu, "Focus " + n + " min on…");
         for (const JorvTask& t : open.mid(0, maxTasks)) {
             const QUuid id = t.id;
             menu->addAction(t.isRunning() ? t.title + "  (tracking)" : t.title, this,
                             [this, id] { start(id); });
         }
     }
-    menu->addSection(QStringLiteral("Length"));
+    addMenuHeading(menu, QStringLiteral("Length"));
     for (const qint64 k : lengths()) {
         const QString title = QString::number(k) + " min";
         menu->addAction(k == minutes() ? "✓ " + title : title, this, [this, k] { setLength(k); });
@@ -105,95 +82,16 @@ void FocusControl::setLength(qint64 minutes) {
 }
 
 void FocusControl::refresh() {
-    setFixedSize(sizeHint());
-    update();
-}
-
-double FocusControl::mainWidth() const {
-    return leadPadding + symbolSize + spacing + QFontMetricsF(labelFont()).horizontalAdvance(mainText()) +
-           mainTrail;
-}
-
-QRectF FocusControl::mainRect() const {
-    return {0, 0, mainWidth(), double(pillHeight)};
-}
-
-QRectF FocusControl::menuRect() const {
-    return {mainWidth() + dividerWidth, 0, menuLead + chevronSize + menuTrail, double(pillHeight)};
-}
-
-QSize FocusControl::sizeHint() const {
-    return {int(std::ceil(mainWidth() + dividerWidth + menuLead + chevronSize + menuTrail)), pillHeight};
-}
-
-QColor FocusControl::fillColor() const {
-    return withOpacity(red(), 0.15 + 0.09 * hover_->value());
-}
-
-void FocusControl::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r(rect());
-    const QColor accent = red();
-    paintCapsule(p, r, fillColor(), withOpacity(accent, 0.30));
-    double x = leadPadding;
-    Symbols::draw(p, QRectF(x, 0, symbolSize, r.height()), QStringLiteral("brain.head.profile"), symbolSize,
-                  QFont::Bold, accent);
-    x += symbolSize + spacing;
-    p.setFont(labelFont());
-    p.setPen(accent);
-    p.drawText(QRectF(x, 0, r.width(), r.height()), Qt::AlignLeft | Qt::AlignVCenter, mainText());
-    const double dividerX = mainWidth();
-    p.fillRect(QRectF(dividerX, (r.height() - 12) / 2, dividerWidth, 12), withOpacity(accent, 0.30));
-    Symbols::draw(p, QRectF(dividerX + dividerWidth + menuLead, 0, chevronSize, r.height()),
-                  QStringLiteral("chevron.down"), chevronSize, QFont::Bold, withOpacity(accent, 0.70));
-}
-
-bool FocusControl::event(QEvent* event) {
-    if (event->type() == QEvent::ToolTip) {
-        auto* help = static_cast<QHelpEvent*>(event);
-        const QPointF pos = help->pos();
-        if (mainRect().contains(pos))
-            QToolTip::showText(help->globalPos(), mainToolTip(), this);
-        else if (menuRect().contains(pos))
-            QToolTip::showText(help->globalPos(), menuToolTip(), this);
-        else
-            QToolTip::hideText();
-        return true;
-    }
-    return QWidget::event(event);
-}
-
-void FocusControl::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton)
-        return QWidget::mousePressEvent(event);
-    const QPointF pos = event->position();
-    pressedPart_ = mainRect().contains(pos) ? 1 : menuRect().contains(pos) ? 2 : 0;
-    if (pressedPart_ == 2) {
-        pressedPart_ = 0;
-        QMenu* menu = buildMenu(this);
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(mapToGlobal(QPoint(int(menuRect().left()), pillHeight)));
-    }
-    event->accept();
-}
-
-void FocusControl::mouseReleaseEvent(QMouseEvent* event) {
-    const int part = pressedPart_;
-    pressedPart_ = 0;
-    if (event->button() == Qt::LeftButton && part == 1 && mainRect().contains(event->position()))
-        start();
-    event->accept();
-}
-
-void FocusControl::enterEvent(QEnterEvent* event) {
-    hovered_ = true;
-    hover_->setTarget(1.0);
-    QWidget::enterEvent(event);
-}
-
-void FocusControl::leaveEvent(QEvent* event) {
-    hovered_ = false;
-    hover_->setTarget(0.0);
-    QWidget::leaveEvent(event);
+    Part main;
+    main.symbol = QStringLiteral("brain.head.profile");
+    main.text = mainText();
+    main.trailing = 5;
+    main.toolTip = mainToolTip();
+    Part menu;
+    menu.chevron = true;
+    menu.chevronOpacity = 0.7;
+    menu.leading = 5;
+    menu.trailing = 8;
+    menu.toolTip = menuToolTip();
+    setParts({main, menu});
 }

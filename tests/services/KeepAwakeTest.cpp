@@ -1,3 +1,4 @@
+#include "services/HotKeys.h"
 #include "services/KeepAwake.h"
 #include "services/KeepAwakeControl.h"
 #include "support/FakeDisplayInhibitor.h"
@@ -139,7 +140,10 @@ TEST_F(KeepAwakeControlFixture, OffShowsMoonAndTheHotKey) {
     KeepAwakeControl control(keepAwake, *store, env.clock);
     EXPECT_EQ(control.symbol(), "moon.zzz");
     EXPECT_EQ(control.remainingText(), "");
-    EXPECT_EQ(control.toolTip(), "Sleeping normally. Click to keep your Mac and display awake (⌃⌥K toggles)");
+    // Without a stored shortcut the tip names Ctrl-Alt-K.
+    EXPECT_EQ(control.toolTip(), "Sleeping normally. Click to keep your computer and display awake (" +
+                                     HotKeys::modifierSymbols(HotKeyCombo::control + HotKeyCombo::option) +
+                                     HotKeys::keyName(40) + " toggles)");
     EXPECT_EQ(control.borderColor().alpha(), 0);
     EXPECT_EQ(control.height(), 24);
 
@@ -147,7 +151,9 @@ TEST_F(KeepAwakeControlFixture, OffShowsMoonAndTheHotKey) {
         p.shortcuts.insert(shortcutActionRaw(ShortcutAction::keepAwake),
                            HotKeyCombo{40, HotKeyCombo::command + HotKeyCombo::shift});
     });
-    EXPECT_EQ(control.toolTip(), "Sleeping normally. Click to keep your Mac and display awake (⇧⌘K toggles)");
+    EXPECT_EQ(control.toolTip(), "Sleeping normally. Click to keep your computer and display awake (" +
+                                     HotKeys::modifierSymbols(HotKeyCombo::command + HotKeyCombo::shift) +
+                                     HotKeys::keyName(40) + " toggles)");
 }
 
 TEST_F(KeepAwakeControlFixture, MenuMarksTheCurrentModeAndSetsTheChosenOne) {
@@ -164,12 +170,13 @@ TEST_F(KeepAwakeControlFixture, MenuMarksTheCurrentModeAndSetsTheChosenOne) {
     std::unique_ptr<QMenu> menu(control.buildMenu(nullptr));
     const auto actions = menu->actions();
     ASSERT_EQ(actions.size(), 6); // the section heading, then five items
-    EXPECT_EQ(actions[0]->text(), "Stop this Mac from sleeping");
+    EXPECT_EQ(actions[0]->text(), "Stop this computer from sleeping");
+    EXPECT_FALSE(actions[0]->isEnabled());
     actions[2]->trigger();
     EXPECT_EQ(keepAwake.mode(), Mode::forMinutes(30));
     EXPECT_EQ(control.symbol(), "sun.max.fill");
     EXPECT_EQ(control.remainingText(), "30m");
-    EXPECT_EQ(control.toolTip(), "Keeping your Mac awake. Click to change.");
+    EXPECT_EQ(control.toolTip(), "Keeping your computer awake. Click to change.");
     EXPECT_GT(control.width(), offWidth);
     EXPECT_NEAR(control.borderColor().alphaF(), 0.30, 0.01);
     EXPECT_EQ(titles()[1], "✓ For 30 minutes");
