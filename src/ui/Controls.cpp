@@ -549,7 +549,7 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const auto& style = Theme::toggleSwitch;
     const QRectF track(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
-    paintCapsule(p, track, dimmedWhenDown(isChecked() ? Theme::switchOn : whiteAt(style.offOpacity), isDown()),
+    paintCapsule(p, track, dimmedWhenDown(isChecked() ? Theme::accent : whiteAt(style.offOpacity), isDown()),
                  Qt::transparent);
     const double knob = track.height() - 2 * style.knobInset;
     const double x = isChecked() ? track.right() - style.knobInset - knob : track.left() + style.knobInset;

@@ -26,7 +26,7 @@ inline constexpr QColor teal{0x63, 0xE6, 0xBE};        // a meeting
 inline constexpr QColor paleTeal{0xC3, 0xFA, 0xE8};    // a meeting's time
 inline constexpr QColor blue{0x74, 0xC0, 0xFC};        // transcribing, a workroom
 inline constexpr QColor paleBlue{0xA5, 0xD8, 0xFF};    // a workroom's time
-inline constexpr QColor switchOn{0x0A, 0x84, 0xFF};    // a switch that is on
+inline constexpr QColor accent{0x0A, 0x84, 0xFF};      // a switch that is on, the main button
 
 // The grounds of what Qt draws itself (menus, tool tips, fields), and their
 // text.
@@ -126,10 +126,21 @@ inline constexpr double unblurredGlassOpacity = 0.96;
 inline constexpr QColor glassTint{0x0F, 0x0F, 0x12};
 QColor glassFill(bool blurOffered);
 
-// The away question's card.
+// The away question's card over its dimming layer, and its buttons.
 inline constexpr double dimOpacity = 0.55;
-inline constexpr QColor awayGround{0x3C, 0x3C, 0x42};
-inline constexpr double awayGroundOpacity = 0.92;
+struct AwayCardStyle {
+    double radius;
+    double padding;
+    double spacing;
+    QColor ground;
+    double groundOpacity;
+    double symbolSize;
+    double bounceHeight; // how far the symbol hops on a new return
+    int bounceMs;
+    int buttonHeight;
+    double buttonOpacity; // white, behind a plain button's title
+};
+inline constexpr AwayCardStyle awayCard{26, 26, 14, QColor(0x3C, 0x3C, 0x42), 0.92, 26, 8, 420, 30, 0.12};
 
 // ---- What Qt draws itself
 
