@@ -5,6 +5,7 @@
 #include "model/Store.h"
 #include "app/AwayCard.h"
 #include "ui/Controls.h"
+#include "ui/Shadow.h"
 #include "ui/Symbols.h"
 #include "ui/TabTable.h"
 #include "ui/Transition.h"
@@ -20,12 +21,8 @@ QColor greyLevel(double level) {
 
 void paintShadowed(QPainter& p, const QPainterPath& shape, const QColor& fill, const QColor& border,
                    double shadowOpacity, double shadowY) {
-    // A few widening translucent outlines stand in for the soft shadow.
+    paintSoftShadow(p, shape, QColor::fromRgbF(0, 0, 0, float(shadowOpacity)), shadowY, QPointF(0, shadowY));
     p.setPen(Qt::NoPen);
-    for (int i = 3; i >= 1; --i) {
-        p.setBrush(QColor::fromRgbF(0, 0, 0, float(shadowOpacity / 6)));
-        p.drawPath(shape.translated(0, shadowY * i / 3.0));
-    }
     p.setBrush(fill);
     p.drawPath(shape);
     p.setBrush(Qt::NoBrush);

@@ -5,7 +5,9 @@
 #include "app/NotchModel.h"
 #include "model/Store.h"
 #include "platform/AccessoryWindow.h"
+#include "ui/Shadow.h"
 #include "ui/Spring.h"
+#include "ui/Theme.h"
 #include "ui/Transition.h"
 
 #include <QDragEnterEvent>
@@ -294,15 +296,11 @@ void NotchRootView::paintEvent(QPaintEvent*) {
     const bool open = model_.expanded();
     if (open) {
         // The soft shadow under the open panel.
-        p.setPen(Qt::NoPen);
-        for (int i = 4; i >= 1; --i) {
-            p.setBrush(QColor::fromRgbF(0, 0, 0, 0.45f / 6));
-            p.drawPath(path.translated(0, 12.0 * i / 4));
-        }
+        paintSoftShadow(p, path, QColor::fromRgbF(0, 0, 0, 0.45f), 24, QPointF(0, 12));
     }
     // Glass only while open: the collapsed strip is always solid black.
     if (open && store_.settings().liquidGlass) {
-        p.fillPath(path, QColor::fromRgbF(0.06f, 0.06f, 0.07f, 0.8f));
+        p.fillPath(path, Theme::glassFill(blurBehindOffered()));
         QLinearGradient band(0, body.top(), 0, body.top() + model_.metrics().height + 26);
         band.setColorAt(0, Qt::black);
         band.setColorAt(0.5, Qt::black);
