@@ -5,6 +5,7 @@
 #include "app/NotchModel.h"
 #include "model/Store.h"
 #include "platform/AccessoryWindow.h"
+#include "ui/Controls.h"
 #include "ui/Shadow.h"
 #include "ui/Spring.h"
 #include "ui/Theme.h"
@@ -296,7 +297,7 @@ void NotchRootView::paintEvent(QPaintEvent*) {
     const bool open = model_.expanded();
     if (open) {
         // The soft shadow under the open panel.
-        paintSoftShadow(p, path, QColor::fromRgbF(0, 0, 0, 0.45f), 24, QPointF(0, 12));
+        paintSoftShadow(p, path, withOpacity(Qt::black, 0.45), 24, QPointF(0, 12));
     }
     // Glass only while open: the collapsed strip is always solid black.
     if (open && store_.settings().liquidGlass) {
