@@ -438,6 +438,21 @@ void ProgressRing::paintEvent(QPaintEvent*) {
     paint(p, QRectF(rect()), progress_, color_, lineWidth_);
 }
 
+namespace {
+class ClearContent : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ChildPolished)
+            if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
+                child->setAutoFillBackground(false);
+        return QObject::eventFilter(watched, event);
+    }
+};
+} // namespace
+
 QScrollArea* quietScrollArea(QWidget* parent) {
     auto* area = new QScrollArea(parent);
     area->setFrameShape(QFrame::NoFrame);
@@ -446,6 +461,9 @@ QScrollArea* quietScrollArea(QWidget* parent) {
     area->setWidgetResizable(true);
     area->setAutoFillBackground(false);
     area->viewport()->setAutoFillBackground(false);
+    // setWidget() turns the content's background on: turn it off again, so
+    // the ground below shows through.
+    area->viewport()->installEventFilter(new ClearContent(area));
     return area;
 }
 

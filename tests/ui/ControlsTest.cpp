@@ -3,6 +3,7 @@
 #include "ui/Symbols.h"
 
 #include <QMenu>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -247,6 +248,23 @@ TEST(AccentPill, AccentAndNeutralColours) {
     settle([&] { return pill.fillColor().alphaF(); }, on.hoverFill.alphaF());
     leave(pill);
     settle([&] { return pill.fillColor().alphaF(); }, on.fill.alphaF());
+}
+
+TEST(QuietScrollArea, LetsTheGroundBelowShowThrough) {
+    QWidget ground;
+    ground.resize(100, 100);
+    QPalette red = ground.palette();
+    red.setColor(QPalette::Window, Qt::red);
+    ground.setPalette(red);
+    ground.setAutoFillBackground(true);
+    QScrollArea* area = quietScrollArea(&ground);
+    auto* content = new QWidget;
+    content->setMinimumSize(100, 300);
+    area->setWidget(content); // which turns the content's background on
+    area->resize(100, 100);
+    ground.show();
+    const QImage image = ground.grab().toImage();
+    EXPECT_EQ(image.pixelColor(50, 50), QColor(Qt::red));
 }
 
 TEST(ControlsRender, EachControlDrawsSomething) {
