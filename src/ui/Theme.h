@@ -53,6 +53,9 @@ inline constexpr CardStyle detailCard{14, 0.045, 0};
 inline constexpr CardStyle editorGround{12, 0.05, 0};
 inline constexpr CardStyle tile{10, 0.05, 0};
 
+// The rows of a list and the field that adds to it.
+inline constexpr double rowRadius = 11;
+
 // The accent pills of the header (focus, keep awake).
 struct PillStyle {
     int height;

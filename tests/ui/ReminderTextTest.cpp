@@ -71,7 +71,7 @@ TEST(ScheduleText, RepeatingRulesShowTheirClockOrInterval) {
     EXPECT_EQ(scheduleText(reminder(CustomReminder::Rule::daily, time), now), "Every day" + dot + "09:05");
     EXPECT_EQ(scheduleText(reminder(CustomReminder::Rule::weekdays, time), now), "Weekdays" + dot + "09:05");
     const std::pair<qint64, QString> intervals[] = {
-        {90, "Every 1h 30m at your Mac"}, {45, "Every 45 min at your Mac"}, {120, "Every 2h at your Mac"}};
+        {90, "Every 1h 30m at your computer"}, {45, "Every 45 min at your computer"}, {120, "Every 2h at your computer"}};
     for (const auto& [minutes, text] : intervals)
         EXPECT_EQ(scheduleText(reminder(CustomReminder::Rule::interval, time, minutes), now), text);
 }
