@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "app/CapturePrivacy.h"
+#include "app/FocusControl.h"
 #include "app/HeaderMascot.h"
 #include "app/NotchController.h"
 #include "app/NotchFeatures.h"
@@ -21,7 +22,6 @@
 #include "services/HotKeys.h"
 #include "services/KeepAwakeControl.h"
 #include "ui/EditKeys.h"
-#include "app/FocusControl.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,9 +1,9 @@
 #include "app/ExpandedView.h"
 
+#include "app/AwayCard.h"
 #include "app/NotchFeatures.h"
 #include "app/TabRail.h"
 #include "model/Store.h"
-#include "app/AwayCard.h"
 #include "ui/Controls.h"
 #include "ui/Shadow.h"
 #include "ui/Symbols.h"

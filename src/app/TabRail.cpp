@@ -151,7 +151,8 @@ QSize RailLabel::sizeHint() const {
 void RailLabel::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    paintCapsule(p, QRectF(rect()), Theme::grey(Theme::rail.labelGrey), whiteAt(Theme::rail.labelBorderOpacity));
+    paintCapsule(p, QRectF(rect()), Theme::grey(Theme::rail.labelGrey),
+                 whiteAt(Theme::rail.labelBorderOpacity));
     p.setFont(Symbols::systemFont(11.5, QFont::DemiBold));
     p.setPen(whiteAt(0.92));
     p.drawText(QRectF(rect()), Qt::AlignCenter | Qt::TextSingleLine, title_);
@@ -285,7 +286,8 @@ void TabRail::updateEdges() {
     upArrow_->setPresent(edges_.above);
     downArrow_->setPresent(edges_.below);
     placeArrows();
-    if (edges_.above == before.above && edges_.below == before.below && fadeAnimation_->state() != QAbstractAnimation::Running) {
+    if (edges_.above == before.above && edges_.below == before.below &&
+        fadeAnimation_->state() != QAbstractAnimation::Running) {
         fadeAbove_ = edges_.above ? Theme::rail.fade : 0;
         fadeBelow_ = edges_.below ? Theme::rail.fade : 0;
         updateFade();

@@ -579,7 +579,8 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
 // ---- AccentPill
 
 PillColors PillColors::accent(const QColor& accent) {
-    return {accent, withOpacity(accent, Theme::pill.fillOpacity), withOpacity(accent, Theme::pill.hoverFillOpacity),
+    return {accent, withOpacity(accent, Theme::pill.fillOpacity),
+            withOpacity(accent, Theme::pill.hoverFillOpacity),
             withOpacity(accent, Theme::pill.borderOpacity)};
 }
 
@@ -697,7 +698,8 @@ void AccentPill::paintEvent(QPaintEvent*) {
         }
         if (part.chevron)
             Symbols::draw(p, QRectF(x, 0, s.chevronSize, r.height()), QStringLiteral("chevron.down"),
-                          s.chevronSize, QFont::Bold, withOpacity(content, content.alphaF() * part.chevronOpacity));
+                          s.chevronSize, QFont::Bold,
+                          withOpacity(content, content.alphaF() * part.chevronOpacity));
     }
 }
 

@@ -297,9 +297,9 @@ class AccentPill : public QWidget {
     Q_OBJECT
 public:
     struct Part {
-        QString symbol;      // none when empty
-        QString text;        // none when empty
-        QString number;      // after the text, with tabular digits
+        QString symbol; // none when empty
+        QString text;   // none when empty
+        QString number; // after the text, with tabular digits
         bool chevron = false;
         double chevronOpacity = 0.6;
         double leading = Theme::pill.padding;

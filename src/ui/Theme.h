@@ -59,16 +59,16 @@ inline constexpr double rowRadius = 11;
 // The accent pills of the header (focus, keep awake).
 struct PillStyle {
     int height;
-    double padding;        // before the first item and after the last
-    double spacing;        // between symbol, text and chevron
-    double innerSpacing;   // between a text and its running number
+    double padding;      // before the first item and after the last
+    double spacing;      // between symbol, text and chevron
+    double innerSpacing; // between a text and its running number
     double symbolSize;
     double chevronSize;
-    double fontSize;       // semibold
-    double fillOpacity;    // of the accent
+    double fontSize;    // semibold
+    double fillOpacity; // of the accent
     double hoverFillOpacity;
     double borderOpacity;
-    double dividerHeight;  // the line between two parts, border-coloured
+    double dividerHeight; // the line between two parts, border-coloured
 };
 inline constexpr PillStyle pill{24, 9, 5, 3, 10.5, 7, 11, 0.15, 0.24, 0.30, 12};
 
@@ -109,13 +109,13 @@ struct RailStyle {
     int width;
     double radius;
     double fillOpacity;
-    double fade;          // the height over which tools fade at an edge
+    double fade; // the height over which tools fade at an edge
     int arrowWidth;
     int arrowHeight;
-    double arrowGrey;     // the arrow's opaque ground, white level
+    double arrowGrey; // the arrow's opaque ground, white level
     double arrowHoverGrey;
-    double nudge;         // how far an arrow bounces towards the hidden tools
-    double arrowInScale;  // an arrow comes in from this scale
+    double nudge;        // how far an arrow bounces towards the hidden tools
+    double arrowInScale; // an arrow comes in from this scale
     int labelHeight;
     double labelGrey;
     double labelBorderOpacity;

@@ -34,7 +34,8 @@ protected:
     // a ground some container's style sheet handed down.
     static void expectStyleGround(const QImage& image, const QString& name) {
         const QColor ground = image.pixelColor(image.width() / 2, 2);
-        EXPECT_LT(std::abs(ground.red() - Theme::menuGround.red()) + std::abs(ground.green() - Theme::menuGround.green()) +
+        EXPECT_LT(std::abs(ground.red() - Theme::menuGround.red()) +
+                      std::abs(ground.green() - Theme::menuGround.green()) +
                       std::abs(ground.blue() - Theme::menuGround.blue()) + (255 - ground.alpha()),
                   12)
             << name.toStdString() << " " << ground.name(QColor::HexArgb).toStdString();

@@ -30,15 +30,17 @@ protected:
 
     // The fades and arrows come and go with a spring; wait for it to rest.
     static void settle(TabRail& rail) {
-        ASSERT_TRUE(spinUntil([&] {
-            return !rail.arrow(true)->nudging() && !rail.arrow(false)->nudging() &&
-                   (rail.fadeAbove() == 0 || rail.fadeAbove() == 22) &&
-                   (rail.fadeBelow() == 0 || rail.fadeBelow() == 22) &&
-                   (rail.arrow(true)->present() ? rail.arrow(true)->appearance() == 1.0
-                                                : rail.arrow(true)->isHidden()) &&
-                   (rail.arrow(false)->present() ? rail.arrow(false)->appearance() == 1.0
-                                                 : rail.arrow(false)->isHidden());
-        }, 5000));
+        ASSERT_TRUE(spinUntil(
+            [&] {
+                return !rail.arrow(true)->nudging() && !rail.arrow(false)->nudging() &&
+                       (rail.fadeAbove() == 0 || rail.fadeAbove() == 22) &&
+                       (rail.fadeBelow() == 0 || rail.fadeBelow() == 22) &&
+                       (rail.arrow(true)->present() ? rail.arrow(true)->appearance() == 1.0
+                                                    : rail.arrow(true)->isHidden()) &&
+                       (rail.arrow(false)->present() ? rail.arrow(false)->appearance() == 1.0
+                                                     : rail.arrow(false)->isHidden());
+            },
+            5000));
     }
 
     static void scrollTo(TabRail& rail, int offset) {
@@ -53,8 +55,8 @@ TEST(RailArrow, NudgesTwiceTowardsTheHiddenToolsThenRests) {
     const struct {
         double seconds;
         double share;
-    } cases[] = {{0, 0},    {0.14, 0.5}, {0.28, 1}, {0.42, 0.5}, {0.56, 0},
-                 {0.70, 0.5}, {0.84, 1},  {1.12, 0}, {3, 0},      {-1, 0}};
+    } cases[] = {{0, 0},      {0.14, 0.5}, {0.28, 1}, {0.42, 0.5}, {0.56, 0},
+                 {0.70, 0.5}, {0.84, 1},   {1.12, 0}, {3, 0},      {-1, 0}};
     for (const auto& c : cases)
         EXPECT_NEAR(RailArrow::nudgeAt(c.seconds), c.share, 1e-6) << c.seconds;
 }
@@ -67,6 +69,12 @@ TEST_F(TabRailLook, WhenAllToolsFitNeitherArrowNorFadeShows) {
     EXPECT_TRUE(rail->arrow(true)->isHidden());
     EXPECT_EQ(rail->fadeAbove(), 0);
     EXPECT_EQ(rail->fadeBelow(), 0);
+    // The rail's ground shows between its tools (the scroll area draws none
+    // of its own).
+    const QImage image = widgettest::render(*rail, "rail", "all-fit");
+    const QColor between = image.pixelColor(2 * 3, 2 * 200);
+    const QColor ground = image.pixelColor(2 * 16, 2 * 200);
+    EXPECT_EQ(between, ground) << between.name().toStdString() << " " << ground.name().toStdString();
 }
 
 TEST_F(TabRailLook, AnEdgeWithMoreToolsFadesAndItsArrowScalesInAndNudges) {

@@ -1,5 +1,5 @@
-#include "services/HotKeys.h"
 #include "services/KeepAwake.h"
+#include "services/HotKeys.h"
 #include "services/KeepAwakeControl.h"
 #include "support/FakeDisplayInhibitor.h"
 #include "support/ManualClock.h"

@@ -43,8 +43,9 @@ std::optional<QString> violation(const QString& file, const QString& included, b
     if (from == QLatin1String("platform"))
         return refuse(QStringLiteral("platform depends on nothing of ours"));
     if (from == QLatin1String("model"))
-        return to == QLatin1String("platform") ? std::nullopt
-                                               : refuse(QStringLiteral("the model depends only on the platform"));
+        return to == QLatin1String("platform")
+                   ? std::nullopt
+                   : refuse(QStringLiteral("the model depends only on the platform"));
     if (from == QLatin1String("ui")) {
         if (to == QLatin1String("model") && observable)
             return refuse(QStringLiteral("ui knows no observable model"));

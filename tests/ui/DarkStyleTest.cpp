@@ -57,7 +57,8 @@ TEST(DarkStyle, ToolTipsAreDarkWithLightText) {
     QWidget owner;
     owner.resize(100, 30);
     owner.show();
-    const QImage tip = renderToolTip(owner, QStringLiteral("More tools below"), "menus", "dark-style-tooltip");
+    const QImage tip =
+        renderToolTip(owner, QStringLiteral("More tools below"), "menus", "dark-style-tooltip");
     expectDarkWithLightText(tip, "tool tip");
 }
 
