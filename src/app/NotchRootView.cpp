@@ -130,11 +130,11 @@ NotchRootView::NotchRootView(Store& store, NotchModel& model, NotchFeatures& fea
     dark.setColor(QPalette::WindowText, Qt::white);
     dark.setColor(QPalette::Text, Qt::white);
     dark.setColor(QPalette::ButtonText, Qt::white);
-    dark.setColor(QPalette::Base, QColor(0x1C, 0x1C, 0x1E));
-    dark.setColor(QPalette::AlternateBase, QColor(0x2C, 0x2C, 0x2E));
-    dark.setColor(QPalette::Button, QColor(0x2C, 0x2C, 0x2E));
+    dark.setColor(QPalette::Base, Theme::fieldGround);
+    dark.setColor(QPalette::AlternateBase, Theme::menuGround);
+    dark.setColor(QPalette::Button, Theme::menuGround);
     dark.setColor(QPalette::PlaceholderText, QColor(255, 255, 255, 100));
-    dark.setColor(QPalette::ToolTipBase, QColor(0x2C, 0x2C, 0x2E));
+    dark.setColor(QPalette::ToolTipBase, Theme::menuGround);
     dark.setColor(QPalette::ToolTipText, Qt::white);
     setPalette(dark);
     collapsed_ = new CollapsedNotchView(model_, store_, features_, clock_, {}, this);
