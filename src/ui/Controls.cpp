@@ -444,9 +444,12 @@ public:
     using QObject::QObject;
 
 protected:
+    // Polished before or after setWidget(), the content is cleared at the
+    // latest when the viewport paints, before the content does.
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::ChildPolished)
-            if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
+        if (event->type() == QEvent::ChildPolished || event->type() == QEvent::Paint ||
+            event->type() == QEvent::Show)
+            for (QWidget* child : watched->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
                 child->setAutoFillBackground(false);
         return QObject::eventFilter(watched, event);
     }

@@ -90,7 +90,9 @@ TEST_F(TabRailLook, AnEdgeWithMoreToolsFadesAndItsArrowScalesInAndNudges) {
     EXPECT_FALSE(rail->arrowShown(true));
     EXPECT_EQ(rail->fadeAbove(), 0);
     EXPECT_EQ(rail->fadeBelow(), 22);
-    widgettest::render(*rail, "rail", "fade-below");
+    const QImage faded = widgettest::render(*rail, "rail", "fade-below");
+    // Under the fade, too, the rail's own ground shows between the tools.
+    EXPECT_EQ(faded.pixelColor(2 * 3, 2 * 100), faded.pixelColor(2 * 3, 2 * (rail->height() - 24)));
 
     scrollTo(*rail, 100);
     RailArrow* up = rail->arrow(true);
