@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFont>
 #include <QTimer>
 
 #include <cstdio>
@@ -40,10 +39,7 @@ int launchApplication(int argc, char** argv) {
     // An accessory program: no main window, no taskbar entry; closing a
     // window never ends it.
     app.setQuitOnLastWindowClosed(false);
-    // Inter is the system font of every view.
-    QFont font = app.font();
-    font.setFamilies({QStringLiteral("Inter")});
-    app.setFont(font);
+    applyAppearance(app);
 
     // One running copy per data file: a later start hands its files over.
     const QList<QUrl> files = SingleInstance::filesFromArguments(app.arguments().mid(1), QDir::currentPath());

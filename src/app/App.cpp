@@ -3,6 +3,7 @@
 #include "platform/Bundle.h"
 #include "platform/LoginItem.h"
 #include "platform/UserDefaults.h"
+#include "ui/Theme.h"
 
 namespace {
 
@@ -36,4 +37,8 @@ void migrateDefaultsFromJorv(UserDefaults& defaults, const std::optional<QString
     }
     // Also with no earlier domain: the copy runs at most once.
     defaults.setBool(migratedKey, true);
+}
+
+void applyAppearance(QApplication& app) {
+    Theme::applyDarkStyle(app);
 }

@@ -6,6 +6,7 @@
 #include <optional>
 
 class LoginItem;
+class QApplication;
 class UserDefaults;
 
 // The argument that removes the program from the login items and exits.
@@ -22,3 +23,7 @@ bool handlesUnregisterArgument(const QStringList& arguments, LoginItem& loginIte
 // their values. Only a program running as "app.tallyo.mac" migrates.
 void migrateDefaultsFromJorv();
 void migrateDefaultsFromJorv(UserDefaults& defaults, const std::optional<QString>& bundleIdentifier);
+
+// The look of everything the program shows: the system font and the one dark
+// style of what Qt draws itself.
+void applyAppearance(QApplication& app);

@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "app/CapturePrivacy.h"
+#include "app/FocusControl.h"
 #include "app/HeaderMascot.h"
 #include "app/NotchController.h"
 #include "app/NotchFeatures.h"
@@ -27,7 +28,6 @@
 #include "services/KeepAwakeControl.h"
 #include "services/UsageTracker.h"
 #include "ui/EditKeys.h"
-#include "ui/FocusControl.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -550,8 +550,7 @@ void CollapsedNotchView::paintLeft(QPainter& p, const QRectF& box) const {
     if (w.sun) {
         if (any)
             x += 6;
-        drawGlyph(p, QStringLiteral("sun.max.fill"), QPointF(x + 5, cy), 10,
-                  colorFromHex(QStringLiteral("#FFD43B")));
+        drawGlyph(p, QStringLiteral("sun.max.fill"), QPointF(x + 5, cy), 10, Theme::yellow);
     }
 }
 

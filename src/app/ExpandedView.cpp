@@ -1,11 +1,12 @@
 #include "app/ExpandedView.h"
 
+#include "app/AwayCard.h"
 #include "app/NotchFeatures.h"
 #include "app/NotchTool.h"
 #include "app/TabRail.h"
 #include "model/Store.h"
-#include "ui/AwayCard.h"
 #include "ui/Controls.h"
+#include "ui/Shadow.h"
 #include "ui/Symbols.h"
 #include "ui/Transition.h"
 
@@ -14,18 +15,10 @@
 
 namespace {
 
-QColor greyLevel(double level) {
-    return QColor::fromRgbF(float(level), float(level), float(level));
-}
-
 void paintShadowed(QPainter& p, const QPainterPath& shape, const QColor& fill, const QColor& border,
                    double shadowOpacity, double shadowY) {
-    // A few widening translucent outlines stand in for the soft shadow.
+    paintSoftShadow(p, shape, withOpacity(Qt::black, shadowOpacity), shadowY, QPointF(0, shadowY));
     p.setPen(Qt::NoPen);
-    for (int i = 3; i >= 1; --i) {
-        p.setBrush(QColor::fromRgbF(0, 0, 0, float(shadowOpacity / 6)));
-        p.drawPath(shape.translated(0, shadowY * i / 3.0));
-    }
     p.setBrush(fill);
     p.drawPath(shape);
     p.setBrush(Qt::NoBrush);
@@ -56,7 +49,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF box(0, 0, width(), 28);
-        paintShadowed(p, capsule(box), greyLevel(0.16), whiteAt(0.12), 0.4, 4);
+        paintShadowed(p, capsule(box), Theme::grey(0.16), whiteAt(0.12), 0.4, 4);
         p.setFont(Symbols::systemFont(12, QFont::DemiBold));
         p.setPen(Qt::white);
         p.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, text_);
@@ -80,7 +73,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF box(0, 0, width(), 44);
-        paintShadowed(p, capsule(box), greyLevel(0.14), withOpacity(due_.color, 0.35), 0.5, 4);
+        paintShadowed(p, capsule(box), Theme::grey(0.14), withOpacity(due_.color, 0.35), 0.5, 4);
         Symbols::draw(p, QRectF(14, 0, 24, box.height()), due_.symbol, 16, QFont::DemiBold, due_.color);
         p.setFont(Symbols::systemFont(12.5, QFont::DemiBold));
         p.setPen(Qt::white);
@@ -109,15 +102,15 @@ protected:
         const QRectF box(0, 0, 240, 140);
         QPainterPath shape;
         shape.addRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 26, 26);
-        paintShadowed(p, shape, greyLevel(0.08), whiteAt(0.10), 0.5, 8);
+        paintShadowed(p, shape, Theme::grey(0.08), whiteAt(0.10), 0.5, 8);
         QString symbol = QStringLiteral("faceid");
         QColor tint = Qt::white;
         if (prompt_.phase == LockPrompt::Phase::success) {
             symbol = QStringLiteral("checkmark.circle.fill");
-            tint = QColor(0x51, 0xCF, 0x66);
+            tint = Theme::brightGreen;
         } else if (prompt_.phase == LockPrompt::Phase::failure) {
             symbol = QStringLiteral("xmark.circle.fill");
-            tint = QColor(0xFF, 0x6B, 0x6B);
+            tint = Theme::brightRed;
         }
         Symbols::draw(p, QRectF(0, 18, 240, 40), symbol, 30, QFont::DemiBold, tint);
         p.setPen(Qt::white);

@@ -6,7 +6,10 @@
 #include "app/NotchTool.h"
 #include "model/Store.h"
 #include "platform/AccessoryWindow.h"
+#include "ui/Controls.h"
+#include "ui/Shadow.h"
 #include "ui/Spring.h"
+#include "ui/Theme.h"
 #include "ui/Transition.h"
 
 #include <QDragEnterEvent>
@@ -128,11 +131,11 @@ NotchRootView::NotchRootView(Store& store, NotchModel& model, NotchFeatures& fea
     dark.setColor(QPalette::WindowText, Qt::white);
     dark.setColor(QPalette::Text, Qt::white);
     dark.setColor(QPalette::ButtonText, Qt::white);
-    dark.setColor(QPalette::Base, QColor(0x1C, 0x1C, 0x1E));
-    dark.setColor(QPalette::AlternateBase, QColor(0x2C, 0x2C, 0x2E));
-    dark.setColor(QPalette::Button, QColor(0x2C, 0x2C, 0x2E));
+    dark.setColor(QPalette::Base, Theme::fieldGround);
+    dark.setColor(QPalette::AlternateBase, Theme::menuGround);
+    dark.setColor(QPalette::Button, Theme::menuGround);
     dark.setColor(QPalette::PlaceholderText, QColor(255, 255, 255, 100));
-    dark.setColor(QPalette::ToolTipBase, QColor(0x2C, 0x2C, 0x2E));
+    dark.setColor(QPalette::ToolTipBase, Theme::menuGround);
     dark.setColor(QPalette::ToolTipText, Qt::white);
     setPalette(dark);
     collapsed_ = new CollapsedNotchView(model_, store_, features_, clock_, {}, this);
@@ -297,15 +300,11 @@ void NotchRootView::paintEvent(QPaintEvent*) {
     const bool open = model_.expanded();
     if (open) {
         // The soft shadow under the open panel.
-        p.setPen(Qt::NoPen);
-        for (int i = 4; i >= 1; --i) {
-            p.setBrush(QColor::fromRgbF(0, 0, 0, 0.45f / 6));
-            p.drawPath(path.translated(0, 12.0 * i / 4));
-        }
+        paintSoftShadow(p, path, withOpacity(Qt::black, 0.45), 24, QPointF(0, 12));
     }
     // Glass only while open: the collapsed strip is always solid black.
     if (open && store_.settings().liquidGlass) {
-        p.fillPath(path, QColor::fromRgbF(0.06f, 0.06f, 0.07f, 0.8f));
+        p.fillPath(path, Theme::glassFill(blurBehindOffered()));
         QLinearGradient band(0, body.top(), 0, body.top() + model_.metrics().height + 26);
         band.setColorAt(0, Qt::black);
         band.setColorAt(0.5, Qt::black);

@@ -22,7 +22,7 @@ constexpr int minWidth = 54;
 constexpr double sidePadding = 8;
 
 QColor green() {
-    return colorFromHex(QStringLiteral("#8CE99A"));
+    return Theme::mint;
 }
 QFont capFont() {
     return Symbols::systemFont(11, QFont::Medium, true);

@@ -6,7 +6,10 @@
 #include "ui/Spring.h"
 #include "ui/Symbols.h"
 
+#include <QEasingCurve>
 #include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -31,28 +34,99 @@ protected:
     }
 };
 
-QColor greyLevel(double level) {
-    return QColor::fromRgbF(float(level), float(level), float(level));
-}
+constexpr int nudgeSteps = 4; // out, back, out, back
 
 } // namespace
 
 // MARK: RailArrow
 
 RailArrow::RailArrow(bool up, std::function<void()> action, QWidget* parent)
-    : PressButton(std::move(action), parent), up_(up) {
-    setFixedSize(26, 14);
+    : PressButton(std::move(action), parent), up_(up), appear_(new QVariantAnimation(this)),
+      nudgeAnimation_(new QVariantAnimation(this)) {
+    setFixedSize(sizeHint());
     setCursor(Qt::PointingHandCursor);
     setToolTip(up ? QStringLiteral("More tools above") : QStringLiteral("More tools below"));
+    hide();
+    applySpringQuick(appear_);
+    connect(appear_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        appearance_ = std::clamp(v.toDouble(), 0.0, 1.0);
+        update();
+    });
+    connect(appear_, &QVariantAnimation::finished, this, [this] {
+        if (!present_)
+            hide();
+    });
+    nudgeAnimation_->setStartValue(0.0);
+    nudgeAnimation_->setEndValue(nudgeSteps * nudgeStepSeconds);
+    nudgeAnimation_->setDuration(int(std::lround(nudgeSteps * nudgeStepSeconds * 1000)));
+    connect(nudgeAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        nudge_ = nudgeAt(v.toDouble());
+        update();
+    });
+}
+
+QSize RailArrow::sizeHint() const {
+    const auto& s = Theme::rail;
+    return {s.arrowWidth, int(std::ceil(s.arrowHeight + 2 * s.nudge))};
+}
+
+QRectF RailArrow::pillRect() const {
+    const auto& s = Theme::rail;
+    return {0, s.nudge, double(s.arrowWidth), double(s.arrowHeight)};
+}
+
+double RailArrow::nudgeAt(double seconds) {
+    if (seconds <= 0 || seconds >= nudgeSteps * nudgeStepSeconds)
+        return 0;
+    const double steps = seconds / nudgeStepSeconds;
+    const int step = int(steps);
+    const double eased = QEasingCurve(QEasingCurve::InOutQuad).valueForProgress(steps - step);
+    return step % 2 == 0 ? eased : 1 - eased;
+}
+
+double RailArrow::nudgeOffset() const {
+    return (up_ ? -1 : 1) * Theme::rail.nudge * nudge_;
+}
+
+bool RailArrow::nudging() const {
+    return nudgeAnimation_->state() == QAbstractAnimation::Running;
+}
+
+void RailArrow::setPresent(bool present) {
+    if (present == present_)
+        return;
+    present_ = present;
+    appear_->stop();
+    appear_->setStartValue(appearance_);
+    appear_->setEndValue(present ? 1.0 : 0.0);
+    if (present) {
+        show();
+        nudgeAnimation_->stop();
+        nudgeAnimation_->start();
+    } else {
+        nudgeAnimation_->stop();
+        nudge_ = 0;
+    }
+    appear_->start();
+}
+
+bool RailArrow::hitButton(const QPoint& pos) const {
+    QPainterPath capsule;
+    const QRectF pill = pillRect();
+    capsule.addRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+    return present_ && capsule.contains(QPointF(pos));
 }
 
 void RailArrow::paintEvent(QPaintEvent*) {
+    const auto& s = Theme::rail;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box(rect());
-    pressStyle().apply(p, box);
+    p.setOpacity(appearance_);
+    const QRectF box = pillRect().translated(0, nudgeOffset());
+    const double inScale = s.arrowInScale + (1 - s.arrowInScale) * appearance_;
+    pressStyle().apply(p, box, inScale);
     const double hover = hoverAmount();
-    paintCapsule(p, box, greyLevel(0.16 + 0.08 * hover), whiteAt(0.10));
+    paintCapsule(p, box, Theme::grey(s.arrowGrey + (s.arrowHoverGrey - s.arrowGrey) * hover), whiteAt(0.10));
     Symbols::draw(p, box, up_ ? QStringLiteral("chevron.compact.up") : QStringLiteral("chevron.compact.down"),
                   13, QFont::Bold, whiteAt(0.70 + 0.25 * hover));
 }
@@ -71,13 +145,14 @@ void RailLabel::setTitle(const QString& title) {
 }
 
 QSize RailLabel::sizeHint() const {
-    return {int(TabButton::labelWidth(title_)), 24};
+    return {int(TabButton::labelWidth(title_)), Theme::rail.labelHeight};
 }
 
 void RailLabel::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    paintCapsule(p, QRectF(rect()), greyLevel(0.16), whiteAt(0.12));
+    paintCapsule(p, QRectF(rect()), Theme::grey(Theme::rail.labelGrey),
+                 whiteAt(Theme::rail.labelBorderOpacity));
     p.setFont(Symbols::systemFont(11.5, QFont::DemiBold));
     p.setPen(whiteAt(0.92));
     p.drawText(QRectF(rect()), Qt::AlignCenter | Qt::TextSingleLine, title_);
@@ -88,15 +163,19 @@ void RailLabel::paintEvent(QPaintEvent*) {
 TabRail::TabRail(Store& store, NotchModel& model, std::function<bool()> trackPresent, QWidget* labelHost,
                  QWidget* parent)
     : QWidget(parent), store_(store), model_(model), trackPresent_(std::move(trackPresent)) {
-    setFixedWidth(width);
+    setFixedWidth(Theme::rail.width);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
     scroll_ = quietScrollArea(this);
-    scroll_->setAttribute(Qt::WA_TranslucentBackground);
-    scroll_->setStyleSheet(QStringLiteral("background: transparent;"));
+    // The fade masks the tools; off while nothing lies beyond either edge.
+    fade_ = new QGraphicsOpacityEffect(scroll_);
+    fade_->setEnabled(false);
+    scroll_->setGraphicsEffect(fade_);
+    fadeAnimation_ = new QVariantAnimation(this);
+    applySpringQuick(fadeAnimation_);
     content_ = new QWidget;
     content_->setAutoFillBackground(false);
     contentLayout_ = new QVBoxLayout(content_);
@@ -117,8 +196,6 @@ TabRail::TabRail(Store& store, NotchModel& model, std::function<bool()> trackPre
         true, [this] { scrollPage(true); }, this);
     downArrow_ = new RailArrow(
         false, [this] { scrollPage(false); }, this);
-    upArrow_->hide();
-    downArrow_->hide();
 
     QWidget* host = labelHost ? labelHost : parent;
     label_ = new RailLabel(host ? host : this);
@@ -183,7 +260,7 @@ void TabRail::rebuild() {
 }
 
 bool TabRail::arrowShown(bool up) const {
-    return up ? !upArrow_->isHidden() : !downArrow_->isHidden();
+    return arrow(up)->present();
 }
 
 std::optional<QString> TabRail::labelTitle() const {
@@ -204,17 +281,59 @@ void TabRail::updateEdges() {
     const double offset = scroll_->verticalScrollBar()->value();
     const double visible = scroll_->viewport()->height();
     const double content = content_->sizeHint().height();
+    const tabTable::ScrollEdges before = edges_;
     edges_ = tabTable::scrollEdges(offset, visible, std::max(content, double(content_->height())));
-    upArrow_->setVisible(edges_.above);
-    downArrow_->setVisible(edges_.below);
+    upArrow_->setPresent(edges_.above);
+    downArrow_->setPresent(edges_.below);
     placeArrows();
+    if (edges_.above == before.above && edges_.below == before.below &&
+        fadeAnimation_->state() != QAbstractAnimation::Running) {
+        fadeAbove_ = edges_.above ? Theme::rail.fade : 0;
+        fadeBelow_ = edges_.below ? Theme::rail.fade : 0;
+        updateFade();
+        return;
+    }
+    // A fade that comes or goes eases with springQuick.
+    const double fromAbove = fadeAbove_;
+    const double fromBelow = fadeBelow_;
+    const double toAbove = edges_.above ? Theme::rail.fade : 0;
+    const double toBelow = edges_.below ? Theme::rail.fade : 0;
+    fadeAnimation_->stop();
+    fadeAnimation_->disconnect(this);
+    fadeAnimation_->setStartValue(0.0);
+    fadeAnimation_->setEndValue(1.0);
+    connect(fadeAnimation_, &QVariantAnimation::valueChanged, this, [=, this](const QVariant& v) {
+        const double t = v.toDouble();
+        fadeAbove_ = std::max(0.0, fromAbove + (toAbove - fromAbove) * t);
+        fadeBelow_ = std::max(0.0, fromBelow + (toBelow - fromBelow) * t);
+        updateFade();
+    });
+    fadeAnimation_->start();
+}
+
+void TabRail::updateFade() {
+    const double h = scroll_->height();
+    if (h <= 0 || (fadeAbove_ < 0.5 && fadeBelow_ < 0.5)) {
+        fade_->setEnabled(false);
+        return;
+    }
+    QLinearGradient mask(0, 0, 0, h);
+    mask.setColorAt(0, fadeAbove_ < 0.5 ? Qt::black : Qt::transparent);
+    mask.setColorAt(std::min(0.5, fadeAbove_ / h), Qt::black);
+    mask.setColorAt(std::max(0.5, 1 - fadeBelow_ / h), Qt::black);
+    mask.setColorAt(1, fadeBelow_ < 0.5 ? Qt::black : Qt::transparent);
+    fade_->setOpacityMask(mask);
+    fade_->setEnabled(true);
 }
 
 void TabRail::placeArrows() {
+    // The pills sit 2 points inside the area's edges; their widgets reach
+    // further by the nudge.
     const QRect area = scroll_->geometry();
-    upArrow_->move(area.center().x() - upArrow_->width() / 2 + 1, area.top() + 2);
+    const int nudge = int(std::lround(Theme::rail.nudge));
+    upArrow_->move(area.center().x() - upArrow_->width() / 2 + 1, area.top() + 2 - nudge);
     downArrow_->move(area.center().x() - downArrow_->width() / 2 + 1,
-                     area.bottom() - 2 - downArrow_->height() + 1);
+                     area.bottom() - 2 - downArrow_->height() + nudge + 1);
     upArrow_->raise();
     downArrow_->raise();
 }
@@ -260,8 +379,8 @@ void TabRail::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(whiteAt(0.04));
-    p.drawRoundedRect(QRectF(rect()), 17, 17);
+    p.setBrush(whiteAt(Theme::rail.fillOpacity));
+    p.drawRoundedRect(QRectF(rect()), Theme::rail.radius, Theme::rail.radius);
 }
 
 void TabRail::resizeEvent(QResizeEvent* event) {

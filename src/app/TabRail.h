@@ -9,25 +9,50 @@
 
 #include <functional>
 
+class QGraphicsOpacityEffect;
 class QScrollArea;
 class QVBoxLayout;
 class QVariantAnimation;
 class Store;
 class TabButton;
 
-// One of the rail's chevrons that pages the tools.
+// One of the rail's chevrons that pages the tools. It comes and goes by
+// scaling from 0.6 with a fade, and on arriving bounces twice towards the
+// hidden tools.
 class RailArrow : public PressButton {
     Q_OBJECT
 public:
     RailArrow(bool up, std::function<void()> action, QWidget* parent = nullptr);
     bool up() const { return up_; }
-    QSize sizeHint() const override { return {26, 14}; }
+    // The widget leaves room for the nudge above and below the pill.
+    QSize sizeHint() const override;
+    QRectF pillRect() const;
+
+    // Shows or hides the arrow with its scale-in or scale-out; arriving
+    // starts the nudge.
+    void setPresent(bool present);
+    bool present() const { return present_; }
+    // 0 gone ... 1 fully in.
+    double appearance() const { return appearance_; }
+    // The pill's vertical offset now: towards the hidden tools while nudging.
+    double nudgeOffset() const;
+    bool nudging() const;
+    // The nudge's share (0 ... 1) `seconds` after it began: two ease-in-out
+    // moves out and back of 0.28 s each, then rest.
+    static double nudgeAt(double seconds);
+    static constexpr double nudgeStepSeconds = 0.28;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool hitButton(const QPoint& pos) const override;
 
 private:
     bool up_;
+    bool present_ = false;
+    double appearance_ = 0;
+    double nudge_ = 0;
+    QVariantAnimation* appear_;
+    QVariantAnimation* nudgeAnimation_;
 };
 
 // The floating name of the hovered rail button.
@@ -57,7 +82,7 @@ public:
     TabRail(Store& store, NotchModel& model, std::function<bool()> trackPresent, QWidget* labelHost = nullptr,
             QWidget* parent = nullptr);
 
-    static constexpr int width = 32;
+    static constexpr int width = Theme::rail.width;
 
     tabTable::RailInput railInput() const;
     QList<QStringList> visibleGroups() const { return tabTable::visibleGroups(railInput()); }
@@ -67,6 +92,10 @@ public:
     TabButton* settingsButton() const { return settingsButton_; }
     tabTable::ScrollEdges edges() const { return edges_; }
     bool arrowShown(bool up) const;
+    RailArrow* arrow(bool up) const { return up ? upArrow_ : downArrow_; }
+    // The heights over which the tools fade at the top and at the bottom now.
+    double fadeAbove() const { return fadeAbove_; }
+    double fadeBelow() const { return fadeBelow_; }
     // The label's title while one shows.
     std::optional<QString> labelTitle() const;
 
@@ -85,6 +114,7 @@ private:
     void placeArrows();
     void updateLabel();
     void scrollToSelection();
+    void updateFade();
 
     Store& store_;
     NotchModel& model_;
@@ -97,6 +127,11 @@ private:
     RailArrow* downArrow_ = nullptr;
     QPointer<RailLabel> label_;
     QVariantAnimation* scrollAnimation_ = nullptr;
+    // The tools fade out over the edges beyond which more tools lie.
+    QGraphicsOpacityEffect* fade_ = nullptr;
+    QVariantAnimation* fadeAnimation_ = nullptr;
+    double fadeAbove_ = 0;
+    double fadeBelow_ = 0;
     QList<QStringList> shown_;
     QList<TabButton*> buttons_;
     tabTable::ScrollEdges edges_;

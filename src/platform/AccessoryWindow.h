@@ -41,3 +41,6 @@ bool acceptsKeyboard(const QWidget& window);
 // offers blur-behind does; others draw the window as it is). Empty: nowhere.
 void setBlurBehind(QWidget& window, const QRegion& region);
 QRegion blurBehind(const QWidget& window);
+// Whether the desktop blurs behind windows at all: its compositor announces
+// the blur region among the hints it supports. Asked once.
+bool blurBehindOffered();

@@ -3,8 +3,6 @@
 #include "model/Store.h"
 #include "platform/Clock.h"
 #include "services/HotKeys.h"
-#include "ui/Colors.h"
-#include "ui/Controls.h"
 #include "ui/Symbols.h"
 
 #include <QFontMetricsF>
@@ -74,45 +72,29 @@ void KeepAwakeRemaining::hideEvent(QHideEvent* event) {
 
 // ---- KeepAwakeControl
 
-namespace {
-constexpr double padding = 9;
-constexpr double spacing = 5;
-constexpr double innerSpacing = 3;
-constexpr double symbolSize = 10.5;
-constexpr double chevronSize = 7;
-constexpr int pillHeight = 24;
-
-QFont labelFont() {
-    return Symbols::systemFont(11, QFont::DemiBold);
-}
-
-const QString awakeText = QStringLiteral("Awake");
-} // namespace
-
 KeepAwakeControl::KeepAwakeControl(KeepAwake& keepAwake, Store& store, const Clock& clock, QWidget* parent)
-    : QAbstractButton(parent), keepAwake_(keepAwake), store_(store), clock_(clock),
-      hover_(new QuickValue(this, 0.0)) {
-    setAttribute(Qt::WA_Hover);
-    setCursor(Qt::PointingHandCursor);
+    : AccentPill(parent), keepAwake_(keepAwake), store_(store), clock_(clock) {
     setFocusPolicy(Qt::NoFocus);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     timer_.setInterval(KeepAwakeRemaining::refreshMs);
     connect(&timer_, &QTimer::timeout, this, &KeepAwakeControl::refresh);
     connect(&keepAwake_, &KeepAwake::changed, this, &KeepAwakeControl::refresh);
     connect(&store_, &Store::settingsChanged, this, &KeepAwakeControl::refresh);
-    connect(this, &QAbstractButton::clicked, this, &KeepAwakeControl::openMenu);
+    connect(this, &AccentPill::partClicked, this, &KeepAwakeControl::showMenu);
     refresh();
-}
-
-QColor KeepAwakeControl::yellow() {
-    return colorFromHex(QStringLiteral("#FFD43B"));
 }
 
 void KeepAwakeControl::refresh() {
     remaining_ = keepAwakeRemainingText(keepAwake_.mode(), keepAwake_.until(), clock_.now(), true);
     setToolTip(toolTipText());
-    setFixedSize(sizeHint());
-    update();
+    Part part;
+    part.symbol = symbol();
+    if (isOn()) {
+        part.text = QStringLiteral("Awake");
+        part.number = remaining_;
+    }
+    part.chevron = true;
+    setParts({part});
+    setColors(isOn() ? PillColors::accent(yellow()) : PillColors::neutral());
 }
 
 QString KeepAwakeControl::toolTipText() const {
@@ -140,7 +122,7 @@ QList<QPair<QString, KeepAwake::Mode>> KeepAwakeControl::menuItems() const {
 
 QMenu* KeepAwakeControl::buildMenu(QWidget* parent) {
     auto* menu = new QMenu(parent);
-    menu->addSection(QStringLiteral("Stop this computer from sleeping"));
+    addMenuHeading(menu, QStringLiteral("Stop this computer from sleeping"));
     for (const auto& [title, mode] : menuItems()) {
         const KeepAwake::Mode m = mode;
         menu->addAction(title, this, [this, m] { choose(m); });
@@ -152,78 +134,20 @@ void KeepAwakeControl::choose(const KeepAwake::Mode& mode) {
     keepAwake_.set(mode);
 }
 
-void KeepAwakeControl::openMenu() {
-    QMenu* menu = buildMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(mapToGlobal(QPoint(0, pillHeight)));
-}
-
-QColor KeepAwakeControl::contentColor() const {
-    return isOn() ? yellow() : whiteAt(0.60);
-}
-
-QColor KeepAwakeControl::fillColor() const {
-    const double h = hover_->value();
-    return isOn() ? withOpacity(yellow(), 0.15 + 0.09 * h) : whiteAt(0.05 + 0.05 * h);
-}
-
-QColor KeepAwakeControl::borderColor() const {
-    return isOn() ? withOpacity(yellow(), 0.30) : QColor(Qt::transparent);
-}
-
-QSize KeepAwakeControl::sizeHint() const {
-    double w = 2 * padding + symbolSize + spacing + chevronSize;
-    if (isOn()) {
-        const QFont f = labelFont();
-        w += spacing + QFontMetricsF(f).horizontalAdvance(awakeText) + innerSpacing +
-             Symbols::tabularWidth(remaining_, f);
-    }
-    return {int(std::ceil(w)), pillHeight};
-}
-
-void KeepAwakeControl::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r(rect());
-    paintCapsule(p, r, fillColor(), borderColor());
-    const QColor content = contentColor();
-    double x = padding;
-    Symbols::draw(p, QRectF(x, 0, symbolSize, r.height()), symbol(), symbolSize, QFont::Bold, content);
-    x += symbolSize + spacing;
-    if (isOn()) {
-        const QFont f = labelFont();
-        const QFontMetricsF m(f);
-        const double top = (r.height() - m.height()) / 2;
-        p.setPen(content);
-        p.setFont(f);
-        p.drawText(QPointF(x, top + m.ascent()), awakeText);
-        x += m.horizontalAdvance(awakeText) + innerSpacing;
-        Symbols::drawTabular(p, QPointF(x, top), remaining_, f);
-        x += Symbols::tabularWidth(remaining_, f) + spacing;
-    }
-    QColor chevron = content;
-    chevron.setAlphaF(chevron.alphaF() * 0.6f);
-    Symbols::draw(p, QRectF(x, 0, chevronSize, r.height()), QStringLiteral("chevron.down"), chevronSize,
-                  QFont::Bold, chevron);
-}
-
-void KeepAwakeControl::enterEvent(QEnterEvent* event) {
-    hover_->setTarget(1.0);
-    QAbstractButton::enterEvent(event);
-}
-
-void KeepAwakeControl::leaveEvent(QEvent* event) {
-    hover_->setTarget(0.0);
-    QAbstractButton::leaveEvent(event);
+void KeepAwakeControl::showMenu() {
+    if (menu_)
+        return;
+    menu_ = buildMenu(this);
+    popupBelow(menu_, this);
 }
 
 void KeepAwakeControl::showEvent(QShowEvent* event) {
     refresh();
     timer_.start();
-    QAbstractButton::showEvent(event);
+    AccentPill::showEvent(event);
 }
 
 void KeepAwakeControl::hideEvent(QHideEvent* event) {
     timer_.stop();
-    QAbstractButton::hideEvent(event);
+    AccentPill::hideEvent(event);
 }

@@ -1,16 +1,16 @@
 #pragma once
 
 #include "services/KeepAwake.h"
+#include "ui/Controls.h"
 
-#include <QAbstractButton>
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
 class Clock;
 class QMenu;
-class QuickValue;
 class Store;
 
 // How long keeping awake still lasts: "25m" / "· 25m left" for a timed mode
@@ -49,12 +49,12 @@ private:
 
 // The yellow pill of the header: shows whether the display is kept awake and
 // opens a menu to keep it awake for a while, until further notice, or not.
-class KeepAwakeControl : public QAbstractButton {
+class KeepAwakeControl : public AccentPill {
     Q_OBJECT
 public:
     KeepAwakeControl(KeepAwake& keepAwake, Store& store, const Clock& clock, QWidget* parent = nullptr);
 
-    static QColor yellow();
+    static QColor yellow() { return Theme::yellow; }
     bool isOn() const { return !keepAwake_.mode().isOff(); }
     QString symbol() const { return isOn() ? QStringLiteral("sun.max.fill") : QStringLiteral("moon.zzz"); }
     // The short remaining text shown after "Awake"; empty while off.
@@ -65,29 +65,21 @@ public:
     QList<QPair<QString, KeepAwake::Mode>> menuItems() const;
     QMenu* buildMenu(QWidget* parent);
     void choose(const KeepAwake::Mode& mode);
-
-    QColor contentColor() const;
-    QColor fillColor() const;
-    QColor borderColor() const;
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    // The menu while it is open; it deletes itself when closed.
+    QMenu* openMenu() const { return menu_; }
+    void showMenu();
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
     void refresh();
-    void openMenu();
 
     KeepAwake& keepAwake_;
     Store& store_;
     const Clock& clock_;
-    QuickValue* hover_;
     QString remaining_;
+    QPointer<QMenu> menu_;
     QTimer timer_;
 };

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr double cornerRadius = 11;
+constexpr double cornerRadius = Theme::rowRadius;
 constexpr int sidePadding = 12;
 constexpr int rowSpacing = 8;
 constexpr double plusSize = 11;

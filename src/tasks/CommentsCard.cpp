@@ -105,7 +105,7 @@ QString relativeDatePhrase(const QDateTime& date, const QDateTime& now, const Ca
 
 namespace {
 
-const QColor deleteRed = colorFromHex(QStringLiteral("#FF8787"));
+const QColor deleteRed = Theme::red;
 
 // The text bubble: a sharper top-left corner, like a speech bubble's tail.
 class BubbleBody : public QLabel {
@@ -362,7 +362,7 @@ void CommentComposer::focusOutEvent(QFocusEvent* event) {
 // ---- SendButton
 
 namespace {
-const QColor sendGreen = colorFromHex(QStringLiteral("#8CE99A"));
+const QColor sendGreen = Theme::mint;
 }
 
 SendButton::SendButton(std::function<void()> action, QWidget* parent)
@@ -399,7 +399,7 @@ void SendButton::paintEvent(QPaintEvent*) {
 // ---- CommentsCard
 
 CommentsCard::CommentsCard(Store& store, const Clock& clock, Store::TaskBinding binding, QWidget* parent)
-    : RoundedPanel(14, whiteAt(0.045), parent), store_(store), clock_(clock), binding_(std::move(binding)),
+    : Card(Theme::detailCard, parent), store_(store), clock_(clock), binding_(std::move(binding)),
       focus_(this, 0.0) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(10, 10, 10, 10);
@@ -625,7 +625,7 @@ void CommentsCard::applyPin() {
 }
 
 void CommentsCard::showEvent(QShowEvent* event) {
-    RoundedPanel::showEvent(event);
+    Card::showEvent(event);
     if (pin_ != Pin::jump)
         return;
     settleList();
@@ -641,7 +641,7 @@ void CommentsCard::showEvent(QShowEvent* event) {
 }
 
 void CommentsCard::paintEvent(QPaintEvent* event) {
-    RoundedPanel::paintEvent(event);
+    Card::paintEvent(event);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);

@@ -122,7 +122,7 @@ private:
 
 // The lower card of a task's detail page: the task's comments as bubbles,
 // oldest first, over a composer that posts a new one.
-class CommentsCard : public RoundedPanel {
+class CommentsCard : public Card {
     Q_OBJECT
 public:
     CommentsCard(Store& store, const Clock& clock, Store::TaskBinding binding, QWidget* parent = nullptr);

@@ -130,7 +130,7 @@ DetailFields::DetailFields(Store& store, const Clock& clock, Store::TaskBinding 
     column->addSpacing(2);
     column->addWidget(label);
 
-    auto* descriptionBox = new RoundedPanel(12, whiteAt(0.05), this);
+    auto* descriptionBox = new Card(Theme::editorGround, this);
     auto* box = new QVBoxLayout(descriptionBox);
     box->setContentsMargins(6, 6, 6, 6);
     description_ = new QPlainTextEdit(descriptionBox);

@@ -9,6 +9,7 @@
 #include "ui/Format.h"
 #include "ui/Spring.h"
 #include "ui/Symbols.h"
+#include "ui/Theme.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -152,8 +153,8 @@ void DetailTimerButton::paintEvent(QPaintEvent*) {
 
 namespace {
 
-const QColor deleteRed = colorFromHex(QStringLiteral("#FF8787"));
-const QColor completeGreen = colorFromHex(QStringLiteral("#69DB7C"));
+const QColor deleteRed = Theme::red;
+const QColor completeGreen = Theme::green;
 
 QColor pageTint(const Store& store, const JorvTask& task) {
     if (const auto category = store.category(task.categoryID))

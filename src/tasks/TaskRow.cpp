@@ -36,12 +36,12 @@ constexpr double circleSize = 15;
 constexpr double playSize = 24;
 
 const QColor& alertRed() {
-    static const QColor c = colorFromHex(QStringLiteral("#FF8787"));
+    static const QColor c = Theme::red;
     return c;
 }
 
 const QColor& overOrange() {
-    static const QColor c = colorFromHex(QStringLiteral("#FFC078"));
+    static const QColor c = Theme::orange;
     return c;
 }
 

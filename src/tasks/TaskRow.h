@@ -3,6 +3,7 @@
 #include "model/JorvTask.h"
 #include "model/TaskCategory.h"
 #include "tasks/TaskNavigation.h"
+#include "ui/Theme.h"
 
 #include <QColor>
 #include <QFont>
@@ -153,7 +154,7 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-    static constexpr int cornerRadius = 11;
+    static constexpr double cornerRadius = Theme::rowRadius;
 
 protected:
     bool event(QEvent* event) override;

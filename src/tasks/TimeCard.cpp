@@ -25,10 +25,10 @@ QFont rowFont() {
 }
 
 // A tile of the stats row: a value over its label.
-class StatTile : public RoundedPanel {
+class StatTile : public Card {
 public:
     StatTile(QString label, std::function<QString()> value, std::function<QColor()> color, QWidget* parent)
-        : RoundedPanel(10, whiteAt(0.05), parent), label_(std::move(label)), value_(std::move(value)),
+        : Card(Theme::tile, parent), label_(std::move(label)), value_(std::move(value)),
           color_(std::move(color)) {
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setFixedHeight(int(std::ceil(6 + QFontMetricsF(valueFont()).height() + 1 +
@@ -45,7 +45,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override {
-        RoundedPanel::paintEvent(event);
+        Card::paintEvent(event);
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QFont value = valueFont();
@@ -152,7 +152,7 @@ void TimeEntryRow::paintEvent(QPaintEvent*) {
 // ---- TimeCard
 
 TimeCard::TimeCard(Store& store, const Clock& clock, QWidget* parent)
-    : RoundedPanel(14, whiteAt(0.045), parent), store_(store), clock_(clock), tint_(whiteAt(0.60)) {
+    : Card(Theme::detailCard, parent), store_(store), clock_(clock), tint_(whiteAt(0.60)) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(10, 10, 10, 10);

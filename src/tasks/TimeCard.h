@@ -51,7 +51,7 @@ private:
 // many sessions, over the task's latest time entries, newest first. It keeps
 // no state: every value comes from the task it was last given and the
 // current time when it is drawn.
-class TimeCard : public RoundedPanel {
+class TimeCard : public Card {
     Q_OBJECT
 public:
     TimeCard(Store& store, const Clock& clock, QWidget* parent = nullptr);

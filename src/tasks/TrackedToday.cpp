@@ -226,7 +226,7 @@ void PomodoroBanner::tick() {
     const QString countdown = formatTimer(remaining_);
     const bool phaseChanged = !hadPhase || wasFocus != focus_;
     if (phaseChanged) {
-        tint_ = colorFromHex(focus_ ? QStringLiteral("#FF8787") : QStringLiteral("#69DB7C"));
+        tint_ = focus_ ? Theme::red : Theme::green;
         ring_->setColor(tint_);
         button_->setSymbol(focus_ ? QStringLiteral("stop.fill") : QStringLiteral("forward.fill"));
         button_->setHelp(focus_ ? QStringLiteral("End focus") : QStringLiteral("Skip break"));

@@ -6,10 +6,14 @@
 #include <QEnterEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QToolTip>
 #include <QVariantAnimation>
 
 #include <algorithm>
@@ -187,28 +191,34 @@ void IconButton::paintEvent(QPaintEvent*) {
 // ---- Chip
 
 namespace {
-constexpr double chipSpacing = 5;
-constexpr double chipSymbolSize = 10;
+constexpr double chipSpacing = Theme::chip.spacing;
+constexpr double chipSymbolSize = Theme::chip.symbolSize;
 
 QFont chipFont() {
-    return Symbols::systemFont(11.5, QFont::Medium);
+    return Symbols::systemFont(Theme::chip.fontSize, QFont::Medium);
 }
 
 } // namespace
 
-void paintCapsule(QPainter& p, const QRectF& rect, const QColor& fill, const QColor& border) {
-    const double r = rect.height() / 2;
+void paintRoundedPanel(QPainter& p, const QRectF& rect, double radius, const QColor& fill,
+                       const QColor& border) {
+    p.save();
     if (fill.alpha() > 0) {
         p.setPen(Qt::NoPen);
         p.setBrush(fill);
-        p.drawRoundedRect(rect, r, r);
+        p.drawRoundedRect(rect, radius, radius);
     }
     if (border.alpha() > 0) {
         const QRectF inner = rect.adjusted(0.5, 0.5, -0.5, -0.5);
         p.setPen(QPen(border, 1));
         p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(inner, inner.height() / 2, inner.height() / 2);
+        p.drawRoundedRect(inner, std::max(0.0, radius - 0.5), std::max(0.0, radius - 0.5));
     }
+    p.restore();
+}
+
+void paintCapsule(QPainter& p, const QRectF& rect, const QColor& fill, const QColor& border) {
+    paintRoundedPanel(p, rect, rect.height() / 2, fill, border);
 }
 
 Chip::Chip(const QString& title, const std::optional<QString>& symbol, bool selected, const QColor& tint,
@@ -318,7 +328,8 @@ void SectionLabel::paintEvent(QPaintEvent*) {
 
 // ---- Card
 
-Card::Card(double padding, QWidget* content, QWidget* parent) : QWidget(parent), content_(content) {
+Card::Card(double padding, QWidget* content, QWidget* parent)
+    : QWidget(parent), style_(Theme::card), content_(content) {
     auto* layout = new QHBoxLayout(this);
     const int m = int(std::lround(padding));
     layout->setContentsMargins(m, m, m, m);
@@ -329,17 +340,13 @@ Card::Card(double padding, QWidget* content, QWidget* parent) : QWidget(parent),
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
+Card::Card(const Theme::CardStyle& style, QWidget* parent) : QWidget(parent), style_(style) {}
+
 void Card::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r(rect());
-    p.setPen(Qt::NoPen);
-    p.setBrush(whiteAt(0.045));
-    p.drawRoundedRect(r, cornerRadius, cornerRadius);
-    const QRectF inner = r.adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(whiteAt(0.06), 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(inner, cornerRadius - 0.5, cornerRadius - 0.5);
+    paintRoundedPanel(p, QRectF(rect()), style_.radius, whiteAt(style_.fillOpacity),
+                      whiteAt(style_.borderOpacity));
 }
 
 // ---- KeyCap
@@ -431,6 +438,24 @@ void ProgressRing::paintEvent(QPaintEvent*) {
     paint(p, QRectF(rect()), progress_, color_, lineWidth_);
 }
 
+namespace {
+class ClearContent : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    // Polished before or after setWidget(), the content is cleared at the
+    // latest when the viewport paints, before the content does.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ChildPolished || event->type() == QEvent::Paint ||
+            event->type() == QEvent::Show)
+            for (QWidget* child : watched->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                child->setAutoFillBackground(false);
+        return QObject::eventFilter(watched, event);
+    }
+};
+} // namespace
+
 QScrollArea* quietScrollArea(QWidget* parent) {
     auto* area = new QScrollArea(parent);
     area->setFrameShape(QFrame::NoFrame);
@@ -439,6 +464,9 @@ QScrollArea* quietScrollArea(QWidget* parent) {
     area->setWidgetResizable(true);
     area->setAutoFillBackground(false);
     area->viewport()->setAutoFillBackground(false);
+    // setWidget() turns the content's background on: turn it off again, so
+    // the ground below shows through.
+    area->viewport()->installEventFilter(new ClearContent(area));
     return area;
 }
 
@@ -449,4 +477,271 @@ QLabel* styledLabel(QLabel* label, const QFont& font, const QColor& color) {
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
     return label;
+}
+
+QColor dimmedWhenDown(const QColor& color, bool down) {
+    return down ? withOpacity(color, color.alphaF() * Theme::pressedDim) : color;
+}
+
+QAction* addMenuHeading(QMenu* menu, const QString& title) {
+    QAction* heading = menu->addAction(title);
+    heading->setEnabled(false);
+    QFont font = heading->font();
+    font.setWeight(QFont::DemiBold);
+    heading->setFont(font);
+    return heading;
+}
+
+void popupBelow(QMenu* menu, QWidget* anchor, double x) {
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(anchor->mapToGlobal(QPoint(int(std::lround(x)), anchor->height())));
+}
+
+// ---- MenuButton
+
+MenuButton::MenuButton(Builder build, QWidget* parent) : QAbstractButton(parent), build_(std::move(build)) {
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(this, &QAbstractButton::clicked, this, &MenuButton::showMenu);
+}
+
+QFont MenuButton::labelFont() {
+    return Symbols::systemFont(Theme::menuButton.fontSize, QFont::Medium);
+}
+
+void MenuButton::setLabel(const QString& label) {
+    if (label == text())
+        return;
+    setText(label);
+    updateGeometry();
+    update();
+}
+
+void MenuButton::setDot(const std::optional<QColor>& dot) {
+    dot_ = dot;
+    updateGeometry();
+    update();
+}
+
+void MenuButton::showMenu() {
+    if (menu_ || !build_)
+        return;
+    QMenu* menu = build_(this);
+    if (!menu)
+        return;
+    menu_ = menu;
+    popupBelow(menu, this);
+}
+
+QSize MenuButton::sizeHint() const {
+    double w = QFontMetricsF(labelFont()).horizontalAdvance(text());
+    if (dot_)
+        w += dotSize + dotSpacing;
+    return {int(std::ceil(w)), Theme::menuButton.height};
+}
+
+void MenuButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    double x = 0;
+    if (dot_) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(*dot_);
+        p.drawEllipse(QRectF(0, (height() - dotSize) / 2, dotSize, dotSize));
+        x += dotSize + dotSpacing;
+    }
+    p.setFont(labelFont());
+    p.setPen(dimmedWhenDown(whiteAt(Theme::menuButton.textOpacity), isDown()));
+    p.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+}
+
+// ---- ToggleSwitch
+
+ToggleSwitch::ToggleSwitch(QWidget* parent) : QAbstractButton(parent) {
+    setCheckable(true);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void ToggleSwitch::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const auto& style = Theme::toggleSwitch;
+    const QRectF track(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    paintCapsule(p, track, dimmedWhenDown(isChecked() ? Theme::accent : whiteAt(style.offOpacity), isDown()),
+                 Qt::transparent);
+    const double knob = track.height() - 2 * style.knobInset;
+    const double x = isChecked() ? track.right() - style.knobInset - knob : track.left() + style.knobInset;
+    p.setPen(Qt::NoPen);
+    p.setBrush(whiteAt(style.knobOpacity));
+    p.drawEllipse(QRectF(x, track.top() + style.knobInset, knob, knob));
+}
+
+// ---- AccentPill
+
+PillColors PillColors::accent(const QColor& accent) {
+    return {accent, withOpacity(accent, Theme::pill.fillOpacity),
+            withOpacity(accent, Theme::pill.hoverFillOpacity),
+            withOpacity(accent, Theme::pill.borderOpacity)};
+}
+
+PillColors PillColors::neutral() {
+    return {whiteAt(0.60), whiteAt(0.05), whiteAt(0.10), Qt::transparent};
+}
+
+AccentPill::AccentPill(QWidget* parent)
+    : QWidget(parent), colors_(PillColors::neutral()), hover_(new QuickValue(this, 0.0)) {
+    setAttribute(Qt::WA_Hover);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFixedSize(sizeHint());
+}
+
+QFont AccentPill::labelFont() {
+    return Symbols::systemFont(Theme::pill.fontSize, QFont::DemiBold);
+}
+
+void AccentPill::setParts(const QList<Part>& parts) {
+    if (parts == parts_)
+        return;
+    parts_ = parts;
+    setFixedSize(sizeHint());
+    update();
+}
+
+void AccentPill::setColors(const PillColors& colors) {
+    colors_ = colors;
+    update();
+}
+
+QColor AccentPill::fillColor() const {
+    return mixColor(colors_.fill, colors_.hoverFill, hover_->value());
+}
+
+double AccentPill::partWidth(const Part& part) const {
+    const auto& s = Theme::pill;
+    const QFont font = labelFont();
+    QList<double> items;
+    if (!part.symbol.isEmpty())
+        items << s.symbolSize;
+    if (!part.text.isEmpty() || !part.number.isEmpty()) {
+        double w = QFontMetricsF(font).horizontalAdvance(part.text);
+        if (!part.number.isEmpty())
+            w += (part.text.isEmpty() ? 0 : s.innerSpacing) + Symbols::tabularWidth(part.number, font);
+        items << w;
+    }
+    if (part.chevron)
+        items << s.chevronSize;
+    double w = part.leading + part.trailing;
+    for (int i = 0; i < items.size(); ++i)
+        w += items[i] + (i > 0 ? s.spacing : 0);
+    return w;
+}
+
+QRectF AccentPill::partRect(int index) const {
+    double x = 0;
+    for (int i = 0; i < parts_.size(); ++i) {
+        const double w = partWidth(parts_[i]);
+        if (i == index)
+            return {x, 0, w, double(Theme::pill.height)};
+        x += w + 1; // the dividing line
+    }
+    return {};
+}
+
+int AccentPill::partAt(const QPointF& pos) const {
+    for (int i = 0; i < parts_.size(); ++i)
+        if (partRect(i).contains(pos))
+            return i;
+    return -1;
+}
+
+QSize AccentPill::sizeHint() const {
+    double w = 0;
+    for (int i = 0; i < parts_.size(); ++i)
+        w += partWidth(parts_[i]) + (i > 0 ? 1 : 0);
+    return {int(std::ceil(w)), Theme::pill.height};
+}
+
+void AccentPill::paintEvent(QPaintEvent*) {
+    const auto& s = Theme::pill;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r(rect());
+    paintCapsule(p, r, fillColor(), colors_.border);
+    const QFont font = labelFont();
+    const QFontMetricsF metrics(font);
+    const QColor content = colors_.content;
+    for (int i = 0; i < parts_.size(); ++i) {
+        const Part& part = parts_[i];
+        const QRectF box = partRect(i);
+        if (i > 0)
+            p.fillRect(QRectF(box.left() - 1, (r.height() - s.dividerHeight) / 2, 1, s.dividerHeight),
+                       colors_.border);
+        double x = box.left() + part.leading;
+        if (!part.symbol.isEmpty()) {
+            Symbols::draw(p, QRectF(x, 0, s.symbolSize, r.height()), part.symbol, s.symbolSize, QFont::Bold,
+                          content);
+            x += s.symbolSize + s.spacing;
+        }
+        if (!part.text.isEmpty() || !part.number.isEmpty()) {
+            const double top = (r.height() - metrics.height()) / 2;
+            p.setPen(content);
+            p.setFont(font);
+            p.drawText(QPointF(x, top + metrics.ascent()), part.text);
+            x += metrics.horizontalAdvance(part.text);
+            if (!part.number.isEmpty()) {
+                x += part.text.isEmpty() ? 0 : s.innerSpacing;
+                Symbols::drawTabular(p, QPointF(x, top), part.number, font);
+                x += Symbols::tabularWidth(part.number, font);
+            }
+            x += s.spacing;
+        }
+        if (part.chevron)
+            Symbols::draw(p, QRectF(x, 0, s.chevronSize, r.height()), QStringLiteral("chevron.down"),
+                          s.chevronSize, QFont::Bold,
+                          withOpacity(content, content.alphaF() * part.chevronOpacity));
+    }
+}
+
+bool AccentPill::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const int part = partAt(help->pos());
+        // A part without a tip of its own shows the pill's.
+        if (part < 0 || parts_[part].toolTip.isEmpty())
+            return QWidget::event(event);
+        QToolTip::showText(help->globalPos(), parts_[part].toolTip, this);
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void AccentPill::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(event);
+    pressedPart_ = partAt(event->position());
+    event->accept();
+}
+
+void AccentPill::mouseReleaseEvent(QMouseEvent* event) {
+    const int part = pressedPart_;
+    pressedPart_ = -1;
+    if (event->button() == Qt::LeftButton && part >= 0 && partRect(part).contains(event->position()))
+        Q_EMIT partClicked(part);
+    event->accept();
+}
+
+void AccentPill::enterEvent(QEnterEvent* event) {
+    hovered_ = true;
+    hover_->setTarget(1.0);
+    QWidget::enterEvent(event);
+}
+
+void AccentPill::leaveEvent(QEvent* event) {
+    hovered_ = false;
+    hover_->setTarget(0.0);
+    QWidget::leaveEvent(event);
 }

@@ -1,13 +1,19 @@
 #pragma once
 
+#include "ui/Theme.h"
+
 #include <QAbstractButton>
 #include <QColor>
+#include <QFont>
+#include <QList>
+#include <QMenu>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
 
+class QAction;
 class QPainter;
 class QLabel;
 class QScrollArea;
@@ -133,8 +139,8 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
-    static constexpr int fixedHeight = 24;
-    static constexpr int sidePadding = 10;
+    static constexpr int fixedHeight = Theme::chip.height;
+    static constexpr double sidePadding = Theme::chip.padding;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -166,18 +172,22 @@ private:
     QString text_;
 };
 
-// A framed panel around any content widget, which it takes as its child.
+// A framed panel: the shared card around one content widget, or, with a
+// style of its own, the ground of children the caller lays out.
 class Card : public QWidget {
     Q_OBJECT
 public:
     Card(double padding, QWidget* content, QWidget* parent = nullptr);
+    explicit Card(const Theme::CardStyle& style, QWidget* parent = nullptr);
     QWidget* content() const { return content_; }
-    static constexpr double cornerRadius = 16;
+    const Theme::CardStyle& style() const { return style_; }
+    static constexpr double cornerRadius = Theme::card.radius;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    Theme::CardStyle style_;
     QPointer<QWidget> content_;
 };
 
@@ -221,9 +231,141 @@ private:
     double lineWidth_;
 };
 
+// A pop-up menu drawn as its label alone: an optional dot, then the current
+// choice. A click opens the menu that `build` makes, below the label.
+class MenuButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    using Builder = std::function<QMenu*(QWidget* parent)>;
+    explicit MenuButton(Builder build, QWidget* parent = nullptr);
+
+    QString label() const { return text(); }
+    void setLabel(const QString& label);
+    std::optional<QColor> dot() const { return dot_; }
+    void setDot(const std::optional<QColor>& dot);
+    // The menu while it is open; it deletes itself when closed.
+    QMenu* openMenu() const { return menu_; }
+    void showMenu();
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+    static QFont labelFont();
+
+    static constexpr double dotSize = Theme::menuButton.dotSize;
+    static constexpr double dotSpacing = Theme::menuButton.dotSpacing;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Builder build_;
+    std::optional<QColor> dot_;
+    QPointer<QMenu> menu_;
+};
+
+// A small on/off switch. A click flips it and emits clicked(bool);
+// setChecked() from code emits nothing the page listens to.
+class ToggleSwitch : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit ToggleSwitch(QWidget* parent = nullptr);
+    QSize sizeHint() const override { return {Theme::toggleSwitch.width, Theme::toggleSwitch.height}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// The colours of an accent pill: its content, its fill at rest and hovered,
+// and its 1-point border (transparent for none).
+struct PillColors {
+    QColor content;
+    QColor fill;
+    QColor hoverFill;
+    QColor border;
+    // Everything in `accent`, at the pill style's opacities.
+    static PillColors accent(const QColor& accent);
+    // White at 60 % on a faint white capsule, without a border.
+    static PillColors neutral();
+};
+
+// The header's pills (focus, keep awake): a capsule of one or more clickable
+// parts side by side, each a symbol, a text with an optional running number
+// and an optional chevron, parted by a thin line in the border colour. A
+// click on a part emits partClicked with its index.
+class AccentPill : public QWidget {
+    Q_OBJECT
+public:
+    struct Part {
+        QString symbol; // none when empty
+        QString text;   // none when empty
+        QString number; // after the text, with tabular digits
+        bool chevron = false;
+        double chevronOpacity = 0.6;
+        double leading = Theme::pill.padding;
+        double trailing = Theme::pill.padding;
+        QString toolTip;
+        bool operator==(const Part&) const = default;
+    };
+
+    explicit AccentPill(QWidget* parent = nullptr);
+    void setParts(const QList<Part>& parts);
+    const QList<Part>& parts() const { return parts_; }
+    void setColors(const PillColors& colors);
+    const PillColors& colors() const { return colors_; }
+
+    // The clickable rectangle of part `index`, in the pill's coordinates.
+    QRectF partRect(int index) const;
+    bool hovered() const { return hovered_; }
+    QColor fillColor() const;
+    QColor contentColor() const { return colors_.content; }
+    QColor borderColor() const { return colors_.border; }
+    static QFont labelFont();
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+Q_SIGNALS:
+    void partClicked(int index);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    double partWidth(const Part& part) const;
+    int partAt(const QPointF& pos) const;
+
+    QList<Part> parts_;
+    PillColors colors_;
+    QuickValue* hover_;
+    bool hovered_ = false;
+    int pressedPart_ = -1;
+};
+
+// A heading inside a menu (a disabled item, so it reads as a caption and
+// keeps its whole text, which a section separator would clip).
+QAction* addMenuHeading(QMenu* menu, const QString& title);
+
+// `menu` popped up below `anchor`'s bottom-left corner offset by `x`; it
+// deletes itself when closed.
+void popupBelow(QMenu* menu, QWidget* anchor, double x = 0);
+
+// `color` at `pressedDim` of its opacity while `down`.
+QColor dimmedWhenDown(const QColor& color, bool down);
+
 // A capsule filled with `fill` and a 1-point border drawn inside it in
 // `border` (either may be transparent): the pills of the header and chips.
 void paintCapsule(QPainter& painter, const QRectF& rect, const QColor& fill, const QColor& border);
+
+// A rounded rectangle of `radius` filled with `fill` and edged by a 1-point
+// line drawn inside it in `border` (either may be transparent).
+void paintRoundedPanel(QPainter& painter, const QRectF& rect, double radius, const QColor& fill,
+                       const QColor& border);
 
 // `color` with its alpha replaced by `opacity` (0...1).
 QColor withOpacity(const QColor& color, double opacity);

@@ -77,7 +77,8 @@ QString scheduleText(const CustomReminder& reminder, const QDateTime& now, const
     case CustomReminder::Rule::weekdays:
         return QStringLiteral("Weekdays") + dot + formatClock(reminder.time, calendar);
     case CustomReminder::Rule::interval:
-        return QStringLiteral("Every ") + formatMinutes(reminder.minutes) + QStringLiteral(" at your Mac");
+        return QStringLiteral("Every ") + formatMinutes(reminder.minutes) +
+               QStringLiteral(" at your computer");
     }
     return {};
 }

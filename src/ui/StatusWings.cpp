@@ -1,7 +1,8 @@
 #include "ui/StatusWings.h"
 
-#include "ui/Colors.h"
+#include "ui/Controls.h"
 #include "ui/Format.h"
+#include "ui/Theme.h"
 
 #include <algorithm>
 
@@ -9,16 +10,6 @@ namespace {
 
 double secondsBetween(const QDateTime& from, const QDateTime& to) {
     return double(from.msecsTo(to)) / 1000.0;
-}
-
-QColor hex(const char* text) {
-    return colorFromHex(QString::fromLatin1(text));
-}
-
-QColor whiteAt(double opacity) {
-    QColor c(Qt::white);
-    c.setAlphaF(float(opacity));
-    return c;
 }
 
 bool recorderLive(const WingInput& in) {
@@ -46,12 +37,12 @@ LeftWing leftWing(const WingInput& in, bool& minuteClock, bool& secondClock) {
     if (recorderLive(in)) {
         const bool rec = in.recorder == WingInput::Recorder::recording;
         w.kind = rec ? LeftWing::Kind::recording : LeftWing::Kind::paused;
-        w.color = hex(rec ? "#FF6B6B" : "#FFD43B");
+        w.color = rec ? Theme::brightRed : Theme::yellow;
         return w;
     }
     if (in.transcriberLive) {
         w.kind = LeftWing::Kind::notes;
-        w.color = hex("#63E6BE");
+        w.color = Theme::teal;
         return w;
     }
     w.kind = LeftWing::Kind::row;
@@ -60,11 +51,11 @@ LeftWing leftWing(const WingInput& in, bool& minuteClock, bool& secondClock) {
         w.primary = LeftWing::Primary::focusRing;
         const double span = secondsBetween(window->first, window->second);
         w.progress = span > 0 ? std::clamp(secondsBetween(window->first, in.now) / span, 0.0, 1.0) : 1.0;
-        w.color = hex("#FF8787");
+        w.color = Theme::red;
         secondClock = true;
     } else if (window) {
         w.primary = LeftWing::Primary::breakCup;
-        w.color = hex("#69DB7C");
+        w.color = Theme::green;
     } else if (in.taskRunning) {
         minuteClock = true;
         if (in.lateNight) {
@@ -76,7 +67,7 @@ LeftWing leftWing(const WingInput& in, bool& minuteClock, bool& secondClock) {
         }
     } else if (in.room) {
         w.primary = LeftWing::Primary::room;
-        w.color = hex("#74C0FC");
+        w.color = Theme::blue;
         w.tooltip = in.room->title;
     } else if (in.trackPresent) {
         w.primary = LeftWing::Primary::artwork;
@@ -88,7 +79,7 @@ LeftWing leftWing(const WingInput& in, bool& minuteClock, bool& secondClock) {
         w.tooltip = QStringLiteral("Backdrop · ") + in.backdropSummary;
     } else if (!in.keepAwakeOn && in.shelfJustAdded && in.shelfCount >= 1) {
         w.primary = LeftWing::Primary::shelfTray;
-        w.color = hex("#74C0FC");
+        w.color = Theme::blue;
     }
     w.sun = in.keepAwakeOn && in.pomodoro.isIdle() && !in.taskRunning && !in.room && !in.trackPresent;
     if (w.primary == LeftWing::Primary::none && !w.sun)
@@ -105,19 +96,19 @@ RightWing rightWing(const WingInput& in, bool& secondClock) {
         secondClock = secondClock || runs;
     };
     if (recorderLive(in)) {
-        time(in.recordingElapsed, hex("#FFC9C9"), in.recorder == WingInput::Recorder::recording);
+        time(in.recordingElapsed, Theme::paleRed, in.recorder == WingInput::Recorder::recording);
     } else if (in.transcriberLive && in.meetingStart) {
-        time(secondsBetween(*in.meetingStart, in.now), hex("#C3FAE8"), true);
+        time(secondsBetween(*in.meetingStart, in.now), Theme::paleTeal, true);
     } else if (const auto window = in.pomodoro.window()) {
         time(std::max(0.0, secondsBetween(in.now, window->second)),
-             hex(in.pomodoro.isFocus() ? "#FFB3B3" : "#A9E8B4"), true);
+             (in.pomodoro.isFocus() ? Theme::rose : Theme::paleGreen), true);
     } else if (in.runningEntryStart) {
         time(secondsBetween(*in.runningEntryStart, in.now), whiteAt(0.9), true);
     } else if (in.room) {
         double total = in.room->total;
         if (in.room->since)
             total += std::max(0.0, secondsBetween(*in.room->since, in.now));
-        time(total, hex("#A5D8FF"), in.room->since.has_value());
+        time(total, Theme::paleBlue, in.room->since.has_value());
     } else if (in.trackPresent) {
         w.kind = RightWing::Kind::musicBars;
         w.color = in.musicTint;
@@ -133,7 +124,7 @@ RightWing rightWing(const WingInput& in, bool& secondClock) {
     } else if (in.shelfJustAdded && in.shelfCount >= 1) {
         w.kind = RightWing::Kind::shelfCount;
         w.text = QString::number(in.shelfCount);
-        w.color = hex("#A5D8FF");
+        w.color = Theme::paleBlue;
     }
     return w;
 }

@@ -121,6 +121,7 @@ const QHash<QString, QString>& table() {
         {"circle.fill", "circle"},
         {"circle.inset.filled", "radio_button_checked"},
         {"clock", "schedule"},
+        {"cloud.rain.fill", "umbrella"},
         {"cup.and.saucer.fill", "local_cafe"},
         {"doc.on.clipboard", "content_paste"},
         {"drop.fill", "water_drop"},

@@ -1,4 +1,5 @@
 #include "services/KeepAwake.h"
+#include "services/HotKeys.h"
 #include "services/KeepAwakeControl.h"
 #include "support/FakeDisplayInhibitor.h"
 #include "support/ManualClock.h"
@@ -165,6 +166,7 @@ TEST_F(KeepAwakeControlFixture, MenuMarksTheCurrentModeAndSetsTheChosenOne) {
     const auto actions = menu->actions();
     ASSERT_EQ(actions.size(), 6); // the section heading, then five items
     EXPECT_EQ(actions[0]->text(), "Stop this computer from sleeping");
+    EXPECT_FALSE(actions[0]->isEnabled());
     actions[2]->trigger();
     EXPECT_EQ(keepAwake.mode(), Mode::forMinutes(30));
     EXPECT_EQ(control.symbol(), "sun.max.fill");

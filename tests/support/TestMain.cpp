@@ -1,3 +1,5 @@
+#include "ui/Theme.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,5 +11,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    // Renders match the program's.
+    Theme::applyDarkStyle(app);
     return RUN_ALL_TESTS();
 }

@@ -6,11 +6,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEnterEvent>
+#include <QFontMetrics>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QWidget>
 
 #include <functional>
@@ -95,6 +97,14 @@ inline void click(QWidget& w) {
     click(w, QPointF(w.width() / 2.0, w.height() / 2.0));
 }
 
+// `image` saved as TALLYO_TEST_OUTPUT_DIR/<folder>/<name>.png.
+inline QImage saved(const QImage& image, const QString& folder, const QString& name) {
+    const QString dir = QStringLiteral(TALLYO_TEST_OUTPUT_DIR) + "/" + folder;
+    QDir().mkpath(dir);
+    image.save(dir + "/" + name + ".png");
+    return image;
+}
+
 // The widget drawn at 2x over the notch's black, saved as
 // TALLYO_TEST_OUTPUT_DIR/<folder>/<name>.png.
 inline QImage render(QWidget& w, const QString& folder, const QString& name) {
@@ -110,10 +120,66 @@ inline QImage render(QWidget& w, const QString& folder, const QString& name) {
         QPainter p(&image);
         w.render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
     }
-    const QString dir = QStringLiteral(TALLYO_TEST_OUTPUT_DIR) + "/" + folder;
-    QDir().mkpath(dir);
-    image.save(dir + "/" + name + ".png");
-    return image;
+    return saved(image, folder, name);
+}
+
+// `menu` popped up as the user would see it, grabbed and saved as
+// TALLYO_TEST_OUTPUT_DIR/<folder>/<name>.png; it is closed again.
+inline QImage renderMenu(QMenu& menu, const QString& folder, const QString& name) {
+    menu.popup(QPoint(40, 40));
+    QCoreApplication::processEvents();
+    const QImage image = menu.grab().toImage();
+    menu.hide();
+    return saved(image, folder, name);
+}
+
+// The tool tip `text` shown for `owner`, grabbed and saved like renderMenu.
+// Null when no tip showed.
+inline QImage renderToolTip(QWidget& owner, const QString& text, const QString& folder, const QString& name) {
+    QToolTip::showText(QPoint(40, 40), text, &owner);
+    QCoreApplication::processEvents();
+    QImage image;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->inherits("QTipLabel"))
+            image = w->grab().toImage();
+    QToolTip::hideText();
+    return image.isNull() ? image : saved(image, folder, name);
+}
+
+// The first item of `menu` whose text does not fit its row (a heading drawn
+// in a separator's height, a title wider than the menu); empty when all fit.
+inline QString clippedMenuItem(QMenu& menu) {
+    menu.ensurePolished();
+    const int menuWidth = menu.sizeHint().width();
+    for (QAction* a : menu.actions()) {
+        if (a->text().isEmpty())
+            continue;
+        const QRect row = menu.actionGeometry(a);
+        const QFontMetrics metrics(a->font().resolve(menu.font()));
+        if (row.height() < metrics.height() || menuWidth < metrics.horizontalAdvance(a->text()))
+            return a->text();
+    }
+    return {};
+}
+
+// The mean brightness (0 ... 1) of an image's pixels, and how many are
+// brighter than `level`: a dark ground with light text has a low mean and
+// some bright pixels.
+inline double meanBrightness(const QImage& image) {
+    double sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            sum += QColor(image.pixel(x, y)).valueF();
+    return image.isNull() ? 0 : sum / (double(image.width()) * image.height());
+}
+
+inline int pixelsBrighterThan(const QImage& image, double level) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (QColor(image.pixel(x, y)).valueF() > level)
+                ++n;
+    return n;
 }
 
 // The number of pixels that are not the black background.

@@ -2,7 +2,11 @@
 #include "support/WidgetTesting.h"
 #include "ui/Symbols.h"
 
+#include <QMenu>
+#include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -196,6 +200,73 @@ TEST(Card, ZeroPaddingPutsContentAgainstTheBorder) {
     EXPECT_EQ(padded->geometry().topLeft(), QPoint(12, 12));
 }
 
+TEST(AccentPill, PartsSitSideBySideAndEachClickNamesItsPart) {
+    AccentPill pill;
+    AccentPill::Part main;
+    main.symbol = QStringLiteral("brain.head.profile");
+    main.text = QStringLiteral("Focus 25m");
+    main.trailing = 5;
+    AccentPill::Part menu;
+    menu.chevron = true;
+    menu.leading = 5;
+    menu.trailing = 8;
+    pill.setParts({main, menu});
+    pill.show();
+    EXPECT_EQ(pill.height(), Theme::pill.height);
+    const QRectF a = pill.partRect(0);
+    const QRectF b = pill.partRect(1);
+    // The dividing line lies between the parts, and the parts fill the pill.
+    EXPECT_DOUBLE_EQ(b.left(), a.right() + 1);
+    EXPECT_DOUBLE_EQ(b.width(), 5 + Theme::pill.chevronSize + 8);
+    EXPECT_EQ(pill.width(), int(std::ceil(b.right())));
+
+    QList<int> clicked;
+    QObject::connect(&pill, &AccentPill::partClicked, [&](int part) { clicked << part; });
+    click(pill, a.center());
+    click(pill, b.center());
+    // A press that leaves its part before the release clicks nothing.
+    mouse(pill, QEvent::MouseButtonPress, a.center());
+    mouse(pill, QEvent::MouseButtonRelease, b.center());
+    EXPECT_EQ(clicked, (QList<int>{0, 1}));
+}
+
+TEST(AccentPill, AccentAndNeutralColours) {
+    const PillColors on = PillColors::accent(Theme::yellow);
+    EXPECT_EQ(on.content, Theme::yellow);
+    EXPECT_NEAR(on.fill.alphaF(), 0.15, 0.01);
+    EXPECT_NEAR(on.hoverFill.alphaF(), 0.24, 0.01);
+    EXPECT_NEAR(on.border.alphaF(), 0.30, 0.01);
+    const PillColors off = PillColors::neutral();
+    EXPECT_NEAR(off.content.alphaF(), 0.60, 0.01);
+    EXPECT_EQ(off.border.alpha(), 0);
+
+    AccentPill pill;
+    pill.setColors(on);
+    pill.show();
+    enter(pill);
+    EXPECT_TRUE(pill.hovered());
+    settle([&] { return pill.fillColor().alphaF(); }, on.hoverFill.alphaF());
+    leave(pill);
+    settle([&] { return pill.fillColor().alphaF(); }, on.fill.alphaF());
+}
+
+TEST(QuietScrollArea, LetsTheGroundBelowShowThrough) {
+    QWidget ground;
+    ground.resize(100, 100);
+    QPalette red = ground.palette();
+    red.setColor(QPalette::Window, Qt::red);
+    ground.setPalette(red);
+    ground.setAutoFillBackground(true);
+    QScrollArea* area = quietScrollArea(&ground);
+    auto* content = new QWidget;
+    content->setMinimumSize(100, 300);
+    area->setWidget(content); // which turns the content's background on
+    area->resize(100, 100);
+    ground.show();
+    const QImage image = ground.grab().toImage();
+    EXPECT_EQ(image.pixelColor(50, 50), QColor(Qt::red));
+}
+
 TEST(ControlsRender, EachControlDrawsSomething) {
     struct Shot {
         QString name;
@@ -215,11 +286,40 @@ TEST(ControlsRender, EachControlDrawsSomething) {
         {"key-cap", [] { return new KeyCap("⌃⌥K"); }, {}},
         {"progress-ring", [] { return new ProgressRing(0.3, tint, 3); }, {}},
         {"card", [] { return new Card(12, new SectionLabel("Inside")); }, {}},
+        {"card-ground", [] { return new Card(Theme::detailCard); }, {}},
+        {"toggle-switch-on",
+         [] {
+             auto* t = new ToggleSwitch;
+             t->setChecked(true);
+             return t;
+         },
+         {26, 15}},
+        {"menu-button",
+         [] {
+             auto* m = new MenuButton([](QWidget* parent) { return new QMenu(parent); });
+             m->setLabel(QStringLiteral("Work"));
+             m->setDot(tint);
+             return m;
+         },
+         {}},
+        {"accent-pill",
+         [] {
+             auto* p = new AccentPill;
+             AccentPill::Part part;
+             part.symbol = QStringLiteral("sun.max.fill");
+             part.text = QStringLiteral("Awake");
+             part.number = QStringLiteral("25m");
+             part.chevron = true;
+             p->setParts({part});
+             p->setColors(PillColors::accent(Theme::yellow));
+             return p;
+         },
+         {}},
     };
     for (const Shot& s : shots) {
         std::unique_ptr<QWidget> w(s.make());
-        if (s.name == "progress-ring" || s.name == "card") {
-            w->resize(s.name == "card" ? 160 : 40, 40);
+        if (s.name == "progress-ring" || s.name.startsWith("card")) {
+            w->resize(s.name.startsWith("card") ? 160 : 40, 40);
         } else {
             w->resize(w->sizeHint());
         }

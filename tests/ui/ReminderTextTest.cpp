@@ -70,8 +70,9 @@ TEST(ScheduleText, RepeatingRulesShowTheirClockOrInterval) {
     const QDateTime time(QDate(2025, 11, 20), QTime(2, 5), Qt::UTC);
     EXPECT_EQ(scheduleText(reminder(CustomReminder::Rule::daily, time), now), "Every day" + dot + "09:05");
     EXPECT_EQ(scheduleText(reminder(CustomReminder::Rule::weekdays, time), now), "Weekdays" + dot + "09:05");
-    const std::pair<qint64, QString> intervals[] = {
-        {90, "Every 1h 30m at your Mac"}, {45, "Every 45 min at your Mac"}, {120, "Every 2h at your Mac"}};
+    const std::pair<qint64, QString> intervals[] = {{90, "Every 1h 30m at your computer"},
+                                                    {45, "Every 45 min at your computer"},
+                                                    {120, "Every 2h at your computer"}};
     for (const auto& [minutes, text] : intervals)
         EXPECT_EQ(scheduleText(reminder(CustomReminder::Rule::interval, time, minutes), now), text);
 }

@@ -252,6 +252,31 @@ void setBlurBehind(QWidget& window, const QRegion& region) {
     applyBlurRegion(window);
 }
 
+bool blurBehindOffered() {
+    static const bool offered = [] {
+        Display* display = x11Display();
+        if (!display)
+            return false;
+        const Atom supported = XInternAtom(display, "_NET_SUPPORTED", False);
+        const Atom blur = XInternAtom(display, "_KDE_NET_WM_BLUR_BEHIND_REGION", False);
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long remaining = 0;
+        unsigned char* data = nullptr;
+        bool found = false;
+        if (XGetWindowProperty(display, DefaultRootWindow(display), supported, 0, 4096, False, XA_ATOM, &type,
+                               &format, &count, &remaining, &data) == Success &&
+            data) {
+            const auto* atoms = reinterpret_cast<const Atom*>(data);
+            found = std::find(atoms, atoms + count, blur) != atoms + count;
+            XFree(data);
+        }
+        return found;
+    }();
+    return offered;
+}
+
 QRegion blurBehind(const QWidget& window) {
     return window.property(blurRegionProperty).value<QRegion>();
 }

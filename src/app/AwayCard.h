@@ -10,6 +10,7 @@
 
 class QLabel;
 class QHBoxLayout;
+class AwaySymbol;
 class Store;
 
 // The texts and answers of the away question, from the prompt and the title
@@ -38,8 +39,10 @@ class AwayCard : public QWidget {
 public:
     explicit AwayCard(Store& store, QWidget* parent = nullptr);
 
-    // Bumps each time a new prompt's return time differs while shown.
+    // Bumps each time a new prompt's return time differs while shown; the
+    // symbol then hops once.
     int bounces() const { return bounces_; }
+    bool bouncing() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -50,7 +53,7 @@ private:
 
     Store& store_;
     QWidget* card_ = nullptr;
-    QLabel* symbol_ = nullptr;
+    AwaySymbol* symbol_ = nullptr;
     QLabel* headline_ = nullptr;
     QLabel* detail_ = nullptr;
     QHBoxLayout* buttons_ = nullptr;

@@ -1,25 +1,24 @@
 #pragma once
 
+#include "ui/Controls.h"
+
 #include <QList>
-#include <QPair>
 #include <QUuid>
-#include <QWidget>
 
 #include <optional>
 
 class QMenu;
-class QuickValue;
 class Sounds;
 class Store;
 
 // The red pill of the header that starts a focus session with one click; its
 // small menu starts one on a chosen open task or changes the length.
-class FocusControl : public QWidget {
+class FocusControl : public AccentPill {
     Q_OBJECT
 public:
     FocusControl(Store& store, Sounds& sounds, QWidget* parent = nullptr);
 
-    static QColor red();
+    static QColor red() { return Theme::red; }
     static const QList<qint64>& lengths(); // 15, 25, 45, 50, 90
 
     qint64 minutes() const;
@@ -35,29 +34,12 @@ public:
     void setLength(qint64 minutes);
 
     // The clickable parts, in the control's coordinates.
-    QRectF mainRect() const;
-    QRectF menuRect() const;
-    bool hovered() const { return hovered_; }
-    QColor fillColor() const;
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    bool event(QEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
+    QRectF mainRect() const { return partRect(0); }
+    QRectF menuRect() const { return partRect(1); }
 
 private:
     void refresh();
-    double mainWidth() const;
 
     Store& store_;
     Sounds& sounds_;
-    QuickValue* hover_;
-    bool hovered_ = false;
-    int pressedPart_ = 0; // 1 main, 2 menu
 };

@@ -1,4 +1,4 @@
-#include "ui/FocusControl.h"
+#include "app/FocusControl.h"
 #include "model/Store.h"
 #include "support/StoreEnvironment.h"
 #include "support/WidgetTesting.h"

@@ -1,6 +1,7 @@
-#include "ui/AwayCard.h"
+#include "app/AwayCard.h"
 
 #include "model/Store.h"
+#include "ui/Controls.h"
 #include "ui/Symbols.h"
 
 #include <QHBoxLayout>
@@ -10,6 +11,9 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <cmath>
 
 AwayCardContent awayCardContent(const AwayPrompt& prompt, const std::optional<QString>& taskTitle) {
     AwayCardContent c;
@@ -37,48 +41,93 @@ QString glyphFor(const QString& symbol) {
     return symbol == QLatin1String("pause.circle.fill") ? QStringLiteral("II") : QStringLiteral("\u00BB");
 }
 
+QString buttonSheet(bool prominent) {
+    const QColor ground = prominent ? Theme::accent : whiteAt(Theme::awayCard.buttonOpacity);
+    const int radius = Theme::awayCard.buttonHeight / 2;
+    return QStringLiteral("QPushButton { background: rgba(%1, %2, %3, %4); color: white; border: none;"
+                          " border-radius: %5px; padding: 4px 16px; font-weight: %6; }")
+        .arg(ground.red())
+        .arg(ground.green())
+        .arg(ground.blue())
+        .arg(QString::number(ground.alphaF(), 'f', 3))
+        .arg(radius)
+        .arg(prominent ? 600 : 400);
+}
+
 } // namespace
 
+// The card's symbol, which hops once when the user comes back again.
+class AwaySymbol : public QWidget {
+public:
+    explicit AwaySymbol(QWidget* parent) : QWidget(parent), hop_(new QVariantAnimation(this)) {
+        const auto& s = Theme::awayCard;
+        setFixedSize(int(s.symbolSize), int(s.symbolSize + s.bounceHeight));
+        hop_->setStartValue(0.0);
+        hop_->setEndValue(1.0);
+        hop_->setDuration(s.bounceMs);
+        connect(hop_, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    }
+    void setSymbol(const QString& symbol) {
+        symbol_ = symbol;
+        update();
+    }
+    void bounce() {
+        hop_->stop();
+        hop_->start();
+    }
+    bool bouncing() const { return hop_->state() == QAbstractAnimation::Running; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const auto& s = Theme::awayCard;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const double t = bouncing() ? hop_->currentValue().toDouble() : 0.0;
+        const double lift = s.bounceHeight * std::sin(M_PI * t);
+        const QRectF box(0, s.bounceHeight - lift, s.symbolSize, s.symbolSize);
+        const QColor color = whiteAt(0.8);
+        if (!Symbols::glyph(symbol_).isEmpty()) {
+            Symbols::draw(p, box, symbol_, s.symbolSize, QFont::Normal, color);
+            return;
+        }
+        p.setPen(color);
+        p.setFont(Symbols::systemFont(s.symbolSize, QFont::Normal));
+        p.drawText(box, Qt::AlignCenter, glyphFor(symbol_));
+    }
+
+private:
+    QString symbol_;
+    QVariantAnimation* hop_;
+};
+
 AwayCard::AwayCard(Store& store, QWidget* parent) : QWidget(parent), store_(store) {
+    const auto& s = Theme::awayCard;
     setObjectName(QStringLiteral("awayCard"));
     auto* outer = new QVBoxLayout(this);
     outer->setAlignment(Qt::AlignCenter);
+    // The card's surface is painted under it by paintEvent.
     card_ = new QWidget(this);
-    card_->setObjectName(QStringLiteral("awayCardSurface"));
-    card_->setAttribute(Qt::WA_StyledBackground);
-    card_->setStyleSheet(QStringLiteral("#awayCardSurface { background: rgba(60, 60, 66, 0.82);"
-                                        " border-radius: 26px; }"));
     outer->addWidget(card_, 0, Qt::AlignCenter);
 
     auto* column = new QVBoxLayout(card_);
-    column->setContentsMargins(26, 26, 26, 26);
-    column->setSpacing(14);
+    const int padding = int(s.padding);
+    column->setContentsMargins(padding, padding, padding, padding);
+    column->setSpacing(int(s.spacing));
     column->setAlignment(Qt::AlignHCenter);
 
-    symbol_ = new QLabel(card_);
-    QFont symbolFont = symbol_->font();
-    symbolFont.setPixelSize(26);
-    symbol_->setFont(symbolFont);
-    symbol_->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.8);"));
-    symbol_->setAlignment(Qt::AlignCenter);
+    symbol_ = new AwaySymbol(card_);
     column->addWidget(symbol_, 0, Qt::AlignHCenter);
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    headline_ = new QLabel(card_);
-    headline_->setFont(Symbols::systemFont(16, QFont::DemiBold));
-    headline_->setStyleSheet(QStringLiteral("color: white;"));
+    headline_ = styledLabel(new QLabel(card_), Symbols::systemFont(16, QFont::DemiBold), Qt::white);
     headline_->setAlignment(Qt::AlignCenter);
-    detail_ = new QLabel(card_);
-    detail_->setFont(Symbols::systemFont(12.5, QFont::Normal));
-    detail_->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.6);"));
+    detail_ = styledLabel(new QLabel(card_), Symbols::systemFont(12.5, QFont::Normal), whiteAt(0.6));
     detail_->setAlignment(Qt::AlignCenter);
     detail_->setWordWrap(true);
     // Long titles wrap inside a readable width rather than stretching the card.
     detail_->setMinimumWidth(300);
     detail_->setMaximumWidth(460);
-    detail_->setTextFormat(Qt::PlainText);
-    headline_->setTextFormat(Qt::PlainText);
     texts->addWidget(headline_);
     texts->addWidget(detail_);
     column->addLayout(texts);
@@ -92,6 +141,10 @@ AwayCard::AwayCard(Store& store, QWidget* parent) : QWidget(parent), store_(stor
     refresh();
 }
 
+bool AwayCard::bouncing() const {
+    return symbol_->bouncing();
+}
+
 void AwayCard::refresh() {
     const auto prompt = store_.away();
     setVisible(prompt.has_value());
@@ -99,20 +152,17 @@ void AwayCard::refresh() {
         shown_.reset();
         return;
     }
-    if (shown_ && shown_->returned != prompt->returned)
+    if (shown_ && shown_->returned != prompt->returned) {
         ++bounces_;
+        symbol_->bounce();
+    }
     shown_ = prompt;
 
     std::optional<QString> title;
     if (const auto task = store_.task(prompt->taskID))
         title = task->title;
     const AwayCardContent content = awayCardContent(*prompt, title);
-    const QPixmap symbol = Symbols::pixmap(content.symbol, 26, QFont::Normal, QColor(255, 255, 255, 204));
-    if (!Symbols::glyph(content.symbol).isEmpty() && !symbol.isNull())
-        symbol_->setPixmap(symbol);
-    else
-        symbol_->setText(glyphFor(content.symbol));
-    symbol_->setToolTip(content.symbol);
+    symbol_->setSymbol(content.symbol);
     headline_->setText(content.headline);
     detail_->setText(content.detail);
 
@@ -123,13 +173,9 @@ void AwayCard::refresh() {
     for (const auto& choice : content.choices) {
         auto* button = new QPushButton(choice.label, card_);
         button->setCursor(Qt::PointingHandCursor);
-        button->setMinimumHeight(30);
-        button->setStyleSheet(
-            choice.prominent
-                ? QStringLiteral("QPushButton { background: #4C8DFF; color: white; border-radius: 15px;"
-                                 " padding: 4px 16px; font-weight: 600; }")
-                : QStringLiteral("QPushButton { background: rgba(255,255,255,0.12); color: white;"
-                                 " border-radius: 15px; padding: 4px 16px; }"));
+        button->setMinimumHeight(Theme::awayCard.buttonHeight);
+        button->setFont(Symbols::systemFont(13, choice.prominent ? QFont::DemiBold : QFont::Normal));
+        button->setStyleSheet(buttonSheet(choice.prominent));
         const bool keep = choice.keep;
         const bool stop = choice.stop;
         connect(button, &QPushButton::clicked, this, [this, keep, stop] { store_.resolveAway(keep, stop); });
@@ -139,8 +185,12 @@ void AwayCard::refresh() {
 }
 
 void AwayCard::paintEvent(QPaintEvent*) {
+    const auto& s = Theme::awayCard;
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(0, 0, 0, int(0.55 * 255)));
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(rect(), withOpacity(Qt::black, Theme::dimOpacity));
+    paintRoundedPanel(painter, QRectF(card_->geometry()), s.radius, withOpacity(s.ground, s.groundOpacity),
+                      Qt::transparent);
 }
 
 void AwayCard::mousePressEvent(QMouseEvent* event) {

@@ -1,7 +1,8 @@
-#include "ui/AwayCard.h"
+#include "app/AwayCard.h"
 
 #include "model/Store.h"
 #include "support/StoreEnvironment.h"
+#include "support/WidgetTesting.h"
 
 #include <QDir>
 #include <QLabel>
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+using widgettest::spinUntil;
 
 namespace {
 
@@ -117,10 +120,17 @@ TEST_F(CardFixture, ShowsTheTaskTitleAndBouncesOnlyOnANewReturn) {
     p.autoStopped = true;
     store->setAway(p);
     EXPECT_EQ(card.bounces(), 0);
+    EXPECT_FALSE(card.bouncing());
     EXPECT_EQ(card.findChildren<QPushButton*>().size(), 2);
     p.returned = p.returned.addSecs(60);
     store->setAway(p);
     EXPECT_EQ(card.bounces(), 1);
+    EXPECT_TRUE(card.bouncing());
+    // The hop ends by itself: no timer stays behind.
+    EXPECT_TRUE(spinUntil([&] { return !card.bouncing(); }));
+    // Nothing in the card shows the symbol's name.
+    for (const QWidget* w : card.findChildren<QWidget*>())
+        EXPECT_EQ(w->toolTip(), QString());
 
     card.resize(760, 440);
     card.show();

@@ -1,0 +1,119 @@
+#include "ui/Theme.h"
+
+#include <QApplication>
+#include <QColor>
+#include <QFont>
+#include <QPalette>
+#include <QStyleFactory>
+
+#include <algorithm>
+
+namespace Theme {
+
+QColor grey(double level) {
+    const float l = float(std::clamp(level, 0.0, 1.0));
+    return QColor::fromRgbF(l, l, l);
+}
+
+QColor glassFill(bool blurOffered) {
+    QColor c = glassTint;
+    c.setAlphaF(float(blurOffered ? glassOpacity : unblurredGlassOpacity));
+    return c;
+}
+
+namespace {
+
+QString rgba(const QColor& c) {
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(c.red())
+        .arg(c.green())
+        .arg(c.blue())
+        .arg(QString::number(c.alphaF(), 'f', 3));
+}
+
+QPalette darkPalette() {
+    QPalette p;
+    const QColor white(Qt::white);
+    QColor placeholder = white;
+    placeholder.setAlphaF(0.4f);
+    p.setColor(QPalette::Window, Qt::black);
+    p.setColor(QPalette::WindowText, white);
+    p.setColor(QPalette::Base, fieldGround);
+    p.setColor(QPalette::AlternateBase, menuGround);
+    p.setColor(QPalette::Text, white);
+    p.setColor(QPalette::Button, menuGround);
+    p.setColor(QPalette::ButtonText, white);
+    p.setColor(QPalette::BrightText, white);
+    p.setColor(QPalette::PlaceholderText, placeholder);
+    p.setColor(QPalette::Highlight, highlight);
+    p.setColor(QPalette::HighlightedText, white);
+    p.setColor(QPalette::ToolTipBase, menuGround);
+    p.setColor(QPalette::ToolTipText, text);
+    p.setColor(QPalette::Light, grey(0.30));
+    p.setColor(QPalette::Midlight, grey(0.24));
+    p.setColor(QPalette::Mid, grey(0.18));
+    p.setColor(QPalette::Dark, grey(0.10));
+    p.setColor(QPalette::Shadow, Qt::black);
+    p.setColor(QPalette::Link, blue);
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, dimText);
+    return p;
+}
+
+// Only what Qt draws itself is named here: menus, tool tips, scroll bars and
+// the spin and date fields with their calendar. The notch's own controls
+// paint themselves and match no rule.
+QString darkStyleSheet() {
+    QColor border(Qt::white);
+    border.setAlphaF(0.12f);
+    QColor handle(Qt::white);
+    handle.setAlphaF(0.28f);
+    QColor handleHover(Qt::white);
+    handleHover.setAlphaF(0.45f);
+    const QString g = rgba(menuGround);
+    const QString b = rgba(border);
+    return QStringLiteral(
+               "QMenu { background: %1; color: %2; border: 1px solid %3; border-radius: 8px;"
+               " padding: 5px 0px; }"
+               "QMenu::item { padding: 4px 22px 4px 14px; margin: 0px 5px; border-radius: 5px;"
+               " background: transparent; }"
+               "QMenu::item:selected { background: %4; color: white; }"
+               "QMenu::item:disabled { color: %5; }"
+               "QMenu::separator { height: 1px; background: %3; margin: 5px 10px; }"
+               "QToolTip { background: %1; color: %2; border: 1px solid %3; border-radius: 6px;"
+               " padding: 4px 7px; }"
+               "QScrollBar:vertical { background: transparent; width: 8px; margin: 0px; }"
+               "QScrollBar:horizontal { background: transparent; height: 8px; margin: 0px; }"
+               "QScrollBar::handle { background: %6; border-radius: 3px; margin: 1px; }"
+               "QScrollBar::handle:hover { background: %7; }"
+               "QScrollBar::handle:vertical { min-height: 24px; }"
+               "QScrollBar::handle:horizontal { min-width: 24px; }"
+               "QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; }"
+               "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }"
+               "QAbstractSpinBox { background: %8; color: white; border: 1px solid %3; border-radius: 6px;"
+               " padding: 1px 6px; selection-background-color: %4; selection-color: white; }"
+               "QCalendarWidget QWidget { background: %1; color: %2; alternate-background-color: %1; }"
+               "QCalendarWidget QAbstractItemView:enabled { selection-background-color: %4;"
+               " selection-color: white; }"
+               "QCalendarWidget QAbstractItemView:disabled { color: %5; }"
+               "QCalendarWidget QToolButton { background: transparent; color: %2; border: none;"
+               " padding: 2px 6px; }")
+        .arg(g, rgba(text), b, rgba(highlight), rgba(dimText), rgba(handle), rgba(handleHover),
+             rgba(fieldGround));
+}
+
+} // namespace
+
+void applyDarkStyle(QApplication& app) {
+    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
+        app.setStyle(fusion);
+    app.setPalette(darkPalette());
+    // Inter for every text; emoji in user text come from the colour emoji
+    // font instead of showing as boxes.
+    QFont font = app.font();
+    font.setFamilies({QStringLiteral("Inter"), QStringLiteral("Noto Color Emoji")});
+    app.setFont(font);
+    app.setStyleSheet(darkStyleSheet());
+}
+
+} // namespace Theme

@@ -1,0 +1,155 @@
+#pragma once
+
+#include <QColor>
+
+class QApplication;
+
+// The look of the notch in one place: the palette by name and the metrics of
+// each shared control, so a page never writes a colour or a size of its own.
+// Neutral colours are white at an opacity (the controls lie on black); a
+// style keeps the opacity and the control applies it.
+namespace Theme {
+
+// ---- Palette (opaque sRGB)
+
+inline constexpr QColor red{0xFF, 0x87, 0x87};         // focus, delete, alerts
+inline constexpr QColor brightRed{0xFF, 0x6B, 0x6B};   // recording, failure
+inline constexpr QColor paleRed{0xFF, 0xC9, 0xC9};     // the recording's time
+inline constexpr QColor rose{0xFF, 0xB3, 0xB3};        // a focus phase's time
+inline constexpr QColor orange{0xFF, 0xC0, 0x78};      // over the estimate
+inline constexpr QColor yellow{0xFF, 0xD4, 0x3B};      // keeping awake, paused
+inline constexpr QColor green{0x69, 0xDB, 0x7C};       // done, a break
+inline constexpr QColor brightGreen{0x51, 0xCF, 0x66}; // success
+inline constexpr QColor mint{0x8C, 0xE9, 0x9A};        // send, a recorded key
+inline constexpr QColor paleGreen{0xA9, 0xE8, 0xB4};   // a break's time
+inline constexpr QColor teal{0x63, 0xE6, 0xBE};        // a meeting
+inline constexpr QColor paleTeal{0xC3, 0xFA, 0xE8};    // a meeting's time
+inline constexpr QColor blue{0x74, 0xC0, 0xFC};        // transcribing, a workroom
+inline constexpr QColor paleBlue{0xA5, 0xD8, 0xFF};    // a workroom's time
+inline constexpr QColor accent{0x0A, 0x84, 0xFF};      // a switch that is on, the main button
+
+// The grounds of what Qt draws itself (menus, tool tips, fields), and their
+// text.
+inline constexpr QColor menuGround{0x2C, 0x2C, 0x2E};
+inline constexpr QColor fieldGround{0x1C, 0x1C, 0x1E};
+inline constexpr QColor highlight{0x3A, 0x6E, 0xD8};
+inline constexpr QColor text{0xF2, 0xF2, 0xF7};
+inline constexpr QColor dimText{0x9A, 0x9A, 0xA0};
+
+// The opaque grey of a white level (0 black ... 1 white).
+QColor grey(double level);
+
+// ---- Control metrics
+
+// A framed panel: the shared card, and the grounds pages lay their own
+// children on.
+struct CardStyle {
+    double radius;
+    double fillOpacity;
+    double borderOpacity; // 0: no border
+};
+inline constexpr CardStyle card{16, 0.045, 0.06};
+inline constexpr CardStyle detailCard{14, 0.045, 0};
+inline constexpr CardStyle editorGround{12, 0.05, 0};
+inline constexpr CardStyle tile{10, 0.05, 0};
+
+// The rows of a list and the field that adds to it.
+inline constexpr double rowRadius = 11;
+
+// The accent pills of the header (focus, keep awake).
+struct PillStyle {
+    int height;
+    double padding;      // before the first item and after the last
+    double spacing;      // between symbol, text and chevron
+    double innerSpacing; // between a text and its running number
+    double symbolSize;
+    double chevronSize;
+    double fontSize;    // semibold
+    double fillOpacity; // of the accent
+    double hoverFillOpacity;
+    double borderOpacity;
+    double dividerHeight; // the line between two parts, border-coloured
+};
+inline constexpr PillStyle pill{24, 9, 5, 3, 10.5, 7, 11, 0.15, 0.24, 0.30, 12};
+
+// The selectable pill.
+struct ChipStyle {
+    int height;
+    double padding;
+    double spacing;
+    double symbolSize;
+    double fontSize; // medium
+};
+inline constexpr ChipStyle chip{24, 10, 5, 10, 11.5};
+
+// A pop-up menu drawn as its label, and a small on/off switch.
+struct MenuButtonStyle {
+    int height;
+    double dotSize;
+    double dotSpacing;
+    double fontSize; // medium
+    double textOpacity;
+};
+inline constexpr MenuButtonStyle menuButton{24, 8, 6, 12, 0.85};
+
+struct SwitchStyle {
+    int width;
+    int height;
+    double knobInset;
+    double offOpacity;
+    double knobOpacity;
+};
+inline constexpr SwitchStyle toggleSwitch{26, 15, 1.5, 0.16, 0.94};
+
+// How much of its colour a plain control keeps while held down.
+inline constexpr double pressedDim = 0.55;
+
+// The tab rail: its ground, the chevrons that page it, the floating name.
+struct RailStyle {
+    int width;
+    double radius;
+    double fillOpacity;
+    double fade; // the height over which tools fade at an edge
+    int arrowWidth;
+    int arrowHeight;
+    double arrowGrey; // the arrow's opaque ground, white level
+    double arrowHoverGrey;
+    double nudge;        // how far an arrow bounces towards the hidden tools
+    double arrowInScale; // an arrow comes in from this scale
+    int labelHeight;
+    double labelGrey;
+    double labelBorderOpacity;
+};
+inline constexpr RailStyle rail{32, 17, 0.04, 22, 26, 14, 0.16, 0.24, 2, 0.6, 24, 0.16, 0.12};
+
+// The glass of the open panel: tinted black, nearly opaque where the desktop
+// does not blur what lies behind it, so nothing there competes with the text.
+inline constexpr double glassOpacity = 0.80;
+inline constexpr double unblurredGlassOpacity = 0.96;
+inline constexpr QColor glassTint{0x0F, 0x0F, 0x12};
+QColor glassFill(bool blurOffered);
+
+// The away question's card over its dimming layer, and its buttons.
+inline constexpr double dimOpacity = 0.55;
+struct AwayCardStyle {
+    double radius;
+    double padding;
+    double spacing;
+    QColor ground;
+    double groundOpacity;
+    double symbolSize;
+    double bounceHeight; // how far the symbol hops on a new return
+    int bounceMs;
+    int buttonHeight;
+    double buttonOpacity; // white, behind a plain button's title
+};
+inline constexpr AwayCardStyle awayCard{26, 26, 14, QColor(0x3C, 0x3C, 0x42), 0.92, 26, 8, 420, 30, 0.12};
+
+// ---- What Qt draws itself
+
+// The one dark style of menus, tool tips, scroll bars and spin and date
+// fields, set once for the application (a style sheet on a container would
+// leak into the menus and tool tips of everything inside it).
+void applyDarkStyle(QApplication& app);
+
+} // namespace Theme
