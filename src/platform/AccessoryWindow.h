@@ -37,6 +37,14 @@ QRegion inputRegion(const QWidget& window);
 void setAcceptsKeyboard(QWidget& window, bool accepts);
 bool acceptsKeyboard(const QWidget& window);
 
+// Gives the window the keyboard at once, as a click into one of its text
+// fields does (it accepts the keyboard from then on), remembering which
+// window had it.
+void takeKeyboard(QWidget& window);
+// Stops accepting the keyboard; when the window still has it, the window
+// that had it before takeKeyboard() gets it back.
+void returnKeyboard(QWidget& window);
+
 // Where the desktop blurs what lies behind the window (a compositor that
 // offers blur-behind does; others draw the window as it is). Empty: nowhere.
 void setBlurBehind(QWidget& window, const QRegion& region);

@@ -4,6 +4,11 @@
 
 #include <cmath>
 
+PointerState Workspace::readPointer() const {
+    latest_ = queryPointer();
+    return *latest_;
+}
+
 bool Workspace::coversInFullscreen(const QRectF& bounds, const QRectF& screen, double top) {
     return std::abs(bounds.left() - screen.left()) < 2 && std::abs(bounds.width() - screen.width()) < 2 &&
            std::abs(bounds.bottom() - screen.bottom()) < 2 && bounds.top() > screen.top() - 2 &&

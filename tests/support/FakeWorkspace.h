@@ -18,6 +18,7 @@ public:
         Q_EMIT applicationActivated();
     }
     void switchDesktop() { Q_EMIT activeDesktopChanged(); }
+    void changeWindows() { Q_EMIT windowsChanged(); }
 
     QPointF pointer;
     Qt::MouseButtons buttons;

@@ -19,6 +19,7 @@ namespace {
 constexpr const char* levelProperty = "tallyoWindowLevel";
 constexpr const char* inputRegionProperty = "tallyoInputRegion";
 constexpr const char* blurRegionProperty = "tallyoBlurRegion";
+constexpr const char* previousFocusProperty = "tallyoPreviousFocus";
 constexpr const char* xcbWindowTypeProperty = "_q_xcb_wm_window_type";
 constexpr int xcbDockType = 0x4;
 
@@ -243,6 +244,44 @@ void setAcceptsKeyboard(QWidget& window, bool accepts) {
 
 bool acceptsKeyboard(const QWidget& window) {
     return !window.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus);
+}
+
+void takeKeyboard(QWidget& window) {
+    setAcceptsKeyboard(window, true);
+    Display* display = x11Display();
+    if (display && window.windowHandle() && window.isVisible()) {
+        const Window id = Window(window.winId());
+        Window focused = 0;
+        int revert = 0;
+        XGetInputFocus(display, &focused, &revert);
+        if (focused != id && focused != None && focused != PointerRoot)
+            window.setProperty(previousFocusProperty, qulonglong(focused));
+        // Qt would ask with the time of the last event it saw, and the
+        // server ignores that when another window was focused since; a hot
+        // key reaches another connection, so Qt may have seen nothing.
+        XSetInputFocus(display, id, RevertToPointerRoot, CurrentTime);
+        XFlush(display);
+    }
+    window.activateWindow();
+}
+
+void returnKeyboard(QWidget& window) {
+    setAcceptsKeyboard(window, false);
+    const Window previous = Window(window.property(previousFocusProperty).toULongLong());
+    window.setProperty(previousFocusProperty, QVariant());
+    Display* display = x11Display();
+    if (!display || !window.windowHandle())
+        return;
+    Window focused = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focused, &revert);
+    if (focused != Window(window.winId()))
+        return; // someone took it already
+    XWindowAttributes attributes;
+    const bool shown = previous != 0 && XGetWindowAttributes(display, previous, &attributes) &&
+                       attributes.map_state == IsViewable;
+    XSetInputFocus(display, shown ? previous : PointerRoot, RevertToPointerRoot, CurrentTime);
+    XFlush(display);
 }
 
 void setBlurBehind(QWidget& window, const QRegion& region) {

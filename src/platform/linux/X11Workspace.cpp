@@ -18,17 +18,17 @@
 namespace {
 
 // One property's items of 32-bit format (as longs, the way Xlib returns them).
+// Call inside an XErrorTrap: a vanished window's error then only fails the
+// read, and the reply already says so without another round trip.
 std::optional<QList<unsigned long>> longProperty(Display* display, Window window, Atom property, Atom type) {
     Atom actualType = 0;
     int format = 0;
     unsigned long count = 0;
     unsigned long remaining = 0;
     unsigned char* data = nullptr;
-    XErrorTrap trap(display);
     const int status = XGetWindowProperty(display, window, property, 0, 65536, False, type, &actualType,
                                           &format, &count, &remaining, &data);
-    const bool failed = trap.sync();
-    if (failed || status != Success || !data || actualType != type || format != 32) {
+    if (status != Success || !data || actualType != type || format != 32) {
         if (data)
             XFree(data);
         return std::nullopt;
@@ -67,6 +67,10 @@ X11Workspace::X11Workspace(std::optional<QByteArray> displayName, QObject* paren
                 readEvents();
         });
     }
+    {
+        XErrorTrap trap(display_);
+        watchFront(activeWindow());
+    }
     lastFront_ = frontApplication();
 }
 
@@ -93,14 +97,19 @@ double X11Workspace::scale() const {
 }
 
 QPointF X11Workspace::pointerPosition() const {
-    if (qGuiApp)
-        return QCursor::pos();
-    return {};
+    return queryPointer().position;
 }
 
 Qt::MouseButtons X11Workspace::pressedMouseButtons() const {
-    if (!display_)
-        return qGuiApp ? QGuiApplication::mouseButtons() : Qt::NoButton;
+    return queryPointer().buttons;
+}
+
+PointerState X11Workspace::queryPointer() const {
+    if (!display_) {
+        if (!qGuiApp)
+            return {};
+        return {QCursor::pos(), QGuiApplication::mouseButtons()};
+    }
     Window rootReturn = 0;
     Window child = 0;
     int rootX = 0;
@@ -108,9 +117,10 @@ Qt::MouseButtons X11Workspace::pressedMouseButtons() const {
     int x = 0;
     int y = 0;
     unsigned int mask = 0;
-    XErrorTrap trap(display_);
+    // Asked of the root window, which cannot vanish: there is no error to
+    // trap, and one round trip is all it costs.
     if (!XQueryPointer(display_, root_, &rootReturn, &child, &rootX, &rootY, &x, &y, &mask))
-        return Qt::NoButton;
+        return {};
     Qt::MouseButtons buttons;
     if (mask & Button1Mask)
         buttons |= Qt::LeftButton;
@@ -118,7 +128,8 @@ Qt::MouseButtons X11Workspace::pressedMouseButtons() const {
         buttons |= Qt::MiddleButton;
     if (mask & Button3Mask)
         buttons |= Qt::RightButton;
-    return buttons;
+    const double ratio = scale();
+    return {QPointF(rootX / ratio, rootY / ratio), buttons};
 }
 
 std::optional<RunningApp> X11Workspace::ownerOf(unsigned long window) const {
@@ -127,13 +138,8 @@ std::optional<RunningApp> X11Workspace::ownerOf(unsigned long window) const {
         pid && !pid->isEmpty())
         app.pid = qint64(pid->first());
     XClassHint hint{nullptr, nullptr};
-    {
-        XErrorTrap trap(display_);
-        const Status status = XGetClassHint(display_, window, &hint);
-        const bool failed = trap.sync();
-        if (status && !failed && hint.res_class)
-            app.identifier = QString::fromLocal8Bit(hint.res_class);
-    }
+    if (XGetClassHint(display_, window, &hint) && hint.res_class)
+        app.identifier = QString::fromLocal8Bit(hint.res_class);
     if (hint.res_name)
         XFree(hint.res_name);
     if (hint.res_class)
@@ -141,18 +147,27 @@ std::optional<RunningApp> X11Workspace::ownerOf(unsigned long window) const {
     return app;
 }
 
+unsigned long X11Workspace::activeWindow() const {
+    const auto active = longProperty(display_, root_, atom("_NET_ACTIVE_WINDOW"), XA_WINDOW);
+    return active && !active->isEmpty() ? active->first() : 0;
+}
+
 std::optional<RunningApp> X11Workspace::frontApplication() const {
     if (!display_)
         return std::nullopt;
-    const auto active = longProperty(display_, root_, atom("_NET_ACTIVE_WINDOW"), XA_WINDOW);
-    if (!active || active->isEmpty() || active->first() == 0)
+    XErrorTrap trap(display_);
+    const Window active = activeWindow();
+    if (active == 0)
         return std::nullopt;
-    return ownerOf(active->first());
+    return ownerOf(active);
 }
 
 std::optional<QList<WindowInfo>> X11Workspace::windows() const {
     if (!display_)
         return std::nullopt;
+    // One trap for the whole list: a window that vanishes meanwhile fails
+    // its own reads, which say so in their replies.
+    XErrorTrap trap(display_);
     const auto stacking = longProperty(display_, root_, atom("_NET_CLIENT_LIST_STACKING"), XA_WINDOW);
     if (!stacking)
         return std::nullopt;
@@ -167,17 +182,12 @@ std::optional<QList<WindowInfo>> X11Workspace::windows() const {
     for (auto it = stacking->crbegin(); it != stacking->crend(); ++it) {
         const Window window = *it;
         XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display_, window, &attributes) || attributes.map_state != IsViewable)
+            continue; // gone in the meantime, or hidden
         int x = 0;
         int y = 0;
-        {
-            XErrorTrap trap(display_);
-            const Status status = XGetWindowAttributes(display_, window, &attributes);
-            Window child = 0;
-            XTranslateCoordinates(display_, window, root_, 0, 0, &x, &y, &child);
-            if (trap.sync() || !status)
-                continue; // gone in the meantime
-        }
-        if (attributes.map_state != IsViewable)
+        Window child = 0;
+        if (!XTranslateCoordinates(display_, window, root_, 0, 0, &x, &y, &child))
             continue;
         const auto types = longProperty(display_, window, atom("_NET_WM_WINDOW_TYPE"), XA_ATOM);
         if (types && !types->isEmpty() && types->first() == desktopType)
@@ -198,9 +208,21 @@ std::optional<QList<WindowInfo>> X11Workspace::windows() const {
     return list;
 }
 
+void X11Workspace::watchFront(unsigned long window) {
+    if (window == front_)
+        return;
+    // Only this connection's interest in the old window is dropped.
+    if (front_ != 0)
+        XSelectInput(display_, front_, NoEventMask);
+    front_ = window;
+    if (front_ != 0)
+        XSelectInput(display_, front_, PropertyChangeMask | StructureNotifyMask);
+}
+
 void X11Workspace::readEvents() {
     bool activeChanged = false;
     bool desktopChanged = false;
+    bool windowsChanged = false;
     {
         XErrorTrap trap(display_);
         while (XPending(display_) > 0) {
@@ -212,13 +234,29 @@ void X11Workspace::readEvents() {
                     ++dragChanges_;
                 continue;
             }
+            if (event.xany.window == front_ && front_ != 0) {
+                // The front window going fullscreen changes its state, then
+                // its size.
+                if (event.type == ConfigureNotify ||
+                    (event.type == PropertyNotify && event.xproperty.atom == atom("_NET_WM_STATE")))
+                    windowsChanged = true;
+                else if (event.type == DestroyNotify)
+                    front_ = 0;
+                continue;
+            }
             if (event.type != PropertyNotify || event.xproperty.window != root_)
                 continue;
-            if (event.xproperty.atom == atom("_NET_ACTIVE_WINDOW"))
+            if (event.xproperty.atom == atom("_NET_ACTIVE_WINDOW")) {
                 activeChanged = true;
-            else if (event.xproperty.atom == atom("_NET_CURRENT_DESKTOP"))
+                windowsChanged = true;
+            } else if (event.xproperty.atom == atom("_NET_CLIENT_LIST_STACKING")) {
+                windowsChanged = true;
+            } else if (event.xproperty.atom == atom("_NET_CURRENT_DESKTOP")) {
                 desktopChanged = true;
+            }
         }
+        if (activeChanged)
+            watchFront(activeWindow());
     }
     if (activeChanged) {
         std::optional<RunningApp> front = frontApplication();
@@ -229,6 +267,8 @@ void X11Workspace::readEvents() {
     }
     if (desktopChanged)
         Q_EMIT activeDesktopChanged();
+    if (windowsChanged)
+        Q_EMIT this->windowsChanged();
 }
 
 Workspace& Workspace::system() {
