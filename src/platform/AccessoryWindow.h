@@ -12,7 +12,7 @@ class QWidget;
 enum class WindowLevel {
     floating = 3, // above ordinary windows
     mascot = 26,  // beside the notch
-    notch = 27,   // the notch panel, above everything else of the program
+    notch = 27,   // the notch panel, above everything else, fullscreen windows too
 };
 
 // Prepares a top-level widget before its first show. The native window is
