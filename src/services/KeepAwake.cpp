@@ -1,6 +1,7 @@
 #include "services/KeepAwake.h"
 
 #include "platform/Clock.h"
+#include "platform/DisplaySleep.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -66,10 +67,77 @@ int logindIdleInhibit(const QString& name) {
 
 } // namespace
 
-SessionDisplayInhibitor::SessionDisplayInhibitor() = default;
+namespace {
+
+// The next id of a counter that never hands out 0.
+quint32 takeId(quint32& next) {
+    const quint32 id = next++;
+    if (next == 0)
+        next = 1;
+    return id;
+}
+
+} // namespace
+
+quint32 ScreenSaverInhibitor::acquire(const QString& name) {
+    // The service's cookie is the id; it is never 0 in practice, and 0 would
+    // read as a refusal.
+    return screenSaverInhibit(name).value_or(0);
+}
+
+void ScreenSaverInhibitor::release(quint32 id) {
+    screenSaverUninhibit(id);
+}
+
+LogindIdleInhibitor::~LogindIdleInhibitor() {
+    for (int fd : std::as_const(descriptors_))
+        ::close(fd);
+}
+
+quint32 LogindIdleInhibitor::acquire(const QString& name) {
+    const int fd = logindIdleInhibit(name);
+    if (fd < 0)
+        return 0;
+    const quint32 id = takeId(nextId_);
+    descriptors_.insert(id, fd);
+    return id;
+}
+
+void LogindIdleInhibitor::release(quint32 id) {
+    const auto it = descriptors_.constFind(id);
+    if (it == descriptors_.constEnd())
+        return;
+    ::close(*it);
+    descriptors_.erase(it);
+}
+
+DisplaySleepInhibitor::~DisplaySleepInhibitor() {
+    if (!holds_.isEmpty())
+        sleep_.resume();
+}
+
+quint32 DisplaySleepInhibitor::acquire(const QString&) {
+    if (holds_.isEmpty() && !sleep_.suspend())
+        return 0;
+    const quint32 id = takeId(nextId_);
+    holds_.insert(id);
+    return id;
+}
+
+void DisplaySleepInhibitor::release(quint32 id) {
+    if (!holds_.remove(id))
+        return;
+    if (holds_.isEmpty())
+        sleep_.resume();
+}
+
+SessionDisplayInhibitor::SessionDisplayInhibitor(QList<DisplayInhibitor*> ways) : ways_(std::move(ways)) {}
 
 SessionDisplayInhibitor& SessionDisplayInhibitor::shared() {
-    static SessionDisplayInhibitor inhibitor;
+    static ScreenSaverInhibitor screenSaver;
+    static LogindIdleInhibitor logind;
+    static DisplaySleepInhibitor server(DisplaySleep::system());
+    static SessionDisplayInhibitor inhibitor({&screenSaver, &logind, &server});
     return inhibitor;
 }
 
@@ -80,19 +148,14 @@ SessionDisplayInhibitor::~SessionDisplayInhibitor() {
 }
 
 quint32 SessionDisplayInhibitor::acquire(const QString& name) {
-    Hold hold;
-    if (const auto cookie = screenSaverInhibit(name)) {
-        hold.cookie = *cookie;
-    } else {
-        hold.fd = logindIdleInhibit(name);
-        if (hold.fd < 0)
-            return 0;
+    for (DisplayInhibitor* way : std::as_const(ways_)) {
+        if (const quint32 held = way->acquire(name)) {
+            const quint32 id = takeId(nextId_);
+            holds_.insert(id, Hold{way, held});
+            return id;
+        }
     }
-    const quint32 id = nextId_++;
-    if (nextId_ == 0)
-        nextId_ = 1;
-    holds_.insert(id, hold);
-    return id;
+    return 0;
 }
 
 void SessionDisplayInhibitor::release(quint32 id) {
@@ -101,10 +164,7 @@ void SessionDisplayInhibitor::release(quint32 id) {
         return;
     const Hold hold = *it;
     holds_.erase(it);
-    if (hold.fd >= 0)
-        ::close(hold.fd);
-    else
-        screenSaverUninhibit(hold.cookie);
+    hold.way->release(hold.id);
 }
 
 KeepAwake::KeepAwake(DisplayInhibitor& inhibitor, const Clock& clock, QObject* parent)

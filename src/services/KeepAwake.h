@@ -2,7 +2,9 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 
@@ -11,6 +13,7 @@
 #include <optional>
 
 class Clock;
+class DisplaySleep;
 
 // Something that can keep the display from going to sleep while the user is
 // idle. One hold at a time per id.
@@ -24,11 +27,49 @@ public:
     virtual void release(quint32 id) = 0;
 };
 
-// The desktop's screen-saver inhibit on the session bus; when no screen saver
-// answers, logind's idle inhibitor (held as long as its descriptor is open).
+// The desktop's screen-saver inhibit on the session bus
+// (org.freedesktop.ScreenSaver).
+class ScreenSaverInhibitor final : public DisplayInhibitor {
+public:
+    quint32 acquire(const QString& name) override;
+    void release(quint32 id) override;
+};
+
+// logind's idle inhibitor on the system bus, held as long as its descriptor
+// is open.
+class LogindIdleInhibitor final : public DisplayInhibitor {
+public:
+    ~LogindIdleInhibitor() override;
+    quint32 acquire(const QString& name) override;
+    void release(quint32 id) override;
+
+private:
+    QHash<quint32, int> descriptors_;
+    quint32 nextId_ = 1;
+};
+
+// The X server itself: its screen saver and power management suspended while
+// any hold lasts.
+class DisplaySleepInhibitor final : public DisplayInhibitor {
+public:
+    explicit DisplaySleepInhibitor(DisplaySleep& sleep) : sleep_(sleep) {}
+    ~DisplaySleepInhibitor() override;
+    quint32 acquire(const QString& name) override;
+    void release(quint32 id) override;
+
+private:
+    DisplaySleep& sleep_;
+    QSet<quint32> holds_;
+    quint32 nextId_ = 1;
+};
+
+// The first of several ways that grants a hold keeps it: the desktop's
+// screen saver, then logind, then the X server, so a bare X session without
+// either service still stays awake.
 class SessionDisplayInhibitor final : public DisplayInhibitor {
 public:
-    SessionDisplayInhibitor();
+    // Tried in this order on every acquire.
+    explicit SessionDisplayInhibitor(QList<DisplayInhibitor*> ways);
     ~SessionDisplayInhibitor() override;
     quint32 acquire(const QString& name) override;
     void release(quint32 id) override;
@@ -38,9 +79,10 @@ public:
 
 private:
     struct Hold {
-        quint32 cookie = 0; // screen saver cookie, or 0
-        int fd = -1;        // logind inhibitor descriptor, or -1
+        DisplayInhibitor* way = nullptr;
+        quint32 id = 0;
     };
+    QList<DisplayInhibitor*> ways_;
     QHash<quint32, Hold> holds_;
     quint32 nextId_ = 1;
 };
