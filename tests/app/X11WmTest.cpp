@@ -1,9 +1,12 @@
 #include "app/NotchWindow.h"
 #include "platform/AccessoryWindow.h"
+#include "platform/linux/X11Workspace.h"
 
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
 #include <QGuiApplication>
+#include <QTimer>
 #include <QMouseEvent>
 
 #include "support/X11Client.h"
@@ -41,6 +44,22 @@ protected:
 
     X11Client x;
 };
+
+// Runs the event loop as the program does, waiting between events (so its
+// readers of other connections see every event), until `condition` holds or
+// `timeoutMs` passed.
+bool runUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (condition())
+            loop.quit();
+    });
+    poll.start(20);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return condition();
+}
 
 // Counts the presses that reach a widget.
 class PressCounter : public QObject {
@@ -126,6 +145,52 @@ TEST_F(X11WmTest, TheNotchPanelStaysAboveAFocusedFullscreenWindow) {
     unsigned int mask = 0;
     ASSERT_TRUE(XQueryPointer(x.display, x.root, &rootReturn, &child, &rootX, &rootY, &winX, &winY, &mask));
     EXPECT_EQ(child, x.topLevel(p));
+}
+
+TEST_F(X11WmTest, TheWorkspaceTellsWhenTheFrontWindowGoesFullscreen) {
+    X11Workspace workspace;
+    ASSERT_TRUE(workspace.isConnected());
+    const QRectF screen(0, 0, 1920, 1080);
+    bool fullscreen = false;
+    int changes = 0;
+    // What the fullscreen rule finds each time it is told to look.
+    QObject::connect(&workspace, &Workspace::windowsChanged, [&] {
+        ++changes;
+        fullscreen = workspace.frontAppIsFullscreenOn(screen, 34);
+    });
+
+    const Window player = x.window(100, 100, 800, 600, 4242, "mpv");
+    x.activate(player);
+    ASSERT_TRUE(runUntil([&] { return changes > 0; }));
+    const auto front = workspace.frontApplication();
+    ASSERT_TRUE(front && front->pid == 4242);
+    runUntil([] { return false; }, 300);
+    EXPECT_FALSE(fullscreen);
+
+    // The player asks the window manager for fullscreen, as players do.
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = player;
+    event.xclient.message_type = x.atom("_NET_WM_STATE");
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 1; // add
+    event.xclient.data.l[1] = long(x.atom("_NET_WM_STATE_FULLSCREEN"));
+    event.xclient.data.l[3] = 1;
+    XSendEvent(x.display, x.root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XSync(x.display, False);
+    EXPECT_TRUE(runUntil([&] { return fullscreen; }));
+
+    event.xclient.data.l[0] = 0; // remove
+    XSendEvent(x.display, x.root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XSync(x.display, False);
+    EXPECT_TRUE(runUntil([&] { return !fullscreen; }));
+
+    // A new size of the front window alone is heard too.
+    runUntil([] { return false; }, 300);
+    const int before = changes;
+    XResizeWindow(x.display, player, 700, 500);
+    XSync(x.display, False);
+    EXPECT_TRUE(runUntil([&] { return changes > before; }));
 }
 
 } // namespace

@@ -67,10 +67,12 @@ X11Workspace::X11Workspace(std::optional<QByteArray> displayName, QObject* paren
                 readEvents();
         });
     }
+    unsigned long active = 0;
     {
         XErrorTrap trap(display_);
-        watchFront(activeWindow());
+        active = activeWindow();
     }
+    watchFront(active);
     lastFront_ = frontApplication();
 }
 
@@ -211,54 +213,73 @@ std::optional<QList<WindowInfo>> X11Workspace::windows() const {
 void X11Workspace::watchFront(unsigned long window) {
     if (window == front_)
         return;
-    // Only this connection's interest in the old window is dropped.
+    XErrorTrap trap(display_);
+    // Only this connection's interest in the old window is dropped; it may be
+    // gone already.
     if (front_ != 0)
         XSelectInput(display_, front_, NoEventMask);
+    trap.sync();
+    trap.reset();
     front_ = window;
-    if (front_ != 0)
+    frontSize_ = QSize();
+    // A window already gone is not watched: the server hands its id to a
+    // later window, which must not pass for it.
+    if (front_ != 0) {
         XSelectInput(display_, front_, PropertyChangeMask | StructureNotifyMask);
+        if (trap.sync())
+            front_ = 0;
+    }
 }
 
 void X11Workspace::readEvents() {
     bool activeChanged = false;
     bool desktopChanged = false;
     bool windowsChanged = false;
-    {
-        XErrorTrap trap(display_);
-        while (XPending(display_) > 0) {
-            XEvent event;
-            XNextEvent(display_, &event);
-            if (fixesEventBase_ >= 0 && event.type == fixesEventBase_ + XFixesSelectionNotify) {
-                const auto& notify = reinterpret_cast<const XFixesSelectionNotifyEvent&>(event);
-                if (notify.subtype == XFixesSetSelectionOwnerNotify && notify.owner != None)
-                    ++dragChanges_;
-                continue;
-            }
-            if (event.xany.window == front_ && front_ != 0) {
-                // The front window going fullscreen changes its state, then
-                // its size.
-                if (event.type == ConfigureNotify ||
-                    (event.type == PropertyNotify && event.xproperty.atom == atom("_NET_WM_STATE")))
-                    windowsChanged = true;
-                else if (event.type == DestroyNotify)
-                    front_ = 0;
-                continue;
-            }
-            if (event.type != PropertyNotify || event.xproperty.window != root_)
-                continue;
-            if (event.xproperty.atom == atom("_NET_ACTIVE_WINDOW")) {
-                activeChanged = true;
-                windowsChanged = true;
-            } else if (event.xproperty.atom == atom("_NET_CLIENT_LIST_STACKING")) {
-                windowsChanged = true;
-            } else if (event.xproperty.atom == atom("_NET_CURRENT_DESKTOP")) {
-                desktopChanged = true;
-            }
+    // Reading events makes no request, so needs no trap: the front window's
+    // properties may change at every key typed into it.
+    while (XPending(display_) > 0) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        if (fixesEventBase_ >= 0 && event.type == fixesEventBase_ + XFixesSelectionNotify) {
+            const auto& notify = reinterpret_cast<const XFixesSelectionNotifyEvent&>(event);
+            if (notify.subtype == XFixesSetSelectionOwnerNotify && notify.owner != None)
+                ++dragChanges_;
+            continue;
         }
-        if (activeChanged)
-            watchFront(activeWindow());
+        if (front_ != 0 && event.xany.window == front_) {
+            // Going fullscreen changes the front window's state and its size;
+            // moving it (many events a second while dragged) changes neither.
+            if (event.type == ConfigureNotify) {
+                const QSize size(event.xconfigure.width, event.xconfigure.height);
+                if (size != frontSize_) {
+                    frontSize_ = size;
+                    windowsChanged = true;
+                }
+            } else if (event.type == PropertyNotify && event.xproperty.atom == atom("_NET_WM_STATE")) {
+                windowsChanged = true;
+            } else if (event.type == DestroyNotify) {
+                front_ = 0;
+            }
+            continue;
+        }
+        if (event.type != PropertyNotify || event.xproperty.window != root_)
+            continue;
+        if (event.xproperty.atom == atom("_NET_ACTIVE_WINDOW")) {
+            activeChanged = true;
+            windowsChanged = true;
+        } else if (event.xproperty.atom == atom("_NET_CLIENT_LIST_STACKING")) {
+            windowsChanged = true;
+        } else if (event.xproperty.atom == atom("_NET_CURRENT_DESKTOP")) {
+            desktopChanged = true;
+        }
     }
     if (activeChanged) {
+        unsigned long active = 0;
+        {
+            XErrorTrap trap(display_);
+            active = activeWindow();
+        }
+        watchFront(active);
         std::optional<RunningApp> front = frontApplication();
         if (front != lastFront_) {
             lastFront_ = std::move(front);

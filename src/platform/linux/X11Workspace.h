@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSize>
 
 #include <optional>
 
@@ -36,7 +37,7 @@ protected:
 
 private:
     unsigned long atom(const char* name) const;
-    // These read inside the caller's XErrorTrap.
+    // These two read inside the caller's XErrorTrap.
     std::optional<RunningApp> ownerOf(unsigned long window) const;
     unsigned long activeWindow() const;
     // Hears the state and size changes of the active window only.
@@ -51,6 +52,7 @@ private:
     mutable QHash<QByteArray, unsigned long> atoms_;
     std::optional<RunningApp> lastFront_;
     unsigned long front_ = 0;
+    QSize frontSize_;
     // XFixes' first event code; -1 without the extension.
     int fixesEventBase_ = -1;
     qint64 dragChanges_ = 0;
