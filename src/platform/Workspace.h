@@ -59,6 +59,10 @@ public:
     // The windows on screen, front to back, desktop backgrounds left out;
     // nothing when the list cannot be read.
     virtual std::optional<QList<WindowInfo>> windows() const = 0;
+    // The windows of `app` among windows(): those with its process id, or
+    // without one but with its class name when `app` has no process id.
+    virtual std::optional<QList<WindowInfo>> windowsOf(const RunningApp& app) const;
+    static bool owns(const RunningApp& app, qint64 pid, const QString& identifier);
     // Grows by one each time an application starts a drag (takes the
     // drag-and-drop selection); 0 where drags cannot be seen.
     virtual qint64 dragChangeCount() const { return 0; }

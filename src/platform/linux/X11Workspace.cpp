@@ -134,11 +134,13 @@ PointerState X11Workspace::queryPointer() const {
     return {QPointF(rootX / ratio, rootY / ratio), buttons};
 }
 
-std::optional<RunningApp> X11Workspace::ownerOf(unsigned long window) const {
+RunningApp X11Workspace::ownerOf(unsigned long window, bool withClass) const {
     RunningApp app;
     if (const auto pid = longProperty(display_, window, atom("_NET_WM_PID"), XA_CARDINAL);
         pid && !pid->isEmpty())
         app.pid = qint64(pid->first());
+    if (!withClass)
+        return app;
     XClassHint hint{nullptr, nullptr};
     if (XGetClassHint(display_, window, &hint) && hint.res_class)
         app.identifier = QString::fromLocal8Bit(hint.res_class);
@@ -161,10 +163,18 @@ std::optional<RunningApp> X11Workspace::frontApplication() const {
     const Window active = activeWindow();
     if (active == 0)
         return std::nullopt;
-    return ownerOf(active);
+    return ownerOf(active, true);
 }
 
 std::optional<QList<WindowInfo>> X11Workspace::windows() const {
+    return list(nullptr);
+}
+
+std::optional<QList<WindowInfo>> X11Workspace::windowsOf(const RunningApp& app) const {
+    return list(&app);
+}
+
+std::optional<QList<WindowInfo>> X11Workspace::list(const RunningApp* owner) const {
     if (!display_)
         return std::nullopt;
     // One trap for the whole list: a window that vanishes meanwhile fails
@@ -183,6 +193,13 @@ std::optional<QList<WindowInfo>> X11Workspace::windows() const {
     // The stacking list runs bottom to top.
     for (auto it = stacking->crbegin(); it != stacking->crend(); ++it) {
         const Window window = *it;
+        // Another application's window costs one read.
+        std::optional<RunningApp> ownedBy;
+        if (owner) {
+            ownedBy = ownerOf(window, owner->pid == 0);
+            if (!owns(*owner, ownedBy->pid, ownedBy->identifier))
+                continue;
+        }
         XWindowAttributes attributes;
         if (!XGetWindowAttributes(display_, window, &attributes) || attributes.map_state != IsViewable)
             continue; // gone in the meantime, or hidden
@@ -198,9 +215,9 @@ std::optional<QList<WindowInfo>> X11Workspace::windows() const {
 
         WindowInfo info;
         info.id = window;
-        const std::optional<RunningApp> owner = ownerOf(window);
-        info.ownerPid = owner ? owner->pid : 0;
-        info.ownerIdentifier = owner ? owner->identifier : QString();
+        const RunningApp app = ownedBy && owner->pid == 0 ? *ownedBy : ownerOf(window, true);
+        info.ownerPid = app.pid;
+        info.ownerIdentifier = app.identifier;
         info.bounds = QRectF(x / ratio, y / ratio, attributes.width / ratio, attributes.height / ratio);
         const bool normalType = !types || types->isEmpty() || normalTypes.contains(types->first());
         info.normalLayer = normalType && !(states && states->contains(aboveState));

@@ -30,6 +30,8 @@ public:
     Qt::MouseButtons pressedMouseButtons() const override;
     std::optional<RunningApp> frontApplication() const override;
     std::optional<QList<WindowInfo>> windows() const override;
+    // Reads only the owner of the other applications' windows.
+    std::optional<QList<WindowInfo>> windowsOf(const RunningApp& app) const override;
     qint64 dragChangeCount() const override { return dragChanges_; }
 
 protected:
@@ -37,8 +39,11 @@ protected:
 
 private:
     unsigned long atom(const char* name) const;
+    // Every window, or only those of `owner`.
+    std::optional<QList<WindowInfo>> list(const RunningApp* owner) const;
     // These two read inside the caller's XErrorTrap.
-    std::optional<RunningApp> ownerOf(unsigned long window) const;
+    // The class name is read only when asked for.
+    RunningApp ownerOf(unsigned long window, bool withClass) const;
     unsigned long activeWindow() const;
     // Hears the state and size changes of the active window only.
     void watchFront(unsigned long window);
