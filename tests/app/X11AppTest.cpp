@@ -70,10 +70,6 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return delegate->started(); }));
     }
 
-    bool viewable(Window w) const {
-        XWindowAttributes attributes;
-        return XGetWindowAttributes(x.display, w, &attributes) && attributes.map_state == IsViewable;
-    }
     QRect rootGeometry(Window w) const {
         XWindowAttributes attributes;
         XGetWindowAttributes(x.display, w, &attributes);
@@ -99,7 +95,7 @@ protected:
 TEST_F(X11AppTest, ThePanelSitsAtTheTopCentreAndAHotKeyReachesItsHandler) {
     launch();
     const Window w = Window(delegate->notch()->panel().winId());
-    ASSERT_TRUE(waitUntil([&] { return viewable(w); }));
+    ASSERT_TRUE(waitUntil([&] { return x.viewable(w); }));
 
     // The fixture's screen is 1920 × 1080.
     EXPECT_EQ(rootGeometry(w), QRect(240, 0, 1440, 900));

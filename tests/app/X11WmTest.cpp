@@ -136,15 +136,7 @@ TEST_F(X11WmTest, TheNotchPanelStaysAboveAFocusedFullscreenWindow) {
     EXPECT_GT(x.stackIndex(p), x.stackIndex(player));
     // The pointer over the notch is over the panel.
     x.moveTo(960, 10);
-    Window rootReturn = 0;
-    Window child = 0;
-    int rootX = 0;
-    int rootY = 0;
-    int winX = 0;
-    int winY = 0;
-    unsigned int mask = 0;
-    ASSERT_TRUE(XQueryPointer(x.display, x.root, &rootReturn, &child, &rootX, &rootY, &winX, &winY, &mask));
-    EXPECT_EQ(child, x.topLevel(p));
+    EXPECT_EQ(x.topLevelUnderPointer(), x.topLevel(p));
 }
 
 TEST_F(X11WmTest, TheWorkspaceTellsWhenTheFrontWindowGoesFullscreen) {

@@ -166,6 +166,18 @@ public:
         }
         return index;
     }
+    // The root's child the pointer is over; 0 for none.
+    Window topLevelUnderPointer() const {
+        Window rootReturn = 0;
+        Window child = 0;
+        int rootX = 0;
+        int rootY = 0;
+        int x = 0;
+        int y = 0;
+        unsigned int mask = 0;
+        XQueryPointer(display, root, &rootReturn, &child, &rootX, &rootY, &x, &y, &mask);
+        return child;
+    }
     bool viewable(Window w) const {
         XWindowAttributes attributes;
         return XGetWindowAttributes(display, w, &attributes) && attributes.map_state == IsViewable;
