@@ -7,7 +7,6 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QTimer>
-#include <QMouseEvent>
 
 #include "support/X11Client.h"
 

@@ -4,7 +4,8 @@
 #include <X11/extensions/dpms.h>
 #include <X11/extensions/scrnsaver.h>
 
-X11DisplaySleep::X11DisplaySleep(std::optional<QByteArray> displayName) : displayName_(std::move(displayName)) {}
+X11DisplaySleep::X11DisplaySleep(std::optional<QByteArray> displayName)
+    : displayName_(std::move(displayName)) {}
 
 X11DisplaySleep::~X11DisplaySleep() {
     resume();
