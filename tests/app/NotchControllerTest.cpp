@@ -1,4 +1,5 @@
 #include "app/NotchController.h"
+#include "app/NotchJorvHost.h"
 
 #include "StoreHarness.h"
 #include "app/NotchModel.h"
@@ -489,6 +490,21 @@ TEST_F(NotchControllerTest, TheHoverTimerRunsFastNearTheNotchAndStopsWhilePaused
     EXPECT_EQ(controller->timerIntervalMs(), std::nullopt);
     powerEvents.screensWake();
     EXPECT_EQ(controller->timerIntervalMs(), NotchController::activeIntervalMs);
+}
+
+TEST_F(NotchControllerTest, ATickReadsThePointerOnceAndTheMascotReusesIt) {
+    for (const QPointF at : {QPointF(200, 800), overNotch(), QPointF(756, 200)}) {
+        workspace.pointer = at;
+        workspace.buttons = Qt::LeftButton;
+        const int before = workspace.pointerReads;
+        controller->tick();
+        EXPECT_EQ(workspace.pointerReads - before, 1) << at.x() << "," << at.y();
+    }
+    workspace.buttons = Qt::NoButton;
+    NotchJorvHost host(*model, workspace, power);
+    const int before = workspace.pointerReads;
+    EXPECT_EQ(host.pointer(), QPointF(756, 200));
+    EXPECT_EQ(workspace.pointerReads, before);
 }
 
 TEST_F(NotchControllerTest, TheTickFeedsTheMascotsSideFromThePointer) {
