@@ -80,13 +80,21 @@ quint32 takeId(quint32& next) {
 } // namespace
 
 quint32 ScreenSaverInhibitor::acquire(const QString& name) {
-    // The service's cookie is the id; it is never 0 in practice, and 0 would
-    // read as a refusal.
-    return screenSaverInhibit(name).value_or(0);
+    const std::optional<quint32> cookie = screenSaverInhibit(name);
+    if (!cookie)
+        return 0;
+    const quint32 id = takeId(nextId_);
+    cookies_.insert(id, *cookie);
+    return id;
 }
 
 void ScreenSaverInhibitor::release(quint32 id) {
-    screenSaverUninhibit(id);
+    const auto it = cookies_.constFind(id);
+    if (it == cookies_.constEnd())
+        return;
+    const quint32 cookie = *it;
+    cookies_.erase(it);
+    screenSaverUninhibit(cookie);
 }
 
 LogindIdleInhibitor::~LogindIdleInhibitor() {

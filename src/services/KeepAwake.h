@@ -33,6 +33,11 @@ class ScreenSaverInhibitor final : public DisplayInhibitor {
 public:
     quint32 acquire(const QString& name) override;
     void release(quint32 id) override;
+
+private:
+    // The service's cookie by id: a cookie may be 0.
+    QHash<quint32, quint32> cookies_;
+    quint32 nextId_ = 1;
 };
 
 // logind's idle inhibitor on the system bus, held as long as its descriptor
