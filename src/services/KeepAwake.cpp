@@ -67,56 +67,29 @@ int logindIdleInhibit(const QString& name) {
 
 } // namespace
 
-namespace {
-
-// The next id of a counter that never hands out 0.
-quint32 takeId(quint32& next) {
-    const quint32 id = next++;
-    if (next == 0)
-        next = 1;
-    return id;
-}
-
-} // namespace
-
 quint32 ScreenSaverInhibitor::acquire(const QString& name) {
     const std::optional<quint32> cookie = screenSaverInhibit(name);
-    if (!cookie)
-        return 0;
-    const quint32 id = takeId(nextId_);
-    cookies_.insert(id, *cookie);
-    return id;
+    return cookie ? cookies_.add(*cookie) : 0;
 }
 
 void ScreenSaverInhibitor::release(quint32 id) {
-    const auto it = cookies_.constFind(id);
-    if (it == cookies_.constEnd())
-        return;
-    const quint32 cookie = *it;
-    cookies_.erase(it);
-    screenSaverUninhibit(cookie);
+    if (const std::optional<quint32> cookie = cookies_.take(id))
+        screenSaverUninhibit(*cookie);
 }
 
 LogindIdleInhibitor::~LogindIdleInhibitor() {
-    for (int fd : std::as_const(descriptors_))
-        ::close(fd);
+    for (quint32 id : descriptors_.ids())
+        release(id);
 }
 
 quint32 LogindIdleInhibitor::acquire(const QString& name) {
     const int fd = logindIdleInhibit(name);
-    if (fd < 0)
-        return 0;
-    const quint32 id = takeId(nextId_);
-    descriptors_.insert(id, fd);
-    return id;
+    return fd >= 0 ? descriptors_.add(fd) : 0;
 }
 
 void LogindIdleInhibitor::release(quint32 id) {
-    const auto it = descriptors_.constFind(id);
-    if (it == descriptors_.constEnd())
-        return;
-    ::close(*it);
-    descriptors_.erase(it);
+    if (const std::optional<int> fd = descriptors_.take(id))
+        ::close(*fd);
 }
 
 DisplaySleepInhibitor::~DisplaySleepInhibitor() {
@@ -127,15 +100,11 @@ DisplaySleepInhibitor::~DisplaySleepInhibitor() {
 quint32 DisplaySleepInhibitor::acquire(const QString&) {
     if (holds_.isEmpty() && !sleep_.suspend())
         return 0;
-    const quint32 id = takeId(nextId_);
-    holds_.insert(id);
-    return id;
+    return holds_.add(true);
 }
 
 void DisplaySleepInhibitor::release(quint32 id) {
-    if (!holds_.remove(id))
-        return;
-    if (holds_.isEmpty())
+    if (holds_.take(id) && holds_.isEmpty())
         sleep_.resume();
 }
 
@@ -150,29 +119,21 @@ SessionDisplayInhibitor& SessionDisplayInhibitor::shared() {
 }
 
 SessionDisplayInhibitor::~SessionDisplayInhibitor() {
-    const auto ids = holds_.keys();
-    for (quint32 id : ids)
+    for (quint32 id : holds_.ids())
         release(id);
 }
 
 quint32 SessionDisplayInhibitor::acquire(const QString& name) {
     for (DisplayInhibitor* way : std::as_const(ways_)) {
-        if (const quint32 held = way->acquire(name)) {
-            const quint32 id = takeId(nextId_);
-            holds_.insert(id, Hold{way, held});
-            return id;
-        }
+        if (const quint32 held = way->acquire(name))
+            return holds_.add(Hold{way, held});
     }
     return 0;
 }
 
 void SessionDisplayInhibitor::release(quint32 id) {
-    const auto it = holds_.constFind(id);
-    if (it == holds_.constEnd())
-        return;
-    const Hold hold = *it;
-    holds_.erase(it);
-    hold.way->release(hold.id);
+    if (const std::optional<Hold> hold = holds_.take(id))
+        hold->way->release(hold->id);
 }
 
 KeepAwake::KeepAwake(DisplayInhibitor& inhibitor, const Clock& clock, QObject* parent)

@@ -4,7 +4,6 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <QTimer>
 
@@ -27,6 +26,34 @@ public:
     virtual void release(quint32 id) = 0;
 };
 
+// What a way of keeping the display awake keeps per hold, by the non-zero id
+// acquire() handed out.
+template <class T> class HoldTable {
+public:
+    quint32 add(T value) {
+        const quint32 id = nextId_++;
+        if (nextId_ == 0)
+            nextId_ = 1;
+        holds_.insert(id, std::move(value));
+        return id;
+    }
+    // Nothing for an id not held (any more).
+    std::optional<T> take(quint32 id) {
+        const auto it = holds_.constFind(id);
+        if (it == holds_.constEnd())
+            return std::nullopt;
+        T value = *it;
+        holds_.erase(it);
+        return value;
+    }
+    QList<quint32> ids() const { return holds_.keys(); }
+    bool isEmpty() const { return holds_.isEmpty(); }
+
+private:
+    QHash<quint32, T> holds_;
+    quint32 nextId_ = 1;
+};
+
 // The desktop's screen-saver inhibit on the session bus
 // (org.freedesktop.ScreenSaver).
 class ScreenSaverInhibitor final : public DisplayInhibitor {
@@ -35,9 +62,8 @@ public:
     void release(quint32 id) override;
 
 private:
-    // The service's cookie by id: a cookie may be 0.
-    QHash<quint32, quint32> cookies_;
-    quint32 nextId_ = 1;
+    // The service's cookies, which may be 0.
+    HoldTable<quint32> cookies_;
 };
 
 // logind's idle inhibitor on the system bus, held as long as its descriptor
@@ -49,8 +75,7 @@ public:
     void release(quint32 id) override;
 
 private:
-    QHash<quint32, int> descriptors_;
-    quint32 nextId_ = 1;
+    HoldTable<int> descriptors_;
 };
 
 // The X server itself: its screen saver and power management suspended while
@@ -64,8 +89,7 @@ public:
 
 private:
     DisplaySleep& sleep_;
-    QSet<quint32> holds_;
-    quint32 nextId_ = 1;
+    HoldTable<bool> holds_;
 };
 
 // The first of several ways that grants a hold keeps it: the desktop's
@@ -88,8 +112,7 @@ private:
         quint32 id = 0;
     };
     QList<DisplayInhibitor*> ways_;
-    QHash<quint32, Hold> holds_;
-    quint32 nextId_ = 1;
+    HoldTable<Hold> holds_;
 };
 
 // Keeps the display awake for a number of minutes or until switched off.
