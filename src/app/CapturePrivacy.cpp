@@ -2,15 +2,30 @@
 
 #include "platform/WindowSharing.h"
 
-#include <QAbstractEventDispatcher>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QObject>
 #include <QWindow>
 
-// The connections of one CapturePrivacy, cut when it goes.
-class CapturePrivacy::Observer final : public QObject {};
+// The connections of one CapturePrivacy, cut when it goes; from the first
+// apply() on it sees every window of the program about to be shown.
+class CapturePrivacy::Observer final : public QObject {
+public:
+    explicit Observer(CapturePrivacy& privacy) : privacy_(privacy) {}
 
-CapturePrivacy::CapturePrivacy(WindowSharing& sharing) : sharing_(sharing), observer_(new Observer) {}
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // Sent before the window reaches the screen.
+        if (event->type() == QEvent::Show && watched->isWindowType())
+            privacy_.refresh();
+        return false;
+    }
+
+private:
+    CapturePrivacy& privacy_;
+};
+
+CapturePrivacy::CapturePrivacy(WindowSharing& sharing) : sharing_(sharing), observer_(new Observer(*this)) {}
 
 CapturePrivacy::~CapturePrivacy() {
     delete observer_;
@@ -27,10 +42,10 @@ void CapturePrivacy::apply(bool hidden) {
     if (observing_)
         return;
     observing_ = true;
-    // After every pass of the event loop, before it waits again.
-    if (auto* dispatcher = QAbstractEventDispatcher::instance())
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, observer_,
-                         [this] { refresh(); });
+    // Only a window being shown can differ from the setting; a refresh on
+    // every pass of the event loop would cost the idle program for nothing.
+    if (qGuiApp)
+        qGuiApp->installEventFilter(observer_);
 }
 
 void CapturePrivacy::refresh() {

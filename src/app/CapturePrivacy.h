@@ -8,7 +8,7 @@ class WindowSharing;
 // Keeps every window of the program out of screenshots, recordings and
 // screen sharing while `hidden` is on, and visible to them while it is off;
 // exempt windows (the recorder's camera bubble) keep their own type. Windows
-// made later are brought in line after the next pass of the event loop.
+// shown later are brought in line as they are shown, before they appear.
 // Main thread only. On X11 the sharing layer cannot hide anything (see
 // WindowSharing::system()).
 class CapturePrivacy {
@@ -22,7 +22,7 @@ public:
     static CapturePrivacy& shared();
 
     // Remembers `hidden`, applies it to every window, and from the first call
-    // on re-applies it after every pass of the event loop.
+    // on re-applies it whenever a window is shown.
     void apply(bool hidden);
     // Sets every window that is not exempt to the type `hidden` selects,
     // touching only those that differ.

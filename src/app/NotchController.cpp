@@ -30,16 +30,21 @@ NotchController::NotchController(NotchModel& model, QWidget* rootView, Services 
     connect(&services_.screens, &Screens::screensChanged, this, &NotchController::place);
     connect(panel_.get(), &NotchPanel::resignedKey, this, &NotchController::panelDidResignKey);
     qApp->installEventFilter(this);
+    connect(&model_, &NotchModel::expandedChanged, this, &NotchController::expandedChanged);
+    // The fullscreen rule is read again when what it reads changes, never on
+    // a clock: the front application, the desktop, the windows and the
+    // setting.
     connect(&services_.workspace, &Workspace::applicationActivated, this, &NotchController::updateFullscreen);
     connect(&services_.workspace, &Workspace::activeDesktopChanged, this, &NotchController::updateFullscreen);
-
-    fullscreenTimer_.setInterval(3000);
-    fullscreenTimer_.setTimerType(Qt::CoarseTimer);
-    connect(&fullscreenTimer_, &QTimer::timeout, this, [this] {
-        if (!services_.power || !services_.power->paused())
-            updateFullscreen();
+    connect(&services_.workspace, &Workspace::windowsChanged, this, &NotchController::updateFullscreen);
+    hideInFullscreen_ = model_.store().settings().hideInFullscreen;
+    connect(&model_.store(), &Store::settingsChanged, this, [this] {
+        const bool hide = model_.store().settings().hideInFullscreen;
+        if (hide == hideInFullscreen_)
+            return;
+        hideInFullscreen_ = hide;
+        updateFullscreen();
     });
-    fullscreenTimer_.start();
 
     if (services_.power)
         connect(services_.power, &Power::changed, this, &NotchController::scheduleTimer);
@@ -138,17 +143,18 @@ void NotchController::setPassThrough(bool inside) {
 }
 
 QPointF NotchController::pointer() const {
-    return sample_ ? sample_->position : services_.workspace.pointerPosition();
+    return sample_ ? sample_->position : services_.workspace.readPointer().position;
 }
 
 Qt::MouseButtons NotchController::buttons() const {
-    return sample_ ? sample_->buttons : services_.workspace.pressedMouseButtons();
+    return sample_ ? sample_->buttons : services_.workspace.readPointer().buttons;
 }
 
 void NotchController::tick() {
-    // One reading of the pointer serves the whole tick: each is a round trip
-    // to the X server, five times a second even while idle.
-    sample_ = PointerSample{services_.workspace.pointerPosition(), services_.workspace.pressedMouseButtons()};
+    // One reading of the pointer serves the whole tick, and the mascot's gaze
+    // after it: each is a round trip to the X server, five times a second
+    // even while idle.
+    sample_ = services_.workspace.readPointer();
     tickWithSample();
     sample_.reset();
 }
@@ -161,7 +167,9 @@ void NotchController::tickWithSample() {
 
     if (model_.expanded()) {
         hoverSince_.reset();
-        const bool hold = inside || shouldStayOpen() || pointerInZone(18);
+        if (inside)
+            awaitsPointer_ = false;
+        const bool hold = inside || awaitsPointer_ || shouldStayOpen() || pointerInZone(18);
         if (hold) {
             exitSince_.reset();
         } else if (!exitSince_) {
@@ -195,6 +203,23 @@ void NotchController::tickWithSample() {
 bool NotchController::shouldStayOpen() const {
     return model_.store().away().has_value() || model_.recordingShortcut() || model_.shelfDragActive() ||
            model_.draggingOut() || model_.resizing() || model_.toolHoldsOpen() || panel_->isTypingInTextField();
+}
+
+void NotchController::expandedChanged() {
+    if (!model_.expanded()) {
+        awaitsPointer_ = false;
+        // Whoever closed the panel, the keyboard goes back where it was.
+        if (panel_->acceptsKeyboard())
+            panel_->endTextInput();
+        return;
+    }
+    // Opened away from the pointer: the pointer has not seen the panel, so
+    // its being elsewhere must not close it; Escape and a click elsewhere
+    // still do, which needs the keyboard.
+    if (!pointerInZone(18)) {
+        awaitsPointer_ = true;
+        panel_->takeKeyboard();
+    }
 }
 
 void NotchController::trackDrag() {

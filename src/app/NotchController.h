@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Screens.h"
+#include "platform/Workspace.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -18,15 +19,16 @@ class NotchPanel;
 class Power;
 class QKeyEvent;
 class QWidget;
-class Workspace;
 
 // Turns the pointer into the behaviour of the notch: places the panel at the
 // top centre of the chosen screen, opens the collapsed notch under a resting
 // pointer, closes the open panel once the pointer has left it, opens the
 // Shelf for a drag from another application, lets the mouse through outside
 // the visible notch, closes on Escape and when the panel loses the keyboard,
-// and tells when a fullscreen window covers the notch's screen. Every
-// decision is written into the NotchModel. Main thread only.
+// and tells when a fullscreen window covers the notch's screen. A panel opened
+// away from the pointer (by a hot key or from the bar) takes the keyboard and
+// waits for the pointer to visit it before the pointer's leaving closes it.
+// Every decision is written into the NotchModel. Main thread only.
 class NotchController : public QObject {
     Q_OBJECT
 public:
@@ -79,6 +81,9 @@ public:
     void updateFullscreen();
     bool frontAppIsFullscreen() const;
 
+    // Whether the open panel waits for the pointer's first visit.
+    bool awaitsPointer() const { return awaitsPointer_; }
+
     static constexpr double hoverDelaySeconds = 0.14;
     static constexpr double exitDelaySeconds = 0.28;
 
@@ -90,6 +95,7 @@ private:
     QRectF zone(double margin) const;
     void setPassThrough(bool inside);
     void tickWithSample();
+    void expandedChanged();
     // The pointer as read at the start of the tick in progress, else now.
     QPointF pointer() const;
     Qt::MouseButtons buttons() const;
@@ -98,14 +104,11 @@ private:
     Services services_;
     std::unique_ptr<NotchPanel> panel_;
     QTimer timer_;
-    QTimer fullscreenTimer_;
     bool placed_ = false;
+    bool awaitsPointer_ = false;
+    bool hideInFullscreen_ = false;
     bool mouseWasDown_ = false;
-    struct PointerSample {
-        QPointF position;
-        Qt::MouseButtons buttons;
-    };
-    std::optional<PointerSample> sample_;
+    std::optional<PointerState> sample_;
     qint64 dragBaseline_ = 0;
     std::optional<QDateTime> hoverSince_;
     std::optional<QDateTime> exitSince_;

@@ -23,7 +23,11 @@ public:
     QRectF screenFrame() const override { return model_.screenFrame(); }
     double notchHeight() const override { return model_.metrics().height; }
     double collapsedWidth() const override { return model_.collapsedSize().width(); }
-    QPointF pointer() const override { return workspace_.pointerPosition(); }
+    // The notch controller's last reading, taken at least five times a second.
+    QPointF pointer() const override {
+        const std::optional<PointerState> latest = workspace_.latestPointer();
+        return latest ? latest->position : workspace_.pointerPosition();
+    }
     bool paused() const override { return power_.paused(); }
     bool lowPowerMode() const override { return power_.lowPowerMode(); }
 

@@ -104,16 +104,21 @@ QWidget* NotchPanel::textFieldAt(QWidget* widget) const {
 }
 
 void NotchPanel::beginTextInput(QWidget* field) {
-    ::setAcceptsKeyboard(*this, true);
-    activateWindow();
+    ::takeKeyboard(*this);
     if (field && isAncestorOf(field))
         field->setFocus(Qt::MouseFocusReason);
+}
+
+void NotchPanel::takeKeyboard() {
+    ::takeKeyboard(*this);
+    // The panel itself holds the focus, so activation puts it in no field.
+    setFocus(Qt::OtherFocusReason);
 }
 
 void NotchPanel::endTextInput() {
     if (QWidget* focused = focusWidget())
         focused->clearFocus();
-    ::setAcceptsKeyboard(*this, false);
+    ::returnKeyboard(*this);
 }
 
 bool NotchPanel::isTypingInTextField() const {

@@ -30,7 +30,7 @@ struct NotchShape {
 // The visible notch is drawn at the top centre; everything else is clear, and
 // the pointer passes through wherever the input region does not reach. It
 // never takes the keyboard on a click, except while one of its text fields
-// is being used.
+// is being used. It stays above every other window, a fullscreen one too.
 class NotchPanel : public QWidget {
     Q_OBJECT
 public:
@@ -57,7 +57,11 @@ public:
     // Gives the panel the keyboard for `field` (one of its text fields), as
     // a click into a text field does by itself.
     void beginTextInput(QWidget* field);
-    // Takes the keyboard back: no focused field, no focus on click.
+    // Gives the panel the keyboard without focusing any of its fields, so
+    // Escape reaches it.
+    void takeKeyboard();
+    // Takes the keyboard back: no focused field, no focus on click; the
+    // window that had the keyboard before gets it again.
     void endTextInput();
     bool acceptsKeyboard() const;
     // The panel has the keyboard and one of its text fields has the focus.

@@ -12,7 +12,7 @@ class QWidget;
 enum class WindowLevel {
     floating = 3, // above ordinary windows
     mascot = 26,  // beside the notch
-    notch = 27,   // the notch panel, above everything else of the program
+    notch = 27,   // the notch panel, above everything else, fullscreen windows too
 };
 
 // Prepares a top-level widget before its first show. The native window is
@@ -36,6 +36,14 @@ QRegion inputRegion(const QWidget& window);
 // or not, without hiding or re-creating it.
 void setAcceptsKeyboard(QWidget& window, bool accepts);
 bool acceptsKeyboard(const QWidget& window);
+
+// Gives the window the keyboard at once, as a click into one of its text
+// fields does (it accepts the keyboard from then on), remembering which
+// window had it.
+void takeKeyboard(QWidget& window);
+// Stops accepting the keyboard; when the window still has it, the window
+// that had it before takeKeyboard() gets it back.
+void returnKeyboard(QWidget& window);
 
 // Where the desktop blurs what lies behind the window (a compositor that
 // offers blur-behind does; others draw the window as it is). Empty: nowhere.

@@ -29,6 +29,13 @@ struct WindowInfo {
     bool operator==(const WindowInfo&) const = default;
 };
 
+// Where the pointer is and which buttons are held, read together.
+struct PointerState {
+    QPointF position; // in global desktop coordinates
+    Qt::MouseButtons buttons;
+    bool operator==(const PointerState&) const = default;
+};
+
 // The desktop around the program: the pointer, the front application and the
 // other applications' windows.
 class Workspace : public QObject {
@@ -41,11 +48,21 @@ public:
     virtual QPointF pointerPosition() const = 0;
     // The buttons held now, whichever window they were pressed in.
     virtual Qt::MouseButtons pressedMouseButtons() const = 0;
+    // Position and buttons in one reading (a single round trip to the X
+    // server), kept as the latest reading.
+    PointerState readPointer() const;
+    // The latest reading of readPointer(), for those content with the
+    // pointer as it was a moment ago; nothing before the first.
+    std::optional<PointerState> latestPointer() const { return latest_; }
     // Nothing when no window is active.
     virtual std::optional<RunningApp> frontApplication() const = 0;
     // The windows on screen, front to back, desktop backgrounds left out;
     // nothing when the list cannot be read.
     virtual std::optional<QList<WindowInfo>> windows() const = 0;
+    // The windows of `app` among windows(): those with its process id, or
+    // without one but with its class name when `app` has no process id.
+    virtual std::optional<QList<WindowInfo>> windowsOf(const RunningApp& app) const;
+    static bool owns(const RunningApp& app, qint64 pid, const QString& identifier);
     // Grows by one each time an application starts a drag (takes the
     // drag-and-drop selection); 0 where drags cannot be seen.
     virtual qint64 dragChangeCount() const { return 0; }
@@ -69,4 +86,13 @@ Q_SIGNALS:
     void applicationActivated();
     // The user switched to another virtual desktop.
     void activeDesktopChanged();
+    // Something the fullscreen rule reads may have changed: the active
+    // window, the stacking of windows, or the active window's state or size.
+    void windowsChanged();
+
+protected:
+    virtual PointerState queryPointer() const { return {pointerPosition(), pressedMouseButtons()}; }
+
+private:
+    mutable std::optional<PointerState> latest_;
 };

@@ -1,6 +1,7 @@
 #include "services/KeepAwake.h"
 
 #include "platform/Clock.h"
+#include "platform/DisplaySleep.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -66,45 +67,73 @@ int logindIdleInhibit(const QString& name) {
 
 } // namespace
 
-SessionDisplayInhibitor::SessionDisplayInhibitor() = default;
+quint32 ScreenSaverInhibitor::acquire(const QString& name) {
+    const std::optional<quint32> cookie = screenSaverInhibit(name);
+    return cookie ? cookies_.add(*cookie) : 0;
+}
+
+void ScreenSaverInhibitor::release(quint32 id) {
+    if (const std::optional<quint32> cookie = cookies_.take(id))
+        screenSaverUninhibit(*cookie);
+}
+
+LogindIdleInhibitor::~LogindIdleInhibitor() {
+    for (quint32 id : descriptors_.ids())
+        release(id);
+}
+
+quint32 LogindIdleInhibitor::acquire(const QString& name) {
+    const int fd = logindIdleInhibit(name);
+    return fd >= 0 ? descriptors_.add(fd) : 0;
+}
+
+void LogindIdleInhibitor::release(quint32 id) {
+    if (const std::optional<int> fd = descriptors_.take(id))
+        ::close(*fd);
+}
+
+DisplaySleepInhibitor::~DisplaySleepInhibitor() {
+    if (!holds_.isEmpty())
+        sleep_.resume();
+}
+
+quint32 DisplaySleepInhibitor::acquire(const QString&) {
+    if (holds_.isEmpty() && !sleep_.suspend())
+        return 0;
+    return holds_.add(true);
+}
+
+void DisplaySleepInhibitor::release(quint32 id) {
+    if (holds_.take(id) && holds_.isEmpty())
+        sleep_.resume();
+}
+
+SessionDisplayInhibitor::SessionDisplayInhibitor(QList<DisplayInhibitor*> ways) : ways_(std::move(ways)) {}
 
 SessionDisplayInhibitor& SessionDisplayInhibitor::shared() {
-    static SessionDisplayInhibitor inhibitor;
+    static ScreenSaverInhibitor screenSaver;
+    static LogindIdleInhibitor logind;
+    static DisplaySleepInhibitor server(DisplaySleep::system());
+    static SessionDisplayInhibitor inhibitor({&screenSaver, &logind, &server});
     return inhibitor;
 }
 
 SessionDisplayInhibitor::~SessionDisplayInhibitor() {
-    const auto ids = holds_.keys();
-    for (quint32 id : ids)
+    for (quint32 id : holds_.ids())
         release(id);
 }
 
 quint32 SessionDisplayInhibitor::acquire(const QString& name) {
-    Hold hold;
-    if (const auto cookie = screenSaverInhibit(name)) {
-        hold.cookie = *cookie;
-    } else {
-        hold.fd = logindIdleInhibit(name);
-        if (hold.fd < 0)
-            return 0;
+    for (DisplayInhibitor* way : std::as_const(ways_)) {
+        if (const quint32 held = way->acquire(name))
+            return holds_.add(Hold{way, held});
     }
-    const quint32 id = nextId_++;
-    if (nextId_ == 0)
-        nextId_ = 1;
-    holds_.insert(id, hold);
-    return id;
+    return 0;
 }
 
 void SessionDisplayInhibitor::release(quint32 id) {
-    const auto it = holds_.constFind(id);
-    if (it == holds_.constEnd())
-        return;
-    const Hold hold = *it;
-    holds_.erase(it);
-    if (hold.fd >= 0)
-        ::close(hold.fd);
-    else
-        screenSaverUninhibit(hold.cookie);
+    if (const std::optional<Hold> hold = holds_.take(id))
+        hold->way->release(hold->id);
 }
 
 KeepAwake::KeepAwake(DisplayInhibitor& inhibitor, const Clock& clock, QObject* parent)

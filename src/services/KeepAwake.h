@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -11,6 +12,7 @@
 #include <optional>
 
 class Clock;
+class DisplaySleep;
 
 // Something that can keep the display from going to sleep while the user is
 // idle. One hold at a time per id.
@@ -24,11 +26,79 @@ public:
     virtual void release(quint32 id) = 0;
 };
 
-// The desktop's screen-saver inhibit on the session bus; when no screen saver
-// answers, logind's idle inhibitor (held as long as its descriptor is open).
+// What a way of keeping the display awake keeps per hold, by the non-zero id
+// acquire() handed out.
+template <class T> class HoldTable {
+public:
+    quint32 add(T value) {
+        const quint32 id = nextId_++;
+        if (nextId_ == 0)
+            nextId_ = 1;
+        holds_.insert(id, std::move(value));
+        return id;
+    }
+    // Nothing for an id not held (any more).
+    std::optional<T> take(quint32 id) {
+        const auto it = holds_.constFind(id);
+        if (it == holds_.constEnd())
+            return std::nullopt;
+        T value = *it;
+        holds_.erase(it);
+        return value;
+    }
+    QList<quint32> ids() const { return holds_.keys(); }
+    bool isEmpty() const { return holds_.isEmpty(); }
+
+private:
+    QHash<quint32, T> holds_;
+    quint32 nextId_ = 1;
+};
+
+// The desktop's screen-saver inhibit on the session bus
+// (org.freedesktop.ScreenSaver).
+class ScreenSaverInhibitor final : public DisplayInhibitor {
+public:
+    quint32 acquire(const QString& name) override;
+    void release(quint32 id) override;
+
+private:
+    // The service's cookies, which may be 0.
+    HoldTable<quint32> cookies_;
+};
+
+// logind's idle inhibitor on the system bus, held as long as its descriptor
+// is open.
+class LogindIdleInhibitor final : public DisplayInhibitor {
+public:
+    ~LogindIdleInhibitor() override;
+    quint32 acquire(const QString& name) override;
+    void release(quint32 id) override;
+
+private:
+    HoldTable<int> descriptors_;
+};
+
+// The X server itself: its screen saver and power management suspended while
+// any hold lasts.
+class DisplaySleepInhibitor final : public DisplayInhibitor {
+public:
+    explicit DisplaySleepInhibitor(DisplaySleep& sleep) : sleep_(sleep) {}
+    ~DisplaySleepInhibitor() override;
+    quint32 acquire(const QString& name) override;
+    void release(quint32 id) override;
+
+private:
+    DisplaySleep& sleep_;
+    HoldTable<bool> holds_;
+};
+
+// The first of several ways that grants a hold keeps it: the desktop's
+// screen saver, then logind, then the X server, so a bare X session without
+// either service still stays awake.
 class SessionDisplayInhibitor final : public DisplayInhibitor {
 public:
-    SessionDisplayInhibitor();
+    // Tried in this order on every acquire.
+    explicit SessionDisplayInhibitor(QList<DisplayInhibitor*> ways);
     ~SessionDisplayInhibitor() override;
     quint32 acquire(const QString& name) override;
     void release(quint32 id) override;
@@ -38,11 +108,11 @@ public:
 
 private:
     struct Hold {
-        quint32 cookie = 0; // screen saver cookie, or 0
-        int fd = -1;        // logind inhibitor descriptor, or -1
+        DisplayInhibitor* way = nullptr;
+        quint32 id = 0;
     };
-    QHash<quint32, Hold> holds_;
-    quint32 nextId_ = 1;
+    QList<DisplayInhibitor*> ways_;
+    HoldTable<Hold> holds_;
 };
 
 // Keeps the display awake for a number of minutes or until switched off.

@@ -43,20 +43,29 @@ TEST_F(CapturePrivacyTest, HidesEveryWindowAndLeavesExemptOnesAlone) {
     EXPECT_TRUE(privacy.hidden());
 }
 
-TEST_F(CapturePrivacyTest, WindowsMadeLaterFollowAfterTheNextPass) {
+TEST_F(CapturePrivacyTest, WindowsShownLaterAreHiddenAsTheyAreShown) {
     CapturePrivacy privacy(sharing);
     privacy.apply(true);
     QWindow& later = window();
-    EXPECT_EQ(sharing.sharingType(later), Type::readOnly);
-    passEventLoop();
+    later.show();
     EXPECT_EQ(sharing.sharingType(later), Type::none);
+}
+
+TEST_F(CapturePrivacyTest, NothingIsReadWhileNoWindowIsShown) {
+    window().show();
+    CapturePrivacy privacy(sharing);
+    privacy.apply(true);
+    const int reads = sharing.reads;
+    for (int i = 0; i < 5; ++i)
+        passEventLoop();
+    EXPECT_EQ(sharing.reads, reads);
 }
 
 TEST_F(CapturePrivacyTest, TurningItOffShowsWindowsThatWereMadeHidden) {
     CapturePrivacy privacy(sharing);
     privacy.apply(true);
     QWindow& made = window();
-    passEventLoop();
+    made.show();
     ASSERT_EQ(sharing.sharingType(made), Type::none);
     privacy.apply(false);
     EXPECT_EQ(sharing.sharingType(made), Type::readOnly);

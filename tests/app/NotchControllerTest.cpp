@@ -1,4 +1,5 @@
 #include "app/NotchController.h"
+#include "app/NotchJorvHost.h"
 
 #include "StoreHarness.h"
 #include "app/NotchModel.h"
@@ -69,7 +70,9 @@ protected:
         controller->tick();
     }
 
+    // Opens the panel as a click on the notch does: under the pointer.
     void openOnToday() {
+        workspace.pointer = overNotch();
         model->expand(Tab::today);
         controller->tick();
     }
@@ -397,10 +400,74 @@ TEST_F(NotchControllerTest, AFullscreenWindowOfTheFrontAppHidesForFullscreen) {
     EXPECT_FALSE(model->hiddenForFullscreen());
 }
 
-TEST_F(NotchControllerTest, ThePeriodicCheckFindsFullscreenWithoutAnActivation) {
+TEST_F(NotchControllerTest, FullscreenIsCheckedWhenTheWindowsOrTheSettingChangeAndNeverOnAClock) {
     workspace.front = RunningApp{4242, "mpv"};
     workspace.windowList = QList<WindowInfo>{{1, 4242, "mpv", QRectF(0, 0, 1512, 982), true, true}};
-    EXPECT_TRUE(spinUntil([&] { return model->hiddenForFullscreen(); }, 4000));
+    EXPECT_FALSE(spinUntil([&] { return model->hiddenForFullscreen(); }, 3500)) << "no periodic check";
+    workspace.changeWindows(); // the front window went fullscreen
+    EXPECT_TRUE(model->hiddenForFullscreen());
+
+    workspace.windowList = QList<WindowInfo>{{1, 4242, "mpv", QRectF(0, 40, 1512, 942), true, false}};
+    workspace.changeWindows();
+    EXPECT_FALSE(model->hiddenForFullscreen());
+
+    // Turning the setting on looks at once.
+    settings([](Preferences& p) { p.hideInFullscreen = false; });
+    workspace.windowList = QList<WindowInfo>{{1, 4242, "mpv", QRectF(0, 0, 1512, 982), true, true}};
+    workspace.changeWindows();
+    EXPECT_FALSE(model->hiddenForFullscreen());
+    settings([](Preferences& p) { p.hideInFullscreen = true; });
+    EXPECT_TRUE(model->hiddenForFullscreen());
+}
+
+TEST_F(NotchControllerTest, APanelOpenedAwayFromThePointerWaitsForItsVisit) {
+    // A hot key with the pointer far from the notch.
+    workspace.pointer = QPointF(200, 800);
+    model->expand(Tab::clipboard);
+    EXPECT_TRUE(controller->awaitsPointer());
+    EXPECT_TRUE(controller->panel().acceptsKeyboard()) << "so that Escape reaches it";
+    rest(QPointF(200, 800), 2.0);
+    EXPECT_TRUE(model->expanded());
+
+    // Passing by within the hold zone is no visit.
+    rest(QPointF(1136 + 15, 200), 0.1);
+    rest(QPointF(200, 800), 1.0);
+    EXPECT_TRUE(model->expanded());
+
+    // In, then out: the ordinary exit closes it and gives the keyboard back.
+    rest(QPointF(756, 200), 0.1);
+    EXPECT_FALSE(controller->awaitsPointer());
+    rest(QPointF(200, 800), 0.4);
+    EXPECT_FALSE(model->expanded());
+    EXPECT_FALSE(controller->panel().acceptsKeyboard());
+}
+
+TEST_F(NotchControllerTest, EscapeOrAClickElsewhereClosesAPanelThatWaitsForThePointer) {
+    struct Case {
+        const char* name;
+        std::function<void()> close;
+    };
+    const Case cases[] = {
+        {"Escape", [&] { press(&controller->panel(), Qt::Key_Escape); }},
+        {"another window took the keyboard", [&] { Q_EMIT controller->panel().resignedKey(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        workspace.pointer = QPointF(200, 800);
+        model->expand(Tab::clipboard);
+        rest(QPointF(200, 800), 0.5);
+        ASSERT_TRUE(model->expanded());
+        c.close();
+        EXPECT_FALSE(model->expanded());
+        EXPECT_FALSE(controller->awaitsPointer());
+        EXPECT_FALSE(controller->panel().acceptsKeyboard());
+        // A later open under the pointer leaves the keyboard where it is.
+        rest(QPointF(200, 800), 0.1);
+        openOnToday();
+        EXPECT_FALSE(controller->awaitsPointer());
+        EXPECT_FALSE(controller->panel().acceptsKeyboard());
+        model->collapse();
+    }
 }
 
 TEST_F(NotchControllerTest, TheHoverTimerRunsFastNearTheNotchAndStopsWhilePaused) {
@@ -423,6 +490,21 @@ TEST_F(NotchControllerTest, TheHoverTimerRunsFastNearTheNotchAndStopsWhilePaused
     EXPECT_EQ(controller->timerIntervalMs(), std::nullopt);
     powerEvents.screensWake();
     EXPECT_EQ(controller->timerIntervalMs(), NotchController::activeIntervalMs);
+}
+
+TEST_F(NotchControllerTest, ATickReadsThePointerOnceAndTheMascotReusesIt) {
+    for (const QPointF at : {QPointF(200, 800), overNotch(), QPointF(756, 200)}) {
+        workspace.pointer = at;
+        workspace.buttons = Qt::LeftButton;
+        const int before = workspace.pointerReads;
+        controller->tick();
+        EXPECT_EQ(workspace.pointerReads - before, 1) << at.x() << "," << at.y();
+    }
+    workspace.buttons = Qt::NoButton;
+    NotchJorvHost host(*model, workspace, power);
+    const int before = workspace.pointerReads;
+    EXPECT_EQ(host.pointer(), QPointF(756, 200));
+    EXPECT_EQ(workspace.pointerReads, before);
 }
 
 TEST_F(NotchControllerTest, TheTickFeedsTheMascotsSideFromThePointer) {

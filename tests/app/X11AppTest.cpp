@@ -76,10 +76,6 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return delegate->started(); }));
     }
 
-    bool viewable(Window w) const {
-        XWindowAttributes attributes;
-        return XGetWindowAttributes(x.display, w, &attributes) && attributes.map_state == IsViewable;
-    }
     QRect rootGeometry(Window w) const {
         XWindowAttributes attributes;
         XGetWindowAttributes(x.display, w, &attributes);
@@ -108,7 +104,7 @@ protected:
 TEST_F(X11AppTest, ThePanelSitsAtTheTopCentreAndAHotKeyReachesItsHandler) {
     launch();
     const Window w = Window(delegate->notch()->panel().winId());
-    ASSERT_TRUE(waitUntil([&] { return viewable(w); }));
+    ASSERT_TRUE(waitUntil([&] { return x.viewable(w); }));
 
     // The fixture's screen is 1920 × 1080.
     EXPECT_EQ(rootGeometry(w), QRect(240, 0, 1440, 900));
@@ -149,6 +145,63 @@ TEST_F(X11AppTest, ACombinationHeldByAnotherClientIsReportedAndTheOthersWork) {
     EXPECT_EQ(delegate->model()->toast(), "Ctrl+Alt+K is used by another app");
     EXPECT_EQ(hotKeys.registeredIds().size(), 7);
     x.ungrab(XK_k, ControlMask | Mod1Mask);
+}
+
+// The same start on a desktop whose windows openbox manages.
+class X11WmAppTest : public X11AppTest {
+protected:
+    void SetUp() override {
+        if (!hasTestWindowManager())
+            GTEST_SKIP() << "needs the openbox of tests/support/xvfb.sh --wm";
+        X11AppTest::SetUp();
+    }
+};
+
+TEST_F(X11WmAppTest, AClickBesideTheNotchReachesTheWindowBelowRightAfterStart) {
+    const Window below = x.window(0, 0, 1920, 1080, 4242, "below", ButtonPressMask);
+    ASSERT_TRUE(waitUntil([&] { return x.viewable(below); }));
+    x.moveTo(200, 1000);
+    launch();
+    const Window panel = Window(delegate->notch()->panel().winId());
+    ASSERT_TRUE(waitUntil([&] { return x.viewable(panel); }));
+    waitUntil([] { return false; }, 300);
+    ASSERT_GT(x.stackIndex(panel), x.stackIndex(below));
+
+    // Top centre, under the collapsed notch, within the panel's area.
+    x.click(960, 300);
+    EXPECT_TRUE(x.receives(below, ButtonPress));
+    EXPECT_FALSE(delegate->model()->expanded());
+}
+
+TEST_F(X11WmAppTest, APanelOpenedByAHotKeyStaysOpenUntilEscape) {
+    // Another application has the keyboard; the pointer rests far away.
+    const Window editor = x.window(100, 500, 800, 400, 4242, "editor");
+    ASSERT_TRUE(waitUntil([&] { return x.viewable(editor); }));
+    x.activate(editor);
+    x.moveTo(200, 1000);
+    launch();
+    NotchModel& model = *delegate->model();
+    ASSERT_TRUE(waitUntil([&] {
+        const auto active = x.longs(x.root, "_NET_ACTIVE_WINDOW", XA_WINDOW);
+        return !active.empty() && active.front() == editor;
+    }));
+
+    // Shift-Super-V: the clipboard's combination.
+    x.type({XK_Shift_L, XK_Super_L, XK_v});
+    ASSERT_TRUE(waitUntil([&] { return model.expanded(); }));
+    EXPECT_EQ(model.tab(), NotchModel::Tab::clipboard);
+    waitUntil([] { return false; }, 2000);
+    ASSERT_TRUE(model.expanded()) << "closed although the pointer never came";
+
+    x.type({XK_Escape});
+    EXPECT_TRUE(waitUntil([&] { return !model.expanded(); }, 1000)) << "Escape did not reach the panel";
+    // The keyboard goes back to the editor.
+    EXPECT_TRUE(waitUntil([&] {
+        Window focused = 0;
+        int revert = 0;
+        XGetInputFocus(x.display, &focused, &revert);
+        return x.topLevel(focused) == x.topLevel(editor);
+    }));
 }
 
 // The built program, started as `make run` starts it, with its data file in a

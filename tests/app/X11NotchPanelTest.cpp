@@ -34,22 +34,6 @@ protected:
             XFree(rects);
         return list;
     }
-    int stackIndex(Window w) const {
-        Window root = 0;
-        Window parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        XQueryTree(x.display, x.root, &root, &parent, &children, &count);
-        int index = -1;
-        for (unsigned int i = 0; i < count; ++i) {
-            if (children[i] == w)
-                index = int(i);
-        }
-        if (children)
-            XFree(children);
-        return index;
-    }
-
     X11Client x;
 };
 
@@ -137,8 +121,8 @@ TEST_F(X11NotchPanelTest, StaysAboveTheMascot) {
     mascot.show(); // shown last, yet the panel ends on top
     const Window p = Window(panel.winId());
     const Window m = Window(mascot.winId());
-    ASSERT_TRUE(waitUntil([&] { return stackIndex(m) >= 0 && stackIndex(p) > stackIndex(m); }))
-        << stackIndex(p) << " " << stackIndex(m);
+    ASSERT_TRUE(waitUntil([&] { return x.stackIndex(m) >= 0 && x.stackIndex(p) > x.stackIndex(m); }))
+        << x.stackIndex(p) << " " << x.stackIndex(m);
 }
 
 } // namespace

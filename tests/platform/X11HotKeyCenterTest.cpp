@@ -163,6 +163,10 @@ TEST_F(X11WorkspaceTest, ReadsTheFrontApplicationAndTheWindows) {
     EXPECT_EQ(windows->at(2),
               (WindowInfo{editor, 99, QStringLiteral("editor"), QRectF(100, 50, 800, 600), true, false}));
     EXPECT_TRUE(workspace.frontAppIsFullscreenOn(QRectF(0, 0, 1920, 1080), 26));
+    EXPECT_EQ(workspace.windowsOf(RunningApp{4242, QStringLiteral("mpv")}),
+              QList<WindowInfo>{windows->at(1)});
+    EXPECT_EQ(workspace.windowsOf(RunningApp{0, QStringLiteral("editor")}), QList<WindowInfo>{})
+        << "a window with a process id is not one of an application without";
 
     wm.setLongs(wm.root, "_NET_ACTIVE_WINDOW", XA_WINDOW, {editor});
     EXPECT_FALSE(workspace.frontAppIsFullscreenOn(QRectF(0, 0, 1920, 1080), 26));

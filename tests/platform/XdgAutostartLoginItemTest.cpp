@@ -107,6 +107,12 @@ TEST_F(XdgAutostartLoginItemTest, ExecLineNamesAnyPathExactly) {
         {QStringLiteral("/opt/a;b&c|d/tallyo"), QStringLiteral("\"/opt/a;b&c|d/tallyo\"")},
         {QStringLiteral("/opt/new\nline/tallyo"), QStringLiteral("\"/opt/new\\nline/tallyo\"")},
         {QStringLiteral("/opt/Ünïcode/tallyo"), QStringLiteral("/opt/Ünïcode/tallyo")},
+        // Spaces that readers trim from the ends of a value.
+        {QStringLiteral("\f/opt/tallyo"), QStringLiteral("\"\f/opt/tallyo\"")},
+        {QStringLiteral("/opt/tallyo\u00A0"), QStringLiteral("\"/opt/tallyo\u00A0\"")},
+        {QStringLiteral("/opt/tallyo\v"), QStringLiteral("\"/opt/tallyo\v\"")},
+        {QStringLiteral("\u3000/opt/tallyo"), QStringLiteral("\"\u3000/opt/tallyo\"")},
+        {QStringLiteral("/opt/tallyo\r"), QStringLiteral("\"/opt/tallyo\\r\"")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.program.toStdString());

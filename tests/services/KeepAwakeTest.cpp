@@ -2,6 +2,7 @@
 #include "services/HotKeys.h"
 #include "services/KeepAwakeControl.h"
 #include "support/FakeDisplayInhibitor.h"
+#include "support/FakeDisplaySleep.h"
 #include "support/ManualClock.h"
 #include "support/StoreEnvironment.h"
 #include "support/WidgetTesting.h"
@@ -91,6 +92,88 @@ TEST_F(KeepAwakeFixture, DestroyingReleasesTheHold) {
         EXPECT_EQ(inhibitor.held.size(), 1);
     }
     EXPECT_TRUE(inhibitor.held.isEmpty());
+}
+
+TEST(SessionDisplayInhibitor, TheFirstWayThatGrantsTheHoldKeepsIt) {
+    struct Case {
+        const char* desktop;
+        bool screenSaverRefuses;
+        bool logindRefuses;
+        bool serverRefuses;
+        int holder; // 0 screen saver, 1 logind, 2 X server, -1 none
+    };
+    const Case cases[] = {
+        {"a full desktop", false, false, false, 0},
+        {"logind only", true, false, false, 1},
+        {"a bare X session", true, true, false, 2},
+        {"nothing to ask", true, true, true, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.desktop);
+        FakeDisplayInhibitor ways[3];
+        ways[0].refuse = c.screenSaverRefuses;
+        ways[1].refuse = c.logindRefuses;
+        ways[2].refuse = c.serverRefuses;
+        SessionDisplayInhibitor inhibitor({&ways[0], &ways[1], &ways[2]});
+        const quint32 id = inhibitor.acquire("tallyo Keep Awake");
+        EXPECT_EQ(id != 0, c.holder >= 0);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(ways[i].held.size(), i == c.holder ? 1 : 0) << i;
+            // Nothing past the one that granted it is asked.
+            EXPECT_EQ(ways[i].names.size(), c.holder < 0 || i <= c.holder ? 1 : 0) << i;
+        }
+        inhibitor.release(id);
+        for (const FakeDisplayInhibitor& way : ways)
+            EXPECT_TRUE(way.held.isEmpty());
+    }
+}
+
+TEST(SessionDisplayInhibitor, EachHoldIsReleasedWhereItWasTakenAndAllGoAtTheEnd) {
+    FakeDisplayInhibitor screenSaver;
+    FakeDisplayInhibitor server;
+    std::optional<SessionDisplayInhibitor> inhibitor(QList<DisplayInhibitor*>{&screenSaver, &server});
+    const quint32 first = inhibitor->acquire("a");
+    screenSaver.refuse = true; // the service went away meanwhile
+    const quint32 second = inhibitor->acquire("b");
+    ASSERT_NE(first, 0u);
+    ASSERT_NE(second, 0u);
+    EXPECT_NE(first, second);
+    inhibitor->release(first);
+    EXPECT_TRUE(screenSaver.held.isEmpty());
+    EXPECT_EQ(server.held.size(), 1);
+    inhibitor->release(first); // twice is harmless
+    EXPECT_EQ(server.released.size(), 0);
+    inhibitor->acquire("c");
+    inhibitor.reset();
+    EXPECT_TRUE(server.held.isEmpty());
+}
+
+TEST(DisplaySleepInhibitor, SuspendsTheServersBlankingWhileAnyHoldLasts) {
+    FakeDisplaySleep sleep;
+    {
+        DisplaySleepInhibitor inhibitor(sleep);
+        const quint32 a = inhibitor.acquire("a");
+        const quint32 b = inhibitor.acquire("b");
+        EXPECT_NE(a, 0u);
+        EXPECT_NE(b, 0u);
+        EXPECT_EQ(sleep.suspends, 1);
+        inhibitor.release(a);
+        EXPECT_TRUE(sleep.suspended);
+        inhibitor.release(b);
+        EXPECT_FALSE(sleep.suspended);
+        EXPECT_EQ(sleep.resumes, 1);
+        inhibitor.release(b);
+        EXPECT_EQ(sleep.resumes, 1);
+
+        sleep.refuse = true;
+        EXPECT_EQ(inhibitor.acquire("c"), 0u);
+        EXPECT_EQ(sleep.resumes, 1);
+        sleep.refuse = false;
+        inhibitor.acquire("d");
+    }
+    // A hold still held when the inhibitor goes is lifted.
+    EXPECT_FALSE(sleep.suspended);
+    EXPECT_EQ(sleep.resumes, 2);
 }
 
 TEST(KeepAwakeModes, EqualityLooksAtMinutesOnlyForTimedModes) {

@@ -4,10 +4,13 @@
 
 #include <QHash>
 
-// Sharing types in memory, with a count of the changes made.
+// Sharing types in memory, with counts of the reads and changes made.
 class FakeWindowSharing final : public WindowSharing {
 public:
-    Type sharingType(const QWindow& window) const override { return types.value(&window, Type::readOnly); }
+    Type sharingType(const QWindow& window) const override {
+        ++reads;
+        return types.value(&window, Type::readOnly);
+    }
     void setSharingType(QWindow& window, Type type) override {
         types.insert(&window, type);
         ++changes;
@@ -15,4 +18,5 @@ public:
 
     QHash<const QWindow*, Type> types;
     int changes = 0;
+    mutable int reads = 0;
 };

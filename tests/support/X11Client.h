@@ -26,6 +26,11 @@ inline bool hasTestDisplay() {
     return qEnvironmentVariable("TALLYO_TEST_X11") == u"1";
 }
 
+// Whether a window manager (openbox) runs on that display (xvfb.sh --wm).
+inline bool hasTestWindowManager() {
+    return qEnvironmentVariable("TALLYO_TEST_WM") == u"1";
+}
+
 // Runs the event loop until `condition` holds or `timeoutMs` passed.
 inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
     QElapsedTimer timer;
@@ -125,10 +130,111 @@ public:
         return input;
     }
 
+    // The child of the root that holds `w`: its frame under a reparenting
+    // window manager, else `w` itself; 0 when it is gone.
+    Window topLevel(Window w) const {
+        for (;;) {
+            Window rootReturn = 0;
+            Window parent = 0;
+            Window* children = nullptr;
+            unsigned int count = 0;
+            if (!XQueryTree(display, w, &rootReturn, &parent, &children, &count))
+                return 0;
+            if (children)
+                XFree(children);
+            if (parent == root || parent == 0)
+                return w;
+            w = parent;
+        }
+    }
+    // Where the window's top level sits among the root's children, bottom
+    // first; -1 when it is not there.
+    int stackIndex(Window w) const {
+        const Window top = topLevel(w);
+        Window rootReturn = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        int index = -1;
+        if (XQueryTree(display, root, &rootReturn, &parent, &children, &count)) {
+            for (unsigned int i = 0; i < count; ++i) {
+                if (children[i] == top)
+                    index = int(i);
+            }
+            if (children)
+                XFree(children);
+        }
+        return index;
+    }
+    // The root's child the pointer is over; 0 for none.
+    Window topLevelUnderPointer() const {
+        Window rootReturn = 0;
+        Window child = 0;
+        int rootX = 0;
+        int rootY = 0;
+        int x = 0;
+        int y = 0;
+        unsigned int mask = 0;
+        XQueryPointer(display, root, &rootReturn, &child, &rootX, &rootY, &x, &y, &mask);
+        return child;
+    }
+    bool viewable(Window w) const {
+        XWindowAttributes attributes;
+        return XGetWindowAttributes(display, w, &attributes) && attributes.map_state == IsViewable;
+    }
+
+    void moveTo(int x, int y) const {
+        XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+        XSync(display, False);
+    }
+    // A left click at (x, y) in root coordinates.
+    void click(int x, int y) const {
+        moveTo(x, y);
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        XSync(display, False);
+    }
+    // Whether an event of `type` reaches `w` (which selected it) within
+    // `timeoutMs`, with the program's event loop running meanwhile.
+    bool receives(Window w, int type, int timeoutMs = 2000) const {
+        XEvent event;
+        return waitUntil([&] { return XCheckTypedWindowEvent(display, w, type, &event) == True; }, timeoutMs);
+    }
+    // Asks the window manager to make `w` the active window.
+    void activate(Window w) const {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = w;
+        event.xclient.message_type = atom("_NET_ACTIVE_WINDOW");
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 2; // from a pager: no focus-stealing rule applies
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        XSync(display, False);
+    }
+
     // A mapped window of another application.
-    Window window(int x, int y, int width, int height, unsigned long pid, const char* className) const {
+    // `events` are selected before it is mapped; `states` are _NET_WM_STATE
+    // atoms it asks for when mapped.
+    Window window(int x, int y, int width, int height, unsigned long pid, const char* className,
+                  long events = NoEventMask, std::initializer_list<const char*> states = {}) const {
         const Window w = XCreateSimpleWindow(display, root, x, y, unsigned(width), unsigned(height), 0, 0, 0);
+        XSelectInput(display, w, events);
         setLongs(w, "_NET_WM_PID", XA_CARDINAL, {pid});
+        if (states.size() > 0) {
+            std::vector<unsigned long> atoms;
+            for (const char* state : states)
+                atoms.push_back(atom(state));
+            setLongs(w, "_NET_WM_STATE", XA_ATOM, atoms);
+        }
+        // Placed where asked, not where the window manager would put it.
+        XSizeHints hints{};
+        hints.flags = USPosition | USSize;
+        hints.x = x;
+        hints.y = y;
+        hints.width = width;
+        hints.height = height;
+        XSetWMNormalHints(display, w, &hints);
         XClassHint hint{const_cast<char*>(className), const_cast<char*>(className)};
         XSetClassHint(display, w, &hint);
         XMapWindow(display, w);

@@ -1,5 +1,6 @@
 #include "platform/AccessoryWindow.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
@@ -11,6 +12,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/shape.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
 
@@ -19,6 +21,7 @@ namespace {
 constexpr const char* levelProperty = "tallyoWindowLevel";
 constexpr const char* inputRegionProperty = "tallyoInputRegion";
 constexpr const char* blurRegionProperty = "tallyoBlurRegion";
+constexpr const char* previousFocusProperty = "tallyoPreviousFocus";
 constexpr const char* xcbWindowTypeProperty = "_q_xcb_wm_window_type";
 constexpr int xcbDockType = 0x4;
 
@@ -34,8 +37,9 @@ QList<QPointer<QWidget>>& accessoryWindows() {
 
 // _NET_WM_STATE and _NET_WM_DESKTOP: on every desktop, out of the taskbar and
 // pager. Written on the unmapped window (Qt keeps atoms it did not set) and
-// asked of the window manager when it is already mapped.
-void applyDesktopHints(QWidget& window) {
+// asked of the window manager when it is already mapped. Window managers drop
+// both when they let a window go, so every map needs them again.
+void applyDesktopHints(QWidget& window, bool mapped) {
     Display* display = x11Display();
     if (!display || !window.windowHandle())
         return;
@@ -71,7 +75,7 @@ void applyDesktopHints(QWidget& window) {
     XChangeProperty(display, id, wmState, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(atoms.constData()), int(atoms.size()));
 
-    if (window.isVisible()) {
+    if (mapped) {
         const Window root = DefaultRootWindow(display);
         auto ask = [&](Atom message, long a, long b, long c) {
             XEvent event{};
@@ -144,10 +148,45 @@ void applyNative(QWidget& window) {
         window.setAttribute(Qt::WA_X11NetWmWindowTypeDock, false);
         window.setAttribute(Qt::WA_X11NetWmWindowTypeDock, true);
     }
-    applyDesktopHints(window);
+    applyDesktopHints(window, window.isVisible());
     applyInputRegion(window);
     applyBlurRegion(window);
 }
+
+QWidget* accessoryWindowWithId(xcb_window_t id) {
+    for (const QPointer<QWidget>& window : accessoryWindows()) {
+        if (window && window->windowHandle() && xcb_window_t(window->winId()) == id)
+            return window.data();
+    }
+    return nullptr;
+}
+
+// A reparenting window manager copies a client's input shape to its frame
+// only when the shape changes after it took the window: the shape set
+// before the first map would leave the whole frame taking clicks. Setting it
+// again once the window is framed and mapped makes the frame follow.
+class FrameShapeWatch final : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        xcb_window_t id = 0;
+        switch (event->response_type & ~0x80) {
+        case XCB_MAP_NOTIFY:
+            id = reinterpret_cast<const xcb_map_notify_event_t*>(event)->window;
+            break;
+        case XCB_REPARENT_NOTIFY:
+            id = reinterpret_cast<const xcb_reparent_notify_event_t*>(event)->window;
+            break;
+        default:
+            return false;
+        }
+        if (QWidget* window = accessoryWindowWithId(id))
+            applyInputRegion(*window);
+        return false;
+    }
+};
 
 // Keeps an accessory window's native hints across re-creation and restacks
 // on every show.
@@ -160,24 +199,38 @@ protected:
         auto* window = qobject_cast<QWidget*>(object);
         if (!window)
             return false;
-        if (event->type() == QEvent::WinIdChange)
+        if (event->type() == QEvent::WinIdChange) {
             applyNative(*window);
-        else if (event->type() == QEvent::Show)
+        } else if (event->type() == QEvent::Show) {
+            // Sent before the window is mapped.
+            applyDesktopHints(*window, false);
             QTimer::singleShot(0, window, [] { restackAccessoryWindows(); });
+        }
         return false;
     }
 };
 
 AccessoryWatch& watch() {
-    static auto* watch = new AccessoryWatch();
+    static FrameShapeWatch shapes;
+    static auto* watch = [] {
+        if (qGuiApp)
+            qGuiApp->installNativeEventFilter(&shapes);
+        return new AccessoryWatch();
+    }();
     return *watch;
 }
 
 } // namespace
 
 void makeAccessoryWindow(QWidget& window, WindowLevel level) {
-    window.setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                          Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint);
+    Qt::WindowFlags flags = Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                            Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint;
+    // Window managers keep a focused fullscreen window above every layer they
+    // manage, docks included; the notch stays above it only unmanaged, stacked
+    // by us. Unmanaged, it also has no frame and is on every desktop.
+    if (level == WindowLevel::notch)
+        flags |= Qt::X11BypassWindowManagerHint;
+    window.setWindowFlags(flags);
     window.setAttribute(Qt::WA_TranslucentBackground);
     window.setAttribute(Qt::WA_ShowWithoutActivating);
     // _NET_WM_WINDOW_TYPE_DOCK: window managers keep docks above ordinary
@@ -243,6 +296,44 @@ void setAcceptsKeyboard(QWidget& window, bool accepts) {
 
 bool acceptsKeyboard(const QWidget& window) {
     return !window.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus);
+}
+
+void takeKeyboard(QWidget& window) {
+    setAcceptsKeyboard(window, true);
+    Display* display = x11Display();
+    if (display && window.windowHandle() && window.isVisible()) {
+        const Window id = Window(window.winId());
+        Window focused = 0;
+        int revert = 0;
+        XGetInputFocus(display, &focused, &revert);
+        if (focused != id && focused != None && focused != PointerRoot)
+            window.setProperty(previousFocusProperty, qulonglong(focused));
+        // Qt would ask with the time of the last event it saw, and the
+        // server ignores that when another window was focused since; a hot
+        // key reaches another connection, so Qt may have seen nothing.
+        XSetInputFocus(display, id, RevertToPointerRoot, CurrentTime);
+        XFlush(display);
+    }
+    window.activateWindow();
+}
+
+void returnKeyboard(QWidget& window) {
+    setAcceptsKeyboard(window, false);
+    const Window previous = Window(window.property(previousFocusProperty).toULongLong());
+    window.setProperty(previousFocusProperty, QVariant());
+    Display* display = x11Display();
+    if (!display || !window.windowHandle())
+        return;
+    Window focused = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focused, &revert);
+    if (focused != Window(window.winId()))
+        return; // someone took it already
+    XWindowAttributes attributes;
+    const bool shown = previous != 0 && XGetWindowAttributes(display, previous, &attributes) &&
+                       attributes.map_state == IsViewable;
+    XSetInputFocus(display, shown ? previous : PointerRoot, RevertToPointerRoot, CurrentTime);
+    XFlush(display);
 }
 
 void setBlurBehind(QWidget& window, const QRegion& region) {

@@ -18,17 +18,17 @@
 namespace {
 
 // One property's items of 32-bit format (as longs, the way Xlib returns them).
+// Call inside an XErrorTrap: a vanished window's error then only fails the
+// read, and the reply already says so without another round trip.
 std::optional<QList<unsigned long>> longProperty(Display* display, Window window, Atom property, Atom type) {
     Atom actualType = 0;
     int format = 0;
     unsigned long count = 0;
     unsigned long remaining = 0;
     unsigned char* data = nullptr;
-    XErrorTrap trap(display);
     const int status = XGetWindowProperty(display, window, property, 0, 65536, False, type, &actualType,
                                           &format, &count, &remaining, &data);
-    const bool failed = trap.sync();
-    if (failed || status != Success || !data || actualType != type || format != 32) {
+    if (status != Success || !data || actualType != type || format != 32) {
         if (data)
             XFree(data);
         return std::nullopt;
@@ -67,6 +67,12 @@ X11Workspace::X11Workspace(std::optional<QByteArray> displayName, QObject* paren
                 readEvents();
         });
     }
+    unsigned long active = 0;
+    {
+        XErrorTrap trap(display_);
+        active = activeWindow();
+    }
+    watchFront(active);
     lastFront_ = frontApplication();
 }
 
@@ -93,14 +99,19 @@ double X11Workspace::scale() const {
 }
 
 QPointF X11Workspace::pointerPosition() const {
-    if (qGuiApp)
-        return QCursor::pos();
-    return {};
+    return queryPointer().position;
 }
 
 Qt::MouseButtons X11Workspace::pressedMouseButtons() const {
-    if (!display_)
-        return qGuiApp ? QGuiApplication::mouseButtons() : Qt::NoButton;
+    return queryPointer().buttons;
+}
+
+PointerState X11Workspace::queryPointer() const {
+    if (!display_) {
+        if (!qGuiApp)
+            return {};
+        return {QCursor::pos(), QGuiApplication::mouseButtons()};
+    }
     Window rootReturn = 0;
     Window child = 0;
     int rootX = 0;
@@ -108,9 +119,10 @@ Qt::MouseButtons X11Workspace::pressedMouseButtons() const {
     int x = 0;
     int y = 0;
     unsigned int mask = 0;
-    XErrorTrap trap(display_);
+    // Asked of the root window, which cannot vanish: there is no error to
+    // trap, and one round trip is all it costs.
     if (!XQueryPointer(display_, root_, &rootReturn, &child, &rootX, &rootY, &x, &y, &mask))
-        return Qt::NoButton;
+        return {};
     Qt::MouseButtons buttons;
     if (mask & Button1Mask)
         buttons |= Qt::LeftButton;
@@ -118,22 +130,20 @@ Qt::MouseButtons X11Workspace::pressedMouseButtons() const {
         buttons |= Qt::MiddleButton;
     if (mask & Button3Mask)
         buttons |= Qt::RightButton;
-    return buttons;
+    const double ratio = scale();
+    return {QPointF(rootX / ratio, rootY / ratio), buttons};
 }
 
-std::optional<RunningApp> X11Workspace::ownerOf(unsigned long window) const {
+RunningApp X11Workspace::ownerOf(unsigned long window, bool withClass) const {
     RunningApp app;
     if (const auto pid = longProperty(display_, window, atom("_NET_WM_PID"), XA_CARDINAL);
         pid && !pid->isEmpty())
         app.pid = qint64(pid->first());
+    if (!withClass)
+        return app;
     XClassHint hint{nullptr, nullptr};
-    {
-        XErrorTrap trap(display_);
-        const Status status = XGetClassHint(display_, window, &hint);
-        const bool failed = trap.sync();
-        if (status && !failed && hint.res_class)
-            app.identifier = QString::fromLocal8Bit(hint.res_class);
-    }
+    if (XGetClassHint(display_, window, &hint) && hint.res_class)
+        app.identifier = QString::fromLocal8Bit(hint.res_class);
     if (hint.res_name)
         XFree(hint.res_name);
     if (hint.res_class)
@@ -141,18 +151,35 @@ std::optional<RunningApp> X11Workspace::ownerOf(unsigned long window) const {
     return app;
 }
 
+unsigned long X11Workspace::activeWindow() const {
+    const auto active = longProperty(display_, root_, atom("_NET_ACTIVE_WINDOW"), XA_WINDOW);
+    return active && !active->isEmpty() ? active->first() : 0;
+}
+
 std::optional<RunningApp> X11Workspace::frontApplication() const {
     if (!display_)
         return std::nullopt;
-    const auto active = longProperty(display_, root_, atom("_NET_ACTIVE_WINDOW"), XA_WINDOW);
-    if (!active || active->isEmpty() || active->first() == 0)
+    XErrorTrap trap(display_);
+    const Window active = activeWindow();
+    if (active == 0)
         return std::nullopt;
-    return ownerOf(active->first());
+    return ownerOf(active, true);
 }
 
 std::optional<QList<WindowInfo>> X11Workspace::windows() const {
+    return list(nullptr);
+}
+
+std::optional<QList<WindowInfo>> X11Workspace::windowsOf(const RunningApp& app) const {
+    return list(&app);
+}
+
+std::optional<QList<WindowInfo>> X11Workspace::list(const RunningApp* owner) const {
     if (!display_)
         return std::nullopt;
+    // One trap for the whole list: a window that vanishes meanwhile fails
+    // its own reads, which say so in their replies.
+    XErrorTrap trap(display_);
     const auto stacking = longProperty(display_, root_, atom("_NET_CLIENT_LIST_STACKING"), XA_WINDOW);
     if (!stacking)
         return std::nullopt;
@@ -166,18 +193,20 @@ std::optional<QList<WindowInfo>> X11Workspace::windows() const {
     // The stacking list runs bottom to top.
     for (auto it = stacking->crbegin(); it != stacking->crend(); ++it) {
         const Window window = *it;
+        // Another application's window costs one read.
+        std::optional<RunningApp> ownedBy;
+        if (owner) {
+            ownedBy = ownerOf(window, owner->pid == 0);
+            if (!owns(*owner, ownedBy->pid, ownedBy->identifier))
+                continue;
+        }
         XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display_, window, &attributes) || attributes.map_state != IsViewable)
+            continue; // gone in the meantime, or hidden
         int x = 0;
         int y = 0;
-        {
-            XErrorTrap trap(display_);
-            const Status status = XGetWindowAttributes(display_, window, &attributes);
-            Window child = 0;
-            XTranslateCoordinates(display_, window, root_, 0, 0, &x, &y, &child);
-            if (trap.sync() || !status)
-                continue; // gone in the meantime
-        }
-        if (attributes.map_state != IsViewable)
+        Window child = 0;
+        if (!XTranslateCoordinates(display_, window, root_, 0, 0, &x, &y, &child))
             continue;
         const auto types = longProperty(display_, window, atom("_NET_WM_WINDOW_TYPE"), XA_ATOM);
         if (types && !types->isEmpty() && types->first() == desktopType)
@@ -186,9 +215,9 @@ std::optional<QList<WindowInfo>> X11Workspace::windows() const {
 
         WindowInfo info;
         info.id = window;
-        const std::optional<RunningApp> owner = ownerOf(window);
-        info.ownerPid = owner ? owner->pid : 0;
-        info.ownerIdentifier = owner ? owner->identifier : QString();
+        const RunningApp app = ownedBy && owner->pid == 0 ? *ownedBy : ownerOf(window, true);
+        info.ownerPid = app.pid;
+        info.ownerIdentifier = app.identifier;
         info.bounds = QRectF(x / ratio, y / ratio, attributes.width / ratio, attributes.height / ratio);
         const bool normalType = !types || types->isEmpty() || normalTypes.contains(types->first());
         info.normalLayer = normalType && !(states && states->contains(aboveState));
@@ -198,29 +227,76 @@ std::optional<QList<WindowInfo>> X11Workspace::windows() const {
     return list;
 }
 
+void X11Workspace::watchFront(unsigned long window) {
+    if (window == front_)
+        return;
+    XErrorTrap trap(display_);
+    // Only this connection's interest in the old window is dropped; it may be
+    // gone already.
+    if (front_ != 0)
+        XSelectInput(display_, front_, NoEventMask);
+    trap.sync();
+    trap.reset();
+    front_ = window;
+    frontSize_ = QSize();
+    // A window already gone is not watched: the server hands its id to a
+    // later window, which must not pass for it.
+    if (front_ != 0) {
+        XSelectInput(display_, front_, PropertyChangeMask | StructureNotifyMask);
+        if (trap.sync())
+            front_ = 0;
+    }
+}
+
 void X11Workspace::readEvents() {
     bool activeChanged = false;
     bool desktopChanged = false;
-    {
-        XErrorTrap trap(display_);
-        while (XPending(display_) > 0) {
-            XEvent event;
-            XNextEvent(display_, &event);
-            if (fixesEventBase_ >= 0 && event.type == fixesEventBase_ + XFixesSelectionNotify) {
-                const auto& notify = reinterpret_cast<const XFixesSelectionNotifyEvent&>(event);
-                if (notify.subtype == XFixesSetSelectionOwnerNotify && notify.owner != None)
-                    ++dragChanges_;
-                continue;
+    bool windowsChanged = false;
+    // Reading events makes no request, so needs no trap: the front window's
+    // properties may change at every key typed into it.
+    while (XPending(display_) > 0) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        if (fixesEventBase_ >= 0 && event.type == fixesEventBase_ + XFixesSelectionNotify) {
+            const auto& notify = reinterpret_cast<const XFixesSelectionNotifyEvent&>(event);
+            if (notify.subtype == XFixesSetSelectionOwnerNotify && notify.owner != None)
+                ++dragChanges_;
+            continue;
+        }
+        if (front_ != 0 && event.xany.window == front_) {
+            // Going fullscreen changes the front window's state and its size;
+            // moving it (many events a second while dragged) changes neither.
+            if (event.type == ConfigureNotify) {
+                const QSize size(event.xconfigure.width, event.xconfigure.height);
+                if (size != frontSize_) {
+                    frontSize_ = size;
+                    windowsChanged = true;
+                }
+            } else if (event.type == PropertyNotify && event.xproperty.atom == atom("_NET_WM_STATE")) {
+                windowsChanged = true;
+            } else if (event.type == DestroyNotify) {
+                front_ = 0;
             }
-            if (event.type != PropertyNotify || event.xproperty.window != root_)
-                continue;
-            if (event.xproperty.atom == atom("_NET_ACTIVE_WINDOW"))
-                activeChanged = true;
-            else if (event.xproperty.atom == atom("_NET_CURRENT_DESKTOP"))
-                desktopChanged = true;
+            continue;
+        }
+        if (event.type != PropertyNotify || event.xproperty.window != root_)
+            continue;
+        if (event.xproperty.atom == atom("_NET_ACTIVE_WINDOW")) {
+            activeChanged = true;
+            windowsChanged = true;
+        } else if (event.xproperty.atom == atom("_NET_CLIENT_LIST_STACKING")) {
+            windowsChanged = true;
+        } else if (event.xproperty.atom == atom("_NET_CURRENT_DESKTOP")) {
+            desktopChanged = true;
         }
     }
     if (activeChanged) {
+        unsigned long active = 0;
+        {
+            XErrorTrap trap(display_);
+            active = activeWindow();
+        }
+        watchFront(active);
         std::optional<RunningApp> front = frontApplication();
         if (front != lastFront_) {
             lastFront_ = std::move(front);
@@ -229,6 +305,8 @@ void X11Workspace::readEvents() {
     }
     if (desktopChanged)
         Q_EMIT activeDesktopChanged();
+    if (windowsChanged)
+        Q_EMIT this->windowsChanged();
 }
 
 Workspace& Workspace::system() {

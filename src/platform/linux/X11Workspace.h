@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSize>
 
 #include <optional>
 
@@ -13,9 +14,9 @@ struct _XDisplay;
 // The desktop as an EWMH window manager describes it on the root window:
 // _NET_ACTIVE_WINDOW, _NET_CLIENT_LIST_STACKING, _NET_CURRENT_DESKTOP, and per
 // window _NET_WM_PID, WM_CLASS, _NET_WM_WINDOW_TYPE and _NET_WM_STATE. Uses a
-// connection of its own and hears the root window's property changes through
-// its socket. Without a window manager there is no front application and no
-// window list.
+// connection of its own and hears the root window's property changes, and the
+// active window's state and size changes, through its socket. Without a window
+// manager there is no front application and no window list.
 class X11Workspace final : public Workspace {
     Q_OBJECT
 public:
@@ -29,11 +30,23 @@ public:
     Qt::MouseButtons pressedMouseButtons() const override;
     std::optional<RunningApp> frontApplication() const override;
     std::optional<QList<WindowInfo>> windows() const override;
+    // Reads only the owner of the other applications' windows.
+    std::optional<QList<WindowInfo>> windowsOf(const RunningApp& app) const override;
     qint64 dragChangeCount() const override { return dragChanges_; }
+
+protected:
+    PointerState queryPointer() const override;
 
 private:
     unsigned long atom(const char* name) const;
-    std::optional<RunningApp> ownerOf(unsigned long window) const;
+    // Every window, or only those of `owner`.
+    std::optional<QList<WindowInfo>> list(const RunningApp* owner) const;
+    // These two read inside the caller's XErrorTrap.
+    // The class name is read only when asked for.
+    RunningApp ownerOf(unsigned long window, bool withClass) const;
+    unsigned long activeWindow() const;
+    // Hears the state and size changes of the active window only.
+    void watchFront(unsigned long window);
     void readEvents();
     // X reports device pixels; the desktop coordinates are device-independent.
     double scale() const;
@@ -43,6 +56,8 @@ private:
     QSocketNotifier* notifier_ = nullptr;
     mutable QHash<QByteArray, unsigned long> atoms_;
     std::optional<RunningApp> lastFront_;
+    unsigned long front_ = 0;
+    QSize frontSize_;
     // XFixes' first event code; -1 without the extension.
     int fixesEventBase_ = -1;
     qint64 dragChanges_ = 0;

@@ -15,10 +15,12 @@ namespace {
 
 const QString entryName = QStringLiteral("tallyo.desktop");
 
-// Characters that force an Exec argument into double quotes.
-bool isReserved(QChar c) {
-    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
-    return reserved.contains(c);
+// Characters that force an Exec argument into double quotes. Any space
+// counts, since readers trim a value of whatever they take for a space (a
+// form feed, a no-break space) before splitting it.
+bool needsQuotes(QChar c) {
+    static const QString reserved = QStringLiteral("\"'\\><~|&;$*?#()`");
+    return c.isSpace() || reserved.contains(c);
 }
 
 QString escapeString(const QString& value) {
@@ -64,7 +66,7 @@ QString XdgAutostartLoginItem::entryPath() const {
 
 QString XdgAutostartLoginItem::execValue(const QString& program) {
     QString argument = program;
-    if (std::any_of(program.begin(), program.end(), isReserved)) {
+    if (std::any_of(program.begin(), program.end(), needsQuotes)) {
         QString quoted = QStringLiteral("\"");
         for (const QChar c : program) {
             if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
@@ -123,22 +125,39 @@ std::optional<QStringList> XdgAutostartLoginItem::execArguments(const QString& v
     return arguments;
 }
 
-bool XdgAutostartLoginItem::registerItem() {
-    const QString path = entryPath();
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return false;
+QByteArray XdgAutostartLoginItem::entryText(const QString& program) {
     const QString text = QStringLiteral("[Desktop Entry]\n"
                                         "Type=Application\n"
                                         "Name=tallyo\n"
                                         "Exec=") +
-                         execValue(program()) +
+                         execValue(program) +
                          QStringLiteral("\n"
                                         "Terminal=false\n"
                                         "X-GNOME-Autostart-enabled=true\n");
+    return text.toUtf8();
+}
+
+std::optional<QString> XdgAutostartLoginItem::entryProgram(const QByteArray& entry) {
+    const QHash<QString, QString> keys = desktopFile::entryKeys(entry);
+    // Both ways a desktop switches an autostart entry off.
+    if (keys.value(QStringLiteral("Hidden")) == QStringLiteral("true"))
+        return std::nullopt;
+    if (keys.value(QStringLiteral("X-GNOME-Autostart-enabled")) == QStringLiteral("false"))
+        return std::nullopt;
+    const std::optional<QStringList> arguments = execArguments(keys.value(QStringLiteral("Exec")));
+    if (!arguments || arguments->isEmpty())
+        return std::nullopt;
+    return arguments->first();
+}
+
+bool XdgAutostartLoginItem::registerItem() {
+    const QString path = entryPath();
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write(text.toUtf8());
+    file.write(entryText(program()));
     return file.commit();
 }
 
@@ -153,14 +172,8 @@ LoginItem::Status XdgAutostartLoginItem::status() const {
     QFile file(entryPath());
     if (!file.open(QIODevice::ReadOnly))
         return Status::notRegistered;
-    const QHash<QString, QString> keys = desktopFile::entryKeys(file.readAll());
-    // Both ways a desktop switches an autostart entry off.
-    if (keys.value(QStringLiteral("Hidden")) == QStringLiteral("true"))
-        return Status::notRegistered;
-    if (keys.value(QStringLiteral("X-GNOME-Autostart-enabled")) == QStringLiteral("false"))
-        return Status::notRegistered;
-    const std::optional<QStringList> arguments = execArguments(keys.value(QStringLiteral("Exec")));
-    if (!arguments || arguments->isEmpty() || !sameProgram(arguments->first(), program()))
+    const std::optional<QString> started = entryProgram(file.readAll());
+    if (!started || !sameProgram(*started, program()))
         return Status::notRegistered;
     return Status::enabled;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/LoginItem.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -29,6 +30,11 @@ public:
     // The arguments of an Exec value (quotes and escapes undone); nothing when
     // it is malformed.
     static std::optional<QStringList> execArguments(const QString& value);
+    // The whole entry that starts `program` at login.
+    static QByteArray entryText(const QString& program);
+    // The program an entry starts at login; nothing when the entry is
+    // switched off or its Exec line is missing or malformed.
+    static std::optional<QString> entryProgram(const QByteArray& entry);
 
 private:
     std::optional<QString> program_;
