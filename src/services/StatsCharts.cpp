@@ -55,9 +55,7 @@ DateInterval timelineDomain(const QList<trackedTime::Session>& sessions, const Q
     if (!lower.isValid())
         lower = first;
     const QDateTime last = sessions.isEmpty() ? now : sessions.last().end;
-    const QDateTime upper = std::min(std::max(last, now).addSecs(3600), today.end);
-    // A clock set before today's sessions cannot turn the scale around.
-    return DateInterval{lower, std::max(upper, lower.addSecs(3600))};
+    return DateInterval{lower, std::min(std::max(last, now).addSecs(3600), today.end)};
 }
 
 QList<QDateTime> timelineMarks(const DateInterval& domain, const Calendar& current) {

@@ -1,9 +1,9 @@
 #include "services/StatsView.h"
 
+#include "StatsStore.h"
 #include "model/Store.h"
 #include "services/BatmanTile.h"
 #include "services/StatsCharts.h"
-#include "support/StoreEnvironment.h"
 #include "support/WidgetTesting.h"
 #include "ui/Controls.h"
 
@@ -20,29 +20,14 @@ namespace {
 
 using Range = stats::Range;
 
-QDateTime utc(int y, int m, int d, int h, int min = 0) {
-    return QDateTime(QDate(y, m, d), QTime(h, min), Qt::UTC);
-}
-
-// A store kept in London. Sunday 25 October 2026 has 25 hours: 01:00 to
-// 02:00 comes twice.
-struct StatsPage : ::testing::Test {
-    StoreEnvironment env;
-    ScopedCalendar london{"Europe/London", QStringLiteral("en_GB")};
-    std::unique_ptr<Store> store;
+struct StatsPage : LondonStore {
     TaskCategory work = TaskCategory::make(QStringLiteral("Work"), QStringLiteral("#74C0FC"));
     TaskCategory personal = TaskCategory::make(QStringLiteral("Personal"), QStringLiteral("#FF8787"));
 
     Store& open(const QDateTime& now) {
-        env.clock.set(now);
-        store = std::make_unique<Store>(env.services());
-        store->setTasks({});
+        LondonStore::open(now);
         store->setCategories({work, personal});
         return *store;
-    }
-    Calendar cal() const { return Calendar::current(); }
-    QDateTime local(int y, int m, int d, int h, int min = 0) const {
-        return cal().moment(QDate(y, m, d), QTime(h, min));
     }
     QUuid add(const QString& title, std::optional<QUuid> category,
               const QList<std::pair<QDateTime, std::optional<QDateTime>>>& spans) {
