@@ -222,6 +222,32 @@ TEST_F(StatsPage, LongerRangesAverageOverAllTheirDaysAndStackTheDayBars) {
     EXPECT_EQ(view->headline()->totalText(), "4h");
 }
 
+// The average divides by every day of the range, however few had time.
+TEST_F(StatsPage, TheHeadlineDividesTheTotalByTheRangesDays) {
+    const struct {
+        double seconds; // tracked this morning
+        Range range;
+        const char* total;
+        const char* subtitle;
+    } cases[] = {
+        {45, Range::today, "<1m", "since midnight"},
+        {45, Range::month, "<1m", "<1m per day on average"},
+        {14 * 3600, Range::week, "14h", "2h per day on average"},
+        {14 * 3600, Range::month, "14h", "28m per day on average"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.subtitle);
+        open(local(2026, 6, 10, 23, 59));
+        const QDateTime start = local(2026, 6, 10, 9);
+        add("Deep work", work.id, {{start, start.addMSecs(qint64(c.seconds * 1000))}});
+        auto view = page();
+        view->setRange(c.range);
+        EXPECT_EQ(view->headline()->totalText(), c.total);
+        EXPECT_EQ(view->headline()->subtitleText(), c.subtitle);
+        EXPECT_NE(view->chart(), StatsView::Chart::empty);
+    }
+}
+
 // The big figure rolls to a new range's value; a figure that moves with the
 // clock does not.
 TEST_F(StatsPage, OnlyARangeChangeRollsTheBigFigure) {
