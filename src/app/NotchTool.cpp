@@ -5,6 +5,7 @@
 #include "model/Store.h"
 #include "platform/Clock.h"
 #include "services/KeepAwakeControl.h"
+#include "services/StatsView.h"
 #include "tasks/TaskDetailView.h"
 #include "tasks/TodayView.h"
 #include "ui/Colors.h"
@@ -376,6 +377,10 @@ QList<NotchTool> makeTools() {
     meetings.banners = {{Kind::callOffer, callOfferBanner}, {Kind::captions, captionsBanner}};
     meetings.watch = [](const NotchToolContext& c, QObject* receiver, const std::function<void()>& changed) {
         QObject::connect(&c.features.transcriber, &MeetingTranscriber::changed, receiver, changed);
+    };
+
+    entry(Tab::stats).page = [](const NotchToolContext& c, NotchModel&, QWidget* parent) -> QWidget* {
+        return new StatsView(c.store, c.clock, parent);
     };
 
     entry(Tab::clipboard).hotKeys = {

@@ -140,11 +140,11 @@ struct ToolPages : ::testing::Test {
 
 } // namespace
 
-TEST_F(ToolPages, OnlyTodayHasAPageAndItsVariantIsTheOpenTask) {
+TEST_F(ToolPages, TodayAndStatsHaveAPageAndTodaysVariantIsTheOpenTask) {
     for (const Tab tab : NotchModel::allTabs()) {
         SCOPED_TRACE(NotchModel::tabRaw(tab).toStdString());
         std::unique_ptr<QWidget> page(pages(tab, &parent));
-        EXPECT_EQ(page != nullptr, tab == Tab::today);
+        EXPECT_EQ(page != nullptr, tab == Tab::today || tab == Tab::stats);
     }
     const NotchTool& today = notchTool(Tab::today);
     ASSERT_TRUE(today.pageVariant);

@@ -1,0 +1,199 @@
+#include "services/BatmanTile.h"
+
+#include "services/StatsRanges.h"
+#include "ui/Controls.h"
+#include "ui/Format.h"
+#include "ui/Shadow.h"
+#include "ui/Symbols.h"
+#include "ui/Theme.h"
+
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <optional>
+
+namespace {
+
+constexpr double sidePadding = 12;
+constexpr double verticalPadding = 7;
+constexpr double emblemSpacing = 10;
+constexpr double lineSpacing = 1;
+constexpr double shareSpacing = 4;
+
+const QFont& captionFont() {
+    static const QFont f = [] {
+        QFont font = Symbols::systemFont(10, QFont::Bold);
+        font.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
+        return font;
+    }();
+    return f;
+}
+
+const QFont& valueFont() {
+    static const QFont f = Symbols::systemFont(17, QFont::Bold, true);
+    return f;
+}
+
+const QFont& shareFont() {
+    static const QFont f = Symbols::systemFont(11, QFont::Normal);
+    return f;
+}
+
+const QString& caption() {
+    static const QString s = QStringLiteral("Batman hours");
+    return s;
+}
+
+// The value line holds two fonts on one baseline.
+double valueAscent() {
+    return std::max(QFontMetricsF(valueFont()).ascent(), QFontMetricsF(shareFont()).ascent());
+}
+
+double valueLineHeight() {
+    return std::ceil(valueAscent() +
+                     std::max(QFontMetricsF(valueFont()).descent(), QFontMetricsF(shareFont()).descent()));
+}
+
+double captionHeight() {
+    return std::ceil(QFontMetricsF(captionFont()).height());
+}
+
+} // namespace
+
+// ---- BatEmblem
+
+QPainterPath BatEmblem::shape(double width) {
+    // The right half on a 100 × 33 grid, from between the ears round the
+    // wing to the tail; the left half runs back along its mirror image.
+    struct Segment {
+        std::optional<QPointF> control; // none: a straight line
+        QPointF end;
+    };
+    const QPointF top(50, 7);
+    const Segment half[] = {
+        {std::nullopt, {53.5, 0.5}},                                    // ear
+        {std::nullopt, {55.5, 8}},       {QPointF(58, 9.5), {62, 8.5}}, // head
+        {QPointF(84, 8), {99, 1.5}},                                    // the wing's upper edge
+        {QPointF(92, 9), {91, 19}},                                     // its tip
+        {QPointF(83, 13.5), {75, 22.5}},                                // the scallops underneath
+        {QPointF(67, 17), {61, 26}},     {QPointF(54, 24.5), {50, 33}}, // tail
+    };
+    const auto mirrored = [](QPointF p) { return QPointF(100 - p.x(), p.y()); };
+    QPainterPath path(top);
+    for (const Segment& s : half) {
+        if (s.control)
+            path.quadTo(*s.control, s.end);
+        else
+            path.lineTo(s.end);
+    }
+    const int count = int(std::size(half));
+    for (int i = count - 1; i >= 0; --i) {
+        const QPointF to = mirrored(i > 0 ? half[i - 1].end : top);
+        if (half[i].control)
+            path.quadTo(mirrored(*half[i].control), to);
+        else
+            path.lineTo(to);
+    }
+    path.closeSubpath();
+    QTransform scale;
+    scale.scale(width / 100.0, height(width) / 33.0);
+    return scale.map(path);
+}
+
+void BatEmblem::paint(QPainter& painter, const QPointF& origin, double width) {
+    const QPainterPath bat = shape(width).translated(origin);
+    paintSoftShadow(painter, bat, QColor::fromRgbF(0, 0, 0, 0.6f), 1.5, QPointF(0, 1));
+    QLinearGradient fill(origin, origin + QPointF(0, height(width)));
+    fill.setColorAt(0, Theme::grey(0.8));
+    fill.setColorAt(1, Theme::grey(0.68));
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawPath(bat);
+    painter.restore();
+}
+
+// ---- BatmanTile
+
+BatmanTile::BatmanTile(double seconds, double total, QWidget* parent)
+    : QWidget(parent), seconds_(seconds), total_(total) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setToolTip(QStringLiteral("Time tracked between 1am and 5am"));
+}
+
+void BatmanTile::setFigures(double seconds, double total) {
+    if (seconds == seconds_ && total == total_)
+        return;
+    const QString value = valueText();
+    const auto share = shareText();
+    seconds_ = seconds;
+    total_ = total;
+    if (value == valueText() && share == shareText())
+        return;
+    updateGeometry();
+    update();
+}
+
+QString BatmanTile::valueText() const {
+    return seconds_ > 0 ? formatDuration(seconds_) : QStringLiteral("0h");
+}
+
+std::optional<QString> BatmanTile::shareText() const {
+    const std::optional<int> share = stats::lateNightShare(seconds_, total_);
+    if (!share)
+        return std::nullopt;
+    return QString::number(*share) + u'%';
+}
+
+QSize BatmanTile::sizeHint() const {
+    double line = QFontMetricsF(valueFont()).horizontalAdvance(valueText());
+    if (const auto share = shareText())
+        line += shareSpacing + QFontMetricsF(shareFont()).horizontalAdvance(*share);
+    const double text = std::max(QFontMetricsF(captionFont()).horizontalAdvance(caption()), line);
+    const double w = 2 * sidePadding + emblemWidth + emblemSpacing + text;
+    const double h = 2 * verticalPadding + captionHeight() + lineSpacing + valueLineHeight();
+    return {int(std::ceil(w)), int(std::ceil(h))};
+}
+
+void BatmanTile::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const QRectF r(rect());
+    QLinearGradient ground(r.topLeft(), r.bottomLeft());
+    ground.setColorAt(0, Theme::grey(0.16));
+    ground.setColorAt(1, Theme::grey(0.07));
+    p.setPen(Qt::NoPen);
+    p.setBrush(ground);
+    p.drawRoundedRect(r, radius, radius);
+    p.setPen(QPen(whiteAt(0.1), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
+
+    const double cy = r.height() / 2;
+    BatEmblem::paint(p, QPointF(sidePadding, cy - BatEmblem::height(emblemWidth) / 2), emblemWidth);
+
+    const double x = sidePadding + emblemWidth + emblemSpacing;
+    const double textWidth = std::max(0.0, r.width() - x - sidePadding);
+    const double top = cy - (captionHeight() + lineSpacing + valueLineHeight()) / 2;
+    p.setFont(captionFont());
+    p.setPen(whiteAt(0.5));
+    p.drawText(QRectF(x, top, textWidth, captionHeight()), Qt::AlignLeft | Qt::AlignVCenter, caption());
+
+    const double baseline = top + captionHeight() + lineSpacing + valueAscent();
+    p.setFont(valueFont());
+    p.setPen(Qt::white);
+    const QString value = valueText();
+    p.drawText(QPointF(x, baseline), value);
+    if (const auto share = shareText()) {
+        p.setFont(shareFont());
+        p.setPen(whiteAt(0.4));
+        p.drawText(QPointF(x + QFontMetricsF(valueFont()).horizontalAdvance(value) + shareSpacing, baseline),
+                   *share);
+    }
+}
