@@ -100,6 +100,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setOpacity(over_ ? 0.4 : 1.0);
+        p.setPen(whiteAt(0.45));
         Symbols::drawTabular(p, QPointF(0, 0), time_, timeFont());
         p.setPen(Qt::NoPen);
         p.setBrush(color_);
