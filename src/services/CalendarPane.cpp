@@ -186,22 +186,20 @@ CalendarPane::CalendarPane(CalendarModel& calendar, Store& store, const Clock& c
     connect(week_, &QAbstractButton::clicked, this, [this] { setWeekly(true); });
 
     prompt_ = new QWidget(card);
-    auto* promptLayout = new QVBoxLayout(prompt_);
-    promptLayout->setContentsMargins(0, 0, 0, 0);
-    promptLayout->setSpacing(10);
-    promptLayout->addStretch(1);
-    promptLayout->addWidget(new SymbolView(QStringLiteral("calendar"), 22, QFont::Normal, whiteAt(0.35), prompt_),
-                            0, Qt::AlignHCenter);
+    QVBoxLayout* promptLayout = centredNotice(prompt_, QStringLiteral("calendar"), 22, 0.35, 10);
     message_ = styledLabel(new QLabel(prompt_), Symbols::systemFont(11, QFont::Normal), whiteAt(0.45));
     message_->setAlignment(Qt::AlignCenter);
     message_->setWordWrap(true);
     promptLayout->addWidget(message_);
-    chip_ = new Chip(QString(), std::nullopt, true, Qt::white, [this] {
-        if (calendar_.access() == CalendarModel::Access::denied)
-            calendar_.openPrivacySettings();
-        else
-            calendar_.requestAccess();
-    }, prompt_);
+    chip_ = new Chip(
+        QString(), std::nullopt, true, Qt::white,
+        [this] {
+            if (calendar_.access() == CalendarModel::Access::denied)
+                calendar_.openPrivacySettings();
+            else
+                calendar_.requestAccess();
+        },
+        prompt_);
     promptLayout->addWidget(chip_, 0, Qt::AlignHCenter);
     promptLayout->addStretch(1);
     column->addWidget(prompt_, 1);
@@ -262,7 +260,8 @@ QString CalendarPane::promptMessage() const {
 }
 
 QString CalendarPane::promptButton() const {
-    return content() == Content::openSettings ? QStringLiteral("Open Settings") : QStringLiteral("Connect Calendar");
+    return content() == Content::openSettings ? QStringLiteral("Open Settings")
+                                              : QStringLiteral("Connect Calendar");
 }
 
 QString CalendarPane::dayTitle(const QDate& day, const QDate& today, const QLocale& locale) {
@@ -294,7 +293,8 @@ QList<CalendarPane::Line> CalendarPane::lines() const {
         }
         return out;
     }
-    const auto first = std::find_if(events.cbegin(), events.cend(), [&](const CalEvent& e) { return e.start > now; });
+    const auto first =
+        std::find_if(events.cbegin(), events.cend(), [&](const CalEvent& e) { return e.start > now; });
     const qsizetype k = first - events.cbegin();
     const Line marker{Kind::nowMarker, formatClock(now, cal), {}, false};
     for (qsizetype i = 0; i < events.size(); ++i) {

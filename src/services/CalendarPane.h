@@ -41,7 +41,7 @@ public:
     struct Line {
         enum class Kind { dayTitle, nowMarker, event };
         Kind kind;
-        QString text; // the day title, the marker's time, or the event's time column
+        QString text;  // the day title, the marker's time, or the event's time column
         QString title; // events only
         bool over = false;
         bool operator==(const Line&) const = default;

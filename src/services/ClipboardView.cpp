@@ -42,14 +42,7 @@ QString clipAgeText(const QDateTime& date, const QDateTime& now) {
 }
 
 std::optional<std::pair<qsizetype, qsizetype>> clipHighlight(const QString& text, const QString& query) {
-    qsizetype from = 0;
-    qsizetype to = query.size();
-    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    while (from < to && blank(query.at(from)))
-        ++from;
-    while (to > from && blank(query.at(to - 1)))
-        --to;
-    const QString q = query.mid(from, to - from);
+    const QString q = trimmedClipQuery(query);
     if (q.isEmpty())
         return std::nullopt;
     const qsizetype at = text.indexOf(q, 0, Qt::CaseInsensitive);
@@ -146,15 +139,16 @@ protected:
         const bool focused = edit && edit->hasFocus();
         paintRoundedPanel(p, QRectF(rect()), 9, whiteAt(focused ? 0.1 : 0.06), Qt::transparent);
         const double size = 11;
-        Symbols::draw(p, QRectF(10, 0, size, height()), QStringLiteral("magnifyingglass"), size, QFont::DemiBold,
-                      whiteAt(focused ? 0.8 : 0.4));
+        Symbols::draw(p, QRectF(10, 0, size, height()), QStringLiteral("magnifyingglass"), size,
+                      QFont::DemiBold, whiteAt(focused ? 0.8 : 0.4));
     }
 };
 
 // A symbol button without a ground: the field's clear button.
 class PlainSymbolButton : public PressButton {
 public:
-    PlainSymbolButton(QString symbol, double size, QColor color, std::function<void()> action, QWidget* parent)
+    PlainSymbolButton(QString symbol, double size, QColor color, std::function<void()> action,
+                      QWidget* parent)
         : PressButton(std::move(action), parent), symbol_(std::move(symbol)), size_(size),
           color_(std::move(color)) {
         setFixedSize(int(std::ceil(size_)) + 4, int(std::ceil(size_)) + 4);
@@ -263,7 +257,8 @@ double ClipCard::trailingPadding() const {
 }
 
 QString ClipCard::pinHelp() const {
-    return item_.pinned ? QStringLiteral("Unpin") : QStringLiteral("Pin: keep it at the top, even after a restart");
+    return item_.pinned ? QStringLiteral("Unpin")
+                        : QStringLiteral("Pin: keep it at the top, even after a restart");
 }
 
 QMenu* ClipCard::buildMenu(QWidget* parent) {
@@ -284,7 +279,8 @@ void ClipCard::togglePin() {
 
 void ClipCard::placePin() {
     const QRectF r = cardRect();
-    pin_->move(int(std::lround(r.right() - 4 - pin_->width())), int(std::lround(r.bottom() - bottomRowHeight)));
+    pin_->move(int(std::lround(r.right() - 4 - pin_->width())),
+               int(std::lround(r.bottom() - bottomRowHeight)));
 }
 
 void ClipCard::resizeEvent(QResizeEvent* event) {
@@ -379,8 +375,8 @@ void ClipCard::paintPreview(QPainter& p, const QRectF& area) {
             fileIcon.paint(&p, icon.toRect());
         else
             Symbols::draw(p, icon, QStringLiteral("doc"), 30, QFont::Normal, whiteAt(0.6));
-        const WrappedText name(previewText(), Symbols::systemFont(11, QFont::Medium), area.width() - 2 * inset, 2,
-                               true);
+        const WrappedText name(previewText(), Symbols::systemFont(11, QFont::Medium),
+                               area.width() - 2 * inset, 2, true);
         name.draw(p, QPointF(icon.left(), icon.bottom() + 6), Theme::text);
         break;
     }
@@ -393,8 +389,9 @@ void ClipCard::paintBottomRow(QPainter& p, const QRectF& row) {
     const QColor color = whiteAt(0.35 + 0.45 * h);
     double x = row.left() + inset;
     const QSizeF symbol = Symbols::sizeOf(kindSymbol(), 9);
-    Symbols::draw(p, QRectF(x, row.top() + (row.height() - symbol.height()) / 2, symbol.width(), symbol.height()),
-                  kindSymbol(), 9, QFont::Bold, color);
+    Symbols::draw(
+        p, QRectF(x, row.top() + (row.height() - symbol.height()) / 2, symbol.width(), symbol.height()),
+        kindSymbol(), 9, QFont::Bold, color);
     x += symbol.width() + 4;
     const QFont font = Symbols::systemFont(10, QFont::Normal);
     const double right = row.right() - trailingPadding();
@@ -408,9 +405,10 @@ void ClipCard::paintBottomRow(QPainter& p, const QRectF& row) {
     p.setPen(color);
     p.setFont(font);
     const double ageRight = right - (copy.isEmpty() ? 0 : copyWidth + 4);
-    const QString age = QFontMetricsF(font).elidedText(ageText(), Qt::ElideRight, std::max(0.0, ageRight - x));
-    p.drawText(QRectF(x, row.top(), std::max(0.0, ageRight - x), row.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               age);
+    const QString age =
+        QFontMetricsF(font).elidedText(ageText(), Qt::ElideRight, std::max(0.0, ageRight - x));
+    p.drawText(QRectF(x, row.top(), std::max(0.0, ageRight - x), row.height()),
+               Qt::AlignLeft | Qt::AlignVCenter, age);
     if (!copy.isEmpty()) {
         p.save();
         p.setOpacity(p.opacity() * h);
@@ -454,8 +452,8 @@ ClipboardView::ClipboardView(ClipboardMonitor& clipboard, Store& store, const Cl
     search_->setPalette(palette);
     search_->installEventFilter(this);
     boxLayout->addWidget(search_, 1);
-    clearQuery_ = new PlainSymbolButton(QStringLiteral("xmark.circle.fill"), 11, whiteAt(0.4),
-                                        [this] { setQuery(QString()); }, box);
+    clearQuery_ = new PlainSymbolButton(
+        QStringLiteral("xmark.circle.fill"), 11, whiteAt(0.4), [this] { setQuery(QString()); }, box);
     clearQuery_->hide();
     boxLayout->addWidget(clearQuery_, 0, Qt::AlignVCenter);
     header->addWidget(box, 0, Qt::AlignVCenter);
@@ -474,24 +472,21 @@ ClipboardView::ClipboardView(ClipboardMonitor& clipboard, Store& store, const Cl
     size->setToolTip(QStringLiteral("How many clippings to keep (pinned ones don't count)"));
     size_ = size;
     header->addWidget(size_, 0, Qt::AlignVCenter);
-    clear_ = new Chip(QStringLiteral("Clear"), QStringLiteral("trash"), false, Qt::white,
-                      [this] { clipboard_.clearUnpinned(); }, this);
+    clear_ = new Chip(
+        QStringLiteral("Clear"), QStringLiteral("trash"), false, Qt::white,
+        [this] { clipboard_.clearUnpinned(); }, this);
     clear_->setToolTip(QStringLiteral("Clear the history. Pinned clippings stay."));
     header->addWidget(clear_, 0, Qt::AlignVCenter);
     page->addLayout(header);
 
     empty_ = new QWidget(this);
-    auto* emptyLayout = new QVBoxLayout(empty_);
-    emptyLayout->setContentsMargins(0, 0, 0, 0);
-    emptyLayout->setSpacing(8);
-    emptyLayout->addStretch(1);
-    emptyLayout->addWidget(new SymbolView(QStringLiteral("doc.on.clipboard"), 26, QFont::Normal, whiteAt(0.25), empty_),
-                           0, Qt::AlignHCenter);
+    QVBoxLayout* emptyLayout = centredNotice(empty_, QStringLiteral("doc.on.clipboard"), 26, 0.25, 8);
     QLabel* first = centredLabel(empty_, Symbols::systemFont(12, QFont::Normal), 0.4);
     first->setText(QStringLiteral("Copy something — text, images or files show up here."));
     emptyLayout->addWidget(first);
     QLabel* second = centredLabel(empty_, Symbols::systemFont(11, QFont::Normal), 0.25);
-    second->setText(QStringLiteral("Kept in memory only, except what you pin. Password managers are ignored."));
+    second->setText(
+        QStringLiteral("Kept in memory only, except what you pin. Password managers are ignored."));
     emptyLayout->addWidget(second);
     emptyLayout->addStretch(1);
     page->addWidget(empty_, 1);
@@ -547,7 +542,8 @@ QString ClipboardView::noMatchText() const {
 }
 
 QString ClipboardView::historyLabel() const {
-    return QString::number(clipboard_.recentItems().size()) + u'/' + QString::number(store_.settings().clipboardLimit);
+    return QString::number(clipboard_.recentItems().size()) + u'/' +
+           QString::number(store_.settings().clipboardLimit);
 }
 
 QList<std::pair<QString, qint64>> ClipboardView::historySizeItems() const {
@@ -661,7 +657,8 @@ void ClipboardView::refresh(bool animate) {
 
 void ClipboardView::placeGrid() {
     const QRect place = gridPlace_->geometry();
-    scroll_->setGeometry(place.adjusted(-int(gridPadding), -int(gridPadding), int(gridPadding), int(gridPadding)));
+    scroll_->setGeometry(
+        place.adjusted(-int(gridPadding), -int(gridPadding), int(gridPadding), int(gridPadding)));
     scroll_->raise();
 }
 
@@ -686,6 +683,7 @@ void ClipboardView::layoutGrid() {
                                      int(std::lround(a.y() + (target.y() - a.y()) * t)), target.width(),
                                      target.height()));
     }
-    const double height = rows == 0 ? 0 : 2 * gridPadding + rows * ClipCard::height + (rows - 1) * gridSpacing;
+    const double height =
+        rows == 0 ? 0 : 2 * gridPadding + rows * ClipCard::height + (rows - 1) * gridSpacing;
     grid_->setMinimumHeight(int(std::ceil(height)));
 }

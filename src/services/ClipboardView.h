@@ -126,7 +126,9 @@ public:
     // notch; when the clipboard did not take it, says so and stays open.
     void copy(const ClipItem& item);
     static QString copiedText() { return QStringLiteral("Copied"); }
-    static QString notCopiedText() { return QStringLiteral("Couldn't copy — another app holds the clipboard"); }
+    static QString notCopiedText() {
+        return QStringLiteral("Couldn't copy — another app holds the clipboard");
+    }
 
     static constexpr int columns = 5;
     static constexpr double gridSpacing = 10;

@@ -1,9 +1,11 @@
 #include "services/PaneParts.h"
 
+#include "ui/Controls.h"
 #include "ui/Symbols.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -98,4 +100,14 @@ void SymbolView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     Symbols::draw(p, QRectF(rect()), symbol_, size_, weight_, color_);
+}
+
+QVBoxLayout* centredNotice(QWidget* box, const QString& symbol, double size, double opacity, int spacing) {
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    layout->addStretch(1);
+    layout->addWidget(new SymbolView(symbol, size, QFont::Normal, whiteAt(opacity), box), 0,
+                      Qt::AlignHCenter);
+    return layout;
 }

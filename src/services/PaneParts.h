@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class QPainter;
+class QVBoxLayout;
 
 // Small pieces the desk pages share.
 
@@ -61,3 +62,7 @@ private:
     QFont::Weight weight_;
     QColor color_;
 };
+
+// A column centred in `box`: a stretch, `symbol` in white at `opacity`, and
+// whatever the caller adds; the caller ends it with a stretch.
+QVBoxLayout* centredNotice(QWidget* box, const QString& symbol, double size, double opacity, int spacing);

@@ -85,7 +85,8 @@ TEST_F(CalendarPaneFixture, TheDayListDimsWhatIsOverAndMarksNowAboveTheFirstEven
     EXPECT_EQ(view.title(), "Today");
     EXPECT_EQ(view.dateText(), "Mon 2 Mar");
     EXPECT_TRUE(view.dayButton()->isChecked());
-    EXPECT_EQ(described(), (QStringList{"~09:00 Stand-up", "10:30 Design review", "now 11:00", "14:00 Dentist"}));
+    EXPECT_EQ(described(),
+              (QStringList{"~09:00 Stand-up", "10:30 Design review", "now 11:00", "14:00 Dentist"}));
     render(view, "services", "calendar-day");
 
     // Every event begun: the marker after the last; none begun: before the first.
@@ -121,9 +122,8 @@ TEST_F(CalendarPaneFixture, WeekWritesTheSettingReloadsSevenDaysAndGroupsByStart
     EXPECT_EQ(calendars.requests[0].end, local(9, 0, 0).toUTC());
     calendars.answerAll();
     QApplication::processEvents();
-    EXPECT_EQ(described(), (QStringList{"# Sunday 1", "22:00 Night shift",
-                                        "# Today", "~09:00 Stand-up", "# Wednesday 4", "09:30 Planning",
-                                        "16:00 Gym"}));
+    EXPECT_EQ(described(), (QStringList{"# Sunday 1", "22:00 Night shift", "# Today", "~09:00 Stand-up",
+                                        "# Wednesday 4", "09:30 Planning", "16:00 Gym"}));
     render(view, "services", "calendar-week");
 
     // Pressing Week again writes the same value and reloads nothing.
@@ -157,7 +157,8 @@ TEST_F(CalendarPaneFixture, WithoutAccessThePromptAsksForItAndTheAnswerFillsTheP
     CalendarPane& view = show();
     EXPECT_EQ(view.content(), Content::connect);
     EXPECT_EQ(view.promptButton(), "Connect Calendar");
-    EXPECT_EQ(view.promptMessage(), "See today's events beside your tasks. Read-only, stays on this computer.");
+    EXPECT_EQ(view.promptMessage(),
+              "See today's events beside your tasks. Read-only, stays on this computer.");
     EXPECT_TRUE(calendars.requests.isEmpty());
     render(view, "services", "calendar-connect");
 

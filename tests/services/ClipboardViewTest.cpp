@@ -46,7 +46,8 @@ struct ClipboardViewFixture : ::testing::Test {
     ClipboardView& makePage(QSize size = QSize(680, 380)) {
         page = std::make_unique<ClipboardView>(
             monitor, *store, env.clock,
-            ClipboardView::Notch{.toast = [this](const QString& t) { toasts << t; }, .collapse = [this] { ++collapses; }});
+            ClipboardView::Notch{.toast = [this](const QString& t) { toasts << t; },
+                                 .collapse = [this] { ++collapses; }});
         page->resize(size);
         page->show();
         QApplication::processEvents();
@@ -178,8 +179,8 @@ TEST(ClipAge, NumericNarrowUnits) {
         const char* text;
     };
     const Case cases[] = {
-        {0, "0s ago"},         {59, "59s ago"},         {60, "1m ago"},    {3599, "59m ago"},
-        {3600, "1h ago"},      {86399, "23h ago"},      {86400, "1d ago"}, {7 * 86400, "1w ago"},
+        {0, "0s ago"},           {59, "59s ago"},         {60, "1m ago"},    {3599, "59m ago"},
+        {3600, "1h ago"},        {86399, "23h ago"},      {86400, "1d ago"}, {7 * 86400, "1w ago"},
         {40 * 86400, "1mo ago"}, {400 * 86400, "1y ago"}, {-30, "0s ago"}, // a clock set back
     };
     for (const Case& c : cases) {
