@@ -1,6 +1,7 @@
 #include "app/NotchTool.h"
 
 #include "StoreHarness.h"
+#include "app/ExpandedView.h"
 #include "app/NotchFeatures.h"
 #include "services/CalendarModel.h"
 #include "services/CalendarPane.h"
@@ -89,4 +90,37 @@ TEST_F(DeskPages, TheTodayPageHoldsTheCalendarPaneInItsSideColumn) {
     features.calendar = nullptr;
     std::unique_ptr<QWidget> bare(page(Tab::today));
     EXPECT_FALSE(static_cast<TodayView*>(bare.get())->sideColumn()->findChild<CalendarPane*>());
+}
+
+TEST_F(DeskPages, TheOpenPanelRendersTodayWithItsAgendaAndTheClipboard) {
+    const QDate today = store->calendar().date(h.clock.now());
+    const auto at = [&](int hour) { return store->calendar().moment(today, QTime(hour, 0)); };
+    calendars.calendars = {{"work", "Work", "#74c0fc"}};
+    calendars.occurrences = {{"a", QStringLiteral("Stand-up"), at(9), at(10), false, "work"},
+                             {"b", QStringLiteral("Lunch with Sam at the new place on the corner"), at(12),
+                              at(13), false, "work"}};
+    StoreHarness::addTask(*store, "Write the report");
+    pasteboard.offerText("Pick up the parcel before six");
+    clipboard.poll();
+    NotchMetrics notch;
+    notch.width = 198;
+    notch.height = 32;
+    notch.hasNotch = true;
+    model->setMetrics(notch);
+    model->expand(Tab::today);
+    ExpandedView view(*store, *model, features, h.clock, notchPages(*tools, *model));
+    view.resize(760 - 28, 440);
+    view.show();
+    QApplication::processEvents();
+    calendars.answerAll();
+    QApplication::processEvents();
+    EXPECT_EQ(calendar->events().size(), 2);
+    const QImage todayShot = widgettest::render(view, "expanded", "today-agenda");
+    EXPECT_GT(widgettest::litPixels(todayShot), 5000);
+
+    model->expand(Tab::clipboard);
+    QApplication::processEvents();
+    ASSERT_TRUE(qobject_cast<ClipboardView*>(view.page()));
+    const QImage clipShot = widgettest::render(view, "expanded", "clipboard");
+    EXPECT_GT(widgettest::litPixels(clipShot), 5000);
 }

@@ -307,7 +307,15 @@ TEST_F(ClipboardViewFixture, TheHistorySizeMenuMarksTheCurrentLimitAndTrimsAtOnc
         titles << title;
     EXPECT_EQ(titles, (QStringList{"Keep last 10", "✓ Keep last 25", "Keep last 50", "Keep last 100"}));
 
-    view.chooseHistorySize(10);
+    auto* size = static_cast<MenuButton*>(view.historySizeButton());
+    EXPECT_EQ(size->toolTip(), "How many clippings to keep (pinned ones don't count)");
+    click(*size);
+    QMenu* menu = size->openMenu();
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menuTexts(menu), titles);
+    EXPECT_EQ(clippedMenuItem(*menu), QString());
+    renderMenu(*menu, "services", "clipboard-history-size");
+    menuAction(menu, "Keep last 10")->trigger();
     EXPECT_EQ(store->settings().clipboardLimit, 10);
     EXPECT_EQ(monitor.recentItems().size(), 10);
     EXPECT_EQ(monitor.pinnedItems().size(), 1);
