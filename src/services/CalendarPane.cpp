@@ -277,7 +277,7 @@ QList<CalendarPane::Line> CalendarPane::lines() const {
     const QList<CalEvent> events = calendar_.events();
     const auto eventLine = [&](const CalEvent& e) {
         return Line{Kind::event, e.allDay ? QStringLiteral("all-day") : formatClock(e.start, cal), e.title,
-                    e.end < now};
+                    e.color, e.end < now};
     };
     QList<Line> out;
     if (weekly()) {
@@ -287,7 +287,7 @@ QList<CalendarPane::Line> CalendarPane::lines() const {
             const QDate d = cal.date(e.start);
             if (d != day) {
                 day = d;
-                out.append(Line{Kind::dayTitle, dayTitle(d, today, cal.locale()), {}, false});
+                out.append(Line{Kind::dayTitle, dayTitle(d, today, cal.locale()), {}, {}, false});
             }
             out.append(eventLine(e));
         }
@@ -296,7 +296,7 @@ QList<CalendarPane::Line> CalendarPane::lines() const {
     const auto first =
         std::find_if(events.cbegin(), events.cend(), [&](const CalEvent& e) { return e.start > now; });
     const qsizetype k = first - events.cbegin();
-    const Line marker{Kind::nowMarker, formatClock(now, cal), {}, false};
+    const Line marker{Kind::nowMarker, formatClock(now, cal), {}, {}, false};
     for (qsizetype i = 0; i < events.size(); ++i) {
         if (i == k)
             out.append(marker);
@@ -358,8 +358,6 @@ void CalendarPane::rebuild() {
         delete item; // a day's group with it
     const bool byDay = weekly();
     listLayout_->setSpacing(byDay ? 10 : int(rowSpacing));
-    const QList<CalEvent> events = calendar_.events();
-    qsizetype e = 0;
     QVBoxLayout* group = nullptr;
     for (const Line& line : std::as_const(lines_)) {
         switch (line.kind) {
@@ -375,7 +373,7 @@ void CalendarPane::rebuild() {
             listLayout_->addWidget(new NowMarker(line.text, list_));
             break;
         case Line::Kind::event: {
-            auto* row = new EventRow(line.text, line.title, events[e++].color, line.over, list_);
+            auto* row = new EventRow(line.text, line.title, line.color, line.over, list_);
             (group ? group : listLayout_)->addWidget(row);
             break;
         }

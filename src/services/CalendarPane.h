@@ -2,6 +2,7 @@
 
 #include "services/CalendarModel.h"
 
+#include <QColor>
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -43,6 +44,7 @@ public:
         Kind kind;
         QString text;  // the day title, the marker's time, or the event's time column
         QString title; // events only
+        QColor color;  // events only: the calendar's
         bool over = false;
         bool operator==(const Line&) const = default;
     };

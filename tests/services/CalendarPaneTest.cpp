@@ -202,3 +202,20 @@ TEST_F(CalendarPaneFixture, AHiddenPaneLoadsNothingAndTakesTheSettingWhenItShows
     ASSERT_EQ(calendars.requests.size(), 1);
     EXPECT_EQ(calendars.requests[0].end, local(9, 0, 0).toUTC());
 }
+
+TEST_F(CalendarPaneFixture, AnEventTakesItsCalendarsColourAndFollowsAChangeOfIt) {
+    event("a", 2, 14, 0, 2, 15, 0, "Dentist");
+    makeModel(Calendars::Access::granted);
+    CalendarPane& view = show();
+    ASSERT_EQ(view.lines().size(), 2);
+    EXPECT_EQ(view.lines()[1].color, QColor("#4dabf7"));
+    const QList<QWidget*> before = view.findChildren<QWidget*>();
+
+    calendars.calendars[0].colorHex = "#ff8787";
+    calendars.announceChange();
+    calendars.answerAll();
+    QApplication::processEvents();
+    EXPECT_EQ(view.lines()[1].color, QColor("#ff8787"));
+    // The rows were built anew with it.
+    EXPECT_NE(view.findChildren<QWidget*>(), before);
+}
