@@ -4,6 +4,8 @@
 #include "mascot/JorvSprite.h"
 #include "model/Store.h"
 #include "platform/Clock.h"
+#include "services/CalendarPane.h"
+#include "services/ClipboardView.h"
 #include "services/KeepAwakeControl.h"
 #include "services/StatsView.h"
 #include "tasks/TaskDetailView.h"
@@ -35,6 +37,17 @@ bool keepAwakeOn(const NotchFeatures& f) {
 
 // MARK: Today
 
+std::function<QWidget*(QWidget*)> calendarPaneFactory(const NotchToolContext& c) {
+    CalendarModel* calendar = c.features.calendar;
+    if (!calendar)
+        return {};
+    Store* store = &c.store;
+    const Clock* clock = &c.clock;
+    return [calendar, store, clock](QWidget* parent) -> QWidget* {
+        return new CalendarPane(*calendar, *store, *clock, parent);
+    };
+}
+
 QWidget* todayPage(const NotchToolContext& c, NotchModel& model, QWidget* parent) {
     QPointer<NotchModel> notch(&model);
     const TaskNavigation navigation{
@@ -61,9 +74,9 @@ QWidget* todayPage(const NotchToolContext& c, NotchModel& model, QWidget* parent
             cat->setFacingRight(true);
             return cat;
         },
-        // The media and calendar subsystems bring their own.
+        // The media subsystem brings its own.
         .musicCard = {},
-        .calendarPane = {},
+        .calendarPane = calendarPaneFactory(c),
         .trackTitle = [f]() -> std::optional<QString> {
             if (const auto track = f->music.track())
                 return track->title;
@@ -104,6 +117,27 @@ void todayWingInput(const NotchToolContext& c, WingInput& in) {
     if (const auto entry = c.store.runningEntry())
         in.runningEntryStart = entry->start;
     in.lateNight = c.store.isLateNight(in.now);
+}
+
+// MARK: Clipboard
+
+QWidget* clipboardPage(const NotchToolContext& c, NotchModel& model, QWidget* parent) {
+    if (!c.features.clipboard)
+        return nullptr;
+    QPointer<NotchModel> notch(&model);
+    ClipboardView::Notch calls{
+        .toast =
+            [notch](const QString& text) {
+                if (notch)
+                    notch->toast(text);
+            },
+        .collapse =
+            [notch] {
+                if (notch)
+                    notch->collapse();
+            },
+    };
+    return new ClipboardView(*c.features.clipboard, c.store, c.clock, calls, parent);
 }
 
 // MARK: Now Playing
@@ -383,10 +417,12 @@ QList<NotchTool> makeTools() {
         return new StatsView(c.store, c.clock, parent);
     };
 
-    entry(Tab::clipboard).hotKeys = {
+    NotchTool& clipboard = entry(Tab::clipboard);
+    clipboard.hotKeys = {
         {ShortcutAction::clipboard,
          [](const NotchToolContext&, NotchModel& model) { model.toggle(Tab::clipboard); }},
     };
+    clipboard.page = clipboardPage;
 
     NotchTool& passwords = entry(Tab::passwords);
     // Remembering the front app and unlocking come with the vault.

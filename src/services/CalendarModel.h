@@ -69,6 +69,8 @@ public:
     QList<CalEvent> events() const { return events_; }
     bool weekly() const { return weekly_; }
 
+    // Opens where the user sets up this model's calendars.
+    void openPrivacySettings() { openPrivacySettings(calendars_); }
     // Starts an access request and returns at once.
     void requestAccess();
     // Takes the flag when given; loads today's events (the next 7 days' when

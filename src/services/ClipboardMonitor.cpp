@@ -226,8 +226,7 @@ void ClipboardMonitor::clearUnpinned() {
     setItems(std::move(list));
 }
 
-QList<ClipItem> ClipboardMonitor::filtered(const QString& query) const {
-    // Spaces and tabs only: a line break typed into the query stays part of it.
+QString trimmedClipQuery(const QString& query) {
     qsizetype from = 0;
     qsizetype to = query.size();
     const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
@@ -235,7 +234,11 @@ QList<ClipItem> ClipboardMonitor::filtered(const QString& query) const {
         ++from;
     while (to > from && blank(query.at(to - 1)))
         --to;
-    const QString q = query.mid(from, to - from).toLower();
+    return query.mid(from, to - from);
+}
+
+QList<ClipItem> ClipboardMonitor::filtered(const QString& query) const {
+    const QString q = trimmedClipQuery(query).toLower();
     if (q.isEmpty())
         return items_;
     QList<ClipItem> out;

@@ -16,6 +16,10 @@
 class Clock;
 class Pasteboard;
 
+// A search text without the spaces and tabs at its ends; a line break typed
+// into it stays part of it.
+QString trimmedClipQuery(const QString& query);
+
 // The clipboard history: what the user copies anywhere (text, images, files),
 // newest first below the pinned clippings, which alone are kept in the pins
 // file. Content marked as concealed is never recorded. Main thread only.

@@ -215,11 +215,12 @@ TodayView::TodayView(Store& store, const Clock& clock, TaskNavigation navigation
         if (QWidget* card = parts_.musicCard(side_))
             sideLayout->addWidget(card, 0, Qt::AlignHCenter);
     }
-    if (parts_.calendarPane) {
-        if (QWidget* pane = parts_.calendarPane(side_))
-            sideLayout->addWidget(pane, 0, Qt::AlignHCenter);
-    }
-    sideLayout->addStretch(1);
+    // The calendar pane takes the height that is left.
+    QWidget* pane = parts_.calendarPane ? parts_.calendarPane(side_) : nullptr;
+    if (pane)
+        sideLayout->addWidget(pane, 1);
+    else
+        sideLayout->addStretch(1);
     page->addWidget(side_, 0);
     if (parts_.trackTitle)
         lastTitle_ = parts_.trackTitle();
