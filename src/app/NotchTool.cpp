@@ -3,8 +3,10 @@
 #include "app/NotchFeatures.h"
 #include "mascot/JorvSprite.h"
 #include "model/Store.h"
+#include "platform/Battery.h"
 #include "platform/Clock.h"
 #include "services/KeepAwakeControl.h"
+#include "services/UsageView.h"
 #include "tasks/TaskDetailView.h"
 #include "tasks/TodayView.h"
 #include "ui/Colors.h"
@@ -376,6 +378,12 @@ QList<NotchTool> makeTools() {
     meetings.banners = {{Kind::callOffer, callOfferBanner}, {Kind::captions, captionsBanner}};
     meetings.watch = [](const NotchToolContext& c, QObject* receiver, const std::function<void()>& changed) {
         QObject::connect(&c.features.transcriber, &MeetingTranscriber::changed, receiver, changed);
+    };
+
+    entry(Tab::usage).page = [](const NotchToolContext& c, NotchModel&, QWidget* parent) -> QWidget* {
+        if (!c.features.usage)
+            return nullptr;
+        return new UsageView(*c.features.usage, c.store, Battery::system(), c.clock, parent);
     };
 
     entry(Tab::clipboard).hotKeys = {
