@@ -17,10 +17,10 @@ constexpr double barRadius = 3;
 constexpr double fadedOpacity = 0.35;
 constexpr double labelOpacity = 0.45;
 constexpr double labelSize = 10;
-constexpr double labelGap = 4;    // between the bars' foot and the labels
-constexpr double topMargin = 2;   // so the tallest bar's corners show whole
+constexpr double labelGap = 4;      // between the bars' foot and the labels
+constexpr double topMargin = 2;     // so the tallest bar's corners show whole
 constexpr double groupShare = 0.64; // of a day's column the bar pair takes
-constexpr double pairGap = 2;     // between a day's two bars
+constexpr double pairGap = 2;       // between a day's two bars
 constexpr int screenSide = 0;
 constexpr int trackedSide = 1;
 
@@ -111,7 +111,13 @@ QColor UsageChart::trackedColor(int index) const {
 }
 
 QString UsageChart::weekdayLabel(int index) const {
-    return locale_.dayName(days_.value(index).date.dayOfWeek(), QLocale::NarrowFormat);
+    const int day = days_.value(index).date.dayOfWeek();
+    const QString narrow = locale_.dayName(day, QLocale::NarrowFormat);
+    // The C locale's narrow names are the days' numbers: take the short
+    // name's first letter there.
+    if (narrow.isEmpty() || narrow.front().isDigit())
+        return locale_.dayName(day, QLocale::ShortFormat).left(1);
+    return narrow;
 }
 
 void UsageChart::paintEvent(QPaintEvent*) {
@@ -119,7 +125,8 @@ void UsageChart::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     for (int i = 0; i < int(days_.size()); ++i) {
-        const std::pair<QRectF, QColor> bars[] = {{screenBar(i), screenColor(i)}, {trackedBar(i), trackedColor(i)}};
+        const std::pair<QRectF, QColor> bars[] = {{screenBar(i), screenColor(i)},
+                                                  {trackedBar(i), trackedColor(i)}};
         for (const auto& [r, color] : bars) {
             if (r.height() <= 0)
                 continue;

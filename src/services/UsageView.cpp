@@ -125,7 +125,8 @@ QLabel* symbolLabel(const QString& symbol, double size, const QColor& color, QWi
 }
 
 QString capacityUnit(BatteryInfo::CapacityUnit unit) {
-    return unit == BatteryInfo::CapacityUnit::milliwattHours ? QStringLiteral(" mWh") : QStringLiteral(" mAh");
+    return unit == BatteryInfo::CapacityUnit::milliwattHours ? QStringLiteral(" mWh")
+                                                             : QStringLiteral(" mAh");
 }
 
 Card* newCard(QWidget* parent) {
@@ -180,8 +181,8 @@ void BatteryGlyph::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(body.adjusted(line / 2, line / 2, -line / 2, -line / 2), 4 - line / 2, 4 - line / 2);
     p.setPen(Qt::NoPen);
     p.setBrush(tint(percent_, charging_));
-    p.drawRoundedRect(QRectF(levelInset, body.center().y() - levelHeight / 2, levelWidth(percent_), levelHeight),
-                      2.2, 2.2);
+    p.drawRoundedRect(
+        QRectF(levelInset, body.center().y() - levelHeight / 2, levelWidth(percent_), levelHeight), 2.2, 2.2);
     if (charging_)
         Symbols::draw(p, body, QStringLiteral("bolt.fill"), 8, QFont::Black, Qt::black);
     p.setBrush(whiteAt(0.5));
@@ -201,8 +202,8 @@ BatteryCard::BatteryCard(QWidget* parent) : Card(Theme::card, parent) {
     noneRow->setContentsMargins(0, 0, 0, 0);
     noneRow->setSpacing(5);
     noneRow->addWidget(symbolLabel(QStringLiteral("powerplug"), 11.5, whiteAt(0.4), none_));
-    noneRow->addWidget(styledLabel(new QLabel(noBatteryText(), none_), Symbols::systemFont(11.5, QFont::Normal),
-                                   whiteAt(0.4)));
+    noneRow->addWidget(styledLabel(new QLabel(noBatteryText(), none_),
+                                   Symbols::systemFont(11.5, QFont::Normal), whiteAt(0.4)));
     noneRow->addStretch(1);
     layout->addWidget(none_, 1);
 
@@ -312,7 +313,8 @@ void BatteryCard::setInfo(const std::optional<BatteryInfo>& info) {
         const Metric& m = wanted[i];
         blocks_[i]->setValue(m.value, m.color);
         const bool plain = m.color == QColor(Qt::white);
-        blocks_[i]->setSubLine(m.subLine, plain ? whiteAt(0.35) : withOpacity(m.color, m.color.alphaF() * 0.7));
+        blocks_[i]->setSubLine(m.subLine,
+                               plain ? whiteAt(0.35) : withOpacity(m.color, m.color.alphaF() * 0.7));
     }
 }
 
@@ -386,8 +388,9 @@ void AppRow::refreshLock() {
     const bool isLocked = locked();
     static_cast<LockSwitch*>(lock_)->setLocked(isLocked);
     const QString name = this->name();
-    lock_->setToolTip(isLocked ? QString(QStringLiteral("Stop locking ") + name)
-                               : QString(QStringLiteral("Lock ") + name + QStringLiteral(" with your password")));
+    lock_->setToolTip(isLocked
+                          ? QString(QStringLiteral("Stop locking ") + name)
+                          : QString(QStringLiteral("Lock ") + name + QStringLiteral(" with your password")));
     lock_->setVisible(isLocked || hover_);
     placeLock();
     update();
@@ -431,7 +434,7 @@ void AppRow::paintEvent(QPaintEvent*) {
 
     const double h = height();
     const QRectF icon(rowPadding, (h - iconSide) / 2, iconSide, iconSide);
-    usage_.icon(id_).paint(&p, icon.toAlignedRect());
+    paintAppIcon(p, icon, usage_.icon(id_));
 
     const QFont timeFont = rowTimeFont();
     const double timeWidth = durationWidth();
@@ -526,8 +529,8 @@ QWidget* UsageView::buildChartCard() {
 
     auto* header = new QHBoxLayout;
     header->setSpacing(legendSpacing);
-    header->addWidget(new CaptionLabel(QStringLiteral("chart.bar.fill"), QStringLiteral("Last 7 days"), card), 0,
-                      Qt::AlignVCenter);
+    header->addWidget(new CaptionLabel(QStringLiteral("chart.bar.fill"), QStringLiteral("Last 7 days"), card),
+                      0, Qt::AlignVCenter);
     header->addStretch(1);
     screenLegend_ = new LegendItem(Theme::screenTimePurple, QStringLiteral("Screen"), card);
     trackedLegend_ = new LegendItem(Theme::trackedOrange, QStringLiteral("Tracked"), card);
@@ -548,7 +551,8 @@ QWidget* UsageView::buildAppCard() {
 
     auto* caption = new QHBoxLayout;
     caption->setContentsMargins(2, 0, 0, 0);
-    caption->addWidget(new CaptionLabel(QStringLiteral("square.grid.2x2.fill"), QStringLiteral("By app"), card));
+    caption->addWidget(
+        new CaptionLabel(QStringLiteral("square.grid.2x2.fill"), QStringLiteral("By app"), card));
     column->addLayout(caption);
 
     empty_ = styledLabel(new QLabel(emptyText(), card), Symbols::systemFont(11.5, QFont::Normal),
@@ -642,7 +646,7 @@ void UsageView::refreshDay() {
     const QList<UsageTracker::AppSeconds> apps = usage_.apps(selected_);
     screenTime_->setValue(formatDuration(usage_.total(selected_)), Qt::white);
     if (apps.isEmpty()) {
-        mostUsed_->setIcon({});
+        mostUsed_->setIcon(std::nullopt);
         mostUsed_->setValue(QStringLiteral("—"), Qt::white);
         mostUsed_->setSubLine(std::nullopt, whiteAt(dimOpacity));
     } else {

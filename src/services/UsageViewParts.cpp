@@ -32,7 +32,8 @@ int ceilInt(double v) {
 
 // `text` on one line from `rect`'s left, ending in an ellipsis when it does
 // not fit.
-void drawElided(QPainter& p, const QRectF& rect, const QString& text, const QFont& font, const QColor& color) {
+void drawElided(QPainter& p, const QRectF& rect, const QString& text, const QFont& font,
+                const QColor& color) {
     const QFontMetricsF m(font);
     p.setFont(font);
     p.setPen(color);
@@ -41,6 +42,13 @@ void drawElided(QPainter& p, const QRectF& rect, const QString& text, const QFon
 }
 
 } // namespace
+
+void paintAppIcon(QPainter& painter, const QRectF& rect, const QIcon& icon) {
+    if (icon.isNull())
+        Symbols::draw(painter, rect, QStringLiteral("app"), rect.height(), QFont::Normal, whiteAt(0.55));
+    else
+        icon.paint(&painter, rect.toAlignedRect());
+}
 
 // ---- CaptionLabel
 
@@ -136,7 +144,7 @@ void StatBlock::setSubLine(const std::optional<QString>& text, const QColor& col
     update();
 }
 
-void StatBlock::setIcon(const QIcon& icon) {
+void StatBlock::setIcon(const std::optional<QIcon>& icon) {
     icon_ = icon;
     updateGeometry();
     update();
@@ -146,7 +154,8 @@ QSize StatBlock::sizeHint() const {
     const QFontMetricsF title(titleFont());
     const QFontMetricsF value(valueFont());
     const double iconPart = hasIcon() ? iconSide + iconGap : 0;
-    double width = std::max(title.horizontalAdvance(title_.toUpper()), iconPart + value.horizontalAdvance(value_));
+    double width =
+        std::max(title.horizontalAdvance(title_.toUpper()), iconPart + value.horizontalAdvance(value_));
     double height = title.height() + style_.spacing + value.height();
     if (subLine_) {
         const QFontMetricsF sub(subFont());
@@ -172,7 +181,7 @@ void StatBlock::paintEvent(QPaintEvent*) {
     double x = 0;
     if (hasIcon()) {
         const QRectF iconRect(0, y + (value.height() - iconSide) / 2, iconSide, iconSide);
-        icon_.paint(&p, iconRect.toAlignedRect());
+        paintAppIcon(p, iconRect, *icon_);
         x = iconSide + iconGap;
     }
     drawElided(p, QRectF(x, y, std::max(0.0, w - x), value.height()), value_, valueFont(), valueColor_);

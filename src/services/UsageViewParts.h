@@ -8,8 +8,14 @@
 
 #include <optional>
 
+class QPainter;
+
 // The small painted pieces the Usage page is made of: the cards' captions,
 // the figure blocks and the chart's legend items.
+
+// An application's icon in `rect`; the generic application symbol where the
+// icon theme has none.
+void paintAppIcon(QPainter& painter, const QRectF& rect, const QIcon& icon);
 
 // A symbol and an upper-cased caption: the heading of each card.
 class CaptionLabel : public QWidget {
@@ -54,13 +60,13 @@ public:
     QColor valueColor() const { return valueColor_; }
     std::optional<QString> subLine() const { return subLine_; }
     QColor subColor() const { return subColor_; }
-    bool hasIcon() const { return !icon_.isNull(); }
+    bool hasIcon() const { return icon_.has_value(); }
 
     void setTitle(const QString& title);
     void setValue(const QString& value, const QColor& color);
     void setSubLine(const std::optional<QString>& text, const QColor& color);
-    // An 18 × 18 icon before the value; a null icon shows none.
-    void setIcon(const QIcon& icon);
+    // An 18 × 18 application icon before the value; none shows no icon.
+    void setIcon(const std::optional<QIcon>& icon);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -79,7 +85,7 @@ private:
     QColor valueColor_;
     std::optional<QString> subLine_;
     QColor subColor_;
-    QIcon icon_;
+    std::optional<QIcon> icon_;
 };
 
 // A coloured dot, a title and a duration in the colour, with digits of equal

@@ -102,6 +102,7 @@ double strokeFor(QFont::Weight weight, double size) {
 const QHash<QString, QString>& table() {
     static const QHash<QString, QString> names{
         {"antenna.radiowaves.left.and.right", "cell_tower"},
+        {"app", "crop_square"},
         {"arrow.up", "arrow_upward"},
         {"bell", "notifications"},
         {"bolt.fill", "bolt"},

@@ -28,10 +28,12 @@ struct UsagePageHarness : StoreEnvironment {
     UsagePageHarness() {
         entries.entries = {
             {"org.mozilla.firefox", "Firefox", icon("firefox", QColor(0xFF, 0x8A, 0x3D)), "firefox", ""},
-            {"org.gnome.TextEditor", "Text Editor", icon("editor", QColor(0x4D, 0xA3, 0xFF)), "gnome-text-editor",
+            {"org.gnome.TextEditor", "Text Editor", icon("editor", QColor(0x4D, 0xA3, 0xFF)),
+             "gnome-text-editor", ""},
+            {"org.gnome.Terminal", "Terminal", icon("terminal", QColor(0x55, 0x55, 0x5F)), "gnome-terminal",
              ""},
-            {"org.gnome.Terminal", "Terminal", icon("terminal", QColor(0x55, 0x55, 0x5F)), "gnome-terminal", ""},
-            {"org.gnome.Nautilus", "Files", icon("files", QColor(0x6E, 0xC6, 0x7A)), "org.gnome.Nautilus", ""},
+            {"org.gnome.Nautilus", "Files", icon("files", QColor(0x6E, 0xC6, 0x7A)), "org.gnome.Nautilus",
+             ""},
         };
         tracker = std::make_unique<UsageTracker>(dir.path(), clock, workspace, entries);
     }

@@ -69,7 +69,8 @@ TEST_F(UsagePage, FollowsTheTrackerAndKeepsEachApplicationsRow) {
     use("gnome-text-editor", 60);
     use("gnome-terminal", 15);
 
-    EXPECT_EQ(rowIds(*page), QStringList({"org.gnome.TextEditor", "org.mozilla.firefox", "org.gnome.Terminal"}));
+    EXPECT_EQ(rowIds(*page),
+              QStringList({"org.gnome.TextEditor", "org.mozilla.firefox", "org.gnome.Terminal"}));
     EXPECT_EQ(page->rows()[0], editor) << "the row moved rather than being built anew";
     EXPECT_TRUE(editor->hovered());
     EXPECT_EQ(editor->durationText(), "1m");
@@ -216,6 +217,24 @@ TEST_F(UsagePage, TrackedTimeCountsTheSelectedDayOnly) {
     EXPECT_EQ(page->trackedLegend()->valueText(), "1h 5m");
 }
 
+TEST(UsageChart, LabelsEachDayWithALetterOfItsWeekday) {
+    // Monday 2 March 2026.
+    const struct {
+        QLocale locale;
+        const char* label;
+    } cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), "M"},
+        {QLocale(QLocale::German, QLocale::Germany), "M"},
+        {QLocale::c(), "M"}, // whose narrow names are numbers
+    };
+    for (const auto& c : cases) {
+        UsageChart chart;
+        chart.setDays({{QDateTime(QDate(2026, 3, 2), QTime(0, 0)), QDate(2026, 3, 2), 1, 0}},
+                      QDate(2026, 3, 2), c.locale);
+        EXPECT_EQ(chart.weekdayLabel(0), c.label) << c.locale.name().toStdString();
+    }
+}
+
 // ---- the lock switch
 
 TEST_F(UsagePage, TheLockSwitchWritesTheLockedApplications) {
@@ -246,7 +265,9 @@ TEST_F(UsagePage, RowsFollowLocksSetElsewhere) {
     use("firefox", 30);
     use("gnome-terminal", 15);
     auto page = makePage();
-    store->updateSettings([](Preferences& p) { p.lockedApps = {"org.gnome.Terminal", "org.gnome.Terminal"}; });
+    store->updateSettings([](Preferences& p) {
+        p.lockedApps = {"org.gnome.Terminal", "org.gnome.Terminal"};
+    });
     const AppRow* terminal = page->rows()[1];
     EXPECT_TRUE(terminal->locked());
     EXPECT_FALSE(terminal->lockButton()->isHidden());
@@ -352,7 +373,11 @@ TEST_F(UsagePage, ShowsTheMetricsTheBatteryGives) {
          {"Health", "Cycles", "Temp", "Charger"},
          {"—", "312", "31°C", "65W"},
          {"Unknown", "of 1,000 rated", "battery", "connected"}},
-        {"unplugged", unplugged, {"Health", "Cycles", "Temp"}, {"—", "312", "31°C"}, {"Unknown", "of 1,000 rated", "battery"}},
+        {"unplugged",
+         unplugged,
+         {"Health", "Cycles", "Temp"},
+         {"—", "312", "31°C"},
+         {"Unknown", "of 1,000 rated", "battery"}},
     };
     auto page = makePage();
     for (const auto& c : cases) {
@@ -407,7 +432,8 @@ TEST_F(UsagePage, TheCapacityTipNamesTheBatterysUnit) {
         BatteryReading::Unit unit;
         const char* tip;
     } cases[] = {
-        {4100, 5000, BatteryReading::Unit::milliampHours, "Full charge holds 4100 mAh of the original 5000 mAh"},
+        {4100, 5000, BatteryReading::Unit::milliampHours,
+         "Full charge holds 4100 mAh of the original 5000 mAh"},
         {48000, 57000, BatteryReading::Unit::milliwattHours,
          "Full charge holds 48000 mWh of the original 57000 mWh"},
         {std::nullopt, 57000, BatteryReading::Unit::milliwattHours, ""},
@@ -432,8 +458,8 @@ TEST(BatteryGlyph, TintAndLevelFollowTheCharge) {
         QColor tint;
         double level;
     } cases[] = {
-        {20, false, Theme::red, 4.8},   {21, false, Qt::white, 5.04}, {5, true, Theme::green, 2.0},
-        {0, false, Theme::red, 2.0},    {100, false, Qt::white, 24.0},
+        {20, false, Theme::red, 4.8}, {21, false, Qt::white, 5.04},  {5, true, Theme::green, 2.0},
+        {0, false, Theme::red, 2.0},  {100, false, Qt::white, 24.0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(BatteryGlyph::tint(c.percent, c.charging), c.tint) << c.percent;
@@ -450,8 +476,9 @@ struct UsagePageLooks : UsagePage {
             double firefox, editor, terminal, files;
             double tracked;
         } week[] = {
-            {24, 5400, 3000, 1200, 300, 7200},  {25, 7200, 4200, 600, 900, 9000},  {26, 3600, 1800, 2400, 0, 5400},
-            {27, 6600, 2400, 1800, 600, 10800}, {28, 1800, 0, 0, 1200, 0},          {1, 900, 0, 300, 0, 0},
+            {24, 5400, 3000, 1200, 300, 7200}, {25, 7200, 4200, 600, 900, 9000},
+            {26, 3600, 1800, 2400, 0, 5400},   {27, 6600, 2400, 1800, 600, 10800},
+            {28, 1800, 0, 0, 1200, 0},         {1, 900, 0, 300, 0, 0},
             {2, 4200, 2700, 1500, 420, 5400},
         };
         for (const auto& d : week) {
