@@ -1,11 +1,13 @@
 #include "services/UsageChart.h"
 
 #include "ui/Controls.h"
+#include "ui/Spring.h"
 #include "ui/Symbols.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
@@ -34,9 +36,16 @@ double niceStep(double raw) {
 
 } // namespace
 
-UsageChart::UsageChart(QWidget* parent) : QWidget(parent) {
+UsageChart::UsageChart(QWidget* parent) : QWidget(parent), highlight_(new QVariantAnimation(this)) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setCursor(Qt::PointingHandCursor);
+    applySpringSnappy(highlight_);
+    highlight_->setStartValue(0.0);
+    highlight_->setEndValue(1.0);
+    connect(highlight_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        progress_ = v.toDouble();
+        update();
+    });
 }
 
 QFont UsageChart::labelFont() {
@@ -46,6 +55,15 @@ QFont UsageChart::labelFont() {
 void UsageChart::setDays(const QList<Day>& days, const QDate& selected, const QLocale& locale) {
     if (days == days_ && selected == selected_ && locale == locale_)
         return;
+    if (selected != selected_) {
+        previous_ = selected_;
+        highlight_->stop();
+        progress_ = 1;
+        if (isVisible()) {
+            progress_ = 0;
+            highlight_->start();
+        }
+    }
     days_ = days;
     selected_ = selected;
     locale_ = locale;
@@ -98,16 +116,20 @@ std::optional<int> UsageChart::dayAt(const QPointF& position) const {
     return std::min(int(days_.size()) - 1, int(x / (plot.width() / double(days_.size()))));
 }
 
-bool UsageChart::isSelected(int index) const {
-    return days_.value(index).date == selected_;
+double UsageChart::strength(int index) const {
+    const QDate day = days_.value(index).date;
+    const double now = day == selected_ ? 1.0 : fadedOpacity;
+    const double before = day == previous_ ? 1.0 : fadedOpacity;
+    // The spring may overshoot; the opacity stays within its two ends.
+    return std::clamp(before + (now - before) * progress_, fadedOpacity, 1.0);
 }
 
 QColor UsageChart::screenColor(int index) const {
-    return isSelected(index) ? Theme::screenTimePurple : withOpacity(Theme::screenTimePurple, fadedOpacity);
+    return withOpacity(Theme::screenTimePurple, strength(index));
 }
 
 QColor UsageChart::trackedColor(int index) const {
-    return isSelected(index) ? Theme::trackedOrange : withOpacity(Theme::trackedOrange, fadedOpacity);
+    return withOpacity(Theme::trackedOrange, strength(index));
 }
 
 QString UsageChart::weekdayLabel(int index) const {

@@ -13,6 +13,8 @@
 // tracked-time bar side by side, the chosen day's pair at full strength and
 // the others faint, the narrow weekday under each day. No legend and no
 // y axis. A tap on a day's column chooses that day.
+class QVariantAnimation;
+
 class UsageChart : public QWidget {
     Q_OBJECT
 public:
@@ -42,7 +44,8 @@ public:
     QRectF trackedBar(int index) const;
     // The day a position in the widget falls on; none outside the days.
     std::optional<int> dayAt(const QPointF& position) const;
-    // The bars' colours for day `index`: full strength on the chosen day.
+    // The bars' colours for day `index`: full strength on the chosen day. A
+    // new choice eases over with springSnappy.
     QColor screenColor(int index) const;
     QColor trackedColor(int index) const;
     QString weekdayLabel(int index) const;
@@ -62,10 +65,13 @@ protected:
 
 private:
     QRectF bar(int index, int side, double hours) const;
-    bool isSelected(int index) const;
+    double strength(int index) const;
 
     QList<Day> days_;
     QDate selected_;
+    QDate previous_; // the choice the highlight eases away from
+    QVariantAnimation* highlight_;
+    double progress_ = 1;
     QLocale locale_;
     std::optional<int> pressedDay_;
 };

@@ -5,6 +5,7 @@
 
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,11 @@ struct UsagePage : ::testing::Test, UsagePageHarness {
         for (const AppRow* row : page.rows())
             ids << row->id();
         return ids;
+    }
+    static void finishHighlight(UsageView& page) {
+        for (QVariantAnimation* a : page.chart()->findChildren<QVariantAnimation*>())
+            if (a->state() == QAbstractAnimation::Running)
+                a->setCurrentTime(a->duration());
     }
     // The centre of day `index`'s column of the chart.
     static QPointF dayCentre(const UsageChart& chart, int index) {
@@ -146,6 +152,8 @@ TEST_F(UsagePage, KeepsTheDayPastMidnight) {
 
     // Tapping today's pair brings "Today" back.
     click(*page->chart(), dayCentre(*chart, 6));
+    finishHighlight(*page);
+    EXPECT_EQ(chart->screenColor(6), Theme::screenTimePurple);
     EXPECT_EQ(page->dayCaption()->shownText(), "TODAY");
     EXPECT_EQ(rowIds(*page), QStringList({"org.gnome.Terminal"}));
 }
@@ -164,6 +172,8 @@ TEST_F(UsagePage, TappingADayOfTheChartShowsThatDay) {
     EXPECT_DOUBLE_EQ(chart->days()[3].trackedHours, 1.0);
 
     click(*page->chart(), dayCentre(*chart, 3));
+    EXPECT_LT(chart->screenColor(3).alphaF(), 1.0f) << "the highlight eases over";
+    finishHighlight(*page);
 
     EXPECT_EQ(page->selected(), dayStart(2026, 2, 27));
     EXPECT_EQ(page->dayCaption()->shownText(), "FRIDAY");
@@ -526,6 +536,7 @@ TEST_F(UsagePageLooks, AnotherDayChosenOnABatteryRunningLow) {
     battery.reading = r;
     auto page = makePage();
     click(*page->chart(), dayCentre(*page->chart(), 3));
+    finishHighlight(*page);
     settle();
     widgettest::render(*page, "services", "usage-page-friday-low-battery");
     EXPECT_EQ(page->dayCaption()->shownText(), "FRIDAY");
