@@ -3,11 +3,13 @@
 #include "app/NotchFeatures.h"
 #include "mascot/JorvSprite.h"
 #include "model/Store.h"
+#include "platform/Battery.h"
 #include "platform/Clock.h"
 #include "services/CalendarPane.h"
 #include "services/ClipboardView.h"
 #include "services/KeepAwakeControl.h"
 #include "services/StatsView.h"
+#include "services/UsageView.h"
 #include "tasks/TaskDetailView.h"
 #include "tasks/TodayView.h"
 #include "ui/Colors.h"
@@ -411,6 +413,12 @@ QList<NotchTool> makeTools() {
     meetings.banners = {{Kind::callOffer, callOfferBanner}, {Kind::captions, captionsBanner}};
     meetings.watch = [](const NotchToolContext& c, QObject* receiver, const std::function<void()>& changed) {
         QObject::connect(&c.features.transcriber, &MeetingTranscriber::changed, receiver, changed);
+    };
+
+    entry(Tab::usage).page = [](const NotchToolContext& c, NotchModel&, QWidget* parent) -> QWidget* {
+        if (!c.features.usage)
+            return nullptr;
+        return new UsageView(*c.features.usage, c.store, Battery::system(), c.clock, parent);
     };
 
     entry(Tab::stats).page = [](const NotchToolContext& c, NotchModel&, QWidget* parent) -> QWidget* {

@@ -28,6 +28,8 @@ inline constexpr QColor blue{0x74, 0xC0, 0xFC};        // transcribing, a workro
 inline constexpr QColor paleBlue{0xA5, 0xD8, 0xFF};    // a workroom's time
 inline constexpr QColor accent{0x0A, 0x84, 0xFF};      // a switch that is on, the main button
 inline constexpr QColor systemGray{0x98, 0x98, 0x9D}; // time on tasks without a category
+inline constexpr QColor screenTimePurple{0x7C, 0x6C, 0xF2}; // screen time on the Usage page
+inline constexpr QColor trackedOrange{0xFF, 0xA9, 0x4D};    // time tracked on tasks beside it
 
 // The grounds of what Qt draws itself (menus, tool tips, fields), and their
 // text.
