@@ -53,7 +53,7 @@ void JorvSprite::setMood(JorvMood mood) {
     if (mood == mood_)
         return;
     mood_ = mood;
-    update();
+    invalidate();
     restartTimer();
 }
 
@@ -61,21 +61,21 @@ void JorvSprite::setFacingRight(bool facingRight) {
     if (facingRight == facingRight_)
         return;
     facingRight_ = facingRight;
-    update();
+    invalidate();
 }
 
 void JorvSprite::setMasked(bool masked) {
     if (masked == masked_)
         return;
     masked_ = masked;
-    update();
+    invalidate();
 }
 
 void JorvSprite::setProp(BackdropScene prop) {
     if (prop == prop_)
         return;
     prop_ = prop;
-    update();
+    invalidate();
 }
 
 void JorvSprite::setCoatName(const QString& name) {
@@ -84,7 +84,7 @@ void JorvSprite::setCoatName(const QString& name) {
     coatName_ = name;
     // Converted here, never per frame.
     coat_ = JorvCoat::named(name);
-    update();
+    invalidate();
 }
 
 void JorvSprite::setLook(std::function<QPointF()> look) {
@@ -147,8 +147,42 @@ void JorvSprite::restartTimer() {
     const int rate = frameRate();
     if (powerPaused_ || rate <= 0)
         return;
+    invalidate();
+    ticker_->start(1.0 / rate, [this] { advanceFrame(); });
+}
+
+void JorvSprite::invalidate() {
+    frameStale_ = true;
     update();
-    ticker_->start(1.0 / rate, [this] { update(); });
+}
+
+void JorvSprite::advanceFrame() {
+    QImage next = renderFrame();
+    if (!frameStale_ && next == frame_)
+        return;
+    frame_ = std::move(next);
+    frameStale_ = false;
+    update();
+}
+
+QImage JorvSprite::renderFrame() {
+    const qreal ratio = devicePixelRatioF();
+    QImage image(QSize(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio))),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    JorvCharacter::Frame frame;
+    frame.t = JorvCharacter::animationTime(clock_.now());
+    frame.look = look_ ? look_() : QPointF();
+    frame.mood = mood_;
+    frame.facingRight = facingRight_;
+    frame.masked = masked_;
+    frame.prop = prop_;
+    if (!image.isNull()) {
+        QPainter painter(&image);
+        JorvCharacter::drawSprite(painter, QRectF(rect()), coat_, frame, &still_);
+    }
+    return image;
 }
 
 bool JorvSprite::hitTest(const QPointF& point) const {
@@ -165,15 +199,14 @@ bool JorvSprite::hitTest(const QPointF& point) const {
 }
 
 void JorvSprite::paintEvent(QPaintEvent*) {
+    const qreal ratio = devicePixelRatioF();
+    if (frameStale_ || frame_.devicePixelRatio() != ratio ||
+        frame_.size() != QSize(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)))) {
+        frame_ = renderFrame();
+        frameStale_ = false;
+    }
     QPainter painter(this);
-    JorvCharacter::Frame frame;
-    frame.t = JorvCharacter::animationTime(clock_.now());
-    frame.look = look_ ? look_() : QPointF();
-    frame.mood = mood_;
-    frame.facingRight = facingRight_;
-    frame.masked = masked_;
-    frame.prop = prop_;
-    JorvCharacter::drawSprite(painter, QRectF(rect()), coat_, frame);
+    painter.drawImage(QPointF(0, 0), frame_);
 }
 
 void JorvSprite::showEvent(QShowEvent* event) {
