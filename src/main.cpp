@@ -8,12 +8,41 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFont>
 #include <QTimer>
+#include <QWidget>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
+
+// With TALLYO_STARTUP_MARKS set, the start-up steps print their moments
+// (CLOCK_MONOTONIC, nanoseconds) to stdout for bench/coldstart.py; unset,
+// nothing is installed.
+const bool startupMarks = qEnvironmentVariableIsSet("TALLYO_STARTUP_MARKS");
+
+void startupMark(const char* step) {
+    if (!startupMarks)
+        return;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    std::printf("tallyo-mark %s %lld\n", step, (long long)now.tv_sec * 1000000000LL + now.tv_nsec);
+    std::fflush(stdout);
+}
+
+// Marks the moment after the first window's first paint has been flushed.
+class FirstPaintMark : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
+            qApp->removeEventFilter(this);
+            QTimer::singleShot(0, [] { startupMark("painted"); });
+        }
+        return false;
+    }
+};
 
 QStringList rawArguments(int argc, char** argv) {
     QStringList list;
@@ -36,6 +65,10 @@ int launchApplication(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
+    startupMark("application");
+    FirstPaintMark firstPaint;
+    if (startupMarks)
+        app.installEventFilter(&firstPaint);
     app.setApplicationName(QStringLiteral("tallyo"));
     // An accessory program: no main window, no taskbar entry; closing a
     // window never ends it.
@@ -62,6 +95,7 @@ int launchApplication(int argc, char** argv) {
     migrateDefaultsFromJorv();
 
     AppDelegate delegate(AppDelegate::Services::system());
+    startupMark("services");
     QObject::connect(&instance, &SingleInstance::filesOpened, &delegate, &AppDelegate::openFiles);
     delegate.openFiles(files);
     QuitTriggers quit(QuitTriggers::Steps{
@@ -69,6 +103,7 @@ int launchApplication(int argc, char** argv) {
         .sessionSave = [&delegate] { delegate.saveForSession(); },
     });
     QObject::connect(&delegate, &AppDelegate::startUpFinished, &quit, &QuitTriggers::guardExit);
+    QObject::connect(&delegate, &AppDelegate::startUpFinished, &delegate, [] { startupMark("started"); });
     QTimer::singleShot(0, &delegate, &AppDelegate::didFinishLaunching);
     return app.exec();
 }
@@ -76,5 +111,6 @@ int launchApplication(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    startupMark("main");
     return launchApplication(argc, argv);
 }
