@@ -3,15 +3,14 @@
 #include "app/QuitTriggers.h"
 #include "app/SingleInstance.h"
 #include "model/Store.h"
+#include "platform/FirstFrame.h"
 #include "platform/LoginItem.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
-#include <QEvent>
 #include <QFont>
 #include <QTimer>
-#include <QWidget>
 
 #include <cstdio>
 #include <ctime>
@@ -31,18 +30,6 @@ void startupMark(const char* step) {
     std::printf("tallyo-mark %s %lld\n", step, (long long)now.tv_sec * 1000000000LL + now.tv_nsec);
     std::fflush(stdout);
 }
-
-// Marks the moment after the first window's first paint has been flushed.
-class FirstPaintMark : public QObject {
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
-            qApp->removeEventFilter(this);
-            QTimer::singleShot(0, [] { startupMark("painted"); });
-        }
-        return false;
-    }
-};
 
 QStringList rawArguments(int argc, char** argv) {
     QStringList list;
@@ -66,9 +53,8 @@ int launchApplication(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
     startupMark("application");
-    FirstPaintMark firstPaint;
     if (startupMarks)
-        app.installEventFilter(&firstPaint);
+        whenFirstFrameShown([] { startupMark("painted"); });
     app.setApplicationName(QStringLiteral("tallyo"));
     // An accessory program: no main window, no taskbar entry; closing a
     // window never ends it.
