@@ -127,19 +127,24 @@ def utc_text(moment):
 
 
 def write_data(home, show_jorv, running_task):
-    """Sets the mascot on or off and gives the data file one task for today,
-    with a timer started a minute ago when `running_task`."""
+    """Sets the mascot on or off and gives the data file one task for today;
+    with `running_task` its timer starts with the program (an open entry in
+    the file would be closed at start-up as left over from a crash)."""
     path = data_file(home)
     with open(path) as f:
         document = json.load(f)
+    task_id = str(uuid.uuid4()).upper()
     document["settings"]["showJorv"] = show_jorv
+    document["settings"]["resumeLastTask"] = running_task
+    if running_task:
+        document["settings"]["lastTaskID"] = task_id
+    else:
+        document["settings"].pop("lastTaskID", None)
     now = datetime.datetime.now().astimezone()
     midnight = now.replace(hour=0, minute=0, second=0, microsecond=0)
     entries = []
-    if running_task:
-        entries.append({"id": str(uuid.uuid4()).upper(), "start": utc_text(now - datetime.timedelta(minutes=1))})
     document["tasks"] = [{
-        "id": str(uuid.uuid4()).upper(),
+        "id": task_id,
         "title": "Write the quarterly report",
         "details": "",
         "comments": [],
