@@ -7,13 +7,10 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QSemaphore>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 JorvSprite::TimerTicker::TimerTicker(double preciseBelowSeconds) : preciseBelow_(preciseBelowSeconds) {
     QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
@@ -183,23 +180,8 @@ QImage JorvSprite::renderFrame() {
     frame.prop = prop_;
     if (image.isNull())
         return image;
-    const auto draw = [&] {
-        QPainter painter(&image);
-        JorvCharacter::drawSprite(painter, QRectF(rect()), coat_, frame, &still_);
-    };
-    // Qt hands every larger fill to the global pool's threads and waits for
-    // them, which costs more than the fills of so small a frame; drawn on a
-    // pool thread, the fills stay on it. The question mark's text is laid out
-    // on this thread, so that frame is drawn here.
-    // Shared: the pool thread may still be inside release() when this one wakes.
-    const auto drawn = std::make_shared<QSemaphore>();
-    if (mood_ == JorvMood::confused || !QThreadPool::globalInstance()->tryStart([&draw, drawn] {
-            draw();
-            drawn->release();
-        }))
-        draw();
-    else
-        drawn->acquire();
+    QPainter painter(&image);
+    JorvCharacter::drawSprite(painter, QRectF(rect()), coat_, frame, &still_);
     return image;
 }
 

@@ -1,5 +1,6 @@
 #include "mascot/JorvCharacter.h"
 #include "mascot/FakeTicker.h"
+#include "mascot/PaintCounter.h"
 #include "mascot/JorvSprite.h"
 #include "support/ManualClock.h"
 
@@ -125,18 +126,6 @@ void settle() {
         QCoreApplication::processEvents();
     }
 }
-
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
 
 // A redraw whose pixels equal the frame on screen is not painted; one that
 // changes them is.
