@@ -7,14 +7,16 @@ private home, in four set-ups: the mascot shown or hidden, with a timer
 running on today's task (the cat types) or none. Each set-up settles for
 --settle seconds, then its CPU ticks (utime + stime of all its threads, from
 /proc/PID/stat) are read over --seconds; the resident memory is read at the
-end. The set-ups run one after another, each in its own X server.
+end. The set-ups run one after another, each in its own X server; with
+--runs N each is measured N times and the table gives the median and range.
 
-    bench/idle.py [--seconds 60] [--settle 10] [--program build/tallyo]
+    bench/idle.py [--runs 1] [--seconds 60] [--settle 10] [--program build/tallyo]
 """
 
 import argparse
 import os
 import shutil
+import statistics
 import subprocess
 import time
 
@@ -50,8 +52,16 @@ def measure(program, show_jorv, running_task, seconds, settle):
     return 100.0 * ticks / xsession.CLK_TCK / elapsed, rss
 
 
+def span(values, unit, digits=2):
+    if len(values) == 1:
+        return f"{values[0]:.{digits}f} {unit}"
+    return (f"{statistics.median(values):.{digits}f} {unit} "
+            f"({min(values):.{digits}f}–{max(values):.{digits}f})")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--runs", type=int, default=1)
     parser.add_argument("--seconds", type=float, default=60)
     parser.add_argument("--settle", type=float, default=10)
     parser.add_argument("--program", default=xsession.TALLYO)
@@ -64,8 +74,9 @@ def main():
     print("| set-up | CPU (% of a core) | resident memory |")
     print("|---|---|---|")
     for name, show_jorv, running_task in SETUPS:
-        cpu, rss = measure(program, show_jorv, running_task, args.seconds, args.settle)
-        print(f"| {name} | {cpu:.2f} % | {rss:.0f} MB |", flush=True)
+        results = [measure(program, show_jorv, running_task, args.seconds, args.settle) for _ in range(args.runs)]
+        print(f"| {name} | {span([cpu for cpu, _ in results], '%')} | {span([rss for _, rss in results], 'MB', 0)} |",
+              flush=True)
     print("\ngoals: under 0.2 % with the cat typing, under 0.1 % with it hidden")
 
 
