@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 JorvSprite::TimerTicker::TimerTicker(double preciseBelowSeconds) : preciseBelow_(preciseBelowSeconds) {
     QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
@@ -157,18 +158,20 @@ void JorvSprite::invalidate() {
 }
 
 void JorvSprite::advanceFrame() {
-    QImage next = renderFrame();
-    if (!frameStale_ && next == frame_)
+    renderFrame(spare_);
+    if (!frameStale_ && spare_ == frame_)
         return;
-    frame_ = std::move(next);
+    std::swap(frame_, spare_);
     frameStale_ = false;
     update();
 }
 
-QImage JorvSprite::renderFrame() {
+void JorvSprite::renderFrame(QImage& image) {
+    // The image (and its paint engine) is reused from frame to frame.
     const qreal ratio = devicePixelRatioF();
-    QImage image(QSize(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio))),
-                 QImage::Format_ARGB32_Premultiplied);
+    const QSize size(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
+    if (image.size() != size || image.devicePixelRatio() != ratio)
+        image = QImage(size, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
     JorvCharacter::Frame frame;
@@ -179,10 +182,9 @@ QImage JorvSprite::renderFrame() {
     frame.masked = masked_;
     frame.prop = prop_;
     if (image.isNull())
-        return image;
+        return;
     QPainter painter(&image);
     JorvCharacter::drawSprite(painter, QRectF(rect()), coat_, frame, &still_);
-    return image;
 }
 
 bool JorvSprite::hitTest(const QPointF& point) const {
@@ -202,7 +204,7 @@ void JorvSprite::paintEvent(QPaintEvent*) {
     const qreal ratio = devicePixelRatioF();
     if (frameStale_ || frame_.devicePixelRatio() != ratio ||
         frame_.size() != QSize(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)))) {
-        frame_ = renderFrame();
+        renderFrame(frame_);
         frameStale_ = false;
     }
     QPainter painter(this);

@@ -123,7 +123,7 @@ private:
     void endDrag();
     // Marks the view for display with a fresh frame.
     void invalidate();
-    QImage renderFrame();
+    void renderFrame(QImage& image);
 
     const Clock& clock_;
     std::unique_ptr<Ticker> ticker_;
@@ -148,6 +148,7 @@ private:
     int clickCount_ = 0;
 
     QImage frame_;
+    QImage spare_; // the next frame is drawn here
     bool frameStale_ = true;
     JorvCharacter::StillParts still_;
 
