@@ -305,11 +305,10 @@ void drawSprite(QPainter& p, const QRectF& bounds, const JorvCoat& coat, const F
     const double s = canvas.width() / canvasWidth;
     // A held cat swings as a whole: nothing of it stands still.
     std::optional<Stage> stage;
-    if (still && frame.mood != JorvMood::held && p.device() && p.worldTransform().isIdentity())
-        stage.emplace(*still, StillParts::Key{coat, frame.mood, frame.facingRight, frame.masked, frame.prop, bounds,
-                                      QSize(p.device()->width(), p.device()->height()) *
-                                          p.device()->devicePixelRatio(),
-                                      p.device()->devicePixelRatioF()});
+    const auto* target = dynamic_cast<const QImage*>(p.device());
+    if (still && target && frame.mood != JorvMood::held && p.worldTransform().isIdentity())
+        stage.emplace(*still, StillParts::Key{coat, frame.mood, frame.facingRight, frame.masked, frame.prop,
+                                              bounds, target->size(), target->devicePixelRatio()});
     Stage* const outer = std::exchange(currentStage, stage ? &*stage : nullptr);
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
@@ -733,7 +732,9 @@ void drawProp(QPainter& p, BackdropScene prop, JorvMood mood, double t) {
             still(p, [=](QPainter& q) {
                 q.fillPath(roundedRect(hx + d - 1.6, hy - 3, 3.2, 5.6, 1.4), hex("#343A40"));
             });
-            still(p, [=](QPainter& q) { q.fillPath(ellipse(hx + d - 0.7, hy - 1.6, 1.4, 2.8), hex("#FF8787")); });
+            still(p, [=](QPainter& q) {
+                q.fillPath(ellipse(hx + d - 0.7, hy - 1.6, 1.4, 2.8), hex("#FF8787"));
+            });
         }
         break;
     }

@@ -73,7 +73,7 @@ public:
 private:
     friend class Stage;
     struct Part {
-        QImage image; // cropped to what it paints; null when it paints nothing
+        QImage image;  // cropped to what it paints; null when it paints nothing
         QPoint offset; // device pixels
     };
     std::optional<Key> key_;

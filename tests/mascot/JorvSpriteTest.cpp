@@ -1,7 +1,7 @@
 #include "mascot/JorvSprite.h"
 #include "mascot/FakeTicker.h"
-#include "mascot/PaintCounter.h"
 #include "mascot/JorvCharacter.h"
+#include "mascot/PaintCounter.h"
 #include "support/ManualClock.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "mascot/JorvCharacter.h"
 #include "mascot/FakeTicker.h"
-#include "mascot/PaintCounter.h"
+#include "mascot/JorvCharacter.h"
 #include "mascot/JorvSprite.h"
+#include "mascot/PaintCounter.h"
 #include "support/ManualClock.h"
 
 #include <gtest/gtest.h>
@@ -34,8 +34,9 @@ int worstChannelDifference(const QImage& a, const QImage& b) {
         const auto* pa = reinterpret_cast<const QRgb*>(a.constScanLine(y));
         const auto* pb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
         for (int x = 0; x < a.width(); ++x)
-            worst = std::max({worst, std::abs(qRed(pa[x]) - qRed(pb[x])), std::abs(qGreen(pa[x]) - qGreen(pb[x])),
-                              std::abs(qBlue(pa[x]) - qBlue(pb[x])), std::abs(qAlpha(pa[x]) - qAlpha(pb[x]))});
+            worst =
+                std::max({worst, std::abs(qRed(pa[x]) - qRed(pb[x])), std::abs(qGreen(pa[x]) - qGreen(pb[x])),
+                          std::abs(qBlue(pa[x]) - qBlue(pb[x])), std::abs(qAlpha(pa[x]) - qAlpha(pb[x]))});
     }
     return worst;
 }
@@ -160,7 +161,8 @@ TEST(JorvSpriteFrames, RepaintOnlyWhenThePixelsChange) {
     Frame frame;
     frame.mood = JorvMood::typing;
     frame.t = JorvCharacter::animationTime(clock.now());
-    const QImage whole = drawn(sprite.coat(), frame, sprite.size(), sprite.frameImage().devicePixelRatio(), nullptr);
+    const QImage whole =
+        drawn(sprite.coat(), frame, sprite.size(), sprite.frameImage().devicePixelRatio(), nullptr);
     EXPECT_LE(worstChannelDifference(whole, sprite.frameImage()), 1);
 }
 

@@ -198,10 +198,10 @@ private:
     void connectBuses() {
         events_ = new DBusPowerEvents(QDBusConnection::sessionBus(), QDBusConnection::systemBus(),
                                       SleepWatcher::system(), std::nullopt, this);
-        for (const auto signal : {&PowerEvents::screensDidSleep, &PowerEvents::screensDidWake,
-                                  &PowerEvents::sessionDidResignActive, &PowerEvents::sessionDidBecomeActive,
-                                  &PowerEvents::systemWillSleep, &PowerEvents::systemDidWake,
-                                  &PowerEvents::lowPowerModeChanged})
+        for (const auto signal :
+             {&PowerEvents::screensDidSleep, &PowerEvents::screensDidWake,
+              &PowerEvents::sessionDidResignActive, &PowerEvents::sessionDidBecomeActive,
+              &PowerEvents::systemWillSleep, &PowerEvents::systemDidWake, &PowerEvents::lowPowerModeChanged})
             connect(events_, signal, this, signal);
     }
 
