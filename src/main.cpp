@@ -3,6 +3,7 @@
 #include "app/QuitTriggers.h"
 #include "app/SingleInstance.h"
 #include "model/Store.h"
+#include "platform/FirstFrame.h"
 #include "platform/LoginItem.h"
 
 #include <QApplication>
@@ -11,8 +12,23 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
+
+// With TALLYO_STARTUP_MARKS set, the start-up steps print their moments
+// (CLOCK_MONOTONIC, nanoseconds) to stdout for bench/coldstart.py; unset,
+// nothing is installed.
+const bool startupMarks = qEnvironmentVariableIsSet("TALLYO_STARTUP_MARKS");
+
+void startupMark(const char* step) {
+    if (!startupMarks)
+        return;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    std::printf("tallyo-mark %s %lld\n", step, (long long)now.tv_sec * 1000000000LL + now.tv_nsec);
+    std::fflush(stdout);
+}
 
 QStringList rawArguments(int argc, char** argv) {
     QStringList list;
@@ -35,6 +51,9 @@ int launchApplication(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
+    startupMark("application");
+    if (startupMarks)
+        whenFirstFrameShown([] { startupMark("painted"); });
     app.setApplicationName(QStringLiteral("tallyo"));
     // An accessory program: no main window, no taskbar entry; closing a
     // window never ends it.
@@ -58,6 +77,7 @@ int launchApplication(int argc, char** argv) {
     migrateDefaultsFromJorv();
 
     AppDelegate delegate(AppDelegate::Services::system());
+    startupMark("services");
     QObject::connect(&instance, &SingleInstance::filesOpened, &delegate, &AppDelegate::openFiles);
     delegate.openFiles(files);
     QuitTriggers quit(QuitTriggers::Steps{
@@ -65,6 +85,7 @@ int launchApplication(int argc, char** argv) {
         .sessionSave = [&delegate] { delegate.saveForSession(); },
     });
     QObject::connect(&delegate, &AppDelegate::startUpFinished, &quit, &QuitTriggers::guardExit);
+    QObject::connect(&delegate, &AppDelegate::startUpFinished, &delegate, [] { startupMark("started"); });
     QTimer::singleShot(0, &delegate, &AppDelegate::didFinishLaunching);
     return app.exec();
 }
@@ -72,5 +93,6 @@ int launchApplication(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    startupMark("main");
     return launchApplication(argc, argv);
 }

@@ -192,6 +192,97 @@ QHash<QString, Label>& labelCache() {
 
 } // namespace
 
+// --- still parts --------------------------------------------------------------
+
+// The frame being drawn with a StillParts cache. Still parts are numbered in
+// drawing order, which depends only on the cache key.
+class Stage {
+public:
+    Stage(StillParts& cache, StillParts::Key key) : cache_(cache) {
+        if (cache_.key_ != key) {
+            cache_.key_ = std::move(key);
+            cache_.images_.clear();
+        }
+    }
+
+    // The clip every part is drawn inside: `rect` under `transform`.
+    void setClip(const QTransform& transform, const QRectF& rect) {
+        clipTransform_ = transform;
+        clipRect_ = rect;
+    }
+
+    template <class Draw> void part(QPainter& p, Draw&& draw) {
+        const std::size_t index = next_++;
+        if (index >= cache_.images_.size()) {
+            QImage image(cache_.key_->deviceSize, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(cache_.key_->devicePixelRatio);
+            image.fill(Qt::transparent);
+            QPainter q(&image);
+            q.setRenderHints(p.renderHints());
+            // The frame's clip made the same way, so its edges fall on the same pixels.
+            q.setWorldTransform(clipTransform_);
+            q.setClipRect(clipRect_, Qt::IntersectClip);
+            q.setWorldTransform(p.worldTransform());
+            draw(q);
+            q.end();
+            cache_.images_.push_back(cropped(image));
+            ++cache_.renders_;
+        }
+        const StillParts::Part& part = cache_.images_[index];
+        if (part.image.isNull())
+            return;
+        const qreal ratio = cache_.key_->devicePixelRatio;
+        p.save();
+        p.resetTransform();
+        p.setClipping(false);
+        p.drawImage(QPointF(part.offset) / ratio, part.image);
+        p.restore();
+    }
+
+private:
+    // The part's painted pixels only, so that compositing it costs little.
+    static StillParts::Part cropped(const QImage& image) {
+        int left = image.width(), right = -1, top = image.height(), bottom = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                if (line[x] == 0)
+                    continue;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+        if (right < 0)
+            return {};
+        const QRect box(QPoint(left, top), QPoint(right, bottom));
+        QImage part = image.copy(box);
+        part.setDevicePixelRatio(image.devicePixelRatio());
+        return {std::move(part), box.topLeft()};
+    }
+
+    StillParts& cache_;
+    QTransform clipTransform_;
+    QRectF clipRect_;
+    std::size_t next_ = 0;
+};
+
+namespace {
+
+thread_local Stage* currentStage = nullptr;
+
+// Draws a part that moves with neither time nor gaze: in place, or from the
+// frame's still parts.
+template <class Draw> void still(QPainter& p, Draw&& draw) {
+    if (currentStage)
+        currentStage->part(p, std::forward<Draw>(draw));
+    else
+        draw(p);
+}
+
+} // namespace
+
 double animationTime(const QDateTime& moment) {
     static const qint64 referenceMSecs =
         QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
@@ -204,13 +295,21 @@ QRectF canvasRect(const QRectF& bounds) {
                   canvasWidth * s, canvasHeight * s);
 }
 
-void drawSprite(QPainter& p, const QRectF& bounds, const JorvCoat& coat, const Frame& frame) {
+void drawSprite(QPainter& p, const QRectF& bounds, const JorvCoat& coat, const Frame& frame,
+                StillParts* still) {
     if (frame.mood == JorvMood::hidden)
         return;
     const QRectF canvas = canvasRect(bounds);
     if (!(canvas.width() > 0))
         return;
     const double s = canvas.width() / canvasWidth;
+    // A held cat swings as a whole: nothing of it stands still.
+    std::optional<Stage> stage;
+    const auto* target = dynamic_cast<const QImage*>(p.device());
+    if (still && target && frame.mood != JorvMood::held && p.worldTransform().isIdentity())
+        stage.emplace(*still, StillParts::Key{coat, frame.mood, frame.facingRight, frame.masked, frame.prop,
+                                              bounds, target->size(), target->devicePixelRatio()});
+    Stage* const outer = std::exchange(currentStage, stage ? &*stage : nullptr);
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.translate(canvas.topLeft());
@@ -218,6 +317,8 @@ void drawSprite(QPainter& p, const QRectF& bounds, const JorvCoat& coat, const F
     // Ears of a hopping cat, hearts, the "?" and the campfire's glow reach past
     // the canvas; the cat looks the same in a view of any shape.
     p.setClipRect(QRectF(0, 0, canvasWidth, canvasHeight), Qt::IntersectClip);
+    if (stage)
+        stage->setClip(p.worldTransform(), QRectF(0, 0, canvasWidth, canvasHeight));
     double sx = 1;
     if (!frame.facingRight) {
         p.translate(canvasWidth, 0);
@@ -246,13 +347,14 @@ void drawSprite(QPainter& p, const QRectF& bounds, const JorvCoat& coat, const F
     }
     drawProp(p, frame.prop, frame.mood, frame.t);
     p.restore();
+    currentStage = outer;
 }
 
 // --- poses ------------------------------------------------------------------------
 
 void drawSleeping(QPainter& p, const JorvCoat& coat, bool masked, double t, double sx) {
     const double b = std::sin(1.6 * t); // breathing
-    p.fillPath(ellipse(8, 33.7, 32, 2.6), black(0.28));
+    still(p, [](QPainter& q) { q.fillPath(ellipse(8, 33.7, 32, 2.6), black(0.28)); });
 
     const double h = 12 + 0.5 * b;
     const QPainterPath body = ellipse(8, 28.4 - 0.25 * b - h / 2, 28, h);
@@ -313,7 +415,7 @@ void drawWalking(QPainter& p, const JorvCoat& coat, bool masked, double t, doubl
             p.fillPath(ellipse(foot.x() - 2.5, foot.y() - 1.5, 5, 3), withAlpha(coat.shade, 0.35));
     };
 
-    p.fillPath(ellipse(8, 33.7, 30, 2.6), black(0.28));
+    still(p, [](QPainter& q) { q.fillPath(ellipse(8, 33.7, 30, 2.6), black(0.28)); });
     drawTail(p, coat, QPointF(11, by - 2.5), QPointF(5, by - 3), QPointF(2 + 0.8 * w, 12),
              QPointF(5 + 1.6 * w, 6.5), 4.4);
 
@@ -403,9 +505,18 @@ void drawSeated(QPainter& p, JorvMood mood, const JorvCoat& coat, bool masked, d
     const double hy = headY + bob + 7 * q;
     const double breath = 0.06 * std::sin(2.3 * t);
 
+    // Only a stretching cat changes its outline (q) with time.
+    const auto pose = [&p, mood](auto draw) {
+        if (mood == JorvMood::stretching)
+            draw(p);
+        else
+            still(p, draw);
+    };
     if (mood != JorvMood::held) {
-        const double w = 30 + 6 * q;
-        p.fillPath(ellipse(24 - w / 2, 33.7, w, 2.6), black(0.28));
+        pose([q](QPainter& r) {
+            const double w = 30 + 6 * q;
+            r.fillPath(ellipse(24 - w / 2, 33.7, w, 2.6), black(0.28));
+        });
     }
 
     drawTail(p, coat, QPointF(13, 30 - 3 * q), QPointF(4, 32 - 3 * q),
@@ -430,10 +541,12 @@ void drawSeated(QPainter& p, JorvMood mood, const JorvCoat& coat, bool masked, d
         p.restore();
     }
 
-    p.save();
-    p.setClipPath(haunch, Qt::IntersectClip);
-    p.fillPath(ellipse(13.5, 27 - 3.5 * q, 9, 6), withAlpha(coat.light, 0.35));
-    p.restore();
+    pose([&coat, &haunch, q](QPainter& r) {
+        r.save();
+        r.setClipPath(haunch, Qt::IntersectClip);
+        r.fillPath(ellipse(13.5, 27 - 3.5 * q, 9, 6), withAlpha(coat.light, 0.35));
+        r.restore();
+    });
 
     p.fillPath(ruff(QPointF(28 + 4 * q, 23.5 + 4 * q + 0.4 * bob), 18, 43.0 / 52.0, 3.8, 5.2), coat.bib);
 
@@ -464,7 +577,7 @@ void drawSeated(QPainter& p, JorvMood mood, const JorvCoat& coat, bool masked, d
 
     switch (mood) {
     case JorvMood::typing:
-        paintGlow(p, QPointF(33, 22), 10, srgb(0.55, 0.8, 1.0, 0.22));
+        still(p, [](QPainter& r) { paintGlow(r, QPointF(33, 22), 10, srgb(0.55, 0.8, 1.0, 0.22)); });
         break;
     case JorvMood::happy:
         // Two hearts on either side of the head rise, grow and fade.
@@ -552,12 +665,12 @@ void drawProp(QPainter& p, BackdropScene prop, JorvMood mood, double t) {
     case BackdropScene::fire: {
         if (mood == JorvMood::walking)
             break;
-        paintGlow(p, QPointF(43, 31.2), 16, withAlpha(hex("#FF922B"), 0.22));
+        still(p, [](QPainter& q) { paintGlow(q, QPointF(43, 31.2), 16, withAlpha(hex("#FF922B"), 0.22)); });
         for (const auto& [dx, angle] : {std::pair{-1.4, 0.35}, std::pair{1.4, -0.35}}) {
             p.save();
             p.translate(43 + dx, 34.2);
             rotate(p, angle);
-            p.fillPath(roundedRect(-3.6, -0.9, 7.2, 1.8, 0.9), hex("#7A4A26"));
+            still(p, [](QPainter& q) { q.fillPath(roundedRect(-3.6, -0.9, 7.2, 1.8, 0.9), hex("#7A4A26")); });
             p.restore();
         }
         for (int i = 0; i < 3; ++i) {
@@ -576,9 +689,9 @@ void drawProp(QPainter& p, BackdropScene prop, JorvMood mood, double t) {
     case BackdropScene::cafe: {
         if (mood == JorvMood::walking)
             break;
-        stroke(p, ellipse(44.6, 30.4, 2.8, 3), hex("#F1E3CF"), 0.8);
-        p.fillPath(roundedRect(41.2, 29, 4.8, 5.6, 1), hex("#F1E3CF"));
-        p.fillPath(ellipse(41.4, 28.85, 4.4, 1.1), hex("#6F4E37"));
+        still(p, [](QPainter& q) { stroke(q, ellipse(44.6, 30.4, 2.8, 3), hex("#F1E3CF"), 0.8); });
+        still(p, [](QPainter& q) { q.fillPath(roundedRect(41.2, 29, 4.8, 5.6, 1), hex("#F1E3CF")); });
+        still(p, [](QPainter& q) { q.fillPath(ellipse(41.4, 28.85, 4.4, 1.1), hex("#6F4E37")); });
         QPainterPath steam = newPath();
         for (const auto& [x0, shift] : {std::pair{42.8, 0.0}, std::pair{44.4, 2.0}}) {
             steam.moveTo(x0, 28);
@@ -613,11 +726,15 @@ void drawProp(QPainter& p, BackdropScene prop, JorvMood mood, double t) {
         QPainterPath bandPath = newPath();
         bandPath.moveTo(hx - 8.4, hy - 1);
         bandPath.quadTo(hx, hy - 16, hx + 8.4, hy - 1);
-        stroke(p, bandPath, hex("#343A40"), 1.5);
-        stroke(p, bandPath, withAlpha(hex("#868E96"), 0.6), 0.5);
+        still(p, [&](QPainter& q) { stroke(q, bandPath, hex("#343A40"), 1.5); });
+        still(p, [&](QPainter& q) { stroke(q, bandPath, withAlpha(hex("#868E96"), 0.6), 0.5); });
         for (const double d : {-9.0, 9.0}) {
-            p.fillPath(roundedRect(hx + d - 1.6, hy - 3, 3.2, 5.6, 1.4), hex("#343A40"));
-            p.fillPath(ellipse(hx + d - 0.7, hy - 1.6, 1.4, 2.8), hex("#FF8787"));
+            still(p, [=](QPainter& q) {
+                q.fillPath(roundedRect(hx + d - 1.6, hy - 3, 3.2, 5.6, 1.4), hex("#343A40"));
+            });
+            still(p, [=](QPainter& q) {
+                q.fillPath(ellipse(hx + d - 0.7, hy - 1.6, 1.4, 2.8), hex("#FF8787"));
+            });
         }
         break;
     }
@@ -955,17 +1072,22 @@ void drawArm(QPainter& p, const JorvCoat& coat, QPointF shoulder, double t) {
 
 void drawLaptop(QPainter& p, double t) {
     const QPainterPath lid = roundedRect(24.5, 25.2, 15, 8.6, 1.2);
-    p.fillPath(lid, linear(QPointF(24, 25), QPointF(40, 34), {srgb(0.86, 0.87, 0.9), srgb(0.68, 0.7, 0.75)}));
+    still(p, [&lid](QPainter& q) {
+        q.fillPath(lid,
+                   linear(QPointF(24, 25), QPointF(40, 34), {srgb(0.86, 0.87, 0.9), srgb(0.68, 0.7, 0.75)}));
+    });
     stroke(p, lid, black(0.25), 0.35);
+    // The deck goes before the light, which pulses: they do not touch.
+    still(p, [](QPainter& q) {
+        QPainterPath deck = newPath();
+        deck.moveTo(22.5, 33.8);
+        deck.lineTo(41.5, 33.8);
+        deck.lineTo(40.5, 35.2);
+        deck.lineTo(23.5, 35.2);
+        deck.closeSubpath();
+        q.fillPath(deck, srgb(0.62, 0.64, 0.69));
+    });
     p.fillPath(ellipseAround(QPointF(32, 29.4), 1.8, 1.8), white(0.6 + 0.4 * std::sin(3 * t)));
-
-    QPainterPath deck = newPath();
-    deck.moveTo(22.5, 33.8);
-    deck.lineTo(41.5, 33.8);
-    deck.lineTo(40.5, 35.2);
-    deck.lineTo(23.5, 35.2);
-    deck.closeSubpath();
-    p.fillPath(deck, srgb(0.62, 0.64, 0.69));
 }
 
 // --- labels --------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "mascot/JorvMood.h"
 
 #include <QDateTime>
+#include <QImage>
 #include <QPainterPath>
 #include <QPointF>
 #include <QPolygonF>
@@ -14,6 +15,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QPainter;
 class QTextLayout;
@@ -45,10 +47,46 @@ struct Frame {
 // centred horizontally, on the bottom edge.
 QRectF canvasRect(const QRectF& bounds);
 
+// The parts of the sprite that move with neither time nor gaze (shadows, the
+// laptop, the front legs, most props), each rendered once into an image of
+// the target's size and then composited in its place in every frame. The
+// images follow one coat, mood, facing, mask, prop, bounds and target; any
+// change renders them anew.
+class StillParts {
+public:
+    struct Key {
+        JorvCoat coat;
+        JorvMood mood = JorvMood::hidden;
+        bool facingRight = true;
+        bool masked = false;
+        BackdropScene prop = BackdropScene::none;
+        QRectF bounds;
+        QSize deviceSize;
+        qreal devicePixelRatio = 1;
+        bool operator==(const Key&) const = default;
+    };
+
+    // How many still part images are held, and how often they were rendered.
+    int parts() const { return int(images_.size()); }
+    int renders() const { return renders_; }
+
+private:
+    friend class Stage;
+    struct Part {
+        QImage image;  // cropped to what it paints; null when it paints nothing
+        QPoint offset; // device pixels
+    };
+    std::optional<Key> key_;
+    std::vector<Part> images_;
+    int renders_ = 0;
+};
+
 // The whole sprite: maps the canvas into the bounds, draws the pose of the
 // mood and then the scene prop. The drawing is clipped to the canvas; a
-// hidden cat draws nothing.
-void drawSprite(QPainter& p, const QRectF& bounds, const JorvCoat& coat, const Frame& frame);
+// hidden cat draws nothing. With `still`, the painter must paint on a QImage
+// (as the sprite's own frame image): the still parts come from it.
+void drawSprite(QPainter& p, const QRectF& bounds, const JorvCoat& coat, const Frame& frame,
+                StillParts* still = nullptr);
 
 // Poses, in canvas units. sx is +1 facing right and −1 mirrored; lookX is the
 // gaze in the cat's own frame.

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 JorvSprite::TimerTicker::TimerTicker(double preciseBelowSeconds) : preciseBelow_(preciseBelowSeconds) {
     QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
@@ -53,7 +54,7 @@ void JorvSprite::setMood(JorvMood mood) {
     if (mood == mood_)
         return;
     mood_ = mood;
-    update();
+    invalidate();
     restartTimer();
 }
 
@@ -61,21 +62,21 @@ void JorvSprite::setFacingRight(bool facingRight) {
     if (facingRight == facingRight_)
         return;
     facingRight_ = facingRight;
-    update();
+    invalidate();
 }
 
 void JorvSprite::setMasked(bool masked) {
     if (masked == masked_)
         return;
     masked_ = masked;
-    update();
+    invalidate();
 }
 
 void JorvSprite::setProp(BackdropScene prop) {
     if (prop == prop_)
         return;
     prop_ = prop;
-    update();
+    invalidate();
 }
 
 void JorvSprite::setCoatName(const QString& name) {
@@ -84,7 +85,7 @@ void JorvSprite::setCoatName(const QString& name) {
     coatName_ = name;
     // Converted here, never per frame.
     coat_ = JorvCoat::named(name);
-    update();
+    invalidate();
 }
 
 void JorvSprite::setLook(std::function<QPointF()> look) {
@@ -147,8 +148,43 @@ void JorvSprite::restartTimer() {
     const int rate = frameRate();
     if (powerPaused_ || rate <= 0)
         return;
+    invalidate();
+    ticker_->start(1.0 / rate, [this] { advanceFrame(); });
+}
+
+void JorvSprite::invalidate() {
+    frameStale_ = true;
     update();
-    ticker_->start(1.0 / rate, [this] { update(); });
+}
+
+void JorvSprite::advanceFrame() {
+    renderFrame(spare_);
+    if (!frameStale_ && spare_ == frame_)
+        return;
+    std::swap(frame_, spare_);
+    frameStale_ = false;
+    update();
+}
+
+void JorvSprite::renderFrame(QImage& image) {
+    // The image (and its paint engine) is reused from frame to frame.
+    const qreal ratio = devicePixelRatioF();
+    const QSize size(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
+    if (image.size() != size || image.devicePixelRatio() != ratio)
+        image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    JorvCharacter::Frame frame;
+    frame.t = JorvCharacter::animationTime(clock_.now());
+    frame.look = look_ ? look_() : QPointF();
+    frame.mood = mood_;
+    frame.facingRight = facingRight_;
+    frame.masked = masked_;
+    frame.prop = prop_;
+    if (image.isNull())
+        return;
+    QPainter painter(&image);
+    JorvCharacter::drawSprite(painter, QRectF(rect()), coat_, frame, &still_);
 }
 
 bool JorvSprite::hitTest(const QPointF& point) const {
@@ -165,15 +201,14 @@ bool JorvSprite::hitTest(const QPointF& point) const {
 }
 
 void JorvSprite::paintEvent(QPaintEvent*) {
+    const qreal ratio = devicePixelRatioF();
+    if (frameStale_ || frame_.devicePixelRatio() != ratio ||
+        frame_.size() != QSize(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)))) {
+        renderFrame(frame_);
+        frameStale_ = false;
+    }
     QPainter painter(this);
-    JorvCharacter::Frame frame;
-    frame.t = JorvCharacter::animationTime(clock_.now());
-    frame.look = look_ ? look_() : QPointF();
-    frame.mood = mood_;
-    frame.facingRight = facingRight_;
-    frame.masked = masked_;
-    frame.prop = prop_;
-    JorvCharacter::drawSprite(painter, QRectF(rect()), coat_, frame);
+    painter.drawImage(QPointF(0, 0), frame_);
 }
 
 void JorvSprite::showEvent(QShowEvent* event) {

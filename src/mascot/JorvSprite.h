@@ -1,10 +1,12 @@
 #pragma once
 
 #include "mascot/BackdropScene.h"
+#include "mascot/JorvCharacter.h"
 #include "mascot/JorvCoat.h"
 #include "mascot/JorvMood.h"
 #include "platform/Clock.h"
 
+#include <QImage>
 #include <QPointF>
 #include <QTimer>
 #include <QWidget>
@@ -18,7 +20,9 @@ class QMenu;
 // The view that shows the mascot. Its owner sets the mood, facing, coat,
 // late-night mask and scene prop, supplies the gaze, and receives drags,
 // clicks and the context menu through callbacks. It redraws at the mood's
-// frame rate and keeps no timer while nothing can be seen.
+// frame rate and keeps no timer while nothing can be seen. Each frame is
+// drawn into an image first (the still parts from a cache); a frame whose
+// pixels equal the last one's is not repainted.
 class JorvSprite : public QWidget {
     Q_OBJECT
 public:
@@ -98,6 +102,13 @@ public:
 
     QSize sizeHint() const override { return QSize(48, 36); }
 
+    // The redraw timer's step: draws the frame of now and repaints only when
+    // its pixels differ from the frame on screen.
+    void advanceFrame();
+    // The frame on screen (device pixels) and the still parts it was drawn with.
+    const QImage& frameImage() const { return frame_; }
+    const JorvCharacter::StillParts& stillParts() const { return still_; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -110,6 +121,9 @@ protected:
 
 private:
     void endDrag();
+    // Marks the view for display with a fresh frame.
+    void invalidate();
+    void renderFrame(QImage& image);
 
     const Clock& clock_;
     std::unique_ptr<Ticker> ticker_;
@@ -132,6 +146,11 @@ private:
     std::optional<QPointF> downPoint_;
     bool dragging_ = false;
     int clickCount_ = 0;
+
+    QImage frame_;
+    QImage spare_; // the next frame is drawn here
+    bool frameStale_ = true;
+    JorvCharacter::StillParts still_;
 
     bool onScreen_ = false;
     bool powerPaused_ = false;

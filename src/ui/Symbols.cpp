@@ -7,11 +7,11 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
 
 #include <cmath>
+#include <utility>
 
 namespace Symbols {
 
@@ -47,25 +47,69 @@ QStringList dataRoots() {
     return roots;
 }
 
+bool isNameChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
 // The glyph names and code points, from the package's SCSS map
-// ("name": e951,).
+// ("name": e951,). Read at start-up, so scanned by hand.
 QHash<QString, char32_t> readCodepoints(const QString& path) {
     QHash<QString, char32_t> result;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return result;
-    static const QRegularExpression line(QStringLiteral("\"([a-z0-9_]+)\"\\s*:\\s*([0-9a-fA-F]+)"));
-    const QString text = QString::fromUtf8(file.readAll());
-    auto it = line.globalMatch(text);
-    while (it.hasNext()) {
-        const auto m = it.next();
-        bool ok = false;
-        const uint code = m.captured(2).toUInt(&ok, 16);
-        if (ok)
-            result.insert(m.captured(1), char32_t(code));
+    const QByteArray text = file.readAll();
+    const char* const end = text.constData() + text.size();
+    for (const char* p = text.constData(); p < end; ++p) {
+        if (*p != '"')
+            continue;
+        const char* const nameStart = p + 1;
+        const char* q = nameStart;
+        while (q < end && isNameChar(*q))
+            ++q;
+        if (q == end || *q != '"' || q == nameStart) {
+            p = q - 1; // a closing quote may open the next name
+            continue;
+        }
+        const char* const nameEnd = q++;
+        while (q < end && isSpace(*q))
+            ++q;
+        if (q == end || *q != ':') {
+            p = nameEnd;
+            continue;
+        }
+        ++q;
+        while (q < end && isSpace(*q))
+            ++q;
+        quint64 code = 0;
+        const char* const digits = q;
+        while (q < end && hexDigit(*q) >= 0) {
+            code = std::min<quint64>(code * 16 + quint64(hexDigit(*q)), quint64(1) << 33);
+            ++q;
+        }
+        p = q - 1;
+        if (q == digits || code > 0xFFFFFFFFu)
+            continue;
+        result.insert(QString::fromLatin1(nameStart, nameEnd - nameStart), char32_t(code));
     }
     return result;
 }
+
+constexpr char iconFamily[] = "Material Icons";
 
 const IconFont& iconFontData() {
     static const IconFont font = [] {
@@ -74,13 +118,19 @@ const IconFont& iconFontData() {
         const QString ttf = findFile(roots, "MaterialIcons-Regular.ttf");
         if (ttf.isEmpty())
             return f;
-        const int id = QFontDatabase::addApplicationFont(ttf);
-        if (id < 0)
-            return f;
-        const QStringList families = QFontDatabase::applicationFontFamilies(id);
-        if (families.isEmpty())
-            return f;
-        f.family = families.first();
+        // Installed where fontconfig looks, the font needs no second loading
+        // (which would also make Qt read the whole font list again).
+        if (QFontDatabase::hasFamily(QLatin1String(iconFamily))) {
+            f.family = QLatin1String(iconFamily);
+        } else {
+            const int id = QFontDatabase::addApplicationFont(ttf);
+            if (id < 0)
+                return f;
+            const QStringList families = QFontDatabase::applicationFontFamilies(id);
+            if (families.isEmpty())
+                return f;
+            f.family = families.first();
+        }
         f.codepoints = readCodepoints(findFile(roots, "_variables.scss"));
         return f;
     }();
@@ -95,6 +145,33 @@ double strokeFor(QFont::Weight weight, double size) {
     if (weight >= QFont::Medium)
         return size * 0.02;
     return 0.0;
+}
+
+// A glyph's outline at the origin of its baseline and the metrics that
+// place it, built once per glyph and pixel size.
+struct GlyphShape {
+    QPainterPath path;
+    double advance = 0;
+    double ascent = 0;
+    double descent = 0;
+};
+
+const GlyphShape& glyphShape(const QString& glyph, double size) {
+    static auto* shapes = new QHash<std::pair<QString, int>, GlyphShape>();
+    const int pixels = std::max(1, int(std::lround(size)));
+    const auto key = std::make_pair(glyph, pixels);
+    auto it = shapes->find(key);
+    if (it == shapes->end()) {
+        const QFont font = iconFont(size);
+        GlyphShape shape;
+        shape.path.addText(0, 0, font, glyph);
+        const QFontMetricsF metrics(font);
+        shape.advance = metrics.horizontalAdvance(glyph);
+        shape.ascent = metrics.ascent();
+        shape.descent = metrics.descent();
+        it = shapes->insert(key, std::move(shape));
+    }
+    return *it;
 }
 
 } // namespace
@@ -210,14 +287,11 @@ void draw(QPainter& painter, const QRectF& rect, const QString& name, double siz
     const QString g = glyph(name);
     if (g.isEmpty() || color.alpha() == 0)
         return;
-    const QFont font = iconFont(size);
-    QPainterPath path;
-    path.addText(0, 0, font, g);
-    const QFontMetricsF metrics(font);
+    const GlyphShape& shape = glyphShape(g, size);
+    const QPainterPath& path = shape.path;
     // Centre the glyph's em box (not its ink) so symbols line up with text.
-    const double advance = metrics.horizontalAdvance(g);
-    const double x = rect.center().x() - advance / 2;
-    const double y = rect.center().y() + (metrics.ascent() - metrics.descent()) / 2;
+    const double x = rect.center().x() - shape.advance / 2;
+    const double y = rect.center().y() + (shape.ascent - shape.descent) / 2;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(x, y);

@@ -1,6 +1,7 @@
 #include "mascot/JorvDirector.h"
 #include "mascot/ActionItem.h"
 #include "mascot/FakeTicker.h"
+#include "mascot/PaintCounter.h"
 #include "model/Store.h"
 #include "platform/AccessoryWindow.h"
 #include "support/FakeIdleTime.h"
@@ -58,18 +59,6 @@ struct FakeHost final : JorvDirector::Host {
     QPointF pointer() const override { return pointerAt; }
     bool paused() const override { return isPaused; }
     bool lowPowerMode() const override { return lowPower; }
-};
-
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
 };
 
 void settle() {

@@ -1,6 +1,7 @@
 #include "mascot/JorvSprite.h"
 #include "mascot/FakeTicker.h"
 #include "mascot/JorvCharacter.h"
+#include "mascot/PaintCounter.h"
 #include "support/ManualClock.h"
 
 #include <gtest/gtest.h>
@@ -17,18 +18,6 @@
 #include <memory>
 
 namespace {
-
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
 
 void settle() {
     for (int i = 0; i < 5; ++i) {

@@ -1,5 +1,6 @@
 #include "platform/linux/DBusPowerEvents.h"
 
+#include "platform/FirstFrame.h"
 #include "platform/SleepWatcher.h"
 
 #include <QDBusMessage>
@@ -7,6 +8,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <QPointer>
 
 namespace {
 
@@ -176,9 +178,40 @@ void DBusPowerEvents::setProfile(const QString& profile) {
     Q_EMIT lowPowerModeChanged();
 }
 
+namespace {
+
+// Connecting to the buses waits for their answers: it is done once the
+// first frame is on screen, and the real events are relayed from then on.
+class FirstFramePowerEvents final : public PowerEvents {
+public:
+    FirstFramePowerEvents() {
+        QPointer<FirstFramePowerEvents> self(this);
+        whenFirstFrameShown([self] {
+            if (self)
+                self->connectBuses();
+        });
+    }
+
+    bool lowPowerMode() const override { return events_ && events_->lowPowerMode(); }
+
+private:
+    void connectBuses() {
+        events_ = new DBusPowerEvents(QDBusConnection::sessionBus(), QDBusConnection::systemBus(),
+                                      SleepWatcher::system(), std::nullopt, this);
+        for (const auto signal :
+             {&PowerEvents::screensDidSleep, &PowerEvents::screensDidWake,
+              &PowerEvents::sessionDidResignActive, &PowerEvents::sessionDidBecomeActive,
+              &PowerEvents::systemWillSleep, &PowerEvents::systemDidWake, &PowerEvents::lowPowerModeChanged})
+            connect(events_, signal, this, signal);
+    }
+
+    DBusPowerEvents* events_ = nullptr;
+};
+
+} // namespace
+
 PowerEvents& PowerEvents::system() {
     // Lives as long as the process, past the application object.
-    static auto* events = new DBusPowerEvents(QDBusConnection::sessionBus(), QDBusConnection::systemBus(),
-                                              SleepWatcher::system());
+    static auto* events = new FirstFramePowerEvents();
     return *events;
 }

@@ -1,5 +1,9 @@
 #include "platform/linux/LogindSleepWatcher.h"
 
+#include "platform/FirstFrame.h"
+
+#include <QPointer>
+
 LogindSleepWatcher::LogindSleepWatcher(QDBusConnection bus, QObject* parent) : SleepWatcher(parent) {
     if (!bus.isConnected())
         return;
@@ -16,8 +20,28 @@ void LogindSleepWatcher::prepareForSleep(bool sleeping) {
         Q_EMIT didWake();
 }
 
+namespace {
+
+// Connecting to the system bus waits for its answer: it is done once the
+// first frame is on screen, and logind's signal is relayed from then on.
+class FirstFrameSleepWatcher final : public SleepWatcher {
+public:
+    FirstFrameSleepWatcher() {
+        QPointer<FirstFrameSleepWatcher> self(this);
+        whenFirstFrameShown([self] {
+            if (!self)
+                return;
+            auto* logind = new LogindSleepWatcher(QDBusConnection::systemBus(), self);
+            connect(logind, &SleepWatcher::willSleep, self, &SleepWatcher::willSleep);
+            connect(logind, &SleepWatcher::didWake, self, &SleepWatcher::didWake);
+        });
+    }
+};
+
+} // namespace
+
 SleepWatcher& SleepWatcher::system() {
     // Lives as long as the process, past the application object.
-    static auto* watcher = new LogindSleepWatcher(QDBusConnection::systemBus());
+    static auto* watcher = new FirstFrameSleepWatcher();
     return *watcher;
 }

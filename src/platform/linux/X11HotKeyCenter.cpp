@@ -86,27 +86,17 @@ std::optional<HotKeyCenter::Registration> X11HotKeyCenter::registerHotKey(quint3
         return std::nullopt;
 
     const Grab grab{nextRegistration_, id, keycode, *state, numLockMask()};
-    const QList<unsigned int> variants = lockVariants(grab.numLock);
-    unsigned int grabbed = 0;
     bool refused = false;
     {
+        // One round trip for all lock variants: a start-up registers many keys.
         XErrorTrap trap(display_);
-        for (unsigned int lock : variants) {
+        for (unsigned int lock : lockVariants(grab.numLock))
             XGrabKey(display_, int(keycode), *state | lock, root_, False, GrabModeAsync, GrabModeAsync);
-            if (trap.sync()) {
-                refused = true;
-                break;
-            }
-            grabbed |= 1u << variants.indexOf(lock);
-        }
+        refused = trap.sync();
     }
     if (refused) {
-        // Leave nothing half-grabbed behind.
-        XErrorTrap trap(display_);
-        for (int i = 0; i < variants.size(); ++i) {
-            if (grabbed & (1u << i))
-                XUngrabKey(display_, int(keycode), *state | variants[i], root_);
-        }
+        // Leave nothing half-grabbed behind; ungrabbing releases only our own grabs.
+        ungrab(grab);
         return std::nullopt;
     }
     grabs_.push_back(grab);

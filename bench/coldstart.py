@@ -1,0 +1,104 @@
+#!/usr/bin/env python3
+"""Cold start to the notch on screen, against a bare Qt window of the same kind.
+
+Starts build/tallyo (Release) and bench/coldstart/BareWindow.cpp (built here
+on first use) in turn under a private Xvfb and session bus, several times
+each, and times each from the exec to its first window painted and flushed.
+Both print their steps' moments with TALLYO_STARTUP_MARKS set (tallyo: main,
+application, services, started, painted). tallyo starts each time from the
+same home, with its data file and settings already written.
+
+    bench/coldstart.py [--runs 10] [--program build/tallyo]
+"""
+
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import time
+
+import xsession
+
+BARE_SOURCE = os.path.join(xsession.ROOT, "bench", "coldstart", "BareWindow.cpp")
+BARE = os.path.join(xsession.ROOT, "build", "bench-coldstart", "BareWindow")
+
+
+def build_bare():
+    if os.path.exists(BARE) and os.path.getmtime(BARE) >= os.path.getmtime(BARE_SOURCE):
+        return
+    os.makedirs(os.path.dirname(BARE), exist_ok=True)
+    flags = subprocess.run(["pkg-config", "--cflags", "--libs", "Qt6Widgets"], check=True, capture_output=True,
+                           text=True).stdout.split()
+    subprocess.run(["c++", "-std=c++17", "-O2", "-fPIC", BARE_SOURCE, "-o", BARE] + flags, check=True)
+
+
+def run_once(program, display, home, bus):
+    runtime = xsession.runtime_dir()
+    env = xsession.environment(display, home, runtime, bus, {"TALLYO_STARTUP_MARKS": "1"})
+    spawned = time.monotonic_ns()
+    process = subprocess.Popen([program], env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    marks = xsession.read_marks(process, "painted")
+    xsession.stop(process)
+    shutil.rmtree(runtime, ignore_errors=True)
+    if "painted" not in marks:
+        raise SystemExit(f"{program} painted nothing")
+    return {step: (moment - spawned) / 1e6 for step, moment in marks.items()}
+
+
+def span(values):
+    return f"{statistics.median(values):6.1f} ({min(values):.1f}–{max(values):.1f})"
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--runs", type=int, default=10)
+    parser.add_argument("--program", default=xsession.TALLYO)
+    args = parser.parse_args()
+    xsession.require_release_build()
+    build_bare()
+    program = os.path.abspath(args.program)
+
+    with xsession.xvfb() as display, xsession.session_bus() as bus:
+        home = xsession.prepare_home(display, bus, program)
+        bare_home = xsession.runtime_dir()
+        tallyo, bare = [], []
+        # One of each first, unmeasured: the disk cache is then warm for both.
+        run_once(program, display, home, bus)
+        run_once(BARE, display, bare_home, bus)
+        for _ in range(args.runs):
+            bare.append(run_once(BARE, display, bare_home, bus))
+            tallyo.append(run_once(program, display, home, bus))
+        shutil.rmtree(home, ignore_errors=True)
+        shutil.rmtree(bare_home, ignore_errors=True)
+
+    def steps(runs, names):
+        rows = []
+        previous = "exec"
+        for name in names:
+            values = [r[name] - (r[previous] if previous != "exec" else 0) for r in runs]
+            rows.append((f"{previous} → {name}", values))
+            previous = name
+        return rows
+
+    print(f"Cold start, {args.runs} runs each, ms after exec: median (min–max)\n")
+    print("| step | tallyo | bare Qt window |")
+    print("|---|---|---|")
+    tallyo_steps = dict(steps(tallyo, ["main", "application", "services", "started", "painted"]))
+    bare_steps = dict(steps(bare, ["main", "application", "painted"]))
+    for name, values in tallyo_steps.items():
+        other = bare_steps.get(name)
+        print(f"| {name} | {span(values)} | {span(other) if other else ''} |")
+    for name, values in bare_steps.items():
+        if name not in tallyo_steps:
+            print(f"| {name} | | {span(values)} |")
+    total_t = [r["painted"] for r in tallyo]
+    total_b = [r["painted"] for r in bare]
+    print(f"| exec → painted | {span(total_t)} | {span(total_b)} |")
+    ratios = [t / b for t, b in zip(total_t, total_b)]
+    print(f"\nratio tallyo / bare: {statistics.median(total_t) / statistics.median(total_b):.2f} "
+          f"(per pair of runs {min(ratios):.2f}–{max(ratios):.2f}); goal under 1.5")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,179 @@
+"""What bench/coldstart.py and bench/idle.py share: a private X server, a
+private session bus, a private home for tallyo, and its data file."""
+
+import contextlib
+import datetime
+import json
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+import uuid
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+TALLYO = os.path.join(ROOT, "build", "tallyo")
+CLK_TCK = os.sysconf("SC_CLK_TCK")
+
+
+def require_release_build():
+    if not os.access(TALLYO, os.X_OK):
+        raise SystemExit(
+            "build/tallyo is missing; build it first:\n"
+            "  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALLYO_TESTS=OFF && ninja -C build")
+
+
+@contextlib.contextmanager
+def xvfb(size="1440x900x24"):
+    """A private Xvfb; yields its DISPLAY."""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", size, "-nolisten", "tcp", "-noreset"],
+        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as pipe:
+        number = pipe.readline().strip()
+    try:
+        yield ":" + number
+    finally:
+        server.terminate()
+        server.wait()
+
+
+@contextlib.contextmanager
+def session_bus():
+    """A private session bus when dbus-daemon is installed; yields its address or None."""
+    if not shutil.which("dbus-daemon"):
+        yield None
+        return
+    daemon = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1", "--nopidfile"],
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    address = daemon.stdout.readline().strip()
+    try:
+        yield address
+    finally:
+        daemon.terminate()
+        daemon.wait()
+
+
+def environment(display, home, runtime, bus, extra=None):
+    env = {
+        "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+        "DISPLAY": display,
+        "HOME": home,
+        "XDG_RUNTIME_DIR": runtime,
+        "LANG": os.environ.get("LANG", "C.UTF-8"),
+    }
+    if bus:
+        env["DBUS_SESSION_BUS_ADDRESS"] = bus
+    env.update(extra or {})
+    return env
+
+
+def runtime_dir():
+    path = tempfile.mkdtemp(prefix="tallyo-run-")
+    os.chmod(path, 0o700)
+    return path
+
+
+def data_file(home):
+    return os.path.join(home, ".local", "share", "Jorv", "jorv.json")
+
+
+def read_marks(process, last, timeout=20):
+    """The start-up marks a program prints, until `last` (CLOCK_MONOTONIC ns)."""
+    marks = {}
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        line = process.stdout.readline()
+        if not line:
+            break
+        parts = line.split()
+        if len(parts) == 3 and parts[0] == "tallyo-mark":
+            marks[parts[1]] = int(parts[2])
+            if parts[1] == last:
+                break
+    return marks
+
+
+def stop(process, how=signal.SIGKILL):
+    if process.poll() is None:
+        process.send_signal(how)
+        try:
+            process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
+def prepare_home(display, bus, program=TALLYO):
+    """A home in which tallyo has started once and written its data file."""
+    home = tempfile.mkdtemp(prefix="tallyo-home-")
+    runtime = runtime_dir()
+    process = subprocess.Popen([program], env=environment(display, home, runtime, bus, {"TALLYO_STARTUP_MARKS": "1"}),
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    marks = read_marks(process, "painted")
+    time.sleep(1.5)
+    stop(process, signal.SIGTERM)
+    shutil.rmtree(runtime, ignore_errors=True)
+    if "painted" not in marks or not os.path.exists(data_file(home)):
+        raise SystemExit("tallyo did not start in the private session")
+    return home
+
+
+def utc_text(moment):
+    return moment.astimezone(datetime.timezone.utc).strftime("%Y-%m-%dT%H:%M:%SZ")
+
+
+def write_data(home, show_jorv, running_task):
+    """Sets the mascot on or off and gives the data file one task for today;
+    with `running_task` its timer starts with the program (an open entry in
+    the file would be closed at start-up as left over from a crash)."""
+    path = data_file(home)
+    with open(path) as f:
+        document = json.load(f)
+    task_id = str(uuid.uuid4()).upper()
+    document["settings"]["showJorv"] = show_jorv
+    document["settings"]["resumeLastTask"] = running_task
+    if running_task:
+        document["settings"]["lastTaskID"] = task_id
+    else:
+        document["settings"].pop("lastTaskID", None)
+    now = datetime.datetime.now().astimezone()
+    midnight = now.replace(hour=0, minute=0, second=0, microsecond=0)
+    entries = []
+    document["tasks"] = [{
+        "id": task_id,
+        "title": "Write the quarterly report",
+        "details": "",
+        "comments": [],
+        "priority": 0,
+        "day": utc_text(midnight),
+        "createdAt": utc_text(now - datetime.timedelta(hours=1)),
+        "entries": entries,
+    }]
+    with open(path, "w") as f:
+        json.dump(document, f, indent=2, sort_keys=True)
+
+
+def cpu_ticks(pid):
+    """utime + stime of the whole process, its ended threads included."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])
+
+
+def rss_mb(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) / 1024
+    return 0.0
+
+
+def move_pointer_away(display):
+    """The pointer to the bottom right corner, away from the notch and the cat."""
+    if shutil.which("xdotool"):
+        subprocess.run(["xdotool", "mousemove", "1430", "890"], env={"DISPLAY": display},
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
