@@ -280,7 +280,7 @@ void ClipboardMonitor::savePins() {
         }
         array.append(toJson(*pin));
     }
-    const DataFile::Written written =
+    const FeatureFile::Written written =
         pins_->write(QJsonDocument(array).toJson(QJsonDocument::Compact), clock_.now());
     if (written.keptAt)
         tell(unreadablePinsMessage(*written.keptAt));

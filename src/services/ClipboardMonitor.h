@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/ClipItem.h"
-#include "model/DataFile.h"
+#include "model/FeatureFile.h"
 
 #include <QList>
 #include <QObject>
@@ -93,7 +93,7 @@ private:
     const Clock& clock_;
     QList<ClipItem> items_;
     qint64 lastChange_ = 0;
-    std::optional<DataFile> pins_;
+    std::optional<FeatureFile> pins_;
     QTimer timer_;
     bool started_ = false;
     QSet<QUuid> unsavableImages_; // told once each

@@ -130,7 +130,7 @@ void UsageTracker::save() {
     for (auto n = names_.constBegin(); n != names_.constEnd(); ++n)
         nameObject.insert(n.key(), n.value());
     const QJsonObject root{{QStringLiteral("days"), dayObject}, {QStringLiteral("names"), nameObject}};
-    const DataFile::Written written = file_.write(QJsonDocument(root).toJson(QJsonDocument::Compact), now);
+    const FeatureFile::Written written = file_.write(QJsonDocument(root).toJson(QJsonDocument::Compact), now);
     if (written.keptAt && onMessage)
         onMessage(unreadableMessage(*written.keptAt));
     if (written.blocked && !keptFileTold_ && onMessage)

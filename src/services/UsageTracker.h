@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/DataFile.h"
+#include "model/FeatureFile.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -79,7 +79,7 @@ private:
     const Clock& clock_;
     Workspace& workspace_;
     DesktopEntries& entries_;
-    DataFile file_;
+    FeatureFile file_;
     Days days_;
     QMap<QString, QString> names_;
     QHash<QString, QIcon> icons_;

@@ -10,9 +10,9 @@
 // but cannot be read or decoded is never overwritten: the first save after
 // that moves it aside (renamed beside itself, "pins-unreadable-<seconds>.json"
 // for "pins.json") and only then writes the new file. Main thread only.
-class DataFile {
+class FeatureFile {
 public:
-    explicit DataFile(QString path = {}, bool ownerOnly = false);
+    explicit FeatureFile(QString path = {}, bool ownerOnly = false);
 
     QString path() const { return path_; }
     bool isDamaged() const { return damaged_; }

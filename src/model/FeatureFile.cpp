@@ -1,13 +1,13 @@
-#include "model/DataFile.h"
+#include "model/FeatureFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
-DataFile::DataFile(QString path, bool ownerOnly) : path_(std::move(path)), ownerOnly_(ownerOnly) {}
+FeatureFile::FeatureFile(QString path, bool ownerOnly) : path_(std::move(path)), ownerOnly_(ownerOnly) {}
 
-std::optional<QByteArray> DataFile::read() {
+std::optional<QByteArray> FeatureFile::read() {
     damaged_ = false;
     if (path_.isEmpty() || !QFileInfo::exists(path_))
         return std::nullopt;
@@ -24,7 +24,7 @@ std::optional<QByteArray> DataFile::read() {
     return bytes;
 }
 
-bool DataFile::writeAtomically(const QString& path, const QByteArray& bytes, bool ownerOnly) {
+bool FeatureFile::writeAtomically(const QString& path, const QByteArray& bytes, bool ownerOnly) {
     // The old file is replaced only once the new one is complete on disk.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -36,7 +36,7 @@ bool DataFile::writeAtomically(const QString& path, const QByteArray& bytes, boo
     return file.commit();
 }
 
-DataFile::Written DataFile::write(const QByteArray& bytes, const QDateTime& now) {
+FeatureFile::Written FeatureFile::write(const QByteArray& bytes, const QDateTime& now) {
     Written result;
     if (path_.isEmpty())
         return result;
