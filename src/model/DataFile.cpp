@@ -8,6 +8,7 @@
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -613,6 +614,11 @@ void appendUuid(QByteArray& out, const QUuid& id) {
 // A number as the small files' writer prints it (integral values without a
 // fraction, others in the shortest form, null for what JSON cannot hold).
 void appendNumber(QByteArray& out, double value) {
+    // Whole numbers below 2^53 are written as integers; the rest by that writer itself.
+    if (value == std::trunc(value) && std::fabs(value) < 9007199254740992.0) {
+        out.append(QByteArray::number(qint64(value)));
+        return;
+    }
     const QByteArray text = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
     out.append(text.constData() + 1, text.size() - 2);
 }
@@ -728,28 +734,21 @@ QByteArray settingsText(const Preferences& settings) {
     return nested(QJsonDocument(toJson(settings)).toJson(QJsonDocument::Indented));
 }
 
-template <class TaskTextAt>
-QByteArray document(qint64 version, qsizetype taskCount, qsizetype taskBytes, const QByteArray& categories,
-                    const QByteArray& settings, const std::optional<QDateTime>& lastSeen,
-                    TaskTextAt&& taskAt) {
-    QByteArray out;
-    out.reserve(taskBytes + taskCount * 12 + categories.size() + settings.size() + 256);
-    Members m(out, 0);
-    m.key("categories").append(categories);
-    if (lastSeen)
-        appendDate(m.key("lastSeen"), *lastSeen);
-    m.key("settings").append(settings);
-    QByteArray& tasks = m.key("tasks");
-    tasks.append("[\n");
-    for (qsizetype i = 0; i < taskCount; ++i) {
-        tasks.append(indent(taskLevel)).append(taskAt(i));
-        tasks.append(i + 1 < taskCount ? ",\n" : "\n");
+// What comes before the tasks and after them.
+void frame(Text& text, const QByteArray& categories, const QByteArray& settings,
+           const std::optional<QDateTime>& lastSeen, qint64 version) {
+    QByteArray& head = text.head;
+    head.reserve(categories.size() + settings.size() + 128);
+    head.append("{\n").append(indent(1)).append("\"categories\": ").append(categories).append(",\n");
+    if (lastSeen) {
+        head.append(indent(1)).append("\"lastSeen\": ");
+        appendDate(head, *lastSeen);
+        head.append(",\n");
     }
-    tasks.append(indent(1)).append(']');
-    m.key("version").append(QByteArray::number(version));
-    m.finish();
-    out.append('\n');
-    return out;
+    head.append(indent(1)).append("\"settings\": ").append(settings).append(",\n");
+    head.append(indent(1)).append("\"tasks\": [\n");
+    text.tail.append(indent(1)).append("],\n").append(indent(1)).append("\"version\": ");
+    text.tail.append(QByteArray::number(version)).append("\n}\n");
 }
 
 } // namespace
@@ -766,20 +765,44 @@ AppData decode(const QByteArray& bytes, const QDateTime& readingMoment) {
     return appDataFromJson(json::decodeDocument(bytes), readingMoment);
 }
 
-QByteArray encode(const AppData& data) {
-    QList<QByteArray> texts;
-    texts.reserve(data.tasks.size());
-    qsizetype bytes = 0;
-    for (const JorvTask& t : data.tasks) {
-        texts.append(taskText(t));
-        bytes += texts.last().size();
-    }
-    return document(data.version, texts.size(), bytes, categoriesText(data.categories),
-                    settingsText(data.settings), data.lastSeen,
-                    [&](qsizetype i) -> const QByteArray& { return texts.at(i); });
+qsizetype Text::size() const {
+    qsizetype n = head.size() + tail.size();
+    for (const QByteArray& t : tasks)
+        n += taskLevel * 4 + t.size() + 2;
+    return n;
 }
 
-QByteArray Encoder::encode(const Snapshot& s) {
+template <class Sink> static bool writeText(const Text& text, Sink&& write) {
+    if (!write(text.head))
+        return false;
+    for (qsizetype i = 0; i < text.tasks.size(); ++i) {
+        if (!write(indent(taskLevel)) || !write(text.tasks.at(i)) ||
+            !write(i + 1 < text.tasks.size() ? QByteArrayView(",\n") : QByteArrayView("\n")))
+            return false;
+    }
+    return write(text.tail);
+}
+
+QByteArray Text::joined() const {
+    QByteArray out;
+    out.reserve(size());
+    writeText(*this, [&](QByteArrayView piece) {
+        out.append(piece);
+        return true;
+    });
+    return out;
+}
+
+QByteArray encode(const AppData& data) {
+    Text text;
+    text.tasks.reserve(data.tasks.size());
+    for (const JorvTask& t : data.tasks)
+        text.tasks.append(taskText(t));
+    frame(text, categoriesText(data.categories), settingsText(data.settings), data.lastSeen, data.version);
+    return text.joined();
+}
+
+Text Encoder::encode(const Snapshot& s) {
     if (!settingsOf_ || *settingsOf_ != s.settings) {
         settingsText_ = settingsText(s.settings);
         settingsOf_ = s.settings;
@@ -788,23 +811,31 @@ QByteArray Encoder::encode(const Snapshot& s) {
         categoriesText_ = categoriesText(s.categories);
         categoriesOf_ = s.categories;
     }
+    Text text;
     QHash<quint64, QByteArray> texts;
     texts.reserve(s.tasks.size());
-    QList<QByteArray> ordered;
-    ordered.reserve(s.tasks.size());
-    qsizetype bytes = 0;
+    text.tasks.reserve(s.tasks.size());
     for (qsizetype i = 0; i < s.tasks.size(); ++i) {
         const quint64 stamp = s.stamps.at(i);
         const auto cached = taskTexts_.constFind(stamp);
-        QByteArray text = cached != taskTexts_.constEnd() ? *cached : taskText(s.tasks.at(i));
-        bytes += text.size();
-        texts.insert(stamp, text);
-        ordered.append(std::move(text));
+        QByteArray task = cached != taskTexts_.constEnd() ? *cached : taskText(s.tasks.at(i));
+        texts.insert(stamp, task);
+        text.tasks.append(std::move(task));
     }
     // Only the texts of this snapshot's tasks are kept: the rest are gone.
     taskTexts_ = std::move(texts);
-    return document(1, ordered.size(), bytes, categoriesText_, settingsText_, s.lastSeen,
-                    [&](qsizetype i) -> const QByteArray& { return ordered.at(i); });
+    frame(text, categoriesText_, settingsText_, s.lastSeen, 1);
+    return text;
+}
+
+bool writeAtomically(const QString& path, const Text& text) {
+    // Written piece by piece: the document is never whole in memory.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const bool written = writeText(
+        text, [&](QByteArrayView piece) { return file.write(piece.data(), piece.size()) == piece.size(); });
+    return written && file.commit(); // an unfinished copy is discarded with `file`
 }
 
 bool writeAtomically(const QString& path, const QByteArray& bytes) {
@@ -851,14 +882,14 @@ void Writer::drain() {
         Snapshot snapshot = std::move(*pending_);
         pending_.reset();
         lock.unlock();
-        QByteArray bytes;
+        Text text;
         try {
-            bytes = encoder_.encode(snapshot);
+            text = encoder_.encode(snapshot);
         } catch (const EncodeError&) {
             continue; // nothing is written; the next change tries again
         }
         snapshot = {}; // the store's lists need not stay shared during the write
-        writeAtomically(path_, bytes);
+        writeAtomically(path_, text);
     }
 }
 

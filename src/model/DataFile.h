@@ -39,11 +39,22 @@ struct Snapshot {
     std::optional<QDateTime> lastSeen;
 };
 
+// A document in the order it is written: what comes before the tasks, the
+// text of each task (shared with the encoder's cache), what comes after.
+struct Text {
+    QByteArray head;
+    QList<QByteArray> tasks;
+    QByteArray tail;
+
+    qsizetype size() const;
+    QByteArray joined() const;
+};
+
 // Encodes snapshots and keeps each task's text under its stamp, so that the
 // next encode writes only the tasks that changed afresh. One encode at a time.
 class Encoder {
 public:
-    QByteArray encode(const Snapshot& snapshot);
+    Text encode(const Snapshot& snapshot);
 
 private:
     QHash<quint64, QByteArray> taskTexts_;
@@ -55,6 +66,7 @@ private:
 
 // The old file is replaced only once the new one is complete on disk.
 bool writeAtomically(const QString& path, const QByteArray& bytes);
+bool writeAtomically(const QString& path, const Text& text);
 
 // Writes snapshots to the data file on a thread of its own, one write at a
 // time. A snapshot handed in while a write runs waits for it; a newer one

@@ -270,7 +270,7 @@ TEST(DataFile, EncoderReusesTheTextOfUnchangedTasksOnly) {
     for (qsizetype i = 0; i < d.tasks.size(); ++i)
         s.stamps.append(quint64(i + 1));
     datafile::Encoder encoder;
-    EXPECT_TRUE(encoder.encode(s) == datafile::encode(d));
+    EXPECT_TRUE(encoder.encode(s).joined() == datafile::encode(d));
 
     // One task changed (a new stamp), one removed, one added; new settings.
     s.tasks[3].title = QStringLiteral("Renamed");
@@ -286,8 +286,8 @@ TEST(DataFile, EncoderReusesTheTextOfUnchangedTasksOnly) {
     d.settings = s.settings;
     d.categories = s.categories;
     d.lastSeen = s.lastSeen;
-    EXPECT_TRUE(encoder.encode(s) == datafile::encode(d));
-    EXPECT_TRUE(encoder.encode(s) == datafile::encode(d)) << "all from the cache";
+    EXPECT_TRUE(encoder.encode(s).joined() == datafile::encode(d));
+    EXPECT_TRUE(encoder.encode(s).joined() == datafile::encode(d)) << "all from the cache";
 }
 
 } // namespace

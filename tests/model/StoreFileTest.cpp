@@ -121,6 +121,7 @@ TEST_F(StoreTest, DamagedFileThatCannotBeSetAsideIsNeverOverwritten) {
     clock.advance(60);
     store->prepareForQuit();
     processEventsFor(700);
+    store->waitForSave();
     EXPECT_EQ(dir.read("jorv.json"), damaged);
     EXPECT_EQ(events.size(), 1) << "the user is told once";
 }
@@ -203,6 +204,7 @@ TEST_F(StoreTest, BurstOfChangesGivesOneWrite) {
     processEventsFor(400); // 450 ms after the last change: still waiting
     EXPECT_EQ(writes.count(), 0);
     processEventsFor(400);
+    store->waitForSave(); // the timer handed the write to the writer thread
     EXPECT_EQ(writes.count(), 1);
     EXPECT_FALSE(store->isSavePending());
     EXPECT_EQ(readDocument().settings.focusMinutes, 39);
@@ -333,4 +335,21 @@ TEST_F(StoreTest, BackgroundSavesEndWithTheNewestState) {
     const int count = writes.count();
     EXPECT_GE(count, 1);
     EXPECT_LE(count, 40) << "a state superseded while a write ran is never written";
+}
+
+TEST_F(StoreTest, TheFileHoldsExactlyWhatTheSmallFilesWriterWouldWrite) {
+    open();
+    const QUuid a = add(makeTask("A \"quoted\" é"));
+    const QUuid b = add(makeTask("B"));
+    store->start(a);
+    clock.advance(90);
+    store->saveNow(); // every task encoded afresh
+    EXPECT_EQ(dir.read("jorv.json"), json::encodeDocument(toJson(store->snapshot())));
+    store->start(b);
+    store->addComment("note", b);
+    store->deleteTask(a);
+    store->addQuickTask({.title = "C", .day = dayStart(3), .estimate = 1234.5}, false);
+    store->updateSettings([](Preferences& s) { s.userName = "Ada"; });
+    store->saveNow(); // the unchanged tasks from the cache
+    EXPECT_EQ(dir.read("jorv.json"), json::encodeDocument(toJson(store->snapshot())));
 }
