@@ -6,14 +6,14 @@
 // process that loads each history and saves once.
 
 #include "../tests/model/LongHistory.h"
+#include "../tests/support/FakeIdleTime.h"
+#include "../tests/support/FakeLoginItem.h"
+#include "../tests/support/FakeSleepWatcher.h"
+#include "../tests/support/FakeSounds.h"
+#include "../tests/support/ManualClock.h"
 
 #include "model/Store.h"
-#include "platform/Clock.h"
 #include "platform/Dialogs.h"
-#include "platform/IdleTime.h"
-#include "platform/LoginItem.h"
-#include "platform/SleepWatcher.h"
-#include "platform/Sounds.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,29 +31,6 @@
 
 namespace {
 
-class BenchClock final : public Clock {
-public:
-    QDateTime now() const override { return now_; }
-    QDateTime now_ = QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC);
-};
-
-class NoIdle final : public IdleTime {
-public:
-    double idleSeconds() const override { return 0.0; }
-};
-
-class NoSounds final : public Sounds {
-public:
-    void play(const QString&) override {}
-};
-
-class NoLoginItem final : public LoginItem {
-public:
-    bool registerItem() override { return true; }
-    bool unregisterItem() override { return true; }
-    Status status() const override { return Status::notRegistered; }
-};
-
 class NoDialogs final : public Dialogs {
 public:
     std::optional<QString> saveFile(const QString&, const FileType&) override { return std::nullopt; }
@@ -62,11 +39,11 @@ public:
 };
 
 struct Machine {
-    BenchClock clock;
-    NoIdle idle;
-    SleepWatcher sleep;
-    NoSounds sounds;
-    NoLoginItem login;
+    ManualClock clock;
+    FakeIdleTime idle;
+    FakeSleepWatcher sleep;
+    FakeSounds sounds;
+    FakeLoginItem login;
     NoDialogs dialogs;
     Calendar calendar{QTimeZone("Europe/Berlin"), QLocale(QLocale::English, QLocale::UnitedKingdom)};
 

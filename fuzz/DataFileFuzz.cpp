@@ -1,13 +1,15 @@
 #include "FuzzSupport.h"
 
+#include "model/SameDocument.h"
+#include "support/FakeIdleTime.h"
+#include "support/FakeLoginItem.h"
+#include "support/FakeSleepWatcher.h"
+#include "support/FakeSounds.h"
+#include "support/ManualClock.h"
+
 #include "model/DataFile.h"
 #include "model/Store.h"
-#include "platform/Clock.h"
 #include "platform/Dialogs.h"
-#include "platform/IdleTime.h"
-#include "platform/LoginItem.h"
-#include "platform/SleepWatcher.h"
-#include "platform/Sounds.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -22,24 +24,6 @@ namespace {
 
 const QDateTime readingMoment(QDate(2026, 3, 2), QTime(10, 0), Qt::UTC);
 
-class FixedClock final : public Clock {
-public:
-    QDateTime now() const override { return readingMoment; }
-};
-class NoIdle final : public IdleTime {
-public:
-    double idleSeconds() const override { return 0.0; }
-};
-class NoSounds final : public Sounds {
-public:
-    void play(const QString&) override {}
-};
-class NoLoginItem final : public LoginItem {
-public:
-    bool registerItem() override { return false; }
-    bool unregisterItem() override { return false; }
-    Status status() const override { return Status::notRegistered; }
-};
 class NoDialogs final : public Dialogs {
 public:
     std::optional<QString> saveFile(const QString&, const FileType&) override { return std::nullopt; }
@@ -53,22 +37,6 @@ std::optional<AppData> oldDecode(const QByteArray& bytes) {
     } catch (const DecodeError&) {
         return std::nullopt;
     }
-}
-
-// Settings without presets get fresh built-in ones at every reading.
-bool same(const AppData& a, AppData b) {
-    if (a.settings.backdropPresets.size() != b.settings.backdropPresets.size())
-        return false;
-    bool freshPresets = true;
-    for (qsizetype i = 0; i < a.settings.backdropPresets.size(); ++i) {
-        BackdropPreset p = b.settings.backdropPresets.at(i);
-        p.id = a.settings.backdropPresets.at(i).id;
-        freshPresets = freshPresets && p == a.settings.backdropPresets.at(i);
-    }
-    if (freshPresets)
-        b.settings.backdropPresets = a.settings.backdropPresets;
-    return a.version == b.version && a.tasks == b.tasks && a.categories == b.categories &&
-           a.lastSeen == b.lastSeen && a.settings == b.settings;
 }
 
 } // namespace
@@ -88,12 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<AppData> before = oldDecode(bytes);
     FUZZ_CHECK(read.has_value() == before.has_value());
     if (read) {
-        FUZZ_CHECK(same(*read, *before));
+        FUZZ_CHECK(sameDocument(*read, *before));
         // Every date read can be written back.
         const QByteArray text = datafile::encode(*read);
         FUZZ_CHECK(text == json::encodeDocument(toJson(*read)));
         const auto again = datafile::decodeStreaming(text, readingMoment);
-        FUZZ_CHECK(again && same(*read, *again));
+        FUZZ_CHECK(again && sameDocument(*read, *again));
         FUZZ_CHECK(datafile::encode(*again) == text);
     }
 
@@ -103,11 +71,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         QFile f(path);
         FUZZ_CHECK(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
     }
-    FixedClock clock;
-    NoIdle idle;
-    SleepWatcher sleep;
-    NoSounds sounds;
-    NoLoginItem login;
+    ManualClock clock(readingMoment);
+    FakeIdleTime idle;
+    FakeSleepWatcher sleep;
+    FakeSounds sounds;
+    FakeLoginItem login;
     NoDialogs dialogs;
     {
         Store store(Store::Services{.clock = clock,

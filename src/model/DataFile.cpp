@@ -10,6 +10,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <malloc.h>
+#include <memory>
 #include <vector>
 
 namespace datafile {
@@ -628,22 +630,31 @@ QByteArrayView indent(int level) {
     return QByteArrayView(spaces, level * 4);
 }
 
+// Task texts are made in their kept form: a line break followed by one byte
+// giving the next line's depth, where the file has that many indentations.
+// The byte is below 0x20, where JSON text holds no raw byte but the line
+// feed, so it reads back without doubt; it keeps the cache at half the
+// size of the text it stands for.
+void newline(QByteArray& out, int level) {
+    const char code[] = {'\n', char(level)};
+    out.append(code, 2);
+}
+
 // The members of one object at `level`, each begun by key(): keys must come
 // in sorted order, as the small files' writer sorts them.
 class Members {
 public:
-    Members(QByteArray& out, int level) : out_(out), level_(level) { out_.append("{\n"); }
+    Members(QByteArray& out, int level) : out_(out), level_(level) { out_.append('{'); }
     QByteArray& key(const char* name) {
         if (!first_)
-            out_.append(",\n");
+            out_.append(',');
         first_ = false;
-        out_.append(indent(level_ + 1)).append('"').append(name).append("\": ");
-        return out_;
+        newline(out_, level_ + 1);
+        return out_.append('"').append(name).append("\": ");
     }
     void finish() {
-        if (!first_)
-            out_.append('\n');
-        out_.append(indent(level_)).append('}');
+        newline(out_, level_);
+        out_.append('}');
     }
 
 private:
@@ -653,13 +664,15 @@ private:
 };
 
 template <class T, class F> void appendArray(QByteArray& out, const QList<T>& items, int level, F&& element) {
-    out.append("[\n");
+    out.append('[');
     for (qsizetype i = 0; i < items.size(); ++i) {
-        out.append(indent(level + 1));
+        newline(out, level + 1);
         element(items.at(i), level + 1);
-        out.append(i + 1 < items.size() ? ",\n" : "\n");
+        if (i + 1 < items.size())
+            out.append(',');
     }
-    out.append(indent(level)).append(']');
+    newline(out, level);
+    out.append(']');
 }
 
 void appendComment(QByteArray& out, const TaskComment& c, int level) {
@@ -684,7 +697,8 @@ constexpr int taskLevel = 2;
 
 QByteArray taskText(const JorvTask& t) {
     QByteArray out;
-    out.reserve(512 + t.entries.size() * 200 + t.comments.size() * 160 + t.details.size() + t.title.size());
+    out.reserve(256 + t.entries.size() * 120 + t.comments.size() * 110 +
+                (t.details.size() + t.title.size()) * 3);
     Members m(out, taskLevel);
     if (t.categoryID)
         appendUuid(m.key("categoryID"), *t.categoryID);
@@ -707,6 +721,7 @@ QByteArray taskText(const JorvTask& t) {
     m.key("priority").append(QByteArray::number(priorityRaw(t.priority)));
     appendString(m.key("title"), t.title);
     m.finish();
+    out.squeeze(); // kept for as long as the task stays unchanged
     return out;
 }
 
@@ -766,17 +781,33 @@ AppData decode(const QByteArray& bytes, const QDateTime& readingMoment) {
 }
 
 qsizetype Text::size() const {
+    // Roughly: the tasks' indentation comes back when written.
     qsizetype n = head.size() + tail.size();
     for (const QByteArray& t : tasks)
-        n += taskLevel * 4 + t.size() + 2;
+        n += t.size() * 2;
     return n;
+}
+
+// A task's kept text with its indentation back.
+template <class Sink> static bool writeTask(const QByteArray& task, Sink& write) {
+    const char* s = task.constData();
+    const char* const end = s + task.size();
+    while (s != end) {
+        const char* line = static_cast<const char*>(std::memchr(s, '\n', std::size_t(end - s)));
+        if (!line)
+            return write(QByteArrayView(s, end - s));
+        if (!write(QByteArrayView(s, line - s + 1)) || line + 1 == end || !write(indent(line[1])))
+            return false;
+        s = line + 2;
+    }
+    return true;
 }
 
 template <class Sink> static bool writeText(const Text& text, Sink&& write) {
     if (!write(text.head))
         return false;
     for (qsizetype i = 0; i < text.tasks.size(); ++i) {
-        if (!write(indent(taskLevel)) || !write(text.tasks.at(i)) ||
+        if (!write(indent(taskLevel)) || !writeTask(text.tasks.at(i), write) ||
             !write(i + 1 < text.tasks.size() ? QByteArrayView(",\n") : QByteArrayView("\n")))
             return false;
     }
@@ -828,16 +859,6 @@ Text Encoder::encode(const Snapshot& s) {
     return text;
 }
 
-bool writeAtomically(const QString& path, const Text& text) {
-    // Written piece by piece: the document is never whole in memory.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const bool written = writeText(
-        text, [&](QByteArrayView piece) { return file.write(piece.data(), piece.size()) == piece.size(); });
-    return written && file.commit(); // an unfinished copy is discarded with `file`
-}
-
 bool writeAtomically(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -845,6 +866,32 @@ bool writeAtomically(const QString& path, const QByteArray& bytes) {
     if (file.write(bytes) != bytes.size())
         return false; // the unfinished copy is discarded with `file`
     return file.commit();
+}
+
+bool writeAtomically(const QString& path, const Text& text) {
+    // Written in large pieces from the cached texts: the document is never
+    // whole in memory, and the file sees a few hundred writes, not one a line.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    constexpr qsizetype capacity = 256 * 1024;
+    const auto buffer = std::make_unique<char[]>(capacity);
+    qsizetype used = 0;
+    const auto flush = [&] {
+        const bool ok = file.write(buffer.get(), used) == used;
+        used = 0;
+        return ok;
+    };
+    const bool written = writeText(text, [&](QByteArrayView piece) {
+        if (used + piece.size() > capacity && !flush())
+            return false;
+        if (piece.size() > capacity)
+            return file.write(piece.data(), piece.size()) == piece.size();
+        std::memcpy(buffer.get() + used, piece.data(), std::size_t(piece.size()));
+        used += piece.size();
+        return true;
+    });
+    return written && flush() && file.commit(); // an unfinished copy is discarded with `file`
 }
 
 Writer::Writer(QString path) : path_(std::move(path)) {
@@ -890,6 +937,10 @@ void Writer::drain() {
         }
         snapshot = {}; // the store's lists need not stay shared during the write
         writeAtomically(path_, text);
+        text = {};
+        // The texts encoded afresh leave freed memory in this thread's heap;
+        // give its pages back rather than keep them for the next save.
+        malloc_trim(0);
     }
 }
 

@@ -40,7 +40,8 @@ struct Snapshot {
 };
 
 // A document in the order it is written: what comes before the tasks, the
-// text of each task (shared with the encoder's cache), what comes after.
+// text of each task (shared with the encoder's cache, each line's
+// indentation kept as one byte), what comes after.
 struct Text {
     QByteArray head;
     QList<QByteArray> tasks;

@@ -1,4 +1,5 @@
 #include "LongHistory.h"
+#include "SameDocument.h"
 
 #include "model/DataFile.h"
 
@@ -36,23 +37,13 @@ Outcome newDecode(const QByteArray& bytes) {
     }
 }
 
-// Settings without presets get fresh built-in ones at every reading.
-void expectSameDocument(AppData a, const AppData& b) {
-    EXPECT_EQ(a.version, b.version);
-    EXPECT_EQ(a.tasks, b.tasks);
-    EXPECT_EQ(a.categories, b.categories);
-    EXPECT_EQ(a.lastSeen, b.lastSeen);
-    ASSERT_EQ(a.settings.backdropPresets.size(), b.settings.backdropPresets.size());
-    a.settings.backdropPresets = b.settings.backdropPresets;
-    EXPECT_EQ(a.settings, b.settings);
-}
-
 void expectSameOutcome(const QByteArray& bytes) {
     const Outcome before = oldDecode(bytes), after = newDecode(bytes);
     ASSERT_EQ(after.ok, before.ok) << (before.ok ? after.error : before.error);
     EXPECT_EQ(after.error, before.error);
-    if (before.ok)
-        expectSameDocument(after.data, before.data);
+    if (before.ok) {
+        EXPECT_TRUE(sameDocument(after.data, before.data));
+    }
 }
 
 QByteArray oldEncode(const AppData& d) {
@@ -74,7 +65,7 @@ TEST(DataFile, FiveYearsEncodeToTheSameBytesAndDecodeToTheSameDocument) {
     EXPECT_TRUE(after == before);
     const auto streamed = datafile::decodeStreaming(after, readingMoment);
     ASSERT_TRUE(streamed);
-    expectSameDocument(*streamed, appDataFromJson(json::decodeDocument(before), readingMoment));
+    EXPECT_TRUE(sameDocument(*streamed, appDataFromJson(json::decodeDocument(before), readingMoment)));
 }
 
 TEST(DataFile, FixtureReadsAndReEncodesByteForByte) {
