@@ -209,9 +209,13 @@ void Store::publishTasks() {
 }
 
 void Store::changeTaskAt(qsizetype position, const std::function<void(JorvTask&)>& change) {
+    const QUuid before = tasks_.at(position).id;
     change(tasks_[position]);
     stamps_[position] = ++nextStamp_;
-    indexTaskAt(position);
+    if (tasks_.at(position).id != before)
+        rebuildIndexes(); // a task written back under another id
+    else
+        indexTaskAt(position);
     touch(tasks_.at(position).id, Touch::changed);
     scheduleSave();
 }
@@ -220,6 +224,8 @@ void Store::appendTask(JorvTask task) {
     const QUuid id = task.id;
     tasks_.append(std::move(task));
     stamps_.append(++nextStamp_);
+    if (!positions_.contains(id)) // an earlier task with the id stays the one found
+        positions_.insert(id, tasks_.size() - 1);
     indexTaskAt(tasks_.size() - 1);
     touch(id, Touch::added);
     scheduleSave();
@@ -277,6 +283,12 @@ void Store::indexTaskAt(qsizetype position) {
 }
 
 void Store::rebuildIndexes() {
+    positions_.clear();
+    positions_.reserve(tasks_.size());
+    for (qsizetype i = 0; i < tasks_.size(); ++i) {
+        if (!positions_.contains(tasks_.at(i).id))
+            positions_.insert(tasks_.at(i).id, i);
+    }
     running_.clear();
     open_.clear();
     recentlyDone_.clear();
@@ -406,10 +418,8 @@ void Store::prepareForQuit() {
 std::optional<JorvTask> Store::task(const std::optional<QUuid>& id) const {
     if (!id)
         return std::nullopt;
-    for (const JorvTask& t : tasks_) {
-        if (t.id == *id)
-            return t;
-    }
+    if (const auto position = index(*id))
+        return tasks_.at(*position);
     return std::nullopt;
 }
 
@@ -424,11 +434,10 @@ std::optional<TaskCategory> Store::category(const std::optional<QUuid>& id) cons
 }
 
 std::optional<qsizetype> Store::index(const QUuid& id) const {
-    for (qsizetype i = 0; i < tasks_.size(); ++i) {
-        if (tasks_.at(i).id == id)
-            return i;
-    }
-    return std::nullopt;
+    const auto it = positions_.constFind(id);
+    if (it == positions_.constEnd())
+        return std::nullopt;
+    return *it;
 }
 
 // Today and upcoming.

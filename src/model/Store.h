@@ -10,6 +10,7 @@
 #include "platform/Calendar.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -301,11 +302,12 @@ private:
     bool autoStopped_ = false;
     std::optional<QDateTime> sleepStart_;
 
-    // Indexes into tasks_, rebuilt at every assignment so that the ticker and
-    // the Today lists do not walk years of finished tasks.
-    QList<qsizetype> running_;      // tasks whose last entry is open, stored order
-    QList<qsizetype> open_;         // tasks not done, stored order
-    QList<qsizetype> recentlyDone_; // done at or after recentCutoff_, stored order
+    // Indexes into tasks_, kept current at every change so that lookups, the
+    // ticker and the Today lists do not walk years of finished tasks.
+    QHash<QUuid, qsizetype> positions_; // the first task with each id
+    QList<qsizetype> running_;          // tasks whose last entry is open, stored order
+    QList<qsizetype> open_;             // tasks not done, stored order
+    QList<qsizetype> recentlyDone_;     // done at or after recentCutoff_, stored order
     QDateTime recentCutoff_;
 
     int operationDepth_ = 0;
