@@ -243,6 +243,14 @@ private:
         return out.has_value();
     }
 
+    bool requiredUuid(Kind kind, const char* s, std::size_t n, QUuid& out) {
+        const auto id = uuidOf(kind, s, n);
+        if (!id)
+            return false;
+        out = *id;
+        return true;
+    }
+
     bool requiredDate(Kind kind, const char* s, std::size_t n, QDateTime& out) {
         const auto d = dateOf(kind, s, n);
         if (!d)
@@ -270,11 +278,8 @@ private:
             return taskScalar(f.field, kind, s, n);
         case Ctx::comment:
             switch (f.field) {
-            case cId: {
-                const auto id = uuidOf(kind, s, n);
-                comment_.id = id.value_or(QUuid());
-                return id.has_value();
-            }
+            case cId:
+                return requiredUuid(kind, s, n, comment_.id);
             case cText:
                 return textOf(kind, s, n, comment_.text);
             case cDate:
@@ -284,11 +289,8 @@ private:
             }
         case Ctx::entry:
             switch (f.field) {
-            case eId: {
-                const auto id = uuidOf(kind, s, n);
-                entry_.id = id.value_or(QUuid());
-                return id.has_value();
-            }
+            case eId:
+                return requiredUuid(kind, s, n, entry_.id);
             case eStart:
                 return requiredDate(kind, s, n, entry_.start);
             case eEnd:
@@ -330,11 +332,8 @@ private:
     bool taskScalar(int field, Kind kind, const char* s, std::size_t n) {
         JorvTask& t = task_;
         switch (field) {
-        case tId: {
-            const auto id = uuidOf(kind, s, n);
-            t.id = id.value_or(QUuid());
-            return id.has_value();
-        }
+        case tId:
+            return requiredUuid(kind, s, n, t.id);
         case tTitle:
             return textOf(kind, s, n, t.title);
         case tCategoryID:
