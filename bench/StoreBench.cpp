@@ -147,40 +147,26 @@ void saveAfterOneChange(benchmark::State& state, bool wholeCpu, bool change) {
     }
 }
 
+// Each iteration waits for its save, so the counts are fixed.
+template <int iterations> void savesOf(benchmark::internal::Benchmark* b) {
+    b->Arg(1)->Arg(5)->Arg(20)->Iterations(iterations)->UseManualTime();
+}
+
 void BM_SaveMainThread(benchmark::State& state) {
     saveAfterOneChange(state, false, true);
 }
-// Each iteration waits for its save, so the counts are fixed.
-BENCHMARK(BM_SaveMainThread)
-    ->Arg(1)
-    ->Arg(5)
-    ->Arg(20)
-    ->Iterations(200)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveMainThread)->Apply(savesOf<200>)->Unit(benchmark::kMicrosecond);
 
 void BM_SaveCpu(benchmark::State& state) {
     saveAfterOneChange(state, true, true);
 }
-BENCHMARK(BM_SaveCpu)
-    ->Arg(1)
-    ->Arg(5)
-    ->Arg(20)
-    ->Iterations(20)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveCpu)->Apply(savesOf<20>)->Unit(benchmark::kMillisecond);
 
 // The once-a-minute save while a timer runs: only lastSeen is new.
 void BM_LastSeenSaveCpu(benchmark::State& state) {
     saveAfterOneChange(state, true, false);
 }
-BENCHMARK(BM_LastSeenSaveCpu)
-    ->Arg(1)
-    ->Arg(5)
-    ->Arg(20)
-    ->Iterations(20)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LastSeenSaveCpu)->Apply(savesOf<20>)->Unit(benchmark::kMillisecond);
 
 // The first save after start-up, or after an import: every task encoded.
 void BM_FirstSaveCpu(benchmark::State& state) {
@@ -197,13 +183,7 @@ void BM_FirstSaveCpu(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_FirstSaveCpu)
-    ->Arg(1)
-    ->Arg(5)
-    ->Arg(20)
-    ->Iterations(3)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstSaveCpu)->Apply(savesOf<3>)->Unit(benchmark::kMillisecond);
 
 void BM_Tick(benchmark::State& state) {
     Store& store = loadedStore(5);
