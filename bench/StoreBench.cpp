@@ -1,49 +1,35 @@
-// The store over five years of history: about 10,000 tasks with 100,000
-// time entries. Loading, saving, one ticker step, the Today lists and the
-// statistics of a week and a year.
+// The store over a long history: 1, 5 and 20 years of 2,000 tasks a year with
+// ten time entries each (five years: 10,000 tasks, 100,000 entries, 24 MB).
+// Start-up, a save (its main-thread share and its whole CPU cost), the
+// once-a-minute lastSeen save, one ticker step, the Today lists and the
+// statistics of a week and a year. `--memory` prints the resident size of a
+// process that loads each history and saves once.
+
+#include "../tests/model/LongHistory.h"
+#include "../tests/support/FakeIdleTime.h"
+#include "../tests/support/FakeLoginItem.h"
+#include "../tests/support/FakeSleepWatcher.h"
+#include "../tests/support/FakeSounds.h"
+#include "../tests/support/ManualClock.h"
 
 #include "model/Store.h"
-#include "platform/Clock.h"
 #include "platform/Dialogs.h"
-#include "platform/IdleTime.h"
-#include "platform/LoginItem.h"
-#include "platform/SleepWatcher.h"
-#include "platform/Sounds.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
-#include <QRandomGenerator>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
+#include <cstdio>
+#include <ctime>
+#include <map>
 #include <memory>
 
 namespace {
-
-class BenchClock final : public Clock {
-public:
-    QDateTime now() const override { return now_; }
-    QDateTime now_ = QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC);
-};
-
-class NoIdle final : public IdleTime {
-public:
-    double idleSeconds() const override { return 0.0; }
-};
-
-class NoSounds final : public Sounds {
-public:
-    void play(const QString&) override {}
-};
-
-class NoLoginItem final : public LoginItem {
-public:
-    bool registerItem() override { return true; }
-    bool unregisterItem() override { return true; }
-    Status status() const override { return Status::notRegistered; }
-};
 
 class NoDialogs final : public Dialogs {
 public:
@@ -52,60 +38,16 @@ public:
     bool confirm(const Confirmation&) override { return false; }
 };
 
-constexpr int years = 5;
-constexpr int taskCount = 10000;
-constexpr int entriesPerTask = 10;
-
-struct History {
-    QTemporaryDir dir;
-    QString path;
-    BenchClock clock;
-    NoIdle idle;
-    SleepWatcher sleep;
-    NoSounds sounds;
-    NoLoginItem login;
+struct Machine {
+    ManualClock clock;
+    FakeIdleTime idle;
+    FakeSleepWatcher sleep;
+    FakeSounds sounds;
+    FakeLoginItem login;
     NoDialogs dialogs;
     Calendar calendar{QTimeZone("Europe/Berlin"), QLocale(QLocale::English, QLocale::UnitedKingdom)};
 
-    History() {
-        path = dir.filePath("jorv.json");
-        QRandomGenerator random(20260302);
-        AppData data;
-        for (int c = 0; c < 6; ++c)
-            data.categories.append(
-                TaskCategory::make(QStringLiteral("Category %1").arg(c), TaskCategory::palette().at(c)));
-        const QDate first = calendar.date(clock.now()).addYears(-years);
-        const int days = int(first.daysTo(calendar.date(clock.now())));
-        for (int i = 0; i < taskCount; ++i) {
-            const QDate date = first.addDays(qint64(i) * days / taskCount);
-            const QDateTime day = calendar.startOfDay(date);
-            JorvTask t = JorvTask::make(QStringLiteral("Task number %1 of the long history").arg(i), day,
-                                        day.addSecs(8 * 3600));
-            t.categoryID = data.categories.at(int(random.bounded(6))).id;
-            t.priority = Priority(random.bounded(4));
-            QDateTime at = day.addSecs(9 * 3600);
-            for (int e = 0; e < entriesPerTask; ++e) {
-                const int minutes = 5 + int(random.bounded(40));
-                t.entries.append(TimeEntry::make(at, at.addSecs(minutes * 60)));
-                at = at.addSecs((minutes + 3) * 60);
-            }
-            // The last weeks hold the open work; everything older is done.
-            if (date.daysTo(calendar.date(clock.now())) > 14 || i % 3 != 0)
-                t.completedAt = at;
-            data.tasks.append(t);
-        }
-        // A few open tasks planned for the coming days.
-        for (int i = 0; i < 20; ++i)
-            data.tasks.append(JorvTask::make(
-                QStringLiteral("Upcoming %1").arg(i),
-                calendar.startOfDay(calendar.date(clock.now()).addDays(1 + i % 7)), clock.now()));
-        data.lastSeen = clock.now();
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(json::encodeDocument(toJson(data)));
-    }
-
-    Store::Services services() {
+    Store::Services services(const QString& path) {
         return Store::Services{
             .clock = clock,
             .calendar = calendar,
@@ -119,68 +61,139 @@ struct History {
     }
 };
 
-History& history() {
-    static History h;
-    return h;
+Machine& machine() {
+    static Machine m;
+    return m;
 }
 
-// One store shared by the benchmarks that do not change it.
-Store& loadedStore() {
-    static std::unique_ptr<Store> store = [] {
-        auto s = std::make_unique<Store>(history().services());
+// A data file of that many years (none: no file, a first run), written once.
+struct History {
+    QTemporaryDir dir;
+    QString path;
+    qint64 bytes = 0;
+
+    explicit History(int years) {
+        path = dir.filePath("jorv.json");
+        if (years == 0)
+            return;
+        const QByteArray text =
+            datafile::encode(longHistory(years, machine().clock.now(), machine().calendar));
+        bytes = text.size();
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size())
+            std::abort();
+    }
+};
+
+History& history(int years) {
+    static std::map<int, std::unique_ptr<History>> made;
+    auto& h = made[years];
+    if (!h)
+        h = std::make_unique<History>(years);
+    return *h;
+}
+
+// One store per history shared by the benchmarks that change little, with
+// a task running as it would while the user works.
+Store& loadedStore(int years) {
+    static std::map<int, std::unique_ptr<Store>> stores;
+    auto& s = stores[years];
+    if (!s) {
+        s = std::make_unique<Store>(machine().services(history(years).path));
         s->start(s->todayTasks().first().id);
-        return s;
-    }();
-    return *store;
+        s->saveNow();
+    }
+    return *s;
 }
 
-DateInterval lastDays(int days) {
-    const QDateTime end = loadedStore().tomorrow();
-    return DateInterval{history().calendar.addDays(end, -days), end};
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 void BM_StartUp(benchmark::State& state) {
-    // Reading, decoding and repairing the file, then the first write.
+    // Reading, decoding and repairing the file (0 years: no file at all).
+    const int years = int(state.range(0));
+    History& h = history(years);
     for (auto _ : state) {
-        Store store(history().services());
+        if (years == 0)
+            QFile::remove(h.path);
+        Store store(machine().services(h.path));
         benchmark::DoNotOptimize(store.tasks().size());
     }
-    state.counters["tasks"] = double(loadedStore().tasks().size());
+    state.counters["MB"] = double(h.bytes) / 1e6;
 }
-BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUp)->Arg(0)->Arg(1)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond);
 
-void BM_SaveNow(benchmark::State& state) {
-    Store& store = loadedStore();
-    for (auto _ : state)
-        store.saveNow();
-    state.counters["bytes"] = double(QFile(history().path).size());
+// A change to one task, then a save: what the main thread spends (the
+// change and handing the snapshot to the writer), and, in the second, the
+// CPU time of the whole save on every thread, writing included.
+void saveAfterOneChange(benchmark::State& state, bool wholeCpu, bool change) {
+    const int years = int(state.range(0));
+    Store& store = loadedStore(years);
+    const QUuid id = store.todayTasks().last().id;
+    int round = 0;
+    for (auto _ : state) {
+        QElapsedTimer wall;
+        const double cpu = cpuSeconds();
+        wall.start();
+        if (change)
+            store.updateTask(id, [&](JorvTask& t) { t.details = QString::number(++round); });
+        store.saveInBackground();
+        const qint64 mainThread = wall.nsecsElapsed();
+        store.waitForSave();
+        state.SetIterationTime(wholeCpu ? cpuSeconds() - cpu : double(mainThread) / 1e9);
+    }
 }
-BENCHMARK(BM_SaveNow)->Unit(benchmark::kMillisecond);
 
-// Where a save's time goes: building the JSON tree, then turning it into text.
-void BM_SaveBuildTree(benchmark::State& state) {
-    Store& store = loadedStore();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(toJson(store.snapshot()));
+// Each iteration waits for its save, so the counts are fixed.
+template <int iterations> void savesOf(benchmark::internal::Benchmark* b) {
+    b->Arg(1)->Arg(5)->Arg(20)->Iterations(iterations)->UseManualTime();
 }
-BENCHMARK(BM_SaveBuildTree)->Unit(benchmark::kMillisecond);
 
-void BM_SaveEncodeText(benchmark::State& state) {
-    const QJsonObject tree = toJson(loadedStore().snapshot());
-    for (auto _ : state)
-        benchmark::DoNotOptimize(json::encodeDocument(tree));
+void BM_SaveMainThread(benchmark::State& state) {
+    saveAfterOneChange(state, false, true);
 }
-BENCHMARK(BM_SaveEncodeText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveMainThread)->Apply(savesOf<200>)->Unit(benchmark::kMicrosecond);
+
+void BM_SaveCpu(benchmark::State& state) {
+    saveAfterOneChange(state, true, true);
+}
+BENCHMARK(BM_SaveCpu)->Apply(savesOf<20>)->Unit(benchmark::kMillisecond);
+
+// The once-a-minute save while a timer runs: only lastSeen is new.
+void BM_LastSeenSaveCpu(benchmark::State& state) {
+    saveAfterOneChange(state, true, false);
+}
+BENCHMARK(BM_LastSeenSaveCpu)->Apply(savesOf<20>)->Unit(benchmark::kMillisecond);
+
+// The first save after start-up, or after an import: every task encoded.
+void BM_FirstSaveCpu(benchmark::State& state) {
+    const int years = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto store = std::make_unique<Store>(machine().services(history(years).path));
+        state.ResumeTiming();
+        const double cpu = cpuSeconds();
+        store->saveNow();
+        state.SetIterationTime(cpuSeconds() - cpu);
+        state.PauseTiming();
+        store.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstSaveCpu)->Apply(savesOf<3>)->Unit(benchmark::kMillisecond);
 
 void BM_Tick(benchmark::State& state) {
-    Store& store = loadedStore();
+    Store& store = loadedStore(5);
     for (auto _ : state)
         store.tick();
 }
 BENCHMARK(BM_Tick)->Unit(benchmark::kMicrosecond);
 
 void BM_TodayTasks(benchmark::State& state) {
-    Store& store = loadedStore();
+    Store& store = loadedStore(5);
     for (auto _ : state)
         benchmark::DoNotOptimize(store.todayTasks());
     state.counters["listed"] = double(store.todayTasks().size());
@@ -188,7 +201,7 @@ void BM_TodayTasks(benchmark::State& state) {
 BENCHMARK(BM_TodayTasks)->Unit(benchmark::kMicrosecond);
 
 void BM_UpcomingTasks(benchmark::State& state) {
-    Store& store = loadedStore();
+    Store& store = loadedStore(5);
     for (auto _ : state)
         benchmark::DoNotOptimize(store.upcomingTasks());
     state.counters["listed"] = double(store.upcomingTasks().size());
@@ -196,64 +209,108 @@ void BM_UpcomingTasks(benchmark::State& state) {
 BENCHMARK(BM_UpcomingTasks)->Unit(benchmark::kMicrosecond);
 
 void BM_RunningTask(benchmark::State& state) {
-    Store& store = loadedStore();
+    Store& store = loadedStore(5);
     for (auto _ : state)
         benchmark::DoNotOptimize(store.runningTask());
 }
 BENCHMARK(BM_RunningTask)->Unit(benchmark::kMicrosecond);
 
-void BM_TrackedSeconds(benchmark::State& state) {
-    Store& store = loadedStore();
+DateInterval lastDays(int days) {
+    const QDateTime end = loadedStore(5).tomorrow();
+    return DateInterval{machine().calendar.addDays(end, -days), end};
+}
+
+template <class F> void statistic(benchmark::State& state, F&& f) {
+    Store& store = loadedStore(5);
     const DateInterval interval = lastDays(int(state.range(0)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(store.trackedSeconds(interval, history().clock.now()));
+        benchmark::DoNotOptimize(f(store, interval));
+}
+
+void BM_TrackedSeconds(benchmark::State& state) {
+    statistic(state,
+              [](Store& s, const DateInterval& i) { return s.trackedSeconds(i, machine().clock.now()); });
 }
 BENCHMARK(BM_TrackedSeconds)->Arg(7)->Arg(365)->Unit(benchmark::kMillisecond);
 
 void BM_Slices(benchmark::State& state) {
-    Store& store = loadedStore();
-    const DateInterval interval = lastDays(int(state.range(0)));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(store.slices(interval));
+    statistic(state, [](Store& s, const DateInterval& i) { return s.slices(i); });
 }
 BENCHMARK(BM_Slices)->Arg(7)->Arg(365)->Unit(benchmark::kMillisecond);
 
 void BM_TopTasks(benchmark::State& state) {
-    Store& store = loadedStore();
-    const DateInterval interval = lastDays(int(state.range(0)));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(store.topTasks(interval, 4));
+    statistic(state, [](Store& s, const DateInterval& i) { return s.topTasks(i, 4); });
 }
 BENCHMARK(BM_TopTasks)->Arg(7)->Arg(365)->Unit(benchmark::kMillisecond);
 
 void BM_Sessions(benchmark::State& state) {
-    Store& store = loadedStore();
-    const DateInterval interval = lastDays(int(state.range(0)));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(store.sessions(interval, history().clock.now()));
+    statistic(state, [](Store& s, const DateInterval& i) { return s.sessions(i, machine().clock.now()); });
 }
 BENCHMARK(BM_Sessions)->Arg(7)->Arg(365)->Unit(benchmark::kMillisecond);
 
 void BM_LateNightSeconds(benchmark::State& state) {
-    Store& store = loadedStore();
-    const DateInterval interval = lastDays(int(state.range(0)));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(store.lateNightSeconds(interval, history().clock.now()));
+    statistic(state,
+              [](Store& s, const DateInterval& i) { return s.lateNightSeconds(i, machine().clock.now()); });
 }
 BENCHMARK(BM_LateNightSeconds)->Arg(7)->Arg(365)->Unit(benchmark::kMillisecond);
 
 void BM_DayBars(benchmark::State& state) {
-    Store& store = loadedStore();
-    const DateInterval interval = lastDays(int(state.range(0)));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(store.dayBars(interval));
+    statistic(state, [](Store& s, const DateInterval& i) { return s.dayBars(i); });
 }
 BENCHMARK(BM_DayBars)->Arg(7)->Arg(365)->Unit(benchmark::kMillisecond);
+
+// MARK: resident memory
+
+qint64 statusKb(const char* field) {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+// In a process of its own: load the file, change a task, save, report.
+int measureOne(const QString& path) {
+    {
+        Store store(machine().services(path));
+        const qint64 loaded = statusKb("VmRSS:");
+        if (!store.tasks().isEmpty())
+            store.updateTask(store.tasks().first().id, [](JorvTask& t) { t.details = QStringLiteral("x"); });
+        store.saveNow();
+        std::printf("%lld %lld %lld\n", static_cast<long long>(loaded),
+                    static_cast<long long>(statusKb("VmRSS:")), static_cast<long long>(statusKb("VmHWM:")));
+    }
+    return 0;
+}
+
+int measureMemory(const QString& self) {
+    std::printf("%-8s %12s %14s %10s\n", "history", "after load", "after a save", "peak");
+    for (const int years : {0, 1, 5, 20}) {
+        QProcess child;
+        child.start(self, {QStringLiteral("--memory-of"), history(years).path});
+        child.waitForFinished(-1);
+        const QList<QByteArray> kb = child.readAllStandardOutput().trimmed().split(' ');
+        if (kb.size() != 3)
+            return 1;
+        std::printf("%-8s %9.1f MB %11.1f MB %7.1f MB\n",
+                    years == 0 ? "none" : qPrintable(QString("%1 y").arg(years)), kb[0].toDouble() / 1024,
+                    kb[1].toDouble() / 1024, kb[2].toDouble() / 1024);
+    }
+    return 0;
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv); // the store's timers need an event loop's thread
+    const QStringList args = app.arguments();
+    if (args.size() == 3 && args[1] == QStringLiteral("--memory-of"))
+        return measureOne(args[2]);
+    if (args.contains(QStringLiteral("--memory")))
+        return measureMemory(app.applicationFilePath());
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -16,13 +16,17 @@ QJsonObject toJson(const AppData& d) {
 }
 
 template <> AppData fromJson<AppData>(const QJsonValue& v) {
+    return appDataFromJson(v, QDateTime::currentDateTimeUtc());
+}
+
+AppData appDataFromJson(const QJsonValue& v, const QDateTime& readingMoment) {
     const QJsonObject o = json::object(v, "document");
     AppData d;
     // Read but not interpreted: any integer will do.
     d.version = json::integer(o, "version");
     d.tasks = json::list<JorvTask>(json::array(o, "tasks"));
     d.categories = json::list<TaskCategory>(json::array(o, "categories"));
-    d.settings = fromJson<Preferences>(json::object(o, "settings"));
+    d.settings = preferencesFromJson(json::object(o, "settings"), readingMoment);
     d.lastSeen = json::optDate(o, "lastSeen");
     return d;
 }

@@ -22,7 +22,9 @@ struct AppData {
 };
 
 QJsonObject toJson(const AppData& d);
-// Strict: any fault anywhere fails the whole document.
+// Strict: any fault anywhere fails the whole document. `readingMoment` goes
+// to reminders without a time.
+AppData appDataFromJson(const QJsonValue& v, const QDateTime& readingMoment);
 template <> AppData fromJson<AppData>(const QJsonValue& v);
 
 // The Pomodoro phase in progress. Never written to disk.

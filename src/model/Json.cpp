@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QVarLengthArray>
 
 namespace json {
 
@@ -26,50 +27,100 @@ QJsonValue required(const QJsonObject& o, const char* key) {
     return it.value();
 }
 
-bool isHex(QChar c) {
-    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-}
-
 // Reads `count` decimal digits at `pos`; -1 when any of them is not a digit.
-int digits(const QString& text, qsizetype pos, int count) {
+int digits(const char* text, qsizetype pos, int count) {
     int value = 0;
     for (int i = 0; i < count; ++i) {
-        const QChar c = text.at(pos + i);
-        if (c < u'0' || c > u'9')
+        const char c = text[pos + i];
+        if (c < '0' || c > '9')
             return -1;
-        value = value * 10 + (c.unicode() - u'0');
+        value = value * 10 + (c - '0');
     }
     return value;
 }
 
+constexpr qint64 epochJulianDay = 2440588; // 1970-01-01
+// 0001-01-01T00:00:00Z and 9999-12-31T23:59:59Z in seconds since 1970.
+constexpr qint64 firstWritableSecond = -62135596800;
+constexpr qint64 lastWritableSecond = 253402300799;
+
 } // namespace
 
 QString uuidText(const QUuid& id) {
-    QByteArray text = id.toByteArray(QUuid::WithoutBraces);
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'f')
-            c = char(c - 'a' + 'A');
+    char text[36];
+    writeUuid(text, id);
+    return QString::fromLatin1(text, 36);
+}
+
+void writeUuid(char* out, const QUuid& id) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    const QByteArray bytes = id.toRfc4122();
+    int at = 0;
+    for (int i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            out[at++] = '-';
+        const auto b = static_cast<unsigned char>(bytes.at(i));
+        out[at++] = hex[b >> 4];
+        out[at++] = hex[b & 15];
     }
-    return QString::fromLatin1(text);
 }
 
 std::optional<QUuid> uuidFromText(const QString& text) {
-    // Exactly 8-4-4-4-12 hex digits; QUuid alone would also take braces.
     if (text.size() != 36)
         return std::nullopt;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-        if (dash ? text.at(i) != u'-' : !isHex(text.at(i)))
+    char latin[36];
+    for (qsizetype i = 0; i < 36; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c >= 0x80)
             return std::nullopt;
+        latin[i] = char(c);
     }
-    return QUuid::fromString(text);
+    return readUuid(latin, 36);
+}
+
+std::optional<QUuid> readUuid(const char* text, qsizetype size) {
+    // Exactly 8-4-4-4-12 hex digits; QUuid alone would also take braces.
+    if (size != 36)
+        return std::nullopt;
+    unsigned char bytes[16];
+    int at = 0;
+    for (qsizetype i = 0; i < 36; ++i) {
+        const char c = text[i];
+        if (i == 8 || i == 13 || i == 18 || i == 23) {
+            if (c != '-')
+                return std::nullopt;
+            continue;
+        }
+        int v;
+        if (c >= '0' && c <= '9')
+            v = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            v = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            v = c - 'A' + 10;
+        else
+            return std::nullopt;
+        if (at % 2 == 0)
+            bytes[at / 2] = static_cast<unsigned char>(v << 4);
+        else
+            bytes[at / 2] |= static_cast<unsigned char>(v);
+        ++at;
+    }
+    return QUuid::fromRfc4122(QByteArrayView(bytes, 16));
 }
 
 QString dateText(const QDateTime& moment) {
+    char text[20];
+    if (!writeDate(text, moment))
+        throw EncodeError(QStringLiteral("date out of range"));
+    return QString::fromLatin1(text, 20);
+}
+
+bool writeDate(char* buf, const QDateTime& moment) {
     // Written by hand: a save formats hundreds of thousands of dates, and the
     // generic formatting path dominated the whole save.
     if (!moment.isValid())
-        throw EncodeError(QStringLiteral("invalid date"));
+        return false;
     const qint64 ms = moment.toMSecsSinceEpoch();
     const qint64 secs = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000); // floor: fractions dropped
     qint64 days = secs >= 0 ? secs / 86400 : -((-secs + 86399) / 86400);
@@ -85,9 +136,8 @@ QString dateText(const QDateTime& moment) {
     const qint64 month = mp < 10 ? mp + 3 : mp - 9;
     const qint64 year = yoe + era * 400 + (month <= 2 ? 1 : 0);
     if (year < 1 || year > 9999)
-        throw EncodeError(QStringLiteral("date out of range"));
-    char buf[20];
-    auto put = [&buf](int at, qint64 value, int width) {
+        return false;
+    auto put = [buf](int at, qint64 value, int width) {
         for (int i = width - 1; i >= 0; --i) {
             buf[at + i] = char('0' + value % 10);
             value /= 10;
@@ -105,49 +155,66 @@ QString dateText(const QDateTime& moment) {
     buf[16] = ':';
     put(17, secOfDay % 60, 2);
     buf[19] = 'Z';
-    return QString::fromLatin1(buf, 20);
+    return true;
+}
+
+std::optional<QDateTime> dateFromText(const QString& text) {
+    // Every character of a date is ASCII; anything else fails below anyway.
+    QVarLengthArray<char, 32> latin(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c >= 0x80)
+            return std::nullopt;
+        latin[i] = char(c);
+    }
+    return readDate(latin.data(), latin.size());
 }
 
 // Fractional seconds are refused, as the date decoder of the original data
 // files did: every file we write has whole seconds, and accepting more would
-// let a hand-edited file load here but nowhere else.
-std::optional<QDateTime> dateFromText(const QString& text) {
+// let a hand-edited file load here but nowhere else. A moment that falls
+// outside the years 1 to 9999 once its offset is applied is refused too: it
+// could be read but never written back.
+std::optional<QDateTime> readDate(const char* text, qsizetype size) {
     // yyyy-MM-ddTHH:mm:ss = 19 characters, then the zone.
-    if (text.size() < 20)
+    if (size < 20)
         return std::nullopt;
-    if (text.at(4) != u'-' || text.at(7) != u'-' || text.at(10) != u'T' || text.at(13) != u':' ||
-        text.at(16) != u':')
+    if (text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' || text[16] != ':')
         return std::nullopt;
     const int year = digits(text, 0, 4), month = digits(text, 5, 2), day = digits(text, 8, 2);
     const int hour = digits(text, 11, 2), minute = digits(text, 14, 2), second = digits(text, 17, 2);
     if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0)
         return std::nullopt;
     const QDate date(year, month, day);
-    const QTime time(hour, minute, second);
-    if (!date.isValid() || !time.isValid())
+    if (!date.isValid() || hour > 23 || minute > 59 || second > 59)
         return std::nullopt;
 
     int offsetSeconds = 0;
-    const QString zone = text.mid(19);
-    if (zone == QStringLiteral("Z")) {
+    const char* zone = text + 19;
+    const qsizetype zoneSize = size - 19;
+    if (zoneSize == 1 && zone[0] == 'Z') {
         offsetSeconds = 0;
     } else {
-        const QChar sign = zone.at(0);
-        if (sign != u'+' && sign != u'-')
+        const char sign = zone[0];
+        if (sign != '+' && sign != '-')
             return std::nullopt;
         int oh = -1, om = -1;
-        if (zone.size() == 6 && zone.at(3) == u':') {
+        if (zoneSize == 6 && zone[3] == ':') {
             oh = digits(zone, 1, 2);
             om = digits(zone, 4, 2);
-        } else if (zone.size() == 5) {
+        } else if (zoneSize == 5) {
             oh = digits(zone, 1, 2);
             om = digits(zone, 3, 2);
         }
         if (oh < 0 || om < 0 || oh > 23 || om > 59)
             return std::nullopt;
-        offsetSeconds = (oh * 3600 + om * 60) * (sign == u'-' ? -1 : 1);
+        offsetSeconds = (oh * 3600 + om * 60) * (sign == '-' ? -1 : 1);
     }
-    return QDateTime(date, time, Qt::UTC).addSecs(-offsetSeconds);
+    const qint64 secs =
+        (date.toJulianDay() - epochJulianDay) * 86400 + hour * 3600 + minute * 60 + second - offsetSeconds;
+    if (secs < firstWritableSecond || secs > lastWritableSecond)
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(secs * 1000, Qt::UTC);
 }
 
 QJsonObject object(const QJsonValue& value, const char* what) {

@@ -40,6 +40,13 @@ QString dateText(const QDateTime& moment);
 // seconds only; returns the moment in UTC.
 std::optional<QDateTime> dateFromText(const QString& text);
 
+// The same on bytes, for the data file's streaming reader and writer.
+void writeUuid(char* out36, const QUuid& id);
+std::optional<QUuid> readUuid(const char* text, qsizetype size);
+// False for an invalid date or a year outside 1...9999.
+bool writeDate(char* out20, const QDateTime& moment);
+std::optional<QDateTime> readDate(const char* text, qsizetype size);
+
 // Strict access. A missing key, or one whose value has another JSON type,
 // throws. The optional forms return nothing for a missing key or null.
 QJsonObject object(const QJsonValue& value, const char* what);

@@ -12,11 +12,18 @@
 #include <algorithm>
 #include <utility>
 
+#include <malloc.h>
+
 namespace {
 
 // Said once when the data file is there but cannot be read or set aside.
 const char* const keptFileMessage =
     "Couldn't load your data — the file was left untouched and changes won't be saved";
+
+// Said once when a damaged data file was set aside and a fresh one begun.
+QString setAsideMessage(const QString& copy) {
+    return QStringLiteral("Couldn't read your data — a copy was kept at ") + copy;
+}
 
 } // namespace
 
@@ -30,16 +37,26 @@ Store::Store(Services services, QObject* parent)
 
     saveTimer_.setSingleShot(true);
     saveTimer_.setInterval(600);
-    connect(&saveTimer_, &QTimer::timeout, this, &Store::saveNow);
+    connect(&saveTimer_, &QTimer::timeout, this, &Store::saveInBackground);
+    writer_ = std::make_unique<datafile::Writer>(dataFile_);
 
+    Loaded loaded;
+    bool repaired;
     {
         Operation op(*this);
-        load();
-        repairOpenEntries(lastSeen_);
+        loaded = load();
+        repaired = repairOpenEntries(lastSeen_);
     }
     loaded_ = true;
-    // A first run creates the file; a run after a damaged file replaces it.
-    saveNow();
+    // The file's text and its tree are gone: give their pages back.
+    malloc_trim(0);
+    // A first run creates the file and a run after a damaged file replaces
+    // it, at once; a repair is written in the background. A file read
+    // cleanly is left as it is.
+    if (loaded == Loaded::fresh || loaded == Loaded::setAside)
+        saveNow();
+    else if (repaired)
+        saveInBackground();
 
     ticker_.setInterval(1000);
     ticker_.setTimerType(Qt::CoarseTimer);
@@ -57,7 +74,11 @@ Store::Store(Services services, QObject* parent)
     }
 }
 
-Store::~Store() = default;
+Store::~Store() {
+    // The writer holds no reference to the store; its destructor waits for
+    // the write in progress.
+    writer_.reset();
+}
 
 QString Store::defaultDataFile() {
     const QString folder =
@@ -188,8 +209,13 @@ void Store::publishTasks() {
 }
 
 void Store::changeTaskAt(qsizetype position, const std::function<void(JorvTask&)>& change) {
+    const QUuid before = tasks_.at(position).id;
     change(tasks_[position]);
-    indexTaskAt(position);
+    stamps_[position] = ++nextStamp_;
+    if (tasks_.at(position).id != before)
+        rebuildIndexes(); // a task written back under another id
+    else
+        indexTaskAt(position);
     touch(tasks_.at(position).id, Touch::changed);
     scheduleSave();
 }
@@ -197,13 +223,23 @@ void Store::changeTaskAt(qsizetype position, const std::function<void(JorvTask&)
 void Store::appendTask(JorvTask task) {
     const QUuid id = task.id;
     tasks_.append(std::move(task));
+    stamps_.append(++nextStamp_);
+    if (!positions_.contains(id)) // an earlier task with the id stays the one found
+        positions_.insert(id, tasks_.size() - 1);
     indexTaskAt(tasks_.size() - 1);
     touch(id, Touch::added);
     scheduleSave();
 }
 
 void Store::removeTasks(const QUuid& id) {
-    const qsizetype removed = tasks_.removeIf([&](const JorvTask& t) { return t.id == id; });
+    qsizetype removed = 0;
+    for (qsizetype i = tasks_.size() - 1; i >= 0; --i) {
+        if (tasks_.at(i).id == id) {
+            tasks_.removeAt(i);
+            stamps_.removeAt(i);
+            ++removed;
+        }
+    }
     if (removed > 0) {
         rebuildIndexes(); // positions after the removed ones all move
         touch(id, Touch::removed);
@@ -215,6 +251,9 @@ void Store::removeTasks(const QUuid& id) {
 
 void Store::replaceTasks(QList<JorvTask> tasks) {
     tasks_ = std::move(tasks);
+    stamps_.resize(tasks_.size());
+    for (quint64& stamp : stamps_)
+        stamp = ++nextStamp_;
     rebuildIndexes();
     tasksTouched_ = true;
     tasksReplaced_ = true;
@@ -244,6 +283,12 @@ void Store::indexTaskAt(qsizetype position) {
 }
 
 void Store::rebuildIndexes() {
+    positions_.clear();
+    positions_.reserve(tasks_.size());
+    for (qsizetype i = 0; i < tasks_.size(); ++i) {
+        if (!positions_.contains(tasks_.at(i).id))
+            positions_.insert(tasks_.at(i).id, i);
+    }
     running_.clear();
     open_.clear();
     recentlyDone_.clear();
@@ -261,11 +306,11 @@ void Store::rebuildIndexes() {
 
 // Loading and saving.
 
-void Store::load() {
+Store::Loaded Store::load() {
     const QFileInfo info(dataFile_);
     if (!info.exists()) {
         categories_ = TaskCategory::defaults();
-        return;
+        return Loaded::fresh;
     }
     QFile file(dataFile_);
     QByteArray bytes;
@@ -279,25 +324,29 @@ void Store::load() {
         keepFileUntouched_ = true;
         categories_ = TaskCategory::defaults();
         emitEvent(QString::fromUtf8(keptFileMessage));
-        return;
+        return Loaded::untouched;
     }
     try {
-        AppData data = fromJson<AppData>(json::decodeDocument(bytes));
+        AppData data = datafile::decode(bytes, clock_.now());
+        bytes = {};
         replaceTasks(std::move(data.tasks));
         setCategories(std::move(data.categories));
         setSettings(std::move(data.settings));
         lastSeen_ = data.lastSeen;
-        return;
+        return Loaded::read;
     } catch (const std::exception&) {
     }
+    categories_ = TaskCategory::defaults();
     const QString aside =
         QDir(info.absolutePath())
             .filePath(QStringLiteral("jorv-unreadable-%1.json").arg(clock_.now().toSecsSinceEpoch()));
     if (!QFile::copy(dataFile_, aside)) {
         keepFileUntouched_ = true;
         emitEvent(QString::fromUtf8(keptFileMessage));
+        return Loaded::untouched;
     }
-    categories_ = TaskCategory::defaults();
+    emitEvent(setAsideMessage(aside));
+    return Loaded::setAside;
 }
 
 bool Store::repairOpenEntries(const std::optional<QDateTime>& seen) {
@@ -341,28 +390,21 @@ AppData Store::snapshot() const {
     return data;
 }
 
-bool Store::writeAtomically(const QString& path, const QByteArray& bytes) const {
-    // The old file is replaced only once the new one is complete on disk.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size())
-        return false; // the unfinished copy is discarded with `file`
-    return file.commit();
-}
-
-void Store::saveNow() {
+void Store::saveInBackground() {
     saveTimer_.stop();
     if (keepFileUntouched_)
         return;
-    QByteArray bytes;
-    try {
-        bytes = json::encodeDocument(toJson(snapshot()));
-    } catch (const std::exception&) {
-        return;
-    }
-    // A failed write is tried again at the next change.
-    writeAtomically(dataFile_, bytes);
+    // Shared copies: the writer reads them while the store goes on changing its own.
+    writer_->write(datafile::Snapshot{tasks_, stamps_, categories_, settings_, lastSeen_});
+}
+
+void Store::saveNow() {
+    saveInBackground();
+    waitForSave();
+}
+
+void Store::waitForSave() {
+    writer_->wait();
 }
 
 void Store::prepareForQuit() {
@@ -376,10 +418,8 @@ void Store::prepareForQuit() {
 std::optional<JorvTask> Store::task(const std::optional<QUuid>& id) const {
     if (!id)
         return std::nullopt;
-    for (const JorvTask& t : tasks_) {
-        if (t.id == *id)
-            return t;
-    }
+    if (const auto position = index(*id))
+        return tasks_.at(*position);
     return std::nullopt;
 }
 
@@ -394,11 +434,10 @@ std::optional<TaskCategory> Store::category(const std::optional<QUuid>& id) cons
 }
 
 std::optional<qsizetype> Store::index(const QUuid& id) const {
-    for (qsizetype i = 0; i < tasks_.size(); ++i) {
-        if (tasks_.at(i).id == id)
-            return i;
-    }
-    return std::nullopt;
+    const auto it = positions_.constFind(id);
+    if (it == positions_.constEnd())
+        return std::nullopt;
+    return *it;
 }
 
 // Today and upcoming.

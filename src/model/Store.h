@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/AppData.h"
+#include "model/DataFile.h"
 #include "model/HotKeyCombo.h"
 #include "model/JorvTask.h"
 #include "model/Preferences.h"
@@ -9,6 +10,7 @@
 #include "platform/Calendar.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -16,6 +18,7 @@
 #include <QUuid>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class Clock;
@@ -28,7 +31,7 @@ class Sounds;
 // The central model: owns the tasks, categories and settings of the data
 // file, the Pomodoro phase and the away question. Every change goes through
 // it, is published by a signal and saved to the data file 0.6 s after the
-// last change. Main thread only.
+// last change, on a thread of the store's own. Main thread only.
 class Store : public QObject {
     Q_OBJECT
 public:
@@ -75,7 +78,8 @@ public:
     };
 
     // Loads the data file (setting a damaged one aside), repairs entries left
-    // open, writes the file, starts the ticker and may resume the last task.
+    // open, writes the file when it is new, replaced or repaired, starts the
+    // ticker and may resume the last task.
     explicit Store(Services services, QObject* parent = nullptr);
     ~Store() override;
 
@@ -111,9 +115,14 @@ public:
     // Saving.
     void scheduleSave();
     bool isSavePending() const { return saveTimer_.isActive(); }
+    // Hands the current state to the writer thread and returns at once.
+    void saveInBackground();
+    // Writes the current state and returns once it is on disk.
     void saveNow();
+    // Returns once every state handed to the writer is on disk.
+    void waitForSave();
     AppData snapshot() const;
-    // Closes the running entry and writes the file.
+    // Closes the running entry and writes the file, waiting for the write.
     void prepareForQuit();
 
     // Timers, focus and Pomodoro.
@@ -238,16 +247,19 @@ private:
     void replaceTasks(QList<JorvTask> tasks);
     void indexTaskAt(qsizetype position);
 
-    void load();
+    enum class Loaded { fresh, read, setAside, untouched };
+    Loaded load();
     // Closes entries left open by an earlier run at the earlier of now and
     // `seen`, and drops entries shorter than a second. True when it changed
     // anything.
     bool repairOpenEntries(const std::optional<QDateTime>& seen);
-    bool writeAtomically(const QString& path, const QByteArray& bytes) const;
     void emitEvent(const QString& text);
     void rebuildIndexes();
     bool editTask(const QUuid& id, const std::function<void(JorvTask&)>& change);
     void focusFinished(const QDateTime& now);
+    // `minutes` from now, or the default length when that end lies beyond
+    // what a date can hold.
+    QDateTime phaseEnd(const QDateTime& now, qint64& minutes, qint64 defaultMinutes) const;
     void userReturned(const QUuid& taskID, const QDateTime& since, const QDateTime& returned);
     QString timeCSV() const;
 
@@ -276,6 +288,11 @@ private:
     // overwritten in this run.
     bool keepFileUntouched_ = false;
     QTimer saveTimer_;
+    std::unique_ptr<datafile::Writer> writer_;
+    // One per task: a new value whenever the task changes, so the writer
+    // encodes only the tasks that changed since the last save.
+    QList<quint64> stamps_;
+    quint64 nextStamp_ = 0;
     QTimer ticker_;
     qint64 ticks_ = 0;
     QDateTime renderedDay_;
@@ -285,11 +302,12 @@ private:
     bool autoStopped_ = false;
     std::optional<QDateTime> sleepStart_;
 
-    // Indexes into tasks_, rebuilt at every assignment so that the ticker and
-    // the Today lists do not walk years of finished tasks.
-    QList<qsizetype> running_;      // tasks whose last entry is open, stored order
-    QList<qsizetype> open_;         // tasks not done, stored order
-    QList<qsizetype> recentlyDone_; // done at or after recentCutoff_, stored order
+    // Indexes into tasks_, kept current at every change so that lookups, the
+    // ticker and the Today lists do not walk years of finished tasks.
+    QHash<QUuid, qsizetype> positions_; // the first task with each id
+    QList<qsizetype> running_;          // tasks whose last entry is open, stored order
+    QList<qsizetype> open_;             // tasks not done, stored order
+    QList<qsizetype> recentlyDone_;     // done at or after recentCutoff_, stored order
     QDateTime recentCutoff_;
 
     int operationDepth_ = 0;

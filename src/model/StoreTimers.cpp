@@ -3,6 +3,8 @@
 #include "platform/Clock.h"
 #include "platform/Sounds.h"
 
+#include <QtNumeric>
+
 void Store::start(const QUuid& id) {
     Operation op(*this);
     const QDateTime now = clock_.now();
@@ -62,7 +64,18 @@ void Store::startFocus(std::optional<QUuid> id) {
             start(*chosen);
     }
     const QDateTime now = clock_.now();
-    setPomodoro(Pomodoro::focus(chosen, now, now.addSecs(settings_.focusMinutes * 60)));
+    qint64 minutes = settings_.focusMinutes;
+    setPomodoro(Pomodoro::focus(chosen, now, phaseEnd(now, minutes, Preferences().focusMinutes)));
+}
+
+QDateTime Store::phaseEnd(const QDateTime& now, qint64& minutes, qint64 defaultMinutes) const {
+    qint64 msecs = 0, end = 0;
+    if (qMulOverflow(minutes, qint64(60'000), &msecs) || qAddOverflow(now.toMSecsSinceEpoch(), msecs, &end) ||
+        !QDateTime::fromMSecsSinceEpoch(end, Qt::UTC).isValid()) {
+        minutes = defaultMinutes;
+        return now.addSecs(minutes * 60);
+    }
+    return QDateTime::fromMSecsSinceEpoch(end, Qt::UTC);
 }
 
 void Store::stopPomodoro() {
@@ -74,8 +87,8 @@ void Store::stopPomodoro() {
 
 void Store::focusFinished(const QDateTime& now) {
     closeRunning(now);
-    const qint64 minutes = settings_.breakMinutes;
-    setPomodoro(Pomodoro::rest(now, now.addSecs(minutes * 60)));
+    qint64 minutes = settings_.breakMinutes;
+    setPomodoro(Pomodoro::rest(now, phaseEnd(now, minutes, Preferences().breakMinutes)));
     sounds_.play(QStringLiteral("Glass"));
     emitEvent(QStringLiteral("Focus done · take %1 min").arg(minutes));
 }

@@ -6,12 +6,22 @@
 
 #include <QFile>
 
+#include <charconv>
+
 namespace {
 
 QString quoted(const QString& text) {
     QString doubled = text;
     doubled.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + doubled + QLatin1Char('"');
+}
+
+// One decimal as printf's "%.1f" rounds the exact value (15 s, 0.25 min,
+// gives 0.2), always with a point whatever the locale.
+QString minutesText(double minutes) {
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof text, minutes, std::chars_format::fixed, 1);
+    return QString::fromLatin1(text, result.ptr - text);
 }
 
 } // namespace
@@ -28,7 +38,7 @@ void Store::exportJSON() {
         return;
     bool written = false;
     try {
-        written = writeAtomically(*path, json::encodeDocument(toJson(snapshot())));
+        written = datafile::writeAtomically(*path, datafile::encode(snapshot()));
     } catch (const std::exception&) {
     }
     emitEvent(written ? QStringLiteral("Exported") : QStringLiteral("Couldn't export"));
@@ -43,7 +53,7 @@ QString Store::timeCSV() const {
             const QDateTime end = e.end.value_or(clock_.now());
             const double minutes = e.start.msecsTo(end) / 60000.0;
             lines.append(prefix + QLatin1Char(',') + json::dateText(e.start) + QLatin1Char(',') +
-                         json::dateText(end) + QLatin1Char(',') + QString::number(minutes, 'f', 1));
+                         json::dateText(end) + QLatin1Char(',') + minutesText(minutes));
         }
     }
     return lines.join(QLatin1Char('\n'));
@@ -56,7 +66,7 @@ void Store::exportCSV() {
         return;
     bool written = false;
     try {
-        written = writeAtomically(*path, timeCSV().toUtf8());
+        written = datafile::writeAtomically(*path, timeCSV().toUtf8());
     } catch (const std::exception&) {
     }
     emitEvent(written ? QStringLiteral("Exported CSV") : QStringLiteral("Couldn't export CSV"));
@@ -74,7 +84,7 @@ void Store::importJSON() {
         const QByteArray bytes = file.readAll();
         if (file.error() != QFileDevice::NoError)
             throw DecodeError(QStringLiteral("cannot read"));
-        data = fromJson<AppData>(json::decodeDocument(bytes));
+        data = datafile::decode(bytes, clock_.now());
     } catch (const std::exception&) {
         emitEvent(QStringLiteral("Couldn't read that file"));
         return;

@@ -1,3 +1,5 @@
+#include "SameDocument.h"
+
 #include "model/AppData.h"
 
 #include <QFile>
@@ -16,18 +18,6 @@ QJsonObject minimalDocument() {
 
 QJsonValue value(const char* text) {
     return json::decodeDocument(QByteArray("{\"v\": ") + text + "}").value(QStringLiteral("v"));
-}
-
-// Two readings of the same settings differ only in the fresh ids of the
-// built-in presets.
-void expectSameDocument(AppData a, const AppData& b) {
-    EXPECT_EQ(a.version, b.version);
-    EXPECT_EQ(a.tasks, b.tasks);
-    EXPECT_EQ(a.categories, b.categories);
-    EXPECT_EQ(a.lastSeen, b.lastSeen);
-    ASSERT_EQ(a.settings.backdropPresets.size(), b.settings.backdropPresets.size());
-    a.settings.backdropPresets = b.settings.backdropPresets;
-    EXPECT_EQ(a.settings, b.settings);
 }
 
 TEST(AppDataJson, MinimalDocumentAndNoLastSeen) {
@@ -60,7 +50,7 @@ TEST(AppDataJson, VersionIsReadButNotInterpreted) {
     AppData a = fromJson<AppData>(seven);
     EXPECT_EQ(a.version, 7);
     a.version = 1;
-    expectSameDocument(a, fromJson<AppData>(one));
+    EXPECT_TRUE(sameDocument(a, fromJson<AppData>(one)));
 }
 
 TEST(AppDataJson, AnyFaultFailsTheWholeDocument) {

@@ -12,7 +12,8 @@
 #include <unistd.h>
 
 // A child process (this test program, running only the disabled case below)
-// saves a large document over and over; the parent kills it with SIGKILL,
+// saves a large document over and over on the store's writer thread; the
+// parent kills it with SIGKILL,
 // either at a random moment or right as a file in the data folder is being
 // written, and checks that the data file always reads back whole.
 
@@ -63,7 +64,12 @@ TEST(StoreCrashTest, DISABLED_SaveLoop) {
     const QUuid first = store.tasks().first().id;
     for (int round = 0;; ++round) {
         store.updateTask(first, [&](JorvTask& t) { t.details = QString(round % 500, QLatin1Char('x')); });
-        store.saveNow();
+        // Mostly handed to the writer thread while it still writes, as the
+        // debounced saves do; now and then waited for, as the quit does.
+        if (round % 8 == 0)
+            store.saveNow();
+        else
+            store.saveInBackground();
     }
 }
 

@@ -90,7 +90,8 @@ TEST_F(StoreTest, DamagedFileIsSetAsideAndReplaced) {
     EXPECT_EQ(dir.read(aside), damaged);
     EXPECT_EQ(readDocument().categories, TaskCategory::defaults());
     EXPECT_EQ(store->categories(), TaskCategory::defaults());
-    EXPECT_TRUE(events.isEmpty()) << "setting a damaged file aside is silent";
+    EXPECT_EQ(events, QStringList{"Couldn't read your data — a copy was kept at " + dir.file(aside)})
+        << "the user is told once where the copy is";
 }
 
 TEST_F(StoreTest, DocumentMissingARequiredKeyCountsAsDamaged) {
@@ -120,6 +121,7 @@ TEST_F(StoreTest, DamagedFileThatCannotBeSetAsideIsNeverOverwritten) {
     clock.advance(60);
     store->prepareForQuit();
     processEventsFor(700);
+    store->waitForSave();
     EXPECT_EQ(dir.read("jorv.json"), damaged);
     EXPECT_EQ(events.size(), 1) << "the user is told once";
 }
@@ -176,6 +178,7 @@ TEST_F(StoreTest, RepairClosesEntriesLeftOpen) {
         const QJsonObject o = toJson(data);
         dir.write("jorv.json", json::encodeDocument(o));
         open();
+        store->waitForSave(); // the repair is written in the background
         const QList<TimeEntry> entries = store->tasks().first().entries;
         if (c.repairedEnd) {
             ASSERT_EQ(entries.size(), 1);
@@ -201,6 +204,7 @@ TEST_F(StoreTest, BurstOfChangesGivesOneWrite) {
     processEventsFor(400); // 450 ms after the last change: still waiting
     EXPECT_EQ(writes.count(), 0);
     processEventsFor(400);
+    store->waitForSave(); // the timer handed the write to the writer thread
     EXPECT_EQ(writes.count(), 1);
     EXPECT_FALSE(store->isSavePending());
     EXPECT_EQ(readDocument().settings.focusMinutes, 39);
@@ -288,4 +292,64 @@ TEST_F(StoreTest, DefaultDataFileHonoursJorvData) {
         qputenv("JORV_DATA", oldJorv);
     else
         qunsetenv("JORV_DATA");
+}
+
+TEST_F(StoreTest, StartUpWritesOnlyANewAReplacedOrARepairedFile) {
+    open(); // first run: the file is written before the constructor returns
+    ASSERT_TRUE(QFileInfo::exists(dataPath()));
+    store->addQuickTask({.title = "Kept", .day = dayStart(2)}, false);
+    store->saveNow();
+    const QByteArray clean = dir.read("jorv.json");
+
+    {
+        WriteCounter writes(dir.path(), "jorv.json");
+        open();
+        store->waitForSave();
+        EXPECT_EQ(writes.count(), 0) << "a file read cleanly is not rewritten";
+        EXPECT_EQ(dir.read("jorv.json"), clean);
+    }
+
+    // An entry left open by a crash: the repair is written.
+    store->start(store->tasks().first().id);
+    clock.advance(120);
+    store->saveNow();
+    store.reset();
+    WriteCounter writes(dir.path(), "jorv.json");
+    open();
+    store->waitForSave();
+    EXPECT_EQ(writes.count(), 1);
+    EXPECT_FALSE(readDocument().tasks.first().entries.last().isRunning());
+}
+
+TEST_F(StoreTest, BackgroundSavesEndWithTheNewestState) {
+    open();
+    const QUuid id = add(makeTask("Task"));
+    WriteCounter writes(dir.path(), "jorv.json");
+    for (int i = 1; i <= 40; ++i) {
+        store->updateTask(id, [&](JorvTask& t) { t.details = QString::number(i); });
+        store->saveInBackground();
+    }
+    EXPECT_FALSE(store->isSavePending());
+    store->waitForSave();
+    EXPECT_EQ(readDocument().tasks.first().details, "40");
+    const int count = writes.count();
+    EXPECT_GE(count, 1);
+    EXPECT_LE(count, 40) << "a state superseded while a write ran is never written";
+}
+
+TEST_F(StoreTest, TheFileHoldsExactlyWhatTheSmallFilesWriterWouldWrite) {
+    open();
+    const QUuid a = add(makeTask("A \"quoted\" é"));
+    const QUuid b = add(makeTask("B"));
+    store->start(a);
+    clock.advance(90);
+    store->saveNow(); // every task encoded afresh
+    EXPECT_EQ(dir.read("jorv.json"), json::encodeDocument(toJson(store->snapshot())));
+    store->start(b);
+    store->addComment("note", b);
+    store->deleteTask(a);
+    store->addQuickTask({.title = "C", .day = dayStart(3), .estimate = 1234.5}, false);
+    store->updateSettings([](Preferences& s) { s.userName = "Ada"; });
+    store->saveNow(); // the unchanged tasks from the cache
+    EXPECT_EQ(dir.read("jorv.json"), json::encodeDocument(toJson(store->snapshot())));
 }

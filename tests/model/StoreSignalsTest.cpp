@@ -191,3 +191,29 @@ TEST_F(StoreTest, TaskToTrackPrefersTheRunningThenTheLastThenTodaysFirst) {
     store->markDone(b.id);
     EXPECT_EQ(store->taskToTrack()->id, a.id) << "the last task is done";
 }
+
+TEST_F(StoreTest, LookupsFindTheFirstTaskWithAnIdAfterEveryKindOfChange) {
+    open();
+    const JorvTask a = makeTask("A");
+    JorvTask twin = a;
+    twin.title = "Twin";
+    const JorvTask b = makeTask("B");
+    store->setTasks({a, twin, b});
+    EXPECT_EQ(store->task(a.id)->title, "A");
+    EXPECT_EQ(store->index(b.id), 2);
+
+    // Written back under another id through the binding.
+    const auto binding = store->binding(b.id);
+    JorvTask renamed = binding->get();
+    renamed.id = QUuid::createUuid();
+    binding->set(renamed);
+    EXPECT_FALSE(store->task(b.id));
+    EXPECT_EQ(store->task(renamed.id)->title, "B");
+
+    const auto added = store->addQuickTask({.title = "C", .day = dayStart(2)}, false);
+    EXPECT_EQ(store->index(added->id), 3);
+    store->deleteTask(a.id); // both tasks with that id go
+    EXPECT_FALSE(store->task(a.id));
+    EXPECT_EQ(store->index(renamed.id), 0);
+    EXPECT_EQ(store->index(added->id), 1);
+}

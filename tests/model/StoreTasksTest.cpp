@@ -294,5 +294,6 @@ TEST_F(StoreTest, ToolChangesInQuickSuccessionGiveOneWrite) {
     EXPECT_EQ(dir.read("jorv.json"), before);
     processEventsFor(700);
     EXPECT_FALSE(store->isSavePending());
+    store->waitForSave(); // the timer handed the write to the writer thread
     EXPECT_EQ(readDocument().settings.pinnedTools, QStringList{"media"});
 }

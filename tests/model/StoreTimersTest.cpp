@@ -231,3 +231,38 @@ TEST_F(StoreTest, DayRolloverIsAnnouncedWithinAMinute) {
     ticks(60);
     EXPECT_EQ(announced, 1);
 }
+
+TEST_F(StoreTest, PhaseLengthsBeyondWhatADateHoldsAreTheDefaults) {
+    open();
+    struct Case {
+        qint64 minutes;
+        qint64 used;
+    };
+    const Case cases[] = {{40, 40},
+                          {-10, -10},
+                          {1'000'000'000, 1'000'000'000},
+                          {std::numeric_limits<qint64>::max(), 25},
+                          {std::numeric_limits<qint64>::min(), 25},
+                          {std::numeric_limits<qint64>::max() / 60, 25},
+                          {std::numeric_limits<qint64>::max() / 60'000 - 1, 25}};
+    for (const Case c : cases) {
+        SCOPED_TRACE(c.minutes);
+        store->updateSettings([&](Preferences& s) {
+            s.focusMinutes = c.minutes;
+            s.breakMinutes = c.minutes;
+        });
+        store->startFocus();
+        const QDateTime start = clock.now();
+        EXPECT_EQ(store->pomodoro().end, start.addSecs(c.used * 60));
+
+        events.clear();
+        clock.set(std::max(store->pomodoro().end, start));
+        store->tick();
+        const qint64 rest = c.used == 25 ? 5 : c.used;
+        ASSERT_EQ(store->pomodoro().phase, Pomodoro::Phase::rest);
+        EXPECT_EQ(store->pomodoro().end, clock.now().addSecs(rest * 60));
+        EXPECT_EQ(events, QStringList{QStringLiteral("Focus done · take %1 min").arg(rest)});
+        store->stopPomodoro();
+        clock.set(start);
+    }
+}

@@ -183,3 +183,17 @@ TEST_F(StoreTest, LoginItemSwitchShowsTheRealState) {
         EXPECT_EQ(events, c.complains ? QStringList{"Couldn't update login item"} : QStringList{});
     }
 }
+
+TEST_F(StoreTest, CSVMinutesRoundAsPrintfDoes) {
+    open();
+    JorvTask t = makeTask("Short runs");
+    for (const int seconds : {15, 45, 75, 9, 3})
+        t.entries.append(TimeEntry::make(at(2, 8), at(2, 8).addSecs(seconds)));
+    store->setTasks({t});
+    dialogs.answerSave(dir.file("time.csv"));
+    store->exportCSV();
+    QStringList minutes;
+    for (const QString& line : QString::fromUtf8(dir.read("time.csv")).split('\n').mid(1))
+        minutes << line.section(',', -1);
+    EXPECT_EQ(minutes, QStringList({"0.2", "0.8", "1.2", "0.1", "0.1"}));
+}

@@ -1,0 +1,95 @@
+#include "FuzzSupport.h"
+
+#include "model/SameDocument.h"
+#include "support/FakeIdleTime.h"
+#include "support/FakeLoginItem.h"
+#include "support/FakeSleepWatcher.h"
+#include "support/FakeSounds.h"
+#include "support/ManualClock.h"
+
+#include "model/DataFile.h"
+#include "model/Store.h"
+#include "platform/Dialogs.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+// The data file: the streaming reader gives the verdict and the document of
+// the small files' reader; what it read encodes to the bytes that writer
+// writes and reads back as the same document; and a store started on the
+// same bytes survives its start, a tick and the quit.
+
+namespace {
+
+const QDateTime readingMoment(QDate(2026, 3, 2), QTime(10, 0), Qt::UTC);
+
+class NoDialogs final : public Dialogs {
+public:
+    std::optional<QString> saveFile(const QString&, const FileType&) override { return std::nullopt; }
+    std::optional<QString> openFile(const FileType&) override { return std::nullopt; }
+    bool confirm(const Confirmation&) override { return false; }
+};
+
+std::optional<AppData> oldDecode(const QByteArray& bytes) {
+    try {
+        return appDataFromJson(json::decodeDocument(bytes), readingMoment);
+    } catch (const DecodeError&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    static QCoreApplication app(*argc, *argv); // the store's timers need an event loop's thread
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    std::optional<AppData> read;
+    try {
+        read = datafile::decode(bytes, readingMoment);
+    } catch (const DecodeError&) {
+    }
+    const std::optional<AppData> before = oldDecode(bytes);
+    FUZZ_CHECK(read.has_value() == before.has_value());
+    if (read) {
+        FUZZ_CHECK(sameDocument(*read, *before));
+        // Every date read can be written back.
+        const QByteArray text = datafile::encode(*read);
+        FUZZ_CHECK(text == json::encodeDocument(toJson(*read)));
+        const auto again = datafile::decodeStreaming(text, readingMoment);
+        FUZZ_CHECK(again && sameDocument(*read, *again));
+        FUZZ_CHECK(datafile::encode(*again) == text);
+    }
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("jorv.json"));
+    {
+        QFile f(path);
+        FUZZ_CHECK(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+    }
+    ManualClock clock(readingMoment);
+    FakeIdleTime idle;
+    FakeSleepWatcher sleep;
+    FakeSounds sounds;
+    FakeLoginItem login;
+    NoDialogs dialogs;
+    {
+        Store store(Store::Services{.clock = clock,
+                                    .calendar = fuzzCalendars().front(),
+                                    .idleTime = idle,
+                                    .sleepWatcher = sleep,
+                                    .sounds = sounds,
+                                    .loginItem = login,
+                                    .dialogs = dialogs,
+                                    .dataFile = path});
+        FUZZ_CHECK(store.tasks().size() == (read ? read->tasks.size() : 0));
+        store.tick();
+        store.startFocus();
+        store.prepareForQuit();
+    }
+    return 0;
+}
