@@ -70,8 +70,8 @@ public:
     // Whether watchPointer() works: then a poller may rest while the pointer
     // is still.
     virtual bool canWatchPointer() const { return false; }
-    // While on, the next motion, press or release of the pointer anywhere
-    // emits pointerMoved() once and ends the watch.
+    // While on, the next motion, press or release of the pointer (or a
+    // touch) anywhere emits pointerMoved() once and ends the watch.
     virtual void watchPointer(bool on) { Q_UNUSED(on); }
 
     // Whether a window of `bounds` covers `screen` as a fullscreen window

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -58,7 +59,8 @@ X11Workspace::X11Workspace(std::optional<QByteArray> displayName, QObject* paren
         } else {
             fixesEventBase_ = -1;
         }
-        // Raw events reach the root window even while another client holds a grab from 2.1 on.
+        // From 2.1 on, raw events reach the root window even while another
+        // client holds a grab.
         int event = 0;
         int error = 0;
         int major = 2;
@@ -269,10 +271,21 @@ void X11Workspace::watchPointer(bool on) {
         XISetMask(bits, XI_RawMotion);
         XISetMask(bits, XI_RawButtonPress);
         XISetMask(bits, XI_RawButtonRelease);
+        // A touch screen moves the pointer without raw motion.
+        XISetMask(bits, XI_RawTouchBegin);
+        XISetMask(bits, XI_RawTouchEnd);
     }
     XIEventMask mask{XIAllMasterDevices, int(sizeof(bits)), bits};
+    XErrorTrap trap(display_);
     XISelectEvents(display_, root_, &mask, 1);
-    XFlush(display_);
+    if (!trap.sync())
+        return;
+    // Refused: no more watches, and the one asked for ends at once so that
+    // its watcher polls again.
+    xiOpcode_ = -1;
+    watchingPointer_ = false;
+    if (on)
+        QTimer::singleShot(0, this, [this] { Q_EMIT pointerMoved(); });
 }
 
 void X11Workspace::readEvents() {
