@@ -13,6 +13,8 @@
 #include <QKeyEvent>
 #include <QWidget>
 
+#include <utility>
+
 namespace {
 
 double secondsBetween(const QDateTime& from, const QDateTime& to) {
@@ -37,6 +39,7 @@ NotchController::NotchController(NotchModel& model, QWidget* rootView, Services 
     connect(&services_.workspace, &Workspace::applicationActivated, this, &NotchController::updateFullscreen);
     connect(&services_.workspace, &Workspace::activeDesktopChanged, this, &NotchController::updateFullscreen);
     connect(&services_.workspace, &Workspace::windowsChanged, this, &NotchController::updateFullscreen);
+    connect(&services_.workspace, &Workspace::pointerMoved, this, &NotchController::pointerMoved);
     hideInFullscreen_ = model_.store().settings().hideInFullscreen;
     connect(&model_.store(), &Store::settingsChanged, this, [this] {
         const bool hide = model_.store().settings().hideInFullscreen;
@@ -81,6 +84,9 @@ void NotchController::place() {
     model_.setScreenFrame(screen->frame);
     panel_->place(screen->frame);
     placed_ = true;
+    // The notch may have come to a still pointer.
+    if (resting_)
+        scheduleTimer();
 }
 
 // MARK: pointer
@@ -111,8 +117,14 @@ bool NotchController::isActive() const {
 
 void NotchController::scheduleTimer() {
     if (services_.power && services_.power->paused()) {
+        wake();
         timer_.stop();
         return;
+    }
+    if (resting_) {
+        if (!isActive())
+            return;
+        wake();
     }
     const int interval = isActive() ? activeIntervalMs : idleIntervalMs;
     if (timer_.isActive() && timer_.interval() == interval)
@@ -155,8 +167,34 @@ void NotchController::tick() {
     // after it: each is a round trip to the X server, five times a second
     // even while idle.
     sample_ = services_.workspace.readPointer();
+    const bool still = sample_ == lastSample_;
+    lastSample_ = sample_;
     tickWithSample();
+    // A still pointer far away costs nothing until it moves.
+    if (still && timer_.isActive() && !isActive() && !hoverSince_ && !exitSince_ &&
+        services_.workspace.canWatchPointer())
+        rest();
     sample_.reset();
+}
+
+void NotchController::rest() {
+    timer_.stop();
+    resting_ = true;
+    services_.workspace.watchPointer(true);
+}
+
+void NotchController::wake() {
+    if (!std::exchange(resting_, false))
+        return;
+    services_.workspace.watchPointer(false);
+}
+
+void NotchController::pointerMoved() {
+    if (!resting_)
+        return;
+    // The watch has ended by itself.
+    resting_ = false;
+    tick();
 }
 
 void NotchController::tickWithSample() {
@@ -202,10 +240,14 @@ void NotchController::tickWithSample() {
 
 bool NotchController::shouldStayOpen() const {
     return model_.store().away().has_value() || model_.recordingShortcut() || model_.shelfDragActive() ||
-           model_.draggingOut() || model_.resizing() || model_.toolHoldsOpen() || panel_->isTypingInTextField();
+           model_.draggingOut() || model_.resizing() || model_.toolHoldsOpen() ||
+           panel_->isTypingInTextField();
 }
 
 void NotchController::expandedChanged() {
+    // An open panel needs the fast pace whatever the pointer does.
+    if (resting_)
+        scheduleTimer();
     if (!model_.expanded()) {
         awaitsPointer_ = false;
         // Whoever closed the panel, the keyboard goes back where it was.

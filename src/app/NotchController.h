@@ -62,6 +62,9 @@ public:
 
     // One evaluation of the pointer (the hover timer runs it).
     void tick();
+    // Whether the hover timer rests until the pointer moves: it was still
+    // for a tick, far from the notch, with nothing pending.
+    bool resting() const { return resting_; }
 
     // Whether the pointer is over the visible notch grown by `margin` on every
     // side (the zone also reaches 4 above the panel's top edge).
@@ -95,6 +98,9 @@ private:
     QRectF zone(double margin) const;
     void setPassThrough(bool inside);
     void tickWithSample();
+    void rest();
+    void wake();
+    void pointerMoved();
     void expandedChanged();
     // The pointer as read at the start of the tick in progress, else now.
     QPointF pointer() const;
@@ -109,6 +115,8 @@ private:
     bool hideInFullscreen_ = false;
     bool mouseWasDown_ = false;
     std::optional<PointerState> sample_;
+    std::optional<PointerState> lastSample_;
+    bool resting_ = false;
     qint64 dragBaseline_ = 0;
     std::optional<QDateTime> hoverSince_;
     std::optional<QDateTime> exitSince_;

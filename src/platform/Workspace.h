@@ -67,6 +67,13 @@ public:
     // drag-and-drop selection); 0 where drags cannot be seen.
     virtual qint64 dragChangeCount() const { return 0; }
 
+    // Whether watchPointer() works: then a poller may rest while the pointer
+    // is still.
+    virtual bool canWatchPointer() const { return false; }
+    // While on, the next motion, press or release of the pointer (or a
+    // touch) anywhere emits pointerMoved() once and ends the watch.
+    virtual void watchPointer(bool on) { Q_UNUSED(on); }
+
     // Whether a window of `bounds` covers `screen` as a fullscreen window
     // does: the full width and down to the bottom (within 2 px), its top
     // between 2 px above the screen's top and `top` below it (fullscreen
@@ -89,6 +96,8 @@ Q_SIGNALS:
     // Something the fullscreen rule reads may have changed: the active
     // window, the stacking of windows, or the active window's state or size.
     void windowsChanged();
+    // The watched pointer moved or a button changed.
+    void pointerMoved();
 
 protected:
     virtual PointerState queryPointer() const { return {pointerPosition(), pressedMouseButtons()}; }

@@ -516,3 +516,80 @@ TEST_F(NotchControllerTest, TheTickFeedsTheMascotsSideFromThePointer) {
     rest(QPointF(880, 40), 0.05);
     EXPECT_TRUE(model->jorvNear());
 }
+
+TEST_F(NotchControllerTest, AStillPointerFarAwayStopsTheTimerUntilItMoves) {
+    workspace.watchable = true;
+    rest(QPointF(200, 800), 0.05);
+    EXPECT_EQ(controller->timerIntervalMs(), std::nullopt);
+    EXPECT_TRUE(controller->resting());
+    EXPECT_TRUE(workspace.watching);
+
+    workspace.movePointer(QPointF(220, 800));
+    EXPECT_FALSE(controller->resting());
+    EXPECT_FALSE(workspace.watching);
+    EXPECT_EQ(controller->timerIntervalMs(), NotchController::idleIntervalMs) << "a moving pointer is polled";
+    controller->tick();
+    EXPECT_TRUE(controller->resting()) << "still again for a tick";
+
+    // Near the notch, or without a watch, the timer never stops.
+    rest(QPointF(756, 32 + 190), 0.2);
+    EXPECT_EQ(controller->timerIntervalMs(), NotchController::activeIntervalMs);
+    workspace.watchable = false;
+    rest(QPointF(200, 800), 0.2);
+    EXPECT_EQ(controller->timerIntervalMs(), NotchController::idleIntervalMs);
+}
+
+TEST_F(NotchControllerTest, EveryRuleHoldsAfterTheTimerRested) {
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        std::function<bool()> holds;
+    } cases[] = {
+        {"a pointer coming to the notch opens it after the delay",
+         [this] {
+             workspace.movePointer(overNotch());
+             rest(overNotch(), 0.2);
+         },
+         [this] { return model->expanded(); }},
+        {"a pointer passing by the notch below the top band opens nothing",
+         [this] {
+             workspace.movePointer(QPointF(756, 60));
+             rest(QPointF(756, 60), 0.3);
+         },
+         [this] { return !model->expanded(); }},
+        {"a drag from another application opens the Shelf",
+         [this] {
+             workspace.movePointer(QPointF(200, 800), Qt::LeftButton);
+             workspace.drags = 1;
+             rest(QPointF(756, 32 + 55), 0.1);
+         },
+         [this] { return model->expanded() && model->tab() == Tab::shelf; }},
+        {"opening without the pointer runs the timer fast", [this] { model->expand(Tab::today); },
+         [this] {
+             return controller->timerIntervalMs() == NotchController::activeIntervalMs && !workspace.watching;
+         }},
+        {"sleeping screens stop the timer and the watch; waking starts the timer",
+         [this] {
+             power.start();
+             powerEvents.screensSleep();
+             EXPECT_FALSE(workspace.watching);
+             EXPECT_EQ(controller->timerIntervalMs(), std::nullopt);
+             powerEvents.screensWake();
+         },
+         [this] {
+             return controller->timerIntervalMs() == NotchController::idleIntervalMs &&
+                    !controller->resting();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        make();
+        workspace.watchable = true;
+        workspace.buttons = Qt::NoButton;
+        workspace.drags = 0;
+        rest(QPointF(200, 800), 0.05);
+        ASSERT_TRUE(controller->resting());
+        c.act();
+        EXPECT_TRUE(c.holds());
+    }
+}

@@ -215,4 +215,38 @@ TEST_F(X11WorkspaceTest, EachNewDragSourceCountsAsOneDrag) {
     EXPECT_FALSE(waitUntil([&] { return workspace.dragChangeCount() != 2; }, 200));
 }
 
+TEST_F(X11WorkspaceTest, AWatchedPointerTellsItsFirstMoveOrPressOnly) {
+    X11Workspace workspace;
+    ASSERT_TRUE(workspace.canWatchPointer()) << "Xvfb has XInput 2.2";
+    int moves = 0;
+    QObject::connect(&workspace, &Workspace::pointerMoved, [&] { ++moves; });
+    const auto settle = [] { waitUntil([] { return false; }, 200); };
+    wm.moveTo(10, 10);
+    settle();
+
+    workspace.watchPointer(true);
+    settle();
+    EXPECT_EQ(moves, 0) << "a still pointer says nothing";
+    wm.moveTo(300, 400);
+    wm.moveTo(310, 400);
+    ASSERT_TRUE(waitUntil([&] { return moves > 0; }));
+    settle();
+    EXPECT_EQ(moves, 1) << "the watch ends with the first move";
+    wm.moveTo(320, 400);
+    settle();
+    EXPECT_EQ(moves, 1);
+
+    // A press where the pointer already is.
+    workspace.watchPointer(true);
+    settle();
+    wm.click(320, 400);
+    ASSERT_TRUE(waitUntil([&] { return moves == 2; }));
+
+    workspace.watchPointer(true);
+    workspace.watchPointer(false);
+    wm.moveTo(100, 100);
+    settle();
+    EXPECT_EQ(moves, 2) << "an ended watch hears nothing";
+}
+
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "platform/Workspace.h"
 
+#include <utility>
+
 // A desktop whose pointer, front application and windows the test sets.
 class FakeWorkspace final : public Workspace {
 public:
@@ -25,12 +27,23 @@ public:
     }
     void switchDesktop() { Q_EMIT activeDesktopChanged(); }
     void changeWindows() { Q_EMIT windowsChanged(); }
+    bool canWatchPointer() const override { return watchable; }
+    void watchPointer(bool on) override { watching = on; }
+    // Moves the pointer as the user would: a watch sees it.
+    void movePointer(QPointF to, Qt::MouseButtons held = Qt::NoButton) {
+        pointer = to;
+        buttons = held;
+        if (std::exchange(watching, false))
+            Q_EMIT pointerMoved();
+    }
 
     QPointF pointer;
     Qt::MouseButtons buttons;
     std::optional<RunningApp> front;
     std::optional<QList<WindowInfo>> windowList = QList<WindowInfo>();
     qint64 drags = 0;
+    bool watchable = false;
+    bool watching = false;
     // Each a round trip to a real X server.
     mutable int pointerReads = 0;
 

@@ -7,10 +7,12 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/Xfixes.h>
 
 #include <algorithm>
@@ -56,6 +58,18 @@ X11Workspace::X11Workspace(std::optional<QByteArray> displayName, QObject* paren
                                        XFixesSetSelectionOwnerNotifyMask);
         } else {
             fixesEventBase_ = -1;
+        }
+        // From 2.1 on, raw events reach the root window even while another
+        // client holds a grab.
+        int event = 0;
+        int error = 0;
+        int major = 2;
+        int minor = 2;
+        if (XQueryExtension(display_, "XInputExtension", &xiOpcode_, &event, &error)) {
+            if (XIQueryVersion(display_, &major, &minor) != Success || major < 2 || (major == 2 && minor < 2))
+                xiOpcode_ = -1;
+        } else {
+            xiOpcode_ = -1;
         }
     }
     notifier_ = new QSocketNotifier(ConnectionNumber(display_), QSocketNotifier::Read, this);
@@ -248,7 +262,34 @@ void X11Workspace::watchFront(unsigned long window) {
     }
 }
 
+void X11Workspace::watchPointer(bool on) {
+    if (xiOpcode_ < 0 || on == watchingPointer_)
+        return;
+    watchingPointer_ = on;
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    if (on) {
+        XISetMask(bits, XI_RawMotion);
+        XISetMask(bits, XI_RawButtonPress);
+        XISetMask(bits, XI_RawButtonRelease);
+        // A touch screen moves the pointer without raw motion.
+        XISetMask(bits, XI_RawTouchBegin);
+        XISetMask(bits, XI_RawTouchEnd);
+    }
+    XIEventMask mask{XIAllMasterDevices, int(sizeof(bits)), bits};
+    XErrorTrap trap(display_);
+    XISelectEvents(display_, root_, &mask, 1);
+    if (!trap.sync())
+        return;
+    // Refused: no more watches, and the one asked for ends at once so that
+    // its watcher polls again.
+    xiOpcode_ = -1;
+    watchingPointer_ = false;
+    if (on)
+        QTimer::singleShot(0, this, [this] { Q_EMIT pointerMoved(); });
+}
+
 void X11Workspace::readEvents() {
+    bool pointerMoved = false;
     bool activeChanged = false;
     bool desktopChanged = false;
     bool windowsChanged = false;
@@ -257,6 +298,14 @@ void X11Workspace::readEvents() {
     while (XPending(display_) > 0) {
         XEvent event;
         XNextEvent(display_, &event);
+        if (event.type == GenericEvent && event.xcookie.extension == xiOpcode_) {
+            // Those already queued when the watch ended count for nothing.
+            if (watchingPointer_) {
+                watchPointer(false);
+                pointerMoved = true;
+            }
+            continue;
+        }
         if (fixesEventBase_ >= 0 && event.type == fixesEventBase_ + XFixesSelectionNotify) {
             const auto& notify = reinterpret_cast<const XFixesSelectionNotifyEvent&>(event);
             if (notify.subtype == XFixesSetSelectionOwnerNotify && notify.owner != None)
@@ -305,6 +354,8 @@ void X11Workspace::readEvents() {
     }
     if (desktopChanged)
         Q_EMIT activeDesktopChanged();
+    if (pointerMoved)
+        Q_EMIT this->pointerMoved();
     if (windowsChanged)
         Q_EMIT this->windowsChanged();
 }

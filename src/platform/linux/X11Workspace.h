@@ -33,6 +33,10 @@ public:
     // Reads only the owner of the other applications' windows.
     std::optional<QList<WindowInfo>> windowsOf(const RunningApp& app) const override;
     qint64 dragChangeCount() const override { return dragChanges_; }
+    // Through XInput 2's raw events on the root window, which a still
+    // pointer never sends (nor a warp of the pointer).
+    bool canWatchPointer() const override { return xiOpcode_ >= 0; }
+    void watchPointer(bool on) override;
 
 protected:
     PointerState queryPointer() const override;
@@ -61,4 +65,7 @@ private:
     // XFixes' first event code; -1 without the extension.
     int fixesEventBase_ = -1;
     qint64 dragChanges_ = 0;
+    // XInput 2's major opcode; -1 without version 2.2.
+    int xiOpcode_ = -1;
+    bool watchingPointer_ = false;
 };
