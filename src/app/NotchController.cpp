@@ -169,18 +169,24 @@ void NotchController::tick() {
     sample_ = services_.workspace.readPointer();
     const bool still = sample_ == lastSample_;
     lastSample_ = sample_;
+    // A pointer moved without a device event (warped by another program)
+    // is found by the slow look of the rest.
+    if (resting_ && !still) {
+        wake();
+        scheduleTimer();
+    }
     tickWithSample();
-    // A still pointer far away costs nothing until it moves.
-    if (still && timer_.isActive() && !isActive() && !hoverSince_ && !exitSince_ &&
+    // A still pointer far away costs next to nothing until it moves.
+    if (!resting_ && still && timer_.isActive() && !isActive() && !hoverSince_ && !exitSince_ &&
         services_.workspace.canWatchPointer())
         rest();
     sample_.reset();
 }
 
 void NotchController::rest() {
-    timer_.stop();
     resting_ = true;
     services_.workspace.watchPointer(true);
+    timer_.start(restIntervalMs);
 }
 
 void NotchController::wake() {

@@ -59,11 +59,15 @@ public:
     std::optional<int> timerIntervalMs() const;
     static constexpr int activeIntervalMs = 50;
     static constexpr int idleIntervalMs = 200;
+    // While resting: device events wake the timer at once; this slow look
+    // finds a pointer that moved without one.
+    static constexpr int restIntervalMs = 2000;
 
     // One evaluation of the pointer (the hover timer runs it).
     void tick();
     // Whether the hover timer rests until the pointer moves: it was still
-    // for a tick, far from the notch, with nothing pending.
+    // for a tick, far from the notch, with nothing pending. It then looks
+    // only every restIntervalMs.
     bool resting() const { return resting_; }
 
     // Whether the pointer is over the visible notch grown by `margin` on every

@@ -517,10 +517,10 @@ TEST_F(NotchControllerTest, TheTickFeedsTheMascotsSideFromThePointer) {
     EXPECT_TRUE(model->jorvNear());
 }
 
-TEST_F(NotchControllerTest, AStillPointerFarAwayStopsTheTimerUntilItMoves) {
+TEST_F(NotchControllerTest, AStillPointerFarAwaySlowsTheTimerUntilItMoves) {
     workspace.watchable = true;
     rest(QPointF(200, 800), 0.05);
-    EXPECT_EQ(controller->timerIntervalMs(), std::nullopt);
+    EXPECT_EQ(controller->timerIntervalMs(), NotchController::restIntervalMs);
     EXPECT_TRUE(controller->resting());
     EXPECT_TRUE(workspace.watching);
 
@@ -531,7 +531,16 @@ TEST_F(NotchControllerTest, AStillPointerFarAwayStopsTheTimerUntilItMoves) {
     controller->tick();
     EXPECT_TRUE(controller->resting()) << "still again for a tick";
 
-    // Near the notch, or without a watch, the timer never stops.
+    // A pointer warped without a device event is found by the slow look.
+    workspace.pointer = QPointF(756, 10);
+    controller->tick();
+    EXPECT_FALSE(controller->resting());
+    EXPECT_FALSE(workspace.watching);
+    EXPECT_EQ(controller->timerIntervalMs(), NotchController::activeIntervalMs);
+    rest(QPointF(200, 800), 0.3);
+    ASSERT_TRUE(controller->resting());
+
+    // Near the notch, or without a watch, the timer never slows.
     rest(QPointF(756, 32 + 190), 0.2);
     EXPECT_EQ(controller->timerIntervalMs(), NotchController::activeIntervalMs);
     workspace.watchable = false;
