@@ -858,15 +858,6 @@ Text Encoder::encode(const Snapshot& s) {
     return text;
 }
 
-bool writeAtomically(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size())
-        return false; // the unfinished copy is discarded with `file`
-    return file.commit();
-}
-
 bool writeAtomically(const QString& path, const Text& text) {
     // Written in large pieces from the cached texts: the document is never
     // whole in memory, and the file sees a few hundred writes, not one a line.

@@ -66,7 +66,6 @@ private:
 };
 
 // The old file is replaced only once the new one is complete on disk.
-bool writeAtomically(const QString& path, const QByteArray& bytes);
 bool writeAtomically(const QString& path, const Text& text);
 
 // Writes snapshots to the data file on a thread of its own, one write at a

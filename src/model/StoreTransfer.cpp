@@ -1,5 +1,6 @@
 #include "model/Store.h"
 
+#include "model/FeatureFile.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/LoginItem.h"
@@ -38,7 +39,7 @@ void Store::exportJSON() {
         return;
     bool written = false;
     try {
-        written = datafile::writeAtomically(*path, datafile::encode(snapshot()));
+        written = FeatureFile::writeAtomically(*path, datafile::encode(snapshot()));
     } catch (const std::exception&) {
     }
     emitEvent(written ? QStringLiteral("Exported") : QStringLiteral("Couldn't export"));
@@ -66,7 +67,7 @@ void Store::exportCSV() {
         return;
     bool written = false;
     try {
-        written = datafile::writeAtomically(*path, timeCSV().toUtf8());
+        written = FeatureFile::writeAtomically(*path, timeCSV().toUtf8());
     } catch (const std::exception&) {
     }
     emitEvent(written ? QStringLiteral("Exported CSV") : QStringLiteral("Couldn't export CSV"));
