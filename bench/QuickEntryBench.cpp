@@ -3,10 +3,10 @@
 // It must stay far below a frame (16 ms); the aim is well under a millisecond.
 
 #include "platform/Calendar.h"
-#include "tasks/Calculator.h"
-#include "tasks/QuickDraft.h"
-#include "tasks/TimeZones.h"
-#include "tasks/UnitConverter.h"
+#include "model/Calculator.h"
+#include "model/QuickDraft.h"
+#include "model/TimeZones.h"
+#include "model/UnitConverter.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 #include "FuzzSupport.h"
 
-#include "tasks/Calculator.h"
+#include "model/Calculator.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,8 +1,8 @@
 #include "FuzzSupport.h"
 #include "ReferencePatterns.h"
 
-#include "tasks/NaturalDate.h"
-#include "tasks/TextScan.h"
+#include "model/NaturalDate.h"
+#include "model/TextScan.h"
 
 #include <cmath>
 

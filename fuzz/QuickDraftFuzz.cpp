@@ -1,7 +1,7 @@
 #include "FuzzSupport.h"
 
-#include "tasks/QuickDraft.h"
-#include "tasks/TextScan.h"
+#include "model/QuickDraft.h"
+#include "model/TextScan.h"
 
 #include <cmath>
 

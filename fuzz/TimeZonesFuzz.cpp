@@ -1,7 +1,7 @@
 #include "FuzzSupport.h"
 #include "ReferencePatterns.h"
 
-#include "tasks/TimeZones.h"
+#include "model/TimeZones.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const FuzzInput in = fuzzInput(data, size);

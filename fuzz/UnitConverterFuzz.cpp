@@ -1,7 +1,7 @@
 #include "FuzzSupport.h"
 #include "ReferencePatterns.h"
 
-#include "tasks/UnitConverter.h"
+#include "model/UnitConverter.h"
 
 #include <cmath>
 

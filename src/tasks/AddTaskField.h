@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/Store.h"
-#include "tasks/QuickDraft.h"
+#include "model/QuickDraft.h"
 
 #include <QColor>
 #include <QPointer>

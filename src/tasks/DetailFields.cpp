@@ -4,7 +4,7 @@
 #include "platform/Clock.h"
 #include "tasks/DateTimeField.h"
 #include "tasks/DetailControls.h"
-#include "tasks/NaturalDate.h"
+#include "model/NaturalDate.h"
 #include "ui/Colors.h"
 #include "ui/Controls.h"
 #include "ui/Format.h"

@@ -3,7 +3,7 @@
 #include "model/Store.h"
 #include "platform/Calendar.h"
 #include "platform/Clock.h"
-#include "tasks/NaturalDate.h"
+#include "model/NaturalDate.h"
 #include "ui/Colors.h"
 #include "ui/Controls.h"
 #include "ui/Format.h"

@@ -3,7 +3,7 @@
 #include "model/Store.h"
 #include "platform/Clock.h"
 #include "tasks/AddTaskField.h"
-#include "tasks/NaturalDate.h"
+#include "model/NaturalDate.h"
 #include "tasks/TaskRow.h"
 #include "tasks/TrackedToday.h"
 #include "ui/Controls.h"

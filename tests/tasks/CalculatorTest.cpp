@@ -1,6 +1,6 @@
 #include "QuickEntryFixture.h"
 
-#include "tasks/Calculator.h"
+#include "model/Calculator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "QuickEntryFixture.h"
 
-#include "tasks/NaturalDate.h"
+#include "model/NaturalDate.h"
 
 using namespace quickentry;
 

@@ -1,6 +1,6 @@
 #include "QuickEntryFixture.h"
 
-#include "tasks/QuickDraft.h"
+#include "model/QuickDraft.h"
 
 #include <ostream>
 

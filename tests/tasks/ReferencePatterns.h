@@ -5,9 +5,9 @@
 // scanners exist because these backtrack badly on long input and cost a
 // compiled pattern each.
 
-#include "tasks/NaturalDate.h"
-#include "tasks/TimeZones.h"
-#include "tasks/UnitConverter.h"
+#include "model/NaturalDate.h"
+#include "model/TimeZones.h"
+#include "model/UnitConverter.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
 #include "ReferencePatterns.h"
 
-#include "tasks/TextScan.h"
+#include "model/TextScan.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "QuickEntryFixture.h"
 
-#include "tasks/TimeZones.h"
+#include "model/TimeZones.h"
 
 #include <ostream>
 

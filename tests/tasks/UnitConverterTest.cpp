@@ -1,7 +1,7 @@
 #include "QuickEntryFixture.h"
 
-#include "tasks/Calculator.h"
-#include "tasks/UnitConverter.h"
+#include "model/Calculator.h"
+#include "model/UnitConverter.h"
 
 #include <gtest/gtest.h>
 

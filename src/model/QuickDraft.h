@@ -2,7 +2,7 @@
 
 #include "model/Priority.h"
 #include "platform/Calendar.h"
-#include "tasks/ReminderDraft.h"
+#include "model/ReminderRequest.h"
 
 #include <QDateTime>
 #include <QString>
@@ -28,7 +28,7 @@ struct QuickDraft {
 
     // «remind me in 10 min to stretch», «rem tomorrow 8am call the bank».
     // Nothing when the text is no reminder or names no moment in the future.
-    static std::optional<ReminderDraft> parseReminder(const QString& text, const QDateTime& now,
+    static std::optional<ReminderRequest> parseReminder(const QString& text, const QDateTime& now,
                                                       const Calendar& calendar);
 };
 

@@ -4,8 +4,8 @@
 #include <QString>
 
 // A typed reminder request: what to remind of and when.
-struct ReminderDraft {
+struct ReminderRequest {
     QString title;
     QDateTime fire; // always later than the moment the text was read at
-    bool operator==(const ReminderDraft&) const = default;
+    bool operator==(const ReminderRequest&) const = default;
 };

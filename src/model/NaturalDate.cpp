@@ -1,6 +1,6 @@
-#include "tasks/NaturalDate.h"
+#include "model/NaturalDate.h"
 
-#include "tasks/TextScan.h"
+#include "model/TextScan.h"
 
 #include <QHash>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #include "FuzzSupport.h"
 
-#include "tasks/QuickDraft.h"
-#include "tasks/TextScan.h"
+#include "model/QuickDraft.h"
+#include "model/TextScan.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const FuzzInput in = fuzzInput(data, size);

@@ -1,6 +1,6 @@
-#include "tasks/Calculator.h"
+#include "model/Calculator.h"
 
-#include "tasks/TextScan.h"
+#include "model/TextScan.h"
 
 #include <QVarLengthArray>
 

@@ -1,7 +1,7 @@
-#include "tasks/TimeZones.h"
+#include "model/TimeZones.h"
 
-#include "tasks/NaturalDate.h"
-#include "tasks/TextScan.h"
+#include "model/NaturalDate.h"
+#include "model/TextScan.h"
 
 #include <QHash>
 

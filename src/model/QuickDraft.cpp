@@ -1,7 +1,7 @@
-#include "tasks/QuickDraft.h"
+#include "model/QuickDraft.h"
 
-#include "tasks/NaturalDate.h"
-#include "tasks/TextScan.h"
+#include "model/NaturalDate.h"
+#include "model/TextScan.h"
 
 namespace quickentry {
 

@@ -1,6 +1,6 @@
-#include "tasks/UnitConverter.h"
+#include "model/UnitConverter.h"
 
-#include "tasks/TextScan.h"
+#include "model/TextScan.h"
 
 #include <QHash>
 

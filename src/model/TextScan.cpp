@@ -1,4 +1,4 @@
-#include "tasks/TextScan.h"
+#include "model/TextScan.h"
 
 #include <clocale>
 #include <cstdlib>

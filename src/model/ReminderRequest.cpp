@@ -1,8 +1,8 @@
-#include "tasks/ReminderDraft.h"
+#include "model/ReminderRequest.h"
 
-#include "tasks/NaturalDate.h"
-#include "tasks/QuickDraft.h"
-#include "tasks/TextScan.h"
+#include "model/NaturalDate.h"
+#include "model/QuickDraft.h"
+#include "model/TextScan.h"
 
 #include <cmath>
 
@@ -44,7 +44,7 @@ QString capitalisedFirst(const QString& text) {
 
 } // namespace
 
-std::optional<ReminderDraft> QuickDraft::parseReminder(const QString& text, const QDateTime& now,
+std::optional<ReminderRequest> QuickDraft::parseReminder(const QString& text, const QDateTime& now,
                                                        const Calendar& calendar) {
     QStringList tokens = text.split(u' ', Qt::SkipEmptyParts);
     if (tokens.isEmpty())
@@ -131,5 +131,5 @@ std::optional<ReminderDraft> QuickDraft::parseReminder(const QString& text, cons
     if (!words.isEmpty() && words.first().toLower() == u"to")
         words.removeFirst();
     const QString title = words.join(u' ');
-    return ReminderDraft{title.isEmpty() ? QStringLiteral("Reminder") : capitalisedFirst(title), *fire};
+    return ReminderRequest{title.isEmpty() ? QStringLiteral("Reminder") : capitalisedFirst(title), *fire};
 }
