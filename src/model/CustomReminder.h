@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
 #include <optional>
@@ -38,6 +39,11 @@ struct CustomReminder {
     static QString ruleRaw(Rule r);
     static std::optional<Rule> ruleFromRaw(const QString& raw);
 };
+
+// The six colours a reminder may wear, in the order new ones step through.
+inline const QStringList reminderPalette{QStringLiteral("#FFA94D"), QStringLiteral("#FFD43B"),
+                                         QStringLiteral("#B197FC"), QStringLiteral("#F783AC"),
+                                         QStringLiteral("#63E6BE"), QStringLiteral("#74C0FC")};
 
 QJsonObject toJson(const CustomReminder& r);
 // Lenient: every key is optional; a missing `time` takes `readingMoment`
