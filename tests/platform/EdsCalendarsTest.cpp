@@ -1,7 +1,7 @@
 // The calendar store against a real Evolution Data Server in a private D-Bus
 // session (tests/support/with-evolution-data-server.sh), and without any bus.
 
-#include "platform/linux/EdsCalendars.h"
+#include "platform/linux/desktop/EdsCalendars.h"
 #include "support/EdsPersonalCalendar.h"
 #include "support/ScopedCalendar.h"
 #include "support/WidgetTesting.h"

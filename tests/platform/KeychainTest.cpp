@@ -1,6 +1,6 @@
 #include "platform/Keychain.h"
 #include "platform/KeychainSemantics.h"
-#include "platform/linux/SecretServiceKeychain.h"
+#include "platform/linux/desktop/SecretServiceKeychain.h"
 #include "support/FakeKeychain.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The calendar model over a real Evolution Data Server in a private D-Bus
 // session (tests/support/with-evolution-data-server.sh).
 
-#include "platform/linux/EdsCalendars.h"
+#include "platform/linux/desktop/EdsCalendars.h"
 #include "services/CalendarModel.h"
 #include "support/EdsPersonalCalendar.h"
 #include "support/ManualClock.h"

@@ -1,4 +1,4 @@
-#include "platform/linux/SecretServiceKeychain.h"
+#include "platform/linux/desktop/SecretServiceKeychain.h"
 
 #include <libsecret/secret.h>
 
@@ -219,9 +219,4 @@ void SecretServiceKeychain::remove(const QString& account) {
     ErrorHolder error;
     secret_service_clear_sync(service.service, schema(), attributes.table, deadline.cancellable(),
                               error.out());
-}
-
-KeychainBackend& KeychainBackend::system() {
-    static SecretServiceKeychain backend;
-    return backend;
 }

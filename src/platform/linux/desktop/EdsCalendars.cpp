@@ -1,4 +1,4 @@
-#include "platform/linux/EdsCalendars.h"
+#include "platform/linux/desktop/EdsCalendars.h"
 
 #include "platform/Calendar.h"
 
@@ -483,9 +483,4 @@ void EdsCalendars::openSettings() {
         if (QProcess::startDetached(program, command.mid(1)))
             return;
     }
-}
-
-Calendars& Calendars::system() {
-    static EdsCalendars calendars;
-    return calendars;
 }

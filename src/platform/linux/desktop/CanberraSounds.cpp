@@ -1,4 +1,4 @@
-#include "platform/linux/CanberraSounds.h"
+#include "platform/linux/desktop/CanberraSounds.h"
 
 #include <canberra.h>
 
@@ -56,9 +56,4 @@ void CanberraSounds::play(const QString& name) {
     // Playing is asynchronous; a missing device or theme just plays nothing.
     ca_context_play(context_, 0, CA_PROP_EVENT_ID, sound->eventId, CA_PROP_EVENT_DESCRIPTION,
                     sound->description, nullptr);
-}
-
-Sounds& Sounds::system() {
-    static auto* sounds = new CanberraSounds();
-    return *sounds;
 }

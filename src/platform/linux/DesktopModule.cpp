@@ -1,0 +1,173 @@
+#include "platform/linux/DesktopModule.h"
+
+#include "platform/FirstFrame.h"
+
+#include <QFileInfo>
+#include <QPointer>
+#include <QLibrary>
+#include <QStringList>
+#include <QTimer>
+
+#include <cstdio>
+#include <mutex>
+
+namespace {
+
+QLibrary* load() {
+    // Beside the program first (a test program sits one folder down), then
+    // where the build put it.
+    const QString dir = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    const QString name = QStringLiteral("libtallyo_desktop.so");
+    const QStringList candidates{dir + u'/' + name, dir + QStringLiteral("/../") + name,
+                                 QStringLiteral(TALLYO_DESKTOP_MODULE)};
+    QString errors;
+    for (const QString& path : candidates) {
+        if (!QFileInfo::exists(path))
+            continue;
+        auto* library = new QLibrary(path);
+        if (library->load())
+            return library;
+        errors += library->errorString() + u'\n';
+        delete library;
+    }
+    std::fprintf(stderr, "tallyo: the desktop services library could not be loaded; calendars, keyring "
+                         "and sounds are off\n%s",
+                 qPrintable(errors));
+    return nullptr;
+}
+
+QFunctionPointer resolve(const char* symbol) {
+    static QLibrary* library = load();
+    return library ? library->resolve(symbol) : nullptr;
+}
+
+class UnreachableCalendars final : public Calendars {
+public:
+    Access access() const override { return access_; }
+    void probe() override {
+        QTimer::singleShot(0, this, [this] {
+            access_ = Access::denied;
+            Q_EMIT probed();
+        });
+    }
+    quint64 fetch(const QDateTime&, const QDateTime&) override {
+        const quint64 request = next_++;
+        QTimer::singleShot(0, this, [this, request] { Q_EMIT fetchFailed(request); });
+        return request;
+    }
+    void openSettings() override {}
+
+private:
+    Access access_ = Access::unknown;
+    quint64 next_ = 1;
+};
+
+class UnreachableKeychain final : public KeychainBackend {
+public:
+    std::optional<QByteArray> read(const QString&) override { return std::nullopt; }
+    bool contains(const QString&) override { return false; }
+    bool add(const QString&, const QByteArray&, KeychainAccessible) override { return false; }
+    bool update(const QString&, const QByteArray&) override { return false; }
+    void remove(const QString&) override {}
+};
+
+class SilentSounds final : public Sounds {
+public:
+    void play(const QString&) override {}
+};
+
+} // namespace
+
+namespace desktop_module {
+
+std::unique_ptr<Calendars> makeCalendars(std::chrono::milliseconds deadline) {
+    using Make = Calendars* (*)(qint64);
+    if (auto make = reinterpret_cast<Make>(resolve("tallyo_desktop_calendars")))
+        return std::unique_ptr<Calendars>(make(qint64(deadline.count())));
+    return std::make_unique<UnreachableCalendars>();
+}
+
+std::unique_ptr<KeychainBackend> makeKeychain(std::chrono::milliseconds deadline) {
+    using Make = KeychainBackend* (*)(qint64);
+    if (auto make = reinterpret_cast<Make>(resolve("tallyo_desktop_keychain")))
+        return std::unique_ptr<KeychainBackend>(make(qint64(deadline.count())));
+    return std::make_unique<UnreachableKeychain>();
+}
+
+std::unique_ptr<Sounds> makeSounds() {
+    using Make = Sounds* (*)();
+    if (auto make = reinterpret_cast<Make>(resolve("tallyo_desktop_sounds")))
+        return std::unique_ptr<Sounds>(make());
+    return std::make_unique<SilentSounds>();
+}
+
+} // namespace desktop_module
+
+namespace {
+
+// The system's calendars: the store's library loads once the first frame is
+// on screen; a probe asked before then is answered after it.
+class FirstFrameCalendars final : public Calendars {
+public:
+    Access access() const override { return real_ ? real_->access() : Access::unknown; }
+    void probe() override {
+        if (real_) {
+            real_->probe();
+            return;
+        }
+        QPointer<FirstFrameCalendars> self(this);
+        whenFirstFrameShown([self] {
+            if (self)
+                self->real().probe();
+        });
+    }
+    quint64 fetch(const QDateTime& start, const QDateTime& end) override { return real().fetch(start, end); }
+    void openSettings() override { real().openSettings(); }
+
+private:
+    Calendars& real() {
+        if (!real_) {
+            real_ = desktop_module::makeCalendars(std::chrono::seconds(5));
+            connect(real_.get(), &Calendars::probed, this, &Calendars::probed);
+            connect(real_.get(), &Calendars::fetched, this, &Calendars::fetched);
+            connect(real_.get(), &Calendars::fetchFailed, this, &Calendars::fetchFailed);
+            connect(real_.get(), &Calendars::changed, this, &Calendars::changed);
+        }
+        return *real_;
+    }
+
+    std::unique_ptr<Calendars> real_;
+};
+
+// Sounds load their library on the first one played.
+class FirstUseSounds final : public Sounds {
+public:
+    void play(const QString& name) override {
+        std::call_once(once_, [this] { real_ = desktop_module::makeSounds(); });
+        real_->play(name);
+    }
+
+private:
+    std::once_flag once_;
+    std::unique_ptr<Sounds> real_;
+};
+
+} // namespace
+
+// The system's services live for the whole run.
+Calendars& Calendars::system() {
+    static FirstFrameCalendars calendars;
+    return calendars;
+}
+
+KeychainBackend& KeychainBackend::system() {
+    // Used on first need only, so loading here costs the start nothing.
+    static const std::unique_ptr<KeychainBackend> backend =
+        desktop_module::makeKeychain(std::chrono::seconds(5));
+    return *backend;
+}
+
+Sounds& Sounds::system() {
+    static auto* sounds = new FirstUseSounds();
+    return *sounds;
+}

@@ -1,0 +1,20 @@
+#include "platform/linux/desktop/CanberraSounds.h"
+#include "platform/linux/desktop/EdsCalendars.h"
+#include "platform/linux/desktop/SecretServiceKeychain.h"
+
+// The entry points the program finds by name once it loads this library.
+extern "C" {
+
+Q_DECL_EXPORT Calendars* tallyo_desktop_calendars(qint64 deadlineMs) {
+    return new EdsCalendars(std::chrono::milliseconds(deadlineMs));
+}
+
+Q_DECL_EXPORT KeychainBackend* tallyo_desktop_keychain(qint64 deadlineMs) {
+    return new SecretServiceKeychain(std::chrono::milliseconds(deadlineMs));
+}
+
+Q_DECL_EXPORT Sounds* tallyo_desktop_sounds() {
+    return new CanberraSounds();
+}
+
+} // extern "C"
