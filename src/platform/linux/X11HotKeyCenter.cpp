@@ -53,7 +53,9 @@ X11HotKeyCenter::~X11HotKeyCenter() {
     XCloseDisplay(display_);
 }
 
-unsigned int X11HotKeyCenter::numLockMask() const {
+unsigned int X11HotKeyCenter::numLockMask() {
+    if (numLock_)
+        return *numLock_;
     unsigned int mask = 0;
     const KeyCode numLock = XKeysymToKeycode(display_, XK_Num_Lock);
     XModifierKeymap* map = XGetModifierMapping(display_);
@@ -66,6 +68,7 @@ unsigned int X11HotKeyCenter::numLockMask() const {
         }
     }
     XFreeModifiermap(map);
+    numLock_ = mask;
     return mask;
 }
 
@@ -130,6 +133,8 @@ void X11HotKeyCenter::readEvents() {
         XNextEvent(display_, &event);
         if (event.type == MappingNotify) {
             XRefreshKeyboardMapping(&event.xmapping);
+            if (event.xmapping.request == MappingModifier)
+                numLock_.reset();
             if (event.xmapping.request == MappingKeyboard || event.xmapping.request == MappingModifier)
                 mappingChanged = true;
             continue;

@@ -38,7 +38,9 @@ private:
         unsigned int numLock; // the Num Lock mask the grabs were made with
     };
 
-    unsigned int numLockMask() const;
+    // Read once and again after the modifier mapping changes: each reading
+    // is a round trip, and a start-up registers many keys.
+    unsigned int numLockMask();
     void ungrab(const Grab& grab) const;
     void readEvents();
 
@@ -48,4 +50,5 @@ private:
     std::vector<Grab> grabs_;
     Registration nextRegistration_ = 1;
     QSet<unsigned int> held_; // X key codes of grabbed keys now down
+    std::optional<unsigned int> numLock_;
 };
