@@ -50,17 +50,12 @@ bool bind(TrackerSparqlStatement* statement, const QString& name, const QVariant
         tracker_sparql_statement_bind_int(statement, key.constData(), value.toLongLong());
         return true;
     case QMetaType::QDateTime: {
-        const qint64 ms = value.toDateTime().toMSecsSinceEpoch();
-        const qint64 seconds = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
-        GDateTime* whole = g_date_time_new_from_unix_utc(seconds);
-        if (!whole)
+        // The index keeps its dates as seconds since 1970 and compares them
+        // with a whole number (a bound date or text never compares equal).
+        const QDateTime moment = value.toDateTime();
+        if (!moment.isValid())
             return false;
-        GDateTime* moment = g_date_time_add(whole, GTimeSpan(ms - seconds * 1000) * 1000);
-        g_date_time_unref(whole);
-        if (!moment)
-            return false;
-        tracker_sparql_statement_bind_datetime(statement, key.constData(), moment);
-        g_date_time_unref(moment);
+        tracker_sparql_statement_bind_int(statement, key.constData(), moment.toSecsSinceEpoch());
         return true;
     }
     default:
