@@ -84,14 +84,16 @@ QList<FileSearch::Hit> walk(const QString& scope, const FileQuery& query, const 
         }
         const bool hasStat = entry->fts_info != FTS_NS && entry->fts_info != FTS_NSOK && entry->fts_statp;
         const QString path = QFile::decodeName(entry->fts_path);
-        if (!types.isEmpty()) {
+        QString mime;
+        if (!types.isEmpty() || query.screenshots) {
             if (!hasStat)
                 continue;
-            const QString mime = isDir ? QStringLiteral("inode/directory") : mimes.mimeTypeForFile(path).name();
-            if (std::none_of(types.cbegin(), types.cend(), [&](const auto& set) { return set.matches(mime); }))
-                continue;
+            mime = isDir ? QStringLiteral("inode/directory") : mimes.mimeTypeForFile(path).name();
         }
-        if (query.screenshots && !FileIndexQuery::isScreenshot(path))
+        if (!types.isEmpty() &&
+            std::none_of(types.cbegin(), types.cend(), [&](const auto& set) { return set.matches(mime); }))
+            continue;
+        if (query.screenshots && !FileIndexQuery::isScreenshot(path, mime))
             continue;
         std::optional<QDateTime> modified;
         std::optional<qint64> size;

@@ -137,8 +137,9 @@ const QStringList& hiddenMimeTypes() {
     return types;
 }
 
-bool isScreenshot(const QString& path) {
-    return QFileInfo(path).fileName().toLower().startsWith(u"screenshot") || path.contains(u"/Screenshots/");
+bool isScreenshot(const QString& path, const QString& mime) {
+    return mime.startsWith(u"image/") &&
+           (QFileInfo(path).fileName().toLower().startsWith(u"screenshot") || path.contains(u"/Screenshots/"));
 }
 
 Statement make(const FileQuery& q, const QString& home, const QDateTime& now, const Calendar& cal) {
@@ -183,7 +184,8 @@ Statement make(const FileQuery& q, const QString& home, const QDateTime& now, co
     if (!typeClauses.isEmpty())
         criteria.append(group(typeClauses, " || "));
     if (q.screenshots)
-        criteria.append(QStringLiteral("(STRSTARTS(LCASE(?name), \"screenshot\") || CONTAINS(?url, \"/Screenshots/\"))"));
+        criteria.append(QStringLiteral("STRSTARTS(?mime, \"image/\") && "
+                                       "(STRSTARTS(LCASE(?name), \"screenshot\") || CONTAINS(?url, \"/Screenshots/\"))"));
     if (q.since)
         criteria.append(u"?modified >= " + b.bind("since", q.since->toUTC()));
     if (q.minSize)

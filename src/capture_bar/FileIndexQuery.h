@@ -40,8 +40,8 @@ std::optional<MimeSet> mimeTypes(const QString& identifier);
 // The MIME types an ordinary search leaves out (desktop entries, mail).
 const QStringList& hiddenMimeTypes();
 
-// A file whose name or folder marks it as a screen capture.
-bool isScreenshot(const QString& path);
+// An image whose name or folder marks it as a screen capture.
+bool isScreenshot(const QString& path, const QString& mime);
 
 // A text as a SPARQL string literal, quotes included.
 QString literal(const QString& text);

@@ -4,6 +4,8 @@
 
 #include <QTimeZone>
 
+#include "support/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -97,7 +99,9 @@ INSTANTIATE_TEST_SUITE_P(
              inHome + " && ?used >= ~used0", {{"used0", fortnightAgo}}},
         Case{"screenshots", [](FileQuery& q) { q.screenshots = true; },
              inHome +
-                 " && (STRSTARTS(LCASE(?name), \"screenshot\") || CONTAINS(?url, \"/Screenshots/\")) && " + hidden,
+                 " && STRSTARTS(?mime, \"image/\") && (STRSTARTS(LCASE(?name), \"screenshot\") || "
+                 "CONTAINS(?url, \"/Screenshots/\")) && " +
+                 hidden,
              {}},
         Case{"since", [](FileQuery& q) { q.since = now; }, inHome + " && ?modified >= ~since0 && " + hidden,
              {{"since0", now.toUTC()}}},

@@ -9,6 +9,8 @@
 
 #include <QDir>
 
+#include "support/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <set>

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QTimeZone>
 
+#include "support/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
