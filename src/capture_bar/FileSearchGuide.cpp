@@ -117,10 +117,20 @@ QColor GuideExample::fillColor() const {
 }
 
 QSize GuideExample::sizeHint() const {
-    // Room for the arrow is kept so the phrase never moves when it shows.
+    // The arrow takes room after the phrase while hovered.
     const double text = QFontMetricsF(exampleFont()).horizontalAdvance(text_);
-    const double arrow = exampleGap + Symbols::sizeOf("arrow.right", arrowSize).width();
+    const double arrow = hovered() ? exampleGap + Symbols::sizeOf("arrow.right", arrowSize).width() : 0;
     return {int(std::ceil(examplePadding + text + arrow + examplePadding)), prominent_ ? 24 : 20};
+}
+
+void GuideExample::enterEvent(QEnterEvent* event) {
+    PressButton::enterEvent(event);
+    setFixedSize(sizeHint());
+}
+
+void GuideExample::leaveEvent(QEvent* event) {
+    PressButton::leaveEvent(event);
+    setFixedSize(sizeHint());
 }
 
 void GuideExample::paintEvent(QPaintEvent*) {
