@@ -65,7 +65,7 @@ TEST(FileSearchGuide, ProminentExamplesAreTallerAndBrighterAndAllHover) {
     }
 }
 
-TEST(FileSearchGuide, CardsAreTallEnoughAndCutLongSyntaxLines) {
+TEST(FileSearchGuide, CardsAreTallEnoughAndFitTheWidth) {
     FileSearchGuide guide([](const QString&) {});
     guide.resize(556, guide.sizeHint().height());
     guide.show();
@@ -77,11 +77,8 @@ TEST(FileSearchGuide, CardsAreTallEnoughAndCutLongSyntaxLines) {
         EXPECT_GE(card->height(), 104) << card->accessibleName().toStdString();
         EXPECT_LE(card->geometry().right(), guide.width()) << "cards fit the guide's width";
     }
+    EXPECT_LE(guide.minimumSizeHint().width(), 556) << "fits the bar's card";
     widgettest::render(guide, "capture_bar", "file-search-guide");
-    guide.resize(330, guide.sizeHint().height());
-    QCoreApplication::processEvents();
-    const QImage narrow = widgettest::render(guide, "capture_bar", "file-search-guide-narrow");
-    EXPECT_GT(widgettest::litPixels(narrow), 0);
 }
 
 } // namespace
