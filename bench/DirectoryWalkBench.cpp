@@ -24,8 +24,8 @@ const QString& tree() {
                 const QString folder = QString("%1/d%2/e%3").arg(dir.path()).arg(a).arg(b);
                 QDir().mkpath(folder);
                 for (int c = 0; c < 100; ++c, ++n) {
-                    const QString name = n % 1000 == 500 ? QString("report-%1.pdf").arg(n)
-                                                         : QString("file-%1.txt").arg(n);
+                    const QString name =
+                        n % 1000 == 500 ? QString("report-%1.pdf").arg(n) : QString("file-%1.txt").arg(n);
                     QFile file(folder + "/" + name);
                     if (!file.open(QIODevice::WriteOnly))
                         return false;
@@ -62,11 +62,17 @@ void run(benchmark::State& state, const FileQuery& query, int hits) {
 }
 
 // 50 of the 100 matching names: half the tree.
-void BM_First50Reports(benchmark::State& state) { run(state, words({"report"}), 50); }
+void BM_First50Reports(benchmark::State& state) {
+    run(state, words({"report"}), 50);
+}
 // Nothing matches: every entry is looked at.
-void BM_WholeTreeNoMatch(benchmark::State& state) { run(state, words({"nothing-like-this"}), 200); }
+void BM_WholeTreeNoMatch(benchmark::State& state) {
+    run(state, words({"nothing-like-this"}), 200);
+}
 // The first 50 entries of any kind: what an empty query in a folder asks.
-void BM_First50Any(benchmark::State& state) { run(state, FileQuery{}, 50); }
+void BM_First50Any(benchmark::State& state) {
+    run(state, FileQuery{}, 50);
+}
 // By type: the content type of every ".pdf" name is read.
 void BM_First50PdfsByType(benchmark::State& state) {
     FileQuery q;

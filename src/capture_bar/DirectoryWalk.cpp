@@ -17,20 +17,23 @@ namespace DirectoryWalk {
 
 namespace {
 
-int byName(const FTSENT** a, const FTSENT** b) { return std::strcmp((*a)->fts_name, (*b)->fts_name); }
+int byName(const FTSENT** a, const FTSENT** b) {
+    return std::strcmp((*a)->fts_name, (*b)->fts_name);
+}
 
 struct FtsCloser {
     void operator()(FTS* fts) const { fts_close(fts); }
 };
 
 QDateTime modificationTime(const struct stat& st) {
-    return QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000, Qt::UTC);
+    return QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000,
+                                          Qt::UTC);
 }
 
 } // namespace
 
 bool isSkippedFolder(const QString& name) {
-    static const QStringList names{"node_modules", ".git",    "DerivedData",  ".build",
+    static const QStringList names{"node_modules", ".git",    "DerivedData", ".build",
                                    "Pods",         "Library", "__pycache__", ".venv"};
     return names.contains(name);
 }
@@ -64,11 +67,13 @@ QList<FileSearch::Hit> walk(const QString& scope, const FileQuery& query, const 
         if (seen >= budget.items || hits.size() >= budget.hits)
             break;
         ++seen;
-        if (seen % 512 == 0 && (cancelled.load(std::memory_order_relaxed) || std::chrono::steady_clock::now() > deadline))
+        if (seen % 512 == 0 &&
+            (cancelled.load(std::memory_order_relaxed) || std::chrono::steady_clock::now() > deadline))
             break;
 
         const QString name = QFile::decodeName(entry->fts_name);
-        const bool isDir = entry->fts_info == FTS_D || entry->fts_info == FTS_DNR || entry->fts_info == FTS_DC;
+        const bool isDir =
+            entry->fts_info == FTS_D || entry->fts_info == FTS_DNR || entry->fts_info == FTS_DC;
         if (name.startsWith(u'.') || (isDir && isSkippedFolder(name))) {
             if (isDir)
                 fts_set(fts.get(), entry, FTS_SKIP);

@@ -25,8 +25,12 @@ constexpr double contentOpacity = 0.70;
 constexpr double fillOpacity = 0.07;
 constexpr double hintOpacity = 0.30;
 
-QFont chipFont() { return Symbols::systemFont(11, QFont::Medium); }
-QFont hintFont() { return Symbols::systemFont(11, QFont::Normal); }
+QFont chipFont() {
+    return Symbols::systemFont(11, QFont::Medium);
+}
+QFont hintFont() {
+    return Symbols::systemFont(11, QFont::Normal);
+}
 
 double chipWidth(const FileFilterChips::Item& item) {
     const double text = QFontMetricsF(chipFont()).horizontalAdvance(item.text);
@@ -116,7 +120,8 @@ QSize FileFilterChips::sizeHint() const {
     for (qsizetype i = 0; i < items_.size(); ++i) {
         if (i > 0)
             width += spacing;
-        width += items_[i].symbol ? chipWidth(items_[i]) : QFontMetricsF(hintFont()).horizontalAdvance(items_[i].text);
+        width += items_[i].symbol ? chipWidth(items_[i])
+                                  : QFontMetricsF(hintFont()).horizontalAdvance(items_[i].text);
     }
     return {int(std::ceil(width)), int(chipHeight)};
 }

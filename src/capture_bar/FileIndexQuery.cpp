@@ -38,7 +38,9 @@ public:
         bindings.insert(name, value);
         return u"~" + name;
     }
-    QString nameClause(const QString& word) { return u"CONTAINS(LCASE(?name), " + bind("name", word.toLower()) + u")"; }
+    QString nameClause(const QString& word) {
+        return u"CONTAINS(LCASE(?name), " + bind("name", word.toLower()) + u")";
+    }
     QString contentClause(const QString& word) {
         const QString parameter = bind("text", ftsPrefix(word));
         const QString element = u"?fts" + QString::number(counts_["text"]);
@@ -62,12 +64,23 @@ QString literal(const QString& text) {
     out += u'"';
     for (QChar c : text) {
         switch (c.unicode()) {
-        case u'\\': out += QStringLiteral("\\\\"); break;
-        case u'"': out += QStringLiteral("\\\""); break;
-        case u'\n': out += QStringLiteral("\\n"); break;
-        case u'\r': out += QStringLiteral("\\r"); break;
-        case u'\t': out += QStringLiteral("\\t"); break;
-        default: out += c;
+        case u'\\':
+            out += QStringLiteral("\\\\");
+            break;
+        case u'"':
+            out += QStringLiteral("\\\"");
+            break;
+        case u'\n':
+            out += QStringLiteral("\\n");
+            break;
+        case u'\r':
+            out += QStringLiteral("\\r");
+            break;
+        case u'\t':
+            out += QStringLiteral("\\t");
+            break;
+        default:
+            out += c;
         }
     }
     out += u'"';
@@ -101,8 +114,8 @@ std::optional<MimeSet> mimeTypes(const QString& identifier) {
            "text/css", "text/html"},
           {}}},
         {"public.script",
-         {{"application/x-shellscript", "text/x-python", "text/x-python3", "application/x-perl", "text/x-perl",
-           "application/x-ruby"},
+         {{"application/x-shellscript", "text/x-python", "text/x-python3", "application/x-perl",
+           "text/x-perl", "application/x-ruby"},
           {}}},
         {"public.json", {{"application/json"}, {}}},
         {"public.xml", {{"application/xml", "text/xml"}, {}}},
@@ -138,8 +151,8 @@ const QStringList& hiddenMimeTypes() {
 }
 
 bool isScreenshot(const QString& path, const QString& mime) {
-    return mime.startsWith(u"image/") &&
-           (QFileInfo(path).fileName().toLower().startsWith(u"screenshot") || path.contains(u"/Screenshots/"));
+    return mime.startsWith(u"image/") && (QFileInfo(path).fileName().toLower().startsWith(u"screenshot") ||
+                                          path.contains(u"/Screenshots/"));
 }
 
 Statement make(const FileQuery& q, const QString& home, const QDateTime& now, const Calendar& cal) {
@@ -184,8 +197,9 @@ Statement make(const FileQuery& q, const QString& home, const QDateTime& now, co
     if (!typeClauses.isEmpty())
         criteria.append(group(typeClauses, " || "));
     if (q.screenshots)
-        criteria.append(QStringLiteral("STRSTARTS(?mime, \"image/\") && "
-                                       "(STRSTARTS(LCASE(?name), \"screenshot\") || CONTAINS(?url, \"/Screenshots/\"))"));
+        criteria.append(
+            QStringLiteral("STRSTARTS(?mime, \"image/\") && "
+                           "(STRSTARTS(LCASE(?name), \"screenshot\") || CONTAINS(?url, \"/Screenshots/\"))"));
     if (q.since)
         criteria.append(u"?modified >= " + b.bind("since", q.since->toUTC()));
     if (q.minSize)

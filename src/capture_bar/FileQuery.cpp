@@ -19,17 +19,17 @@ const QSet<QString>& scopeWords() {
 
 const QSet<QString>& stopWords() {
     static const QSet<QString> words{
-        "find",  "search", "show",     "get",      "look",    "for",     "me",     "my",      "all",
-        "the",   "a",      "an",       "any",      "some",    "files",   "file",   "stuff",   "things",
-        "that",  "which",  "are",      "were",     "is",      "was",     "i",      "of",      "where",
-        "saved", "made",   "created",  "modified", "edited",  "changed", "downloaded", "added", "from",
-        "on",    "in",     "inside",   "at",       "under",   "with",    "since"};
+        "find",  "search", "show",    "get",      "look",   "for",     "me",         "my",    "all",
+        "the",   "a",      "an",      "any",      "some",   "files",   "file",       "stuff", "things",
+        "that",  "which",  "are",     "were",     "is",     "was",     "i",          "of",    "where",
+        "saved", "made",   "created", "modified", "edited", "changed", "downloaded", "added", "from",
+        "on",    "in",     "inside",  "at",       "under",  "with",    "since"};
     return words;
 }
 
 const QSet<QString>& extensionWords() {
-    static const QSet<QString> words{"png", "jpg", "jpeg", "gif", "heic", "svg",  "webp", "mp4",    "mov",
-                                     "mp3", "wav", "m4a",  "dmg", "csv",  "xlsx", "docx", "pptx",   "key",
+    static const QSet<QString> words{"png", "jpg", "jpeg", "gif", "heic", "svg",  "webp", "mp4",   "mov",
+                                     "mp3", "wav", "m4a",  "dmg", "csv",  "xlsx", "docx", "pptx",  "key",
                                      "txt", "md",  "json", "psd", "fig",  "epub", "html", "sketch"};
     return words;
 }
@@ -48,10 +48,13 @@ std::optional<QString> unitLetter(const QString& word) {
     return std::nullopt;
 }
 
-bool isQuote(QChar c) { return c == u'"' || c == QChar(0x201C) || c == QChar(0x201D); }
+bool isQuote(QChar c) {
+    return c == u'"' || c == QChar(0x201C) || c == QChar(0x201D);
+}
 
 // The text after the prefix that `low` starts with, or none.
-std::optional<QString> after(const QString& low, const QString& typed, std::initializer_list<QStringView> prefixes) {
+std::optional<QString> after(const QString& low, const QString& typed,
+                             std::initializer_list<QStringView> prefixes) {
     for (QStringView prefix : prefixes)
         if (low.startsWith(prefix))
             return typed.mid(prefix.size());
@@ -115,10 +118,11 @@ const QHash<QString, FileQuery::Kind>& FileQuery::kinds() {
 
 const QHash<QString, QString>& FileQuery::kindAliases() {
     static const QHash<QString, QString> table{
-        {"images", "image"},   {"photos", "image"},        {"pictures", "image"},      {"videos", "video"},
-        {"movies", "video"},   {"pdfs", "pdf"},            {"docs", "doc"},            {"documents", "doc"},
-        {"songs", "audio"},    {"spreadsheets", "sheet"},  {"presentations", "slides"}, {"archives", "archive"},
-        {"zips", "archive"},   {"folders", "folder"},      {"apps", "app"},
+        {"images", "image"},       {"photos", "image"},         {"pictures", "image"},
+        {"videos", "video"},       {"movies", "video"},         {"pdfs", "pdf"},
+        {"docs", "doc"},           {"documents", "doc"},        {"songs", "audio"},
+        {"spreadsheets", "sheet"}, {"presentations", "slides"}, {"archives", "archive"},
+        {"zips", "archive"},       {"folders", "folder"},       {"apps", "app"},
     };
     return table;
 }
@@ -188,8 +192,8 @@ QList<FileQuery::Token> FileQuery::rewrite(const QList<Token>& tokens) {
     static const QSet<QString> smaller{"smaller", "under", "below", "less"};
     static const QSet<QString> content{"containing", "contains", "mentioning", "mention",
                                        "mentions",   "about",    "saying"};
-    static const QSet<QString> kindWords{"pdf", "image",        "photo", "picture",     "video",
-                                         "movie", "zip", "archive", "spreadsheet", "presentation"};
+    static const QSet<QString> kindWords{"pdf",   "image", "photo",   "picture",     "video",
+                                         "movie", "zip",   "archive", "spreadsheet", "presentation"};
 
     QList<Token> out;
     qsizetype i = 0;
@@ -396,8 +400,8 @@ FileQuery FileQuery::parse(const QString& text, const QDateTime& now, const Cale
 std::optional<FileQuery> FileQuery::implied(const QString& text, const QDateTime& now, const Calendar& cal) {
     FileQuery q = parse(text, now, cal);
     const QStringList pieces = text.toLower().split(u' ');
-    const bool mentionsFiles = pieces.contains(u"file") || pieces.contains(u"files") || pieces.contains(u"folder") ||
-                               pieces.contains(u"folders");
+    const bool mentionsFiles = pieces.contains(u"file") || pieces.contains(u"files") ||
+                               pieces.contains(u"folder") || pieces.contains(u"folders");
     if (q.words.size() <= 2 &&
         (!q.kindLabels.isEmpty() || !q.exts.isEmpty() || q.scope || (mentionsFiles && q.hasFilters())))
         return q;

@@ -62,7 +62,8 @@ struct FileQuery {
         QString label;
         bool operator==(const RelativeDate&) const = default;
     };
-    static std::optional<RelativeDate> relativeDate(const QString& word, const QDateTime& now, const Calendar& cal);
+    static std::optional<RelativeDate> relativeDate(const QString& word, const QDateTime& now,
+                                                    const Calendar& cal);
     static std::optional<qint64> byteCount(const QString& text);
     // Folder words ("downloads", "dl", "~/Code", "/tmp", a folder's name up
     // to two levels below home) as a folder path.

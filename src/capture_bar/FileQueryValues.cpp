@@ -42,7 +42,9 @@ namespace {
 using FileQueryValues::readInteger;
 using FileQueryValues::readNumber;
 
-QString homePath() { return QDir::homePath(); }
+QString homePath() {
+    return QDir::homePath();
+}
 
 QString expandHome(const QString& path) {
     if (path.startsWith(u'~'))

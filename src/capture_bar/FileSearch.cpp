@@ -140,7 +140,8 @@ void FileSearch::startWalk(const FileQuery& query, const QString& scope) {
             return;
         // The destructor waits for this task, so `this` outlives it.
         QMetaObject::invokeMethod(
-            this, [this, query, walk, hits = std::move(hits)] { walkDone(query, walk, hits); }, Qt::QueuedConnection);
+            this, [this, query, walk, hits = std::move(hits)] { walkDone(query, walk, hits); },
+            Qt::QueuedConnection);
     });
 }
 
@@ -164,9 +165,10 @@ bool FileSearch::isExcluded(const QString& path, const std::optional<QString>& s
     if (path.contains(u"/Library/") && !path.contains(u"/Library/Mobile Documents/") &&
         !path.contains(u"/Library/CloudStorage/"))
         return true;
-    static const QStringList fragments{"/node_modules/", "/.git/",  "/.Trash/",  "/DerivedData/",
-                                       "/.build/",       "/Pods/",  "/.venv/",   "/__pycache__/",
-                                       "/.next/",        "/.cache/", "/dist/assets/", "/build/intermediates/"};
+    static const QStringList fragments{"/node_modules/", "/.git/",        "/.Trash/",
+                                       "/DerivedData/",  "/.build/",      "/Pods/",
+                                       "/.venv/",        "/__pycache__/", "/.next/",
+                                       "/.cache/",       "/dist/assets/", "/build/intermediates/"};
     for (const QString& fragment : fragments) {
         if (!path.contains(fragment))
             continue;

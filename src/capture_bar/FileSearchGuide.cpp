@@ -23,7 +23,9 @@ constexpr double exampleGap = 4;
 constexpr double arrowSize = 8.5;
 constexpr double exampleRadius = 6;
 
-QFont exampleFont() { return Symbols::systemFont(exampleFontSize, QFont::Medium); }
+QFont exampleFont() {
+    return Symbols::systemFont(exampleFontSize, QFont::Medium);
+}
 
 // A symbol drawn at its natural size.
 class SymbolView : public QWidget {
@@ -56,9 +58,7 @@ public:
         setFixedHeight(int(std::ceil(QFontMetricsF(font_).height())));
         setAccessibleName(text_);
     }
-    QString shownText() const {
-        return QFontMetricsF(font_).elidedText(text_, Qt::ElideRight, width());
-    }
+    QString shownText() const { return QFontMetricsF(font_).elidedText(text_, Qt::ElideRight, width()); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -75,17 +75,7 @@ private:
 };
 
 // The ground of a topic card.
-class TopicCard : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        paintRoundedPanel(p, QRectF(rect()), 12, whiteAt(0.05), whiteAt(0.06));
-    }
-};
+constexpr Theme::CardStyle topicCard{12, 0.05, 0.06};
 
 QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
     auto* l = styledLabel(new QLabel(text, parent), font, color);
@@ -109,7 +99,9 @@ GuideExample::GuideExample(const QString& text, bool prominent, std::function<vo
     setCursor(Qt::PointingHandCursor);
 }
 
-QColor GuideExample::labelColor() const { return whiteAt(0.72 + (0.95 - 0.72) * hoverAmount()); }
+QColor GuideExample::labelColor() const {
+    return whiteAt(0.72 + (0.95 - 0.72) * hoverAmount());
+}
 
 QColor GuideExample::fillColor() const {
     const double rest = prominent_ ? 0.08 : 0.06;
@@ -145,7 +137,8 @@ void GuideExample::paintEvent(QPaintEvent*) {
     p.setFont(exampleFont());
     p.setPen(color);
     const double textWidth = QFontMetricsF(exampleFont()).horizontalAdvance(text_);
-    p.drawText(QRectF(examplePadding, 0, textWidth + 1, box.height()), Qt::AlignLeft | Qt::AlignVCenter, text_);
+    p.drawText(QRectF(examplePadding, 0, textWidth + 1, box.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               text_);
     if (arrowOpacity() > 0.01) {
         const QSizeF arrow = Symbols::sizeOf("arrow.right", arrowSize);
         QColor faded = color;
@@ -180,8 +173,8 @@ FileSearchGuide::FileSearchGuide(std::function<void(const QString&)> pick, QWidg
     column->setContentsMargins(0, 2, 0, 0);
     column->setSpacing(12);
 
-    column->addWidget(label("Describe it the way you'd say it. Mix any of these:", Symbols::systemFont(12, QFont::Medium),
-                            whiteAt(0.60), this));
+    column->addWidget(label("Describe it the way you'd say it. Mix any of these:",
+                            Symbols::systemFont(12, QFont::Medium), whiteAt(0.60), this));
 
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(8);
@@ -203,7 +196,8 @@ FileSearchGuide::FileSearchGuide(std::function<void(const QString&)> pick, QWidg
     auto* row = new QHBoxLayout;
     row->setSpacing(6);
     for (const QString& phrase : full()) {
-        auto* example = new GuideExample(phrase, true, [this, phrase] { pick_(phrase); }, this);
+        auto* example = new GuideExample(
+            phrase, true, [this, phrase] { pick_(phrase); }, this);
         examples_.append(example);
         row->addWidget(example, 0, Qt::AlignVCenter);
     }
@@ -216,8 +210,9 @@ FileSearchGuide::FileSearchGuide(std::function<void(const QString&)> pick, QWidg
     const QColor dim = whiteAt(0.35);
     const QFont small = Symbols::systemFont(10.5, QFont::Normal);
     footer->addWidget(new SymbolView("sparkles", 9.5, QFont::Normal, dim, this), 0, Qt::AlignVCenter);
-    footer->addWidget(label(u"Works without the f too: just type \u201Cimages on desktop\u201D."_qs, small, dim, this), 0,
-                      Qt::AlignVCenter);
+    footer->addWidget(
+        label(u"Works without the f too: just type \u201Cimages on desktop\u201D."_qs, small, dim, this), 0,
+        Qt::AlignVCenter);
     footer->addStretch(1);
     footer->addWidget(new KeyCap(u"\u21A9"_qs, this), 0, Qt::AlignVCenter);
     footer->addWidget(label("open", small, dim, this), 0, Qt::AlignVCenter);
@@ -227,7 +222,7 @@ FileSearchGuide::FileSearchGuide(std::function<void(const QString&)> pick, QWidg
 }
 
 QWidget* FileSearchGuide::card(const Topic& topic) {
-    auto* card = new TopicCard(this);
+    auto* card = new Card(topicCard, this);
     card->setMinimumHeight(104);
     card->setMinimumWidth(10);
     card->setAccessibleName(topic.title);
@@ -247,7 +242,8 @@ QWidget* FileSearchGuide::card(const Topic& topic) {
     auto* list = new QVBoxLayout;
     list->setSpacing(4);
     for (const QString& phrase : topic.examples) {
-        auto* example = new GuideExample(phrase, false, [this, phrase] { pick_(phrase); }, card);
+        auto* example = new GuideExample(
+            phrase, false, [this, phrase] { pick_(phrase); }, card);
         examples_.append(example);
         list->addWidget(example, 0, Qt::AlignLeft);
     }

@@ -13,7 +13,8 @@
 class GuideExample : public PressButton {
     Q_OBJECT
 public:
-    GuideExample(const QString& text, bool prominent, std::function<void()> action, QWidget* parent = nullptr);
+    GuideExample(const QString& text, bool prominent, std::function<void()> action,
+                 QWidget* parent = nullptr);
     QString text() const { return text_; }
     bool prominent() const { return prominent_; }
     QColor labelColor() const;

@@ -76,33 +76,54 @@ TEST(DirectoryWalk, AppliesEachCriterionNewestFirst) {
         QStringList hits;
     };
     const std::initializer_list<Case> cases{
-        {"every entry", [](FileQuery&) {},
-         {"desk.png", "photo.png", "Report 2026.PDF", "report.txt", "Reporting.md", "Screenshot from today.png",
-          "Screenshots", "notes", "reports"}},
-        {"words and name words, case aside", [](FileQuery& q) {
+        {"every entry",
+         [](FileQuery&) {},
+         {"desk.png", "photo.png", "Report 2026.PDF", "report.txt", "Reporting.md",
+          "Screenshot from today.png", "Screenshots", "notes", "reports"}},
+        {"words and name words, case aside",
+         [](FileQuery& q) {
              q.words = {"REPORT"};
              q.nameWords = {"ing"};
          },
          {"Reporting.md"}},
-        {"extensions", [](FileQuery& q) { q.exts = {"pdf", "MD"}; }, {"Report 2026.PDF", "Reporting.md"}},
-        {"types", [](FileQuery& q) { q.types = {"public.image"}; },
+        {"extensions",
+         [](FileQuery& q) {
+             q.exts = {"pdf", "MD"};
+         },
+         {"Report 2026.PDF", "Reporting.md"}},
+        {"types",
+         [](FileQuery& q) { q.types = {"public.image"}; },
          {"desk.png", "photo.png", "Screenshot from today.png"}},
-        {"folders as a type", [](FileQuery& q) { q.types = {"public.folder"}; }, {"Screenshots", "notes", "reports"}},
-        {"an unknown type asks for no type", [](FileQuery& q) {
+        {"folders as a type",
+         [](FileQuery& q) { q.types = {"public.folder"}; },
+         {"Screenshots", "notes", "reports"}},
+        {"an unknown type asks for no type",
+         [](FileQuery& q) {
              q.types = {"com.example.unknown"};
              q.words = {"report"};
          },
          {"Report 2026.PDF", "report.txt", "Reporting.md", "reports"}},
-        {"screenshots", [](FileQuery& q) { q.screenshots = true; }, {"desk.png", "Screenshot from today.png"}},
-        {"since", [](FileQuery& q) { q.since = base.addSecs(20 * 60); }, {"desk.png", "photo.png", "Report 2026.PDF", "report.txt"}},
-        {"minimum size excludes folders, even at 0", [](FileQuery& q) { q.minSize = 0; },
-         {"desk.png", "photo.png", "Report 2026.PDF", "report.txt", "Reporting.md", "Screenshot from today.png"}},
-        {"sizes are exclusive", [](FileQuery& q) {
+        {"screenshots",
+         [](FileQuery& q) { q.screenshots = true; },
+         {"desk.png", "Screenshot from today.png"}},
+        {"since",
+         [](FileQuery& q) { q.since = base.addSecs(20 * 60); },
+         {"desk.png", "photo.png", "Report 2026.PDF", "report.txt"}},
+        {"minimum size excludes folders, even at 0",
+         [](FileQuery& q) { q.minSize = 0; },
+         {"desk.png", "photo.png", "Report 2026.PDF", "report.txt", "Reporting.md",
+          "Screenshot from today.png"}},
+        {"sizes are exclusive",
+         [](FileQuery& q) {
              q.minSize = 30;
              q.maxSize = 5000;
          },
          {"photo.png", "Reporting.md"}},
-        {"maximum size never matches folders", [](FileQuery& q) { q.maxSize = 1'000'000; q.words = {"report"}; },
+        {"maximum size never matches folders",
+         [](FileQuery& q) {
+             q.maxSize = 1'000'000;
+             q.words = {"report"};
+         },
          {"Report 2026.PDF", "report.txt", "Reporting.md"}},
     };
     for (const Case& c : cases) {
@@ -155,7 +176,6 @@ TEST(DirectoryWalk, KeepsToItsBudget) {
     DirectoryWalk::Budget few;
     few.items = 10;
     EXPECT_EQ(walk(tree, FileQuery{}, few).size(), 10);
-
 }
 
 TEST(DirectoryWalk, StopsWhenCancelledOrLateAtTheNextCheck) {

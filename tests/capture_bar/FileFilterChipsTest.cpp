@@ -49,7 +49,9 @@ TEST(FileFilterChips, OneChipPerUnderstoodFilterInOrder) {
              {"a plain word", parsed("budget"), {homeChip}},
              {"content words", parsed("containing invoice"), {homeChip, {"text.quote", "invoice"}}},
              {"extensions in one chip", parsed(".pdf .png"), {homeChip, {"doc", ".pdf .png"}}},
-             {"sizes", parsed("over 100mb under 1gb"), {homeChip, {"arrow.up", "> 100 MB"}, {"arrow.down", "< 1 GB"}}},
+             {"sizes",
+              parsed("over 100mb under 1gb"),
+              {homeChip, {"arrow.up", "> 100 MB"}, {"arrow.down", "< 1 GB"}}},
              {"everything",
               everything,
               {{"folder", "~/Downloads"},
@@ -73,10 +75,11 @@ TEST(FileFilterChips, SizesReadAsFileSizes) {
         qint64 bytes;
         const char* text;
     };
-    for (const Case& c : {Case{0, "0 bytes"}, Case{1, "1 byte"}, Case{999, "999 bytes"}, Case{1000, "1 KB"},
-                          Case{500'000, "500 KB"}, Case{1'499, "1 KB"}, Case{100'000'000, "100 MB"},
-                          Case{2'500'000, "2.5 MB"}, Case{1'500'000'000, "1.5 GB"}, Case{1'234'567'890, "1.23 GB"},
-                          Case{999'999'999, "1000 MB"}, Case{std::numeric_limits<qint64>::max(), "9.22 EB"}}) {
+    for (const Case& c :
+         {Case{0, "0 bytes"}, Case{1, "1 byte"}, Case{999, "999 bytes"}, Case{1000, "1 KB"},
+          Case{500'000, "500 KB"}, Case{1'499, "1 KB"}, Case{100'000'000, "100 MB"},
+          Case{2'500'000, "2.5 MB"}, Case{1'500'000'000, "1.5 GB"}, Case{1'234'567'890, "1.23 GB"},
+          Case{999'999'999, "1000 MB"}, Case{std::numeric_limits<qint64>::max(), "9.22 EB"}}) {
         EXPECT_EQ(FileFilterChips::fileSize(c.bytes), c.text) << c.bytes;
     }
 }

@@ -59,57 +59,93 @@ const QDateTime fortnightAgo = QDateTime(QDate(2026, 2, 18), QTime(0, 0), berlin
 INSTANTIATE_TEST_SUITE_P(
     Fields, FileIndexQueryText,
     ::testing::Values(
-        Case{"empty", [](FileQuery&) {}, inHome + " && ?used >= ~used0 && " + hidden, {{"used0", fortnightAgo}}},
-        Case{"scopeOnly", [](FileQuery& q) { q.scope = "/home/ada/My Files/Ünïcode"; },
+        Case{"empty",
+             [](FileQuery&) {},
              inHome + " && ?used >= ~used0 && " + hidden,
-             {{"used0", fortnightAgo}, {"scope0", QString("file:///home/ada/My%20Files/%C3%9Cn%C3%AFcode/")}}},
-        Case{"oneWord", [](FileQuery& q) { q.words = {"Budget"}; },
-             inHome + " && (CONTAINS(LCASE(?name), ~name0) || EXISTS { ?fts1 nie:isStoredAs ?file ; fts:match ~text0 }) && " +
+             {{"used0", fortnightAgo}}},
+        Case{
+            "scopeOnly",
+            [](FileQuery& q) { q.scope = "/home/ada/My Files/Ünïcode"; },
+            inHome + " && ?used >= ~used0 && " + hidden,
+            {{"used0", fortnightAgo}, {"scope0", QString("file:///home/ada/My%20Files/%C3%9Cn%C3%AFcode/")}}},
+        Case{"oneWord",
+             [](FileQuery& q) { q.words = {"Budget"}; },
+             inHome +
+                 " && (CONTAINS(LCASE(?name), ~name0) || EXISTS { ?fts1 nie:isStoredAs ?file ; fts:match "
+                 "~text0 }) && " +
                  hidden,
              {{"name0", QString("budget")}, {"text0", QString("\"Budget\"*")}}},
-        Case{"twoWords", [](FileQuery& q) { q.words = {"a", "b"}; },
+        Case{"twoWords",
+             [](FileQuery& q) {
+                 q.words = {"a", "b"};
+             },
              inHome +
                  " && ((CONTAINS(LCASE(?name), ~name0) && CONTAINS(LCASE(?name), ~name1)) || "
                  "(EXISTS { ?fts1 nie:isStoredAs ?file ; fts:match ~text0 } && "
                  "EXISTS { ?fts2 nie:isStoredAs ?file ; fts:match ~text1 })) && " +
                  hidden,
-             {{"name0", QString("a")}, {"name1", QString("b")}, {"text0", QString("\"a\"*")},
+             {{"name0", QString("a")},
+              {"name1", QString("b")},
+              {"text0", QString("\"a\"*")},
               {"text1", QString("\"b\"*")}}},
-        Case{"namesOnly", [](FileQuery& q) {
+        Case{"namesOnly",
+             [](FileQuery& q) {
                  q.words = {"a"};
                  q.namesOnly = true;
              },
-             inHome + " && CONTAINS(LCASE(?name), ~name0) && " + hidden, {{"name0", QString("a")}}},
-        Case{"nameAndContentWords", [](FileQuery& q) {
+             inHome + " && CONTAINS(LCASE(?name), ~name0) && " + hidden,
+             {{"name0", QString("a")}}},
+        Case{"nameAndContentWords",
+             [](FileQuery& q) {
                  q.nameWords = {"acme"};
                  q.contentWords = {"say \"hi\""};
              },
              inHome +
-                 " && CONTAINS(LCASE(?name), ~name0) && EXISTS { ?fts1 nie:isStoredAs ?file ; fts:match ~text0 } && " +
+                 " && CONTAINS(LCASE(?name), ~name0) && EXISTS { ?fts1 nie:isStoredAs ?file ; fts:match "
+                 "~text0 } && " +
                  hidden,
              {{"name0", QString("acme")}, {"text0", QString("\"say \"\"hi\"\"\"*")}}},
-        Case{"extensions", [](FileQuery& q) { q.exts = {"PNG", "jpg"}; },
+        Case{"extensions",
+             [](FileQuery& q) {
+                 q.exts = {"PNG", "jpg"};
+             },
              inHome + " && (STRENDS(LCASE(?name), ~ext0) || STRENDS(LCASE(?name), ~ext1)) && " + hidden,
              {{"ext0", QString(".png")}, {"ext1", QString(".jpg")}}},
-        Case{"kindHasNoExclusions", [](FileQuery& q) { q.types = {"com.adobe.pdf", "public.image"}; },
-             inHome + " && (?mime = \"application/pdf\" || STRSTARTS(?mime, \"image/\"))", {}},
-        Case{"appsCanBeFound", [](FileQuery& q) { q.types = {"com.apple.application-bundle"}; },
-             inHome + " && ?mime = \"application/x-desktop\"", {}},
-        Case{"unknownTypeAsksForNoType", [](FileQuery& q) { q.types = {"com.example.nothing"}; },
-             inHome + " && ?used >= ~used0", {{"used0", fortnightAgo}}},
-        Case{"screenshots", [](FileQuery& q) { q.screenshots = true; },
+        Case{"kindHasNoExclusions",
+             [](FileQuery& q) {
+                 q.types = {"com.adobe.pdf", "public.image"};
+             },
+             inHome + " && (?mime = \"application/pdf\" || STRSTARTS(?mime, \"image/\"))",
+             {}},
+        Case{"appsCanBeFound",
+             [](FileQuery& q) { q.types = {"com.apple.application-bundle"}; },
+             inHome + " && ?mime = \"application/x-desktop\"",
+             {}},
+        Case{"unknownTypeAsksForNoType",
+             [](FileQuery& q) { q.types = {"com.example.nothing"}; },
+             inHome + " && ?used >= ~used0",
+             {{"used0", fortnightAgo}}},
+        Case{"screenshots",
+             [](FileQuery& q) { q.screenshots = true; },
              inHome +
                  " && STRSTARTS(?mime, \"image/\") && (STRSTARTS(LCASE(?name), \"screenshot\") || "
                  "CONTAINS(?url, \"/Screenshots/\")) && " +
                  hidden,
              {}},
-        Case{"since", [](FileQuery& q) { q.since = now; }, inHome + " && ?modified >= ~since0 && " + hidden,
+        Case{"since",
+             [](FileQuery& q) { q.since = now; },
+             inHome + " && ?modified >= ~since0 && " + hidden,
              {{"since0", now.toUTC()}}},
-        Case{"minSizeHasNoLastUsed", [](FileQuery& q) { q.minSize = 5; }, inHome + " && ?size > ~size0 && " + hidden,
+        Case{"minSizeHasNoLastUsed",
+             [](FileQuery& q) { q.minSize = 5; },
+             inHome + " && ?size > ~size0 && " + hidden,
              {{"size0", qint64(5)}}},
-        Case{"maxSizeHasNoLastUsed", [](FileQuery& q) { q.maxSize = 7; }, inHome + " && ?size < ~size0 && " + hidden,
+        Case{"maxSizeHasNoLastUsed",
+             [](FileQuery& q) { q.maxSize = 7; },
+             inHome + " && ?size < ~size0 && " + hidden,
              {{"size0", qint64(7)}}},
-        Case{"sizeRange", [](FileQuery& q) {
+        Case{"sizeRange",
+             [](FileQuery& q) {
                  q.minSize = 5;
                  q.maxSize = 7;
              },

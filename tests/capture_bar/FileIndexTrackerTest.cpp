@@ -44,10 +44,11 @@ protected:
         std::optional<QString> error;
         QObject context;
         const quint64 request = index.query(statement.sparql, statement.bindings);
-        QObject::connect(&index, &FileIndex::answered, &context, [&](quint64 r, const QList<FileIndexEntry>& e) {
-            if (r == request)
-                entries = e;
-        });
+        QObject::connect(&index, &FileIndex::answered, &context,
+                         [&](quint64 r, const QList<FileIndexEntry>& e) {
+                             if (r == request)
+                                 entries = e;
+                         });
         QObject::connect(&index, &FileIndex::failed, &context, [&](quint64 r, const QString& message) {
             if (r == request)
                 error = message;

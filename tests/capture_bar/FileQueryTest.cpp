@@ -16,8 +16,12 @@ namespace {
 
 const Calendar berlin(QTimeZone("Europe/Berlin"), QLocale(QLocale::English, QLocale::Germany));
 
-QDateTime at(int y, int m, int d, int h, int min) { return QDateTime(QDate(y, m, d), QTime(h, min), berlin.timeZone()); }
-QDateTime midnight(int y, int m, int d) { return at(y, m, d, 0, 0); }
+QDateTime at(int y, int m, int d, int h, int min) {
+    return QDateTime(QDate(y, m, d), QTime(h, min), berlin.timeZone());
+}
+QDateTime midnight(int y, int m, int d) {
+    return at(y, m, d, 0, 0);
+}
 
 // A home folder of the test's own, with the XDG user folders inside it.
 class TempHome {
@@ -26,7 +30,8 @@ public:
         qputenv("HOME", dir_.path().toUtf8());
         qputenv("XDG_CONFIG_HOME", (dir_.path() + "/.config").toUtf8());
         QDir(dir_.path()).mkpath(".config");
-        dir_.write(".config/user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\nXDG_DESKTOP_DIR=\"$HOME/Desk top\"\n");
+        dir_.write(".config/user-dirs.dirs",
+                   "XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\nXDG_DESKTOP_DIR=\"$HOME/Desk top\"\n");
     }
     ~TempHome() {
         qputenv("HOME", oldHome_);
@@ -269,14 +274,28 @@ TEST(FileQueryByteCount, ReadsUnitsAndRefusesWhatDoesNotFit) {
         const char* text;
         std::optional<qint64> bytes;
     };
-    for (const Case& c : {Case{"5mb", 5'000'000}, Case{"1.5gb", 1'500'000'000}, Case{"500k", 500'000},
-                          Case{"12b", 12}, Case{"5b", 5}, Case{"2.5m", 2'500'000}, Case{".5kb", 500},
-                          Case{"1.9999b", 1}, Case{"-2kb", -2000}, Case{"9223372036b", 9'223'372'036},
-                          Case{"5", std::nullopt}, Case{"mb", std::nullopt}, Case{"5xb", std::nullopt},
-                          Case{"1e30gb", std::nullopt}, Case{"infgb", std::nullopt}, Case{"infb", std::nullopt},
-                          Case{"nanmb", std::nullopt}, Case{"-infk", std::nullopt},
-                          Case{"9223372036854775808b", std::nullopt}, Case{"9.3e18b", std::nullopt},
-                          Case{"-9.3e18b", std::nullopt}, Case{" 5mb", std::nullopt}}) {
+    for (const Case& c : {Case{"5mb", 5'000'000},
+                          Case{"1.5gb", 1'500'000'000},
+                          Case{"500k", 500'000},
+                          Case{"12b", 12},
+                          Case{"5b", 5},
+                          Case{"2.5m", 2'500'000},
+                          Case{".5kb", 500},
+                          Case{"1.9999b", 1},
+                          Case{"-2kb", -2000},
+                          Case{"9223372036b", 9'223'372'036},
+                          Case{"5", std::nullopt},
+                          Case{"mb", std::nullopt},
+                          Case{"5xb", std::nullopt},
+                          Case{"1e30gb", std::nullopt},
+                          Case{"infgb", std::nullopt},
+                          Case{"infb", std::nullopt},
+                          Case{"nanmb", std::nullopt},
+                          Case{"-infk", std::nullopt},
+                          Case{"9223372036854775808b", std::nullopt},
+                          Case{"9.3e18b", std::nullopt},
+                          Case{"-9.3e18b", std::nullopt},
+                          Case{" 5mb", std::nullopt}}) {
         EXPECT_EQ(FileQuery::byteCount(c.text), c.bytes) << c.text;
     }
 }

@@ -29,8 +29,8 @@ TEST(FileSearchGuide, HoldsTheFixedTopicsAndWholeQueries) {
     FileSearchGuide guide([](const QString&) {});
     EXPECT_EQ(exampleTexts(guide),
               (QStringList{"on desktop", "in downloads", "screenshots", "pngs", "yesterday", "last 3 days",
-                           "over 100mb", "under 1mb", "containing invoice", "called budget", "pdfs from last week",
-                           "screenshots on desktop today", "videos over 500mb"}));
+                           "over 100mb", "under 1mb", "containing invoice", "called budget",
+                           "pdfs from last week", "screenshots on desktop today", "videos over 500mb"}));
 }
 
 TEST(FileSearchGuide, EveryExamplePicksItsOwnPhrase) {

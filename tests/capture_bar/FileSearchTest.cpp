@@ -93,9 +93,9 @@ TEST_F(FileSearchTest, TurnsEntriesIntoRankedHits) {
          entry("/h/annual-summary.txt"), entry("/h/Annual Report.pdf"), entry("/h/Annual Report.pdf"),
          entry("/h/Library/Caches/annual report"), entry("/h/app/node_modules/annual-report/index.js"),
          entry("/h/Annual Report", "inode/directory", 4096)});
-    EXPECT_EQ(names(search.hits()), (QStringList{"Annual Report.pdf", "Annual Report", "annual-summary.txt",
-                                                 "2024 annual report.docx", "Q3-Report (Annual).pdf",
-                                                 "budget.xlsx"}));
+    EXPECT_EQ(names(search.hits()),
+              (QStringList{"Annual Report.pdf", "Annual Report", "annual-summary.txt",
+                           "2024 annual report.docx", "Q3-Report (Annual).pdf", "budget.xlsx"}));
     const Hit& folder = search.hits()[1];
     EXPECT_TRUE(folder.isFolder);
     EXPECT_EQ(folder.size, std::nullopt) << "a folder has no file size";
@@ -232,7 +232,9 @@ TEST(FileSearchScore, RanksHowWellTheNameMatches) {
     for (const Case& c : {Case{"Annual Report.pdf", 0}, Case{"annual", 0}, Case{"annual-summary.txt", 1},
                           Case{"2024 annual report.docx", 2}, Case{"Q3-Report (Annual).pdf", 3},
                           Case{"budget.xlsx", 5}, Case{".annual", 2}}) {
-        EXPECT_EQ(FileSearch::score(Hit{"/x", c.name, std::nullopt, std::nullopt, false, false}, terms), c.score) << c.name;
+        EXPECT_EQ(FileSearch::score(Hit{"/x", c.name, std::nullopt, std::nullopt, false, false}, terms),
+                  c.score)
+            << c.name;
     }
 }
 

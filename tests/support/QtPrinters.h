@@ -7,7 +7,9 @@
 #include <ostream>
 
 // Readable Qt values in test failures.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 inline void PrintTo(const QStringList& list, std::ostream* os) {
     *os << "{" << QString(u'"' + list.join("\", \"") + u'"').toStdString() << "}";
 }

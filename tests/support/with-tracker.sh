@@ -68,21 +68,7 @@ unset TALLYO_INSIDE_PRIVATE_BUS
 home="$TALLYO_TRACKER_HOME"
 tree="$TALLYO_TRACKER_TREE"
 
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do
-    kill "$pid" 2>/dev/null || true
-  done
-  for pid in "${pids[@]}"; do
-    wait "$pid" 2>/dev/null || true
-  done
-}
-trap cleanup EXIT
-
-has_name() {
-  dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
-    org.freedesktop.DBus.NameHasOwner "string:$1" 2>/dev/null | grep -q 'boolean true'
-}
+source "$(dirname "${BASH_SOURCE[0]}")/private-bus.sh"
 
 "$miner_bin" --initial-sleep=0 >"$home/miner.log" 2>&1 &
 pids+=("$!")

@@ -25,8 +25,7 @@ struct Unref {
             g_object_unref(object);
     }
 };
-template <typename T>
-using GPtr = std::unique_ptr<T, Unref>;
+template <typename T> using GPtr = std::unique_ptr<T, Unref>;
 
 QString text(TrackerSparqlCursor* cursor, int column) {
     if (tracker_sparql_cursor_get_value_type(cursor, column) == TRACKER_SPARQL_VALUE_TYPE_UNBOUND)
@@ -43,7 +42,8 @@ bool bind(TrackerSparqlStatement* statement, const QString& name, const QVariant
     const QByteArray key = name.toUtf8();
     switch (value.typeId()) {
     case QMetaType::QString:
-        tracker_sparql_statement_bind_string(statement, key.constData(), value.toString().toUtf8().constData());
+        tracker_sparql_statement_bind_string(statement, key.constData(),
+                                             value.toString().toUtf8().constData());
         return true;
     case QMetaType::Int:
     case QMetaType::LongLong:
@@ -72,10 +72,9 @@ public:
         QDBusConnection bus = QDBusConnection::sessionBus();
         if (!bus.isConnected())
             return;
-        auto* watcher = new QDBusServiceWatcher(minerName, bus,
-                                                QDBusServiceWatcher::WatchForRegistration |
-                                                    QDBusServiceWatcher::WatchForUnregistration,
-                                                this);
+        auto* watcher = new QDBusServiceWatcher(
+            minerName, bus,
+            QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration, this);
         connect(watcher, &QDBusServiceWatcher::serviceRegistered, this, [this] { present_ = true; });
         connect(watcher, &QDBusServiceWatcher::serviceUnregistered, this, [this] { present_ = false; });
         // Asking whether the name has an owner never starts the miner.
@@ -154,7 +153,8 @@ private:
         for (auto it = bindings.cbegin(); it != bindings.cend(); ++it)
             if (!bind(statement.get(), it.key(), it.value()))
                 return fail("a parameter of no known type");
-        GPtr<TrackerSparqlCursor> cursor(tracker_sparql_statement_execute(statement.get(), cancellable, &error));
+        GPtr<TrackerSparqlCursor> cursor(
+            tracker_sparql_statement_execute(statement.get(), cancellable, &error));
         if (!cursor)
             return fail("no answer");
         QList<FileIndexEntry> entries;
