@@ -140,6 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"PSDs", [](FileQuery& q) { q.exts = {"psd"}; }},
         ParseCase{".tar.gz", [](FileQuery& q) { q.words = {".tar.gz"}; }},
         ParseCase{"ext:.PNG,,jpg", [](FileQuery& q) { q.exts = {"png", "jpg"}; }},
+        ParseCase{"ext:..,.png.", [](FileQuery& q) { q.exts = {"png"}; }},
         ParseCase{"type:pdf", [](FileQuery& q) {
                       q.types = pdf;
                       q.kindLabels = {"PDFs"};
