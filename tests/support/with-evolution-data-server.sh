@@ -39,22 +39,7 @@ fi
 unset TALLYO_INSIDE_PRIVATE_BUS
 home="$TALLYO_EDS_HOME"
 
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do
-    kill -CONT "$pid" 2>/dev/null || true
-    kill "$pid" 2>/dev/null || true
-  done
-  for pid in "${pids[@]}"; do
-    wait "$pid" 2>/dev/null || true
-  done
-}
-trap cleanup EXIT
-
-has_name() {
-  dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
-    org.freedesktop.DBus.NameHasOwner "string:$1" 2>/dev/null | grep -q 'boolean true'
-}
+source "$(dirname "${BASH_SOURCE[0]}")/private-bus.sh"
 
 # Starts a service and waits until it owns its bus name.
 start() {

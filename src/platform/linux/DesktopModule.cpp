@@ -30,8 +30,8 @@ QLibrary* load() {
         errors += library->errorString() + u'\n';
         delete library;
     }
-    std::fprintf(stderr, "tallyo: the desktop services library could not be loaded; calendars, keyring "
-                         "and sounds are off\n%s",
+    std::fprintf(stderr, "tallyo: the desktop services library could not be loaded; calendars, keyring, "
+                         "sounds and the file index are off\n%s",
                  qPrintable(errors));
     return nullptr;
 }
@@ -71,6 +71,22 @@ public:
     void remove(const QString&) override {}
 };
 
+class UnavailableFileIndex final : public FileIndex {
+public:
+    bool available() const override { return false; }
+    quint64 query(const QString&, const QVariantMap&) override {
+        const quint64 request = next_++;
+        QTimer::singleShot(0, this, [this, request] {
+            Q_EMIT failed(request, QStringLiteral("The file index is not available"));
+        });
+        return request;
+    }
+    void cancel(quint64) override {}
+
+private:
+    quint64 next_ = 1;
+};
+
 class SilentSounds final : public Sounds {
 public:
     void play(const QString&) override {}
@@ -99,6 +115,13 @@ std::unique_ptr<Sounds> makeSounds() {
     if (auto make = reinterpret_cast<Make>(resolve("tallyo_desktop_sounds")))
         return std::unique_ptr<Sounds>(make());
     return std::make_unique<SilentSounds>();
+}
+
+std::unique_ptr<FileIndex> makeFileIndex() {
+    using Make = FileIndex* (*)();
+    if (auto make = reinterpret_cast<Make>(resolve("tallyo_desktop_file_index")))
+        return std::unique_ptr<FileIndex>(make());
+    return std::make_unique<UnavailableFileIndex>();
 }
 
 } // namespace desktop_module
@@ -139,6 +162,28 @@ private:
     std::unique_ptr<Calendars> real_;
 };
 
+// The file index loads its library when first asked.
+class FirstUseFileIndex final : public FileIndex {
+public:
+    bool available() const override { return const_cast<FirstUseFileIndex*>(this)->real().available(); }
+    quint64 query(const QString& sparql, const QVariantMap& bindings) override {
+        return real().query(sparql, bindings);
+    }
+    void cancel(quint64 request) override { real().cancel(request); }
+
+private:
+    FileIndex& real() {
+        if (!real_) {
+            real_ = desktop_module::makeFileIndex();
+            connect(real_.get(), &FileIndex::answered, this, &FileIndex::answered);
+            connect(real_.get(), &FileIndex::failed, this, &FileIndex::failed);
+        }
+        return *real_;
+    }
+
+    std::unique_ptr<FileIndex> real_;
+};
+
 // Sounds load their library on the first one played.
 class FirstUseSounds final : public Sounds {
 public:
@@ -165,6 +210,11 @@ KeychainBackend& KeychainBackend::system() {
     static const std::unique_ptr<KeychainBackend> backend =
         desktop_module::makeKeychain(std::chrono::seconds(5));
     return *backend;
+}
+
+FileIndex& FileIndex::system() {
+    static FirstUseFileIndex index;
+    return index;
 }
 
 Sounds& Sounds::system() {

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "platform/Calendars.h"
+#include "platform/FileIndex.h"
 #include "platform/Keychain.h"
 #include "platform/Sounds.h"
 
 #include <chrono>
 #include <memory>
 
-// The calendar store, the keyring and the sound theme are reached through
+// The calendar store, the keyring, the sound theme and the file index are reached through
 // libraries that cost a tenth of the start-up to load, so they live in a
 // library of their own ("libtallyo_desktop.so", beside the program) that is
 // loaded when one of them is first used. Without it each service fails as an
@@ -17,5 +18,6 @@ namespace desktop_module {
 std::unique_ptr<Calendars> makeCalendars(std::chrono::milliseconds deadline);
 std::unique_ptr<KeychainBackend> makeKeychain(std::chrono::milliseconds deadline);
 std::unique_ptr<Sounds> makeSounds();
+std::unique_ptr<FileIndex> makeFileIndex();
 
 } // namespace desktop_module
