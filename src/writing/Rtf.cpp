@@ -13,6 +13,13 @@ bool Run::sameFormat(const Run& o) const {
            strike == o.strike && color == o.color && link == o.link;
 }
 
+void PrintTo(const Run& run, std::ostream* out) {
+    *out << '"' << run.text.toStdString() << "\" size " << run.size << (run.bold ? " bold" : "")
+         << (run.italic ? " italic" : "") << (run.underline ? " underline" : "") << (run.strike ? " strike" : "")
+         << " colour " << (run.color.isValid() ? run.color.name().toStdString() : "none")
+         << (run.link.isEmpty() ? "" : " link " + run.link.toStdString());
+}
+
 Text normalized(const Text& text) {
     Text out;
     for (const Run& run : text) {

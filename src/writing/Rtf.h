@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <optional>
+#include <ostream>
 
 // The note as RTF keeps it: runs of text with one format each; "\n" ends a
 // paragraph. Headings are bold runs at the heading size and bullets the
@@ -26,6 +27,9 @@ struct Run {
 };
 
 using Text = QList<Run>;
+
+// For test failures: the run's text and format.
+void PrintTo(const Run& run, std::ostream* out);
 
 // Adjacent runs of one format joined, empty runs dropped.
 Text normalized(const Text& text);

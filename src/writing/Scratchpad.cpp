@@ -156,7 +156,8 @@ QFont Scratchpad::defaultFont() {
 }
 
 QColor Scratchpad::defaultColor() {
-    return QColor::fromRgbF(0.9f, 0.9f, 0.9f);
+    // White at 0.9, in the 8 bits a channel has in RTF.
+    return QColor(230, 230, 230);
 }
 
 QTextCharFormat Scratchpad::defaultAttributes() {
@@ -223,7 +224,7 @@ rtf::Text Scratchpad::textOf(const QTextDocument& document) {
             run.underline = f.fontUnderline();
             run.strike = f.fontStrikeOut();
             if (f.hasProperty(QTextFormat::ForegroundBrush))
-                run.color = f.foreground().color();
+                run.color = QColor(f.foreground().color().rgb());
             if (f.isAnchor())
                 run.link = f.anchorHref();
             text.append(run);
