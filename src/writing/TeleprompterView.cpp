@@ -239,10 +239,8 @@ TeleprompterView::TeleprompterView(Store& store, const Clock& clock, Pasteboard&
     stage_->addWidget(editorGround_);
     auto* stage = new PrompterStage([this](double d) { scrub(d); },
                                     [this] {
-                                        if (!player_)
-                                            return;
-                                        textHeight_ = player_->textHeight();
-                                        refresh();
+                                        if (player_)
+                                            measured(player_->textHeight());
                                     },
                                     stageHolder);
     player_ = stage;
@@ -444,6 +442,11 @@ void TeleprompterView::frame(const QDateTime& now) {
 
 void TeleprompterView::scrub(double delta) {
     offset_ = std::min(std::max(offset_ - delta, 0.0), endOffset());
+    refresh();
+}
+
+void TeleprompterView::measured(double textHeight) {
+    textHeight_ = textHeight;
     refresh();
 }
 

@@ -68,6 +68,8 @@ public:
     static double wheelDelta(QPoint pixelDelta, QPoint angleDelta);
 
     void pinnedChanged();
+    // The player measured the laid-out script.
+    void measured(double textHeight);
 
 protected:
     void showEvent(QShowEvent* event) override;
