@@ -10,6 +10,8 @@ class NotchSign : public DotMatrixView {
     Q_OBJECT
 public:
     explicit NotchSign(Store& store, QWidget* parent = nullptr);
+    // The sign's banner is 460 wide with 18 on either side.
+    QSize sizeHint() const override { return {424, 22}; }
 
 private:
     void refresh();
