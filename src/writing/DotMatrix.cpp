@@ -198,6 +198,13 @@ void DotMatrixView::setSpeed(double pointsPerSecond) {
     rebuild();
 }
 
+void DotMatrixView::setOpacity(double opacity) {
+    if (opacity == opacity_)
+        return;
+    opacity_ = opacity;
+    update();
+}
+
 void DotMatrixView::display(const QString& text, const QString& colorName, qint64 speedStep) {
     const QColor color = DotMatrix::ledColor(colorName);
     const double speed = DotMatrix::speedOf(speedStep);
@@ -304,6 +311,7 @@ void DotMatrixView::restartTimer() {
 
 void DotMatrixView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    painter.setOpacity(opacity_);
     if (!grid_.isNull())
         painter.drawImage(QPointF(0, 0), grid_);
     if (!lit_.isNull()) {

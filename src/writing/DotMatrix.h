@@ -49,6 +49,9 @@ public:
     void setText(const QString& text);
     void setLedColor(const QColor& color);
     void setSpeed(double pointsPerSecond);
+    // The whole display drawn at this opacity (the page's placeholder).
+    double opacity() const { return opacity_; }
+    void setOpacity(double opacity);
     // Name and step as the settings hold them.
     void display(const QString& text, const QString& colorName, qint64 speedStep);
 
@@ -82,6 +85,7 @@ private:
     QString text_;
     QColor ledColor_;
     double speed_ = 40;
+    double opacity_ = 1.0;
     QList<QList<bool>> bitmap_;
     int bitmapWidth_ = 0;
     int step_ = 0;

@@ -7,7 +7,6 @@
 #include "writing/DotMatrix.h"
 
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
@@ -201,7 +200,6 @@ MessageView::MessageView(Store& store, Calendar calendar, QWidget* parent)
     frameLayout->setContentsMargins(14, 13, 14, 13);
     preview_ = new DotMatrixView(frame);
     preview_->setFixedHeight(30);
-    preview_->setGraphicsEffect(new QGraphicsOpacityEffect(preview_));
     frameLayout->addWidget(preview_);
     column->addWidget(frame);
 
@@ -362,7 +360,7 @@ void MessageView::calendarChanged() {
 }
 
 double MessageView::previewOpacity() const {
-    return static_cast<QGraphicsOpacityEffect*>(preview_->graphicsEffect())->opacity();
+    return preview_->opacity();
 }
 
 QString MessageView::secondsSuffix() const {
@@ -388,7 +386,7 @@ void MessageView::refresh() {
     const Preferences s = store_.settings();
     const bool placeholder = s.messageText.isEmpty();
     preview_->display(placeholder ? QStringLiteral("Type a message") : s.messageText, s.messageColor, s.messageSpeed);
-    static_cast<QGraphicsOpacityEffect*>(preview_->graphicsEffect())->setOpacity(placeholder ? 0.4 : 1.0);
+    preview_->setOpacity(placeholder ? 0.4 : 1.0);
     if (field_->text() != s.messageText)
         field_->setText(s.messageText);
     auto* show = static_cast<ShowButton*>(show_);
