@@ -40,7 +40,7 @@ const QHash<char32_t, Glyph>& font() {
         {0x0046, {"XXXXX", "X    ", "X    ", "XXXX ", "X    ", "X    ", "X    "}}, // F
         {0x0047, {" XXX ", "X   X", "X    ", "X XXX", "X   X", "X   X", " XXXX"}}, // G
         {0x0048, {"X   X", "X   X", "X   X", "XXXXX", "X   X", "X   X", "X   X"}}, // H
-        {0x0049, {"XXX", " X ", " X ", " X ", " X ", " X ", "XXX"}}, // I
+        {0x0049, {"XXX", " X ", " X ", " X ", " X ", " X ", "XXX"}},               // I
         {0x004A, {"  XXX", "   X ", "   X ", "   X ", "   X ", "X  X ", " XX  "}}, // J
         {0x004B, {"X   X", "X  X ", "X X  ", "XX   ", "X X  ", "X  X ", "X   X"}}, // K
         {0x004C, {"X    ", "X    ", "X    ", "X    ", "X    ", "X    ", "XXXXX"}}, // L
@@ -59,7 +59,7 @@ const QHash<char32_t, Glyph>& font() {
         {0x0059, {"X   X", "X   X", " X X ", "  X  ", "  X  ", "  X  ", "  X  "}}, // Y
         {0x005A, {"XXXXX", "    X", "   X ", "  X  ", " X   ", "X    ", "XXXXX"}}, // Z
         {0x0030, {" XXX ", "X   X", "X  XX", "X X X", "XX  X", "X   X", " XXX "}}, // 0
-        {0x0031, {" X ", "XX ", " X ", " X ", " X ", " X ", "XXX"}}, // 1
+        {0x0031, {" X ", "XX ", " X ", " X ", " X ", " X ", "XXX"}},               // 1
         {0x0032, {" XXX ", "X   X", "    X", "   X ", "  X  ", " X   ", "XXXXX"}}, // 2
         {0x0033, {"XXXXX", "   X ", "  X  ", "   X ", "    X", "X   X", " XXX "}}, // 3
         {0x0034, {"   X ", "  XX ", " X X ", "X  X ", "XXXXX", "   X ", "   X "}}, // 4
@@ -68,28 +68,28 @@ const QHash<char32_t, Glyph>& font() {
         {0x0037, {"XXXXX", "    X", "   X ", "  X  ", " X   ", " X   ", " X   "}}, // 7
         {0x0038, {" XXX ", "X   X", "X   X", " XXX ", "X   X", "X   X", " XXX "}}, // 8
         {0x0039, {" XXX ", "X   X", "X   X", " XXXX", "    X", "   X ", " XX  "}}, // 9
-        {0x0020, {"   ", "   ", "   ", "   ", "   ", "   ", "   "}}, // space
-        {0x0021, {"X", "X", "X", "X", "X", " ", "X"}}, // exclamation mark
+        {0x0020, {"   ", "   ", "   ", "   ", "   ", "   ", "   "}},               // space
+        {0x0021, {"X", "X", "X", "X", "X", " ", "X"}},                             // exclamation mark
         {0x003F, {" XXX ", "X   X", "    X", "   X ", "  X  ", "     ", "  X  "}}, // question mark
-        {0x002E, {" ", " ", " ", " ", " ", " ", "X"}}, // full stop
-        {0x002C, {"  ", "  ", "  ", "  ", "  ", " X", "X "}}, // comma
-        {0x003A, {" ", "X", " ", " ", " ", "X", " "}}, // colon
-        {0x003B, {"  ", " X", "  ", "  ", " X", " X", "X "}}, // semicolon
-        {0x0027, {"X", "X", " ", " ", " ", " ", " "}}, // apostrophe
-        {0x0022, {"X X", "X X", "   ", "   ", "   ", "   ", "   "}}, // quotation mark
-        {0x002D, {"    ", "    ", "    ", "XXXX", "    ", "    ", "    "}}, // hyphen-minus
+        {0x002E, {" ", " ", " ", " ", " ", " ", "X"}},                             // full stop
+        {0x002C, {"  ", "  ", "  ", "  ", "  ", " X", "X "}},                      // comma
+        {0x003A, {" ", "X", " ", " ", " ", "X", " "}},                             // colon
+        {0x003B, {"  ", " X", "  ", "  ", " X", " X", "X "}},                      // semicolon
+        {0x0027, {"X", "X", " ", " ", " ", " ", " "}},                             // apostrophe
+        {0x0022, {"X X", "X X", "   ", "   ", "   ", "   ", "   "}},               // quotation mark
+        {0x002D, {"    ", "    ", "    ", "XXXX", "    ", "    ", "    "}},        // hyphen-minus
         {0x002B, {"     ", "  X  ", "  X  ", "XXXXX", "  X  ", "  X  ", "     "}}, // plus sign
         {0x002F, {"    X", "   X ", "   X ", "  X  ", " X   ", " X   ", "X    "}}, // solidus
-        {0x0028, {"  X", " X ", "X  ", "X  ", "X  ", " X ", "  X"}}, // left parenthesis
-        {0x0029, {"X  ", " X ", "  X", "  X", "  X", " X ", "X  "}}, // right parenthesis
+        {0x0028, {"  X", " X ", "X  ", "X  ", "X  ", " X ", "  X"}},               // left parenthesis
+        {0x0029, {"X  ", " X ", "  X", "  X", "  X", " X ", "X  "}},               // right parenthesis
         {0x0026, {" XX  ", "X  X ", "X X  ", " X   ", "X X X", "X  X ", " XX X"}}, // ampersand
         {0x0040, {" XXX ", "X   X", "X XXX", "X X X", "X XXX", "X    ", " XXXX"}}, // commercial at
         {0x0023, {" X X ", " X X ", "XXXXX", " X X ", "XXXXX", " X X ", " X X "}}, // number sign
         {0x0025, {"XX   ", "XX  X", "   X ", "  X  ", " X   ", "X  XX", "   XX"}}, // percent sign
         {0x002A, {"     ", "X X X", " XXX ", "XXXXX", " XXX ", "X X X", "     "}}, // asterisk
-        {0x003C, {"   X", "  X ", " X  ", "X   ", " X  ", "  X ", "   X"}}, // less-than sign
-        {0x003E, {"X   ", " X  ", "  X ", "   X", "  X ", " X  ", "X   "}}, // greater-than sign
-        {0x003D, {"    ", "    ", "XXXX", "    ", "XXXX", "    ", "    "}}, // equals sign
+        {0x003C, {"   X", "  X ", " X  ", "X   ", " X  ", "  X ", "   X"}},        // less-than sign
+        {0x003E, {"X   ", " X  ", "  X ", "   X", "  X ", " X  ", "X   "}},        // greater-than sign
+        {0x003D, {"    ", "    ", "XXXX", "    ", "XXXX", "    ", "    "}},        // equals sign
         {0x005F, {"     ", "     ", "     ", "     ", "     ", "     ", "XXXXX"}}, // low line
         {0x0024, {"  X  ", " XXXX", "X X  ", " XXX ", "  X X", "XXXX ", "  X  "}}, // dollar sign
         {0x2665, {"     ", " X X ", "XXXXX", "XXXXX", " XXX ", "  X  ", "     "}}, // black heart suit

@@ -34,7 +34,8 @@ MessageScheduler::MessageScheduler(Store& store, const Clock& clock, Events even
     connect(&hide_, &QTimer::timeout, this, &MessageScheduler::endCountdown);
     connect(&store_, &Store::settingsChanged, this, &MessageScheduler::published);
     // The stored values get their countdown once start-up has run its turn.
-    QMetaObject::invokeMethod(this, [this, shown = last_] { apply(shown); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, shown = last_] { apply(shown); }, Qt::QueuedConnection);
     poll_.setInterval(pollIntervalMs);
     poll_.setTimerType(Qt::CoarseTimer);
     connect(&poll_, &QTimer::timeout, this, &MessageScheduler::tick);
@@ -51,7 +52,8 @@ void MessageScheduler::published() {
     if (shown == last_)
         return;
     last_ = shown;
-    QMetaObject::invokeMethod(this, [this, shown] { apply(shown); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, shown] { apply(shown); }, Qt::QueuedConnection);
 }
 
 void MessageScheduler::apply(const Shown& shown) {

@@ -118,8 +118,9 @@ protected:
         const QFont font = Symbols::systemFont(12, QFont::Bold);
         const double textWidth = QFontMetricsF(font).horizontalAdvance(title());
         const double x = (width() - (12 + 5 + textWidth)) / 2;
-        Symbols::draw(p, QRectF(x, 0, 12, height()), on ? QStringLiteral("stop.fill") : QStringLiteral("play.fill"),
-                      12, QFont::Bold, content);
+        Symbols::draw(p, QRectF(x, 0, 12, height()),
+                      on ? QStringLiteral("stop.fill") : QStringLiteral("play.fill"), 12, QFont::Bold,
+                      content);
         p.setFont(font);
         p.setPen(content);
         p.drawText(QRectF(x + 17, 0, textWidth + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, title());
@@ -170,15 +171,20 @@ private:
 
 const QStringList& MessageView::presets() {
     static const QStringList list = {
-        QStringLiteral("ON AIR"),         QStringLiteral("In a meeting"),     QStringLiteral("Deep work — back soon"),
-        QStringLiteral("Recording"),      QStringLiteral("Do not disturb"),   QStringLiteral("Hello there!"),
+        QStringLiteral("ON AIR"),
+        QStringLiteral("In a meeting"),
+        QStringLiteral("Deep work — back soon"),
+        QStringLiteral("Recording"),
+        QStringLiteral("Do not disturb"),
+        QStringLiteral("Hello there!"),
     };
     return list;
 }
 
 const QStringList& MessageView::colorNames() {
-    static const QStringList list = {QStringLiteral("amber"), QStringLiteral("red"),  QStringLiteral("green"),
-                                     QStringLiteral("cyan"),  QStringLiteral("pink"), QStringLiteral("white")};
+    static const QStringList list = {QStringLiteral("amber"), QStringLiteral("red"),
+                                     QStringLiteral("green"), QStringLiteral("cyan"),
+                                     QStringLiteral("pink"),  QStringLiteral("white")};
     return list;
 }
 
@@ -237,9 +243,10 @@ MessageView::MessageView(Store& store, Calendar calendar, QWidget* parent)
     colours->setSpacing(8);
     colours->addWidget(label(QStringLiteral("Colour"), 11.5, 0.5, this));
     for (const QString& name : colorNames()) {
-        auto* swatch = new Swatch(DotMatrix::ledColor(name), [this, name] {
-            store_.updateSettings([&name](Preferences& p) { p.messageColor = name; });
-        }, this);
+        auto* swatch = new Swatch(
+            DotMatrix::ledColor(name),
+            [this, name] { store_.updateSettings([&name](Preferences& p) { p.messageColor = name; }); },
+            this);
         swatch->setToolTip(name);
         swatches_.append(swatch);
         colours->addWidget(swatch);
@@ -250,11 +257,12 @@ MessageView::MessageView(Store& store, Calendar calendar, QWidget* parent)
     auto* speedLabel = label(QStringLiteral("Speed"), 11.5, 0.5, this);
     speedLabel->setContentsMargins(0, 0, 4, 0);
     speeds->addWidget(speedLabel);
-    const QStringList speedTitles = {QStringLiteral("Slow"), QStringLiteral("Normal"), QStringLiteral("Fast")};
+    const QStringList speedTitles = {QStringLiteral("Slow"), QStringLiteral("Normal"),
+                                     QStringLiteral("Fast")};
     for (qsizetype i = 0; i < speedTitles.size(); ++i) {
-        auto* chip = new Chip(speedTitles[i], std::nullopt, false, Qt::white, [this, i] {
-            store_.updateSettings([i](Preferences& p) { p.messageSpeed = i; });
-        }, this);
+        auto* chip = new Chip(
+            speedTitles[i], std::nullopt, false, Qt::white,
+            [this, i] { store_.updateSettings([i](Preferences& p) { p.messageSpeed = i; }); }, this);
         speeds_.append(chip);
         speeds->addWidget(chip);
     }
@@ -291,23 +299,27 @@ MessageView::MessageView(Store& store, Calendar calendar, QWidget* parent)
     eventsRow->addWidget(events_);
     eventsRow->addSpacing(4);
     for (const int minutes : {1, 5, 10, 15}) {
-        auto* chip = new Chip(QString::number(minutes) + QStringLiteral(" min"), std::nullopt, false, Qt::white,
-                              [this, minutes] {
-                                  store_.updateSettings([minutes](Preferences& p) { p.messageEventLead = minutes; });
-                              },
-                              this);
+        auto* chip = new Chip(
+            QString::number(minutes) + QStringLiteral(" min"), std::nullopt, false, Qt::white,
+            [this, minutes] {
+                store_.updateSettings([minutes](Preferences& p) { p.messageEventLead = minutes; });
+            },
+            this);
         leads_.append(chip);
         eventsRow->addWidget(chip);
     }
-    allow_ = new Chip(QStringLiteral("Allow calendar"), QStringLiteral("calendar"), false, Qt::white, [this] {
-        const Calendar::Access access = calendar_.access ? calendar_.access() : Calendar::Access::unknown;
-        if (access == Calendar::Access::denied) {
-            if (calendar_.openPrivacySettings)
-                calendar_.openPrivacySettings();
-        } else if (calendar_.requestAccess) {
-            calendar_.requestAccess();
-        }
-    }, this);
+    allow_ = new Chip(
+        QStringLiteral("Allow calendar"), QStringLiteral("calendar"), false, Qt::white,
+        [this] {
+            const Calendar::Access access = calendar_.access ? calendar_.access() : Calendar::Access::unknown;
+            if (access == Calendar::Access::denied) {
+                if (calendar_.openPrivacySettings)
+                    calendar_.openPrivacySettings();
+            } else if (calendar_.requestAccess) {
+                calendar_.requestAccess();
+            }
+        },
+        this);
     eventsRow->addWidget(allow_);
     timingRow->addLayout(eventsRow);
     timingRow->addStretch(1);
@@ -319,7 +331,8 @@ MessageView::MessageView(Store& store, Calendar calendar, QWidget* parent)
     auto* pickRow = new QHBoxLayout;
     pickRow->setSpacing(6);
     for (const QString& preset : presets()) {
-        auto* chip = new Chip(preset, std::nullopt, false, Qt::white, [this, preset] { pickPreset(preset); }, this);
+        auto* chip = new Chip(
+            preset, std::nullopt, false, Qt::white, [this, preset] { pickPreset(preset); }, this);
         picks_.append(chip);
         pickRow->addWidget(chip);
     }
@@ -385,7 +398,8 @@ int MessageView::markedSwatch() const {
 void MessageView::refresh() {
     const Preferences s = store_.settings();
     const bool placeholder = s.messageText.isEmpty();
-    preview_->display(placeholder ? QStringLiteral("Type a message") : s.messageText, s.messageColor, s.messageSpeed);
+    preview_->display(placeholder ? QStringLiteral("Type a message") : s.messageText, s.messageColor,
+                      s.messageSpeed);
     preview_->setOpacity(placeholder ? 0.4 : 1.0);
     if (field_->text() != s.messageText)
         field_->setText(s.messageText);

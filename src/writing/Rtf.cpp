@@ -15,8 +15,9 @@ bool Run::sameFormat(const Run& o) const {
 
 void PrintTo(const Run& run, std::ostream* out) {
     *out << '"' << run.text.toStdString() << "\" size " << run.size << (run.bold ? " bold" : "")
-         << (run.italic ? " italic" : "") << (run.underline ? " underline" : "") << (run.strike ? " strike" : "")
-         << " colour " << (run.color.isValid() ? run.color.name().toStdString() : "none")
+         << (run.italic ? " italic" : "") << (run.underline ? " underline" : "")
+         << (run.strike ? " strike" : "") << " colour "
+         << (run.color.isValid() ? run.color.name().toStdString() : "none")
          << (run.link.isEmpty() ? "" : " link " + run.link.toStdString());
 }
 
@@ -73,7 +74,8 @@ QByteArray write(const Text& input) {
     for (const Run& run : text)
         if (run.color.isValid() && !colors.contains(run.color))
             colors.append(run.color);
-    QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl{\\f0\\fswiss\\fcharset0 Inter;}}\n{\\colortbl;";
+    QByteArray out =
+        "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl{\\f0\\fswiss\\fcharset0 Inter;}}\n{\\colortbl;";
     for (const QColor& c : colors)
         out += "\\red" + QByteArray::number(c.red()) + "\\green" + QByteArray::number(c.green()) + "\\blue" +
                QByteArray::number(c.blue()) + ';';
@@ -178,10 +180,10 @@ int codePageOfCharset(int charset) {
 
 QString decode1252(const QByteArray& bytes) {
     // 0x80...0x9F differ from Latin-1; the five unassigned ones stay as they are.
-    static constexpr char16_t high[32] = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    static constexpr char16_t high[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                          0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                          0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                          0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
     QString s;
     s.reserve(bytes.size());
     for (const char ch : bytes) {
@@ -197,11 +199,11 @@ QString decode(const QByteArray& bytes, int codePage) {
     if (codePage == 65001)
         return QString::fromUtf8(bytes);
     static const QHash<int, const char*> names = {
-        {932, "Shift_JIS"}, {936, "GBK"},       {949, "windows-949"}, {950, "Big5"},
-        {10000, "macintosh"}, {437, "IBM437"},  {850, "IBM850"},
+        {932, "Shift_JIS"},   {936, "GBK"},    {949, "windows-949"}, {950, "Big5"},
+        {10000, "macintosh"}, {437, "IBM437"}, {850, "IBM850"},
     };
-    const QByteArray name =
-        names.contains(codePage) ? QByteArray(names.value(codePage)) : "windows-" + QByteArray::number(codePage);
+    const QByteArray name = names.contains(codePage) ? QByteArray(names.value(codePage))
+                                                     : "windows-" + QByteArray::number(codePage);
     QStringDecoder decoder(name.constData());
     if (!decoder.isValid())
         return decode1252(bytes);
@@ -210,12 +212,37 @@ QString decode(const QByteArray& bytes, int codePage) {
 }
 
 bool skippedDestination(const QByteArray& word) {
-    static const QList<QByteArray> words = {
-        "stylesheet", "info",      "pict",        "object",   "header",     "headerl",      "headerr",
-        "headerf",    "footer",    "footerl",     "footerr",  "footerf",    "footnote",     "annotation",
-        "xmlnstbl",   "listtable", "listoverridetable", "revtbl", "rsidtbl", "generator", "themedata",
-        "colorschememapping", "latentstyles", "datastore", "mmathPr", "pgdsctbl", "filetbl", "userprops",
-        "nonshppict", "bkmkstart", "bkmkend"};
+    static const QList<QByteArray> words = {"stylesheet",
+                                            "info",
+                                            "pict",
+                                            "object",
+                                            "header",
+                                            "headerl",
+                                            "headerr",
+                                            "headerf",
+                                            "footer",
+                                            "footerl",
+                                            "footerr",
+                                            "footerf",
+                                            "footnote",
+                                            "annotation",
+                                            "xmlnstbl",
+                                            "listtable",
+                                            "listoverridetable",
+                                            "revtbl",
+                                            "rsidtbl",
+                                            "generator",
+                                            "themedata",
+                                            "colorschememapping",
+                                            "latentstyles",
+                                            "datastore",
+                                            "mmathPr",
+                                            "pgdsctbl",
+                                            "filetbl",
+                                            "userprops",
+                                            "nonshppict",
+                                            "bkmkstart",
+                                            "bkmkend"};
     return words.contains(word);
 }
 
@@ -226,8 +253,8 @@ public:
     std::optional<Text> run() {
         // Leading white space aside, an RTF document opens with "{\rtf".
         qsizetype start = 0;
-        while (start < in_.size() && (in_[start] == ' ' || in_[start] == '\n' || in_[start] == '\r' ||
-                                      in_[start] == '\t'))
+        while (start < in_.size() &&
+               (in_[start] == ' ' || in_[start] == '\n' || in_[start] == '\r' || in_[start] == '\t'))
             ++start;
         if (!in_.mid(start, 5).startsWith("{\\rtf"))
             return std::nullopt;
@@ -563,14 +590,23 @@ private:
     void text(const QString& s) {
         if (stack_.isEmpty())
             return;
+        // Control characters other than tabs and line breaks carry nothing a
+        // note can show.
+        QString shown;
+        shown.reserve(s.size());
+        for (const QChar c : s)
+            if (c.unicode() >= 0x20 || c == u'\n' || c == u'\t')
+                shown += c;
+        if (shown.isEmpty())
+            return;
         State& st = state();
         switch (st.dest) {
         case Dest::fontTable:
-            if (s.contains(u';'))
+            if (shown.contains(u';'))
                 fontEntry();
             return;
         case Dest::colorTable:
-            for (const QChar c : s) {
+            for (const QChar c : shown) {
                 if (c != u';')
                     continue;
                 colors_.append(colorStarted_ ? QColor(red_, green_, blue_) : QColor());
@@ -580,13 +616,13 @@ private:
             return;
         case Dest::fieldInstruction:
             if (instruction_.size() < 4096)
-                instruction_ += s;
+                instruction_ += shown;
             return;
         case Dest::text:
             break;
         }
         Run run;
-        run.text = s;
+        run.text = shown;
         run.size = st.halfPoints / 2.0;
         run.bold = st.bold;
         run.italic = st.italic;
@@ -597,7 +633,7 @@ private:
             run.color = colors_[st.color];
         run.link = st.link;
         if (!runs_.isEmpty() && runs_.last().sameFormat(run))
-            runs_.last().text += s;
+            runs_.last().text += shown;
         else
             runs_.append(run);
     }
@@ -607,12 +643,16 @@ private:
         if (!s.startsWith(QLatin1StringView("HYPERLINK"), Qt::CaseInsensitive))
             return {};
         QString rest = s.mid(9).trimmed();
+        QString address;
         if (rest.startsWith(u'"')) {
             const qsizetype close = rest.indexOf(u'"', 1);
-            return close < 0 ? rest.mid(1) : rest.mid(1, close - 1);
+            address = close < 0 ? rest.mid(1) : rest.mid(1, close - 1);
+        } else {
+            const qsizetype space = rest.indexOf(u' ');
+            address = space < 0 ? rest : rest.left(space);
         }
-        const qsizetype space = rest.indexOf(u' ');
-        return space < 0 ? rest : rest.left(space);
+        // As the writer spells it.
+        return address.replace(u'"', QStringLiteral("%22"));
     }
 
     static QString replaceLoneSurrogates(QString s) {

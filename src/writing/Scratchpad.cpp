@@ -424,9 +424,10 @@ std::optional<QUrl> Scratchpad::linkAddress(const QString& typed) {
     const QString trimmed = typed.trimmed();
     if (trimmed.isEmpty())
         return std::nullopt;
-    const QString address = trimmed.contains(QLatin1StringView("://")) || trimmed.startsWith(QLatin1StringView("mailto:"))
-                                ? trimmed
-                                : QStringLiteral("https://") + trimmed;
+    const QString address =
+        trimmed.contains(QLatin1StringView("://")) || trimmed.startsWith(QLatin1StringView("mailto:"))
+            ? trimmed
+            : QStringLiteral("https://") + trimmed;
     const QUrl url(address, QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty())
         return std::nullopt;

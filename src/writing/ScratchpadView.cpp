@@ -66,9 +66,7 @@ public:
         : PressButton(std::move(action), parent), title_(title) {
         setCursor(Qt::PointingHandCursor);
     }
-    QSize sizeHint() const override {
-        return QFontMetrics(font()).size(0, title_) + QSize(4, 4);
-    }
+    QSize sizeHint() const override { return QFontMetrics(font()).size(0, title_) + QSize(4, 4); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -110,8 +108,8 @@ ScratchpadView::ScratchpadView(Scratchpad& pad, QWidget* parent) : QWidget(paren
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(2);
     auto add = [&](const char* symbol, const char* help, std::function<void()> action) {
-        auto* b = new IconButton(QString::fromLatin1(symbol), false, Qt::white, 11.5, QString::fromUtf8(help), 26,
-                                 std::move(action), formatButtons_);
+        auto* b = new IconButton(QString::fromLatin1(symbol), false, Qt::white, 11.5, QString::fromUtf8(help),
+                                 26, std::move(action), formatButtons_);
         b->setObjectName(QString::fromLatin1(symbol));
         buttons->addWidget(b);
     };
@@ -134,7 +132,8 @@ ScratchpadView::ScratchpadView(Scratchpad& pad, QWidget* parent) : QWidget(paren
     row->setContentsMargins(10, 0, 10, 0);
     row->setSpacing(6);
     auto* linkSymbol = new QLabel(linkRow_);
-    linkSymbol->setPixmap(Symbols::pixmap(QStringLiteral("link"), 11, QFont::Bold, Theme::blue, devicePixelRatioF()));
+    linkSymbol->setPixmap(
+        Symbols::pixmap(QStringLiteral("link"), 11, QFont::Bold, Theme::blue, devicePixelRatioF()));
     row->addWidget(linkSymbol);
     linkField_ = new QLineEdit(linkRow_);
     linkField_->setFrame(false);
@@ -148,7 +147,8 @@ ScratchpadView::ScratchpadView(Scratchpad& pad, QWidget* parent) : QWidget(paren
     linkField_->installEventFilter(this);
     connect(linkField_, &QLineEdit::returnPressed, this, &ScratchpadView::submitLink);
     row->addWidget(linkField_, 1);
-    row->addWidget(new TextButton(QStringLiteral("Cancel"), [this] { endLink(); }, linkRow_));
+    row->addWidget(new TextButton(
+        QStringLiteral("Cancel"), [this] { endLink(); }, linkRow_));
     linkRow_->hide();
     bar->addWidget(linkRow_);
 

@@ -198,19 +198,21 @@ TeleprompterView::TeleprompterView(Store& store, const Clock& clock, Pasteboard&
     timeLeft_->setPalette(dim);
     header->addWidget(timeLeft_);
     header->addStretch(1);
-    paste_ = new Chip(QStringLiteral("Paste"), QStringLiteral("doc.on.clipboard"), false, Qt::white,
-                      [this] { pasteScript(); }, this);
-    clear_ = new Chip(QStringLiteral("Clear"), QStringLiteral("xmark"), false, Qt::white, [this] { clearScript(); },
-                      this);
+    paste_ = new Chip(
+        QStringLiteral("Paste"), QStringLiteral("doc.on.clipboard"), false, Qt::white,
+        [this] { pasteScript(); }, this);
+    clear_ = new Chip(
+        QStringLiteral("Clear"), QStringLiteral("xmark"), false, Qt::white, [this] { clearScript(); }, this);
     header->addWidget(paste_);
     header->addWidget(clear_);
-    pin_ = new IconButton(QStringLiteral("pin"), false, Qt::white, 12.5, QStringLiteral("Keep the notch open"), 26,
-                          [this] {
-                              if (notch_.togglePin)
-                                  notch_.togglePin();
-                              pinnedChanged();
-                          },
-                          this);
+    pin_ = new IconButton(
+        QStringLiteral("pin"), false, Qt::white, 12.5, QStringLiteral("Keep the notch open"), 26,
+        [this] {
+            if (notch_.togglePin)
+                notch_.togglePin();
+            pinnedChanged();
+        },
+        this);
     header->addWidget(pin_);
     column->addLayout(header);
 
@@ -253,21 +255,23 @@ TeleprompterView::TeleprompterView(Store& store, const Clock& clock, Pasteboard&
     controls->setContentsMargins(0, 0, 0, 0);
     controls->setSpacing(10);
     controls->addStretch(1);
-    editToggle_ = new IconButton(QStringLiteral("pencil"), false, Qt::white, 12.5, QStringLiteral("Edit script"), 26,
-                                 [this] { toggleEditing(); }, controlsHolder);
+    editToggle_ = new IconButton(
+        QStringLiteral("pencil"), false, Qt::white, 12.5, QStringLiteral("Edit script"), 26,
+        [this] { toggleEditing(); }, controlsHolder);
     controls->addWidget(editToggle_);
     auto* play = new PlayButton([this] { togglePlay(); }, controlsHolder);
     play->setFixedSize(38, 38);
     play_ = play;
     controls->addWidget(play_);
-    controls->addWidget(new IconButton(QStringLiteral("arrow.counterclockwise"), false, Qt::white, 12.5,
-                                       QStringLiteral("Back to the top"), 26, [this] { backToTop(); },
-                                       controlsHolder));
+    controls->addWidget(new IconButton(
+        QStringLiteral("arrow.counterclockwise"), false, Qt::white, 12.5, QStringLiteral("Back to the top"),
+        26, [this] { backToTop(); }, controlsHolder));
     controls->addWidget(new Divider(controlsHolder));
     auto* sizes = new QHBoxLayout;
     sizes->setSpacing(2);
-    smaller_ = new IconButton(QStringLiteral("textformat.size.smaller"), false, Qt::white, 12.5,
-                              QStringLiteral("Smaller text"), 26, [this] { stepFontSize(-4); }, controlsHolder);
+    smaller_ = new IconButton(
+        QStringLiteral("textformat.size.smaller"), false, Qt::white, 12.5, QStringLiteral("Smaller text"), 26,
+        [this] { stepFontSize(-4); }, controlsHolder);
     size_ = new QLabel(controlsHolder);
     size_->setFixedWidth(22);
     size_->setAlignment(Qt::AlignCenter);
@@ -275,8 +279,9 @@ TeleprompterView::TeleprompterView(Store& store, const Clock& clock, Pasteboard&
     QPalette sizePalette = size_->palette();
     sizePalette.setColor(QPalette::WindowText, white(0.5));
     size_->setPalette(sizePalette);
-    larger_ = new IconButton(QStringLiteral("textformat.size.larger"), false, Qt::white, 12.5,
-                             QStringLiteral("Larger text"), 26, [this] { stepFontSize(4); }, controlsHolder);
+    larger_ = new IconButton(
+        QStringLiteral("textformat.size.larger"), false, Qt::white, 12.5, QStringLiteral("Larger text"), 26,
+        [this] { stepFontSize(4); }, controlsHolder);
     sizes->addWidget(smaller_);
     sizes->addWidget(size_);
     sizes->addWidget(larger_);

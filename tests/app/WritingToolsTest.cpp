@@ -66,7 +66,8 @@ TEST_F(WritingToolsFixture, TheSignShowsUnderTheClosedNotch) {
     // Half way through its cycle the text is inside the sign.
     for (int i = 0; i < sign->columns() / 2; ++i)
         sign->advance();
-    const QImage image = widgettest::render(view, QStringLiteral("writing"), QStringLiteral("sign-under-the-notch"));
+    const QImage image =
+        widgettest::render(view, QStringLiteral("writing"), QStringLiteral("sign-under-the-notch"));
     const QImage strip = image.copy(0, 32 * 2, image.width(), 30 * 2);
     int red = 0;
     for (int y = 0; y < strip.height(); ++y)
@@ -84,7 +85,8 @@ TEST_F(WritingToolsFixture, TheSignShowsUnderTheClosedNotch) {
 
 TEST_F(WritingToolsFixture, TheThreeToolsHaveTheirPages) {
     auto pages = notchPages(context(), *model);
-    for (const NotchModel::Tab tab : {NotchModel::Tab::notes, NotchModel::Tab::message, NotchModel::Tab::prompter}) {
+    for (const NotchModel::Tab tab :
+         {NotchModel::Tab::notes, NotchModel::Tab::message, NotchModel::Tab::prompter}) {
         QWidget parent;
         QWidget* page = pages(tab, &parent);
         EXPECT_NE(page, nullptr) << NotchModel::tabRaw(tab).toStdString();

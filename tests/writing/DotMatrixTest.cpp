@@ -81,17 +81,23 @@ TEST(DotMatrixFont, FallsBackToCapitalsBaseLettersAndTheQuestionMark) {
     };
     const QList<Case> cases = {
         {"hi", "HI"},
-        {"\xC3\xA9t\xC3\xA9", "ETE"},     // é
-        {"\xC3\x85", "A"},                // Å
-        {"\xE2\x82\xAC", "?"},            // the euro sign
-        {"\xE2\x80\x98", "?"},            // a left single quotation mark is not replaced
-        {"a\xE2\x80\x94" "b", "A-B"},     // em dash
-        {"a\xE2\x80\x93" "b", "A-B"},     // en dash
-        {"it\xE2\x80\x99s", "IT'S"},      // right single quotation mark
+        {"\xC3\xA9t\xC3\xA9", "ETE"}, // é
+        {"\xC3\x85", "A"},            // Å
+        {"\xE2\x82\xAC", "?"},        // the euro sign
+        {"\xE2\x80\x98", "?"},        // a left single quotation mark is not replaced
+        {"a\xE2\x80\x94"
+         "b",
+         "A-B"}, // em dash
+        {"a\xE2\x80\x93"
+         "b",
+         "A-B"},                     // en dash
+        {"it\xE2\x80\x99s", "IT'S"}, // right single quotation mark
         {"\xE2\x80\x9Cq\xE2\x80\x9D", "\"Q\""},
-        {"stra\xC3\x9F" "e", "STRASSE"},  // full upper-casing
-        {"e\xCC\x81", "E"},               // e and a combining acute: one character
-        {"\xF0\x9F\x8E\x89", "?"},        // outside the BMP: one character
+        {"stra\xC3\x9F"
+         "e",
+         "STRASSE"},               // full upper-casing
+        {"e\xCC\x81", "E"},        // e and a combining acute: one character
+        {"\xF0\x9F\x8E\x89", "?"}, // outside the BMP: one character
     };
     for (const Case& c : cases)
         EXPECT_EQ(picture(DotMatrix::bitmap(QString::fromUtf8(c.text))),

@@ -20,7 +20,8 @@ struct SchedulerFixture : ::testing::Test {
         if (stored)
             store->updateSettings(stored);
         scheduler = std::make_unique<MessageScheduler>(
-            *store, env.clock, [this](const QDateTime& from, const QDateTime& to) -> std::optional<QList<SignEvent>> {
+            *store, env.clock,
+            [this](const QDateTime& from, const QDateTime& to) -> std::optional<QList<SignEvent>> {
                 if (!events)
                     return std::nullopt;
                 QList<SignEvent> window;

@@ -50,45 +50,53 @@ TEST_P(RtfRoundTrip, ReadsBackWhatItWrote) {
 INSTANTIATE_TEST_SUITE_P(
     Documents, RtfRoundTrip,
     ::testing::Values(
-        RoundTrip{"plain", {run("Buy milk")}},
-        RoundTrip{"paragraphs", {run("one\ntwo\n\nfour\n")}},
+        RoundTrip{"plain", {run("Buy milk")}}, RoundTrip{"paragraphs", {run("one\ntwo\n\nfour\n")}},
         RoundTrip{"every_style",
-                  {styled("bold ", [](Run& r) { r.bold = true; }), styled("italic ", [](Run& r) { r.italic = true; }),
+                  {styled("bold ", [](Run& r) { r.bold = true; }),
+                   styled("italic ", [](Run& r) { r.italic = true; }),
                    styled("under ", [](Run& r) { r.underline = true; }),
                    styled("struck ", [](Run& r) { r.strike = true; }),
                    styled("all", [](Run& r) { r.bold = r.italic = r.underline = r.strike = true; })}},
         RoundTrip{"heading_then_body",
-                  {styled("Plans\n", [](Run& r) {
-                       r.size = 17;
-                       r.bold = true;
-                   }),
+                  {styled("Plans\n",
+                          [](Run& r) {
+                              r.size = 17;
+                              r.bold = true;
+                          }),
                    run("text")}},
         RoundTrip{"bullets", {run(u8"\u2022 first\n\u2022 second")}},
         RoundTrip{"colours",
                   {styled("red", [](Run& r) { r.color = QColor(255, 0, 0); }), run(" grey "),
                    styled("teal", [](Run& r) { r.color = QColor(0x63, 0xE6, 0xBE); })}},
-        RoundTrip{"link_inside_text",
-                  {run("see "), styled("the guide", [](Run& r) { r.link = QStringLiteral("https://example.org/a?b=1&c=2"); }),
-                   run(" now")}},
+        RoundTrip{
+            "link_inside_text",
+            {run("see "),
+             styled("the guide", [](Run& r) { r.link = QStringLiteral("https://example.org/a?b=1&c=2"); }),
+             run(" now")}},
         RoundTrip{"link_across_formats",
-                  {styled("bold ", [](Run& r) {
-                       r.link = QStringLiteral("mailto:a@b.c");
-                       r.bold = true;
-                   }),
+                  {styled("bold ",
+                          [](Run& r) {
+                              r.link = QStringLiteral("mailto:a@b.c");
+                              r.bold = true;
+                          }),
                    styled("plain", [](Run& r) { r.link = QStringLiteral("mailto:a@b.c"); }),
                    styled("next", [](Run& r) { r.link = QStringLiteral("https://other.example"); })}},
         RoundTrip{"nested_styles_in_a_heading",
-                  {styled("Big ", [](Run& r) {
-                       r.size = 17;
-                       r.bold = true;
-                   }),
-                   styled("and slanted", [](Run& r) {
-                       r.size = 17;
-                       r.bold = true;
-                       r.italic = true;
-                   })}},
-        RoundTrip{"unicode_outside_the_bmp", {run(QString::fromUtf8("party \xF0\x9F\x8E\x89 and \xF0\x9D\x84\x9E clef"))}},
-        RoundTrip{"accents_and_cjk", {run(QString::fromUtf8("caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xE2\x82\xAC"))}},
+                  {styled("Big ",
+                          [](Run& r) {
+                              r.size = 17;
+                              r.bold = true;
+                          }),
+                   styled("and slanted",
+                          [](Run& r) {
+                              r.size = 17;
+                              r.bold = true;
+                              r.italic = true;
+                          })}},
+        RoundTrip{"unicode_outside_the_bmp",
+                  {run(QString::fromUtf8("party \xF0\x9F\x8E\x89 and \xF0\x9D\x84\x9E clef"))}},
+        RoundTrip{"accents_and_cjk",
+                  {run(QString::fromUtf8("caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xE2\x82\xAC"))}},
         RoundTrip{"rtf_specials", {run("braces {x} and \\back\\slash\tand a tab")}}),
     [](const ::testing::TestParamInfo<RoundTrip>& info) { return std::string(info.param.name); });
 
@@ -143,9 +151,12 @@ TEST_P(RtfTolerance, KeepsTheText) {
 INSTANTIATE_TEST_SUITE_P(
     Documents, RtfTolerance,
     ::testing::Values(
-        Tolerated{"unknown_words_and_groups", "{\\rtf1\\ansi\\frobnicate12 a{\\zork b}{\\*\\secret hidden}c}", "abc"},
-        Tolerated{"skipped_destinations",
-                  "{\\rtf1{\\info{\\title T}{\\author A}}{\\stylesheet{\\s0 Normal;}}{\\pict\\pngblip 89504e47}x}", "x"},
+        Tolerated{"unknown_words_and_groups", "{\\rtf1\\ansi\\frobnicate12 a{\\zork b}{\\*\\secret hidden}c}",
+                  "abc"},
+        Tolerated{
+            "skipped_destinations",
+            "{\\rtf1{\\info{\\title T}{\\author A}}{\\stylesheet{\\s0 Normal;}}{\\pict\\pngblip 89504e47}x}",
+            "x"},
         Tolerated{"ansi_escapes_in_1252", "{\\rtf1\\ansi\\ansicpg1252 caf\\'e9 \\'80 \\'93q\\'94}",
                   QString::fromUtf8("caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x9Cq\xE2\x80\x9D")},
         Tolerated{"code_page_of_the_document", "{\\rtf1\\ansi\\ansicpg1251 \\'cf\\'f0\\'e8}",
@@ -154,21 +165,26 @@ INSTANTIATE_TEST_SUITE_P(
                   "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset161 Greek;}}\\f1 \\'e1\\f0 \\'e1}",
                   QString::fromUtf8("\xCE\xB1\xC3\xA1")},
         Tolerated{"unicode_with_fallbacks", "{\\rtf1\\uc2 \\u8364\\'80\\'80x\\uc0\\u-3913 y}",
-                  QString::fromUtf8("\xE2\x82\xAC" "x\xEF\x82\xB7y")},
-        Tolerated{"lone_surrogate_replaced", "{\\rtf1 a\\u-10179?b}", QString::fromUtf8("a\xEF\xBF\xBD" "b")},
+                  QString::fromUtf8("\xE2\x82\xAC"
+                                    "x\xEF\x82\xB7y")},
+        Tolerated{"lone_surrogate_replaced", "{\\rtf1 a\\u-10179?b}",
+                  QString::fromUtf8("a\xEF\xBF\xBD"
+                                    "b")},
         Tolerated{"binary_data_skipped", "{\\rtf1 a\\bin4 {}\\}}b", "a"},
         Tolerated{"unbalanced_groups", "{\\rtf1 a{b}}}c", "ab"},
         Tolerated{"missing_close", "{\\rtf1 open {\\b bold", "open bold"},
         Tolerated{"symbols", "{\\rtf1 a\\~b\\-c\\_d\\{\\}\\\\\\emdash\\endash\\bullet}",
-                  QString::fromUtf8("a\xC2\xA0" "bc\xE2\x80\x91" "d{}\\\xE2\x80\x94\xE2\x80\x93\xE2\x80\xA2")},
+                  QString::fromUtf8("a\xC2\xA0"
+                                    "bc\xE2\x80\x91"
+                                    "d{}\\\xE2\x80\x94\xE2\x80\x93\xE2\x80\xA2")},
         Tolerated{"too_deep_groups_skipped",
                   QByteArray("{\\rtf1 top") + QByteArray(200, '{') + "deep" + QByteArray(200, '}') + " end}",
                   "top end"}),
     [](const ::testing::TestParamInfo<Tolerated>& info) { return std::string(info.param.name); });
 
 TEST(RtfReader, RefusesWhatIsNotRtf) {
-    for (const QByteArray& bytes : {QByteArray(), QByteArray("plain words"), QByteArray("{\\rtx1 x}"),
-                                    QByteArray("\x89PNG\r\n\x1a\n")})
+    for (const QByteArray& bytes :
+         {QByteArray(), QByteArray("plain words"), QByteArray("{\\rtx1 x}"), QByteArray("\x89PNG\r\n\x1a\n")})
         EXPECT_FALSE(rtf::read(bytes)) << bytes.constData();
     EXPECT_TRUE(rtf::read("  \n{\\rtf1 ok}"));
 }

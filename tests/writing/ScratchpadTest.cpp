@@ -146,7 +146,8 @@ TEST_F(ScratchpadFixture, BulletsGoOnEveryParagraphThenComeOff) {
     typeParagraphs(&editor(), QString::fromUtf8("one\n\xE2\x80\xA2 two\n\nfour"));
     select(0, int(text().size()));
     pad->apply(Scratchpad::Style::bullet);
-    EXPECT_EQ(text(), QString::fromUtf8("\xE2\x80\xA2 one\n\xE2\x80\xA2 two\n\xE2\x80\xA2 \n\xE2\x80\xA2 four"));
+    EXPECT_EQ(text(),
+              QString::fromUtf8("\xE2\x80\xA2 one\n\xE2\x80\xA2 two\n\xE2\x80\xA2 \n\xE2\x80\xA2 four"));
     select(0, int(text().size()));
     pad->apply(Scratchpad::Style::bullet);
     EXPECT_EQ(text(), QStringLiteral("one\ntwo\n\nfour"));
@@ -169,10 +170,11 @@ TEST_F(ScratchpadFixture, LinkAddressesAreNormalisedCaseSensitively) {
         const char* typed;
         const char* url; // empty: no link
     };
-    for (const Case c : {Case{"example.org", "https://example.org"}, Case{"  ftp://files.example/x  ", "ftp://files.example/x"},
-                         Case{"mailto:me@example.org", "mailto:me@example.org"},
-                         Case{"MAILTO:me@example.org", "https://MAILTO:me@example.org"}, Case{"   ", ""},
-                         Case{"", ""}}) {
+    for (const Case c :
+         {Case{"example.org", "https://example.org"},
+          Case{"  ftp://files.example/x  ", "ftp://files.example/x"},
+          Case{"mailto:me@example.org", "mailto:me@example.org"},
+          Case{"MAILTO:me@example.org", "https://MAILTO:me@example.org"}, Case{"   ", ""}, Case{"", ""}}) {
         const std::optional<QUrl> url = Scratchpad::linkAddress(QString::fromLatin1(c.typed));
         if (*c.url == 0)
             EXPECT_FALSE(url) << c.typed;

@@ -24,13 +24,12 @@ struct PrompterFixture : ::testing::Test {
     void open(const std::function<void(Preferences&)>& stored) {
         store = std::make_unique<Store>(env.services());
         store->updateSettings(stored);
-        page = std::make_unique<TeleprompterView>(
-            *store, env.clock, pasteboard,
-            TeleprompterView::Notch{
-                .pinned = [this] { return pinned; },
-                .togglePin = [this] { pinned = !pinned; },
-                .setRolling = [this](bool r) { rolling = r; },
-            });
+        page = std::make_unique<TeleprompterView>(*store, env.clock, pasteboard,
+                                                  TeleprompterView::Notch{
+                                                      .pinned = [this] { return pinned; },
+                                                      .togglePin = [this] { pinned = !pinned; },
+                                                      .setRolling = [this](bool r) { rolling = r; },
+                                                  });
         page->resize(760, 380);
         page->show();
     }
@@ -130,8 +129,8 @@ TEST_F(PrompterFixture, TextSizeStepsStayInRangeAndKeepThePlace) {
         double step;
         double to;
     };
-    for (const Case c : {Case{70, 4, 72}, Case{72, 4, 72}, Case{18, -4, 16}, Case{16, -4, 16}, Case{100, -4, 72},
-                         Case{10, 4, 16}}) {
+    for (const Case c : {Case{70, 4, 72}, Case{72, 4, 72}, Case{18, -4, 16}, Case{16, -4, 16},
+                         Case{100, -4, 72}, Case{10, 4, 16}}) {
         open([&c](Preferences& p) {
             p.prompterText = QStringLiteral("Some words");
             p.prompterFontSize = c.from;

@@ -143,8 +143,8 @@ TEST(WritingPagesLook, RendersThePages) {
         p.messageText = QStringLiteral("ON AIR");
         p.messageOn = true;
         p.messageColor = QStringLiteral("red");
-        p.prompterText = QStringLiteral(
-            "Good morning, everyone.\nToday we look at the numbers for the quarter, then at the plans for the next one.");
+        p.prompterText = QStringLiteral("Good morning, everyone.\nToday we look at the numbers for the "
+                                        "quarter, then at the plans for the next one.");
     });
     MessageView::Calendar calendar;
     calendar.access = [] { return MessageView::Calendar::Access::granted; };
