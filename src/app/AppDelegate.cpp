@@ -194,7 +194,8 @@ void AppDelegate::start() {
             QList<SignEvent> events;
             for (const CalEvent& e : calendar->events())
                 if (e.start >= from && e.start <= to)
-                    events.append(SignEvent{.key = e.id, .title = e.title, .start = e.start, .allDay = e.allDay});
+                    events.append(
+                        SignEvent{.key = e.id, .title = e.title, .start = e.start, .allDay = e.allDay});
             return events;
         });
     // Not built yet: the AI reset watch.

@@ -14,13 +14,13 @@
 #include "services/UsageView.h"
 #include "tasks/TaskDetailView.h"
 #include "tasks/TodayView.h"
+#include "ui/Colors.h"
+#include "ui/TabTable.h"
 #include "writing/MessageView.h"
 #include "writing/NotchSign.h"
 #include "writing/Scratchpad.h"
 #include "writing/ScratchpadView.h"
 #include "writing/TeleprompterView.h"
-#include "ui/Colors.h"
-#include "ui/TabTable.h"
 
 #include <QPointer>
 
