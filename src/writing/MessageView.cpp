@@ -5,8 +5,8 @@
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
 #include "writing/DotMatrix.h"
+#include "writing/Ground.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
@@ -20,12 +20,6 @@
 
 namespace {
 
-QColor white(double opacity) {
-    QColor c(Qt::white);
-    c.setAlphaF(float(opacity));
-    return c;
-}
-
 bool blankOfSpaces(const QString& text) {
     return std::all_of(text.begin(), text.end(),
                        [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; });
@@ -35,62 +29,10 @@ QLabel* label(const QString& text, double size, double opacity, QWidget* parent)
     auto* l = new QLabel(text, parent);
     l->setFont(Symbols::systemFont(size, QFont::Normal));
     QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, white(opacity));
+    pal.setColor(QPalette::WindowText, whiteAt(opacity));
     l->setPalette(pal);
     return l;
 }
-
-// A field's rounded ground, lighter while the field has the focus.
-class FieldGround : public QWidget {
-public:
-    FieldGround(double radius, double fill, double focusedFill, QWidget* parent)
-        : QWidget(parent), radius_(radius), fill_(fill), focusedFill_(focusedFill) {}
-    QLineEdit* field = nullptr;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), radius_, radius_);
-        p.fillPath(path, white(field && field->hasFocus() ? focusedFill_ : fill_));
-    }
-
-private:
-    double radius_, fill_, focusedFill_;
-};
-
-class FocusRepaint : public QObject {
-public:
-    explicit FocusRepaint(QWidget* ground) : QObject(ground), ground_(ground) {}
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)
-            ground_->update();
-        return false;
-    }
-
-private:
-    QWidget* ground_;
-};
-
-// The black frame of the preview.
-class PreviewFrame : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
-        p.fillPath(path, Qt::black);
-        p.setPen(QPen(white(0.08), 1));
-        p.drawPath(path);
-    }
-};
 
 // "Show on notch" on the LED colour, or "Stop" on white.
 class ShowButton : public PressButton {
@@ -113,7 +55,7 @@ protected:
         pressStyle().apply(p, rect());
         QPainterPath capsule;
         capsule.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-        p.fillPath(capsule, on ? white(0.15) : led);
+        p.fillPath(capsule, on ? whiteAt(0.15) : led);
         const QColor content = on ? QColor(Qt::white) : QColor(Qt::black);
         const QFont font = Symbols::systemFont(12, QFont::Bold);
         const double textWidth = QFontMetricsF(font).horizontalAdvance(title());
@@ -158,7 +100,7 @@ protected:
         p.drawEllipse(circle);
         if (marked) {
             p.setBrush(Qt::NoBrush);
-            p.setPen(QPen(white(0.9), 1.5));
+            p.setPen(QPen(whiteAt(0.9), 1.5));
             p.drawEllipse(circle.adjusted(0.75, 0.75, -0.75, -0.75));
         }
     }
@@ -200,7 +142,7 @@ MessageView::MessageView(Store& store, Calendar calendar, QWidget* parent)
     header->addStretch(1);
     column->addLayout(header);
 
-    auto* frame = new PreviewFrame(this);
+    auto* frame = new Ground(14, Qt::black, whiteAt(0.08), this);
     frame->setFixedHeight(56);
     auto* frameLayout = new QHBoxLayout(frame);
     frameLayout->setContentsMargins(14, 13, 14, 13);
@@ -211,7 +153,7 @@ MessageView::MessageView(Store& store, Calendar calendar, QWidget* parent)
 
     auto* messageRow = new QHBoxLayout;
     messageRow->setSpacing(10);
-    auto* fieldGround = new FieldGround(11, 0.06, 0.10, this);
+    auto* fieldGround = new Ground(11, whiteAt(0.06), Qt::transparent, this);
     fieldGround->setFixedHeight(34);
     auto* fieldLayout = new QHBoxLayout(fieldGround);
     fieldLayout->setContentsMargins(12, 0, 12, 0);
@@ -222,10 +164,9 @@ MessageView::MessageView(Store& store, Calendar calendar, QWidget* parent)
     QPalette fieldPalette = field_->palette();
     fieldPalette.setColor(QPalette::Base, Qt::transparent);
     fieldPalette.setColor(QPalette::Text, Qt::white);
-    fieldPalette.setColor(QPalette::PlaceholderText, white(0.3));
+    fieldPalette.setColor(QPalette::PlaceholderText, whiteAt(0.3));
     field_->setPalette(fieldPalette);
-    fieldGround->field = field_;
-    field_->installEventFilter(new FocusRepaint(fieldGround));
+    fieldGround->setFocusedFill(field_, whiteAt(0.10));
     connect(field_, &QLineEdit::textEdited, this, [this](const QString& text) {
         store_.updateSettings([&text](Preferences& p) { p.messageText = text; });
     });
@@ -275,7 +216,7 @@ MessageView::MessageView(Store& store, Calendar calendar, QWidget* parent)
     auto* showFor = new QHBoxLayout;
     showFor->setSpacing(6);
     showFor->addWidget(label(QStringLiteral("Show for"), 11.5, 0.5, this));
-    auto* secondsGround = new FieldGround(7, 0.06, 0.06, this);
+    auto* secondsGround = new Ground(7, whiteAt(0.06), Qt::transparent, this);
     secondsGround->setFixedSize(44, 24);
     auto* secondsLayout = new QHBoxLayout(secondsGround);
     secondsLayout->setContentsMargins(2, 0, 2, 0);

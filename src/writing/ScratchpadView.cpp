@@ -3,6 +3,7 @@
 #include "ui/Controls.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
+#include "writing/Ground.h"
 #include "writing/Scratchpad.h"
 
 #include <QHBoxLayout>
@@ -10,54 +11,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
-
-QColor white(double opacity) {
-    QColor c(Qt::white);
-    c.setAlphaF(float(opacity));
-    return c;
-}
-
-// A rounded ground with an optional inner border, behind its children.
-class Ground : public QWidget {
-public:
-    Ground(double radius, double fill, double border, QWidget* parent)
-        : QWidget(parent), radius_(radius), fill_(fill), border_(border) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        QPainterPath path;
-        path.addRoundedRect(r, radius_, radius_);
-        p.fillPath(path, white(fill_));
-        if (border_ > 0) {
-            p.setPen(QPen(white(border_), 1));
-            p.drawPath(path);
-        }
-    }
-
-private:
-    double radius_, fill_, border_;
-};
-
-// A divider between groups of the format bar.
-class Divider : public QWidget {
-public:
-    explicit Divider(QWidget* parent) : QWidget(parent) { setFixedSize(9, 16); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(QRectF(4, 0, 1, 16), white(0.1));
-    }
-};
 
 // A plain text button.
 class TextButton : public PressButton {
@@ -73,7 +31,7 @@ protected:
         QPainter p(this);
         pressStyle().apply(p, rect());
         p.setFont(Symbols::systemFont(11, QFont::Normal));
-        p.setPen(white(0.5));
+        p.setPen(whiteAt(0.5));
         p.drawText(rect(), Qt::AlignCenter, title_);
     }
 
@@ -118,15 +76,15 @@ ScratchpadView::ScratchpadView(Scratchpad& pad, QWidget* parent) : QWidget(paren
     add("italic", "Italic  Ctrl+I", style(Scratchpad::Style::italic));
     add("underline", "Underline  Ctrl+U", style(Scratchpad::Style::underline));
     add("strikethrough", "Strikethrough", style(Scratchpad::Style::strike));
-    buttons->addWidget(new Divider(formatButtons_));
+    buttons->addWidget(new Rule(16, 4, whiteAt(0.1), formatButtons_));
     add("textformat.size.larger", "Heading", style(Scratchpad::Style::heading));
     add("list.bullet", "Bullet list", style(Scratchpad::Style::bullet));
-    buttons->addWidget(new Divider(formatButtons_));
+    buttons->addWidget(new Rule(16, 4, whiteAt(0.1), formatButtons_));
     add("link", "Add link", [this] { beginLink(); });
     add("eraser", "Clear formatting", style(Scratchpad::Style::clear));
     bar->addWidget(formatButtons_);
 
-    linkRow_ = new Ground(8, 0.08, 0, this);
+    linkRow_ = new Ground(8, whiteAt(0.08), Qt::transparent, this);
     linkRow_->setFixedSize(380, 26);
     auto* row = new QHBoxLayout(linkRow_);
     row->setContentsMargins(10, 0, 10, 0);
@@ -142,7 +100,7 @@ ScratchpadView::ScratchpadView(Scratchpad& pad, QWidget* parent) : QWidget(paren
     QPalette fieldPalette = linkField_->palette();
     fieldPalette.setColor(QPalette::Base, Qt::transparent);
     fieldPalette.setColor(QPalette::Text, Qt::white);
-    fieldPalette.setColor(QPalette::PlaceholderText, white(0.3));
+    fieldPalette.setColor(QPalette::PlaceholderText, whiteAt(0.3));
     linkField_->setPalette(fieldPalette);
     linkField_->installEventFilter(this);
     connect(linkField_, &QLineEdit::returnPressed, this, &ScratchpadView::submitLink);
@@ -153,10 +111,10 @@ ScratchpadView::ScratchpadView(Scratchpad& pad, QWidget* parent) : QWidget(paren
     bar->addWidget(linkRow_);
 
     bar->addStretch(1);
-    bar->addWidget(label(QStringLiteral("Saved automatically"), 10.5, QFont::Normal, white(0.25), this));
+    bar->addWidget(label(QStringLiteral("Saved automatically"), 10.5, QFont::Normal, whiteAt(0.25), this));
     column->addLayout(bar);
 
-    auto* box = new Ground(14, 0.04, 0.06, this);
+    auto* box = new Ground(14, whiteAt(0.04), whiteAt(0.06), this);
     auto* boxLayout = new QVBoxLayout(box);
     // 6 points around the text view, then its own inset of 4 by 8.
     boxLayout->setContentsMargins(10, 8, 10, 8);

@@ -5,6 +5,7 @@
 #include "platform/Pasteboard.h"
 #include "ui/Controls.h"
 #include "ui/Symbols.h"
+#include "writing/Ground.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QHBoxLayout>
@@ -26,12 +27,6 @@
 
 namespace {
 
-QColor white(double opacity) {
-    QColor c(Qt::white);
-    c.setAlphaF(float(opacity));
-    return c;
-}
-
 double sanitized(double value, double fallback) {
     return std::isfinite(value) && value >= 0 ? value : fallback;
 }
@@ -42,20 +37,9 @@ constexpr double maxFrameStep = 0.1;
 constexpr double readingLine = 0.22;
 constexpr int frameIntervalMs = 16;
 
-class Divider : public QWidget {
-public:
-    explicit Divider(QWidget* parent) : QWidget(parent) { setFixedSize(1, 18); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(rect(), white(0.12));
-    }
-};
-
 QLabel* symbolLabel(const QString& name, QWidget* parent) {
     auto* l = new QLabel(parent);
-    l->setPixmap(Symbols::pixmap(name, 11, QFont::Normal, white(0.45), parent->devicePixelRatioF()));
+    l->setPixmap(Symbols::pixmap(name, 11, QFont::Normal, whiteAt(0.45), parent->devicePixelRatioF()));
     return l;
 }
 
@@ -194,7 +178,7 @@ TeleprompterView::TeleprompterView(Store& store, const Clock& clock, Pasteboard&
     timeLeft_ = new QLabel(this);
     timeLeft_->setFont(Symbols::systemFont(11, QFont::Normal));
     QPalette dim = timeLeft_->palette();
-    dim.setColor(QPalette::WindowText, white(0.3));
+    dim.setColor(QPalette::WindowText, whiteAt(0.3));
     timeLeft_->setPalette(dim);
     header->addWidget(timeLeft_);
     header->addStretch(1);
@@ -225,7 +209,7 @@ TeleprompterView::TeleprompterView(Store& store, const Clock& clock, Pasteboard&
     editor_->setFrameShape(QFrame::NoFrame);
     editor_->setFont(Symbols::systemFont(14, QFont::Normal));
     QPalette editorPalette = editor_->palette();
-    editorPalette.setColor(QPalette::Base, white(0.05));
+    editorPalette.setColor(QPalette::Base, whiteAt(0.05));
     editorPalette.setColor(QPalette::Text, Qt::white);
     editor_->setPalette(editorPalette);
     editor_->setPlainText(store_.settings().prompterText);
@@ -234,7 +218,7 @@ TeleprompterView::TeleprompterView(Store& store, const Clock& clock, Pasteboard&
     placeholder_ = new QLabel(QStringLiteral("Write or paste your script…"), editor_->viewport());
     placeholder_->setFont(Symbols::systemFont(14, QFont::Normal));
     QPalette placeholderPalette = placeholder_->palette();
-    placeholderPalette.setColor(QPalette::WindowText, white(0.3));
+    placeholderPalette.setColor(QPalette::WindowText, whiteAt(0.3));
     placeholder_->setPalette(placeholderPalette);
     placeholder_->setAttribute(Qt::WA_TransparentForMouseEvents);
     placeholder_->move(5, 0);
@@ -266,7 +250,7 @@ TeleprompterView::TeleprompterView(Store& store, const Clock& clock, Pasteboard&
     controls->addWidget(new IconButton(
         QStringLiteral("arrow.counterclockwise"), false, Qt::white, 12.5, QStringLiteral("Back to the top"),
         26, [this] { backToTop(); }, controlsHolder));
-    controls->addWidget(new Divider(controlsHolder));
+    controls->addWidget(new Rule(18, 0, whiteAt(0.12), controlsHolder));
     auto* sizes = new QHBoxLayout;
     sizes->setSpacing(2);
     smaller_ = new IconButton(
@@ -277,7 +261,7 @@ TeleprompterView::TeleprompterView(Store& store, const Clock& clock, Pasteboard&
     size_->setAlignment(Qt::AlignCenter);
     size_->setFont(Symbols::systemFont(11, QFont::DemiBold));
     QPalette sizePalette = size_->palette();
-    sizePalette.setColor(QPalette::WindowText, white(0.5));
+    sizePalette.setColor(QPalette::WindowText, whiteAt(0.5));
     size_->setPalette(sizePalette);
     larger_ = new IconButton(
         QStringLiteral("textformat.size.larger"), false, Qt::white, 12.5, QStringLiteral("Larger text"), 26,
@@ -286,7 +270,7 @@ TeleprompterView::TeleprompterView(Store& store, const Clock& clock, Pasteboard&
     sizes->addWidget(size_);
     sizes->addWidget(larger_);
     controls->addLayout(sizes);
-    controls->addWidget(new Divider(controlsHolder));
+    controls->addWidget(new Rule(18, 0, whiteAt(0.12), controlsHolder));
     auto* speedRow = new QHBoxLayout;
     speedRow->setSpacing(8);
     auto* speedBox = new QWidget(controlsHolder);
