@@ -19,7 +19,8 @@ void Ground::setFocusedFill(QWidget* field, const QColor& fill) {
 void Ground::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    paintRoundedPanel(p, QRectF(rect()), radius_, field_ && field_->hasFocus() ? focusedFill_ : fill_, border_);
+    paintRoundedPanel(p, QRectF(rect()), radius_, field_ && field_->hasFocus() ? focusedFill_ : fill_,
+                      border_);
 }
 
 bool Ground::eventFilter(QObject* watched, QEvent* event) {

@@ -202,19 +202,21 @@ TeleprompterView::TeleprompterView(Store& store, const Clock& clock, Pasteboard&
 
     auto* stageHolder = new QWidget(this);
     stage_ = new QStackedLayout(stageHolder);
-    editorGround_ = new QWidget(stageHolder);
+    auto* editorGround = new Ground(14, whiteAt(0.05), Qt::transparent, stageHolder);
+    editorGround_ = editorGround;
     auto* editorLayout = new QVBoxLayout(editorGround_);
     editorLayout->setContentsMargins(8, 8, 8, 8);
     editor_ = new QPlainTextEdit(editorGround_);
     editor_->setFrameShape(QFrame::NoFrame);
     editor_->setFont(Symbols::systemFont(14, QFont::Normal));
     QPalette editorPalette = editor_->palette();
-    editorPalette.setColor(QPalette::Base, whiteAt(0.05));
+    editorPalette.setColor(QPalette::Base, Qt::transparent);
     editorPalette.setColor(QPalette::Text, Qt::white);
     editor_->setPalette(editorPalette);
     editor_->setPlainText(store_.settings().prompterText);
     connect(editor_, &QPlainTextEdit::textChanged, this, [this] { writeText(editor_->toPlainText()); });
     editorLayout->addWidget(editor_);
+    editorGround->setFocusedFill(editor_, whiteAt(0.08));
     placeholder_ = new QLabel(QStringLiteral("Write or paste your script…"), editor_->viewport());
     placeholder_->setFont(Symbols::systemFont(14, QFont::Normal));
     QPalette placeholderPalette = placeholder_->palette();
