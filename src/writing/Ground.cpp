@@ -1,8 +1,10 @@
 #include "writing/Ground.h"
 
 #include "ui/Controls.h"
+#include "ui/Symbols.h"
 
 #include <QEvent>
+#include <QLineEdit>
 #include <QPainter>
 
 #include <cmath>
@@ -37,4 +39,17 @@ Rule::Rule(double height, double sidePadding, const QColor& color, QWidget* pare
 void Rule::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(QRectF(padding_, 0, 1, height()), color_);
+}
+
+QLineEdit* plainField(double size, QFont::Weight weight, const QString& prompt, QWidget* parent) {
+    auto* field = new QLineEdit(parent);
+    field->setFrame(false);
+    field->setFont(Symbols::systemFont(size, weight));
+    field->setPlaceholderText(prompt);
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    palette.setColor(QPalette::Text, Qt::white);
+    palette.setColor(QPalette::PlaceholderText, whiteAt(0.3));
+    field->setPalette(palette);
+    return field;
 }

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QPointer>
 #include <QWidget>
 
 // A rounded ground painted behind its children: a fill and an optional inner
 // border of one point; behind a field, lighter while the field has the focus.
+class QLineEdit;
+
 class Ground : public QWidget {
 public:
     Ground(double radius, const QColor& fill, const QColor& border, QWidget* parent);
@@ -35,3 +38,7 @@ private:
     double padding_;
     QColor color_;
 };
+
+// A single-line field drawn on a ground of its own: no frame, white text, the
+// prompt at 30 %.
+QLineEdit* plainField(double size, QFont::Weight weight, const QString& prompt, QWidget* parent);

@@ -157,15 +157,7 @@ MessageView::MessageView(Store& store, Calendar calendar, QWidget* parent)
     fieldGround->setFixedHeight(34);
     auto* fieldLayout = new QHBoxLayout(fieldGround);
     fieldLayout->setContentsMargins(12, 0, 12, 0);
-    field_ = new QLineEdit(fieldGround);
-    field_->setFrame(false);
-    field_->setFont(Symbols::systemFont(14, QFont::Medium));
-    field_->setPlaceholderText(QStringLiteral("What should the notch say?"));
-    QPalette fieldPalette = field_->palette();
-    fieldPalette.setColor(QPalette::Base, Qt::transparent);
-    fieldPalette.setColor(QPalette::Text, Qt::white);
-    fieldPalette.setColor(QPalette::PlaceholderText, whiteAt(0.3));
-    field_->setPalette(fieldPalette);
+    field_ = plainField(14, QFont::Medium, QStringLiteral("What should the notch say?"), fieldGround);
     fieldGround->setFocusedFill(field_, whiteAt(0.10));
     connect(field_, &QLineEdit::textEdited, this, [this](const QString& text) {
         store_.updateSettings([&text](Preferences& p) { p.messageText = text; });
@@ -220,11 +212,8 @@ MessageView::MessageView(Store& store, Calendar calendar, QWidget* parent)
     secondsGround->setFixedSize(44, 24);
     auto* secondsLayout = new QHBoxLayout(secondsGround);
     secondsLayout->setContentsMargins(2, 0, 2, 0);
-    seconds_ = new QLineEdit(secondsGround);
-    seconds_->setFrame(false);
+    seconds_ = plainField(12, QFont::DemiBold, QString(), secondsGround);
     seconds_->setAlignment(Qt::AlignCenter);
-    seconds_->setFont(Symbols::systemFont(12, QFont::DemiBold));
-    seconds_->setPalette(fieldPalette);
     connect(seconds_, &QLineEdit::editingFinished, this, &MessageView::commitSeconds);
     secondsLayout->addWidget(seconds_);
     showFor->addWidget(secondsGround);

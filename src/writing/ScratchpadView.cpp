@@ -93,15 +93,7 @@ ScratchpadView::ScratchpadView(Scratchpad& pad, QWidget* parent) : QWidget(paren
     linkSymbol->setPixmap(
         Symbols::pixmap(QStringLiteral("link"), 11, QFont::Bold, Theme::blue, devicePixelRatioF()));
     row->addWidget(linkSymbol);
-    linkField_ = new QLineEdit(linkRow_);
-    linkField_->setFrame(false);
-    linkField_->setFont(Symbols::systemFont(12, QFont::Normal));
-    linkField_->setPlaceholderText(QStringLiteral("Paste a link, then Return"));
-    QPalette fieldPalette = linkField_->palette();
-    fieldPalette.setColor(QPalette::Base, Qt::transparent);
-    fieldPalette.setColor(QPalette::Text, Qt::white);
-    fieldPalette.setColor(QPalette::PlaceholderText, whiteAt(0.3));
-    linkField_->setPalette(fieldPalette);
+    linkField_ = plainField(12, QFont::Normal, QStringLiteral("Paste a link, then Return"), linkRow_);
     linkField_->installEventFilter(this);
     connect(linkField_, &QLineEdit::returnPressed, this, &ScratchpadView::submitLink);
     row->addWidget(linkField_, 1);
