@@ -28,8 +28,11 @@
 #include "services/KeepAwakeControl.h"
 #include "services/UsageTracker.h"
 #include "ui/EditKeys.h"
+#include "writing/MessageScheduler.h"
+#include "writing/Scratchpad.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QWidget>
@@ -144,14 +147,18 @@ void AppDelegate::start() {
     // Not built yet: the shelf.
     usage_ = std::make_unique<UsageTracker>(store_->dataFolder(), services_.clock, services_.workspace,
                                             services_.desktopEntries);
-    // Not built yet: reminders, scratchpad, screen recorder, meeting store,
-    // app manager and meeting transcriber.
+    // Not built yet: reminders.
+    scratchpad_ = std::make_unique<Scratchpad>(store_->dataFolder(), services_.clock);
+    // Not built yet: screen recorder, meeting store, app manager and meeting
+    // transcriber.
 
     features_ = std::make_unique<NotchFeatures>();
     features_->keepAwake = keepAwake_.get();
     features_->clipboard = clipboard_.get();
     features_->calendar = calendar_.get();
     features_->usage = usage_.get();
+    features_->scratchpad = scratchpad_.get();
+    features_->pasteboard = &services_.pasteboard;
     model_ = std::make_unique<NotchModel>(*store_, firstScreenMetrics(services_.screens), services_.clock,
                                           notchSources(tools()));
 
@@ -174,9 +181,24 @@ void AppDelegate::start() {
             self->showMessage(text);
     };
     usage_->onMessage = clipboard_->onMessage;
+    scratchpad_->onMessage = clipboard_->onMessage;
+    scratchpad_->openLink = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     clipboard_->configure(store_->dataFolder() + QStringLiteral("/pinned-clips.json"));
-    // Not built yet: the Telegram link, messaging and the message scheduler;
-    // the AI reset watch.
+    // Not built yet: the Telegram link and messaging.
+    CalendarModel* calendar = calendar_.get();
+    messages_ = std::make_unique<MessageScheduler>(
+        *store_, services_.clock,
+        [calendar](const QDateTime& from, const QDateTime& to) -> std::optional<QList<SignEvent>> {
+            if (calendar->access() != CalendarModel::Access::granted)
+                return std::nullopt;
+            QList<SignEvent> events;
+            for (const CalEvent& e : calendar->events())
+                if (e.start >= from && e.start <= to)
+                    events.append(
+                        SignEvent{.key = e.id, .title = e.title, .start = e.start, .allDay = e.allDay});
+            return events;
+        });
+    // Not built yet: the AI reset watch.
 
     auto* rootView = new NotchRootView(*store_, *model_, *features_, services_.clock);
     rootView->setPageFactory(notchPages(tools(), *model_));
@@ -270,14 +292,20 @@ void AppDelegate::applicationWillTerminate() {
         return;
     usage_->save();
     // Not built yet: saving app activity.
+    // The last half second of typing in the note, and the user's own sign
+    // message rather than an alert that happens to show.
+    scratchpad_->flush();
+    messages_->prepareForQuit();
     store_->prepareForQuit();
     keepAwake_->set(KeepAwake::Mode::offMode());
     // Not built yet: restoring the displays.
 }
 
 void AppDelegate::saveForSession() {
-    if (started_)
-        store_->saveNow();
+    if (!started_)
+        return;
+    scratchpad_->flush();
+    store_->saveNow();
 }
 
 // MARK: callbacks

@@ -24,6 +24,8 @@ class Pasteboard;
 class UsageTracker;
 class Clock;
 class HotKeys;
+class MessageScheduler;
+class Scratchpad;
 class IdleTime;
 class NotchController;
 class NotchModel;
@@ -119,6 +121,8 @@ public:
     CalendarModel& calendar() const { return *calendar_; }
     // None before start-up.
     UsageTracker* usage() const { return usage_.get(); }
+    Scratchpad* scratchpad() const { return scratchpad_.get(); }
+    MessageScheduler* messages() const { return messages_.get(); }
 
 Q_SIGNALS:
     // start() has made every model and written the data file once.
@@ -137,6 +141,8 @@ private:
     std::unique_ptr<ClipboardMonitor> clipboard_;
     std::unique_ptr<CalendarModel> calendar_;
     std::unique_ptr<UsageTracker> usage_;
+    std::unique_ptr<Scratchpad> scratchpad_;
+    std::unique_ptr<MessageScheduler> messages_;
     // The inert feature models the notch views read; before the model, whose
     // sources point into them.
     std::unique_ptr<NotchFeatures> features_;

@@ -18,6 +18,8 @@
 class CalendarModel;
 class ClipboardMonitor;
 class KeepAwake;
+class Pasteboard;
+class Scratchpad;
 class UsageTracker;
 
 // The models of the features around the notch, created once at start-up.
@@ -36,6 +38,9 @@ struct NotchFeatures {
     ClipboardMonitor* clipboard = nullptr;
     CalendarModel* calendar = nullptr;
     UsageTracker* usage = nullptr;
+    // The writing tools: the note, and the clipboard the teleprompter pastes from.
+    Scratchpad* scratchpad = nullptr;
+    Pasteboard* pasteboard = nullptr;
     // Not built yet, read through their owners once they are: the current
     // lyrics have at least one line; the affirmation shown now and the size
     // of its banner. Unset reads as nothing.

@@ -5,6 +5,8 @@
 #include "model/Store.h"
 #include "platform/Battery.h"
 #include "platform/Clock.h"
+#include "platform/Pasteboard.h"
+#include "services/CalendarModel.h"
 #include "services/CalendarPane.h"
 #include "services/ClipboardView.h"
 #include "services/KeepAwakeControl.h"
@@ -14,6 +16,11 @@
 #include "tasks/TodayView.h"
 #include "ui/Colors.h"
 #include "ui/TabTable.h"
+#include "writing/MessageView.h"
+#include "writing/NotchSign.h"
+#include "writing/Scratchpad.h"
+#include "writing/ScratchpadView.h"
+#include "writing/TeleprompterView.h"
 
 #include <QPointer>
 
@@ -204,6 +211,72 @@ std::optional<Peek> messageBanner(const NotchToolContext& c) {
     const bool text = std::any_of(s.messageText.begin(), s.messageText.end(),
                                   [](QChar ch) { return ch != u' ' && ch != u'\t'; });
     return shownIf(s.messageOn && text, 30, 460);
+}
+
+// MARK: writing tools
+
+QWidget* messagePage(const NotchToolContext& c, NotchModel&, QWidget* parent) {
+    CalendarModel* calendar = c.features.calendar;
+    MessageView::Calendar access;
+    if (calendar) {
+        QPointer<CalendarModel> cal(calendar);
+        access.access = [cal] {
+            if (!cal)
+                return MessageView::Calendar::Access::unknown;
+            switch (cal->access()) {
+            case CalendarModel::Access::granted:
+                return MessageView::Calendar::Access::granted;
+            case CalendarModel::Access::denied:
+                return MessageView::Calendar::Access::denied;
+            case CalendarModel::Access::unknown:
+                break;
+            }
+            return MessageView::Calendar::Access::unknown;
+        };
+        access.requestAccess = [cal] {
+            if (cal)
+                cal->requestAccess();
+        };
+        access.openPrivacySettings = [cal] {
+            if (cal)
+                cal->openPrivacySettings();
+        };
+    }
+    auto* page = new MessageView(c.store, access, parent);
+    if (calendar)
+        QObject::connect(calendar, &CalendarModel::accessChanged, page, &MessageView::calendarChanged);
+    return page;
+}
+
+QWidget* notesPage(const NotchToolContext& c, NotchModel&, QWidget* parent) {
+    if (!c.features.scratchpad)
+        return nullptr;
+    return new ScratchpadView(*c.features.scratchpad, parent);
+}
+
+QWidget* prompterPage(const NotchToolContext& c, NotchModel& model, QWidget* parent) {
+    QPointer<NotchModel> notch(&model);
+    TeleprompterView::Notch calls{
+        .pinned = [notch] { return notch && notch->prompterPinned(); },
+        .togglePin =
+            [notch] {
+                if (notch)
+                    notch->setPrompterPinned(!notch->prompterPinned());
+            },
+        .setRolling =
+            [notch](bool rolling) {
+                if (notch)
+                    notch->setPrompterRolling(rolling);
+            },
+    };
+    Pasteboard& pasteboard = c.features.pasteboard ? *c.features.pasteboard : Pasteboard::system();
+    auto* page = new TeleprompterView(c.store, c.clock, pasteboard, calls, parent);
+    QObject::connect(&model, &NotchModel::prompterPinnedChanged, page, &TeleprompterView::pinnedChanged);
+    return page;
+}
+
+QWidget* signBanner(const NotchToolContext& c, QWidget* parent) {
+    return new NotchSign(c.store, parent);
 }
 
 // MARK: Shelf
@@ -440,7 +513,10 @@ QList<NotchTool> makeTools() {
     };
     passwords.keepsItsTab = true;
 
-    entry(Tab::message).banners = {{Kind::notchSign, messageBanner}};
+    NotchTool& message = entry(Tab::message);
+    message.banners = {{Kind::notchSign, messageBanner, signBanner}};
+    message.page = messagePage;
+    entry(Tab::notes).page = notesPage;
     NotchTool& n2n = entry(Tab::n2n);
     n2n.keepsItsTab = true;
     n2n.paneSize = [](const NotchModel& model) -> std::optional<QSizeF> {
@@ -455,6 +531,7 @@ QList<NotchTool> makeTools() {
     prompter.paneSize = [](const NotchModel& model) -> std::optional<QSizeF> {
         return model.clampPaneSize(model.prompterSize());
     };
+    prompter.page = prompterPage;
     prompter.holdsOpen = [](const NotchModel& model) {
         return model.prompterPinned() || model.prompterRolling();
     };
@@ -563,6 +640,17 @@ NotchModel::Sources notchSources(const NotchToolContext& context) {
         return holds && holds(context);
     };
     return s;
+}
+
+std::function<QWidget*(CollapsedBanner::Kind kind, QWidget* parent)> notchBannerViews(
+    const NotchToolContext& context) {
+    return [context](CollapsedBanner::Kind kind, QWidget* parent) -> QWidget* {
+        for (const NotchTool& tool : notchTools())
+            for (const NotchTool::Banner& banner : tool.banners)
+                if (banner.kind == kind && banner.view)
+                    return banner.view(context, parent);
+        return nullptr;
+    };
 }
 
 std::function<QWidget*(NotchModel::Tab tab, QWidget* parent)> notchPages(const NotchToolContext& context,

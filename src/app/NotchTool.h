@@ -77,6 +77,8 @@ struct NotchTool {
     struct Banner {
         CollapsedBanner::Kind kind;
         std::optional<NotchModel::Peek> (*size)(const NotchToolContext&) = nullptr;
+        // Builds what the banner shows; none: the banner is left out.
+        QWidget* (*view)(const NotchToolContext&, QWidget* parent) = nullptr;
     };
     QList<Banner> banners;
 
@@ -104,6 +106,11 @@ void pressNotchHotKey(ShortcutAction action, const NotchToolContext& context, No
 // What NotchModel reads of the tools, bound to `context`, whose models must
 // outlive the notch model.
 NotchModel::Sources notchSources(const NotchToolContext& context);
+
+// The collapsed view's factory of banner views: the owning tool's view of a
+// kind, or none.
+std::function<QWidget*(CollapsedBanner::Kind kind, QWidget* parent)> notchBannerViews(
+    const NotchToolContext& context);
 
 // The page switch's factory: the tab's page, or none while it is not built.
 std::function<QWidget*(NotchModel::Tab tab, QWidget* parent)> notchPages(const NotchToolContext& context,

@@ -30,6 +30,7 @@ inline constexpr QColor accent{0x0A, 0x84, 0xFF};      // a switch that is on, t
 inline constexpr QColor systemGray{0x98, 0x98, 0x9D}; // time on tasks without a category
 inline constexpr QColor screenTimePurple{0x7C, 0x6C, 0xF2}; // screen time on the Usage page
 inline constexpr QColor trackedOrange{0xFF, 0xA9, 0x4D};    // time tracked on tasks beside it
+inline constexpr QColor linkBlue{0x73, 0xBF, 0xFF};         // links in the scratchpad
 
 // The grounds of what Qt draws itself (menus, tool tips, fields), and their
 // text.

@@ -144,7 +144,10 @@ TEST_F(ToolPages, TodayAndStatsHaveAPageAndTodaysVariantIsTheOpenTask) {
     for (const Tab tab : NotchModel::allTabs()) {
         SCOPED_TRACE(NotchModel::tabRaw(tab).toStdString());
         std::unique_ptr<QWidget> page(pages(tab, &parent));
-        EXPECT_EQ(page != nullptr, tab == Tab::today || tab == Tab::stats);
+        // The writing tools' sign and teleprompter need only the store (the
+        // notes need their scratchpad, which this test has none of).
+        EXPECT_EQ(page != nullptr,
+                  tab == Tab::today || tab == Tab::stats || tab == Tab::message || tab == Tab::prompter);
     }
     const NotchTool& today = notchTool(Tab::today);
     ASSERT_TRUE(today.pageVariant);

@@ -1,0 +1,161 @@
+#include "writing/MessageScheduler.h"
+
+#include "model/Store.h"
+#include "platform/Clock.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool isSpaceOrTab(QChar c) {
+    return c == u'\t' || c.category() == QChar::Separator_Space;
+}
+
+// Trimmed of spaces and tabs only: a text of line breaks is not blank.
+QString trimmedOfSpaces(const QString& text) {
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && isSpaceOrTab(text[from]))
+        ++from;
+    while (to > from && isSpaceOrTab(text[to - 1]))
+        --to;
+    return text.mid(from, to - from);
+}
+
+constexpr double leastAlertSeconds = 60;
+
+} // namespace
+
+MessageScheduler::MessageScheduler(Store& store, const Clock& clock, Events events, QObject* parent)
+    : QObject(parent), store_(store), clock_(clock), events_(std::move(events)), last_(shownOf(store)) {
+    hide_.setSingleShot(true);
+    hide_.setTimerType(Qt::PreciseTimer);
+    connect(&hide_, &QTimer::timeout, this, &MessageScheduler::endCountdown);
+    connect(&store_, &Store::settingsChanged, this, &MessageScheduler::published);
+    // The stored values get their countdown once start-up has run its turn.
+    QMetaObject::invokeMethod(
+        this, [this, shown = last_] { apply(shown); }, Qt::QueuedConnection);
+    poll_.setInterval(pollIntervalMs);
+    poll_.setTimerType(Qt::CoarseTimer);
+    connect(&poll_, &QTimer::timeout, this, &MessageScheduler::tick);
+    poll_.start();
+}
+
+MessageScheduler::Shown MessageScheduler::shownOf(const Store& store) {
+    const Preferences s = store.settings();
+    return Shown{s.messageOn, s.messageText, s.messageSeconds};
+}
+
+void MessageScheduler::published() {
+    const Shown shown = shownOf(store_);
+    if (shown == last_)
+        return;
+    last_ = shown;
+    QMetaObject::invokeMethod(
+        this, [this, shown] { apply(shown); }, Qt::QueuedConnection);
+}
+
+void MessageScheduler::apply(const Shown& shown) {
+    cancelCountdown();
+    if (alert_ && shown.text != alert_->text) {
+        // Someone replaced the alert: their text is the message now.
+        alert_.reset();
+        before_.reset();
+    }
+    if (shown.on && !trimmedOfSpaces(shown.text).isEmpty()) {
+        if (shown.seconds > 0) {
+            startCountdown(double(shown.seconds));
+        } else if (alert_) {
+            const double untilDue = clock_.now().msecsTo(alert_->end) / 1000.0;
+            startCountdown(std::max(untilDue, leastAlertSeconds));
+        }
+        return;
+    }
+    if (alert_)
+        restore();
+}
+
+void MessageScheduler::restore() {
+    const std::optional<Before> before = std::exchange(before_, std::nullopt);
+    alert_.reset();
+    if (!before)
+        return;
+    const Preferences s = store_.settings();
+    if (!before->on && s.messageText == before->text)
+        return;
+    store_.updateSettings([&before](Preferences& p) {
+        p.messageText = before->text;
+        p.messageOn = before->on;
+    });
+}
+
+void MessageScheduler::announce(const QString& text, const QDateTime& end) {
+    if (!alert_) {
+        const Preferences s = store_.settings();
+        before_ = Before{s.messageText, s.messageOn};
+    }
+    alert_ = Alert{text, end};
+    store_.updateSettings([&text](Preferences& p) {
+        p.messageText = text;
+        p.messageOn = true;
+    });
+}
+
+void MessageScheduler::tick() {
+    const Preferences s = store_.settings();
+    if (!s.messageEventAlerts || !events_)
+        return;
+    const QDateTime now = clock_.now();
+    const qint64 lead = std::max<qint64>(s.messageEventLead, 1) * 60;
+    const QDateTime horizon = now.addSecs(lead);
+    const std::optional<QList<SignEvent>> found = events_(now, horizon);
+    if (!found)
+        return;
+    QList<SignEvent> events;
+    for (const SignEvent& e : *found)
+        if (!e.allDay && !e.cancelled && e.start > now && e.start <= horizon)
+            events.append(e);
+    std::stable_sort(events.begin(), events.end(),
+                     [](const SignEvent& a, const SignEvent& b) { return a.start < b.start; });
+    const auto next = std::find_if(events.begin(), events.end(),
+                                   [this](const SignEvent& e) { return !announced_.contains(e.key); });
+    if (next == events.end())
+        return;
+    announced_.insert(next->key);
+    const qint64 minutes = std::max<qint64>(qint64(std::ceil(now.msecsTo(next->start) / 60'000.0)), 1);
+    QString title = trimmedOfSpaces(next->title);
+    if (title.isEmpty())
+        title = QStringLiteral("Event");
+    announce(title + QStringLiteral(" in ") + QString::number(minutes) + QStringLiteral(" min"), next->start);
+}
+
+void MessageScheduler::startCountdown(double seconds) {
+    countdown_ = seconds;
+    hide_.start(int(std::min(std::ceil(seconds * 1000.0), double(std::numeric_limits<int>::max()))));
+}
+
+void MessageScheduler::cancelCountdown() {
+    hide_.stop();
+    countdown_.reset();
+}
+
+void MessageScheduler::endCountdown() {
+    if (!countdown_)
+        return;
+    cancelCountdown();
+    store_.updateSettings([](Preferences& p) { p.messageOn = false; });
+}
+
+void MessageScheduler::prepareForQuit() {
+    cancelCountdown();
+    const std::optional<Before> before = std::exchange(before_, std::nullopt);
+    alert_.reset();
+    if (!before)
+        return;
+    store_.updateSettings([&before](Preferences& p) {
+        p.messageText = before->text;
+        p.messageOn = before->on;
+    });
+    last_ = shownOf(store_);
+}

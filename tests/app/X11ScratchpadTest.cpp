@@ -1,0 +1,136 @@
+#include "model/AppData.h"
+#include "model/Json.h"
+#include "support/TempDir.h"
+#include "writing/Rtf.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+// Xlib's macros after every other header.
+#include "support/X11Client.h"
+
+namespace {
+
+// The built program on the fixture's Xvfb (1920 × 1080), with its data in a
+// temporary folder.
+class X11ScratchpadRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        binary = qEnvironmentVariable("TALLYO_BINARY");
+        if (binary.isEmpty())
+            binary = QCoreApplication::applicationDirPath() + QStringLiteral("/../tallyo");
+        if (!hasTestDisplay() || !QFile::exists(binary))
+            GTEST_SKIP() << "needs the built program and the Xvfb of tests/support/xvfb.sh";
+        ASSERT_TRUE(QDir().mkpath(dir.file("run")));
+        QFile::setPermissions(dir.file("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        AppData data;
+        data.settings.onboarded = true;
+        QFile f(dir.file("jorv.json"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(json::encodeDocument(toJson(data)));
+    }
+    void TearDown() override {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished(5000);
+        }
+    }
+
+    void start() {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("JORV_DATA", dir.file("jorv.json"));
+        env.insert("XDG_CONFIG_HOME", dir.file("config"));
+        env.insert("XDG_RUNTIME_DIR", dir.file("run"));
+        env.remove("QT_QPA_PLATFORM");
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(binary, {});
+        ASSERT_TRUE(program.waitForStarted(10000));
+        // Started once its panel is on the screen.
+        ASSERT_TRUE(waitUntil([this] { return panelShown(); }, 20000));
+        waitUntil([] { return false; }, 1500);
+    }
+    bool panelShown() const {
+        X11Client x;
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        bool found = false;
+        const auto pid = static_cast<unsigned long>(program.processId());
+        if (XQueryTree(x.display, x.root, &root, &parent, &children, &count)) {
+            for (unsigned int i = 0; i < count && !found; ++i) {
+                const auto pids = x.longs(children[i], "_NET_WM_PID", XA_CARDINAL);
+                found = !pids.empty() && pids.front() == pid && x.viewable(children[i]);
+            }
+            if (children)
+                XFree(children);
+        }
+        return found;
+    }
+
+    // Opens the panel, goes to the Notes tab and clicks into its text box.
+    void openNotes(X11Client& x) {
+        x.moveTo(960, 10);
+        waitUntil([] { return false; }, 800);
+        x.click(960, 10);
+        waitUntil([] { return false; }, 1200);
+        x.click(960 - 338, 148); // the rail's Notes tool
+        waitUntil([] { return false; }, 1200);
+        x.click(960, 300); // the text box
+        waitUntil([] { return false; }, 500);
+    }
+
+    void typeWords(X11Client& x, const char* words) {
+        for (const char* c = words; *c; ++c)
+            x.type({*c == ' ' ? KeySym(XK_space) : KeySym(XStringToKeysym(std::string(1, *c).c_str()))});
+    }
+
+    void quit() {
+        ::kill(pid_t(program.processId()), SIGTERM);
+        ASSERT_TRUE(program.waitForFinished(20000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    }
+
+    QString note() const {
+        QFile f(dir.file("scratchpad.rtf"));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        const std::optional<rtf::Text> text = rtf::read(f.readAll());
+        return text ? rtf::plainText(*text) : QString();
+    }
+
+    QString binary;
+    TempDir dir;
+    QProcess program;
+};
+
+// Typing right before SIGTERM is in the note's file, and the next start
+// opens with it: what is typed then goes after it.
+TEST_F(X11ScratchpadRun, TextTypedJustBeforeSigtermIsSavedAndReopened) {
+    X11Client x;
+    ASSERT_TRUE(x.display);
+    start();
+    openNotes(x);
+    typeWords(x, "buy oat milk");
+    x.type({XK_Return});
+    typeWords(x, "call mum");
+    quit();
+    EXPECT_EQ(note(), QStringLiteral("buy oat milk\ncall mum"));
+
+    start();
+    openNotes(x);
+    x.type({XK_Control_L, XK_End});
+    typeWords(x, " today");
+    quit();
+    EXPECT_EQ(note(), QStringLiteral("buy oat milk\ncall mum today"));
+}
+
+} // namespace

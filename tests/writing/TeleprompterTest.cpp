@@ -1,0 +1,204 @@
+#include "writing/TeleprompterView.h"
+
+#include "support/FakePasteboard.h"
+#include "support/StoreEnvironment.h"
+#include "support/WidgetTesting.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+struct PrompterFixture : ::testing::Test {
+    StoreEnvironment env;
+    std::unique_ptr<Store> store;
+    FakePasteboard pasteboard;
+    bool pinned = false;
+    bool rolling = false;
+    std::unique_ptr<TeleprompterView> page;
+
+    void open(const std::function<void(Preferences&)>& stored) {
+        store = std::make_unique<Store>(env.services());
+        store->updateSettings(stored);
+        page = std::make_unique<TeleprompterView>(*store, env.clock, pasteboard,
+                                                  TeleprompterView::Notch{
+                                                      .pinned = [this] { return pinned; },
+                                                      .togglePin = [this] { pinned = !pinned; },
+                                                      .setRolling = [this](bool r) { rolling = r; },
+                                                  });
+        page->resize(760, 380);
+        page->show();
+    }
+    // A script of a given measured height, at 30 points and 8 a second.
+    void openScript(double height) {
+        open([](Preferences& p) {
+            p.prompterText = QStringLiteral("A script to read out loud.");
+            p.prompterFontSize = 30;
+            p.prompterSpeed = 8;
+        });
+        page->measured(height);
+    }
+    void frameAfter(double seconds) {
+        env.clock.advance(seconds);
+        page->frame(env.clock.now());
+    }
+};
+
+TEST_F(PrompterFixture, TheTimeLeftCountsDownWithTheFrames) {
+    openScript(830); // end at 800 points: 100 s at 8 a second
+    EXPECT_EQ(page->endOffset(), 800);
+    EXPECT_EQ(page->timeLeft(), QStringLiteral("1m 40s left"));
+    EXPECT_EQ(page->shownTimeLeft(), QStringLiteral("1m 40s left"));
+    page->togglePlay();
+    EXPECT_TRUE(rolling);
+    page->frame(env.clock.now()); // the first frame only sets the time
+    // 50 frames a second for 10 s: 80 points.
+    for (int i = 0; i < 500; ++i)
+        frameAfter(0.02);
+    EXPECT_NEAR(page->offset(), 80, 0.01);
+    EXPECT_EQ(page->timeLeft(), QStringLiteral("1m 30s left"));
+    // At 59.9 seconds left it reads 59.
+    page->scrub(page->offset() - (800 - 59.9 * 8));
+    EXPECT_EQ(page->timeLeft(), QStringLiteral("59s left"));
+    EXPECT_EQ(page->shownTimeLeft(), QStringLiteral("59s left"));
+}
+
+TEST_F(PrompterFixture, AStallAdvancesAsATenthOfASecond) {
+    openScript(830);
+    page->togglePlay();
+    page->frame(env.clock.now());
+    frameAfter(2.0);
+    EXPECT_NEAR(page->offset(), 0.8, 1e-9);
+    // Pausing keeps the last frame: the first frame after it also counts as a tenth.
+    page->togglePlay();
+    frameAfter(5.0);
+    EXPECT_NEAR(page->offset(), 0.8, 1e-9) << "paused";
+    page->togglePlay();
+    frameAfter(30.0);
+    EXPECT_NEAR(page->offset(), 1.6, 1e-9);
+}
+
+TEST_F(PrompterFixture, PlaysToTheEndThenStartsAgainFromTheTop) {
+    openScript(830);
+    page->togglePlay();
+    page->frame(env.clock.now());
+    for (int i = 0; i < 2000; ++i)
+        frameAfter(0.1);
+    EXPECT_EQ(page->offset(), 800);
+    EXPECT_FALSE(page->playing());
+    EXPECT_FALSE(rolling);
+    page->togglePlay();
+    EXPECT_EQ(page->offset(), 0);
+    EXPECT_TRUE(page->playing());
+    frameAfter(0.1);
+    page->backToTop();
+    EXPECT_EQ(page->offset(), 0);
+    EXPECT_TRUE(page->playing()) << "rewinding keeps playing";
+}
+
+TEST_F(PrompterFixture, AScriptShorterThanALineEndsAtOnce) {
+    openScript(24);
+    EXPECT_EQ(page->endOffset(), 0);
+    page->togglePlay();
+    page->frame(env.clock.now());
+    frameAfter(0.016);
+    EXPECT_EQ(page->offset(), 0);
+    EXPECT_FALSE(page->playing());
+}
+
+TEST_F(PrompterFixture, ScrubbingHoldsAtBothEndsAndFollowsTheWheelsUnits) {
+    openScript(830);
+    page->scrub(-300);
+    EXPECT_EQ(page->offset(), 300);
+    page->scrub(-1000);
+    EXPECT_EQ(page->offset(), 800);
+    page->scrub(5000);
+    EXPECT_EQ(page->offset(), 0);
+    EXPECT_EQ(TeleprompterView::wheelDelta(QPoint(0, 1), QPoint(0, 120)), 1) << "precise deltas as given";
+    EXPECT_EQ(TeleprompterView::wheelDelta(QPoint(), QPoint(0, 120)), 12) << "one line is 12 points";
+    EXPECT_EQ(TeleprompterView::wheelDelta(QPoint(), QPoint(0, -240)), -24);
+}
+
+TEST_F(PrompterFixture, TextSizeStepsStayInRangeAndKeepThePlace) {
+    struct Case {
+        double from;
+        double step;
+        double to;
+    };
+    for (const Case c : {Case{70, 4, 72}, Case{72, 4, 72}, Case{18, -4, 16}, Case{16, -4, 16},
+                         Case{100, -4, 72}, Case{10, 4, 16}}) {
+        open([&c](Preferences& p) {
+            p.prompterText = QStringLiteral("Some words");
+            p.prompterFontSize = c.from;
+        });
+        page->stepFontSize(c.step);
+        EXPECT_EQ(store->settings().prompterFontSize, c.to) << c.from << " " << c.step;
+    }
+    openScript(1000);
+    page->scrub(-400);
+    page->stepFontSize(4);
+    page->measured(2000); // laid out again at the new size
+    QCoreApplication::sendPostedEvents();
+    EXPECT_NEAR(page->offset(), 800, 1e-9) << "the same share of the text";
+}
+
+// A stored size or speed that is not a finite, non-negative number is
+// replaced by its default rather than scrolled with.
+TEST_F(PrompterFixture, BrokenStoredSizesAndSpeedsReadAsTheDefaults) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const double bad : {nan, inf, -inf, -3.0}) {
+        open([bad](Preferences& p) {
+            p.prompterText = QStringLiteral("Script");
+            p.prompterFontSize = bad;
+            p.prompterSpeed = bad;
+        });
+        EXPECT_EQ(page->fontSize(), TeleprompterView::defaultFontSize) << bad;
+        EXPECT_EQ(page->speed(), TeleprompterView::defaultSpeed) << bad;
+        page->measured(430);
+        page->togglePlay();
+        page->frame(env.clock.now());
+        frameAfter(0.05);
+        EXPECT_NEAR(page->offset(), 2.0, 1e-9) << bad;
+        EXPECT_TRUE(std::isfinite(page->offset()));
+    }
+}
+
+TEST_F(PrompterFixture, ABlankScriptOpensInTheEditorAndCannotPlay) {
+    open([](Preferences& p) { p.prompterText = QStringLiteral("  \n\t "); });
+    EXPECT_TRUE(page->editing());
+    EXPECT_TRUE(page->isBlank());
+    EXPECT_TRUE(page->shownTimeLeft().isEmpty());
+    page->clearScript();
+    EXPECT_EQ(store->settings().prompterText, QString());
+
+    pasteboard.offerText(QStringLiteral("Pasted lines"));
+    page->scrub(-10);
+    page->pasteScript();
+    EXPECT_EQ(store->settings().prompterText, QStringLiteral("Pasted lines"));
+    EXPECT_EQ(page->offset(), 0);
+}
+
+TEST_F(PrompterFixture, FramesRunOnlyWhilePlayingAndShown) {
+    openScript(830);
+    EXPECT_FALSE(page->editing()) << "a saved script opens in the player";
+    EXPECT_FALSE(page->frameTimerRunning());
+    page->togglePlay();
+    EXPECT_TRUE(page->frameTimerRunning());
+    page->toggleEditing();
+    EXPECT_FALSE(page->playing());
+    EXPECT_FALSE(page->frameTimerRunning());
+    page->togglePlay(); // leaves the editor and plays
+    EXPECT_FALSE(page->editing());
+    EXPECT_TRUE(rolling);
+    page->hide();
+    EXPECT_FALSE(page->playing());
+    EXPECT_FALSE(rolling);
+    EXPECT_FALSE(page->frameTimerRunning());
+}
+
+} // namespace
