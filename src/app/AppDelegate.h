@@ -26,6 +26,10 @@ class Clock;
 class HotKeys;
 class IdleTime;
 class NotchController;
+class OnboardingController;
+class PermissionCenter;
+class PermissionProbes;
+class UpdaterLink;
 class NotchModel;
 struct NotchFeatures;
 struct NotchToolContext;
@@ -60,6 +64,8 @@ public:
         Pasteboard& pasteboard;
         Calendars& calendars;
         DesktopEntries& desktopEntries;
+        // The readings behind the permission registry; the machine's when unset.
+        std::function<std::unique_ptr<PermissionProbes>()> permissionProbes = {};
 
         // The machine's services.
         static Services system();
@@ -119,6 +125,9 @@ public:
     CalendarModel& calendar() const { return *calendar_; }
     // None before start-up.
     UsageTracker* usage() const { return usage_.get(); }
+    PermissionCenter* permissions() const { return permissions_.get(); }
+    // Shows the onboarding on a first run; none before start-up.
+    OnboardingController* onboarding() const { return onboarding_.get(); }
 
 Q_SIGNALS:
     // start() has made every model and written the data file once.
@@ -141,6 +150,9 @@ private:
     // sources point into them.
     std::unique_ptr<NotchFeatures> features_;
     std::unique_ptr<NotchModel> model_;
+    std::unique_ptr<PermissionCenter> permissions_;
+    std::unique_ptr<UpdaterLink> updaterLink_;
+    std::unique_ptr<OnboardingController> onboarding_;
     std::unique_ptr<NotchController> notch_;
     std::unique_ptr<JorvDirector::Host> jorvHost_;
     std::unique_ptr<JorvDirector> jorv_;

@@ -16,6 +16,9 @@
 #include <optional>
 
 class CalendarModel;
+class HotKeys;
+class PermissionCenter;
+class UpdaterControls;
 class ClipboardMonitor;
 class KeepAwake;
 class UsageTracker;
@@ -36,6 +39,10 @@ struct NotchFeatures {
     ClipboardMonitor* clipboard = nullptr;
     CalendarModel* calendar = nullptr;
     UsageTracker* usage = nullptr;
+    // The settings' registry of permissions, hot keys and updater.
+    PermissionCenter* permissions = nullptr;
+    HotKeys* hotKeys = nullptr;
+    UpdaterControls* updater = nullptr;
     // Not built yet, read through their owners once they are: the current
     // lyrics have at least one line; the affirmation shown now and the size
     // of its banner. Unset reads as nothing.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/SettingsLinks.h"
+#include "settings/SettingsRows.h"
 
 #include <QPointer>
 #include <QString>
