@@ -121,8 +121,10 @@ void CategoryEditor::rebuild() {
     // of the list itself makes them anew.
     if (ids != shown_) {
         shown_ = ids;
+        // The row whose button asked for the change is still in its click.
         while (QLayoutItem* item = rows_->takeAt(0)) {
-            delete item->widget();
+            item->widget()->hide();
+            item->widget()->deleteLater();
             delete item;
         }
         for (const QUuid& id : ids)
@@ -142,7 +144,7 @@ int CategoryEditor::rowCount() const {
     return rows_->count();
 }
 
-void CategoryEditor::cycleColor(const QUuid& id) {
+void CategoryEditor::cycleColor(QUuid id) {
     QList<TaskCategory> categories = store_.categories();
     for (TaskCategory& c : categories) {
         if (c.id == id) {
@@ -153,7 +155,7 @@ void CategoryEditor::cycleColor(const QUuid& id) {
     }
 }
 
-void CategoryEditor::rename(const QUuid& id, const QString& name) {
+void CategoryEditor::rename(QUuid id, const QString& name) {
     QList<TaskCategory> categories = store_.categories();
     for (TaskCategory& c : categories) {
         if (c.id == id) {
@@ -164,7 +166,7 @@ void CategoryEditor::rename(const QUuid& id, const QString& name) {
     }
 }
 
-void CategoryEditor::remove(const QUuid& id) {
+void CategoryEditor::remove(QUuid id) {
     QList<TaskCategory> categories = store_.categories();
     categories.removeIf([&](const TaskCategory& c) { return c.id == id; });
     store_.setCategories(std::move(categories));

@@ -16,10 +16,10 @@ class CategoryEditor : public QWidget {
 public:
     explicit CategoryEditor(Store& store, QWidget* parent = nullptr);
 
-    // The actions of the rows, by category id.
-    void cycleColor(const QUuid& id);
-    void rename(const QUuid& id, const QString& name);
-    void remove(const QUuid& id);
+    // The actions of the rows, by category id (a copy: the row may go).
+    void cycleColor(QUuid id);
+    void rename(QUuid id, const QString& name);
+    void remove(QUuid id);
     // Adds the field's text as a category when it is not blank.
     void submit();
 

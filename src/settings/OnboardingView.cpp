@@ -436,10 +436,8 @@ QWidget* OnboardingView::welcomePage() {
         name_ = typed;
         updateFooter();
     });
-    connect(field, &QLineEdit::returnPressed, this, [this] {
-        if (!trimmed(name_).isEmpty())
-            advance();
-    });
+    // Return in the field reaches the card, whose main button it presses
+    // (which does nothing while the name is blank).
     nameField_ = field;
     parts.append(new CapsuleField(field));
     return column(parts, 18);

@@ -289,7 +289,7 @@ QWidget* coatPicker(Store& store, const SettingsLinks& links) {
         if (mascot && *shownCoat != coat) {
             *shownCoat = coat;
             while (QLayoutItem* item = previewLayout->takeAt(0)) {
-                delete item->widget();
+                item->widget()->deleteLater();
                 delete item;
             }
             previewLayout->addWidget(
@@ -419,8 +419,10 @@ QWidget* appLockCard(Store& store, const SettingsLinks& links) {
         if (*shown == locked && listLayout->count() == locked.size())
             return;
         *shown = locked;
+        // The row whose button removed a lock is still in its click.
         while (QLayoutItem* item = listLayout->takeAt(0)) {
-            delete item->widget();
+            item->widget()->hide();
+            item->widget()->deleteLater();
             delete item;
         }
         for (const QString& id : locked) {
