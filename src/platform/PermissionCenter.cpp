@@ -83,7 +83,7 @@ const PermissionInfo& permissionInfo(Permission p) {
           QStringLiteral("#63E6BE"), {QStringLiteral("Anti-theft")}}},
         {Permission::claude,
          {QStringLiteral("Claude Code usage"), QStringLiteral("Claude Code"),
-          QStringLiteral("Plan limits in AI usage, read from your Keychain"), QStringLiteral("sparkles"),
+          QStringLiteral("Plan limits in AI usage, read from your keyring"), QStringLiteral("sparkles"),
           QStringLiteral("#D97757"), {QStringLiteral("AI usage")}}},
     };
     return *table.find(p);

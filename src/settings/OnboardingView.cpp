@@ -32,6 +32,10 @@ QLabel* text(const QString& content, double size, QFont::Weight weight, double o
     QLabel* l = settingsLook::label(content, size, weight, opacity);
     l->setAlignment(centred ? Qt::AlignHCenter | Qt::AlignTop : Qt::AlignLeft | Qt::AlignTop);
     l->setWordWrap(wrap);
+    // A wrapped, centred text takes the page's width, so its lines break
+    // there and not at the label's own guess.
+    if (wrap && centred)
+        l->setFixedWidth(OnboardingView::cardSide - 2 * int(cardPadding));
     return l;
 }
 
@@ -285,6 +289,7 @@ OnboardingView::OnboardingView(Store& store, PermissionCenter& permissions, Sett
     outer->addWidget(pageArea_, 1);
 
     auto* footer = new QHBoxLayout;
+    footer->setSpacing(8);
     dots_ = new StepDots(*this);
     footer->addWidget(dots_, 0, Qt::AlignVCenter);
     footer->addStretch(1);
@@ -422,7 +427,6 @@ QWidget* OnboardingView::welcomePage() {
                                                   "tasks and time.\nNo account, no cloud. Your data stays on your "
                                                   "computer."),
                                    13, QFont::Normal, 0.6, true));
-    greeting->setFixedWidth(cardSide - 2 * int(cardPadding));
     parts.append(greeting);
 
     auto* field = new PlainField(QStringLiteral("What should I call you?"), 17);
@@ -470,7 +474,6 @@ QWidget* OnboardingView::tourPage() {
     parts.append(pageTitle(QStringLiteral("And a lot more up here")));
     QLabel* body =
         pageBody(QStringLiteral("Tracking comes first. Everything else waits in the side rail, one hover away."), true);
-    body->setFixedWidth(cardSide - 2 * int(cardPadding));
     parts.append(body);
     auto* grid = new QWidget;
     auto* layout = new QGridLayout(grid);
@@ -511,7 +514,9 @@ QWidget* OnboardingView::hotKeysPage() {
         layout->addWidget(row);
     }
     return column({pageTitle(QStringLiteral("You never have to open it")),
-                   pageBody(QStringLiteral("These work from any app. Change them any time in Settings."), false), list},
+                   text(QStringLiteral("These work from any app. Change them any time in Settings."), 13.5,
+                        QFont::Normal, 0.6, false, false),
+                   list},
                   16);
 }
 

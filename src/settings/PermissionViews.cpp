@@ -175,11 +175,17 @@ void PermissionEntry::paintEvent(QPaintEvent*) {
         x += forWidth + 4;
         const QFont useFont = Symbols::systemFont(10, QFont::DemiBold);
         p.setFont(useFont);
+        const QFontMetricsF useMetrics(useFont);
         for (const QString& use : info.usedBy) {
-            const double w = QFontMetricsF(useFont).horizontalAdvance(use) + 12;
+            // A narrow card shortens the last capsule that fits rather than
+            // drawing over its edge.
+            const double room = r.width() - 11 - x;
+            if (room < 24)
+                break;
+            const double w = std::min(useMetrics.horizontalAdvance(use) + 12, room);
             paintCapsule(p, QRectF(x, y, w, 17), whiteAt(0.08), Qt::transparent);
             p.setPen(whiteAt(0.7));
-            p.drawText(QRectF(x, y, w, 17), Qt::AlignCenter, use);
+            p.drawText(QRectF(x, y, w, 17), Qt::AlignCenter, useMetrics.elidedText(use, Qt::ElideRight, w - 12));
             x += w + 4;
         }
         return;

@@ -47,14 +47,14 @@ QLabel* explanation(const QString& text, QWidget* parent) {
 }
 
 QWidget* card(const QString& title, const QList<QWidget*>& rows, QWidget* parent) {
-    auto* content = new QWidget;
-    auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // The shared card's ground, with the rows across its whole width.
+    auto* c = new Card(Theme::card, parent);
+    auto* layout = new QVBoxLayout(c);
+    layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(9);
     layout->addWidget(new SectionLabel(title), 0, Qt::AlignLeft);
     for (QWidget* row : rows)
         layout->addWidget(row);
-    auto* c = new Card(12, content, parent);
     c->setAccessibleName(title);
     return c;
 }
@@ -198,6 +198,9 @@ PlainField::PlainField(const QString& prompt, double fontSize, QWidget* parent) 
     palette.setColor(QPalette::PlaceholderText, whiteAt(0.3));
     setPalette(palette);
     setTextMargins(0, 0, 0, 0);
+    // The application's style fills a line edit's panel whatever its palette
+    // says; this rule names only the field (its menu is no line edit).
+    setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0px; }"));
 }
 
 TextFieldRow::TextFieldRow(const QString& label, std::function<QString()> read,

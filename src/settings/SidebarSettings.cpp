@@ -140,9 +140,13 @@ SidebarSettings::SidebarSettings(Store& store, QWidget* parent) : QWidget(parent
     gridLayout->setColumnStretch(1, 1);
     layout->addWidget(grid);
 
+    auto* card = new Card(Theme::card, this);
+    auto* inner = new QVBoxLayout(card);
+    inner->setContentsMargins(12, 12, 12, 12);
+    inner->addWidget(content);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new Card(12, content, this));
+    outer->addWidget(card);
 
     const auto showReset = [this] {
         const Preferences s = store_.settings();

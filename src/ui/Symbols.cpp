@@ -256,6 +256,7 @@ const QHash<QString, QString>& table() {
         {"pin.fill", "push_pin"},
         {"play.fill", "play_arrow"},
         {"plus", "add"},
+        {"power", "power_settings_new"},
         {"powerplug", "power"},
         {"record.circle", "radio_button_checked"},
         {"sparkles", "auto_awesome"},
