@@ -19,9 +19,9 @@
 #include <algorithm>
 
 UpdaterLink::UpdaterLink(Updater& updater, QObject* parent) : UpdaterControls(parent), updater_(updater) {
-    for (auto signal : {&Updater::availableChanged, &Updater::canCheckChanged,
-                        &Updater::automaticallyChecksForUpdatesChanged,
-                        &Updater::automaticallyDownloadsUpdatesChanged})
+    for (auto signal :
+         {&Updater::availableChanged, &Updater::canCheckChanged,
+          &Updater::automaticallyChecksForUpdatesChanged, &Updater::automaticallyDownloadsUpdatesChanged})
         connect(&updater_, signal, this, &UpdaterControls::changed);
 }
 
@@ -84,7 +84,8 @@ SettingsLinks settingsLinks(const NotchToolContext& context, NotchModel* model) 
         };
         if (features->hotKeys) {
             HotKeys* hotKeys = features->hotKeys;
-            links.shortcutRecorder = [store, notch, hotKeys](ShortcutAction action, QWidget* parent) -> QWidget* {
+            links.shortcutRecorder = [store, notch, hotKeys](ShortcutAction action,
+                                                             QWidget* parent) -> QWidget* {
                 return new ShortcutRecorder(*store, *notch, *hotKeys, action, parent);
             };
         }

@@ -19,10 +19,23 @@ const QString locationHint = QStringLiteral("Install and enable GeoClue to share
 const QString sessionBusHint = QStringLiteral("Media players need a desktop session bus.");
 const QString calendarHint = QStringLiteral("Start the desktop's calendar service (Evolution Data Server).");
 
+PermissionStatus deviceStatus(PermissionProbes::Device device, const QString& notAllowedHint,
+                              const PermissionStatus& none) {
+    switch (device) {
+    case PermissionProbes::Device::usable:
+        return PermissionStatus::granted();
+    case PermissionProbes::Device::notAllowed:
+        return PermissionStatus::denied(notAllowedHint);
+    case PermissionProbes::Device::none:
+        break;
+    }
+    return none;
+}
+
 } // namespace
 
 const QList<Permission>& allPermissions() {
-    static const QList<Permission> all{Permission::calendar, Permission::microphone, Permission::camera,
+    static const QList<Permission> all{Permission::calendar, Permission::microphone,    Permission::camera,
                                        Permission::screen,   Permission::accessibility, Permission::media,
                                        Permission::location, Permission::claude};
     return all;
@@ -53,38 +66,61 @@ QString permissionRaw(Permission p) {
 const PermissionInfo& permissionInfo(Permission p) {
     static const QMap<Permission, PermissionInfo> table{
         {Permission::calendar,
-         {QStringLiteral("Calendar"), QStringLiteral("Calendar"), QStringLiteral("Today's meetings beside your tasks"),
-          QStringLiteral("calendar"), QStringLiteral("#FF6B6B"), {QStringLiteral("Today")}}},
+         {QStringLiteral("Calendar"),
+          QStringLiteral("Calendar"),
+          QStringLiteral("Today's meetings beside your tasks"),
+          QStringLiteral("calendar"),
+          QStringLiteral("#FF6B6B"),
+          {QStringLiteral("Today")}}},
         {Permission::microphone,
-         {QStringLiteral("Microphone"), QStringLiteral("Microphone"),
-          QStringLiteral("Your voice in recordings and meeting notes"), QStringLiteral("mic.fill"),
-          QStringLiteral("#FFA94D"), {QStringLiteral("Record"), QStringLiteral("Meetings")}}},
+         {QStringLiteral("Microphone"),
+          QStringLiteral("Microphone"),
+          QStringLiteral("Your voice in recordings and meeting notes"),
+          QStringLiteral("mic.fill"),
+          QStringLiteral("#FFA94D"),
+          {QStringLiteral("Record"), QStringLiteral("Meetings")}}},
         {Permission::camera,
-         {QStringLiteral("Camera"), QStringLiteral("Camera"), QStringLiteral("Your face bubble in screen recordings"),
-          QStringLiteral("video.fill"), QStringLiteral("#51CF66"),
+         {QStringLiteral("Camera"),
+          QStringLiteral("Camera"),
+          QStringLiteral("Your face bubble in screen recordings"),
+          QStringLiteral("video.fill"),
+          QStringLiteral("#51CF66"),
           {QStringLiteral("Record"), QStringLiteral("Anti-theft")}}},
         {Permission::screen,
-         {QStringLiteral("Screen & system audio"), QStringLiteral("Screen & audio"),
+         {QStringLiteral("Screen & system audio"),
+          QStringLiteral("Screen & audio"),
           QStringLiteral("Screen recording and the other side of calls"),
-          QStringLiteral("rectangle.dashed.badge.record"), QStringLiteral("#74C0FC"),
+          QStringLiteral("rectangle.dashed.badge.record"),
+          QStringLiteral("#74C0FC"),
           {QStringLiteral("Record"), QStringLiteral("Meetings")}}},
         {Permission::accessibility,
-         {QStringLiteral("Accessibility"), QStringLiteral("Accessibility"),
+         {QStringLiteral("Accessibility"),
+          QStringLiteral("Accessibility"),
           QStringLiteral("Paste clippings, fill passwords and use brightness keys on monitors"),
-          QStringLiteral("key.fill"), QStringLiteral("#FFD43B"),
+          QStringLiteral("key.fill"),
+          QStringLiteral("#FFD43B"),
           {QStringLiteral("Power tool"), QStringLiteral("Passwords"), QStringLiteral("Brightness keys")}}},
         {Permission::media,
-         {QStringLiteral("Music & Spotify"), QStringLiteral("Music & Spotify"),
-          QStringLiteral("Play, pause and skip from the notch"), QStringLiteral("music.note"),
-          QStringLiteral("#F783AC"), {QStringLiteral("Now playing")}}},
+         {QStringLiteral("Music & Spotify"),
+          QStringLiteral("Music & Spotify"),
+          QStringLiteral("Play, pause and skip from the notch"),
+          QStringLiteral("music.note"),
+          QStringLiteral("#F783AC"),
+          {QStringLiteral("Now playing")}}},
         {Permission::location,
-         {QStringLiteral("Location"), QStringLiteral("Location"),
-          QStringLiteral("Find this computer if it's lost, for Telegram anti-theft"), QStringLiteral("location.fill"),
-          QStringLiteral("#63E6BE"), {QStringLiteral("Anti-theft")}}},
+         {QStringLiteral("Location"),
+          QStringLiteral("Location"),
+          QStringLiteral("Find this computer if it's lost, for Telegram anti-theft"),
+          QStringLiteral("location.fill"),
+          QStringLiteral("#63E6BE"),
+          {QStringLiteral("Anti-theft")}}},
         {Permission::claude,
-         {QStringLiteral("Claude Code usage"), QStringLiteral("Claude Code"),
-          QStringLiteral("Plan limits in AI usage, read from your keyring"), QStringLiteral("sparkles"),
-          QStringLiteral("#D97757"), {QStringLiteral("AI usage")}}},
+         {QStringLiteral("Claude Code usage"),
+          QStringLiteral("Claude Code"),
+          QStringLiteral("Plan limits in AI usage, read from your keyring"),
+          QStringLiteral("sparkles"),
+          QStringLiteral("#D97757"),
+          {QStringLiteral("AI usage")}}},
     };
     return *table.find(p);
 }
@@ -115,7 +151,6 @@ bool PermissionCenter::screenRecordingGranted() const {
 void PermissionCenter::refresh(std::optional<bool> claudeLinked) {
     if (claudeLinked)
         claudeLinked_ = *claudeLinked;
-    using Device = PermissionProbes::Device;
     QMap<Permission, PermissionStatus> table;
 
     switch (calendars_.access()) {
@@ -130,30 +165,10 @@ void PermissionCenter::refresh(std::optional<bool> claudeLinked) {
         break;
     }
 
-    switch (probes_->microphone()) {
-    case Device::usable:
-        table[Permission::microphone] = PermissionStatus::granted();
-        break;
-    case Device::notAllowed:
-        table[Permission::microphone] = PermissionStatus::denied(microphoneHint);
-        break;
-    case Device::none:
-        table[Permission::microphone] = PermissionStatus::denied(noSoundServerHint);
-        break;
-    }
-
-    switch (probes_->camera()) {
-    case Device::usable:
-        table[Permission::camera] = PermissionStatus::granted();
-        break;
-    case Device::notAllowed:
-        table[Permission::camera] = PermissionStatus::denied(cameraHint);
-        break;
-    case Device::none:
-        // No camera: nothing to allow.
-        table[Permission::camera] = PermissionStatus::unavailable();
-        break;
-    }
+    table[Permission::microphone] =
+        deviceStatus(probes_->microphone(), microphoneHint, PermissionStatus::denied(noSoundServerHint));
+    // No camera: nothing to allow.
+    table[Permission::camera] = deviceStatus(probes_->camera(), cameraHint, PermissionStatus::unavailable());
 
     if (screenRecordingGranted())
         table[Permission::screen] = PermissionStatus::granted();
@@ -170,7 +185,8 @@ void PermissionCenter::refresh(std::optional<bool> claudeLinked) {
         probes_->locationService() ? PermissionStatus::granted() : PermissionStatus::denied(locationHint);
 
     if (probes_->claudeInstalled())
-        table[Permission::claude] = claudeLinked_ ? PermissionStatus::granted() : PermissionStatus::notAsked();
+        table[Permission::claude] =
+            claudeLinked_ ? PermissionStatus::granted() : PermissionStatus::notAsked();
     else
         table[Permission::claude] = PermissionStatus::unavailable();
 
@@ -243,7 +259,8 @@ namespace relaunch {
 
 void request() {
     // The executable itself, not a path or a setting put into a command line.
-    pendingRelaunch() = PendingRelaunch{QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1)};
+    pendingRelaunch() =
+        PendingRelaunch{QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1)};
     QCoreApplication::quit();
 }
 

@@ -12,21 +12,10 @@
 
 namespace {
 
-// The spaces and tabs at either end of `text`; line breaks stay.
-QString trimmedBlanks(const QString& text) {
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    const auto blank = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
-    while (start < end && blank(text[start]))
-        ++start;
-    while (end > start && blank(text[end - 1]))
-        --end;
-    return text.mid(start, end - start);
-}
-
 class ColorDot : public PressButton {
 public:
-    ColorDot(std::function<void()> action, QWidget* parent = nullptr) : PressButton(std::move(action), parent) {
+    ColorDot(std::function<void()> action, QWidget* parent = nullptr)
+        : PressButton(std::move(action), parent) {
         setFixedSize(12, 12);
         setToolTip(QStringLiteral("Change colour"));
     }
@@ -52,7 +41,8 @@ private:
 
 class CategoryRow : public QWidget {
 public:
-    CategoryRow(CategoryEditor& editor, const QUuid& id, QWidget* parent = nullptr) : QWidget(parent), id_(id) {
+    CategoryRow(CategoryEditor& editor, const QUuid& id, QWidget* parent = nullptr)
+        : QWidget(parent), id_(id) {
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(8);
@@ -62,7 +52,8 @@ public:
         layout->addWidget(dot_);
         layout->addWidget(name_, 1);
         layout->addWidget(remove_);
-        connect(name_, &QLineEdit::textEdited, this, [&editor, id](const QString& text) { editor.rename(id, text); });
+        connect(name_, &QLineEdit::textEdited, this,
+                [&editor, id](const QString& text) { editor.rename(id, text); });
     }
     void show(const TaskCategory& category) {
         dot_->setColor(colorFromHex(category.colorHex));
@@ -100,7 +91,8 @@ CategoryEditor::CategoryEditor(Store& store, QWidget* parent) : QWidget(parent),
     addLayout->setSpacing(8);
     auto* plus = new QLabel(add);
     plus->setFixedWidth(12);
-    plus->setPixmap(Symbols::pixmap(QStringLiteral("plus"), 10, QFont::Bold, whiteAt(0.4), devicePixelRatioF()));
+    plus->setPixmap(
+        Symbols::pixmap(QStringLiteral("plus"), 10, QFont::Bold, whiteAt(0.4), devicePixelRatioF()));
     plus->setAlignment(Qt::AlignCenter);
     newName_ = new PlainField(QStringLiteral("New category"), 12, add);
     addLayout->addWidget(plus);

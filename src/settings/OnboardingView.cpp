@@ -139,10 +139,12 @@ public:
         layout->addWidget(icon);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
-        texts->addWidget(settingsLook::label(QStringLiteral("Everything stays on this computer"), 12, QFont::DemiBold));
-        QLabel* body = settingsLook::label(QStringLiteral("Recordings, transcripts, passwords and tasks are processed "
-                                                          "on-device. No account, no cloud, no tracking."),
-                                           11, QFont::Normal, 0.55);
+        texts->addWidget(
+            settingsLook::label(QStringLiteral("Everything stays on this computer"), 12, QFont::DemiBold));
+        QLabel* body =
+            settingsLook::label(QStringLiteral("Recordings, transcripts, passwords and tasks are processed "
+                                               "on-device. No account, no cloud, no tracking."),
+                                11, QFont::Normal, 0.55);
         body->setWordWrap(true);
         texts->addWidget(body);
         layout->addLayout(texts, 1);
@@ -152,7 +154,8 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        paintRoundedPanel(p, QRectF(rect()), 14, withOpacity(Theme::mint, 0.08), withOpacity(Theme::mint, 0.22));
+        paintRoundedPanel(p, QRectF(rect()), 14, withOpacity(Theme::mint, 0.08),
+                          withOpacity(Theme::mint, 0.22));
     }
 };
 
@@ -264,19 +267,13 @@ struct HotKeyLine {
 } // namespace
 
 QString OnboardingView::trimmed(const QString& text) {
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    const auto blank = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
-    while (start < end && blank(text[start]))
-        ++start;
-    while (end > start && blank(text[end - 1]))
-        --end;
-    return text.mid(start, end - start);
+    return trimmedBlanks(text);
 }
 
 OnboardingView::OnboardingView(Store& store, PermissionCenter& permissions, SettingsLinks links,
                                std::function<void()> finish, QWidget* parent)
-    : QWidget(parent), store_(store), permissions_(permissions), links_(std::move(links)), finish_(std::move(finish)) {
+    : QWidget(parent), store_(store), permissions_(permissions), links_(std::move(links)),
+      finish_(std::move(finish)) {
     setFixedSize(side, side);
     setAttribute(Qt::WA_TranslucentBackground);
     auto* outer = new QVBoxLayout(this);
@@ -413,8 +410,8 @@ QWidget* OnboardingView::buildPage(int step) {
 QWidget* OnboardingView::welcomePage() {
     QList<QWidget*> parts;
     if (links_.mascot) {
-        QWidget* cat = links_.mascot(MascotLook{QStringLiteral("peeking"), store_.settings().jorvCoat, QPointF(0, 0.5)},
-                                     nullptr);
+        QWidget* cat = links_.mascot(
+            MascotLook{QStringLiteral("peeking"), store_.settings().jorvCoat, QPointF(0, 0.5)}, nullptr);
         cat->setFixedSize(128, 96);
         parts.append(cat);
     }
@@ -423,10 +420,11 @@ QWidget* OnboardingView::welcomePage() {
     greetingLayout->setContentsMargins(0, 0, 0, 0);
     greetingLayout->setSpacing(6);
     greetingLayout->addWidget(text(QStringLiteral("Hi, I'm Jorv."), 28, QFont::Bold, 1.0, true, false));
-    greetingLayout->addWidget(text(QStringLiteral("Welcome to tallyo. I live in your notch and keep an eye on your "
-                                                  "tasks and time.\nNo account, no cloud. Your data stays on your "
-                                                  "computer."),
-                                   13, QFont::Normal, 0.6, true));
+    greetingLayout->addWidget(
+        text(QStringLiteral("Welcome to tallyo. I live in your notch and keep an eye on your "
+                            "tasks and time.\nNo account, no cloud. Your data stays on your "
+                            "computer."),
+             13, QFont::Normal, 0.6, true));
     parts.append(greeting);
 
     auto* field = new PlainField(QStringLiteral("What should I call you?"), 17);
@@ -448,10 +446,11 @@ QWidget* OnboardingView::welcomePage() {
 }
 
 QWidget* OnboardingView::pitchPage() {
-    QLabel* body = pageBody(QStringLiteral("Time trackers fail because you stop opening them. I stay in your notch "
-                                           "with the timer always in view. Hover to see today's tasks, click one to "
-                                           "start tracking."),
-                            true);
+    QLabel* body =
+        pageBody(QStringLiteral("Time trackers fail because you stop opening them. I stay in your notch "
+                                "with the timer always in view. Hover to see today's tasks, click one to "
+                                "start tracking."),
+                 true);
     body->setFixedWidth(400);
     QWidget* tiles = tileRow({{QStringLiteral("checklist"), QStringLiteral("Today list")},
                               {QStringLiteral("play.circle"), QStringLiteral("One-click timers")},
@@ -466,14 +465,15 @@ QWidget* OnboardingView::pitchPage() {
 QWidget* OnboardingView::tourPage() {
     QList<QWidget*> parts;
     if (links_.mascot) {
-        QWidget* cat = links_.mascot(MascotLook{QStringLiteral("walking"), store_.settings().jorvCoat, QPointF()},
-                                     nullptr);
+        QWidget* cat = links_.mascot(
+            MascotLook{QStringLiteral("walking"), store_.settings().jorvCoat, QPointF()}, nullptr);
         cat->setFixedSize(80, 60);
         parts.append(cat);
     }
     parts.append(pageTitle(QStringLiteral("And a lot more up here")));
-    QLabel* body =
-        pageBody(QStringLiteral("Tracking comes first. Everything else waits in the side rail, one hover away."), true);
+    QLabel* body = pageBody(
+        QStringLiteral("Tracking comes first. Everything else waits in the side rail, one hover away."),
+        true);
     parts.append(body);
     auto* grid = new QWidget;
     auto* layout = new QGridLayout(grid);
@@ -481,10 +481,17 @@ QWidget* OnboardingView::tourPage() {
     layout->setHorizontalSpacing(10);
     layout->setVerticalSpacing(10);
     const QList<QList<QPair<QString, QString>>> rows{
-        {{"record.circle", "Recording"}, {"waveform", "Meeting notes"}, {"text.aligncenter", "Teleprompter"},
+        {{"record.circle", "Recording"},
+         {"waveform", "Meeting notes"},
+         {"text.aligncenter", "Teleprompter"},
          {"sparkles", "AI usage"}},
-        {{"bell", "Reminders"}, {"doc.on.clipboard", "Clipboard"}, {"tray.full", "Shelf"}, {"note.text", "Scratchpad"}},
-        {{"lock.fill", "App Lock"}, {"hourglass", "Screen time"}, {"text.bubble", "Notch sign"},
+        {{"bell", "Reminders"},
+         {"doc.on.clipboard", "Clipboard"},
+         {"tray.full", "Shelf"},
+         {"note.text", "Scratchpad"}},
+        {{"lock.fill", "App Lock"},
+         {"hourglass", "Screen time"},
+         {"text.bubble", "Notch sign"},
          {"sun.max", "Keep awake"}},
     };
     for (int r = 0; r < rows.size(); ++r)
@@ -496,9 +503,12 @@ QWidget* OnboardingView::tourPage() {
 
 QWidget* OnboardingView::hotKeysPage() {
     static const HotKeyLine lines[] = {
-        {ShortcutAction::quickTask, "Capture a task"},        {ShortcutAction::toggleTimer, "Start / stop the timer"},
-        {ShortcutAction::record, "Record your screen"},       {ShortcutAction::transcribe, "Transcribe a meeting"},
-        {ShortcutAction::clipboard, "Clipboard history"},     {ShortcutAction::keepAwake, "Keep your computer awake"},
+        {ShortcutAction::quickTask, "Capture a task"},
+        {ShortcutAction::toggleTimer, "Start / stop the timer"},
+        {ShortcutAction::record, "Record your screen"},
+        {ShortcutAction::transcribe, "Transcribe a meeting"},
+        {ShortcutAction::clipboard, "Clipboard history"},
+        {ShortcutAction::keepAwake, "Keep your computer awake"},
     };
     auto* list = new QWidget;
     list->setFixedWidth(340);
@@ -530,9 +540,10 @@ QWidget* OnboardingView::permissionsPage() {
     headLayout->setContentsMargins(0, 0, 0, 0);
     headLayout->setSpacing(6);
     headLayout->addWidget(pageTitle(QStringLiteral("A few permissions")));
-    headLayout->addWidget(text(QStringLiteral("Each one switches on the tools tagged under it. Skip any you don't "
-                                              "need;\nthey're in Settings › Privacy & Security whenever you want them."),
-                               12.5, QFont::Normal, 0.6, true));
+    headLayout->addWidget(
+        text(QStringLiteral("Each one switches on the tools tagged under it. Skip any you don't "
+                            "need;\nthey're in Settings › Privacy & Security whenever you want them."),
+             12.5, QFont::Normal, 0.6, true));
     layout->addWidget(head);
     layout->addWidget(new PermissionGrid(store_, permissions_, links_.toast));
     layout->addWidget(new PrivacyNote);
@@ -563,12 +574,14 @@ QWidget* OnboardingView::dataPage() {
         connect(updater, &UpdaterControls::changed, updates, &ToggleRow::refresh);
         card->add(updates);
     }
-    return column({symbolImage(QStringLiteral("lock.shield"), 44, 1.0, 64), pageTitle(QStringLiteral("Your data stays here")),
-                   pageBody(QStringLiteral("Nothing is uploaded: no account, no cloud, no tracking.\nYour tasks are "
-                                           "one JSON file you can export as JSON or CSV any time."),
-                            true),
-                   card},
-                  16);
+    return column(
+        {symbolImage(QStringLiteral("lock.shield"), 44, 1.0, 64),
+         pageTitle(QStringLiteral("Your data stays here")),
+         pageBody(QStringLiteral("Nothing is uploaded: no account, no cloud, no tracking.\nYour tasks are "
+                                 "one JSON file you can export as JSON or CSV any time."),
+                  true),
+         card},
+        16);
 }
 
 void OnboardingView::paintEvent(QPaintEvent*) {
@@ -639,7 +652,8 @@ private:
 
 } // namespace
 
-OnboardingController::OnboardingController(PermissionCenter& permissions, SettingsLinks links, QObject* parent)
+OnboardingController::OnboardingController(PermissionCenter& permissions, SettingsLinks links,
+                                           QObject* parent)
     : QObject(parent), permissions_(permissions), links_(std::move(links)) {}
 
 OnboardingController::~OnboardingController() {

@@ -22,8 +22,8 @@ class Store;
 class OnboardingView : public QWidget {
     Q_OBJECT
 public:
-    OnboardingView(Store& store, PermissionCenter& permissions, SettingsLinks links, std::function<void()> finish,
-                   QWidget* parent = nullptr);
+    OnboardingView(Store& store, PermissionCenter& permissions, SettingsLinks links,
+                   std::function<void()> finish, QWidget* parent = nullptr);
 
     static constexpr int steps = 6;
     static constexpr int side = 660;

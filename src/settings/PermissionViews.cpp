@@ -68,16 +68,17 @@ void PermissionAction::setStatus(const PermissionStatus& status) {
         break;
     }
     case Kind::notAsked:
-        chip_ = new Chip(permission_ == Permission::claude ? QStringLiteral("Connect") : QStringLiteral("Allow"),
-                         std::nullopt, true, Qt::white, run, this);
+        chip_ =
+            new Chip(permission_ == Permission::claude ? QStringLiteral("Connect") : QStringLiteral("Allow"),
+                     std::nullopt, true, Qt::white, run, this);
         layout_->addWidget(chip_);
         break;
     case Kind::denied:
         // Only the calendar has a place in the desktop's settings; for the
         // others the chip tells what to do.
         if (permission_ == Permission::calendar) {
-            chip_ = new Chip(QStringLiteral("Open Settings"), QStringLiteral("arrow.up.forward"), false, Qt::white,
-                             run, this);
+            chip_ = new Chip(QStringLiteral("Open Settings"), QStringLiteral("arrow.up.forward"), false,
+                             Qt::white, run, this);
             chip_->setToolTip(QStringLiteral("tallyo can't ask again. Set up your calendars in Settings."));
         } else if (!status.text.isEmpty()) {
             chip_ = new Chip(QStringLiteral("How to allow"), std::nullopt, false, Qt::white, run, this);
@@ -99,8 +100,10 @@ void PermissionAction::setStatus(const PermissionStatus& status) {
 
 // ---- entries
 
-PermissionEntry::PermissionEntry(Permission permission, Shape shape, std::function<void()> action, QWidget* parent)
-    : QWidget(parent), permission_(permission), shape_(shape), action_(new PermissionAction(permission, action, this)) {
+PermissionEntry::PermissionEntry(Permission permission, Shape shape, std::function<void()> action,
+                                 QWidget* parent)
+    : QWidget(parent), permission_(permission), shape_(shape),
+      action_(new PermissionAction(permission, action, this)) {
     auto* layout = new QHBoxLayout(this);
     layout->setSpacing(0);
     switch (shape_) {
@@ -161,7 +164,8 @@ void PermissionEntry::paintEvent(QPaintEvent*) {
         const QFont title = Symbols::systemFont(12.5, QFont::DemiBold);
         p.setFont(title);
         p.setPen(Theme::text);
-        const QRectF titleRect(icon.right() + 9, icon.top(), std::max(0.0, actionLeft - 4 - icon.right() - 9), 26);
+        const QRectF titleRect(icon.right() + 9, icon.top(), std::max(0.0, actionLeft - 4 - icon.right() - 9),
+                               26);
         p.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
                    QFontMetricsF(title).elidedText(info.shortTitle, Qt::ElideRight, titleRect.width()));
         // The uses: "For" and one capsule per feature.
@@ -185,7 +189,8 @@ void PermissionEntry::paintEvent(QPaintEvent*) {
             const double w = std::min(useMetrics.horizontalAdvance(use) + 12, room);
             paintCapsule(p, QRectF(x, y, w, 17), whiteAt(0.08), Qt::transparent);
             p.setPen(whiteAt(0.7));
-            p.drawText(QRectF(x, y, w, 17), Qt::AlignCenter, useMetrics.elidedText(use, Qt::ElideRight, w - 12));
+            p.drawText(QRectF(x, y, w, 17), Qt::AlignCenter,
+                       useMetrics.elidedText(use, Qt::ElideRight, w - 12));
             x += w + 4;
         }
         return;
@@ -213,14 +218,14 @@ void PermissionEntry::paintEvent(QPaintEvent*) {
                tm.elidedText(info.title, Qt::ElideRight, textWidth));
     p.setFont(detailFont);
     p.setPen(whiteAt(0.45));
-    p.drawText(QRectF(textLeft, top + tm.height() + 1, textWidth, dm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               dm.elidedText(detail(), Qt::ElideRight, textWidth));
+    p.drawText(QRectF(textLeft, top + tm.height() + 1, textWidth, dm.height()),
+               Qt::AlignLeft | Qt::AlignVCenter, dm.elidedText(detail(), Qt::ElideRight, textWidth));
 }
 
 // ---- views
 
-PermissionView::PermissionView(Store& store, PermissionCenter& center, PermissionEntry::Shape shape, Toast toast,
-                               QWidget* parent)
+PermissionView::PermissionView(Store& store, PermissionCenter& center, PermissionEntry::Shape shape,
+                               Toast toast, QWidget* parent)
     : QWidget(parent), store_(store), center_(center), shape_(shape), toast_(std::move(toast)) {
     timer_.setInterval(refreshMs);
     connect(&timer_, &QTimer::timeout, this, &PermissionView::tick);
@@ -264,9 +269,8 @@ void PermissionView::rebuild() {
         for (const Permission p : shown) {
             auto* e = new PermissionEntry(p, shape_, [this, p] {
                 Store* store = &store_;
-                const std::optional<QString> sentence = center_.request(p, [store] {
-                    store->updateSettings([](Preferences& s) { s.aiClaudeLinked = true; });
-                });
+                const std::optional<QString> sentence = center_.request(
+                    p, [store] { store->updateSettings([](Preferences& s) { s.aiClaudeLinked = true; }); });
                 if (sentence && toast_)
                     toast_(*sentence);
             });
@@ -279,7 +283,8 @@ void PermissionView::rebuild() {
     statusChanged();
 }
 
-PermissionList::PermissionList(Store& store, PermissionCenter& center, bool dense, Toast toast, QWidget* parent)
+PermissionList::PermissionList(Store& store, PermissionCenter& center, bool dense, Toast toast,
+                               QWidget* parent)
     : PermissionView(store, center, dense ? PermissionEntry::Shape::denseRow : PermissionEntry::Shape::row,
                      std::move(toast), parent) {
     auto* layout = new QVBoxLayout(this);
@@ -301,8 +306,8 @@ PermissionList::PermissionList(Store& store, PermissionCenter& center, bool dens
     hint->addWidget(text);
     hint->addSpacing(4);
     hint->addStretch(1);
-    hint->addWidget(new Chip(QStringLiteral("Reopen tallyo"), QStringLiteral("arrow.clockwise"), false, Qt::white,
-                             [] { relaunch::request(); }));
+    hint->addWidget(new Chip(QStringLiteral("Reopen tallyo"), QStringLiteral("arrow.clockwise"), false,
+                             Qt::white, [] { relaunch::request(); }));
     layout->addWidget(reopen_);
     rebuild();
 }

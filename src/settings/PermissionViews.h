@@ -42,7 +42,8 @@ class PermissionEntry : public QWidget {
     Q_OBJECT
 public:
     enum class Shape { row, denseRow, card };
-    PermissionEntry(Permission permission, Shape shape, std::function<void()> action, QWidget* parent = nullptr);
+    PermissionEntry(Permission permission, Shape shape, std::function<void()> action,
+                    QWidget* parent = nullptr);
     Permission permission() const { return permission_; }
     PermissionAction* action() const { return action_; }
     void setStatus(const PermissionStatus& status);
@@ -87,7 +88,6 @@ protected:
     void rebuild();
 
 private:
-
     Store& store_;
     PermissionCenter& center_;
     PermissionEntry::Shape shape_;
@@ -102,7 +102,8 @@ private:
 class PermissionList : public PermissionView {
     Q_OBJECT
 public:
-    PermissionList(Store& store, PermissionCenter& center, bool dense, Toast toast = {}, QWidget* parent = nullptr);
+    PermissionList(Store& store, PermissionCenter& center, bool dense, Toast toast = {},
+                   QWidget* parent = nullptr);
     bool reopenHintShown() const;
 
 protected:

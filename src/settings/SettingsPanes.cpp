@@ -73,8 +73,8 @@ ToggleRow* settingToggle(Store& store, const QString& label, bool Preferences::*
     return row;
 }
 
-MenuRow* settingMenu(Store& store, const QString& label, QList<qint64> options, QString (*optionLabel)(qint64),
-                     qint64 Preferences::*field) {
+MenuRow* settingMenu(Store& store, const QString& label, QList<qint64> options,
+                     QString (*optionLabel)(qint64), qint64 Preferences::*field) {
     auto* row = new MenuRow(
         label, std::move(options), optionLabel, [&store, field] { return store.settings().*field; },
         [&store, field](qint64 value) { store.updateSettings([&](Preferences& s) { s.*field = value; }); });
@@ -101,9 +101,7 @@ QWidget* hbox(const QList<QWidget*>& parts, int spacing = -1, QWidget* stretchAf
 // The small "EXPERIMENTAL" badge beside a feature still taking shape.
 class ExperimentalBadge : public QWidget {
 public:
-    explicit ExperimentalBadge(QWidget* parent = nullptr) : QWidget(parent) {
-        setFixedSize(sizeHint());
-    }
+    explicit ExperimentalBadge(QWidget* parent = nullptr) : QWidget(parent) { setFixedSize(sizeHint()); }
     QSize sizeHint() const override {
         const QFontMetricsF metrics(font());
         return {int(std::ceil(metrics.horizontalAdvance(text()))) + 10, 14};
@@ -135,13 +133,13 @@ QWidget* generalCard(Store& store) {
         QStringLiteral("Your name"), [&store] { return store.settings().userName; },
         [&store](const QString& text) { store.updateSettings([&](Preferences& s) { s.userName = text; }); });
     follow(store, name, &TextFieldRow::refresh);
-    return settingsLook::card(QStringLiteral("General"),
-                              {login,
-                               settingToggle(store, QStringLiteral("Start last task automatically"),
-                                             &Preferences::resumeLastTask),
-                               settingToggle(store, QStringLiteral("Hide tallyo from screen sharing"),
-                                             &Preferences::hideFromCapture),
-                               name});
+    return settingsLook::card(
+        QStringLiteral("General"),
+        {login,
+         settingToggle(store, QStringLiteral("Start last task automatically"), &Preferences::resumeLastTask),
+         settingToggle(store, QStringLiteral("Hide tallyo from screen sharing"),
+                       &Preferences::hideFromCapture),
+         name});
 }
 
 QWidget* displayRow(Store& store) {
@@ -149,11 +147,13 @@ QWidget* displayRow(Store& store) {
         const auto choose = [&store](const QString& choice) {
             store.updateSettings([&](Preferences& s) { s.displayChoice = choice; });
         };
-        m->addAction(QStringLiteral("Built-in display (notch)"), [choose] { choose(QStringLiteral("auto")); });
+        m->addAction(QStringLiteral("Built-in display (notch)"),
+                     [choose] { choose(QStringLiteral("auto")); });
         m->addAction(QStringLiteral("Main display (menu bar)"), [choose] { choose(QStringLiteral("main")); });
     });
     menu->setAccessibleName(QStringLiteral("Show on"));
-    follow(store, menu, [&store, menu] { menu->setValueText(settingsLabels::display(store.settings().displayChoice)); });
+    follow(store, menu,
+           [&store, menu] { menu->setValueText(settingsLabels::display(store.settings().displayChoice)); });
     QWidget* label = settingsLook::label(QStringLiteral("Show on"));
     return hbox({label, menu}, -1, label);
 }
@@ -162,7 +162,8 @@ QWidget* notchCard(Store& store) {
     return settingsLook::card(
         QStringLiteral("Notch"),
         {settingToggle(store, QStringLiteral("Open notch on hover"), &Preferences::hoverToExpand),
-         settingToggle(store, QStringLiteral("Hide tallyo while an app is fullscreen"), &Preferences::hideInFullscreen),
+         settingToggle(store, QStringLiteral("Hide tallyo while an app is fullscreen"),
+                       &Preferences::hideInFullscreen),
          displayRow(store)});
 }
 
@@ -183,8 +184,9 @@ QWidget* experimentalCard(Store& store, const SettingsLinks& links) {
     QWidget* row = hbox({label, badge, toggle}, 6, badge);
     const QString host = links.n2nRelayHost.isEmpty() ? QStringLiteral("ntfy.sh") : links.n2nRelayHost;
     QLabel* text = settingsLook::explanation(
-        QStringLiteral("Chat and send notch messages to friends on tallyo. Invites go as files you send; messages "
-                       "are end-to-end encrypted and relayed by ") +
+        QStringLiteral(
+            "Chat and send notch messages to friends on tallyo. Invites go as files you send; messages "
+            "are end-to-end encrypted and relayed by ") +
         host + QStringLiteral(" for up to 12 hours."));
     return settingsLook::card(QStringLiteral("Experimental"), {row, text});
 }
@@ -198,11 +200,12 @@ QList<QWidget*> trackingCards(Store& store) {
                                         settingsLabels::idle, &Preferences::idleMinutes),
                             settingMenu(store, QStringLiteral("Auto-stop after"), {0, 5, 10, 15, 30, 60},
                                         settingsLabels::autoStop, &Preferences::autoStopMinutes)}),
-        settingsLook::card(QStringLiteral("Focus"),
-                           {settingMenu(store, QStringLiteral("Focus length"), {15, 20, 25, 30, 45, 50, 60, 90},
-                                        settingsLabels::minutes, &Preferences::focusMinutes),
-                            settingMenu(store, QStringLiteral("Break length"), {3, 5, 10, 15, 20},
-                                        settingsLabels::minutes, &Preferences::breakMinutes)}),
+        settingsLook::card(
+            QStringLiteral("Focus"),
+            {settingMenu(store, QStringLiteral("Focus length"), {15, 20, 25, 30, 45, 50, 60, 90},
+                         settingsLabels::minutes, &Preferences::focusMinutes),
+             settingMenu(store, QStringLiteral("Break length"), {3, 5, 10, 15, 20}, settingsLabels::minutes,
+                         &Preferences::breakMinutes)}),
         settingsLook::card(QStringLiteral("Categories"), {new CategoryEditor(store)}),
     };
 }
@@ -303,8 +306,9 @@ QList<QWidget*> appearanceCards(Store& store, const SettingsLinks& links) {
     return {
         settingsLook::card(QStringLiteral("Look"),
                            {settingToggle(store, QStringLiteral("Liquid Glass"), &Preferences::liquidGlass)}),
-        settingsLook::card(QStringLiteral("Jorv"), {settingToggle(store, QStringLiteral("Show Jorv"), &Preferences::showJorv),
-                                                    coatPicker(store, links)}),
+        settingsLook::card(QStringLiteral("Jorv"),
+                           {settingToggle(store, QStringLiteral("Show Jorv"), &Preferences::showJorv),
+                            coatPicker(store, links)}),
     };
 }
 
@@ -344,17 +348,19 @@ QWidget* shortcutsCard(Store& store, const SettingsLinks& links) {
 
 QWidget* passwordsCard(Store& store, const SettingsLinks& links) {
     QList<QWidget*> rows{
-        settingsLook::explanation(QStringLiteral("Logins are sealed with AES-256 in one file on this computer. The key "
-                                                 "lives in your keyring and opens only with your password.")),
+        settingsLook::explanation(
+            QStringLiteral("Logins are sealed with AES-256 in one file on this computer. The key "
+                           "lives in your keyring and opens only with your password.")),
         settingMenu(store, QStringLiteral("Lock after"), {1, 5, 15, 30, 60}, settingsLabels::vaultLock,
                     &Preferences::vaultLockMinutes),
     };
     if (links.vaultUnlocked && links.vaultUnlocked()) {
         auto lock = links.lockVault;
-        auto* chip = new Chip(QStringLiteral("Lock now"), QStringLiteral("lock.fill"), false, Qt::white, [lock] {
-            if (lock)
-                lock();
-        });
+        auto* chip =
+            new Chip(QStringLiteral("Lock now"), QStringLiteral("lock.fill"), false, Qt::white, [lock] {
+                if (lock)
+                    lock();
+            });
         rows.append(hbox({chip}));
     }
     return settingsLook::card(QStringLiteral("Passwords"), rows);
@@ -370,7 +376,8 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QColor color = dimmedWhenDown(settingsLook::menuTint(), isDown());
-        Symbols::draw(p, QRectF(0, (height() - 9) / 2.0, 9, 9), QStringLiteral("lock.fill"), 9, QFont::Bold, color);
+        Symbols::draw(p, QRectF(0, (height() - 9) / 2.0, 9, 9), QStringLiteral("lock.fill"), 9, QFont::Bold,
+                      color);
         p.setFont(font());
         p.setPen(color);
         p.drawText(QRectF(13, 0, width() - 13, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
@@ -386,8 +393,9 @@ QWidget* appLockCard(Store& store, const SettingsLinks& links) {
     auto* menu = new LockMenuLabel([&store, links](QMenu* m) {
         const QList<LockableApp> apps = links.lockableApps ? links.lockableApps() : QList<LockableApp>{};
         for (const LockableApp& app : apps) {
-            const QString title =
-                !app.name.isEmpty() ? app.name : (!app.bundleID.isEmpty() ? app.bundleID : QStringLiteral("App"));
+            const QString title = !app.name.isEmpty()
+                                      ? app.name
+                                      : (!app.bundleID.isEmpty() ? app.bundleID : QStringLiteral("App"));
             const QString id = app.bundleID;
             m->addAction(app.icon, title, [&store, links, id] {
                 if (id.isEmpty())
@@ -409,8 +417,8 @@ QWidget* appLockCard(Store& store, const SettingsLinks& links) {
     });
     menu->setValueText(QStringLiteral("Lock an app"));
 
-    auto* relock = settingMenu(store, QStringLiteral("Relock after"), {1, 5, 15, 60, -1}, settingsLabels::relock,
-                               &Preferences::relockMinutes);
+    auto* relock = settingMenu(store, QStringLiteral("Relock after"), {1, 5, 15, 60, -1},
+                               settingsLabels::relock, &Preferences::relockMinutes);
 
     auto shown = std::make_shared<QStringList>();
     follow(store, list, [&store, links, list, listLayout, relock, shown] {
@@ -445,11 +453,10 @@ QWidget* appLockCard(Store& store, const SettingsLinks& links) {
         list->setVisible(!locked.isEmpty());
     });
 
-    return settingsLook::card(
-        QStringLiteral("App Lock"),
-        {settingsLook::explanation(
-             QStringLiteral("Locked apps hide until you unlock them with your password.")),
-         list, hbox({menu}), relock});
+    return settingsLook::card(QStringLiteral("App Lock"),
+                              {settingsLook::explanation(QStringLiteral(
+                                   "Locked apps hide until you unlock them with your password.")),
+                               list, hbox({menu}), relock});
 }
 
 QList<QWidget*> privacyCards(const SettingsContext& c) {
@@ -461,9 +468,10 @@ QList<QWidget*> privacyCards(const SettingsContext& c) {
 // ---- Telegram
 
 QWidget* telegramCard(const SettingsLinks& links) {
-    QWidget* content = links.telegramSection
-                           ? links.telegramSection(nullptr)
-                           : settingsLook::explanation(QStringLiteral("The Telegram link is not available yet."));
+    QWidget* content =
+        links.telegramSection
+            ? links.telegramSection(nullptr)
+            : settingsLook::explanation(QStringLiteral("The Telegram link is not available yet."));
     return settingsLook::card(QStringLiteral("Telegram"), {content});
 }
 
@@ -471,7 +479,8 @@ QWidget* telegramCard(const SettingsLinks& links) {
 
 QWidget* updatesCard(UpdaterControls& updater, const SettingsLinks& links) {
     auto* checks = new ToggleRow(
-        QStringLiteral("Check for updates automatically"), [&updater] { return updater.automaticallyChecks(); },
+        QStringLiteral("Check for updates automatically"),
+        [&updater] { return updater.automaticallyChecks(); },
         [&updater](bool on) { updater.setAutomaticallyChecks(on); });
     auto collapse = links.collapse;
     const auto check = [&updater, collapse] {
@@ -507,25 +516,25 @@ QWidget* dataCard(Store& store, const SettingsLinks& links) {
             (store.*operation)();
         };
     };
-    auto* exportChip = new Chip(QStringLiteral("Export"), QStringLiteral("square.and.arrow.up"), false, Qt::white,
-                                collapsed(&Store::exportJSON));
-    auto* csvChip =
-        new Chip(QStringLiteral("CSV"), QStringLiteral("tablecells"), false, Qt::white, collapsed(&Store::exportCSV));
-    auto* importChip = new Chip(QStringLiteral("Import"), QStringLiteral("square.and.arrow.down"), false, Qt::white,
-                                collapsed(&Store::importJSON));
+    auto* exportChip = new Chip(QStringLiteral("Export"), QStringLiteral("square.and.arrow.up"), false,
+                                Qt::white, collapsed(&Store::exportJSON));
+    auto* csvChip = new Chip(QStringLiteral("CSV"), QStringLiteral("tablecells"), false, Qt::white,
+                             collapsed(&Store::exportCSV));
+    auto* importChip = new Chip(QStringLiteral("Import"), QStringLiteral("square.and.arrow.down"), false,
+                                Qt::white, collapsed(&Store::importJSON));
     auto reveal = links.revealFile;
-    auto* showChip = new Chip(QStringLiteral("Show file"), QStringLiteral("folder"), false, Qt::white,
-                              [reveal, &store] {
-                                  if (reveal)
-                                      reveal(store.dataFile());
-                              });
-    auto* clearChip =
-        new Chip(QStringLiteral("Clear data"), QStringLiteral("trash"), false, Theme::red, collapsed(&Store::clearAll));
-    return settingsLook::card(
-        QStringLiteral("Data"),
-        {settingsLook::explanation(QStringLiteral("Everything lives in one JSON file on this computer. No account, no "
-                                                  "cloud. Passwords are never included in exports.")),
-         hbox({exportChip, csvChip, importChip}, 6), hbox({showChip, clearChip}, 6)});
+    auto* showChip =
+        new Chip(QStringLiteral("Show file"), QStringLiteral("folder"), false, Qt::white, [reveal, &store] {
+            if (reveal)
+                reveal(store.dataFile());
+        });
+    auto* clearChip = new Chip(QStringLiteral("Clear data"), QStringLiteral("trash"), false, Theme::red,
+                               collapsed(&Store::clearAll));
+    return settingsLook::card(QStringLiteral("Data"),
+                              {settingsLook::explanation(QStringLiteral(
+                                   "Everything lives in one JSON file on this computer. No account, no "
+                                   "cloud. Passwords are never included in exports.")),
+                               hbox({exportChip, csvChip, importChip}, 6), hbox({showChip, clearChip}, 6)});
 }
 
 QList<QWidget*> accountCards(const SettingsContext& c) {

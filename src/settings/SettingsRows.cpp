@@ -24,6 +24,17 @@ QHBoxLayout* rowLayout(QWidget* row) {
 
 } // namespace
 
+QString trimmedBlanks(const QString& text) {
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    const auto blank = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
+    while (start < end && blank(text[start]))
+        ++start;
+    while (end > start && blank(text[end - 1]))
+        --end;
+    return text.mid(start, end - start);
+}
+
 namespace settingsLook {
 
 QColor switchTint() {
@@ -212,7 +223,8 @@ TextFieldRow::TextFieldRow(const QString& label, std::function<QString()> read,
     layout->addWidget(settingsLook::label(label));
     layout->addStretch(1);
     layout->addWidget(field_);
-    connect(field_, &QLineEdit::textEdited, this, [write = std::move(write)](const QString& text) { write(text); });
+    connect(field_, &QLineEdit::textEdited, this,
+            [write = std::move(write)](const QString& text) { write(text); });
     refresh();
 }
 
@@ -223,7 +235,8 @@ void TextFieldRow::refresh() {
         field_->setText(value);
 }
 
-RemoveButton::RemoveButton(std::function<void()> action, QWidget* parent) : PressButton(std::move(action), parent) {
+RemoveButton::RemoveButton(std::function<void()> action, QWidget* parent)
+    : PressButton(std::move(action), parent) {
     setFixedSize(sizeHint());
 }
 

@@ -17,6 +17,10 @@ class QMenu;
 // flexible space, one control on the right. Each row reads its value through
 // `read` whenever refresh() is called and writes through `write` on a change.
 
+// `text` without the spaces and tabs at either end; line breaks stay. The
+// rule of the typed names (categories, the user's).
+QString trimmedBlanks(const QString& text);
+
 namespace settingsLook {
 // The colour of switches that are on and of a menu's current value.
 QColor switchTint();
@@ -126,8 +130,8 @@ public:
 class TextFieldRow : public QWidget {
     Q_OBJECT
 public:
-    TextFieldRow(const QString& label, std::function<QString()> read, std::function<void(const QString&)> write,
-                 QWidget* parent = nullptr);
+    TextFieldRow(const QString& label, std::function<QString()> read,
+                 std::function<void(const QString&)> write, QWidget* parent = nullptr);
     QLineEdit* field() const { return field_; }
 
 public Q_SLOTS:

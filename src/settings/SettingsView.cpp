@@ -15,10 +15,9 @@
 namespace settingsPanes {
 
 const QList<SettingsPane>& all() {
-    static const QList<SettingsPane> panes{SettingsPane::general,    SettingsPane::sidebar,
-                                           SettingsPane::tracking,   SettingsPane::appearance,
-                                           SettingsPane::shortcuts,  SettingsPane::privacy,
-                                           SettingsPane::telegram,   SettingsPane::account};
+    static const QList<SettingsPane> panes{
+        SettingsPane::general,   SettingsPane::sidebar, SettingsPane::tracking, SettingsPane::appearance,
+        SettingsPane::shortcuts, SettingsPane::privacy, SettingsPane::telegram, SettingsPane::account};
     return panes;
 }
 
@@ -157,7 +156,8 @@ protected:
 // ---- page
 
 QString SettingsView::versionText(const std::optional<QJsonObject>& info) {
-    const QJsonValue version = info ? info->value(QStringLiteral("CFBundleShortVersionString")) : QJsonValue();
+    const QJsonValue version =
+        info ? info->value(QStringLiteral("CFBundleShortVersionString")) : QJsonValue();
     return QStringLiteral("tallyo ") + (version.isString() ? version.toString() : QStringLiteral("dev"));
 }
 
@@ -173,7 +173,8 @@ SettingsView::SettingsView(Store& store, PermissionCenter& permissions, Settings
     railLayout->setContentsMargins(0, 0, 0, 0);
     railLayout->setSpacing(2);
     for (const SettingsPane pane : settingsPanes::all()) {
-        auto* button = new PaneButton(pane, [this, pane] { select(pane); }, rail);
+        auto* button = new PaneButton(
+            pane, [this, pane] { select(pane); }, rail);
         buttons_.append(button);
         railLayout->addWidget(button);
     }

@@ -47,7 +47,8 @@ private:
 
 } // namespace
 
-ToolRow::ToolRow(Store& store, const QString& tab, QWidget* parent) : QWidget(parent), store_(store), tab_(tab) {
+ToolRow::ToolRow(Store& store, const QString& tab, QWidget* parent)
+    : QWidget(parent), store_(store), tab_(tab) {
     setFixedHeight(rowHeight);
     setToolTip(tabTable::blurb(tab));
     setAccessibleName(tab);
@@ -95,7 +96,8 @@ void ToolRow::paintEvent(QPaintEvent*) {
     const bool isHidden = hidden();
     const QRectF icon(8, (r.height() - 24) / 2, 24, 24);
     paintRoundedPanel(p, icon, 7, whiteAt(isHidden ? 0.03 : 0.08), Qt::transparent);
-    Symbols::draw(p, icon, tabTable::symbol(tab_, false), 11, QFont::DemiBold, whiteAt(isHidden ? 0.3 : 0.85));
+    Symbols::draw(p, icon, tabTable::symbol(tab_, false), 11, QFont::DemiBold,
+                  whiteAt(isHidden ? 0.3 : 0.85));
     const QFont font = Symbols::systemFont(12, QFont::DemiBold);
     p.setFont(font);
     p.setPen(whiteAt(isHidden ? 0.4 : 0.92));
@@ -117,13 +119,14 @@ SidebarSettings::SidebarSettings(Store& store, QWidget* parent) : QWidget(parent
     headerLayout->setContentsMargins(0, 0, 0, 0);
     headerLayout->addWidget(new SectionLabel(QStringLiteral("Sidebar tools")));
     headerLayout->addStretch(1);
-    reset_ = new TextButton(QStringLiteral("Reset"), [this] { reset(); }, header);
+    reset_ = new TextButton(
+        QStringLiteral("Reset"), [this] { reset(); }, header);
     headerLayout->addWidget(reset_);
     layout->addWidget(header);
 
-    layout->addWidget(settingsLook::explanation(
-        QStringLiteral("Pin the tools you use most to the top. Hidden tools stay out of the sidebar. Their shortcuts "
-                       "still work. Right-click any sidebar icon for the same options.")));
+    layout->addWidget(settingsLook::explanation(QStringLiteral(
+        "Pin the tools you use most to the top. Hidden tools stay out of the sidebar. Their shortcuts "
+        "still work. Right-click any sidebar icon for the same options.")));
 
     auto* grid = new QWidget(content);
     auto* gridLayout = new QGridLayout(grid);

@@ -77,14 +77,16 @@ TEST_F(SettingsPage, TheSettingsTabShowsTheNotchsPane) {
 }
 
 TEST_F(SettingsPage, PinsAndHidingReachTheTabRail) {
-    TabRail rail(*store, model, [] { return false; }, nullptr, &parent);
+    TabRail rail(
+        *store, model, [] { return false; }, nullptr, &parent);
     SidebarSettings sidebar(*store);
     ASSERT_TRUE(railTools(rail).contains("stats"));
 
     widgettest::click(*sidebar.row("stats")->pinButton());
     widgettest::click(*sidebar.row("clipboard")->pinButton());
     ASSERT_FALSE(rail.shownGroups().isEmpty());
-    EXPECT_EQ(rail.shownGroups().first(), QStringList({"stats", "clipboard"})) << "pinned tools come first, in order";
+    EXPECT_EQ(rail.shownGroups().first(), QStringList({"stats", "clipboard"}))
+        << "pinned tools come first, in order";
 
     sidebar.row("disk")->visibility()->click();
     sidebar.row("clipboard")->visibility()->click();

@@ -75,8 +75,9 @@ protected:
             for (unsigned int i = 0; i < count && !found; ++i) {
                 const auto pids = x.longs(children[i], "_NET_WM_PID", XA_CARDINAL);
                 XWindowAttributes a;
-                if (!pids.empty() && pids.front() == pid && XGetWindowAttributes(x.display, children[i], &a) &&
-                    a.map_state == IsViewable && a.width == width && a.height == height)
+                if (!pids.empty() && pids.front() == pid &&
+                    XGetWindowAttributes(x.display, children[i], &a) && a.map_state == IsViewable &&
+                    a.width == width && a.height == height)
                     found = children[i];
             }
             if (children)
@@ -111,7 +112,9 @@ protected:
     }
 
     static int buttonWidth(const QString& title) {
-        return int(std::ceil(QFontMetricsF(Symbols::systemFont(13, QFont::DemiBold)).horizontalAdvance(title))) + 36;
+        return int(std::ceil(
+                   QFontMetricsF(Symbols::systemFont(13, QFont::DemiBold)).horizontalAdvance(title))) +
+               36;
     }
     void clickMain(Window w) const {
         const QPoint o = origin(w);
@@ -142,7 +145,8 @@ protected:
 TEST_F(RunTallyoOnboarding, AFirstRunWalksTheSixPagesAndTheNextStartSkipsThem) {
     start();
     Window w = 0;
-    ASSERT_TRUE(waitUntil([&] { return (w = windowOfSize(side, side)) != 0; }, 20000)) << "the onboarding window";
+    ASSERT_TRUE(waitUntil([&] { return (w = windowOfSize(side, side)) != 0; }, 20000))
+        << "the onboarding window";
 
     // In the middle of the screen.
     XWindowAttributes screen;

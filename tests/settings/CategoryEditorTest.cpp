@@ -8,7 +8,8 @@
 
 namespace {
 
-const QStringList palette{"#4DABF7", "#69DB7C", "#FFA94D", "#F783AC", "#9775FA", "#38D9A9", "#FFD43B", "#FF6B6B"};
+const QStringList palette{"#4DABF7", "#69DB7C", "#FFA94D", "#F783AC",
+                          "#9775FA", "#38D9A9", "#FFD43B", "#FF6B6B"};
 
 QStringList names(const Store& store) {
     QStringList list;
@@ -58,8 +59,11 @@ TEST(CategoryEditor, TheColourButtonCyclesThroughThePalette) {
         const char* from;
         const char* to;
     };
-    const QList<Case> cases{
-        {"#4DABF7", "#69DB7C"}, {"#FF6B6B", "#4DABF7"}, {"#ff6b6b", "#4DABF7"}, {"#123456", "#4DABF7"}, {"", "#4DABF7"}};
+    const QList<Case> cases{{"#4DABF7", "#69DB7C"},
+                            {"#FF6B6B", "#4DABF7"},
+                            {"#ff6b6b", "#4DABF7"},
+                            {"#123456", "#4DABF7"},
+                            {"", "#4DABF7"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.from);
         SettingsHarness h;

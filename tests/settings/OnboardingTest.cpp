@@ -9,30 +9,6 @@
 
 namespace {
 
-class FakeUpdater final : public UpdaterControls {
-public:
-    bool isRunning() const override { return running; }
-    bool automaticallyChecks() const override { return checks; }
-    void setAutomaticallyChecks(bool on) override {
-        checks = on;
-        ++writes;
-        Q_EMIT changed();
-    }
-    bool automaticallyDownloads() const override { return downloads; }
-    void setAutomaticallyDownloads(bool on) override {
-        downloads = on;
-        ++writes;
-        Q_EMIT changed();
-    }
-    std::optional<QString> available() const override { return std::nullopt; }
-    bool canCheck() const override { return true; }
-    void checkForUpdates() override {}
-    bool running = true;
-    bool checks = false;
-    bool downloads = false;
-    int writes = 0;
-};
-
 struct Onboarding {
     SettingsHarness h;
     FakeUpdater updater;
@@ -44,7 +20,9 @@ struct Onboarding {
         links.updater = &updater;
         view = std::make_unique<OnboardingView>(*h.store, *h.permissions, links, [this] { ++finished; });
     }
-    ToggleRow* toggle(const QString& label) const { return SettingsHarness::find<ToggleRow>(*view->page(), label); }
+    ToggleRow* toggle(const QString& label) const {
+        return SettingsHarness::find<ToggleRow>(*view->page(), label);
+    }
 };
 
 TEST(Onboarding, TheNameIsTrimmedAndNeededToLeaveTheFirstPage) {
@@ -117,7 +95,9 @@ TEST(Onboarding, TheHotKeysPageShowsStoredCombinationsOrTheDefaults) {
         s.shortcuts.insert("quickTask", HotKeyCombo{40, HotKeyCombo::control | HotKeyCombo::shift});
     });
     SettingsLinks links = o.h.links();
-    links.keyLabel = [](const HotKeyCombo& c) { return QStringLiteral("%1/%2").arg(c.modifiers).arg(c.keyCode); };
+    links.keyLabel = [](const HotKeyCombo& c) {
+        return QStringLiteral("%1/%2").arg(c.modifiers).arg(c.keyCode);
+    };
     o.view = std::make_unique<OnboardingView>(*o.h.store, *o.h.permissions, links, [] {});
     for (int i = 0; i < 3; ++i)
         o.view->advance();

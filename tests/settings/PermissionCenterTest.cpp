@@ -24,8 +24,8 @@ struct Registry {
     std::unique_ptr<PermissionCenter> center;
 
     void make() {
-        center = std::make_unique<PermissionCenter>(std::make_unique<FakePermissionProbes>(&readings), calendars,
-                                                    defaults);
+        center = std::make_unique<PermissionCenter>(std::make_unique<FakePermissionProbes>(&readings),
+                                                    calendars, defaults);
     }
     Kind kind(Permission p) const { return center->statusOf(p).kind; }
 };
@@ -54,21 +54,22 @@ TEST(PermissionCenter, EachReadingGivesItsStatus) {
         bool hint; // a denied entry says what to do
     };
     const QList<Case> cases{
-        {"no camera", [](Registry& r) { r.readings.camera = Device::none; }, Permission::camera, Kind::unavailable,
-         false},
-        {"camera not openable", [](Registry& r) { r.readings.camera = Device::notAllowed; }, Permission::camera,
-         Kind::denied, true},
-        {"no input source", [](Registry& r) { r.readings.microphone = Device::notAllowed; }, Permission::microphone,
-         Kind::denied, true},
+        {"no camera", [](Registry& r) { r.readings.camera = Device::none; }, Permission::camera,
+         Kind::unavailable, false},
+        {"camera not openable", [](Registry& r) { r.readings.camera = Device::notAllowed; },
+         Permission::camera, Kind::denied, true},
+        {"no input source", [](Registry& r) { r.readings.microphone = Device::notAllowed; },
+         Permission::microphone, Kind::denied, true},
         {"no sound server", [](Registry& r) { r.readings.microphone = Device::none; }, Permission::microphone,
          Kind::denied, true},
-        {"no XTEST", [](Registry& r) { r.readings.keyPosting = false; }, Permission::accessibility, Kind::denied,
-         true},
-        {"no GeoClue", [](Registry& r) { r.readings.locationService = false; }, Permission::location, Kind::denied,
-         true},
-        {"no session bus", [](Registry& r) { r.readings.sessionBus = false; }, Permission::media, Kind::denied, true},
-        {"claude installed, not linked", [](Registry& r) { r.readings.claudeInstalled = true; }, Permission::claude,
-         Kind::notAsked, false},
+        {"no XTEST", [](Registry& r) { r.readings.keyPosting = false; }, Permission::accessibility,
+         Kind::denied, true},
+        {"no GeoClue", [](Registry& r) { r.readings.locationService = false; }, Permission::location,
+         Kind::denied, true},
+        {"no session bus", [](Registry& r) { r.readings.sessionBus = false; }, Permission::media,
+         Kind::denied, true},
+        {"claude installed, not linked", [](Registry& r) { r.readings.claudeInstalled = true; },
+         Permission::claude, Kind::notAsked, false},
         {"calendar store answers", [](Registry& r) { r.calendars.current = Calendars::Access::granted; },
          Permission::calendar, Kind::granted, false},
         {"calendar store silent", [](Registry& r) { r.calendars.current = Calendars::Access::denied; },
@@ -167,8 +168,8 @@ TEST(PermissionCenter, TextsAndLooksOfEveryPermission) {
         EXPECT_FALSE(info.usedBy.isEmpty());
         EXPECT_FALSE(info.purpose.contains(QStringLiteral("Mac"))) << info.purpose.toStdString();
     }
-    EXPECT_EQ(raws, QStringList({"calendar", "microphone", "camera", "screen", "accessibility", "media", "location",
-                                 "claude"}));
+    EXPECT_EQ(raws, QStringList({"calendar", "microphone", "camera", "screen", "accessibility", "media",
+                                 "location", "claude"}));
     EXPECT_EQ(permissionInfo(Permission::screen).shortTitle, "Screen & audio");
     EXPECT_EQ(permissionInfo(Permission::claude).tintHex, "#D97757");
 }

@@ -47,16 +47,23 @@ TEST(PermissionViews, EachStatusHasItsControl) {
         {"granted", [](SettingsHarness&) {}, Permission::microphone, {}, "Allowed"},
         {"not asked", [](SettingsHarness&) {}, Permission::calendar, "Allow", {}},
         {"calendar refused",
-         [](SettingsHarness& h) { h.calendars.current = Calendars::Access::denied; }, Permission::calendar,
-         "Open Settings", {}},
-        {"camera refused", [](SettingsHarness& h) { h.readings.camera = Device::notAllowed; }, Permission::camera,
-         "How to allow", {}},
+         [](SettingsHarness& h) { h.calendars.current = Calendars::Access::denied; },
+         Permission::calendar,
+         "Open Settings",
+         {}},
+        {"camera refused",
+         [](SettingsHarness& h) { h.readings.camera = Device::notAllowed; },
+         Permission::camera,
+         "How to allow",
+         {}},
         {"screen refused after asking",
          [](SettingsHarness& h) {
              h.readings.screenCapture = false;
              h.defaults.setBool(PermissionCenter::askedScreenRecordingKey, true);
          },
-         Permission::screen, {}, {}},
+         Permission::screen,
+         {},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -26,7 +26,8 @@ TEST(SettingsRender, EveryPane) {
         QWidget* detail = view->detail();
         detail->resize(view->width() - 178, detail->sizeHint().height());
         const QImage page = widgettest::render(*view, "settings", "pane-" + settingsPanes::raw(pane));
-        const QImage column = widgettest::render(*detail, "settings", "pane-" + settingsPanes::raw(pane) + "-column");
+        const QImage column =
+            widgettest::render(*detail, "settings", "pane-" + settingsPanes::raw(pane) + "-column");
         EXPECT_FALSE(page.isNull());
         EXPECT_GT(column.height(), 0);
     }

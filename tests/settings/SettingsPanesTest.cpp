@@ -38,8 +38,8 @@ TEST(SettingsFrame, TheRailListsThePanesAndTheDetailShowsTheNotchsPane) {
     QStringList titles;
     for (PaneButton* b : view.paneButtons())
         titles << settingsPanes::title(b->pane());
-    EXPECT_EQ(titles, QStringList({"General", "Sidebar", "Tracking", "Appearance", "Shortcuts", "Privacy & Security",
-                                   "Telegram", "Data & Updates"}));
+    EXPECT_EQ(titles, QStringList({"General", "Sidebar", "Tracking", "Appearance", "Shortcuts",
+                                   "Privacy & Security", "Telegram", "Data & Updates"}));
     EXPECT_EQ(view.pane(), SettingsPane::tracking);
     EXPECT_EQ(cardTitles(*view.detail()), QStringList({"Timer", "Focus", "Categories"}));
     EXPECT_TRUE(view.paneButtons()[2]->selected());
@@ -59,7 +59,8 @@ TEST(SettingsFrame, TheRailListsThePanesAndTheDetailShowsTheNotchsPane) {
 
 TEST(SettingsFrame, TheVersionLineReadsTheInformationFile) {
     EXPECT_EQ(SettingsView::versionText(std::nullopt), "tallyo dev");
-    EXPECT_EQ(SettingsView::versionText(QJsonObject{{"CFBundleShortVersionString", "1.4.2"}}), "tallyo 1.4.2");
+    EXPECT_EQ(SettingsView::versionText(QJsonObject{{"CFBundleShortVersionString", "1.4.2"}}),
+              "tallyo 1.4.2");
     EXPECT_EQ(SettingsView::versionText(QJsonObject{{"CFBundleShortVersionString", 3}}), "tallyo dev");
 }
 
@@ -131,15 +132,45 @@ TEST(SettingsPanes, EachMenuShowsTheStoredValueAndWritesTheChoice) {
         QStringList items;
     };
     const QList<Case> cases{
-        {SettingsPane::tracking, "Ask when idle for", &Preferences::idleMinutes, 7, "7 min", 0, "Never",
+        {SettingsPane::tracking,
+         "Ask when idle for",
+         &Preferences::idleMinutes,
+         7,
+         "7 min",
+         0,
+         "Never",
          {"Never", "2 min", "5 min", "10 min", "15 min", "30 min"}},
-        {SettingsPane::tracking, "Auto-stop after", &Preferences::autoStopMinutes, 0, "Never", 60, "60 min idle",
+        {SettingsPane::tracking,
+         "Auto-stop after",
+         &Preferences::autoStopMinutes,
+         0,
+         "Never",
+         60,
+         "60 min idle",
          {"Never", "5 min idle", "10 min idle", "15 min idle", "30 min idle", "60 min idle"}},
-        {SettingsPane::tracking, "Focus length", &Preferences::focusMinutes, 0, "0 min", 90, "90 min",
+        {SettingsPane::tracking,
+         "Focus length",
+         &Preferences::focusMinutes,
+         0,
+         "0 min",
+         90,
+         "90 min",
          {"15 min", "20 min", "25 min", "30 min", "45 min", "50 min", "60 min", "90 min"}},
-        {SettingsPane::tracking, "Break length", &Preferences::breakMinutes, 5, "5 min", 3, "3 min",
+        {SettingsPane::tracking,
+         "Break length",
+         &Preferences::breakMinutes,
+         5,
+         "5 min",
+         3,
+         "3 min",
          {"3 min", "5 min", "10 min", "15 min", "20 min"}},
-        {SettingsPane::privacy, "Lock after", &Preferences::vaultLockMinutes, 5, "5 min unused", 60, "60 min unused",
+        {SettingsPane::privacy,
+         "Lock after",
+         &Preferences::vaultLockMinutes,
+         5,
+         "5 min unused",
+         60,
+         "60 min unused",
          {"1 min unused", "5 min unused", "15 min unused", "30 min unused", "60 min unused"}},
     };
     for (const Case& c : cases) {
@@ -294,32 +325,6 @@ TEST(SettingsPanes, ResetToDefaultsShowsOnlyWithRecordedShortcuts) {
     EXPECT_TRUE(h.store->settings().shortcuts.isEmpty());
     EXPECT_FALSE(reset->isVisible());
 }
-
-// A fake updater: running or not, with its switches.
-class FakeUpdater final : public UpdaterControls {
-public:
-    bool isRunning() const override { return running; }
-    bool automaticallyChecks() const override { return checks; }
-    void setAutomaticallyChecks(bool on) override {
-        checks = on;
-        Q_EMIT changed();
-    }
-    bool automaticallyDownloads() const override { return downloads; }
-    void setAutomaticallyDownloads(bool on) override {
-        downloads = on;
-        Q_EMIT changed();
-    }
-    std::optional<QString> available() const override { return version; }
-    bool canCheck() const override { return checkable; }
-    void checkForUpdates() override { ++checksStarted; }
-
-    bool running = true;
-    bool checks = false;
-    bool downloads = false;
-    bool checkable = true;
-    std::optional<QString> version;
-    int checksStarted = 0;
-};
 
 TEST(SettingsPanes, TheUpdatesCardOnlyWhileTheUpdaterRuns) {
     SettingsHarness h;

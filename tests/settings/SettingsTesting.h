@@ -10,7 +10,6 @@
 #include "support/StoreEnvironment.h"
 #include "support/WidgetTesting.h"
 
-
 #include <memory>
 
 // How often a signal was sent since it was made.
@@ -21,6 +20,35 @@ struct SignalCount {
     int count() const { return n; }
     QObject context;
     int n = 0;
+};
+
+// An updater whose state the test sets; counts the switches' writes.
+class FakeUpdater final : public UpdaterControls {
+public:
+    bool isRunning() const override { return running; }
+    bool automaticallyChecks() const override { return checks; }
+    void setAutomaticallyChecks(bool on) override {
+        checks = on;
+        ++writes;
+        Q_EMIT changed();
+    }
+    bool automaticallyDownloads() const override { return downloads; }
+    void setAutomaticallyDownloads(bool on) override {
+        downloads = on;
+        ++writes;
+        Q_EMIT changed();
+    }
+    std::optional<QString> available() const override { return version; }
+    bool canCheck() const override { return checkable; }
+    void checkForUpdates() override { ++checksStarted; }
+
+    bool running = true;
+    bool checks = false;
+    bool downloads = false;
+    bool checkable = true;
+    std::optional<QString> version;
+    int writes = 0;
+    int checksStarted = 0;
 };
 
 // A store on a temporary file, a permission registry on fakes, and a

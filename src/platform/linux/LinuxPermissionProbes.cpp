@@ -126,10 +126,9 @@ public:
         QDBusConnection bus = QDBusConnection::systemBus();
         if (!bus.isConnected())
             return false;
-        QDBusMessage ping = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.GeoClue2"),
-                                                           QStringLiteral("/org/freedesktop/GeoClue2/Manager"),
-                                                           QStringLiteral("org.freedesktop.DBus.Peer"),
-                                                           QStringLiteral("Ping"));
+        QDBusMessage ping = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.GeoClue2"), QStringLiteral("/org/freedesktop/GeoClue2/Manager"),
+            QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"));
         return bus.call(ping, QDBus::Block, 1000).type() == QDBusMessage::ReplyMessage;
     }
 
