@@ -111,20 +111,37 @@ protected:
 // The capsule of glass behind the name field.
 class CapsuleField : public QWidget {
 public:
-    explicit CapsuleField(PlainField* field) {
+    explicit CapsuleField(PlainField* field) : field_(field) {
         setFixedSize(280, 44);
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(16, 0, 16, 0);
         field->setParent(this);
         layout->addWidget(field);
+        connect(field, &QLineEdit::textChanged, this, [this] { update(); });
+        field->installEventFilter(this);
     }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+            update();
+        return QWidget::eventFilter(watched, event);
+    }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         paintGlass(p, QRectF(rect()), height() / 2.0);
+        // A centred field hides its prompt while it has the focus; the
+        // prompt stays until the first letter.
+        if (field_->hasFocus() && field_->text().isEmpty()) {
+            p.setFont(field_->font());
+            p.setPen(whiteAt(0.35));
+            p.drawText(QRectF(rect()), Qt::AlignCenter, field_->placeholderText());
+        }
     }
+
+private:
+    PlainField* field_;
 };
 
 class PrivacyNote : public QWidget {
@@ -276,6 +293,9 @@ OnboardingView::OnboardingView(Store& store, PermissionCenter& permissions, Sett
       finish_(std::move(finish)) {
     setFixedSize(side, side);
     setAttribute(Qt::WA_TranslucentBackground);
+    // Return presses the main button on every page, so the card keeps the
+    // keyboard when a page has no field.
+    setFocusPolicy(Qt::StrongFocus);
     auto* outer = new QVBoxLayout(this);
     const int inset = (side - cardSide) / 2 + int(cardPadding);
     outer->setContentsMargins(inset, inset, inset, inset);
@@ -379,8 +399,12 @@ void OnboardingView::showPage(bool forwards) {
         page->show();
         transitions::arrive(page, ViewTransition::slide(forwards ? Qt::RightEdge : Qt::LeftEdge));
     }
-    if (nameField_ && isVisible())
-        nameField_->setFocus();
+    if (isVisible()) {
+        if (nameField_)
+            nameField_->setFocus();
+        else
+            setFocus();
+    }
 }
 
 void OnboardingView::updateFooter() {

@@ -69,6 +69,25 @@ TEST(Onboarding, AnEarlierNameComesBackAndBackThenContinueReplacesIt) {
     EXPECT_EQ(o.h.store->settings().userName, "Grace");
 }
 
+TEST(Onboarding, ReturnPressesTheMainButtonOnEveryPage) {
+    Onboarding o;
+    o.make();
+    o.view->show();
+    o.view->activateWindow();
+    widgettest::spinUntil([&] { return o.view->nameField()->hasFocus(); }, 1000);
+    ASSERT_TRUE(o.view->nameField()->hasFocus()) << "the name field takes the keyboard";
+    widgettest::type(o.view->nameField(), QStringLiteral("ada"));
+    for (int step = 1; step < OnboardingView::steps; ++step) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_TRUE(focused);
+        widgettest::key(focused, Qt::Key_Return);
+        EXPECT_EQ(o.view->step(), step);
+    }
+    widgettest::key(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(o.finished, 1);
+    EXPECT_EQ(o.h.store->settings().userName, "ada");
+}
+
 TEST(Onboarding, TheStepIndicatorAndTheMainButtonFollowTheStep) {
     Onboarding o;
     o.h.store->updateSettings([](Preferences& s) { s.userName = "Ada"; });
