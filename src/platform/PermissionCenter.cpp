@@ -4,6 +4,7 @@
 #include "platform/UserDefaults.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QProcess>
 
 namespace {
@@ -135,6 +136,13 @@ PermissionCenter::PermissionCenter(std::unique_ptr<PermissionProbes> probes, Cal
     : QObject(parent), probes_(std::move(probes)), calendars_(calendars), defaults_(defaults) {
     // The calendar store answers a probe later; its answer is a change.
     connect(&calendars_, &Calendars::probed, this, [this] { refresh(); });
+    // What changed in the desktop's settings meanwhile shows when the user
+    // comes back.
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                refresh();
+        });
     refresh();
 }
 
