@@ -5,6 +5,7 @@
 #include "model/Store.h"
 #include "platform/FirstFrame.h"
 #include "platform/LoginItem.h"
+#include "platform/PermissionCenter.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -94,5 +95,9 @@ int launchApplication(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     startupMark("main");
-    return launchApplication(argc, argv);
+    const int status = launchApplication(argc, argv);
+    // A restart asked for in the run starts the next copy only now, once this
+    // one has let go of its data file.
+    relaunch::runPending();
+    return status;
 }

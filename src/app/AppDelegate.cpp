@@ -12,12 +12,14 @@
 #include "app/NotchTool.h"
 #include "app/Power.h"
 #include "app/SettingsWatch.h"
+#include "app/SettingsWiring.h"
 #include "app/Updater.h"
 #include "platform/Calendars.h"
 #include "platform/Clock.h"
 #include "platform/DesktopEntries.h"
 #include "platform/IdleTime.h"
 #include "platform/Pasteboard.h"
+#include "platform/PermissionCenter.h"
 #include "platform/Power.h"
 #include "platform/Screens.h"
 #include "platform/UserDefaults.h"
@@ -27,6 +29,7 @@
 #include "services/HotKeys.h"
 #include "services/KeepAwakeControl.h"
 #include "services/UsageTracker.h"
+#include "settings/OnboardingView.h"
 #include "ui/EditKeys.h"
 #include "writing/MessageScheduler.h"
 #include "writing/Scratchpad.h"
@@ -95,7 +98,9 @@ AppDelegate::AppDelegate(Services services, QObject* parent)
       lastActivityTick_(services_.clock.now()) {}
 
 AppDelegate::~AppDelegate() {
-    // The controller's panel hosts views of the model: it goes first.
+    // The onboarding window and the controller's panel host views of the
+    // models: they go first.
+    onboarding_.reset();
     notch_.reset();
 }
 
@@ -159,6 +164,13 @@ void AppDelegate::start() {
     features_->usage = usage_.get();
     features_->scratchpad = scratchpad_.get();
     features_->pasteboard = &services_.pasteboard;
+    permissions_ = std::make_unique<PermissionCenter>(
+        services_.permissionProbes ? services_.permissionProbes() : PermissionProbes::system(), services_.calendars,
+        services_.defaults);
+    updaterLink_ = std::make_unique<UpdaterLink>(services_.updater);
+    features_->permissions = permissions_.get();
+    features_->hotKeys = &services_.hotKeys;
+    features_->updater = updaterLink_.get();
     model_ = std::make_unique<NotchModel>(*store_, firstScreenMetrics(services_.screens), services_.clock,
                                           notchSources(tools()));
 
@@ -267,7 +279,19 @@ void AppDelegate::start() {
         *store_, [](const Preferences& p) { return p.hideFromCapture; }, SettingsWatch::First::delivered,
         this, [&privacy](bool hidden) { privacy.apply(hidden); });
 
-    // Not built yet: onboarding on the first run.
+    // The first run introduces the program; the panel opens after the
+    // window has faded.
+    onboarding_ = std::make_unique<OnboardingController>(*permissions_, settingsLinks(tools(), model_.get()));
+    if (!store_->settings().onboarded) {
+        onboarding_->show(*store_, [self] {
+            if (!self)
+                return;
+            QTimer::singleShot(350, self.data(), [self] {
+                if (self)
+                    self->model_->expand();
+            });
+        });
+    }
 
     // Files opened while starting.
     const QList<QUrl> files = std::exchange(pendingFiles_, {});

@@ -28,6 +28,10 @@ class MessageScheduler;
 class Scratchpad;
 class IdleTime;
 class NotchController;
+class OnboardingController;
+class PermissionCenter;
+class PermissionProbes;
+class UpdaterLink;
 class NotchModel;
 struct NotchFeatures;
 struct NotchToolContext;
@@ -62,6 +66,8 @@ public:
         Pasteboard& pasteboard;
         Calendars& calendars;
         DesktopEntries& desktopEntries;
+        // The readings behind the permission registry; the machine's when unset.
+        std::function<std::unique_ptr<PermissionProbes>()> permissionProbes = {};
 
         // The machine's services.
         static Services system();
@@ -123,6 +129,9 @@ public:
     UsageTracker* usage() const { return usage_.get(); }
     Scratchpad* scratchpad() const { return scratchpad_.get(); }
     MessageScheduler* messages() const { return messages_.get(); }
+    PermissionCenter* permissions() const { return permissions_.get(); }
+    // Shows the onboarding on a first run; none before start-up.
+    OnboardingController* onboarding() const { return onboarding_.get(); }
 
 Q_SIGNALS:
     // start() has made every model and written the data file once.
@@ -147,6 +156,9 @@ private:
     // sources point into them.
     std::unique_ptr<NotchFeatures> features_;
     std::unique_ptr<NotchModel> model_;
+    std::unique_ptr<PermissionCenter> permissions_;
+    std::unique_ptr<UpdaterLink> updaterLink_;
+    std::unique_ptr<OnboardingController> onboarding_;
     std::unique_ptr<NotchController> notch_;
     std::unique_ptr<JorvDirector::Host> jorvHost_;
     std::unique_ptr<JorvDirector> jorv_;

@@ -16,6 +16,9 @@
 #include <optional>
 
 class CalendarModel;
+class HotKeys;
+class PermissionCenter;
+class UpdaterControls;
 class ClipboardMonitor;
 class KeepAwake;
 class Pasteboard;
@@ -41,6 +44,10 @@ struct NotchFeatures {
     // The writing tools: the note, and the clipboard the teleprompter pastes from.
     Scratchpad* scratchpad = nullptr;
     Pasteboard* pasteboard = nullptr;
+    // The settings' registry of permissions, hot keys and updater.
+    PermissionCenter* permissions = nullptr;
+    HotKeys* hotKeys = nullptr;
+    UpdaterControls* updater = nullptr;
     // Not built yet, read through their owners once they are: the current
     // lyrics have at least one line; the affirmation shown now and the size
     // of its banner. Unset reads as nothing.

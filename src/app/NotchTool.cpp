@@ -1,6 +1,7 @@
 #include "app/NotchTool.h"
 
 #include "app/NotchFeatures.h"
+#include "app/SettingsWiring.h"
 #include "mascot/JorvSprite.h"
 #include "model/Store.h"
 #include "platform/Battery.h"
@@ -12,6 +13,7 @@
 #include "services/KeepAwakeControl.h"
 #include "services/StatsView.h"
 #include "services/UsageView.h"
+#include "settings/SettingsView.h"
 #include "tasks/TaskDetailView.h"
 #include "tasks/TodayView.h"
 #include "ui/Colors.h"
@@ -536,7 +538,13 @@ QList<NotchTool> makeTools() {
         return model.prompterPinned() || model.prompterRolling();
     };
 
-    entry(Tab::settings).keepsItsTab = true;
+    NotchTool& settings = entry(Tab::settings);
+    settings.keepsItsTab = true;
+    settings.page = [](const NotchToolContext& c, NotchModel& model, QWidget* parent) -> QWidget* {
+        if (!c.features.permissions)
+            return nullptr;
+        return new SettingsView(c.store, *c.features.permissions, settingsLinks(c, &model), parent);
+    };
 
     // Beside the notch without a tab of their own.
     NotchTool& keepAwake = add(std::nullopt);

@@ -565,12 +565,17 @@ ToggleSwitch::ToggleSwitch(QWidget* parent) : QAbstractButton(parent) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+void ToggleSwitch::setTint(const QColor& tint) {
+    tint_ = tint;
+    update();
+}
+
 void ToggleSwitch::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const auto& style = Theme::toggleSwitch;
     const QRectF track(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
-    paintCapsule(p, track, dimmedWhenDown(isChecked() ? Theme::accent : whiteAt(style.offOpacity), isDown()),
+    paintCapsule(p, track, dimmedWhenDown(isChecked() ? tint_ : whiteAt(style.offOpacity), isDown()),
                  Qt::transparent);
     const double knob = track.height() - 2 * style.knobInset;
     const double x = isChecked() ? track.right() - style.knobInset - knob : track.left() + style.knobInset;

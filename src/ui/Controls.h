@@ -271,9 +271,15 @@ public:
     explicit ToggleSwitch(QWidget* parent = nullptr);
     QSize sizeHint() const override { return {Theme::toggleSwitch.width, Theme::toggleSwitch.height}; }
     QSize minimumSizeHint() const override { return sizeHint(); }
+    // The track's colour while on (the accent unless set).
+    QColor tint() const { return tint_; }
+    void setTint(const QColor& tint);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor tint_ = Theme::accent;
 };
 
 // The colours of an accent pill: its content, its fill at rest and hovered,

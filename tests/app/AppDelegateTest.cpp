@@ -228,6 +228,8 @@ TEST_F(AppDelegateTest, NoHotKeyIsLiveWhileACombinationIsRecorded) {
 
 TEST_F(AppDelegateTest, TheClipboardHotKeyTogglesTheClipboardTab) {
     delegate->start();
+    // The first run's onboarding window takes the focus first.
+    QCoreApplication::processEvents();
     pressHotKey(9, 768);
     EXPECT_TRUE(model().expanded());
     EXPECT_EQ(model().tab(), Tab::clipboard);
@@ -333,6 +335,8 @@ TEST_F(AppDelegateTest, TheTimerHotKeyStartsAndStopsTrackingWithAToast) {
 
 TEST_F(AppDelegateTest, ThePasswordsHotKeyOpensThePasswordsTab) {
     delegate->start();
+    // The first run's onboarding window takes the focus first.
+    QCoreApplication::processEvents();
     pressHotKey(35, 6144);
     EXPECT_TRUE(model().expanded());
     EXPECT_EQ(model().tab(), Tab::passwords);

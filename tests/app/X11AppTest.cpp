@@ -54,6 +54,12 @@ protected:
     }
 
     void launch() {
+        // A later run: a first run's onboarding window would cover the desktop.
+        {
+            Store earlier(h.services());
+            earlier.updateSettings([](Preferences& s) { s.onboarded = true; });
+            earlier.saveNow();
+        }
         Store::Services store = h.services();
         store.shortcutLabel = &HotKeys::label;
         delegate = std::make_unique<AppDelegate>(AppDelegate::Services{

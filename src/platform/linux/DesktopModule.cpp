@@ -31,7 +31,7 @@ QLibrary* load() {
         delete library;
     }
     std::fprintf(stderr, "tallyo: the desktop services library could not be loaded; calendars, keyring, "
-                         "sounds and the file index are off\n%s",
+                         "sounds, the file index and the microphone are off\n%s",
                  qPrintable(errors));
     return nullptr;
 }
@@ -122,6 +122,13 @@ std::unique_ptr<FileIndex> makeFileIndex() {
     if (auto make = reinterpret_cast<Make>(resolve("tallyo_desktop_file_index")))
         return std::unique_ptr<FileIndex>(make());
     return std::make_unique<UnavailableFileIndex>();
+}
+
+PermissionProbes::Device microphone(std::chrono::milliseconds timeout) {
+    using Read = int (*)(qint64);
+    if (auto read = reinterpret_cast<Read>(resolve("tallyo_desktop_microphone")))
+        return PermissionProbes::Device(read(qint64(timeout.count())));
+    return PermissionProbes::Device::none;
 }
 
 } // namespace desktop_module

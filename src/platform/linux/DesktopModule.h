@@ -3,12 +3,13 @@
 #include "platform/Calendars.h"
 #include "platform/FileIndex.h"
 #include "platform/Keychain.h"
+#include "platform/PermissionCenter.h"
 #include "platform/Sounds.h"
 
 #include <chrono>
 #include <memory>
 
-// The calendar store, the keyring, the sound theme and the file index are reached through
+// The calendar store, the keyring, the sound theme, the file index and the sound server are reached through
 // libraries that cost a tenth of the start-up to load, so they live in a
 // library of their own ("libtallyo_desktop.so", beside the program) that is
 // loaded when one of them is first used. Without it each service fails as an
@@ -19,5 +20,7 @@ std::unique_ptr<Calendars> makeCalendars(std::chrono::milliseconds deadline);
 std::unique_ptr<KeychainBackend> makeKeychain(std::chrono::milliseconds deadline);
 std::unique_ptr<Sounds> makeSounds();
 std::unique_ptr<FileIndex> makeFileIndex();
+// Whether the sound server has an input, waiting at most `timeout`.
+PermissionProbes::Device microphone(std::chrono::milliseconds timeout);
 
 } // namespace desktop_module

@@ -1,0 +1,735 @@
+#include "settings/OnboardingView.h"
+
+#include "model/Store.h"
+#include "platform/PermissionCenter.h"
+#include "settings/PermissionViews.h"
+#include "settings/SettingsRows.h"
+#include "ui/Shadow.h"
+#include "ui/Symbols.h"
+#include "ui/Transition.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <cmath>
+
+namespace {
+
+constexpr double cardRadius = 32;
+constexpr double cardPadding = 30;
+
+QLabel* text(const QString& content, double size, QFont::Weight weight, double opacity, bool centred,
+             bool wrap = true) {
+    QLabel* l = settingsLook::label(content, size, weight, opacity);
+    l->setAlignment(centred ? Qt::AlignHCenter | Qt::AlignTop : Qt::AlignLeft | Qt::AlignTop);
+    l->setWordWrap(wrap);
+    // A wrapped, centred text takes the page's width, so its lines break
+    // there and not at the label's own guess.
+    if (wrap && centred)
+        l->setFixedWidth(OnboardingView::cardSide - 2 * int(cardPadding));
+    return l;
+}
+
+QLabel* pageTitle(const QString& content) {
+    return text(content, 24, QFont::Bold, 1.0, true, false);
+}
+
+QLabel* pageBody(const QString& content, bool centred) {
+    return text(content, 13.5, QFont::Normal, 0.6, centred);
+}
+
+QLabel* symbolImage(const QString& name, double size, double opacity, int height) {
+    auto* l = new QLabel;
+    l->setPixmap(Symbols::pixmap(name, size, QFont::Light, whiteAt(opacity), qApp->devicePixelRatio()));
+    l->setAlignment(Qt::AlignCenter);
+    l->setFixedHeight(height);
+    return l;
+}
+
+// The untinted glass of the tiles, rows and the name field.
+void paintGlass(QPainter& p, const QRectF& r, double radius) {
+    paintRoundedPanel(p, r, radius, whiteAt(0.07), whiteAt(0.08));
+}
+
+class FeatureTile : public QWidget {
+public:
+    FeatureTile(const QString& symbol, const QString& caption) : symbol_(symbol), caption_(caption) {
+        setFixedSize(100, 64);
+        setAccessibleName(caption);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        paintGlass(p, QRectF(rect()), 16);
+        const QFont font = Symbols::systemFont(11, QFont::Medium);
+        const double captionHeight = QFontMetricsF(font).height();
+        const double top = (height() - (17 + 6 + captionHeight)) / 2;
+        Symbols::draw(p, QRectF(0, top, width(), 17), symbol_, 17, QFont::Normal, Theme::text);
+        p.setFont(font);
+        p.setPen(whiteAt(0.6));
+        p.drawText(QRectF(2, top + 17 + 6, width() - 4, captionHeight), Qt::AlignCenter, caption_);
+    }
+
+private:
+    QString symbol_;
+    QString caption_;
+};
+
+class HotKeyRow : public QWidget {
+public:
+    HotKeyRow(const QString& label, const QString& keys) {
+        setFixedHeight(36);
+        setAccessibleName(label);
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(14, 0, 14, 0);
+        layout->addWidget(settingsLook::label(label, 13.5));
+        layout->addStretch(1);
+        cap_ = new KeyCap(keys, this);
+        layout->addWidget(cap_);
+    }
+    KeyCap* cap_;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        paintGlass(p, QRectF(rect()), 12);
+    }
+};
+
+// The capsule of glass behind the name field.
+class CapsuleField : public QWidget {
+public:
+    explicit CapsuleField(PlainField* field) : field_(field) {
+        setFixedSize(280, 44);
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(16, 0, 16, 0);
+        field->setParent(this);
+        layout->addWidget(field);
+        connect(field, &QLineEdit::textChanged, this, [this] { update(); });
+        field->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+            update();
+        return QWidget::eventFilter(watched, event);
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        paintGlass(p, QRectF(rect()), height() / 2.0);
+        // A centred field hides its prompt while it has the focus; the
+        // prompt stays until the first letter.
+        if (field_->hasFocus() && field_->text().isEmpty()) {
+            p.setFont(field_->font());
+            p.setPen(whiteAt(0.35));
+            p.drawText(QRectF(rect()), Qt::AlignCenter, field_->placeholderText());
+        }
+    }
+
+private:
+    PlainField* field_;
+};
+
+class PrivacyNote : public QWidget {
+public:
+    PrivacyNote() {
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(12, 9, 12, 9);
+        layout->setSpacing(10);
+        auto* icon = new QLabel;
+        icon->setPixmap(Symbols::pixmap(QStringLiteral("lock.shield.fill"), 15, QFont::Normal, Theme::mint,
+                                        qApp->devicePixelRatio()));
+        layout->addWidget(icon);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(1);
+        texts->addWidget(
+            settingsLook::label(QStringLiteral("Everything stays on this computer"), 12, QFont::DemiBold));
+        QLabel* body =
+            settingsLook::label(QStringLiteral("Recordings, transcripts, passwords and tasks are processed "
+                                               "on-device. No account, no cloud, no tracking."),
+                                11, QFont::Normal, 0.55);
+        body->setWordWrap(true);
+        texts->addWidget(body);
+        layout->addLayout(texts, 1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        paintRoundedPanel(p, QRectF(rect()), 14, withOpacity(Theme::mint, 0.08),
+                          withOpacity(Theme::mint, 0.22));
+    }
+};
+
+class SwitchCard : public QWidget {
+public:
+    SwitchCard() {
+        setFixedWidth(290);
+        layout_ = new QVBoxLayout(this);
+        layout_->setContentsMargins(16, 16, 16, 16);
+        layout_->setSpacing(12);
+    }
+    void add(QWidget* row) { layout_->addWidget(row); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        paintRoundedPanel(p, QRectF(rect()), 16, whiteAt(0.06), whiteAt(0.1));
+    }
+
+private:
+    QVBoxLayout* layout_;
+};
+
+// The footer's buttons: glass, and the prominent main button.
+class GlassButton : public PressButton {
+public:
+    GlassButton(const QString& title, bool prominent, std::function<void()> action)
+        : PressButton(std::move(action)), prominent_(prominent) {
+        setText(title);
+        setFixedHeight(32);
+    }
+    void setTitle(const QString& title) {
+        setText(title);
+        updateGeometry();
+        update();
+    }
+    QSize sizeHint() const override {
+        return {int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text()))) + 36, 32};
+    }
+
+protected:
+    static QFont font() { return Symbols::systemFont(13, QFont::DemiBold); }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r(rect());
+        pressStyle().apply(p, r);
+        const bool enabled = isEnabled();
+        QColor fill = prominent_ ? Theme::accent : whiteAt(0.12);
+        if (!enabled)
+            fill = whiteAt(0.06);
+        paintCapsule(p, r.adjusted(0.5, 0.5, -0.5, -0.5), dimmedWhenDown(fill, isDown()), whiteAt(0.1));
+        p.setFont(font());
+        p.setPen(enabled ? Theme::text : whiteAt(0.3));
+        p.drawText(r, Qt::AlignCenter, text());
+    }
+
+private:
+    bool prominent_;
+};
+
+class StepDots : public QWidget {
+public:
+    explicit StepDots(const OnboardingView& view) : view_(view) { setFixedSize(5 * 6 + 6 * 5 + 18, 6); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        double x = 0;
+        for (const auto& [w, opacity] : view_.stepDots()) {
+            paintCapsule(p, QRectF(x, 0, w, 6), whiteAt(opacity), Qt::transparent);
+            x += w + 6;
+        }
+    }
+
+private:
+    const OnboardingView& view_;
+};
+
+QWidget* column(const QList<QWidget*>& parts, int spacing) {
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    layout->addStretch(1);
+    for (QWidget* part : parts)
+        layout->addWidget(part, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    return page;
+}
+
+QWidget* tileRow(const QList<QPair<QString, QString>>& tiles) {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    for (const auto& [symbol, caption] : tiles)
+        layout->addWidget(new FeatureTile(symbol, caption));
+    return row;
+}
+
+struct HotKeyLine {
+    ShortcutAction action;
+    const char* label;
+};
+
+} // namespace
+
+QString OnboardingView::trimmed(const QString& text) {
+    return trimmedBlanks(text);
+}
+
+OnboardingView::OnboardingView(Store& store, PermissionCenter& permissions, SettingsLinks links,
+                               std::function<void()> finish, QWidget* parent)
+    : QWidget(parent), store_(store), permissions_(permissions), links_(std::move(links)),
+      finish_(std::move(finish)) {
+    setFixedSize(side, side);
+    setAttribute(Qt::WA_TranslucentBackground);
+    // Return presses the main button on every page, so the card keeps the
+    // keyboard when a page has no field.
+    setFocusPolicy(Qt::StrongFocus);
+    auto* outer = new QVBoxLayout(this);
+    const int inset = (side - cardSide) / 2 + int(cardPadding);
+    outer->setContentsMargins(inset, inset, inset, inset);
+    outer->setSpacing(0);
+    pageArea_ = new QWidget(this);
+    auto* pageLayout = new QVBoxLayout(pageArea_);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(pageArea_, 1);
+
+    auto* footer = new QHBoxLayout;
+    footer->setSpacing(8);
+    dots_ = new StepDots(*this);
+    footer->addWidget(dots_, 0, Qt::AlignVCenter);
+    footer->addStretch(1);
+    back_ = new GlassButton(QStringLiteral("Back"), false, [this] { back(); });
+    main_ = new GlassButton(QStringLiteral("Continue"), true, [this] { advance(); });
+    footer->addWidget(back_);
+    footer->addWidget(main_);
+    outer->addLayout(footer);
+
+    // An earlier, unfinished run's name comes back.
+    name_ = store_.settings().userName;
+    showPage(true);
+}
+
+bool OnboardingView::canAdvance() const {
+    return step_ != 0 || !trimmed(name_).isEmpty();
+}
+
+QString OnboardingView::mainTitle() const {
+    return step_ == steps - 1 ? QStringLiteral("Start using tallyo") : QStringLiteral("Continue");
+}
+
+bool OnboardingView::backShown() const {
+    return step_ >= 1;
+}
+
+QList<QPair<double, double>> OnboardingView::stepDots() const {
+    QList<QPair<double, double>> dots;
+    for (int i = 0; i < steps; ++i)
+        dots.append(i == step_ ? qMakePair(18.0, 0.9) : qMakePair(6.0, 0.2));
+    return dots;
+}
+
+void OnboardingView::advance() {
+    if (!canAdvance())
+        return;
+    if (step_ == 0) {
+        const QString stored = trimmed(name_);
+        store_.updateSettings([&](Preferences& s) { s.userName = stored; });
+    }
+    if (step_ >= steps - 1) {
+        store_.updateSettings([](Preferences& s) { s.onboarded = true; });
+        if (finish_)
+            finish_();
+        return;
+    }
+    ++step_;
+    showPage(true);
+}
+
+void OnboardingView::back() {
+    if (step_ <= 0)
+        return;
+    --step_;
+    showPage(false);
+}
+
+void OnboardingView::applyDefaults() {
+    if (appliedDefaults_)
+        return;
+    if (store_.settings().onboarded)
+        return;
+    appliedDefaults_ = true;
+    if (!store_.settings().launchAtLogin)
+        store_.setLaunchAtLogin(true);
+    store_.updateSettings([](Preferences& s) { s.showJorv = true; });
+    if (links_.updater && links_.updater->isRunning()) {
+        links_.updater->setAutomaticallyChecks(true);
+        links_.updater->setAutomaticallyDownloads(true);
+    }
+}
+
+void OnboardingView::showPage(bool forwards) {
+    QWidget* old = page_;
+    if (old) {
+        if (old->isVisible())
+            transitions::leave(old, ViewTransition::slide(forwards ? Qt::LeftEdge : Qt::RightEdge));
+        old->hide();
+        old->deleteLater();
+    }
+    nameField_ = nullptr;
+    if (step_ >= steps - 1)
+        applyDefaults();
+    QWidget* page = buildPage(step_);
+    page->setAccessibleName(QStringLiteral("page %1").arg(step_));
+    pageArea_->layout()->addWidget(page);
+    page_ = page;
+    updateFooter();
+    if (isVisible()) {
+        page->show();
+        transitions::arrive(page, ViewTransition::slide(forwards ? Qt::RightEdge : Qt::LeftEdge));
+    }
+    if (isVisible()) {
+        if (nameField_)
+            nameField_->setFocus();
+        else
+            setFocus();
+    }
+}
+
+void OnboardingView::updateFooter() {
+    back_->setVisible(backShown());
+    static_cast<GlassButton*>(main_)->setTitle(mainTitle());
+    main_->setEnabled(canAdvance());
+    dots_->update();
+}
+
+QWidget* OnboardingView::buildPage(int step) {
+    switch (step) {
+    case 0:
+        return welcomePage();
+    case 1:
+        return pitchPage();
+    case 2:
+        return tourPage();
+    case 3:
+        return hotKeysPage();
+    case 4:
+        return permissionsPage();
+    default:
+        return dataPage();
+    }
+}
+
+QWidget* OnboardingView::welcomePage() {
+    QList<QWidget*> parts;
+    if (links_.mascot) {
+        QWidget* cat = links_.mascot(
+            MascotLook{QStringLiteral("peeking"), store_.settings().jorvCoat, QPointF(0, 0.5)}, nullptr);
+        cat->setFixedSize(128, 96);
+        parts.append(cat);
+    }
+    auto* greeting = new QWidget;
+    auto* greetingLayout = new QVBoxLayout(greeting);
+    greetingLayout->setContentsMargins(0, 0, 0, 0);
+    greetingLayout->setSpacing(6);
+    greetingLayout->addWidget(text(QStringLiteral("Hi, I'm Jorv."), 28, QFont::Bold, 1.0, true, false));
+    greetingLayout->addWidget(
+        text(QStringLiteral("Welcome to tallyo. I live in your notch and keep an eye on your "
+                            "tasks and time.\nNo account, no cloud. Your data stays on your "
+                            "computer."),
+             13, QFont::Normal, 0.6, true));
+    parts.append(greeting);
+
+    auto* field = new PlainField(QStringLiteral("What should I call you?"), 17);
+    field->setFont(Symbols::systemFont(17, QFont::Medium));
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::PlaceholderText, whiteAt(0.35));
+    field->setPalette(palette);
+    field->setAlignment(Qt::AlignCenter);
+    field->setText(name_);
+    connect(field, &QLineEdit::textEdited, this, [this](const QString& typed) {
+        name_ = typed;
+        updateFooter();
+    });
+    // Return in the field reaches the card, whose main button it presses
+    // (which does nothing while the name is blank).
+    nameField_ = field;
+    parts.append(new CapsuleField(field));
+    return column(parts, 18);
+}
+
+QWidget* OnboardingView::pitchPage() {
+    QLabel* body =
+        pageBody(QStringLiteral("Time trackers fail because you stop opening them. I stay in your notch "
+                                "with the timer always in view. Hover to see today's tasks, click one to "
+                                "start tracking."),
+                 true);
+    body->setFixedWidth(400);
+    QWidget* tiles = tileRow({{QStringLiteral("checklist"), QStringLiteral("Today list")},
+                              {QStringLiteral("play.circle"), QStringLiteral("One-click timers")},
+                              {QStringLiteral("figure.walk.departure"), QStringLiteral("Idle check-ins")},
+                              {QStringLiteral("chart.bar"), QStringLiteral("Time reports")}});
+    tiles->setContentsMargins(0, 6, 0, 0);
+    return column({symbolImage(QStringLiteral("rectangle.topthird.inset.filled"), 46, 0.85, 70),
+                   pageTitle(QStringLiteral("A tracker you can't lose")), body, tiles},
+                  18);
+}
+
+QWidget* OnboardingView::tourPage() {
+    QList<QWidget*> parts;
+    if (links_.mascot) {
+        QWidget* cat = links_.mascot(
+            MascotLook{QStringLiteral("walking"), store_.settings().jorvCoat, QPointF()}, nullptr);
+        cat->setFixedSize(80, 60);
+        parts.append(cat);
+    }
+    parts.append(pageTitle(QStringLiteral("And a lot more up here")));
+    QLabel* body = pageBody(
+        QStringLiteral("Tracking comes first. Everything else waits in the side rail, one hover away."),
+        true);
+    parts.append(body);
+    auto* grid = new QWidget;
+    auto* layout = new QGridLayout(grid);
+    layout->setContentsMargins(0, 4, 0, 0);
+    layout->setHorizontalSpacing(10);
+    layout->setVerticalSpacing(10);
+    const QList<QList<QPair<QString, QString>>> rows{
+        {{"record.circle", "Recording"},
+         {"waveform", "Meeting notes"},
+         {"text.aligncenter", "Teleprompter"},
+         {"sparkles", "AI usage"}},
+        {{"bell", "Reminders"},
+         {"doc.on.clipboard", "Clipboard"},
+         {"tray.full", "Shelf"},
+         {"note.text", "Scratchpad"}},
+        {{"lock.fill", "App Lock"},
+         {"hourglass", "Screen time"},
+         {"text.bubble", "Notch sign"},
+         {"sun.max", "Keep awake"}},
+    };
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows[r].size(); ++c)
+            layout->addWidget(new FeatureTile(rows[r][c].first, rows[r][c].second), r, c);
+    parts.append(grid);
+    return column(parts, 14);
+}
+
+QWidget* OnboardingView::hotKeysPage() {
+    static const HotKeyLine lines[] = {
+        {ShortcutAction::quickTask, "Capture a task"},
+        {ShortcutAction::toggleTimer, "Start / stop the timer"},
+        {ShortcutAction::record, "Record your screen"},
+        {ShortcutAction::transcribe, "Transcribe a meeting"},
+        {ShortcutAction::clipboard, "Clipboard history"},
+        {ShortcutAction::keepAwake, "Keep your computer awake"},
+    };
+    auto* list = new QWidget;
+    list->setFixedWidth(340);
+    auto* layout = new QVBoxLayout(list);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(7);
+    const QMap<QString, HotKeyCombo> shortcuts = store_.settings().shortcuts;
+    for (const HotKeyLine& line : lines) {
+        const HotKeyCombo combo = comboFor(line.action, shortcuts);
+        const QString keys = links_.keyLabel ? links_.keyLabel(combo) : spelledLabel(combo);
+        auto* row = new HotKeyRow(QString::fromUtf8(line.label), keys);
+        row->setObjectName(shortcutActionRaw(line.action));
+        layout->addWidget(row);
+    }
+    return column({pageTitle(QStringLiteral("You never have to open it")),
+                   text(QStringLiteral("These work from any app. Change them any time in Settings."), 13.5,
+                        QFont::Normal, 0.6, false, false),
+                   list},
+                  16);
+}
+
+QWidget* OnboardingView::permissionsPage() {
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 14);
+    layout->setSpacing(14);
+    auto* head = new QWidget;
+    auto* headLayout = new QVBoxLayout(head);
+    headLayout->setContentsMargins(0, 0, 0, 0);
+    headLayout->setSpacing(6);
+    headLayout->addWidget(pageTitle(QStringLiteral("A few permissions")));
+    headLayout->addWidget(
+        text(QStringLiteral("Each one switches on the tools tagged under it. Skip any you don't "
+                            "need;\nthey're in Settings › Privacy & Security whenever you want them."),
+             12.5, QFont::Normal, 0.6, true));
+    layout->addWidget(head);
+    layout->addWidget(new PermissionGrid(store_, permissions_, links_.toast));
+    layout->addWidget(new PrivacyNote);
+    layout->addStretch(1);
+    return page;
+}
+
+QWidget* OnboardingView::dataPage() {
+    auto* card = new SwitchCard;
+    auto* login = new ToggleRow(
+        QStringLiteral("Launch at login"), [this] { return store_.settings().launchAtLogin; },
+        [this](bool on) { store_.setLaunchAtLogin(on); });
+    auto* jorv = new ToggleRow(
+        QStringLiteral("Show Jorv beside the notch"), [this] { return store_.settings().showJorv; },
+        [this](bool on) { store_.updateSettings([&](Preferences& s) { s.showJorv = on; }); });
+    connect(&store_, &Store::settingsChanged, login, &ToggleRow::refresh);
+    connect(&store_, &Store::settingsChanged, jorv, &ToggleRow::refresh);
+    card->add(login);
+    card->add(jorv);
+    if (UpdaterControls* updater = links_.updater; updater && updater->isRunning()) {
+        auto* updates = new ToggleRow(
+            QStringLiteral("Keep tallyo up to date"),
+            [updater] { return updater->automaticallyChecks() && updater->automaticallyDownloads(); },
+            [updater](bool on) {
+                updater->setAutomaticallyChecks(on);
+                updater->setAutomaticallyDownloads(on);
+            });
+        connect(updater, &UpdaterControls::changed, updates, &ToggleRow::refresh);
+        card->add(updates);
+    }
+    return column(
+        {symbolImage(QStringLiteral("lock.shield"), 44, 1.0, 64),
+         pageTitle(QStringLiteral("Your data stays here")),
+         pageBody(QStringLiteral("Nothing is uploaded: no account, no cloud, no tracking.\nYour tasks are "
+                                 "one JSON file you can export as JSON or CSV any time."),
+                  true),
+         card},
+        16);
+}
+
+void OnboardingView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double inset = (side - cardSide) / 2.0;
+    const QRectF card(inset, inset, cardSide, cardSide);
+    QPainterPath shape;
+    shape.addRoundedRect(card, cardRadius, cardRadius);
+    paintSoftShadow(p, shape, QColor(0, 0, 0, int(255 * 0.35)), 24, QPointF(0, 10));
+    // Nearly opaque where nothing blurs behind the window, so the desktop
+    // does not compete with the text; tinted black.
+    p.fillPath(shape, Theme::glassFill(false));
+    p.fillPath(shape, QColor(0, 0, 0, int(255 * 0.3)));
+    p.setPen(QPen(whiteAt(0.08), 1));
+    p.drawPath(shape);
+}
+
+void OnboardingView::keyPressEvent(QKeyEvent* event) {
+    // The main button is the window's default button.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        advance();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void OnboardingView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (prefilled_)
+        return;
+    prefilled_ = true;
+    QPointer<OnboardingView> self(this);
+    QTimer::singleShot(300, this, [self] {
+        if (self && self->nameField_)
+            self->nameField_->setFocus();
+    });
+}
+
+// ---- controller
+
+namespace {
+
+// Borderless and movable by dragging anywhere on its background.
+class OnboardingWindow : public QWidget {
+public:
+    OnboardingWindow() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Dialog) {
+        setAttribute(Qt::WA_TranslucentBackground);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setWindowTitle(QStringLiteral("Welcome to tallyo"));
+        setFixedSize(OnboardingView::side, OnboardingView::side);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton)
+            grab_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (grab_ && (event->buttons() & Qt::LeftButton))
+            move(event->globalPosition().toPoint() - *grab_);
+    }
+    void mouseReleaseEvent(QMouseEvent*) override { grab_.reset(); }
+
+private:
+    std::optional<QPoint> grab_;
+};
+
+} // namespace
+
+OnboardingController::OnboardingController(PermissionCenter& permissions, SettingsLinks links,
+                                           QObject* parent)
+    : QObject(parent), permissions_(permissions), links_(std::move(links)) {}
+
+OnboardingController::~OnboardingController() {
+    delete window_;
+}
+
+OnboardingView* OnboardingController::view() const {
+    return window_ ? window_->findChild<OnboardingView*>() : nullptr;
+}
+
+void OnboardingController::show(Store& store, std::function<void()> onDone) {
+    auto* window = new OnboardingWindow;
+    QPointer<OnboardingController> self(this);
+    auto finish = [self, onDone = std::move(onDone)] {
+        if (self)
+            self->dismiss();
+        if (onDone)
+            onDone();
+    };
+    auto* view = new OnboardingView(store, permissions_, links_, std::move(finish), window);
+    view->move(0, 0);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        window->move(area.center() - QPoint(OnboardingView::side / 2, OnboardingView::side / 2));
+    }
+    delete window_;
+    window_ = window;
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void OnboardingController::dismiss() {
+    if (!window_)
+        return;
+    QPointer<QWidget> window = window_;
+    auto* fade = new QVariantAnimation(window);
+    fade->setStartValue(1.0);
+    fade->setEndValue(0.0);
+    fade->setDuration(fadeMs);
+    connect(fade, &QVariantAnimation::valueChanged, window, [window](const QVariant& v) {
+        if (window)
+            window->setWindowOpacity(v.toDouble());
+    });
+    QPointer<OnboardingController> self(this);
+    connect(fade, &QVariantAnimation::finished, window, [self, window] {
+        if (!window)
+            return;
+        window->hide();
+        if (self && self->window_ == window)
+            self->window_ = nullptr;
+        window->deleteLater();
+    });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+}

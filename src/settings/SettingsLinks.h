@@ -1,0 +1,94 @@
+#pragma once
+
+#include "model/HotKeyCombo.h"
+
+#include <QColor>
+#include <QIcon>
+#include <QList>
+#include <QObject>
+#include <QPointF>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+// The software updater as the settings and the onboarding see it.
+class UpdaterControls : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~UpdaterControls() override = default;
+    // The updater started (it has its engine).
+    virtual bool isRunning() const = 0;
+    virtual bool automaticallyChecks() const = 0;
+    virtual void setAutomaticallyChecks(bool on) = 0;
+    virtual bool automaticallyDownloads() const = 0;
+    virtual void setAutomaticallyDownloads(bool on) = 0;
+    // The version of an update waiting to be installed.
+    virtual std::optional<QString> available() const = 0;
+    virtual bool canCheck() const = 0;
+    virtual void checkForUpdates() = 0;
+
+Q_SIGNALS:
+    void changed();
+};
+
+// How the mascot is drawn in a preview.
+struct MascotLook {
+    QString mood; // "peeking", "walking"
+    QString coat;
+    QPointF look; // where the eyes look
+};
+
+// An application the app lock can take.
+struct LockableApp {
+    qint64 pid = 0;
+    QString bundleID;
+    QString name;
+    QIcon icon;
+};
+
+// What the settings and the onboarding reach of the rest of the program,
+// handed in by the application. An unset part reads as absent.
+struct SettingsLinks {
+    // The notch.
+    std::function<QString()> pane;
+    std::function<void(const QString&)> setPane;
+    // Calls `changed` (with `receiver` as its context) whenever the pane changes.
+    std::function<void(QObject* receiver, std::function<void()> changed)> watchPane;
+    std::function<void()> collapse;
+    std::function<void(const QString&)> toast;
+    std::function<void()> quit;
+
+    // Widgets the settings show but do not own the code of.
+    std::function<QWidget*(ShortcutAction, QWidget* parent)> shortcutRecorder;
+    std::function<QWidget*(const MascotLook&, QWidget* parent)> mascot;
+    std::function<QColor(const QString& coat)> coatColor;
+    std::function<QWidget*(QWidget* parent)> telegramSection;
+    // A combination as its key text ("Ctrl+Alt+K").
+    std::function<QString(const HotKeyCombo&)> keyLabel;
+
+    // Messaging.
+    std::function<void(bool)> setN2nEnabled;
+    QString n2nRelayHost;
+
+    // The updater; none while it does not exist.
+    UpdaterControls* updater = nullptr;
+
+    // The password vault.
+    std::function<bool()> vaultUnlocked;
+    std::function<void()> lockVault;
+
+    // The app lock.
+    std::function<QList<LockableApp>()> lockableApps;
+    std::function<void(const QString& bundleID)> lockApp;
+    std::function<void(const QString& bundleID)> removeLock;
+    std::function<void()> chooseApp;
+    std::function<QIcon(const QString& bundleID)> appIcon;
+    std::function<QString(const QString& bundleID)> appName;
+
+    // Shows the data file in the file manager.
+    std::function<void(const QString& path)> revealFile;
+};

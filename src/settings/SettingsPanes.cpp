@@ -1,0 +1,570 @@
+#include "settings/SettingsPanes.h"
+
+#include "model/Store.h"
+#include "platform/PermissionCenter.h"
+#include "settings/CategoryEditor.h"
+#include "settings/PermissionViews.h"
+#include "settings/SettingsRows.h"
+#include "settings/SettingsView.h"
+#include "settings/SidebarSettings.h"
+#include "ui/Symbols.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace settingsLabels {
+
+QString idle(qint64 minutes) {
+    return minutes == 0 ? QStringLiteral("Never") : QString::number(minutes) + QStringLiteral(" min");
+}
+
+QString autoStop(qint64 minutes) {
+    return minutes == 0 ? QStringLiteral("Never") : QString::number(minutes) + QStringLiteral(" min idle");
+}
+
+QString minutes(qint64 minutes) {
+    return QString::number(minutes) + QStringLiteral(" min");
+}
+
+QString vaultLock(qint64 minutes) {
+    return QString::number(minutes) + QStringLiteral(" min unused");
+}
+
+QString relock(qint64 minutes) {
+    return minutes < 0 ? QStringLiteral("App quits") : QString::number(minutes) + QStringLiteral(" min away");
+}
+
+QString display(const QString& choice) {
+    return choice == QLatin1String("main") ? QStringLiteral("Main display") : QStringLiteral("Built-in");
+}
+
+QString capitalized(const QString& text) {
+    if (text.isEmpty())
+        return text;
+    return text.left(1).toUpper() + text.mid(1);
+}
+
+QString coatCaption(const QString& coat) {
+    return QStringLiteral("Coat · ") + capitalized(coat);
+}
+
+} // namespace settingsLabels
+
+namespace {
+
+// Calls `refresh` after every change of the settings, for as long as `owner` lives.
+template <class Owner> void follow(Store& store, Owner* owner, void (Owner::*refresh)()) {
+    QObject::connect(&store, &Store::settingsChanged, owner, refresh);
+}
+
+void follow(Store& store, QWidget* owner, std::function<void()> refresh) {
+    QObject::connect(&store, &Store::settingsChanged, owner, refresh);
+    refresh();
+}
+
+ToggleRow* settingToggle(Store& store, const QString& label, bool Preferences::*field) {
+    auto* row = new ToggleRow(
+        label, [&store, field] { return store.settings().*field; },
+        [&store, field](bool on) { store.updateSettings([&](Preferences& s) { s.*field = on; }); });
+    follow(store, row, &ToggleRow::refresh);
+    return row;
+}
+
+MenuRow* settingMenu(Store& store, const QString& label, QList<qint64> options,
+                     QString (*optionLabel)(qint64), qint64 Preferences::*field) {
+    auto* row = new MenuRow(
+        label, std::move(options), optionLabel, [&store, field] { return store.settings().*field; },
+        [&store, field](qint64 value) { store.updateSettings([&](Preferences& s) { s.*field = value; }); });
+    follow(store, row, &MenuRow::refresh);
+    return row;
+}
+
+QWidget* hbox(const QList<QWidget*>& parts, int spacing = -1, QWidget* stretchAfter = nullptr) {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (spacing >= 0)
+        layout->setSpacing(spacing);
+    for (QWidget* part : parts) {
+        layout->addWidget(part);
+        if (part == stretchAfter)
+            layout->addStretch(1);
+    }
+    if (!stretchAfter)
+        layout->addStretch(1);
+    return row;
+}
+
+// The small "EXPERIMENTAL" badge beside a feature still taking shape.
+class ExperimentalBadge : public QWidget {
+public:
+    explicit ExperimentalBadge(QWidget* parent = nullptr) : QWidget(parent) { setFixedSize(sizeHint()); }
+    QSize sizeHint() const override {
+        const QFontMetricsF metrics(font());
+        return {int(std::ceil(metrics.horizontalAdvance(text()))) + 10, 14};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        paintCapsule(p, QRectF(rect()), withOpacity(Theme::orange, 0.16), Qt::transparent);
+        p.setFont(font());
+        p.setPen(Theme::orange);
+        p.drawText(QRectF(rect()), Qt::AlignCenter, text());
+    }
+
+private:
+    static QFont font() { return Symbols::systemFont(8, QFont::Bold); }
+    static QString text() { return QStringLiteral("EXPERIMENTAL"); }
+};
+
+// ---- General
+
+QWidget* generalCard(Store& store) {
+    auto* login = new ToggleRow(
+        QStringLiteral("Launch at login"), [&store] { return store.settings().launchAtLogin; },
+        [&store](bool on) { store.setLaunchAtLogin(on); });
+    follow(store, login, &ToggleRow::refresh);
+    auto* name = new TextFieldRow(
+        QStringLiteral("Your name"), [&store] { return store.settings().userName; },
+        [&store](const QString& text) { store.updateSettings([&](Preferences& s) { s.userName = text; }); });
+    follow(store, name, &TextFieldRow::refresh);
+    return settingsLook::card(
+        QStringLiteral("General"),
+        {login,
+         settingToggle(store, QStringLiteral("Start last task automatically"), &Preferences::resumeLastTask),
+         settingToggle(store, QStringLiteral("Hide tallyo from screen sharing"),
+                       &Preferences::hideFromCapture),
+         name});
+}
+
+QWidget* displayRow(Store& store) {
+    auto* menu = new ValueMenu([&store](QMenu* m) {
+        const auto choose = [&store](const QString& choice) {
+            store.updateSettings([&](Preferences& s) { s.displayChoice = choice; });
+        };
+        m->addAction(QStringLiteral("Built-in display (notch)"),
+                     [choose] { choose(QStringLiteral("auto")); });
+        m->addAction(QStringLiteral("Main display (menu bar)"), [choose] { choose(QStringLiteral("main")); });
+    });
+    menu->setAccessibleName(QStringLiteral("Show on"));
+    follow(store, menu,
+           [&store, menu] { menu->setValueText(settingsLabels::display(store.settings().displayChoice)); });
+    QWidget* label = settingsLook::label(QStringLiteral("Show on"));
+    return hbox({label, menu}, -1, label);
+}
+
+QWidget* notchCard(Store& store) {
+    return settingsLook::card(
+        QStringLiteral("Notch"),
+        {settingToggle(store, QStringLiteral("Open notch on hover"), &Preferences::hoverToExpand),
+         settingToggle(store, QStringLiteral("Hide tallyo while an app is fullscreen"),
+                       &Preferences::hideInFullscreen),
+         displayRow(store)});
+}
+
+QWidget* experimentalCard(Store& store, const SettingsLinks& links) {
+    auto* toggle = new SettingsSwitch;
+    toggle->setAccessibleName(QStringLiteral("n2n"));
+    const std::function<void(bool)> setEnabled = links.setN2nEnabled;
+    QObject::connect(toggle, &QAbstractButton::clicked, toggle, [&store, setEnabled, toggle](bool on) {
+        if (setEnabled)
+            setEnabled(on);
+        else
+            store.updateSettings([&](Preferences& s) { s.n2nEnabled = on; });
+        toggle->setChecked(store.settings().n2nEnabled);
+    });
+    follow(store, toggle, [&store, toggle] { toggle->setChecked(store.settings().n2nEnabled); });
+    QWidget* label = settingsLook::label(QStringLiteral("n2n: notch-to-notch messages"));
+    auto* badge = new ExperimentalBadge;
+    QWidget* row = hbox({label, badge, toggle}, 6, badge);
+    const QString host = links.n2nRelayHost.isEmpty() ? QStringLiteral("ntfy.sh") : links.n2nRelayHost;
+    QLabel* text = settingsLook::explanation(
+        QStringLiteral(
+            "Chat and send notch messages to friends on tallyo. Invites go as files you send; messages "
+            "are end-to-end encrypted and relayed by ") +
+        host + QStringLiteral(" for up to 12 hours."));
+    return settingsLook::card(QStringLiteral("Experimental"), {row, text});
+}
+
+// ---- Tracking
+
+QList<QWidget*> trackingCards(Store& store) {
+    return {
+        settingsLook::card(QStringLiteral("Timer"),
+                           {settingMenu(store, QStringLiteral("Ask when idle for"), {0, 2, 5, 10, 15, 30},
+                                        settingsLabels::idle, &Preferences::idleMinutes),
+                            settingMenu(store, QStringLiteral("Auto-stop after"), {0, 5, 10, 15, 30, 60},
+                                        settingsLabels::autoStop, &Preferences::autoStopMinutes)}),
+        settingsLook::card(
+            QStringLiteral("Focus"),
+            {settingMenu(store, QStringLiteral("Focus length"), {15, 20, 25, 30, 45, 50, 60, 90},
+                         settingsLabels::minutes, &Preferences::focusMinutes),
+             settingMenu(store, QStringLiteral("Break length"), {3, 5, 10, 15, 20}, settingsLabels::minutes,
+                         &Preferences::breakMinutes)}),
+        settingsLook::card(QStringLiteral("Categories"), {new CategoryEditor(store)}),
+    };
+}
+
+// ---- Appearance
+
+class CoatSwatch : public PressButton {
+public:
+    CoatSwatch(const QString& coat, QColor color, std::function<void()> action)
+        : PressButton(std::move(action)), coat_(coat), color_(color) {
+        setFixedSize(20, 20);
+        setToolTip(settingsLabels::capitalized(coat));
+        setAccessibleName(coat);
+    }
+    void setSelected(bool selected) {
+        selected_ = selected;
+        update();
+    }
+    bool selected() const { return selected_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF circle(2, 2, 16, 16);
+        pressStyle().apply(p, circle, selected_ ? 1.15 : 1.0);
+        p.setPen(Qt::NoPen);
+        p.setBrush(color_);
+        p.drawEllipse(circle);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(whiteAt(selected_ ? 0.9 : 0.15), 1.5));
+        p.drawEllipse(circle.adjusted(0.75, 0.75, -0.75, -0.75));
+    }
+
+private:
+    QString coat_;
+    QColor color_;
+    bool selected_ = false;
+};
+
+QWidget* coatPicker(Store& store, const SettingsLinks& links) {
+    auto* picker = new QWidget;
+    auto* layout = new QHBoxLayout(picker);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    auto* previewHost = new QWidget(picker);
+    previewHost->setFixedSize(44, 33);
+    auto* previewLayout = new QVBoxLayout(previewHost);
+    previewLayout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(previewHost);
+
+    auto* column = new QWidget(picker);
+    auto* columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    columnLayout->setSpacing(5);
+    QLabel* caption = settingsLook::label(QString());
+    caption->setAccessibleName(QStringLiteral("coat caption"));
+    columnLayout->addWidget(caption);
+    auto* swatchRow = new QWidget(column);
+    auto* swatchLayout = new QHBoxLayout(swatchRow);
+    swatchLayout->setContentsMargins(0, 0, 0, 0);
+    swatchLayout->setSpacing(7);
+    QList<CoatSwatch*> swatches;
+    for (const QString& coat : {QStringLiteral("tabby"), QStringLiteral("silver"), QStringLiteral("snow"),
+                                QStringLiteral("midnight"), QStringLiteral("siamese")}) {
+        const QColor color = links.coatColor ? links.coatColor(coat) : Theme::grey(0.5);
+        auto* swatch = new CoatSwatch(coat, color, [&store, coat] {
+            store.updateSettings([&](Preferences& s) { s.jorvCoat = coat; });
+        });
+        swatches.append(swatch);
+        swatchLayout->addWidget(swatch);
+    }
+    swatchLayout->addStretch(1);
+    columnLayout->addWidget(swatchRow);
+    layout->addWidget(column, 1);
+
+    auto mascot = links.mascot;
+    auto shownCoat = std::make_shared<std::optional<QString>>();
+    follow(store, picker, [&store, caption, swatches, previewHost, previewLayout, mascot, shownCoat] {
+        const QString coat = store.settings().jorvCoat;
+        caption->setText(settingsLabels::coatCaption(coat));
+        for (CoatSwatch* swatch : swatches)
+            swatch->setSelected(swatch->accessibleName() == coat);
+        if (mascot && *shownCoat != coat) {
+            *shownCoat = coat;
+            while (QLayoutItem* item = previewLayout->takeAt(0)) {
+                item->widget()->deleteLater();
+                delete item;
+            }
+            previewLayout->addWidget(
+                mascot(MascotLook{QStringLiteral("peeking"), coat, QPointF(-0.4, 0.2)}, previewHost));
+        }
+    });
+    return picker;
+}
+
+QList<QWidget*> appearanceCards(Store& store, const SettingsLinks& links) {
+    return {
+        settingsLook::card(QStringLiteral("Look"),
+                           {settingToggle(store, QStringLiteral("Liquid Glass"), &Preferences::liquidGlass)}),
+        settingsLook::card(QStringLiteral("Jorv"),
+                           {settingToggle(store, QStringLiteral("Show Jorv"), &Preferences::showJorv),
+                            coatPicker(store, links)}),
+    };
+}
+
+// ---- Shortcuts
+
+QWidget* shortcutsCard(Store& store, const SettingsLinks& links) {
+    QList<QWidget*> rows;
+    for (const ShortcutAction action : allShortcutActions()) {
+        QWidget* recorder = nullptr;
+        if (links.shortcutRecorder) {
+            recorder = links.shortcutRecorder(action, nullptr);
+        } else {
+            // Without the hot-key service the combination is shown, not recorded.
+            auto* cap = new KeyCap(QString());
+            const auto label = links.keyLabel;
+            follow(store, cap, [&store, cap, action, label] {
+                const HotKeyCombo combo = comboFor(action, store.settings().shortcuts);
+                cap->setKeys(label ? label(combo) : spelledLabel(combo));
+            });
+            recorder = cap;
+        }
+        QWidget* title = settingsLook::label(shortcutActionTitle(action));
+        QWidget* row = hbox({title, recorder}, -1, title);
+        row->setAccessibleName(shortcutActionRaw(action));
+        rows.append(row);
+    }
+    rows.append(new ShortcutRow(QStringLiteral("Close notch"), QStringLiteral("Esc")));
+    auto* reset = new TextButton(QStringLiteral("Reset to defaults"), [&store] {
+        store.updateSettings([](Preferences& s) { s.shortcuts.clear(); });
+    });
+    follow(store, reset, [&store, reset] { reset->setVisible(!store.settings().shortcuts.isEmpty()); });
+    rows.append(hbox({reset}));
+    return settingsLook::card(QStringLiteral("Shortcuts"), rows);
+}
+
+// ---- Privacy
+
+QWidget* passwordsCard(Store& store, const SettingsLinks& links) {
+    QList<QWidget*> rows{
+        settingsLook::explanation(
+            QStringLiteral("Logins are sealed with AES-256 in one file on this computer. The key "
+                           "lives in your keyring and opens only with your password.")),
+        settingMenu(store, QStringLiteral("Lock after"), {1, 5, 15, 30, 60}, settingsLabels::vaultLock,
+                    &Preferences::vaultLockMinutes),
+    };
+    if (links.vaultUnlocked && links.vaultUnlocked()) {
+        auto lock = links.lockVault;
+        auto* chip =
+            new Chip(QStringLiteral("Lock now"), QStringLiteral("lock.fill"), false, Qt::white, [lock] {
+                if (lock)
+                    lock();
+            });
+        rows.append(hbox({chip}));
+    }
+    return settingsLook::card(QStringLiteral("Passwords"), rows);
+}
+
+class LockMenuLabel : public ValueMenu {
+public:
+    using ValueMenu::ValueMenu;
+    QSize sizeHint() const override { return ValueMenu::sizeHint() + QSize(13, 0); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor color = dimmedWhenDown(settingsLook::menuTint(), isDown());
+        Symbols::draw(p, QRectF(0, (height() - 9) / 2.0, 9, 9), QStringLiteral("lock.fill"), 9, QFont::Bold,
+                      color);
+        p.setFont(font());
+        p.setPen(color);
+        p.drawText(QRectF(13, 0, width() - 13, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+    }
+};
+
+QWidget* appLockCard(Store& store, const SettingsLinks& links) {
+    auto* list = new QWidget;
+    auto* listLayout = new QVBoxLayout(list);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    listLayout->setSpacing(9);
+
+    auto* menu = new LockMenuLabel([&store, links](QMenu* m) {
+        const QList<LockableApp> apps = links.lockableApps ? links.lockableApps() : QList<LockableApp>{};
+        for (const LockableApp& app : apps) {
+            const QString title = !app.name.isEmpty()
+                                      ? app.name
+                                      : (!app.bundleID.isEmpty() ? app.bundleID : QStringLiteral("App"));
+            const QString id = app.bundleID;
+            m->addAction(app.icon, title, [&store, links, id] {
+                if (id.isEmpty())
+                    return;
+                if (links.lockApp)
+                    links.lockApp(id);
+                else if (!store.settings().lockedApps.contains(id))
+                    store.updateSettings([&](Preferences& s) { s.lockedApps.append(id); });
+            });
+        }
+        if (links.chooseApp) {
+            m->addSeparator();
+            m->addAction(QStringLiteral("Choose from Applications…"), [links] {
+                if (links.collapse)
+                    links.collapse();
+                links.chooseApp();
+            });
+        }
+    });
+    menu->setValueText(QStringLiteral("Lock an app"));
+
+    auto* relock = settingMenu(store, QStringLiteral("Relock after"), {1, 5, 15, 60, -1},
+                               settingsLabels::relock, &Preferences::relockMinutes);
+
+    auto shown = std::make_shared<QStringList>();
+    follow(store, list, [&store, links, list, listLayout, relock, shown] {
+        const QStringList locked = store.settings().lockedApps;
+        relock->setVisible(!locked.isEmpty());
+        if (*shown == locked && listLayout->count() == locked.size())
+            return;
+        *shown = locked;
+        // The row whose button removed a lock is still in its click.
+        while (QLayoutItem* item = listLayout->takeAt(0)) {
+            item->widget()->hide();
+            item->widget()->deleteLater();
+            delete item;
+        }
+        for (const QString& id : locked) {
+            auto* icon = new QLabel;
+            icon->setFixedSize(16, 16);
+            if (links.appIcon)
+                icon->setPixmap(links.appIcon(id).pixmap(16, 16));
+            QLabel* name = settingsLook::label(links.appName ? links.appName(id) : id);
+            auto* remove = new RemoveButton([&store, links, id] {
+                if (links.removeLock)
+                    links.removeLock(id);
+                else
+                    store.updateSettings([&](Preferences& s) { s.lockedApps.removeAll(id); });
+            });
+            remove->setToolTip(QStringLiteral("Unlock permanently (asks for your password)"));
+            QWidget* row = hbox({icon, name, remove}, 8, name);
+            row->setAccessibleName(id);
+            listLayout->addWidget(row);
+        }
+        list->setVisible(!locked.isEmpty());
+    });
+
+    return settingsLook::card(QStringLiteral("App Lock"),
+                              {settingsLook::explanation(QStringLiteral(
+                                   "Locked apps hide until you unlock them with your password.")),
+                               list, hbox({menu}), relock});
+}
+
+QList<QWidget*> privacyCards(const SettingsContext& c) {
+    auto* permissions = new PermissionList(c.store, c.permissions, true, c.links.toast);
+    return {settingsLook::card(QStringLiteral("Permissions"), {permissions}), passwordsCard(c.store, c.links),
+            appLockCard(c.store, c.links)};
+}
+
+// ---- Telegram
+
+QWidget* telegramCard(const SettingsLinks& links) {
+    QWidget* content =
+        links.telegramSection
+            ? links.telegramSection(nullptr)
+            : settingsLook::explanation(QStringLiteral("The Telegram link is not available yet."));
+    return settingsLook::card(QStringLiteral("Telegram"), {content});
+}
+
+// ---- Account
+
+QWidget* updatesCard(UpdaterControls& updater, const SettingsLinks& links) {
+    auto* checks = new ToggleRow(
+        QStringLiteral("Check for updates automatically"),
+        [&updater] { return updater.automaticallyChecks(); },
+        [&updater](bool on) { updater.setAutomaticallyChecks(on); });
+    auto collapse = links.collapse;
+    const auto check = [&updater, collapse] {
+        if (collapse)
+            collapse();
+        updater.checkForUpdates();
+    };
+    auto* chip = new Chip(QString(), std::nullopt, false, Qt::white, check);
+    const auto refresh = [&updater, checks, chip] {
+        checks->refresh();
+        if (const auto version = updater.available()) {
+            chip->setTitle(QStringLiteral("Update to ") + *version);
+            chip->setSymbol(QStringLiteral("arrow.down.circle.fill"));
+            chip->setTint(Theme::mint);
+            chip->setEnabled(true);
+        } else {
+            chip->setTitle(QStringLiteral("Check now"));
+            chip->setSymbol(QStringLiteral("arrow.triangle.2.circlepath"));
+            chip->setTint(Qt::white);
+            chip->setEnabled(updater.canCheck());
+        }
+    };
+    QObject::connect(&updater, &UpdaterControls::changed, chip, refresh);
+    refresh();
+    return settingsLook::card(QStringLiteral("Updates"), {checks, hbox({chip}, 6)});
+}
+
+QWidget* dataCard(Store& store, const SettingsLinks& links) {
+    const auto collapsed = [links, &store](void (Store::*operation)()) {
+        return [links, &store, operation] {
+            if (links.collapse)
+                links.collapse();
+            (store.*operation)();
+        };
+    };
+    auto* exportChip = new Chip(QStringLiteral("Export"), QStringLiteral("square.and.arrow.up"), false,
+                                Qt::white, collapsed(&Store::exportJSON));
+    auto* csvChip = new Chip(QStringLiteral("CSV"), QStringLiteral("tablecells"), false, Qt::white,
+                             collapsed(&Store::exportCSV));
+    auto* importChip = new Chip(QStringLiteral("Import"), QStringLiteral("square.and.arrow.down"), false,
+                                Qt::white, collapsed(&Store::importJSON));
+    auto reveal = links.revealFile;
+    auto* showChip =
+        new Chip(QStringLiteral("Show file"), QStringLiteral("folder"), false, Qt::white, [reveal, &store] {
+            if (reveal)
+                reveal(store.dataFile());
+        });
+    auto* clearChip = new Chip(QStringLiteral("Clear data"), QStringLiteral("trash"), false, Theme::red,
+                               collapsed(&Store::clearAll));
+    return settingsLook::card(QStringLiteral("Data"),
+                              {settingsLook::explanation(QStringLiteral(
+                                   "Everything lives in one JSON file on this computer. No account, no "
+                                   "cloud. Passwords are never included in exports.")),
+                               hbox({exportChip, csvChip, importChip}, 6), hbox({showChip, clearChip}, 6)});
+}
+
+QList<QWidget*> accountCards(const SettingsContext& c) {
+    QList<QWidget*> cards;
+    if (c.links.updater && c.links.updater->isRunning())
+        cards.append(updatesCard(*c.links.updater, c.links));
+    cards.append(dataCard(c.store, c.links));
+    return cards;
+}
+
+} // namespace
+
+QList<QWidget*> settingsDetail(SettingsPane pane, const SettingsContext& c) {
+    switch (pane) {
+    case SettingsPane::general:
+        return {generalCard(c.store), notchCard(c.store), experimentalCard(c.store, c.links)};
+    case SettingsPane::sidebar:
+        return {new SidebarSettings(c.store)};
+    case SettingsPane::tracking:
+        return trackingCards(c.store);
+    case SettingsPane::appearance:
+        return appearanceCards(c.store, c.links);
+    case SettingsPane::shortcuts:
+        return {shortcutsCard(c.store, c.links)};
+    case SettingsPane::privacy:
+        return privacyCards(c);
+    case SettingsPane::telegram:
+        return {telegramCard(c.links)};
+    case SettingsPane::account:
+        return accountCards(c);
+    }
+    return {};
+}

@@ -1,0 +1,216 @@
+#include "settings/OnboardingView.h"
+
+#include "SettingsTesting.h"
+#include "settings/PermissionViews.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+
+namespace {
+
+struct Onboarding {
+    SettingsHarness h;
+    FakeUpdater updater;
+    int finished = 0;
+    std::unique_ptr<OnboardingView> view;
+
+    void make() {
+        SettingsLinks links = h.links();
+        links.updater = &updater;
+        view = std::make_unique<OnboardingView>(*h.store, *h.permissions, links, [this] { ++finished; });
+    }
+    ToggleRow* toggle(const QString& label) const {
+        return SettingsHarness::find<ToggleRow>(*view->page(), label);
+    }
+};
+
+TEST(Onboarding, TheNameIsTrimmedAndNeededToLeaveTheFirstPage) {
+    struct Case {
+        QString typed;
+        bool canContinue;
+        QString stored;
+    };
+    const QList<Case> cases{
+        {"", false, ""},
+        {" \t  ", false, ""},
+        {"  Ada Lovelace\t", true, "Ada Lovelace"},
+        {QString::fromUtf8("\u00a0Bo\u00a0"), true, "Bo"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        Onboarding o;
+        o.make();
+        o.view->nameField()->setText(c.typed);
+        Q_EMIT o.view->nameField()->textEdited(c.typed);
+        EXPECT_EQ(o.view->mainButton()->isEnabled(), c.canContinue);
+        // Return in the field is the main button.
+        widgettest::key(o.view->nameField(), Qt::Key_Return);
+        EXPECT_EQ(o.view->step(), c.canContinue ? 1 : 0);
+        EXPECT_EQ(o.h.store->settings().userName, c.stored);
+    }
+}
+
+TEST(Onboarding, AnEarlierNameComesBackAndBackThenContinueReplacesIt) {
+    Onboarding o;
+    o.h.store->updateSettings([](Preferences& s) { s.userName = " Ada "; });
+    o.make();
+    EXPECT_EQ(o.view->nameField()->text(), " Ada ");
+    EXPECT_TRUE(o.view->mainButton()->isEnabled());
+    widgettest::click(*o.view->mainButton());
+    EXPECT_EQ(o.h.store->settings().userName, "Ada");
+    EXPECT_TRUE(o.view->backShown());
+    widgettest::click(*o.view->backButton());
+    EXPECT_EQ(o.view->step(), 0);
+    EXPECT_FALSE(o.view->backShown());
+    o.view->nameField()->setText(QStringLiteral("Grace "));
+    Q_EMIT o.view->nameField()->textEdited(QStringLiteral("Grace "));
+    o.view->advance();
+    EXPECT_EQ(o.h.store->settings().userName, "Grace");
+}
+
+TEST(Onboarding, ReturnPressesTheMainButtonOnEveryPage) {
+    Onboarding o;
+    o.make();
+    o.view->show();
+    o.view->activateWindow();
+    widgettest::spinUntil([&] { return o.view->nameField()->hasFocus(); }, 1000);
+    ASSERT_TRUE(o.view->nameField()->hasFocus()) << "the name field takes the keyboard";
+    widgettest::type(o.view->nameField(), QStringLiteral("ada"));
+    for (int step = 1; step < OnboardingView::steps; ++step) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_TRUE(focused);
+        widgettest::key(focused, Qt::Key_Return);
+        EXPECT_EQ(o.view->step(), step);
+    }
+    widgettest::key(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(o.finished, 1);
+    EXPECT_EQ(o.h.store->settings().userName, "ada");
+}
+
+TEST(Onboarding, TheStepIndicatorAndTheMainButtonFollowTheStep) {
+    Onboarding o;
+    o.h.store->updateSettings([](Preferences& s) { s.userName = "Ada"; });
+    o.make();
+    for (int i = 0; i < 3; ++i)
+        o.view->advance();
+    ASSERT_EQ(o.view->step(), 3);
+    const auto dots = o.view->stepDots();
+    ASSERT_EQ(dots.size(), 6);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(dots[i].first, i == 3 ? 18 : 6);
+        EXPECT_EQ(dots[i].second, i == 3 ? 0.9 : 0.2);
+    }
+    EXPECT_EQ(o.view->mainTitle(), "Continue");
+    o.view->advance();
+    o.view->advance();
+    EXPECT_EQ(o.view->mainTitle(), "Start using tallyo");
+}
+
+TEST(Onboarding, TheHotKeysPageShowsStoredCombinationsOrTheDefaults) {
+    Onboarding o;
+    o.h.store->updateSettings([](Preferences& s) {
+        s.userName = "Ada";
+        s.shortcuts.insert("quickTask", HotKeyCombo{40, HotKeyCombo::control | HotKeyCombo::shift});
+    });
+    SettingsLinks links = o.h.links();
+    links.keyLabel = [](const HotKeyCombo& c) {
+        return QStringLiteral("%1/%2").arg(c.modifiers).arg(c.keyCode);
+    };
+    o.view = std::make_unique<OnboardingView>(*o.h.store, *o.h.permissions, links, [] {});
+    for (int i = 0; i < 3; ++i)
+        o.view->advance();
+    QStringList rows;
+    for (KeyCap* cap : o.view->page()->findChildren<KeyCap*>())
+        rows << cap->parentWidget()->accessibleName() + "=" + cap->keys();
+    EXPECT_EQ(rows, QStringList({"Capture a task=4608/40", "Start / stop the timer=2304/17",
+                                 "Record your screen=6144/15", "Transcribe a meeting=6144/46",
+                                 "Clipboard history=768/9", "Keep your computer awake=6144/40"}));
+}
+
+TEST(Onboarding, TheLastPageAppliesTheStartDefaultsOnce) {
+    Onboarding o;
+    o.h.store->updateSettings([](Preferences& s) {
+        s.userName = "Ada";
+        s.showJorv = false;
+    });
+    o.make();
+    for (int i = 0; i < 5; ++i)
+        o.view->advance();
+    ASSERT_EQ(o.view->step(), 5);
+    EXPECT_TRUE(o.view->appliedDefaults());
+    EXPECT_EQ(o.h.env.loginItem.registerCalls, 1);
+    EXPECT_TRUE(o.h.store->settings().launchAtLogin);
+    EXPECT_TRUE(o.h.store->settings().showJorv);
+    EXPECT_TRUE(o.updater.checks);
+    EXPECT_TRUE(o.updater.downloads);
+    ASSERT_TRUE(o.toggle("Launch at login"));
+    EXPECT_TRUE(o.toggle("Launch at login")->isOn());
+    EXPECT_TRUE(o.toggle("Keep tallyo up to date")->isOn());
+
+    // Switched off there, it stays off through Back and Continue.
+    o.toggle("Launch at login")->click();
+    EXPECT_FALSE(o.h.store->settings().launchAtLogin);
+    o.view->back();
+    o.view->advance();
+    EXPECT_FALSE(o.h.store->settings().launchAtLogin);
+    EXPECT_FALSE(o.toggle("Launch at login")->isOn());
+    EXPECT_EQ(o.h.env.loginItem.registerCalls, 1);
+
+    // Checks off with downloads on reads off; switching it on sets both.
+    o.updater.checks = false;
+    Q_EMIT o.updater.changed();
+    EXPECT_FALSE(o.toggle("Keep tallyo up to date")->isOn());
+    o.toggle("Keep tallyo up to date")->click();
+    EXPECT_TRUE(o.updater.checks && o.updater.downloads);
+
+    o.view->advance();
+    EXPECT_TRUE(o.h.store->settings().onboarded);
+    EXPECT_EQ(o.finished, 1);
+    EXPECT_EQ(o.view->step(), 5);
+}
+
+TEST(Onboarding, WithoutAnUpdaterOrWithAFailingLoginItem) {
+    Onboarding o;
+    o.updater.running = false;
+    o.h.env.loginItem.behaviour = FakeLoginItem::Behaviour::refuse;
+    o.h.store->updateSettings([](Preferences& s) { s.userName = "Ada"; });
+    o.make();
+    for (int i = 0; i < 5; ++i)
+        o.view->advance();
+    EXPECT_EQ(o.updater.writes, 0);
+    EXPECT_FALSE(o.toggle("Keep tallyo up to date"));
+    EXPECT_FALSE(o.toggle("Launch at login")->isOn()) << "the switch shows what the system reports";
+    EXPECT_TRUE(o.h.toasts.contains("Couldn't update login item"));
+}
+
+TEST(Onboarding, ThePermissionsPageShowsTheGrid) {
+    Onboarding o;
+    o.h.store->updateSettings([](Preferences& s) { s.userName = "Ada"; });
+    o.make();
+    for (int i = 0; i < 4; ++i)
+        o.view->advance();
+    EXPECT_TRUE(o.view->page()->findChild<PermissionGrid*>());
+}
+
+TEST(OnboardingController, FinishingFadesTheWindowAndCallsBackOnce) {
+    SettingsHarness h;
+    h.store->updateSettings([](Preferences& s) { s.userName = "Ada"; });
+    OnboardingController controller(*h.permissions, h.links());
+    controller.dismiss(); // no window: nothing
+    EXPECT_FALSE(controller.window());
+    int done = 0;
+    controller.show(*h.store, [&] { ++done; });
+    ASSERT_TRUE(controller.window());
+    EXPECT_EQ(controller.window()->size(), QSize(660, 660));
+    OnboardingView* view = controller.view();
+    ASSERT_TRUE(view);
+    for (int i = 0; i < 6; ++i)
+        view->advance();
+    EXPECT_EQ(done, 1) << "called as the fade starts";
+    EXPECT_TRUE(controller.window()) << "the window goes when the fade has ended";
+    EXPECT_TRUE(widgettest::spinUntil([&] { return !controller.window(); }, 2000));
+    EXPECT_EQ(done, 1);
+}
+
+} // namespace
