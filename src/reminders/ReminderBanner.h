@@ -1,0 +1,25 @@
+#pragma once
+
+#include "reminders/Reminders.h"
+
+#include <QWidget>
+
+class CapsuleButton;
+class QLabel;
+class SymbolLabel;
+
+// The one-line strip of the reminder that is due, with "Later" and "Done".
+// Its frame and background are the notch view's.
+class ReminderBanner : public QWidget {
+    Q_OBJECT
+public:
+    ReminderBanner(Reminders& reminders, const Reminders::Due& due, QWidget* parent = nullptr);
+    void setDue(const Reminders::Due& due);
+    static constexpr int bannerHeight = 40;
+
+private:
+    Reminders& reminders_;
+    SymbolLabel* symbol_;
+    QLabel* message_;
+    CapsuleButton* done_;
+};
