@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+class Affirmations;
 class CalendarModel;
 class Calendars;
 class CapturePrivacy;
@@ -119,6 +120,11 @@ public:
     CalendarModel& calendar() const { return *calendar_; }
     // None before start-up.
     UsageTracker* usage() const { return usage_.get(); }
+    NotchFeatures* features() const { return features_.get(); }
+    Affirmations* affirmations() const { return affirmations_.get(); }
+    // An automatic affirmation may show: the notch is closed and nothing else
+    // holds the space under it.
+    bool affirmationsMayShow() const;
 
 Q_SIGNALS:
     // start() has made every model and written the data file once.
@@ -137,6 +143,7 @@ private:
     std::unique_ptr<ClipboardMonitor> clipboard_;
     std::unique_ptr<CalendarModel> calendar_;
     std::unique_ptr<UsageTracker> usage_;
+    std::unique_ptr<Affirmations> affirmations_;
     // The inert feature models the notch views read; before the model, whose
     // sources point into them.
     std::unique_ptr<NotchFeatures> features_;

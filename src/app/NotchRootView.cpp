@@ -138,7 +138,8 @@ NotchRootView::NotchRootView(Store& store, NotchModel& model, NotchFeatures& fea
     dark.setColor(QPalette::ToolTipBase, Theme::menuGround);
     dark.setColor(QPalette::ToolTipText, Qt::white);
     setPalette(dark);
-    collapsed_ = new CollapsedNotchView(model_, store_, features_, clock_, {}, this);
+    collapsed_ = new CollapsedNotchView(model_, store_, features_, clock_,
+                                        notchBannerViews(NotchToolContext{store_, features_, clock_}), this);
     fromSize_ = toSize_ = model_.panelSize();
     fromShape_ = toShape_ = shape();
     spring_ = new QVariantAnimation(this);

@@ -5,6 +5,11 @@
 #include "model/Store.h"
 #include "platform/Battery.h"
 #include "platform/Clock.h"
+#include "reminders/AffirmationBanner.h"
+#include "reminders/Affirmations.h"
+#include "reminders/AffirmationsView.h"
+#include "reminders/ReminderBanner.h"
+#include "reminders/RemindersView.h"
 #include "services/CalendarPane.h"
 #include "services/ClipboardView.h"
 #include "services/KeepAwakeControl.h"
@@ -198,6 +203,32 @@ std::optional<Peek> reminderBanner(const NotchToolContext& c) {
     return shownIf(c.features.reminders.due().has_value(), 40, 400);
 }
 
+QWidget* reminderBannerView(const NotchToolContext& c, QWidget* parent) {
+    return new ReminderBanner(c.features.reminders, parent);
+}
+
+QWidget* affirmationBannerView(const NotchToolContext& c, QWidget* parent) {
+    if (!c.features.affirmations)
+        return nullptr;
+    return new AffirmationBanner(c.store, *c.features.affirmations, parent);
+}
+
+QWidget* remindersPage(const NotchToolContext& c, NotchModel&, QWidget* parent) {
+    return new RemindersView(c.store, c.features.reminders, c.clock, parent);
+}
+
+QWidget* affirmationsPage(const NotchToolContext& c, NotchModel& model, QWidget* parent) {
+    if (!c.features.affirmations)
+        return nullptr;
+    QPointer<NotchModel> notch(&model);
+    return new AffirmationsView(c.store, *c.features.affirmations, c.clock,
+                                [notch](const QString& text) {
+                                    if (notch)
+                                        notch->toast(text);
+                                },
+                                parent);
+}
+
 std::optional<Peek> messageBanner(const NotchToolContext& c) {
     const Preferences s = c.store.settings();
     // Only spaces and tabs count as blank; a text of line breaks shows.
@@ -374,12 +405,19 @@ QList<NotchTool> makeTools() {
     };
 
     NotchTool& reminders = entry(Tab::reminders);
-    reminders.banners = {{Kind::reminder, reminderBanner}};
+    reminders.page = remindersPage;
+    reminders.banners = {{Kind::reminder, reminderBanner, reminderBannerView}};
     reminders.watch = [](const NotchToolContext& c, QObject* receiver, const std::function<void()>& changed) {
         QObject::connect(&c.features.reminders, &Reminders::dueChanged, receiver, changed);
     };
 
-    entry(Tab::affirmations).banners = {{Kind::affirmation, affirmationBanner}};
+    NotchTool& affirmations = entry(Tab::affirmations);
+    affirmations.page = affirmationsPage;
+    affirmations.banners = {{Kind::affirmation, affirmationBanner, affirmationBannerView}};
+    affirmations.watch = [](const NotchToolContext& c, QObject* receiver, const std::function<void()>& changed) {
+        if (c.features.affirmations)
+            QObject::connect(c.features.affirmations, &Affirmations::currentChanged, receiver, changed);
+    };
 
     NotchTool& shelf = entry(Tab::shelf);
     shelf.holdsItems = shelfHoldsItems;
@@ -571,6 +609,16 @@ std::function<QWidget*(NotchModel::Tab tab, QWidget* parent)> notchPages(const N
     return [context, notch](NotchModel::Tab tab, QWidget* parent) -> QWidget* {
         const auto page = notchTool(tab).page;
         return page && notch ? page(context, *notch, parent) : nullptr;
+    };
+}
+
+std::function<QWidget*(CollapsedBanner::Kind kind, QWidget* parent)> notchBannerViews(const NotchToolContext& context) {
+    return [context](CollapsedBanner::Kind kind, QWidget* parent) -> QWidget* {
+        for (const NotchTool& tool : notchTools())
+            for (const NotchTool::Banner& banner : tool.banners)
+                if (banner.kind == kind && banner.view)
+                    return banner.view(context, parent);
+        return nullptr;
     };
 }
 

@@ -77,6 +77,8 @@ struct NotchTool {
     struct Banner {
         CollapsedBanner::Kind kind;
         std::optional<NotchModel::Peek> (*size)(const NotchToolContext&) = nullptr;
+        // Its content under the closed notch; none: drawn elsewhere or not built yet.
+        QWidget* (*view)(const NotchToolContext&, QWidget* parent) = nullptr;
     };
     QList<Banner> banners;
 
@@ -108,6 +110,9 @@ NotchModel::Sources notchSources(const NotchToolContext& context);
 // The page switch's factory: the tab's page, or none while it is not built.
 std::function<QWidget*(NotchModel::Tab tab, QWidget* parent)> notchPages(const NotchToolContext& context,
                                                                          NotchModel& model);
+
+// The collapsed view's banner contents, by kind; none for a kind no tool draws.
+std::function<QWidget*(CollapsedBanner::Kind kind, QWidget* parent)> notchBannerViews(const NotchToolContext& context);
 
 // Connects `changed` to every tool's watched models.
 void watchNotchTools(const NotchToolContext& context, QObject* receiver,

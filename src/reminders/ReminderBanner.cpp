@@ -68,3 +68,11 @@ void ReminderBanner::setDue(const Reminders::Due& due) {
     static_cast<ElidedLabel*>(message_)->setFullText(due.message);
     done_->setFill(due.color);
 }
+
+ReminderBanner::ReminderBanner(Reminders& reminders, QWidget* parent)
+    : ReminderBanner(reminders, reminders.due().value_or(Reminders::Due::health(Reminders::Kind::water)), parent) {
+    connect(&reminders, &Reminders::dueChanged, this, [this] {
+        if (const auto due = reminders_.due())
+            setDue(*due);
+    });
+}

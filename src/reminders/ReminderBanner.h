@@ -14,6 +14,8 @@ class ReminderBanner : public QWidget {
     Q_OBJECT
 public:
     ReminderBanner(Reminders& reminders, const Reminders::Due& due, QWidget* parent = nullptr);
+    // Follows the engine's due reminder while it lives.
+    explicit ReminderBanner(Reminders& reminders, QWidget* parent = nullptr);
     void setDue(const Reminders::Due& due);
     static constexpr int bannerHeight = 40;
 

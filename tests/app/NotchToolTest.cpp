@@ -140,11 +140,11 @@ struct ToolPages : ::testing::Test {
 
 } // namespace
 
-TEST_F(ToolPages, TodayAndStatsHaveAPageAndTodaysVariantIsTheOpenTask) {
+TEST_F(ToolPages, TodayStatsAndRemindersHaveAPageAndTodaysVariantIsTheOpenTask) {
     for (const Tab tab : NotchModel::allTabs()) {
         SCOPED_TRACE(NotchModel::tabRaw(tab).toStdString());
         std::unique_ptr<QWidget> page(pages(tab, &parent));
-        EXPECT_EQ(page != nullptr, tab == Tab::today || tab == Tab::stats);
+        EXPECT_EQ(page != nullptr, tab == Tab::today || tab == Tab::stats || tab == Tab::reminders);
     }
     const NotchTool& today = notchTool(Tab::today);
     ASSERT_TRUE(today.pageVariant);
