@@ -50,9 +50,11 @@ QSize AffirmationBanner::sizeHint() const {
 
 void AffirmationBanner::paintLed(QPainter& p, const QPointF& origin, double height, const QString& text,
                                  const QColor& color, double maxWidth) {
-    // Seven rows of dots, the text set in a tiny font and sampled per pixel.
-    constexpr int rows = 7;
-    QFont font = Symbols::systemFont(8, QFont::Bold);
+    // Nine rows of dots, the text set in a tiny unsmoothed font and sampled per pixel.
+    constexpr int rows = 9;
+    QFont font = Symbols::systemFont(10, QFont::DemiBold);
+    font.setStyleStrategy(QFont::NoAntialias);
+    font.setHintingPreference(QFont::PreferFullHinting);
     const QFontMetrics m(font);
     const int columns = std::min(m.horizontalAdvance(text) + 1, int(maxWidth / (height / rows)));
     if (columns <= 0)
@@ -63,13 +65,13 @@ void AffirmationBanner::paintLed(QPainter& p, const QPointF& origin, double heig
         QPainter ip(&image);
         ip.setFont(font);
         ip.setPen(Qt::white);
-        ip.drawText(QRect(0, -1, columns + 200, rows + 2), Qt::AlignLeft | Qt::AlignVCenter, text);
+        ip.drawText(QRect(0, 0, columns + 200, rows), Qt::AlignLeft | Qt::AlignVCenter, text);
     }
     const double pitch = height / rows;
     p.setPen(Qt::NoPen);
     for (int y = 0; y < rows; ++y)
         for (int x = 0; x < columns; ++x) {
-            const bool lit = qGray(image.pixel(x, y)) > 90;
+            const bool lit = qGray(image.pixel(x, y)) > 110;
             p.setBrush(lit ? color : withOpacity(color, 0.08));
             p.drawEllipse(QRectF(origin.x() + x * pitch + pitch * 0.1, origin.y() + y * pitch + pitch * 0.1,
                                  pitch * 0.8, pitch * 0.8));

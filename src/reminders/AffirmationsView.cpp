@@ -194,7 +194,8 @@ AffirmationRow::AffirmationRow(Affirmations& affirmations, const QString& line, 
     row->addWidget(mark);
     auto* text = label(line, 12.5, QFont::Normal, whiteAt(0.88), this);
     text->setWordWrap(true);
-    text->setMaximumHeight(text->fontMetrics().lineSpacing() * 2 + 2);
+    text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    text->setMaximumHeight(text->fontMetrics().lineSpacing() * 2);
     row->addWidget(text, 1);
     warning_ = new SymbolLabel(QStringLiteral("text.badge.minus"), 10, QFont::DemiBold, whiteAt(0.35), QSize(16, 14),
                                this);
