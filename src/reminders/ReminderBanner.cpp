@@ -6,6 +6,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
+#include <cmath>
+
 namespace {
 
 // Keeps one line and ends in an ellipsis when the room runs out.
@@ -57,6 +59,7 @@ ReminderBanner::ReminderBanner(Reminders& reminders, const Reminders::Due& due, 
     row->addWidget(symbol_);
     row->addWidget(message_, 1);
     row->addSpacing(6);
+    later_ = later;
     row->addWidget(later);
     row->addWidget(done_);
     setDue(due);
@@ -66,7 +69,16 @@ void ReminderBanner::setDue(const Reminders::Due& due) {
     symbol_->setSymbol(due.symbol);
     symbol_->setColor(due.color);
     static_cast<ElidedLabel*>(message_)->setFullText(due.message);
+    text_ = due.message;
     done_->setFill(due.color);
+    updateGeometry();
+}
+
+QSize ReminderBanner::sizeHint() const {
+    const double message = std::ceil(message_->fontMetrics().horizontalAdvance(text_));
+    const int natural = int(16 + 18 + 10 + message + 6 + 10 + later_->sizeHint().width() + 10 +
+                            done_->sizeHint().width() + 16);
+    return QSize(std::max(leastWidth, natural), bannerHeight);
 }
 
 ReminderBanner::ReminderBanner(Reminders& reminders, QWidget* parent)

@@ -17,11 +17,16 @@ public:
     // Follows the engine's due reminder while it lives.
     explicit ReminderBanner(Reminders& reminders, QWidget* parent = nullptr);
     void setDue(const Reminders::Due& due);
+    // Wide enough for the message on one line, at least as wide as the notch makes room for.
+    QSize sizeHint() const override;
     static constexpr int bannerHeight = 40;
+    static constexpr int leastWidth = 400;
 
 private:
     Reminders& reminders_;
     SymbolLabel* symbol_;
     QLabel* message_;
     CapsuleButton* done_;
+    QWidget* later_;
+    QString text_;
 };
