@@ -2,6 +2,7 @@
 
 #include "model/Store.h"
 #include "reminders/Affirmations.h"
+#include "reminders/ReminderControls.h"
 #include "ui/Colors.h"
 #include "ui/Controls.h"
 #include "ui/Symbols.h"
@@ -89,21 +90,11 @@ void AffirmationBanner::paintEvent(QPaintEvent*) {
     const Affirmations::BannerSize s = Affirmations::size(line);
     const double textWidth = std::min(s.textWidth, std::max(0.0, width() - 26.0 - 22 - 22));
     // The row: the sparkle, the text, free space.
-    const QSizeF spark = Symbols::sizeOf(QStringLiteral("sparkle"), 12);
     const double x0 = 26;
-    QPixmap mask = Symbols::pixmap(QStringLiteral("sparkle"), 12, QFont::Bold, Qt::white, devicePixelRatioF());
-    QImage tinted(mask.size(), QImage::Format_ARGB32_Premultiplied);
-    tinted.setDevicePixelRatio(mask.devicePixelRatio());
-    tinted.fill(Qt::transparent);
-    {
-        QPainter t(&tinted);
-        t.fillRect(QRectF(QPointF(0, 0), mask.deviceIndependentSize()), sparkleGradient());
-        t.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        t.drawPixmap(0, 0, mask);
-    }
-    const QSizeF markSize = mask.deviceIndependentSize();
-    p.drawImage(QPointF(x0, (height() - markSize.height()) / 2), tinted);
-    const double textX = x0 + std::max(spark.width(), markSize.width()) + 10;
+    const QSizeF mark = Symbols::sizeOf(QStringLiteral("sparkle"), 12);
+    drawFilledSymbol(p, QRectF(x0, 0, mark.width(), height()), QStringLiteral("sparkle"), 12, QFont::Bold,
+                     sparkleGradient(), devicePixelRatioF());
+    const double textX = x0 + mark.width() + 10;
     p.setFont(Affirmations::bannerFont());
     p.setPen(whiteAt(0.92));
     // At most three lines; the last one ends in an ellipsis when more follow.

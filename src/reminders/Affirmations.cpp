@@ -24,14 +24,15 @@ const QList<Affirmations::Pack>& Affirmations::packs() {
          "leaf.fill",
          "#63E6BE",
          {"I choose calm over rush.", "There is time. I have enough of it.",
-          "Nothing needs to be solved in the next five seconds.", "I can pause before I answer.", "Let it be easy.",
-          "Inhale for four, hold for four, out for six.", "I let go of what I can't control."}},
+          "Nothing needs to be solved in the next five seconds.", "I can pause before I answer.",
+          "Let it be easy.", "Inhale for four, hold for four, out for six.",
+          "I let go of what I can't control."}},
         {"Confidence",
          "bolt.fill",
          "#FFD43B",
-         {"I belong in every room I walk into.", "My ideas are worth sharing.", "I am allowed to take up space.",
-          "I'm not behind. I'm on my own path.", "I can do scary things.", "Asking for help is a strength.",
-          "I've earned my seat at the table."}},
+         {"I belong in every room I walk into.", "My ideas are worth sharing.",
+          "I am allowed to take up space.", "I'm not behind. I'm on my own path.", "I can do scary things.",
+          "Asking for help is a strength.", "I've earned my seat at the table."}},
         {"Focus",
          "scope",
          "#74C0FC",
@@ -95,8 +96,8 @@ void Affirmations::showNext() {
 
 QString Affirmations::nextLine(const Preferences& settings) {
     const QStringList& list = settings.affirmations;
-    const bool keep = deck_.size() == list.size() && QSet<QString>(deck_.begin(), deck_.end()) ==
-                                                         QSet<QString>(list.begin(), list.end()) &&
+    const bool keep = deck_.size() == list.size() &&
+                      QSet<QString>(deck_.begin(), deck_.end()) == QSet<QString>(list.begin(), list.end()) &&
                       cursor_ < deck_.size();
     if (!keep) {
         std::optional<QString> last;
@@ -185,9 +186,10 @@ std::optional<QString> Affirmations::tidy(const QString& line) {
     while (to > from && blank(line[to - 1]))
         --to;
     QString text = line.mid(from, to - from);
-    static const QRegularExpression marker(QStringLiteral("^(?:[-\u2013\u2014\u2022*\u00B7\u25AA\uFE0E\u25E6]+|"
-                                                          "\\d{1,3}[.)])\\s*"),
-                                           QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression marker(
+        QStringLiteral("^(?:[-\u2013\u2014\u2022*\u00B7\u25AA\uFE0E\u25E6]+|"
+                       "\\d{1,3}[.)])\\s*"),
+        QRegularExpression::UseUnicodePropertiesOption);
     const QRegularExpressionMatch m = marker.match(text);
     if (m.hasMatch())
         text.remove(0, m.capturedLength());

@@ -74,7 +74,8 @@ protected:
         ground.setColorAt(0, withOpacity(colorFromHex(QStringLiteral("#3B2A4A")), 0.55));
         ground.setColorAt(1, withOpacity(colorFromHex(QStringLiteral("#4A3A28")), 0.40));
         p.fillRect(rect(), ground);
-        paintRoundedPanel(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, Qt::transparent, whiteAt(0.07));
+        paintRoundedPanel(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, Qt::transparent,
+                          whiteAt(0.07));
         const QString text = text_();
         const bool led = store_.settings().affirmationStyle == QLatin1StringView("led");
         const double bannerHeight = led ? 14 + 16 : 38;
@@ -93,8 +94,8 @@ protected:
             p.setFont(Symbols::systemFont(10.5, QFont::Medium));
             p.setPen(whiteAt(0.9));
             const QRectF textRect = banner.adjusted(12 + 14, 8, -12, -9);
-            Symbols::draw(p, QRectF(banner.left() + 12, banner.top() + 10, 10, 12), QStringLiteral("sparkle"), 8.5,
-                          QFont::Bold, pink);
+            Symbols::draw(p, QRectF(banner.left() + 12, banner.top() + 10, 10, 12), QStringLiteral("sparkle"),
+                          8.5, QFont::Bold, pink);
             p.drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
                        p.fontMetrics().elidedText(text, Qt::ElideRight, int(textRect.width() * 2)));
         }
@@ -172,7 +173,8 @@ std::optional<QString> composerResult(int added, int total) {
 
 QString affirmationStatus(const std::optional<double>& seconds, bool on) {
     if (seconds && on)
-        return *seconds <= 60 ? QStringLiteral("Next one soon") : QStringLiteral("Next in ") + formatDuration(*seconds);
+        return *seconds <= 60 ? QStringLiteral("Next one soon")
+                              : QStringLiteral("Next in ") + formatDuration(*seconds);
     return on ? QStringLiteral("Add a line to begin") : QStringLiteral("Off");
 }
 
@@ -197,8 +199,8 @@ AffirmationRow::AffirmationRow(Affirmations& affirmations, const QString& line, 
     text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     text->setMaximumHeight(text->fontMetrics().lineSpacing() * 2);
     row->addWidget(text, 1);
-    warning_ = new SymbolLabel(QStringLiteral("text.badge.minus"), 10, QFont::DemiBold, whiteAt(0.35), QSize(16, 14),
-                               this);
+    warning_ = new SymbolLabel(QStringLiteral("text.badge.minus"), 10, QFont::DemiBold, whiteAt(0.35),
+                               QSize(16, 14), this);
     warning_->setObjectName(QStringLiteral("warning"));
     warning_->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     warning_->setToolTip(QStringLiteral("Too long to fit under the notch. It'll be cut off after 3 lines."));
@@ -208,17 +210,19 @@ AffirmationRow::AffirmationRow(Affirmations& affirmations, const QString& line, 
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(2);
     const QString l = line;
-    buttons->addWidget(new IconButton(QStringLiteral("play.fill"), false, Qt::white, 9.5,
-                                      QStringLiteral("Show it on the notch now"), 22,
-                                      [this, l] { affirmations_.show(l); }, buttons_));
-    buttons->addWidget(new IconButton(QStringLiteral("pencil"), false, Qt::white, 10, QStringLiteral("Edit"), 22,
-                                      [this] {
-                                          if (edit_)
-                                              edit_();
-                                      },
-                                      buttons_));
-    buttons->addWidget(new IconButton(QStringLiteral("trash"), false, Qt::white, 10, QStringLiteral("Remove"), 22,
-                                      [this, l] { affirmations_.remove(l); }, buttons_));
+    buttons->addWidget(new IconButton(
+        QStringLiteral("play.fill"), false, Qt::white, 9.5, QStringLiteral("Show it on the notch now"), 22,
+        [this, l] { affirmations_.show(l); }, buttons_));
+    buttons->addWidget(new IconButton(
+        QStringLiteral("pencil"), false, Qt::white, 10, QStringLiteral("Edit"), 22,
+        [this] {
+            if (edit_)
+                edit_();
+        },
+        buttons_));
+    buttons->addWidget(new IconButton(
+        QStringLiteral("trash"), false, Qt::white, 10, QStringLiteral("Remove"), 22,
+        [this, l] { affirmations_.remove(l); }, buttons_));
     row->addWidget(buttons_);
     refreshHover();
 }
@@ -345,15 +349,17 @@ AffirmationControls::AffirmationControls(Store& store, Affirmations& affirmation
     status_->setObjectName(QStringLiteral("status"));
     statusRow->addWidget(status_);
     statusRow->addStretch(1);
-    showOne_ = new Chip(QStringLiteral("Show one"), QStringLiteral("sparkles"), true, pink,
-                        [this] { affirmations_.showNext(); }, this);
+    showOne_ = new Chip(
+        QStringLiteral("Show one"), QStringLiteral("sparkles"), true, pink,
+        [this] { affirmations_.showNext(); }, this);
     showOne_->setObjectName(QStringLiteral("showOne"));
     showOne_->setToolTip(QStringLiteral("Put the next one under the notch"));
     statusRow->addWidget(showOne_);
     column->addLayout(statusRow);
-    auto* foot = label(QStringLiteral("Only counts time you're at your computer. Stays quiet while you record, take "
-                                      "meeting notes or have tallyo open."),
-                       10.5, QFont::Normal, whiteAt(0.3), this);
+    auto* foot =
+        label(QStringLiteral("Only counts time you're at your computer. Stays quiet while you record, take "
+                             "meeting notes or have tallyo open."),
+              10.5, QFont::Normal, whiteAt(0.3), this);
     foot->setWordWrap(true);
     column->addWidget(foot);
     column->addStretch(1);
@@ -396,9 +402,10 @@ void AffirmationControls::refresh() {
     stays_->setLabel(QStringLiteral("%1 sec").arg(p.affirmationSeconds));
     style_->setSelected(p.affirmationStyle == QLatin1StringView("soft")  ? 0
                         : p.affirmationStyle == QLatin1StringView("led") ? 1
-                                                                           : -1);
+                                                                         : -1);
     order_->setSelected(p.affirmationShuffle ? 0 : 1);
-    static_cast<QGraphicsOpacityEffect*>(timing_->graphicsEffect())->setOpacity(p.affirmationsOn ? 1.0 : 0.45);
+    static_cast<QGraphicsOpacityEffect*>(timing_->graphicsEffect())
+        ->setOpacity(p.affirmationsOn ? 1.0 : 0.45);
     status_->setText(affirmationStatus(affirmations_.secondsUntilNext(), p.affirmationsOn));
     showOne_->setEnabled(!p.affirmations.isEmpty());
     preview_->update();
@@ -427,13 +434,7 @@ AffirmationsView::AffirmationsView(Store& store, Affirmations& affirmations, con
     auto* left = new QVBoxLayout;
     left->setSpacing(10);
 
-    auto* header = new QHBoxLayout;
-    header->setSpacing(8);
-    header->addWidget(new SectionLabel(QStringLiteral("Affirmations"), this));
-    count_ = label(QString(), 11, QFont::Medium, whiteAt(0.35), this);
-    count_->setObjectName(QStringLiteral("count"));
-    header->addWidget(count_);
-    header->addStretch(1);
+    QHBoxLayout* header = captionRow(QStringLiteral("Affirmations"), count_, this);
     packs_ = new MenuButton(
         [this](QWidget* parent) {
             auto* m = new QMenu(parent);
@@ -485,12 +486,14 @@ AffirmationsView::AffirmationsView(Store& store, Affirmations& affirmations, con
     composerCount_->setObjectName(QStringLiteral("composerCount"));
     footer->addWidget(composerCount_);
     footer->addStretch(1);
-    clear_ = new TextButton(QStringLiteral("Clear"), Symbols::systemFont(11.5, QFont::Medium), whiteAt(0.5),
-                            [this] { composer_->clear(); }, footer_);
+    clear_ = new TextButton(
+        QStringLiteral("Clear"), Symbols::systemFont(11.5, QFont::Medium), whiteAt(0.5),
+        [this] { composer_->clear(); }, footer_);
     clear_->setObjectName(QStringLiteral("clear"));
     footer->addWidget(clear_);
     footer->addWidget(new KeyCap(QStringLiteral("Ctrl+\u21A9"), footer_));
-    add_ = new CapsuleButton(QStringLiteral("Add"), sparkleGradient(), [this] { addFromComposer(); }, footer_);
+    add_ = new CapsuleButton(
+        QStringLiteral("Add"), sparkleGradient(), [this] { addFromComposer(); }, footer_);
     add_->setObjectName(QStringLiteral("add"));
     footer->addWidget(add_);
     cardColumn->addWidget(footer_);
@@ -501,14 +504,7 @@ AffirmationsView::AffirmationsView(Store& store, Affirmations& affirmations, con
             addFromComposer();
     });
 
-    QScrollArea* scroll = quietScrollArea(this);
-    list_ = scroll;
-    auto* content = new QWidget(scroll);
-    listColumn_ = new QVBoxLayout(content);
-    listColumn_->setContentsMargins(0, 0, 0, 0);
-    listColumn_->setSpacing(2);
-    scroll->setWidget(content);
-    scroll->setWidgetResizable(true);
+    list_ = listScrollArea(listColumn_, this);
     left->addWidget(list_, 1);
 
     empty_ = new QWidget(this);
@@ -519,15 +515,15 @@ AffirmationsView::AffirmationsView(Store& store, Affirmations& affirmations, con
     emptyColumn->addWidget(new SymbolLabel(QStringLiteral("sparkles"), 22, QFont::Normal, sparkleGradient(),
                                            QSize(28, 28), empty_),
                            0, Qt::AlignHCenter);
-    emptyColumn->addWidget(label(QStringLiteral("Your list is empty"), 13, QFont::DemiBold, whiteAt(0.7), empty_), 0,
-                           Qt::AlignHCenter);
-    emptyColumn->addWidget(label(QStringLiteral("Paste your own above, or start from a pack."), 11.5, QFont::Normal,
-                                 whiteAt(0.4), empty_),
+    emptyColumn->addWidget(
+        label(QStringLiteral("Your list is empty"), 13, QFont::DemiBold, whiteAt(0.7), empty_), 0,
+        Qt::AlignHCenter);
+    emptyColumn->addWidget(label(QStringLiteral("Paste your own above, or start from a pack."), 11.5,
+                                 QFont::Normal, whiteAt(0.4), empty_),
                            0, Qt::AlignHCenter);
-    auto* restore = new Chip(QStringLiteral("Restore the starter set"), QStringLiteral("arrow.counterclockwise"), true,
-                             pink,
-                             [this] { affirmations_.add(Affirmations::starterAffirmations().join(u'\n')); },
-                             empty_);
+    auto* restore = new Chip(
+        QStringLiteral("Restore the starter set"), QStringLiteral("arrow.counterclockwise"), true, pink,
+        [this] { affirmations_.add(Affirmations::starterAffirmations().join(u'\n')); }, empty_);
     restore->setObjectName(QStringLiteral("restore"));
     emptyColumn->addSpacing(2);
     emptyColumn->addWidget(restore, 0, Qt::AlignHCenter);
@@ -561,10 +557,10 @@ void AffirmationsView::refreshComposer() {
     const QString draft = composer_->toPlainText();
     const bool expanded = composer_->hasFocus() || !draft.isEmpty();
     const int count = int(Affirmations::lines(draft).size());
-    composer_->setPlaceholderText(expanded
-                                      ? QStringLiteral("One per line. Paste a whole list \u2014 bullets and numbers "
-                                                       "are tidied up.")
-                                      : QStringLiteral("Write or paste affirmations\u2026"));
+    composer_->setPlaceholderText(
+        expanded ? QStringLiteral("One per line. Paste a whole list \u2014 bullets and numbers "
+                                  "are tidied up.")
+                 : QStringLiteral("Write or paste affirmations\u2026"));
     composer_->setFixedHeight(expanded ? 64 : 22);
     footer_->setVisible(expanded);
     composerCount_->setText(composerCountText(count));
@@ -605,7 +601,8 @@ void AffirmationsView::addPack(int index) {
     const Affirmations::Pack& pack = Affirmations::packs()[index];
     const int n = affirmations_.add(pack.lines.join(u'\n'));
     if (toast_)
-        toast_(n > 0 ? QStringLiteral("Added %1 from %2").arg(n).arg(pack.name) : pack.name + " is already in");
+        toast_(n > 0 ? QStringLiteral("Added %1 from %2").arg(n).arg(pack.name)
+                     : pack.name + " is already in");
 }
 
 void AffirmationsView::restoreStarters() {
@@ -669,14 +666,15 @@ void AffirmationsView::rebuildList() {
             connect(editField_, &QLineEdit::returnPressed, this, &AffirmationsView::saveEdit);
             editField_->installEventFilter(this);
             editRow->addWidget(editField_, 1);
-            editRow->addWidget(new TextButton(QStringLiteral("Save"), Symbols::systemFont(11.5, QFont::Bold), pink,
-                                              [this] { saveEdit(); }, holder));
+            editRow->addWidget(new TextButton(
+                QStringLiteral("Save"), Symbols::systemFont(11.5, QFont::Bold), pink, [this] { saveEdit(); },
+                holder));
             listColumn_->addWidget(holder);
             editField_->setFocus();
             continue;
         }
-        auto* r = new AffirmationRow(affirmations_, line, affirmations_.current() == line,
-                                     [this, line] { beginEdit(line); }, content);
+        auto* r = new AffirmationRow(
+            affirmations_, line, affirmations_.current() == line, [this, line] { beginEdit(line); }, content);
         rows_ << r;
         listColumn_->addWidget(r);
     }

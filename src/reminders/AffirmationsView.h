@@ -62,7 +62,8 @@ private:
 class AffirmationControls : public QWidget {
     Q_OBJECT
 public:
-    AffirmationControls(Store& store, Affirmations& affirmations, const Clock& clock, QWidget* parent = nullptr);
+    AffirmationControls(Store& store, Affirmations& affirmations, const Clock& clock,
+                        QWidget* parent = nullptr);
     QString previewText() const;
     QString status() const;
     MenuButton* everyMenu() const { return every_; }

@@ -134,8 +134,8 @@ void HealthTile::paintEvent(QPaintEvent*) {
     const Reminders::KindInfo& info = Reminders::info(kind_);
     Symbols::draw(p, icon, info.symbol, 14, QFont::Bold, pr.on ? tint : whiteAt(0.35));
     Symbols::draw(p, QRectF(width() - 10 - 16, 10, 16, 16),
-                  pr.on ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"), 13, QFont::DemiBold,
-                  pr.on ? tint : whiteAt(0.25));
+                  pr.on ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"), 13,
+                  QFont::DemiBold, pr.on ? tint : whiteAt(0.25));
     p.setFont(Symbols::systemFont(12.5, QFont::DemiBold));
     p.setPen(whiteAt(pr.on ? 0.95 : 0.55));
     const QRectF title(10, 10 + 30 + 6, width() - 20, 18);
@@ -175,18 +175,12 @@ HealthGrid::HealthGrid(Store& store, Reminders& reminders, QWidget* parent) : QW
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    auto* header = new QHBoxLayout;
-    header->setSpacing(8);
-    header->addWidget(new SectionLabel(QStringLiteral("Health"), this));
-    count_ = new QLabel(this);
-    count_->setObjectName(QStringLiteral("count"));
-    styledLabel(count_, Symbols::systemFont(11, QFont::Medium), whiteAt(0.35));
-    header->addWidget(count_);
-    header->addStretch(1);
-    auto* info = new SymbolLabel(QStringLiteral("info.circle"), 11, QFont::Normal, whiteAt(0.35), QSize(14, 14), this);
+    QHBoxLayout* header = captionRow(QStringLiteral("Health"), count_, this);
+    auto* info =
+        new SymbolLabel(QStringLiteral("info.circle"), 11, QFont::Normal, whiteAt(0.35), QSize(14, 14), this);
     info->setAttribute(Qt::WA_TransparentForMouseEvents, false);
-    info->setToolTip(QStringLiteral(
-        "Only counts time you're at your computer. Stepping away 5+ minutes counts as a walk and rests your eyes."));
+    info->setToolTip(QStringLiteral("Only counts time you're at your computer. Stepping away 5+ minutes "
+                                    "counts as a walk and rests your eyes."));
     header->addWidget(info);
     column->addLayout(header);
     auto* grid = new QGridLayout;

@@ -50,11 +50,13 @@ ReminderBanner::ReminderBanner(Reminders& reminders, const Reminders::Due& due, 
     message->setPalette(pal);
     message->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     message_ = message;
-    auto* later = new TextButton(QStringLiteral("Later"), Symbols::systemFont(11.5, QFont::Medium), whiteAt(0.5),
-                                 [this] { reminders_.expireDue(); }, this);
+    auto* later = new TextButton(
+        QStringLiteral("Later"), Symbols::systemFont(11.5, QFont::Medium), whiteAt(0.5),
+        [this] { reminders_.expireDue(); }, this);
     later->setObjectName(QStringLiteral("later"));
     later->setToolTip(QStringLiteral("Remind me in %1 minutes").arg(15));
-    done_ = new CapsuleButton(QStringLiteral("Done"), due.color, [this] { reminders_.done(); }, this);
+    done_ = new CapsuleButton(
+        QStringLiteral("Done"), due.color, [this] { reminders_.done(); }, this);
     done_->setObjectName(QStringLiteral("done"));
     row->addWidget(symbol_);
     row->addWidget(message_, 1);
@@ -82,7 +84,8 @@ QSize ReminderBanner::sizeHint() const {
 }
 
 ReminderBanner::ReminderBanner(Reminders& reminders, QWidget* parent)
-    : ReminderBanner(reminders, reminders.due().value_or(Reminders::Due::health(Reminders::Kind::water)), parent) {
+    : ReminderBanner(reminders, reminders.due().value_or(Reminders::Due::health(Reminders::Kind::water)),
+                     parent) {
     connect(&reminders, &Reminders::dueChanged, this, [this] {
         if (const auto due = reminders_.due())
             setDue(*due);

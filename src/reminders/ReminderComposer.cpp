@@ -64,8 +64,8 @@ ReminderComposer::ReminderComposer(const ReminderDraft& draft, bool editing, Act
 
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
-    auto* dot = new ColorDot([this] { change([](ReminderDraft& d) { d.colorHex = nextPaletteColor(d.colorHex); }); },
-                             this);
+    auto* dot = new ColorDot(
+        [this] { change([](ReminderDraft& d) { d.colorHex = nextPaletteColor(d.colorHex); }); }, this);
     dot->setObjectName(QStringLiteral("colour"));
     colorDot_ = dot;
     title_ = new QLineEdit(this);
@@ -92,8 +92,9 @@ ReminderComposer::ReminderComposer(const ReminderDraft& draft, bool editing, Act
     rules->setSpacing(6);
     for (int i = 0; i < CustomReminder::allRules().size(); ++i) {
         const CustomReminder::Rule rule = CustomReminder::allRules()[i];
-        auto* chip = new Chip(ruleTitles[i], std::nullopt, false, Qt::white,
-                              [this, rule] { change([rule](ReminderDraft& d) { d.rule = rule; }); }, this);
+        auto* chip = new Chip(
+            ruleTitles[i], std::nullopt, false, Qt::white,
+            [this, rule] { change([rule](ReminderDraft& d) { d.rule = rule; }); }, this);
         chip->setObjectName(QStringLiteral("rule_") + CustomReminder::ruleRaw(rule));
         chips_ << chip;
         rules->addWidget(chip);
@@ -107,8 +108,9 @@ ReminderComposer::ReminderComposer(const ReminderDraft& draft, bool editing, Act
         [this](QWidget* parent) {
             auto* m = new QMenu(parent);
             for (qint64 minutes : reminderIntervalChoices)
-                m->addAction(formatMinutes(minutes), this,
-                             [this, minutes] { change([minutes](ReminderDraft& d) { d.minutes = minutes; }); });
+                m->addAction(formatMinutes(minutes), this, [this, minutes] {
+                    change([minutes](ReminderDraft& d) { d.minutes = minutes; });
+                });
             return m;
         },
         this);
@@ -136,19 +138,21 @@ ReminderComposer::ReminderComposer(const ReminderDraft& draft, bool editing, Act
             d.time = cal.moment(cal.date(base), QTime(t.hour(), t.minute()));
         });
     });
-    cancel_ = new TextButton(QStringLiteral("Cancel"), Symbols::systemFont(11.5, QFont::Medium), whiteAt(0.5),
-                             [this] {
-                                 if (actions_.cancel)
-                                     actions_.cancel();
-                             },
-                             this);
+    cancel_ = new TextButton(
+        QStringLiteral("Cancel"), Symbols::systemFont(11.5, QFont::Medium), whiteAt(0.5),
+        [this] {
+            if (actions_.cancel)
+                actions_.cancel();
+        },
+        this);
     cancel_->setObjectName(QStringLiteral("cancel"));
-    submit_ = new CapsuleButton(QStringLiteral("Add"), Qt::white,
-                                [this] {
-                                    if (actions_.submit)
-                                        actions_.submit();
-                                },
-                                this);
+    submit_ = new CapsuleButton(
+        QStringLiteral("Add"), Qt::white,
+        [this] {
+            if (actions_.submit)
+                actions_.submit();
+        },
+        this);
     submit_->setObjectName(QStringLiteral("submit"));
     detail->addWidget(interval_);
     detail->addWidget(intervalNote_);

@@ -4,14 +4,18 @@
 
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 #include <cmath>
 
-TextButton::TextButton(const QString& text, const QFont& font, const QColor& color, std::function<void()> action,
-                       QWidget* parent)
+TextButton::TextButton(const QString& text, const QFont& font, const QColor& color,
+                       std::function<void()> action, QWidget* parent)
     : PressButton(std::move(action), parent), font_(font), color_(color) {
     setText(text);
     setCursor(Qt::PointingHandCursor);
@@ -36,7 +40,8 @@ void TextButton::paintEvent(QPaintEvent*) {
     p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
 }
 
-CapsuleButton::CapsuleButton(const QString& text, const QBrush& fill, std::function<void()> action, QWidget* parent)
+CapsuleButton::CapsuleButton(const QString& text, const QBrush& fill, std::function<void()> action,
+                             QWidget* parent)
     : PressButton(std::move(action), parent), fill_(fill) {
     setText(text);
     setCursor(Qt::PointingHandCursor);
@@ -73,7 +78,8 @@ void CapsuleButton::paintEvent(QPaintEvent*) {
 }
 
 SegmentedChoice::SegmentedChoice(const QStringList& titles, double fontSize, double padding, QWidget* parent)
-    : QWidget(parent), titles_(titles), font_(Symbols::systemFont(fontSize, QFont::DemiBold)), padding_(padding) {
+    : QWidget(parent), titles_(titles), font_(Symbols::systemFont(fontSize, QFont::DemiBold)),
+      padding_(padding) {
     setCursor(Qt::PointingHandCursor);
 }
 
@@ -133,8 +139,8 @@ void SegmentedChoice::mouseReleaseEvent(QMouseEvent* event) {
         }
 }
 
-SymbolLabel::SymbolLabel(const QString& symbol, double size, QFont::Weight weight, const QBrush& color, QSize frame,
-                         QWidget* parent)
+SymbolLabel::SymbolLabel(const QString& symbol, double size, QFont::Weight weight, const QBrush& color,
+                         QSize frame, QWidget* parent)
     : QWidget(parent), symbol_(symbol), size_(size), weight_(weight), color_(color), frame_(frame) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFixedSize(frame);
@@ -164,21 +170,51 @@ void SymbolLabel::paintEvent(QPaintEvent*) {
         p.setBrush(circle_);
         p.drawEllipse(box);
     }
-    if (color_.gradient()) {
-        // A gradient fill: draw the glyph as a mask over it.
-        QPixmap mask = Symbols::pixmap(symbol_, size_, weight_, Qt::white, devicePixelRatioF());
-        QImage tinted(mask.size(), QImage::Format_ARGB32_Premultiplied);
-        tinted.setDevicePixelRatio(mask.devicePixelRatio());
-        tinted.fill(Qt::transparent);
-        QPainter t(&tinted);
-        const QSizeF logical = mask.deviceIndependentSize();
-        t.fillRect(QRectF(QPointF(0, 0), logical), color_);
-        t.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        t.drawPixmap(0, 0, mask);
-        t.end();
-        const QPointF at((width() - logical.width()) / 2, (height() - logical.height()) / 2);
-        p.drawImage(at, tinted);
+    drawFilledSymbol(p, box, symbol_, size_, weight_, color_, devicePixelRatioF());
+}
+
+QHBoxLayout* captionRow(const QString& title, QLabel*& count, QWidget* parent) {
+    auto* header = new QHBoxLayout;
+    header->setSpacing(8);
+    header->addWidget(new SectionLabel(title, parent));
+    count = new QLabel(parent);
+    count->setObjectName(QStringLiteral("count"));
+    count->setTextFormat(Qt::PlainText);
+    styledLabel(count, Symbols::systemFont(11, QFont::Medium), whiteAt(0.35));
+    header->addWidget(count);
+    header->addStretch(1);
+    return header;
+}
+
+QScrollArea* listScrollArea(QVBoxLayout*& column, QWidget* parent) {
+    QScrollArea* scroll = quietScrollArea(parent);
+    auto* content = new QWidget(scroll);
+    column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    scroll->setWidget(content);
+    scroll->setWidgetResizable(true);
+    return scroll;
+}
+
+void drawFilledSymbol(QPainter& painter, const QRectF& box, const QString& symbol, double size,
+                      QFont::Weight weight, const QBrush& fill, qreal devicePixelRatio) {
+    if (!fill.gradient()) {
+        Symbols::draw(painter, box, symbol, size, weight, fill.color());
         return;
     }
-    Symbols::draw(p, box, symbol_, size_, weight_, color_.color());
+    // The glyph as a mask over the gradient.
+    const QPixmap mask = Symbols::pixmap(symbol, size, weight, Qt::white, devicePixelRatio);
+    QImage tinted(mask.size(), QImage::Format_ARGB32_Premultiplied);
+    tinted.setDevicePixelRatio(mask.devicePixelRatio());
+    tinted.fill(Qt::transparent);
+    const QSizeF logical = mask.deviceIndependentSize();
+    {
+        QPainter t(&tinted);
+        t.fillRect(QRectF(QPointF(0, 0), logical), fill);
+        t.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        t.drawPixmap(0, 0, mask);
+    }
+    painter.drawImage(
+        QPointF(box.center().x() - logical.width() / 2, box.center().y() - logical.height() / 2), tinted);
 }

@@ -6,6 +6,12 @@
 #include <QFont>
 #include <QStringList>
 
+class QHBoxLayout;
+class QLabel;
+class QPainter;
+class QScrollArea;
+class QVBoxLayout;
+
 // A button that is only its text (the banners' "Later", the composers' "Cancel").
 class TextButton : public PressButton {
     Q_OBJECT
@@ -29,7 +35,8 @@ private:
 class CapsuleButton : public PressButton {
     Q_OBJECT
 public:
-    CapsuleButton(const QString& text, const QBrush& fill, std::function<void()> action, QWidget* parent = nullptr);
+    CapsuleButton(const QString& text, const QBrush& fill, std::function<void()> action,
+                  QWidget* parent = nullptr);
     void setFill(const QBrush& fill);
     QBrush fill() const { return fill_; }
     double drawnOpacity() const { return isEnabled() ? 1.0 : 0.4; }
@@ -97,3 +104,16 @@ private:
     QSize frame_;
     QColor circle_ = Qt::transparent;
 };
+
+// A section's header row: its caption, then a faint count (set by the
+// caller), 8 points apart and aligned to the left.
+QHBoxLayout* captionRow(const QString& title, QLabel*& count, QWidget* parent);
+
+// A scroll area without indicators over a column of rows 2 points apart;
+// `column` is where the rows go.
+QScrollArea* listScrollArea(QVBoxLayout*& column, QWidget* parent);
+
+// Draws a symbol filled with `fill` (a colour or a gradient over the glyph),
+// centred in `box`.
+void drawFilledSymbol(QPainter& painter, const QRectF& box, const QString& symbol, double size,
+                      QFont::Weight weight, const QBrush& fill, qreal devicePixelRatio);

@@ -72,7 +72,8 @@ std::optional<CustomReminder> ReminderDraft::toReminder(const QDateTime& now, co
     return r;
 }
 
-ReminderDraft ReminderDraft::from(const CustomReminder& reminder, const QDateTime& now, const Calendar& calendar) {
+ReminderDraft ReminderDraft::from(const CustomReminder& reminder, const QDateTime& now,
+                                  const Calendar& calendar) {
     ReminderDraft d;
     d.title = reminder.title;
     d.rule = reminder.rule;

@@ -51,7 +51,8 @@ QString nextFireText(const Reminders& reminders, const CustomReminder& reminder,
 
 ReminderRow::ReminderRow(Reminders& reminders, const CustomReminder& reminder, bool selected,
                          std::function<void()> edit, QWidget* parent)
-    : QWidget(parent), reminders_(reminders), reminder_(reminder), selected_(selected), edit_(std::move(edit)) {
+    : QWidget(parent), reminders_(reminders), reminder_(reminder), selected_(selected),
+      edit_(std::move(edit)) {
     setObjectName(QStringLiteral("reminderRow"));
     setToolTip(QStringLiteral("Click to edit"));
     const bool on = reminder.enabled;
@@ -59,22 +60,24 @@ ReminderRow::ReminderRow(Reminders& reminders, const CustomReminder& reminder, b
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 7, 10, 7);
     row->setSpacing(10);
-    auto* icon = new SymbolLabel(ruleSymbol(reminder.rule), 11, QFont::Bold, on ? tint : whiteAt(0.3), QSize(24, 24),
-                                 this);
+    auto* icon = new SymbolLabel(ruleSymbol(reminder.rule), 11, QFont::Bold, on ? tint : whiteAt(0.3),
+                                 QSize(24, 24), this);
     icon->setObjectName(QStringLiteral("icon"));
     icon->setCircle(withOpacity(tint, on ? 0.16 : 0.05));
     row->addWidget(icon);
     auto* text = new QVBoxLayout;
     text->setSpacing(2);
-    auto* title = textLabel(reminder.title, Symbols::systemFont(13, QFont::Normal), whiteAt(on ? 0.95 : 0.45), this);
+    auto* title =
+        textLabel(reminder.title, Symbols::systemFont(13, QFont::Normal), whiteAt(on ? 0.95 : 0.45), this);
     title->setObjectName(QStringLiteral("title"));
     schedule_ = textLabel(QString(), Symbols::systemFont(10.5, QFont::Medium), whiteAt(0.4), this);
     schedule_->setObjectName(QStringLiteral("schedule"));
     text->addWidget(title);
     text->addWidget(schedule_);
     row->addLayout(text, 1);
-    trash_ = new IconButton(QStringLiteral("trash"), false, whiteAt(0.45), 10.5, QStringLiteral("Delete reminder"),
-                            22, [this] { reminders_.remove(reminder_.id); }, this);
+    trash_ = new IconButton(
+        QStringLiteral("trash"), false, whiteAt(0.45), 10.5, QStringLiteral("Delete reminder"), 22,
+        [this] { reminders_.remove(reminder_.id); }, this);
     trash_->setObjectName(QStringLiteral("delete"));
     trash_->setVisible(false);
     row->addWidget(trash_);
@@ -107,7 +110,8 @@ void ReminderRow::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const double fill = selected_ ? 0.10 : (hover_ ? 0.05 : 0);
-    const QColor border = selected_ ? withOpacity(colorFromHex(reminder_.colorHex), 0.4) : QColor(Qt::transparent);
+    const QColor border =
+        selected_ ? withOpacity(colorFromHex(reminder_.colorHex), 0.4) : QColor(Qt::transparent);
     paintRoundedPanel(p, box, 11, whiteAt(fill), border);
 }
 

@@ -21,8 +21,8 @@ QString nextFireText(const Reminders& reminders, const CustomReminder& reminder,
 class ReminderRow : public QWidget {
     Q_OBJECT
 public:
-    ReminderRow(Reminders& reminders, const CustomReminder& reminder, bool selected, std::function<void()> edit,
-                QWidget* parent = nullptr);
+    ReminderRow(Reminders& reminders, const CustomReminder& reminder, bool selected,
+                std::function<void()> edit, QWidget* parent = nullptr);
     // The schedule line as shown at `at`.
     QString scheduleLine(const QDateTime& at) const;
     void refreshNextFire(const QDateTime& at);

@@ -8,24 +8,26 @@
 #include <algorithm>
 
 const QList<Reminders::Kind>& Reminders::allKinds() {
-    static const QList<Kind> kinds{Kind::water, Kind::walk, Kind::eyes, Kind::posture, Kind::stretch, Kind::breathe};
+    static const QList<Kind> kinds{Kind::water,   Kind::walk,    Kind::eyes,
+                                   Kind::posture, Kind::stretch, Kind::breathe};
     return kinds;
 }
 
 const Reminders::KindInfo& Reminders::info(Kind kind) {
     static const KindInfo table[] = {
-        {"water", "Drink water", "Time for some water", "A glass of water every so often.", "drop.fill", "#74C0FC",
-         true, 120},
+        {"water", "Drink water", "Time for some water", "A glass of water every so often.", "drop.fill",
+         "#74C0FC", true, 120},
         {"walk", "Take a walk", "Stand up and take a short walk",
          "Stepping away for 5+ minutes counts as your walk.", "figure.walk", "#8CE99A", true, 60},
         {"eyes", "Rest eyes", "Look 20 feet away for 20 seconds",
-         "The 20-20-20 rule for screen strain. Time away from the screen counts.", "eye.fill", "#FFD43B", false, 20},
-        {"posture", "Posture", "Sit up straight, shoulders back", "A quick check to un-slouch. Time away resets it.",
-         "figure.stand", "#B197FC", false, 30},
+         "The 20-20-20 rule for screen strain. Time away from the screen counts.", "eye.fill", "#FFD43B",
+         false, 20},
+        {"posture", "Posture", "Sit up straight, shoulders back",
+         "A quick check to un-slouch. Time away resets it.", "figure.stand", "#B197FC", false, 30},
         {"stretch", "Stretch", "Stretch your neck, wrists and back", "Loosen up neck, wrists and back.",
          "figure.flexibility", "#F783AC", false, 60},
-        {"breathe", "Breathe", "Take three slow, deep breaths", "Three slow breaths to reset.", "wind", "#63E6BE",
-         false, 90},
+        {"breathe", "Breathe", "Take three slow, deep breaths", "Three slow breaths to reset.", "wind",
+         "#63E6BE", false, 90},
     };
     return table[int(kind)];
 }

@@ -26,41 +26,27 @@ RemindersView::RemindersView(Store& store, Reminders& reminders, const Clock& cl
 
     auto* left = new QVBoxLayout;
     left->setSpacing(8);
-    auto* header = new QHBoxLayout;
-    header->setSpacing(8);
-    header->addWidget(new SectionLabel(QStringLiteral("Reminders"), this));
-    count_ = new QLabel(this);
-    count_->setObjectName(QStringLiteral("count"));
-    styledLabel(count_, Symbols::systemFont(11, QFont::Medium), whiteAt(0.35));
-    header->addWidget(count_);
-    header->addStretch(1);
-    left->addLayout(header);
+    left->addLayout(captionRow(QStringLiteral("Reminders"), count_, this));
 
     empty_ = new QWidget(this);
     empty_->setObjectName(QStringLiteral("emptyState"));
     auto* emptyColumn = new QVBoxLayout(empty_);
     emptyColumn->setSpacing(8);
     emptyColumn->addStretch(1);
-    auto* bell = new SymbolLabel(QStringLiteral("bell.badge"), 22, QFont::Normal, whiteAt(0.3), QSize(28, 28), empty_);
+    auto* bell =
+        new SymbolLabel(QStringLiteral("bell.badge"), 22, QFont::Normal, whiteAt(0.3), QSize(28, 28), empty_);
     emptyColumn->addWidget(bell, 0, Qt::AlignHCenter);
     auto* none = styledLabel(new QLabel(QStringLiteral("No reminders yet"), empty_),
                              Symbols::systemFont(13, QFont::DemiBold), whiteAt(0.7));
     emptyColumn->addWidget(none, 0, Qt::AlignHCenter);
-    auto* hint = styledLabel(new QLabel(QStringLiteral("Stand-up at 9:30, stretch every hour, call mum on Sunday\u2026"),
-                                        empty_),
-                             Symbols::systemFont(11.5, QFont::Normal), whiteAt(0.4));
+    auto* hint = styledLabel(
+        new QLabel(QStringLiteral("Stand-up at 9:30, stretch every hour, call mum on Sunday\u2026"), empty_),
+        Symbols::systemFont(11.5, QFont::Normal), whiteAt(0.4));
     emptyColumn->addWidget(hint, 0, Qt::AlignHCenter);
     emptyColumn->addStretch(1);
     left->addWidget(empty_, 1);
 
-    QScrollArea* scroll = quietScrollArea(this);
-    list_ = scroll;
-    auto* content = new QWidget(scroll);
-    listColumn_ = new QVBoxLayout(content);
-    listColumn_->setContentsMargins(0, 0, 0, 0);
-    listColumn_->setSpacing(2);
-    scroll->setWidget(content);
-    scroll->setWidgetResizable(true);
+    list_ = listScrollArea(listColumn_, this);
     left->addWidget(list_, 1);
 
     composer_ = new ReminderComposer(draft_, false,
@@ -96,9 +82,11 @@ void RemindersView::rebuild() {
     const QList<CustomReminder> list = store_.settings().customReminders;
     // The reminder being edited is gone (deleted from its row): the edit
     // ends rather than bringing it back on the next submit.
-    if (editing_ && std::none_of(list.begin(), list.end(), [&](const CustomReminder& r) { return r.id == *editing_; }))
+    if (editing_ &&
+        std::none_of(list.begin(), list.end(), [&](const CustomReminder& r) { return r.id == *editing_; }))
         reset();
-    const auto active = std::count_if(list.begin(), list.end(), [](const CustomReminder& r) { return r.enabled; });
+    const auto active =
+        std::count_if(list.begin(), list.end(), [](const CustomReminder& r) { return r.enabled; });
     count_->setText(QStringLiteral("%1 active").arg(active));
     count_->setVisible(!list.isEmpty());
     empty_->setVisible(list.isEmpty());
@@ -110,12 +98,13 @@ void RemindersView::rebuild() {
         delete item;
     for (const CustomReminder& r : list) {
         const QUuid id = r.id;
-        auto* rowWidget = new ReminderRow(reminders_, r, editing_ == id,
-                                          [this, id] {
-                                              if (const auto stored = reminders_.reminder(id))
-                                                  edit(*stored);
-                                          },
-                                          listColumn_->parentWidget());
+        auto* rowWidget = new ReminderRow(
+            reminders_, r, editing_ == id,
+            [this, id] {
+                if (const auto stored = reminders_.reminder(id))
+                    edit(*stored);
+            },
+            listColumn_->parentWidget());
         rowWidget->refreshNextFire(clock_.now());
         rows_ << rowWidget;
         listColumn_->addWidget(rowWidget);

@@ -102,8 +102,9 @@ TEST_F(AffirmationsPage, PastedListIsCountedTidiedAndReported) {
 TEST_F(AffirmationsPage, PacksRestoreAndRemoveAll) {
     open();
     EXPECT_EQ(page->headerCount(), "20 in rotation");
-    EXPECT_EQ(packItems(), (QStringList{"Add a pack", "Calm · 7", "Confidence · 7", "Focus · 7", "Gratitude · 6",
-                                        "Self-kindness · 7", "-", "Restore the starter set", "Remove all"}));
+    EXPECT_EQ(packItems(),
+              (QStringList{"Add a pack", "Calm · 7", "Confidence · 7", "Focus · 7", "Gratitude · 6",
+                           "Self-kindness · 7", "-", "Restore the starter set", "Remove all"}));
     page->restoreStarters();
     EXPECT_EQ(toasts.last(), "All starters are already in");
     page->addPack(0);
@@ -153,7 +154,8 @@ TEST_F(AffirmationsPage, TimingControlsWriteTheSettings) {
     EXPECT_EQ(c->everyMenu()->label(), "1h 30m");
     c->everyMenu()->showMenu();
     const QStringList every = widgettest::menuTexts(c->everyMenu()->openMenu());
-    EXPECT_EQ(every, (QStringList{"10 min", "15 min", "30 min", "45 min", "1h", "✓ 1h 30m", "2h", "3h", "4h"}));
+    EXPECT_EQ(every,
+              (QStringList{"10 min", "15 min", "30 min", "45 min", "1h", "✓ 1h 30m", "2h", "3h", "4h"}));
     widgettest::menuAction(c->everyMenu()->openMenu(), "45 min")->trigger();
     EXPECT_EQ(store->settings().affirmationMinutes, 45);
     c->staysMenu()->showMenu();

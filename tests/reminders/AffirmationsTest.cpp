@@ -1,5 +1,5 @@
-#include "model/Store.h"
 #include "reminders/Affirmations.h"
+#include "model/Store.h"
 #include "support/StoreEnvironment.h"
 
 #include <QFontMetricsF>
@@ -152,7 +152,8 @@ TEST_F(Rotation, ShowTrimsAndHoldsForTheReadingTime) {
          false, 5, 3 + 21 / 3.0},
     };
     for (const auto& c : cases)
-        EXPECT_DOUBLE_EQ(Affirmations::displaySeconds(c.line, c.led, c.least), c.seconds) << c.line.toStdString();
+        EXPECT_DOUBLE_EQ(Affirmations::displaySeconds(c.line, c.led, c.least), c.seconds)
+            << c.line.toStdString();
 }
 
 TEST(AffirmationText, Tidy) {
@@ -170,7 +171,8 @@ TEST(AffirmationText, Tidy) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(Affirmations::tidy(c.in), c.out) << c.in.toStdString();
-    EXPECT_EQ(Affirmations::lines("- one\r\n2. Two\n\n* one\u2028ONE"), (QStringList{"one", "Two", "one", "ONE"}));
+    EXPECT_EQ(Affirmations::lines("- one\r\n2. Two\n\n* one\u2028ONE"),
+              (QStringList{"one", "Two", "one", "ONE"}));
 }
 
 TEST_F(Rotation, AddRemoveReplace) {
@@ -219,8 +221,9 @@ TEST(AffirmationSize, OneLineWrappedAndOverflowing) {
     const QString medium = "Progress, not perfection. One thing at a time.";
     EXPECT_EQ(Affirmations::size(medium).width, std::max(oneLine(medium) + 76, 340.0));
 
-    const QString two = "I have done hard things before and I can do this one too, one small and careful step at "
-                        "a time, today.";
+    const QString two =
+        "I have done hard things before and I can do this one too, one small and careful step at "
+        "a time, today.";
     ASSERT_GT(oneLine(two) + 76, 560);
     const Affirmations::BannerSize wrapped = Affirmations::size(two);
     EXPECT_EQ(wrapped.height, 2 * Affirmations::lineHeight() + 22);

@@ -58,7 +58,8 @@ TEST(ReminderDraftRules, OnceFireDates) {
     const Case cases[] = {
         {"today, already past", at(2026, 3, 2, 10, 0), QTime(8, 0), false, at(2026, 3, 3, 8, 0)},
         {"today, later", at(2026, 3, 2, 10, 0), QTime(11, 0), false, at(2026, 3, 2, 11, 0)},
-        {"the current minute, seconds past", at(2026, 3, 2, 10, 0, 20), QTime(10, 0), false, at(2026, 3, 3, 10, 0)},
+        {"the current minute, seconds past", at(2026, 3, 2, 10, 0, 20), QTime(10, 0), false,
+         at(2026, 3, 3, 10, 0)},
         {"tomorrow, earlier clock", at(2026, 3, 2, 23, 45), QTime(23, 30), true, at(2026, 3, 3, 23, 30)},
         // Spring forward in Berlin: 02:30 does not exist on 29 March.
         {"in the gap", at(2026, 3, 28, 12, 0), QTime(2, 30), true, at(2026, 3, 29, 3, 0)},
@@ -193,8 +194,8 @@ TEST_F(Page, RowScheduleAndNextFireLabels) {
     const struct {
         qint64 seconds;
         const char* text;
-    } cases[] = {{61, "· in 1m"}, {60, "· now"}, {0, "· now"}, {-30, "· now"}, {3599, "· in 59m"},
-                 {3600, "· in 1h"}, {5400, "· in 1h 30m"}, {5459, "· in 1h 30m"}};
+    } cases[] = {{61, "· in 1m"},    {60, "· now"},     {0, "· now"},          {-30, "· now"},
+                 {3599, "· in 59m"}, {3600, "· in 1h"}, {5400, "· in 1h 30m"}, {5459, "· in 1h 30m"}};
     for (const auto& c : cases) {
         probe.nextFire = env.clock.now().addSecs(c.seconds);
         EXPECT_EQ(nextFireText(*reminders, probe, env.clock.now()), c.text) << c.seconds;
@@ -341,7 +342,8 @@ TEST(HealthCountdown, Texts) {
     const struct {
         std::optional<double> left;
         const char* text;
-    } cases[] = {{61, "in 1m"}, {60, "soon"}, {0, "soon"}, {5400, "in 1h 30m"}, {3600, "in 1h"}, {std::nullopt, ""}};
+    } cases[] = {{61, "in 1m"},       {60, "soon"},    {0, "soon"},
+                 {5400, "in 1h 30m"}, {3600, "in 1h"}, {std::nullopt, ""}};
     for (const auto& c : cases)
         EXPECT_EQ(healthCountdownText(c.left), c.text);
 }

@@ -74,8 +74,8 @@ TEST_F(Engine, IdleThresholds) {
         bool grows;
         bool resetsWalk;
     };
-    const Case cases[] = {{0, true, false},     {119.9, true, false}, {120, false, false},
-                          {299, false, false},  {300, false, true},   {1000, false, true}};
+    const Case cases[] = {{0, true, false},    {119.9, true, false}, {120, false, false},
+                          {299, false, false}, {300, false, true},   {1000, false, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.idle);
         Engine::health({{Kind::water, 120}, {Kind::walk, 60}, {Kind::eyes, 20}});
@@ -90,7 +90,8 @@ TEST_F(Engine, IdleThresholds) {
 }
 
 TEST_F(Engine, AwayFiveMinutesResetsOnlyWalkEyesAndPosture) {
-    health({{Kind::water, 120}, {Kind::walk, 60}, {Kind::eyes, 20}, {Kind::posture, 30}, {Kind::stretch, 60}});
+    health(
+        {{Kind::water, 120}, {Kind::walk, 60}, {Kind::eyes, 20}, {Kind::posture, 30}, {Kind::stretch, 60}});
     active(119 * 60 - 600); // eyes and posture fire on the way; answer them
     while (reminders.due())
         reminders.done();
@@ -367,7 +368,7 @@ TEST(RemindersDaylightSaving, DailyAcrossBothChangesInLondon) {
         QDateTime expected;
     };
     const Case cases[] = {
-        {QDate(2026, 3, 28), QDateTime(QDate(2026, 3, 29), QTime(9, 30), zone)},  // spring forward
+        {QDate(2026, 3, 28), QDateTime(QDate(2026, 3, 29), QTime(9, 30), zone)},   // spring forward
         {QDate(2026, 10, 24), QDateTime(QDate(2026, 10, 25), QTime(9, 30), zone)}, // fall back
     };
     for (const Case& c : cases) {
