@@ -535,8 +535,14 @@ AffirmationsView::AffirmationsView(Store& store, Affirmations& affirmations, con
     controls_->setFixedWidth(250);
     row->addWidget(controls_);
 
-    connect(&store, &Store::settingsChanged, this, &AffirmationsView::rebuildList);
-    connect(&affirmations, &Affirmations::currentChanged, this, &AffirmationsView::rebuildList);
+    // Other settings change under the page too; an edit in progress must
+    // survive them, so the list is rebuilt only when what it shows changed.
+    auto follow = [this] {
+        if (store_.settings().affirmations != shownLines_ || affirmations_.current() != shownCurrent_)
+            rebuildList();
+    };
+    connect(&store, &Store::settingsChanged, this, follow);
+    connect(&affirmations, &Affirmations::currentChanged, this, follow);
     rebuildList();
     refreshComposer();
 }
@@ -636,6 +642,8 @@ void AffirmationsView::cancelEdit() {
 
 void AffirmationsView::rebuildList() {
     const QStringList lines = store_.settings().affirmations;
+    shownLines_ = lines;
+    shownCurrent_ = affirmations_.current();
     count_->setText(QStringLiteral("%1 in rotation").arg(lines.size()));
     count_->setVisible(!lines.isEmpty());
     list_->setVisible(!lines.isEmpty());

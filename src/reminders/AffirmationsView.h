@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
@@ -133,6 +134,8 @@ private:
     Affirmations& affirmations_;
     std::function<void(const QString&)> toast_;
     std::optional<QString> editing_;
+    QStringList shownLines_;
+    std::optional<QString> shownCurrent_;
     QLabel* count_;
     MenuButton* packs_;
     QWidget* card_;

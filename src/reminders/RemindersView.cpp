@@ -66,7 +66,11 @@ RemindersView::RemindersView(Store& store, Reminders& reminders, const Clock& cl
     labels_.setInterval(30'000);
     labels_.setTimerType(Qt::CoarseTimer);
     connect(&labels_, &QTimer::timeout, this, &RemindersView::refreshLabels);
-    connect(&store, &Store::settingsChanged, this, &RemindersView::rebuild);
+    // Other settings change under the page too; the rows follow only the list.
+    connect(&store, &Store::settingsChanged, this, [this] {
+        if (store_.settings().customReminders != shown_)
+            rebuild();
+    });
     rebuild();
 }
 
@@ -80,6 +84,7 @@ bool RemindersView::showsEmptyState() const {
 
 void RemindersView::rebuild() {
     const QList<CustomReminder> list = store_.settings().customReminders;
+    shown_ = list;
     // The reminder being edited is gone (deleted from its row): the edit
     // ends rather than bringing it back on the next submit.
     if (editing_ &&

@@ -50,6 +50,7 @@ private:
     Reminders& reminders_;
     const Clock& clock_;
     std::optional<QUuid> editing_;
+    QList<CustomReminder> shown_;
     ReminderDraft draft_;
     QLabel* count_;
     QWidget* empty_;

@@ -141,6 +141,9 @@ TEST_F(AffirmationsPage, RowsShowEditAndRemove) {
     EXPECT_FALSE(page->editField());
     page->beginEdit("Breathe.");
     page->editField()->setText("  - Breathe out.  ");
+    settings([](Preferences& p) { p.affirmationMinutes = 30; });
+    ASSERT_TRUE(page->editField()) << "another setting leaves the edit alone";
+    EXPECT_EQ(page->editField()->text(), "  - Breathe out.  ");
     widgettest::key(page->editField(), Qt::Key_Return);
     EXPECT_EQ(store->settings().affirmations.first(), "- Breathe out.") << "trimmed, not tidied";
     affirmations.remove("Rest.");
