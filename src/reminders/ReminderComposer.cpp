@@ -133,9 +133,10 @@ ReminderComposer::ReminderComposer(const ReminderDraft& draft, bool editing, Act
         if (refreshing_)
             return;
         change([&](ReminderDraft& d) {
+            // Only the clock time counts; the draft's day stays.
             const Calendar cal = Calendar::current();
-            const QDateTime base = d.time.isValid() ? d.time : QDateTime::currentDateTimeUtc();
-            d.time = cal.moment(cal.date(base), QTime(t.hour(), t.minute()));
+            if (d.time.isValid())
+                d.time = cal.moment(cal.date(d.time), QTime(t.hour(), t.minute()));
         });
     });
     cancel_ = new TextButton(

@@ -66,7 +66,8 @@ void Reminders::attach(Store& store, const Clock& clock, Sounds& sounds) {
 }
 
 QDateTime Reminders::now() const {
-    return clock_ ? clock_->now() : QDateTime::currentDateTimeUtc();
+    // Without a clock nothing is stored either, so no moment is needed.
+    return clock_ ? clock_->now() : QDateTime();
 }
 
 void Reminders::setDue(const std::optional<Due>& due) {

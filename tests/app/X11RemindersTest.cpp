@@ -102,6 +102,7 @@ TEST_F(X11RemindersTest, AReminderDueAMinuteAfterStartIsAnsweredFromItsBanner) {
     ASSERT_TRUE(reminders.due());
     EXPECT_EQ(reminders.due()->message, "Call the bakery");
     EXPECT_EQ(h.sounds.played, QStringList{"Blow"});
+    EXPECT_FALSE(delegate->affirmationsMayShow()) << "a due reminder holds affirmations back";
 
     // The banner shows below the collapsed notch.
     ReminderBanner* banner = nullptr;
