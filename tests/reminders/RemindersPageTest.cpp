@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTimeEdit>
 
 #include <gtest/gtest.h>
 
@@ -257,6 +258,29 @@ TEST_F(Page, ComposerAddsAndStepsThroughThePalette) {
     EXPECT_EQ(page->draft().title, "");
     widgettest::click(*composer->findChild<QWidget*>("colour"));
     EXPECT_EQ(page->draft().colorHex, "#B197FC");
+}
+
+TEST_F(Page, ComposerTimeAndDayMakeTheOneOffsMoment) {
+    open();
+    ReminderComposer* composer = page->composer();
+    typeTitle("Call");
+    auto* time = composer->findChild<QTimeEdit*>("time");
+    ASSERT_TRUE(time->isVisibleTo(composer));
+    time->setTime(QTime(8, 0)); // 10:00 now: today's 08:00 has passed
+    widgettest::click(*composer->submitButton());
+    ASSERT_EQ(store->settings().customReminders.size(), 1);
+    EXPECT_EQ(store->settings().customReminders[0].time, at(2026, 3, 3, 8, 0));
+
+    typeTitle("Lunch");
+    composer->findChild<QTimeEdit*>("time")->setTime(QTime(12, 30));
+    auto* day = composer->findChild<SegmentedChoice*>("day");
+    Q_EMIT day->picked(1);
+    EXPECT_TRUE(page->draft().tomorrow);
+    widgettest::click(*composer->submitButton());
+    EXPECT_EQ(store->settings().customReminders[1].time, at(2026, 3, 3, 12, 30));
+    widgettest::click(*composer->findChild<Chip*>("rule_daily"));
+    EXPECT_FALSE(composer->findChild<SegmentedChoice*>("day")->isVisibleTo(composer))
+        << "no day for a daily rule";
 }
 
 TEST_F(Page, EditSavesInPlaceAndASecondClickDiscards) {
