@@ -221,12 +221,13 @@ QWidget* affirmationsPage(const NotchToolContext& c, NotchModel& model, QWidget*
     if (!c.features.affirmations)
         return nullptr;
     QPointer<NotchModel> notch(&model);
-    return new AffirmationsView(c.store, *c.features.affirmations, c.clock,
-                                [notch](const QString& text) {
-                                    if (notch)
-                                        notch->toast(text);
-                                },
-                                parent);
+    return new AffirmationsView(
+        c.store, *c.features.affirmations, c.clock,
+        [notch](const QString& text) {
+            if (notch)
+                notch->toast(text);
+        },
+        parent);
 }
 
 std::optional<Peek> messageBanner(const NotchToolContext& c) {
@@ -414,7 +415,8 @@ QList<NotchTool> makeTools() {
     NotchTool& affirmations = entry(Tab::affirmations);
     affirmations.page = affirmationsPage;
     affirmations.banners = {{Kind::affirmation, affirmationBanner, affirmationBannerView}};
-    affirmations.watch = [](const NotchToolContext& c, QObject* receiver, const std::function<void()>& changed) {
+    affirmations.watch = [](const NotchToolContext& c, QObject* receiver,
+                            const std::function<void()>& changed) {
         if (c.features.affirmations)
             QObject::connect(c.features.affirmations, &Affirmations::currentChanged, receiver, changed);
     };
@@ -612,7 +614,8 @@ std::function<QWidget*(NotchModel::Tab tab, QWidget* parent)> notchPages(const N
     };
 }
 
-std::function<QWidget*(CollapsedBanner::Kind kind, QWidget* parent)> notchBannerViews(const NotchToolContext& context) {
+std::function<QWidget*(CollapsedBanner::Kind kind, QWidget* parent)>
+notchBannerViews(const NotchToolContext& context) {
     return [context](CollapsedBanner::Kind kind, QWidget* parent) -> QWidget* {
         for (const NotchTool& tool : notchTools())
             for (const NotchTool::Banner& banner : tool.banners)

@@ -112,7 +112,8 @@ std::function<QWidget*(NotchModel::Tab tab, QWidget* parent)> notchPages(const N
                                                                          NotchModel& model);
 
 // The collapsed view's banner contents, by kind; none for a kind no tool draws.
-std::function<QWidget*(CollapsedBanner::Kind kind, QWidget* parent)> notchBannerViews(const NotchToolContext& context);
+std::function<QWidget*(CollapsedBanner::Kind kind, QWidget* parent)>
+notchBannerViews(const NotchToolContext& context);
 
 // Connects `changed` to every tool's watched models.
 void watchNotchTools(const NotchToolContext& context, QObject* receiver,
