@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
@@ -43,6 +44,7 @@ class FocusCard : public QWidget {
 public:
     using QWidget::QWidget;
     std::function<bool()> focused;
+    std::function<void()> tapped;
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -51,6 +53,11 @@ protected:
         const bool on = focused && focused();
         paintRoundedPanel(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, whiteAt(on ? 0.08 : 0.05),
                           whiteAt(on ? 0.14 : 0));
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        if (tapped)
+            tapped();
+        QWidget::mousePressEvent(event);
     }
 };
 
@@ -461,6 +468,7 @@ AffirmationsView::AffirmationsView(Store& store, Affirmations& affirmations, con
     auto* card = new FocusCard(this);
     card_ = card;
     card->focused = [this] { return composer_->hasFocus(); };
+    card->tapped = [this] { composer_->setFocus(Qt::MouseFocusReason); };
     auto* cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(10, 10, 10, 10);
     cardColumn->setSpacing(6);

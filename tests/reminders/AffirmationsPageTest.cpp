@@ -78,6 +78,12 @@ TEST_F(AffirmationsPage, PastedListIsCountedTidiedAndReported) {
     open();
     page->composerField()->clearFocus();
     EXPECT_EQ(page->composerCount(), "");
+    // A tap on the card's edge focuses the editor and opens the footer.
+    QWidget* card = page->composerField()->parentWidget();
+    widgettest::click(*card, QPointF(3, 3));
+    EXPECT_EQ(page->composerCount(), "Nothing to add yet");
+    EXPECT_FALSE(page->addButton()->isEnabled());
+    EXPECT_FALSE(page->findChild<QWidget*>("clear")->isVisibleTo(page.get())) << "nothing to clear yet";
     paste("- Stay\n- stay\n\n2. Stay");
     EXPECT_EQ(page->composerCount(), "3 lines");
     EXPECT_EQ(page->addButton()->text(), "Add 3");
