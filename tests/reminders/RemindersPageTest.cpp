@@ -354,6 +354,7 @@ TEST_F(Page, HealthGridDefaultsTapsAndMenus) {
     EXPECT_EQ(grid->tiles()[3]->intervalLabel(), "25 min");
     widgettest::enter(*grid->tiles()[1]);
     widgettest::enter(*stretch);
+    QApplication::processEvents();
     widgettest::render(*grid, "reminders", "health-tiles");
     for (HealthTile* t : grid->tiles())
         if (t->pref().on)
