@@ -24,6 +24,7 @@
 #include "platform/Screens.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
+#include "reminders/Affirmations.h"
 #include "services/CalendarModel.h"
 #include "services/ClipboardMonitor.h"
 #include "services/HotKeys.h"
@@ -152,12 +153,22 @@ void AppDelegate::start() {
     // Not built yet: the shelf.
     usage_ = std::make_unique<UsageTracker>(store_->dataFolder(), services_.clock, services_.workspace,
                                             services_.desktopEntries);
-    // Not built yet: reminders.
+    features_ = std::make_unique<NotchFeatures>();
+    features_->reminders.attach(*store_, services_.clock, services_.store.sounds);
+    // The rotation exists from here; it gets its store and gate with the
+    // other shared instances below.
+    affirmations_ = std::make_unique<Affirmations>();
+    features_->affirmations = affirmations_.get();
+    Affirmations* rotation = affirmations_.get();
+    features_->affirmation = [rotation] { return rotation->current(); };
+    features_->affirmationBannerSize = [](const QString& line) {
+        const Affirmations::BannerSize size = Affirmations::size(line);
+        return QSizeF(size.width, size.height);
+    };
     scratchpad_ = std::make_unique<Scratchpad>(store_->dataFolder(), services_.clock);
     // Not built yet: screen recorder, meeting store, app manager and meeting
     // transcriber.
 
-    features_ = std::make_unique<NotchFeatures>();
     features_->keepAwake = keepAwake_.get();
     features_->clipboard = clipboard_.get();
     features_->calendar = calendar_.get();
@@ -252,8 +263,9 @@ void AppDelegate::start() {
             self->model_->expand(NotchModel::Tab::today);
     });
 
-    // Not built yet: the app lock, the vault, affirmations, Backdrop and
-    // snaps.
+    // Not built yet: the app lock, the vault, Backdrop and snaps.
+    affirmations_->setStore(store_.get());
+    affirmations_->canShow = [self] { return self && self->affirmationsMayShow(); };
 
     services_.updater.onAvailable = [self](const QString& version) {
         if (self)
@@ -334,6 +346,16 @@ void AppDelegate::saveForSession() {
 
 // MARK: callbacks
 
+bool AppDelegate::affirmationsMayShow() const {
+    if (!model_ || !features_)
+        return false;
+    // Not built yet: the snap self-timer.
+    return !model_->expanded() && !features_->reminders.due() &&
+           features_->recorder.phase().kind == ScreenRecorder::Phase::Kind::idle &&
+           features_->transcriber.phase().kind == MeetingTranscriber::Phase::Kind::idle &&
+           !features_->lock.lockPrompt();
+}
+
 void AppDelegate::showMessage(const QString& text) {
     if (model_)
         model_->toast(text);
@@ -396,6 +418,9 @@ AppDelegate::ActivityStep AppDelegate::activityTick(const QDateTime& now) {
     const double idle = services_.idleTime.idleSeconds();
     if (usage_)
         usage_->tick(idle);
-    // Not built yet: reminders and affirmations (step and idle).
+    if (features_)
+        features_->reminders.tick(step, idle);
+    if (affirmations_)
+        affirmations_->tick(step, idle);
     return ActivityStep{step, idle};
 }

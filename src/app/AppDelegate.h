@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+class Affirmations;
 class CalendarModel;
 class Calendars;
 class CapturePrivacy;
@@ -132,6 +133,11 @@ public:
     PermissionCenter* permissions() const { return permissions_.get(); }
     // Shows the onboarding on a first run; none before start-up.
     OnboardingController* onboarding() const { return onboarding_.get(); }
+    NotchFeatures* features() const { return features_.get(); }
+    Affirmations* affirmations() const { return affirmations_.get(); }
+    // An automatic affirmation may show: the notch is closed and nothing else
+    // holds the space under it.
+    bool affirmationsMayShow() const;
 
 Q_SIGNALS:
     // start() has made every model and written the data file once.
@@ -152,6 +158,7 @@ private:
     std::unique_ptr<UsageTracker> usage_;
     std::unique_ptr<Scratchpad> scratchpad_;
     std::unique_ptr<MessageScheduler> messages_;
+    std::unique_ptr<Affirmations> affirmations_;
     // The inert feature models the notch views read; before the model, whose
     // sources point into them.
     std::unique_ptr<NotchFeatures> features_;

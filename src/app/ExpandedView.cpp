@@ -5,6 +5,7 @@
 #include "app/NotchTool.h"
 #include "app/TabRail.h"
 #include "model/Store.h"
+#include "reminders/ReminderBanner.h"
 #include "ui/Controls.h"
 #include "ui/Shadow.h"
 #include "ui/Symbols.h"
@@ -59,12 +60,17 @@ private:
     QString text_;
 };
 
-// The due reminder at the bottom of the panel.
+// The due reminder at the bottom of the panel: the reminder banner on a
+// shadowed capsule.
 class ReminderLayer : public QWidget {
 public:
-    explicit ReminderLayer(QWidget* parent) : QWidget(parent) { resize(420, 52); }
+    ReminderLayer(Reminders& reminders, QWidget* parent) : QWidget(parent), reminders_(reminders) {
+        resize(420, 52);
+        banner_ = new ReminderBanner(reminders, this);
+        banner_->setGeometry(0, 2, 420, ReminderBanner::bannerHeight);
+    }
     void setDue(const Reminders::Due& due) {
-        due_ = due;
+        banner_->setDue(due);
         update();
     }
 
@@ -73,17 +79,13 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF box(0, 0, width(), 44);
-        paintShadowed(p, capsule(box), Theme::grey(0.14), withOpacity(due_.color, 0.35), 0.5, 4);
-        Symbols::draw(p, QRectF(14, 0, 24, box.height()), due_.symbol, 16, QFont::DemiBold, due_.color);
-        p.setFont(Symbols::systemFont(12.5, QFont::DemiBold));
-        p.setPen(Qt::white);
-        const QRectF line(46, 0, box.width() - 60, box.height());
-        p.drawText(line, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                   QFontMetricsF(p.font()).elidedText(due_.message, Qt::ElideRight, line.width()));
+        const QColor tint = reminders_.due() ? reminders_.due()->color : QColor(Qt::white);
+        paintShadowed(p, capsule(box), Theme::grey(0.14), withOpacity(tint, 0.35), 0.5, 4);
     }
 
 private:
-    Reminders::Due due_;
+    Reminders& reminders_;
+    ReminderBanner* banner_;
 };
 
 // The app lock's prompt, the topmost layer.
@@ -178,7 +180,7 @@ ExpandedView::ExpandedView(Store& store, NotchModel& model, NotchFeatures& featu
     rail_ = new TabRail(
         store_, model_, [f] { return f->music.track().has_value(); }, this, this);
 
-    reminder_ = new ReminderLayer(this);
+    reminder_ = new ReminderLayer(features_.reminders, this);
     toast_ = new ToastLayer(this);
     lock_ = new LockLayer(this);
     reminder_->hide();

@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 
+class Affirmations;
 class CalendarModel;
 class HotKeys;
 class PermissionCenter;
@@ -48,9 +49,10 @@ struct NotchFeatures {
     PermissionCenter* permissions = nullptr;
     HotKeys* hotKeys = nullptr;
     UpdaterControls* updater = nullptr;
-    // Not built yet, read through their owners once they are: the current
-    // lyrics have at least one line; the affirmation shown now and the size
-    // of its banner. Unset reads as nothing.
+    Affirmations* affirmations = nullptr;
+    // Read through their owners: the current lyrics have at least one line
+    // (not built yet); the affirmation shown now and the size of its banner.
+    // Unset reads as nothing.
     std::function<bool()> lyricsHaveLines;
     std::function<std::optional<QString>()> affirmation;
     std::function<QSizeF(const QString&)> affirmationBannerSize;

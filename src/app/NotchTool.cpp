@@ -8,6 +8,11 @@
 #include "platform/Clock.h"
 #include "platform/Pasteboard.h"
 #include "services/CalendarModel.h"
+#include "reminders/AffirmationBanner.h"
+#include "reminders/Affirmations.h"
+#include "reminders/AffirmationsView.h"
+#include "reminders/ReminderBanner.h"
+#include "reminders/RemindersView.h"
 #include "services/CalendarPane.h"
 #include "services/ClipboardView.h"
 #include "services/KeepAwakeControl.h"
@@ -205,6 +210,33 @@ std::optional<Peek> affirmationBanner(const NotchToolContext& c) {
 
 std::optional<Peek> reminderBanner(const NotchToolContext& c) {
     return shownIf(c.features.reminders.due().has_value(), 40, 400);
+}
+
+QWidget* reminderBannerView(const NotchToolContext& c, QWidget* parent) {
+    return new ReminderBanner(c.features.reminders, parent);
+}
+
+QWidget* affirmationBannerView(const NotchToolContext& c, QWidget* parent) {
+    if (!c.features.affirmations)
+        return nullptr;
+    return new AffirmationBanner(c.store, *c.features.affirmations, parent);
+}
+
+QWidget* remindersPage(const NotchToolContext& c, NotchModel&, QWidget* parent) {
+    return new RemindersView(c.store, c.features.reminders, c.clock, parent);
+}
+
+QWidget* affirmationsPage(const NotchToolContext& c, NotchModel& model, QWidget* parent) {
+    if (!c.features.affirmations)
+        return nullptr;
+    QPointer<NotchModel> notch(&model);
+    return new AffirmationsView(
+        c.store, *c.features.affirmations, c.clock,
+        [notch](const QString& text) {
+            if (notch)
+                notch->toast(text);
+        },
+        parent);
 }
 
 std::optional<Peek> messageBanner(const NotchToolContext& c) {
@@ -449,12 +481,20 @@ QList<NotchTool> makeTools() {
     };
 
     NotchTool& reminders = entry(Tab::reminders);
-    reminders.banners = {{Kind::reminder, reminderBanner}};
+    reminders.page = remindersPage;
+    reminders.banners = {{Kind::reminder, reminderBanner, reminderBannerView}};
     reminders.watch = [](const NotchToolContext& c, QObject* receiver, const std::function<void()>& changed) {
         QObject::connect(&c.features.reminders, &Reminders::dueChanged, receiver, changed);
     };
 
-    entry(Tab::affirmations).banners = {{Kind::affirmation, affirmationBanner}};
+    NotchTool& affirmations = entry(Tab::affirmations);
+    affirmations.page = affirmationsPage;
+    affirmations.banners = {{Kind::affirmation, affirmationBanner, affirmationBannerView}};
+    affirmations.watch = [](const NotchToolContext& c, QObject* receiver,
+                            const std::function<void()>& changed) {
+        if (c.features.affirmations)
+            QObject::connect(c.features.affirmations, &Affirmations::currentChanged, receiver, changed);
+    };
 
     NotchTool& shelf = entry(Tab::shelf);
     shelf.holdsItems = shelfHoldsItems;

@@ -116,6 +116,7 @@ std::function<QWidget*(CollapsedBanner::Kind kind, QWidget* parent)> notchBanner
 std::function<QWidget*(NotchModel::Tab tab, QWidget* parent)> notchPages(const NotchToolContext& context,
                                                                          NotchModel& model);
 
+
 // Connects `changed` to every tool's watched models.
 void watchNotchTools(const NotchToolContext& context, QObject* receiver,
                      const std::function<void()>& changed);

@@ -248,19 +248,19 @@ void RemoveButton::paintEvent(QPaintEvent*) {
     Symbols::draw(p, r, QStringLiteral("xmark"), 9, QFont::Bold, dimmedWhenDown(whiteAt(0.3), isDown()));
 }
 
-TextButton::TextButton(const QString& title, std::function<void()> action, QWidget* parent)
+SettingsTextButton::SettingsTextButton(const QString& title, std::function<void()> action, QWidget* parent)
     : PressButton(std::move(action), parent) {
     setText(title);
     setFont(Symbols::systemFont(11, QFont::Medium));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-QSize TextButton::sizeHint() const {
+QSize SettingsTextButton::sizeHint() const {
     const QFontMetricsF metrics(font());
     return {int(std::ceil(metrics.horizontalAdvance(text()))) + 2, int(std::ceil(metrics.height()))};
 }
 
-void TextButton::paintEvent(QPaintEvent*) {
+void SettingsTextButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     pressStyle().apply(p, QRectF(rect()));

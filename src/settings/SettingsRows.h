@@ -154,10 +154,10 @@ protected:
 };
 
 // A plain text button (Reset, Reset to defaults): 11 points medium, white at 0.45.
-class TextButton : public PressButton {
+class SettingsTextButton : public PressButton {
     Q_OBJECT
 public:
-    TextButton(const QString& title, std::function<void()> action, QWidget* parent = nullptr);
+    SettingsTextButton(const QString& title, std::function<void()> action, QWidget* parent = nullptr);
     QSize sizeHint() const override;
 
 protected:

@@ -6,7 +6,7 @@
 
 class PressButton;
 class Store;
-class TextButton;
+class SettingsTextButton;
 class ToggleSwitch;
 
 // One tool of the rail in the sidebar settings: its icon and title, a pin
@@ -44,11 +44,11 @@ public:
     explicit SidebarSettings(Store& store, QWidget* parent = nullptr);
     QList<ToolRow*> rows() const { return rows_; }
     ToolRow* row(const QString& tab) const;
-    TextButton* resetButton() const { return reset_; }
+    SettingsTextButton* resetButton() const { return reset_; }
     void reset();
 
 private:
     Store& store_;
     QList<ToolRow*> rows_;
-    TextButton* reset_;
+    SettingsTextButton* reset_;
 };

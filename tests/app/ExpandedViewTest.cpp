@@ -257,7 +257,7 @@ TEST_F(NotchViewsTest, LayersComeAndGoWithTheirValues) {
     EXPECT_FALSE(view->lockLayer()->isVisible());
     EXPECT_EQ(view->awayLayer(), nullptr);
     features.reminders.setDue(
-        Reminders::Due{"water", "drop.fill", QColor(0x4D, 0xAB, 0xF7), "Drink some water"});
+        Reminders::Due{Reminders::Kind::water, "drop.fill", QColor(0x4D, 0xAB, 0xF7), "Drink some water"});
     features.lock.setLockPrompt(LockPrompt{"app", "Unlock", "Touch the sensor", LockPrompt::Phase::scanning});
     QApplication::processEvents();
     EXPECT_TRUE(view->reminderLayer()->isVisible());

@@ -248,9 +248,7 @@ TEST_F(NotchModelTest, EachItemUnderTheCollapsedNotchAddsItsHeightAndRaisesTheWi
          },
          {0, 0}},
         {"due reminder",
-         [&] {
-             f.models.reminders.setDue(Reminders::Due{"water", "drop", Qt::blue, "Drink"});
-         },
+         [&] { f.models.reminders.setDue(Reminders::Due::health(Reminders::Kind::water)); },
          {40, 400}},
         {"toast", [&] { model.toast("Saved"); }, {32, 300}},
         {"lock prompt", [&] { f.models.lock.setLockPrompt(LockPrompt{}); }, {118, 260}},
@@ -272,7 +270,7 @@ TEST_F(NotchModelTest, EachItemUnderTheCollapsedNotchAddsItsHeightAndRaisesTheWi
         {"toast and due reminder",
          [&] {
              model.toast("Saved");
-             f.models.reminders.setDue(Reminders::Due{"water", "drop", Qt::blue, "Drink"});
+             f.models.reminders.setDue(Reminders::Due::health(Reminders::Kind::water));
          },
          {72, 400}},
     };

@@ -140,14 +140,14 @@ struct ToolPages : ::testing::Test {
 
 } // namespace
 
-TEST_F(ToolPages, TodayAndStatsHaveAPageAndTodaysVariantIsTheOpenTask) {
+TEST_F(ToolPages, TodayStatsAndRemindersHaveAPageAndTodaysVariantIsTheOpenTask) {
     for (const Tab tab : NotchModel::allTabs()) {
         SCOPED_TRACE(NotchModel::tabRaw(tab).toStdString());
         std::unique_ptr<QWidget> page(pages(tab, &parent));
         // The writing tools' sign and teleprompter need only the store (the
         // notes need their scratchpad, which this test has none of).
-        EXPECT_EQ(page != nullptr,
-                  tab == Tab::today || tab == Tab::stats || tab == Tab::message || tab == Tab::prompter);
+        EXPECT_EQ(page != nullptr, tab == Tab::today || tab == Tab::stats || tab == Tab::reminders ||
+                                       tab == Tab::message || tab == Tab::prompter);
     }
     const NotchTool& today = notchTool(Tab::today);
     ASSERT_TRUE(today.pageVariant);

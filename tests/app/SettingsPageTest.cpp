@@ -123,7 +123,7 @@ TEST_F(SettingsPage, TheShortcutCardRecordsWithTheHotKeyRecorderAndItsRefusals) 
     EXPECT_EQ(model.toast(), std::optional<QString>("Already used for Power tool"));
     EXPECT_TRUE(store->settings().shortcuts.isEmpty()) << "a refused combination is not stored";
 
-    TextButton* reset = view->detail()->findChild<TextButton*>();
+    SettingsTextButton* reset = view->detail()->findChild<SettingsTextButton*>();
     ASSERT_TRUE(reset);
     EXPECT_TRUE(reset->isHidden());
     EXPECT_TRUE(press(Qt::Key_C, Qt::ControlModifier | Qt::AltModifier));

@@ -5,7 +5,7 @@
 #include <QFile>
 
 TEST(CanberraSounds, NamesMapToEventsOfTheFreedesktopTheme) {
-    for (const char* name : {"Pop", "Glass", "Hero"}) {
+    for (const char* name : {"Pop", "Glass", "Hero", "Blow"}) {
         SCOPED_TRACE(name);
         const char* event = CanberraSounds::eventId(QString::fromLatin1(name));
         ASSERT_NE(event, nullptr);

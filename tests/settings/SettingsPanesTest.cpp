@@ -311,7 +311,7 @@ TEST(SettingsPanes, ResetToDefaultsShowsOnlyWithRecordedShortcuts) {
     SettingsHarness h;
     auto view = h.page(SettingsPane::shortcuts);
     view->show();
-    TextButton* reset = view->detail()->findChild<TextButton*>();
+    SettingsTextButton* reset = view->detail()->findChild<SettingsTextButton*>();
     ASSERT_TRUE(reset);
     EXPECT_FALSE(reset->isVisible());
     QStringList rows;

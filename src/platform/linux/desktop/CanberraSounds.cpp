@@ -15,6 +15,7 @@ constexpr SoundName soundNames[] = {
     {"Pop", "complete", "Task completed"},
     {"Glass", "bell", "Focus finished"},
     {"Hero", "message-new-instant", "Break over"},
+    {"Blow", "alarm-clock-elapsed", "Reminder due"},
 };
 
 const SoundName* find(const QString& name) {

@@ -1,0 +1,209 @@
+#include "reminders/HealthGrid.h"
+
+#include "model/Store.h"
+#include "reminders/ReminderControls.h"
+#include "ui/Controls.h"
+#include "ui/Format.h"
+#include "ui/Symbols.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+HealthPref healthPref(const Preferences& settings, Reminders::Kind kind) {
+    const Reminders::KindInfo& info = Reminders::info(kind);
+    const auto it = settings.health.find(info.raw);
+    if (it != settings.health.end())
+        return *it;
+    return HealthPref{info.defaultOn, info.defaultMinutes};
+}
+
+void setHealthPref(Store& store, Reminders::Kind kind, const HealthPref& pref) {
+    Preferences p = store.settings();
+    p.health[Reminders::info(kind).raw] = pref;
+    store.setSettings(std::move(p));
+}
+
+const QList<qint64>& healthChoices(Reminders::Kind kind) {
+    static const QList<qint64> water{30, 45, 60, 90, 120, 180};
+    static const QList<qint64> walk{30, 45, 60, 90, 120};
+    static const QList<qint64> eyes{20, 30, 45, 60};
+    static const QList<qint64> posture{15, 20, 30, 45, 60};
+    switch (kind) {
+    case Reminders::Kind::walk:
+        return walk;
+    case Reminders::Kind::eyes:
+        return eyes;
+    case Reminders::Kind::posture:
+        return posture;
+    default:
+        return water;
+    }
+}
+
+QString healthCountdownText(const std::optional<double>& remaining) {
+    if (!remaining)
+        return {};
+    if (*remaining > 60)
+        return QStringLiteral("in ") + formatDuration(*remaining);
+    return QStringLiteral("soon");
+}
+
+HealthTile::HealthTile(Store& store, Reminders& reminders, Reminders::Kind kind, QWidget* parent)
+    : QWidget(parent), store_(store), reminders_(reminders), kind_(kind) {
+    setObjectName(QStringLiteral("healthTile_") + Reminders::info(kind).raw);
+    setToolTip(Reminders::info(kind).detail);
+    setCursor(Qt::PointingHandCursor);
+    setMinimumHeight(86);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(10, 10, 10, 10);
+    column->setSpacing(0);
+    column->addSpacing(30 + 6); // the icon line is painted
+    column->addSpacing(18);     // the title is painted
+    column->addStretch(1);
+    auto* bottom = new QHBoxLayout;
+    bottom->setContentsMargins(0, 2, 0, 0);
+    bottom->setSpacing(4);
+    menu_ = new MenuButton(
+        [this](QWidget* parent) {
+            auto* m = new QMenu(parent);
+            for (qint64 minutes : healthChoices(kind_))
+                m->addAction(formatMinutes(minutes), this, [this, minutes] {
+                    HealthPref pref = this->pref();
+                    pref.minutes = minutes;
+                    setHealthPref(store_, kind_, pref);
+                });
+            return m;
+        },
+        this);
+    menu_->setObjectName(QStringLiteral("interval"));
+    menu_->setToolTip(QStringLiteral("How often"));
+    bottom->addWidget(menu_);
+    bottom->addStretch(1);
+    countdown_ = new QLabel(this);
+    countdown_->setObjectName(QStringLiteral("countdown"));
+    styledLabel(countdown_, Symbols::systemFont(10.5, QFont::Medium), whiteAt(0.4));
+    bottom->addWidget(countdown_);
+    column->addLayout(bottom);
+    timer_.setInterval(10'000);
+    timer_.setTimerType(Qt::CoarseTimer);
+    connect(&timer_, &QTimer::timeout, this, &HealthTile::refresh);
+    connect(&reminders, &Reminders::dueChanged, this, &HealthTile::refresh);
+    connect(&store, &Store::settingsChanged, this, &HealthTile::refresh);
+    refresh();
+}
+
+HealthPref HealthTile::pref() const {
+    return healthPref(store_.settings(), kind_);
+}
+
+QString HealthTile::intervalLabel() const {
+    return menu_->label();
+}
+
+QString HealthTile::countdown() const {
+    return countdown_->isVisibleTo(this) ? countdown_->text() : QString();
+}
+
+void HealthTile::refresh() {
+    const HealthPref p = pref();
+    menu_->setLabel(formatMinutes(p.minutes));
+    const QString text = p.on ? healthCountdownText(reminders_.remaining(kind_)) : QString();
+    countdown_->setText(text);
+    countdown_->setVisible(p.on && !text.isEmpty());
+    update();
+}
+
+void HealthTile::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const HealthPref pr = pref();
+    const QColor tint = Reminders::color(kind_);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QColor fill = pr.on ? withOpacity(tint, hover_ ? 0.14 : 0.10) : whiteAt(hover_ ? 0.07 : 0.04);
+    const QColor border = pr.on ? withOpacity(tint, 0.3) : whiteAt(0.06);
+    paintRoundedPanel(p, box, 14, fill, border);
+    const QRectF icon(10, 10, 30, 30);
+    p.setPen(Qt::NoPen);
+    p.setBrush(withOpacity(tint, pr.on ? 0.18 : 0.06));
+    p.drawEllipse(icon);
+    const Reminders::KindInfo& info = Reminders::info(kind_);
+    Symbols::draw(p, icon, info.symbol, 14, QFont::Bold, pr.on ? tint : whiteAt(0.35));
+    Symbols::draw(p, QRectF(width() - 10 - 16, 10, 16, 16),
+                  pr.on ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"), 13,
+                  QFont::DemiBold, pr.on ? tint : whiteAt(0.25));
+    p.setFont(Symbols::systemFont(12.5, QFont::DemiBold));
+    p.setPen(whiteAt(pr.on ? 0.95 : 0.55));
+    const QRectF title(10, 10 + 30 + 6, width() - 20, 18);
+    p.drawText(title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+               p.fontMetrics().elidedText(info.title, Qt::ElideRight, int(title.width())));
+}
+
+void HealthTile::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
+        return;
+    HealthPref p = pref();
+    p.on = !p.on;
+    setHealthPref(store_, kind_, p);
+}
+
+void HealthTile::enterEvent(QEnterEvent*) {
+    hover_ = true;
+    update();
+}
+
+void HealthTile::leaveEvent(QEvent*) {
+    hover_ = false;
+    update();
+}
+
+void HealthTile::showEvent(QShowEvent*) {
+    refresh();
+    timer_.start();
+}
+
+void HealthTile::hideEvent(QHideEvent*) {
+    timer_.stop();
+}
+
+HealthGrid::HealthGrid(Store& store, Reminders& reminders, QWidget* parent) : QWidget(parent), store_(store) {
+    setObjectName(QStringLiteral("healthGrid"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    QHBoxLayout* header = captionRow(QStringLiteral("Health"), count_, this);
+    auto* info =
+        new SymbolLabel(QStringLiteral("info.circle"), 11, QFont::Normal, whiteAt(0.35), QSize(14, 14), this);
+    info->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    info->setToolTip(QStringLiteral("Only counts time you're at your computer. Stepping away 5+ minutes "
+                                    "counts as a walk and rests your eyes."));
+    header->addWidget(info);
+    column->addLayout(header);
+    auto* grid = new QGridLayout;
+    grid->setSpacing(8);
+    const QList<Reminders::Kind>& kinds = Reminders::allKinds();
+    for (int i = 0; i < kinds.size(); ++i) {
+        auto* tile = new HealthTile(store, reminders, kinds[i], this);
+        tiles_ << tile;
+        grid->addWidget(tile, i / 2, i % 2);
+    }
+    column->addLayout(grid, 1);
+    connect(&store, &Store::settingsChanged, this, &HealthGrid::refresh);
+    refresh();
+}
+
+QString HealthGrid::countText() const {
+    return count_->text();
+}
+
+void HealthGrid::refresh() {
+    const Preferences p = store_.settings();
+    int on = 0;
+    for (Reminders::Kind k : Reminders::allKinds())
+        on += healthPref(p, k).on ? 1 : 0;
+    count_->setText(QStringLiteral("%1 on").arg(on));
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "ui/Controls.h"
+
+#include <QBrush>
+#include <QFont>
+#include <QStringList>
+
+class QHBoxLayout;
+class QLabel;
+class QPainter;
+class QScrollArea;
+class QVBoxLayout;
+
+// A button that is only its text (the banners' "Later", the composers' "Cancel").
+class TextButton : public PressButton {
+    Q_OBJECT
+public:
+    TextButton(const QString& text, const QFont& font, const QColor& color, std::function<void()> action,
+               QWidget* parent = nullptr);
+    void setColor(const QColor& color);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QFont font_;
+    QColor color_;
+};
+
+// The bold black label on a filled capsule, 24 points high: "Done", "Add",
+// "Save". Drawn at 40 % while disabled.
+class CapsuleButton : public PressButton {
+    Q_OBJECT
+public:
+    CapsuleButton(const QString& text, const QBrush& fill, std::function<void()> action,
+                  QWidget* parent = nullptr);
+    void setFill(const QBrush& fill);
+    QBrush fill() const { return fill_; }
+    double drawnOpacity() const { return isEnabled() ? 1.0 : 0.4; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    QBrush fill_;
+};
+
+// Two or more segments on a faint capsule; the selected one is white with
+// black text. Emits picked(index) on a click.
+class SegmentedChoice : public QWidget {
+    Q_OBJECT
+public:
+    SegmentedChoice(const QStringList& titles, double fontSize, double padding, QWidget* parent = nullptr);
+    // -1 selects none.
+    void setSelected(int index);
+    int selected() const { return selected_; }
+    QRectF segmentRect(int index) const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+Q_SIGNALS:
+    void picked(int index);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QStringList titles_;
+    QFont font_;
+    double padding_;
+    int selected_ = -1;
+};
+
+// A label that draws a symbol by name.
+class SymbolLabel : public QWidget {
+    Q_OBJECT
+public:
+    SymbolLabel(const QString& symbol, double size, QFont::Weight weight, const QBrush& color, QSize frame,
+                QWidget* parent = nullptr);
+    void setSymbol(const QString& symbol);
+    void setColor(const QBrush& color);
+    QString symbol() const { return symbol_; }
+    QBrush color() const { return color_; }
+    // A filled circle behind the symbol; transparent for none.
+    void setCircle(const QColor& circle);
+    QSize sizeHint() const override { return frame_; }
+    QSize minimumSizeHint() const override { return frame_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString symbol_;
+    double size_;
+    QFont::Weight weight_;
+    QBrush color_;
+    QSize frame_;
+    QColor circle_ = Qt::transparent;
+};
+
+// A section's header row: its caption, then a faint count (set by the
+// caller), 8 points apart and aligned to the left.
+QHBoxLayout* captionRow(const QString& title, QLabel*& count, QWidget* parent);
+
+// A scroll area without indicators over a column of rows 2 points apart;
+// `column` is where the rows go.
+QScrollArea* listScrollArea(QVBoxLayout*& column, QWidget* parent);
+
+// Draws a symbol filled with `fill` (a colour or a gradient over the glyph),
+// centred in `box`.
+void drawFilledSymbol(QPainter& painter, const QRectF& box, const QString& symbol, double size,
+                      QFont::Weight weight, const QBrush& fill, qreal devicePixelRatio);

@@ -1,0 +1,133 @@
+#include "reminders/ReminderRow.h"
+
+#include "reminders/ReminderControls.h"
+#include "ui/Colors.h"
+#include "ui/Controls.h"
+#include "ui/Format.h"
+#include "ui/ReminderText.h"
+#include "ui/Symbols.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+QString ruleSymbol(CustomReminder::Rule rule) {
+    switch (rule) {
+    case CustomReminder::Rule::once:
+        return QStringLiteral("bell.fill");
+    case CustomReminder::Rule::daily:
+    case CustomReminder::Rule::weekdays:
+        return QStringLiteral("repeat");
+    case CustomReminder::Rule::interval:
+        return QStringLiteral("arrow.clockwise");
+    }
+    return {};
+}
+
+QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    return styledLabel(label, font, color);
+}
+
+} // namespace
+
+QString nextFireText(const Reminders& reminders, const CustomReminder& reminder, const QDateTime& at) {
+    std::optional<double> seconds;
+    if (reminder.rule == CustomReminder::Rule::interval)
+        seconds = reminders.remaining(reminder.id);
+    else if (reminder.nextFire)
+        seconds = at.msecsTo(*reminder.nextFire) / 1000.0;
+    if (!seconds)
+        return {};
+    if (*seconds > 60)
+        return QStringLiteral("· in ") + formatDuration(*seconds);
+    return QStringLiteral("· now");
+}
+
+ReminderRow::ReminderRow(Reminders& reminders, const CustomReminder& reminder, bool selected,
+                         std::function<void()> edit, QWidget* parent)
+    : QWidget(parent), reminders_(reminders), reminder_(reminder), selected_(selected),
+      edit_(std::move(edit)) {
+    setObjectName(QStringLiteral("reminderRow"));
+    setToolTip(QStringLiteral("Click to edit"));
+    const bool on = reminder.enabled;
+    const QColor tint = colorFromHex(reminder.colorHex);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(10, 7, 10, 7);
+    row->setSpacing(10);
+    auto* icon = new SymbolLabel(ruleSymbol(reminder.rule), 11, QFont::Bold, on ? tint : whiteAt(0.3),
+                                 QSize(24, 24), this);
+    icon->setObjectName(QStringLiteral("icon"));
+    icon->setCircle(withOpacity(tint, on ? 0.16 : 0.05));
+    row->addWidget(icon);
+    auto* text = new QVBoxLayout;
+    text->setSpacing(2);
+    auto* title =
+        textLabel(reminder.title, Symbols::systemFont(13, QFont::Normal), whiteAt(on ? 0.95 : 0.45), this);
+    title->setObjectName(QStringLiteral("title"));
+    schedule_ = textLabel(QString(), Symbols::systemFont(10.5, QFont::Medium), whiteAt(0.4), this);
+    schedule_->setObjectName(QStringLiteral("schedule"));
+    text->addWidget(title);
+    text->addWidget(schedule_);
+    row->addLayout(text, 1);
+    trash_ = new IconButton(
+        QStringLiteral("trash"), false, whiteAt(0.45), 10.5, QStringLiteral("Delete reminder"), 22,
+        [this] { reminders_.remove(reminder_.id); }, this);
+    trash_->setObjectName(QStringLiteral("delete"));
+    trash_->setVisible(false);
+    row->addWidget(trash_);
+    switch_ = new ToggleSwitch(this);
+    switch_->setObjectName(QStringLiteral("switch"));
+    switch_->setChecked(on);
+    connect(switch_, &QAbstractButton::clicked, this,
+            [this](bool checked) { reminders_.setEnabled(reminder_.id, checked); });
+    row->addWidget(switch_);
+}
+
+QString ReminderRow::scheduleLine(const QDateTime& at) const {
+    QString line = scheduleText(reminder_, at);
+    if (reminder_.enabled) {
+        const QString next = nextFireText(reminders_, reminder_, at);
+        if (!next.isEmpty())
+            line += QStringLiteral("  ") + next;
+    } else if (reminder_.rule == CustomReminder::Rule::once) {
+        line += QStringLiteral("  · done");
+    }
+    return line;
+}
+
+void ReminderRow::refreshNextFire(const QDateTime& at) {
+    schedule_->setText(scheduleLine(at));
+}
+
+void ReminderRow::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const double fill = selected_ ? 0.10 : (hover_ ? 0.05 : 0);
+    const QColor border =
+        selected_ ? withOpacity(colorFromHex(reminder_.colorHex), 0.4) : QColor(Qt::transparent);
+    paintRoundedPanel(p, box, 11, whiteAt(fill), border);
+}
+
+void ReminderRow::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && edit_)
+        edit_();
+}
+
+void ReminderRow::enterEvent(QEnterEvent*) {
+    hover_ = true;
+    trash_->setVisible(true);
+    update();
+}
+
+void ReminderRow::leaveEvent(QEvent*) {
+    hover_ = false;
+    trash_->setVisible(false);
+    update();
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "model/CustomReminder.h"
+#include "reminders/Reminders.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class IconButton;
+class QLabel;
+class SymbolLabel;
+class ToggleSwitch;
+
+// "· in 1h 30m", "· now", or nothing: when the reminder fires next, seen at `at`.
+QString nextFireText(const Reminders& reminders, const CustomReminder& reminder, const QDateTime& at);
+
+// One custom reminder: its rule icon, title, schedule and next firing, a
+// switch, and a trash button while the pointer is over it. A click elsewhere
+// on the row opens it in the composer.
+class ReminderRow : public QWidget {
+    Q_OBJECT
+public:
+    ReminderRow(Reminders& reminders, const CustomReminder& reminder, bool selected,
+                std::function<void()> edit, QWidget* parent = nullptr);
+    // The schedule line as shown at `at`.
+    QString scheduleLine(const QDateTime& at) const;
+    void refreshNextFire(const QDateTime& at);
+    bool selected() const { return selected_; }
+    bool hovered() const { return hover_; }
+    const CustomReminder& reminder() const { return reminder_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    Reminders& reminders_;
+    CustomReminder reminder_;
+    bool selected_;
+    std::function<void()> edit_;
+    bool hover_ = false;
+    QLabel* schedule_;
+    IconButton* trash_;
+    ToggleSwitch* switch_;
+};
