@@ -20,6 +20,11 @@ class Calendars;
 class CapturePrivacy;
 class ClipboardMonitor;
 class DesktopEntries;
+struct DesktopEntry;
+class FileSearch;
+class KeyPoster;
+class Opener;
+class QuickCaptureController;
 class Pasteboard;
 class UsageTracker;
 class Clock;
@@ -60,6 +65,13 @@ public:
         Pasteboard& pasteboard;
         Calendars& calendars;
         DesktopEntries& desktopEntries;
+        // The quick-capture bar's typing into other windows and handing
+        // things to the desktop; none leaves them undone.
+        KeyPoster* keys = nullptr;
+        Opener* opener = nullptr;
+        // Lists the applications for the bar on a worker thread; none asks
+        // desktopEntries on the main thread's behalf.
+        std::function<QList<DesktopEntry>()> readApps = {};
 
         // The machine's services.
         static Services system();
@@ -119,6 +131,7 @@ public:
     CalendarModel& calendar() const { return *calendar_; }
     // None before start-up.
     UsageTracker* usage() const { return usage_.get(); }
+    QuickCaptureController* captureBar() const { return captureBar_.get(); }
 
 Q_SIGNALS:
     // start() has made every model and written the data file once.
@@ -128,6 +141,7 @@ Q_SIGNALS:
 
 private:
     std::function<void()> hotKeyHandler(ShortcutAction action);
+    void startCaptureBar();
     NotchToolContext tools() const;
 
     Services services_;
@@ -144,6 +158,11 @@ private:
     std::unique_ptr<NotchController> notch_;
     std::unique_ptr<JorvDirector::Host> jorvHost_;
     std::unique_ptr<JorvDirector> jorv_;
+    // The bar's panel goes before the models it reads.
+    std::unique_ptr<FileSearch> fileSearch_;
+    std::unique_ptr<KeyPoster> noKeys_;
+    std::unique_ptr<Opener> noOpener_;
+    std::unique_ptr<QuickCaptureController> captureBar_;
     QTimer activityClock_;
     QDateTime lastActivityTick_;
     std::unique_ptr<SettingsWatch> settingsWatch_;

@@ -18,6 +18,7 @@
 class CalendarModel;
 class ClipboardMonitor;
 class KeepAwake;
+class QuickCaptureController;
 class UsageTracker;
 
 // The models of the features around the notch, created once at start-up.
@@ -36,6 +37,7 @@ struct NotchFeatures {
     ClipboardMonitor* clipboard = nullptr;
     CalendarModel* calendar = nullptr;
     UsageTracker* usage = nullptr;
+    QuickCaptureController* captureBar = nullptr;
     // Not built yet, read through their owners once they are: the current
     // lyrics have at least one line; the affirmation shown now and the size
     // of its banner. Unset reads as nothing.

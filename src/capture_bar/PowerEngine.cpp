@@ -186,7 +186,7 @@ bool PowerEngine::wantsFileHelp(const QString& text) const {
 }
 
 PowerItem PowerEngine::appItem(const AppIndex::Entry& entry) {
-    return row(QStringLiteral("app.") + entry.path, Section::apps, Icon::file(entry.path), entry.name,
+    return row(QStringLiteral("app.") + entry.path, Section::apps, Icon::file(entry.path, entry.desktop.icon), entry.name,
                QStringLiteral("Open"), Action::make(Kind::openApp, entry.path));
 }
 
@@ -227,7 +227,7 @@ PowerItem PowerEngine::clipItem(int index, const ClipItem& clip, const QString& 
     }
     item.verb = QStringLiteral("Paste");
     if (index < 9)
-        item.key = QStringLiteral("\u2318%1").arg(index + 1);
+        item.key = QStringLiteral("Ctrl+%1").arg(index + 1);
     item.alt = clip.pinned ? QStringLiteral("unpin") : QStringLiteral("pin");
     item.highlight = query;
     item.action.kind = Kind::paste;
@@ -642,7 +642,7 @@ std::optional<PowerItem> PowerEngine::taskItem(const QString& text) const {
     PowerItem item = row(QStringLiteral("task"), Section::task,
                          Icon::symbol(QStringLiteral("plus.circle.fill"), colorFromHex(QStringLiteral("#69DB7C"))),
                          draft.title, QStringLiteral("Create"), Action::make(Kind::createTask));
-    item.key = QStringLiteral("\u2318\u21A9 start");
+    item.key = QStringLiteral("Ctrl+\u21A9 start");
     if (draft.category) {
         const QString typed = draft.category->toLower();
         std::optional<TaskCategory> known;

@@ -31,11 +31,12 @@ struct PowerItem {
         enum class Kind { symbol, image, file };
         Kind kind = Kind::symbol;
         QString name; // symbol: its name; file: the path
+        QString theme; // file: an icon theme name that stands for it (applications)
         QColor tint;  // symbol only
         QImage image; // image only
-        static Icon symbol(const QString& name, const QColor& tint) { return {Kind::symbol, name, tint, {}}; }
-        static Icon picture(const QImage& image) { return {Kind::image, {}, {}, image}; }
-        static Icon file(const QString& path) { return {Kind::file, path, {}, {}}; }
+        static Icon symbol(const QString& name, const QColor& tint) { return {Kind::symbol, name, {}, tint, {}}; }
+        static Icon picture(const QImage& image) { return {Kind::image, {}, {}, {}, image}; }
+        static Icon file(const QString& path, const QString& theme = {}) { return {Kind::file, path, theme, {}, {}}; }
         bool operator==(const Icon&) const = default;
     };
 
