@@ -411,7 +411,7 @@ PowerItem PowerEngine::reminderItem(const QString& text) const {
                    QStringLiteral("When? Try \u201Cremind 20m stretch\u201D or \u201Cremind at 3pm standup\u201D"),
                    QString(), Action::make(Kind::none));
     }
-    const QString time = cal.locale().toString(cal.time(request->fire), QLocale::ShortFormat);
+    const QString time = formatClock(request->fire, cal);
     const QString when = cal.isSameDay(request->fire, now) ? time : quickentry::dayLabel(request->fire, now, cal) + u' ' + time;
     Action remind = Action::make(Kind::remind, request->title);
     remind.date = request->fire;
@@ -664,7 +664,7 @@ std::optional<PowerItem> PowerEngine::taskItem(const QString& text) const {
     if (!cal.isSameDay(draft.day, now))
         item.tags.append({quickentry::dayLabel(draft.day, now, cal), whiteAt(0.6)});
     if (draft.due)
-        item.tags.append({cal.locale().toString(cal.time(*draft.due), QLocale::ShortFormat), whiteAt(0.6)});
+        item.tags.append({formatClock(*draft.due, cal), whiteAt(0.6)});
     if (draft.estimate)
         item.tags.append({u'~' + formatDuration(*draft.estimate), whiteAt(0.6)});
     return item;

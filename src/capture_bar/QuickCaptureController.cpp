@@ -13,6 +13,7 @@
 #include "platform/Screens.h"
 #include "platform/Workspace.h"
 #include "ui/EditKeys.h"
+#include "ui/Format.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -311,7 +312,7 @@ void QuickCaptureController::perform(const PowerItem& item) {
         if (sources_.saveReminder)
             sources_.saveReminder(r);
         const Calendar& cal = store_.calendar();
-        toast(QStringLiteral("Reminder at ") + cal.locale().toString(cal.time(a.date), QLocale::ShortFormat) +
+        toast(QStringLiteral("Reminder at ") + formatClock(a.date, cal) +
               QStringLiteral(" \u00B7 ") + a.text);
         hide();
         break;

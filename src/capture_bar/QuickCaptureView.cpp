@@ -476,8 +476,11 @@ void QuickCaptureView::rebuildRows(const QList<PowerItem>& rows) {
         listLayout_->addWidget(row);
         rows_.append(row);
     }
-    list_->adjustSize();
-    scroll_->setFixedHeight(std::min(340, list_->sizeHint().height()));
+    int height = 0;
+    for (int i = 0; i < listLayout_->count(); ++i)
+        height += listLayout_->itemAt(i)->widget()->height() + (i > 0 ? listLayout_->spacing() : 0);
+    list_->setFixedHeight(height);
+    scroll_->setFixedHeight(std::min(340, height));
 }
 
 void QuickCaptureView::scrollToSelection() {
