@@ -176,7 +176,8 @@ void QuickCaptureController::fade(double to, int ms, std::function<void()> done)
 }
 
 void QuickCaptureController::hide() {
-    if (!visible())
+    // A second call during the fade-out lets that fade finish.
+    if (!visible() || hiding_)
         return;
     engine_->files().cancel();
     hiding_ = true;

@@ -10,11 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <ostream>
 
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
+#include "Printing.h"
 
 // A file search that answers what the test put in it.
 class FakeFileSearch final : public FileSearch {
