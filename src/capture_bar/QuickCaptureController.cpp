@@ -81,7 +81,7 @@ QuickCaptureController::QuickCaptureController(Store& store, CaptureSources sour
     panel_.reset(panel);
     QPointer<QuickCaptureController> self(this);
     panel->onDeactivated = [self] {
-        if (self)
+        if (self && !self->orderingOut_)
             self->hide();
     };
     view_ = new QuickCaptureView(
@@ -194,7 +194,10 @@ void QuickCaptureController::orderOut() {
     if (!panel_->isVisible())
         return;
     returnKeyboard(*panel_);
+    // Hiding takes the keyboard away too: that is no click elsewhere.
+    orderingOut_ = true;
     panel_->hide();
+    orderingOut_ = false;
 }
 
 bool QuickCaptureController::eventFilter(QObject* watched, QEvent* event) {

@@ -101,4 +101,5 @@ private:
     QPointer<QPropertyAnimation> fade_;
     std::optional<quint64> target_;
     bool hiding_ = false;
+    bool orderingOut_ = false;
 };
