@@ -139,6 +139,7 @@ QWidget* hintChip(const QString& example, const QString& label, QWidget* parent)
     auto* layout = new QHBoxLayout(chip);
     layout->setContentsMargins(0, 0, 6, 0);
     layout->setSpacing(3);
+    chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* ex = new QLabel(example, chip);
     ex->setFont(monoFont(QFont::DemiBold));
     QPalette palette = ex->palette();
@@ -271,7 +272,6 @@ QuickCaptureView::QuickCaptureView(CaptureState& state, PowerEngine& engine, con
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(22, 18, 22, 18);
     layout->setSpacing(12);
-    layout->setSizeConstraint(QLayout::SetMinAndMaxSize);
 
     caption_ = textLabel(QString(), 12.5, QFont::Medium, whiteAt(0.55), this);
     layout->addWidget(caption_);
@@ -287,7 +287,8 @@ QuickCaptureView::QuickCaptureView(CaptureState& state, PowerEngine& engine, con
     field_->setFixedHeight(34);
     field_->setPlaceholderText(QStringLiteral("Fix checkout bug"));
     QPalette palette = field_->palette();
-    palette.setColor(QPalette::Base, Qt::transparent);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        palette.setColor(group, QPalette::Base, Qt::transparent);
     palette.setColor(QPalette::Text, whiteAt(0.92));
     palette.setColor(QPalette::PlaceholderText, whiteAt(0.25));
     field_->setPalette(palette);
@@ -457,7 +458,9 @@ void QuickCaptureView::rebuildRows(const QList<PowerItem>& rows) {
         const PowerItem& item = rows[i];
         if (i == 0 || rows[i - 1].section != item.section) {
             headers_ << PowerItem::sectionRaw(item.section).toUpper();
-            listLayout_->addWidget(new SectionHeader(PowerItem::sectionRaw(item.section), i == 0, list_));
+            auto* header = new SectionHeader(PowerItem::sectionRaw(item.section), i == 0, list_);
+            listLayout_->addWidget(header);
+            header->show();
         }
         std::function<void()> pin;
         if (item.action.kind == PowerItem::Action::Kind::paste && item.action.clip) {
@@ -474,6 +477,7 @@ void QuickCaptureView::rebuildRows(const QList<PowerItem>& rows) {
                                  },
                                  list_);
         listLayout_->addWidget(row);
+        row->show();
         rows_.append(row);
     }
     int height = 0;
