@@ -201,8 +201,9 @@ void QuickCaptureController::orderOut() {
 }
 
 bool QuickCaptureController::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
-        static_cast<QWidget*>(watched)->window() == panel_.get() && watched == QApplication::focusWidget()) {
+    // Once per press: at the panel's focus widget, before the field sees it
+    // (the key may arrive before the application calls the panel active).
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() && watched == panel_->focusWidget()) {
         if (handleKey(static_cast<QKeyEvent*>(event)))
             return true;
     }
