@@ -161,7 +161,7 @@ QList<PowerItem> PowerEngine::items(const QString& text) const {
         names.namesOnly = true;
         list += fileItems(names, 4, true);
     }
-    list += clipItems(trimmed);
+    appendClipItems(list, trimmed);
     list.append(row(QStringLiteral("web"), Section::web,
                     Icon::symbol(QStringLiteral("magnifyingglass"), whiteAt(0.6)),
                     QStringLiteral("Search the web for ") + quoted(trimmed), QStringLiteral("Search"),
@@ -194,23 +194,63 @@ PowerItem PowerEngine::appItem(const AppIndex::Entry& entry) {
 
 QList<PowerItem> PowerEngine::clipItems(const QString& query) const {
     QList<PowerItem> rows;
-    if (!sources_.clips)
-        return rows;
-    const QList<ClipItem> clips = sources_.clips(query);
-    rows.reserve(clips.size());
-    for (qsizetype i = 0; i < clips.size(); ++i)
-        rows.append(clipItem(int(i), clips[i], query));
+    appendClipItems(rows, query);
     return rows;
 }
 
+void PowerEngine::appendClipItems(QList<PowerItem>& rows, const QString& query) const {
+    if (!sources_.clips)
+        return;
+    const QList<ClipItem> clips = sources_.clips(query);
+    // The web row follows.
+    rows.reserve(rows.size() + clips.size() + 1);
+    for (qsizetype i = 0; i < clips.size(); ++i)
+        rows.append(clipItem(int(i), clips[i], query));
+}
+
+QString PowerEngine::clipRowId(const QUuid& id) {
+    // Written in place: this runs for every clipping on every keystroke.
+    static constexpr char16_t hex[] = u"0123456789ABCDEF";
+    const QByteArray bytes = id.toRfc4122();
+    QString out(5 + 36, Qt::Uninitialized);
+    char16_t* p = reinterpret_cast<char16_t*>(out.data());
+    for (const char16_t c : u"clip.")
+        if (c)
+            *p++ = c;
+    for (int i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            *p++ = u'-';
+        const auto b = quint8(bytes[i]);
+        *p++ = hex[b >> 4];
+        *p++ = hex[b & 15];
+    }
+    return out;
+}
+
+std::optional<ClipItem> PowerEngine::clipFor(const PowerItem& item) const {
+    if (item.action.kind != Kind::paste || !sources_.clips)
+        return std::nullopt;
+    for (const ClipItem& c : sources_.clips(QString())) {
+        if (c.id == item.action.id)
+            return c;
+    }
+    return std::nullopt;
+}
+
 PowerItem PowerEngine::clipItem(int index, const ClipItem& clip, const QString& query) {
+    static const Icon textIcon = Icon::symbol(QStringLiteral("text.alignleft"), whiteAt(0.5));
+    static const QString verb = QStringLiteral("Paste");
+    static const QString pin = QStringLiteral("pin");
+    static const QString unpin = QStringLiteral("unpin");
     PowerItem item;
-    item.id = QStringLiteral("clip.") + clip.id.toString(QUuid::WithoutBraces).toUpper();
+    item.id = clipRowId(clip.id);
     item.section = clip.pinned ? Section::pinned : Section::clipboard;
     switch (clip.kind) {
     case ClipItem::Kind::text:
-        item.icon = Icon::symbol(QStringLiteral("text.alignleft"), whiteAt(0.5));
-        item.title = clip.text.trimmed().replace(u'\n', QStringLiteral(" \u23CE "));
+        item.icon = textIcon;
+        item.title = clip.text.trimmed();
+        if (item.title.contains(u'\n'))
+            item.title.replace(u'\n', QStringLiteral(" \u23CE "));
         break;
     case ClipItem::Kind::image:
         item.icon = Icon::picture(clip.image);
@@ -225,13 +265,13 @@ PowerItem PowerEngine::clipItem(int index, const ClipItem& clip, const QString& 
         break;
     }
     }
-    item.verb = QStringLiteral("Paste");
+    item.verb = verb;
     if (index < 9)
         item.key = QStringLiteral("Ctrl+%1").arg(index + 1);
-    item.alt = clip.pinned ? QStringLiteral("unpin") : QStringLiteral("pin");
+    item.alt = clip.pinned ? unpin : pin;
     item.highlight = query;
     item.action.kind = Kind::paste;
-    item.action.clip = clip;
+    item.action.id = clip.id;
     return item;
 }
 

@@ -32,6 +32,10 @@ public:
 
     QList<PowerItem> clipItems(const QString& query) const;
     static PowerItem clipItem(int index, const ClipItem& clip, const QString& query);
+    // "clip." and the clipping's id in capitals.
+    static QString clipRowId(const QUuid& id);
+    // The clipping a paste row stands for, while the history holds it.
+    std::optional<ClipItem> clipFor(const PowerItem& item) const;
     QList<PowerItem> passwordItems(const QString& query) const;
     QList<CaptureSources::Login> passwordMatches(const QString& query) const;
     QList<PowerItem> commandItems(const QString& query, bool explicitly) const;
@@ -55,6 +59,8 @@ public:
     FileSearch& files() const { return files_; }
 
 private:
+    void appendClipItems(QList<PowerItem>& rows, const QString& query) const;
+
     Store& store_;
     const CaptureSources& sources_;
     AppIndex& apps_;

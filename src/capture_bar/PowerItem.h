@@ -33,7 +33,7 @@ struct PowerItem {
         QString name; // symbol: its name; file: the path
         QString theme; // file: an icon theme name that stands for it (applications)
         QColor tint;  // symbol only
-        QImage image; // image only
+        std::optional<QImage> image; // image only; absent elsewhere keeps the row small
         static Icon symbol(const QString& name, const QColor& tint) { return {Kind::symbol, name, {}, tint, {}}; }
         static Icon picture(const QImage& image) { return {Kind::image, {}, {}, {}, image}; }
         static Icon file(const QString& path, const QString& theme = {}) { return {Kind::file, path, theme, {}, {}}; }
@@ -66,8 +66,7 @@ struct PowerItem {
         Kind kind = Kind::none;
         QString text;   // copy, remind (title), openApp (path), unlock, search, type, n2n (text), openTab (tab raw)
         QDateTime date; // remind
-        QUuid id;       // fill
-        std::optional<ClipItem> clip; // paste
+        QUuid id;       // fill (the login), paste (the clipping)
         QString topic;  // n2n
         bool notch = false; // n2n
         QUrl url;       // openFile

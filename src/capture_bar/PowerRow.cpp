@@ -221,7 +221,7 @@ void PowerRow::paintIcon(QPainter& p, const QRectF& tile) const {
         Symbols::draw(p, tile, item_.icon.name, 12, QFont::DemiBold, item_.icon.tint);
         break;
     case PowerItem::Icon::Kind::image: {
-        const QImage& image = item_.icon.image;
+        const QImage image = item_.icon.image.value_or(QImage());
         if (!image.isNull()) {
             const QSizeF size = QSizeF(image.size()).scaled(tile.size(), Qt::KeepAspectRatioByExpanding);
             p.drawImage(QRectF(tile.center() - QPointF(size.width() / 2, size.height() / 2), size), image);

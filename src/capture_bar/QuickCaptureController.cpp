@@ -226,8 +226,9 @@ bool QuickCaptureController::handleKey(QKeyEvent* event) {
     };
     switch (event->key()) {
     case Qt::Key_P:
-        if (ctrlOnly && valid && selected().action.kind == Kind::paste && selected().action.clip) {
-            pin(*selected().action.clip);
+        if (ctrlOnly && valid && selected().action.kind == Kind::paste) {
+            if (const auto clip = engine_->clipFor(selected()))
+                pin(*clip);
             return true;
         }
         return false;
@@ -278,7 +279,7 @@ bool QuickCaptureController::handleKey(QKeyEvent* event) {
 void QuickCaptureController::pin(const ClipItem& clip) {
     if (sources_.togglePin)
         sources_.togglePin(clip.id);
-    const QString id = QStringLiteral("clip.") + clip.id.toString(QUuid::WithoutBraces).toUpper();
+    const QString id = PowerEngine::clipRowId(clip.id);
     const QList<PowerItem> rows = engine_->items(state_.text());
     for (qsizetype i = 0; i < rows.size(); ++i) {
         if (rows[i].id == id) {
@@ -355,8 +356,8 @@ void QuickCaptureController::perform(const PowerItem& item) {
         break;
     }
     case Kind::paste:
-        if (a.clip)
-            paste(*a.clip);
+        if (const auto clip = engine_->clipFor(item))
+            paste(*clip);
         break;
     case Kind::search: {
         orderOut();

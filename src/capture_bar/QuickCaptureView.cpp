@@ -463,11 +463,11 @@ void QuickCaptureView::rebuildRows(const QList<PowerItem>& rows) {
             header->show();
         }
         std::function<void()> pin;
-        if (item.action.kind == PowerItem::Action::Kind::paste && item.action.clip) {
-            const ClipItem clip = *item.action.clip;
-            pin = [this, clip] {
-                if (pin_)
-                    pin_(clip);
+        if (item.action.kind == PowerItem::Action::Kind::paste) {
+            pin = [this, item] {
+                const auto clip = engine_.clipFor(item);
+                if (clip && pin_)
+                    pin_(*clip);
             };
         }
         auto* row = new PowerRow(item, selection && *selection == i, pin,

@@ -15,7 +15,7 @@ struct DesktopEntry {
     QString icon;           // Icon: a theme icon name or an absolute path; may be empty
     QString startupWMClass; // StartupWMClass; may be empty
     QString path;           // the .desktop file
-    QString exec;           // Exec, string escapes undone, quoting kept
+    QString exec = {};      // Exec, string escapes undone, quoting kept
     bool operator==(const DesktopEntry&) const = default;
 };
 
