@@ -26,8 +26,9 @@ using Icon = PowerItem::Icon;
 using Action = PowerItem::Action;
 using Kind = PowerItem::Action::Kind;
 
-// Spaces and tabs only: a newline stays.
-QString trimBlanks(const QString& text) {
+} // namespace
+
+QString PowerEngine::trimBlanks(const QString& text) {
     qsizetype start = 0;
     qsizetype end = text.size();
     while (start < end && (text[start] == u' ' || text[start] == u'\t'))
@@ -36,6 +37,8 @@ QString trimBlanks(const QString& text) {
         --end;
     return text.mid(start, end - start);
 }
+
+namespace {
 
 PowerItem row(const QString& id, Section section, const Icon& icon, const QString& title, const QString& verb,
               const Action& action) {

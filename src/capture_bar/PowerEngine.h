@@ -52,6 +52,8 @@ public:
 
     // The extra words that find each command, by command id.
     static const QHash<QString, QStringList>& commandWords();
+    // Spaces and tabs off both ends; a newline stays.
+    static QString trimBlanks(const QString& text);
     // "in 20 minutes", "2 hours ago".
     static QString relativeText(const QDateTime& date, const QDateTime& now);
 

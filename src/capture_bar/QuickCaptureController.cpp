@@ -59,17 +59,6 @@ private:
     bool wasActive_ = false;
 };
 
-Store::NewTask newTask(const QuickDraft& draft) {
-    return Store::NewTask{
-        .title = draft.title,
-        .category = draft.category,
-        .priority = draft.priority,
-        .day = draft.day,
-        .due = draft.due,
-        .estimate = draft.estimate,
-    };
-}
-
 } // namespace
 
 QuickCaptureController::QuickCaptureController(Store& store, CaptureSources sources, FileSearch& files,
@@ -432,7 +421,7 @@ void QuickCaptureController::perform(const PowerItem& item) {
 void QuickCaptureController::createTask(bool start) {
     const QDateTime now = services_.clock.now();
     const Calendar& cal = store_.calendar();
-    const auto task = store_.addQuickTask(newTask(QuickDraft::parse(state_.text(), now, cal)), start);
+    const auto task = store_.addQuickTask(newTaskFrom(QuickDraft::parse(state_.text(), now, cal)), start);
     if (!task)
         return;
     state_.setAdded(start ? QStringLiteral("Tracking now")

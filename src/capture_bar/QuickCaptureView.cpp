@@ -238,15 +238,6 @@ private:
     int top_;
 };
 
-QString trimBlanks(const QString& text) {
-    qsizetype start = 0, end = text.size();
-    while (start < end && (text[start] == u' ' || text[start] == u'\t'))
-        ++start;
-    while (end > start && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
-        --end;
-    return text.mid(start, end - start);
-}
-
 } // namespace
 
 const QList<QuickCaptureView::Example>& QuickCaptureView::examples() {
@@ -354,7 +345,7 @@ QuickCaptureView::QuickCaptureView(CaptureState& state, PowerEngine& engine, con
     connect(&state_, &CaptureState::textChanged, this, [this] {
         if (field_->text() != state_.text())
             field_->setText(state_.text());
-        state_.setSelection(trimBlanks(state_.text()).isEmpty() ? std::nullopt : std::optional<int>(0));
+        state_.setSelection(PowerEngine::trimBlanks(state_.text()).isEmpty() ? std::nullopt : std::optional<int>(0));
         refresh();
     });
     connect(&state_, &CaptureState::addedChanged, this, [this] {
@@ -413,7 +404,7 @@ void QuickCaptureView::refresh() {
     refreshing_ = true;
     const QString text = state_.text();
     const QList<PowerItem> rows = engine_.items(text);
-    const std::optional<FileQuery> query = engine_.fileQuery(trimBlanks(text));
+    const std::optional<FileQuery> query = engine_.fileQuery(PowerEngine::trimBlanks(text));
     const bool help = engine_.wantsFileHelp(text);
     const std::optional<QString> added = state_.added();
 
