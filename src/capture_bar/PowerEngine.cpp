@@ -140,11 +140,9 @@ QList<PowerItem> PowerEngine::items(const QString& text) const {
         }
     }
     QList<PowerItem> list = answerItems(trimmed);
-    const bool answered = !list.isEmpty();
     list += exact;
     const bool hasMeta = trimmed.contains(u'#') || trimmed.contains(u'!') || trimmed.contains(u'~');
     const bool answerFirst = !list.isEmpty() && list.first().section == Section::answer;
-    Q_UNUSED(answered);
     std::optional<FileQuery> phrase;
     if (!hasMeta && !answerFirst)
         phrase = FileQuery::implied(trimmed, clock_.now(), store_.calendar());

@@ -283,7 +283,9 @@ QuickCaptureView::QuickCaptureView(CaptureState& state, PowerEngine& engine, con
     palette.setColor(QPalette::Text, whiteAt(0.92));
     palette.setColor(QPalette::PlaceholderText, whiteAt(0.25));
     field_->setPalette(palette);
-    field_->setAttribute(Qt::WA_MacShowFocusRect, false);
+    // The application's style sheet paints fields their ground; this one
+    // lies on the card itself (a leaf, so nothing inside inherits it).
+    field_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
     input->addWidget(field_, 1);
     layout->addLayout(input);
 
@@ -431,6 +433,9 @@ void QuickCaptureView::refresh() {
                                : QStringLiteral("Nothing here yet."));
     rebuildRows(listed ? rows : QList<PowerItem>{});
     refreshing_ = false;
+    // The card's height follows its content at once, not a turn later.
+    layout()->activate();
+    adjustSize();
     update();
 }
 
