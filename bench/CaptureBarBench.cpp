@@ -2,18 +2,12 @@
 // list for the text, with 500 installed applications and 5,000 clippings.
 // The goal is under 2 ms per keystroke.
 
-#include "../tests/support/FakeIdleTime.h"
-#include "../tests/support/FakeLoginItem.h"
 #include "../tests/support/FakePasteboard.h"
-#include "../tests/support/FakeSleepWatcher.h"
-#include "../tests/support/FakeSounds.h"
-#include "../tests/support/ManualClock.h"
+#include "StoreMachine.h"
 
 #include "capture_bar/AppIndex.h"
 #include "capture_bar/FileSearch.h"
 #include "capture_bar/PowerEngine.h"
-#include "model/Store.h"
-#include "platform/Dialogs.h"
 #include "services/ClipboardMonitor.h"
 
 #include <benchmark/benchmark.h>
@@ -26,20 +20,9 @@
 
 namespace {
 
-class NoDialogs final : public Dialogs {
-public:
-    std::optional<QString> saveFile(const QString&, const FileType&) override { return std::nullopt; }
-    std::optional<QString> openFile(const FileType&) override { return std::nullopt; }
-    bool confirm(const Confirmation&) override { return false; }
-};
-
 struct Bar {
-    ManualClock clock;
-    FakeIdleTime idle;
-    FakeSleepWatcher sleep;
-    FakeSounds sounds;
-    FakeLoginItem login;
-    NoDialogs dialogs;
+    StoreMachine machine;
+    ManualClock& clock = machine.clock;
     QTemporaryDir dir;
     std::unique_ptr<Store> store;
     FakePasteboard pasteboard;
@@ -50,16 +33,7 @@ struct Bar {
     std::unique_ptr<PowerEngine> engine;
 
     Bar() {
-        store = std::make_unique<Store>(Store::Services{
-            .clock = clock,
-            .calendar = Calendar(QTimeZone("Europe/Berlin"), QLocale(QLocale::English, QLocale::UnitedKingdom)),
-            .idleTime = idle,
-            .sleepWatcher = sleep,
-            .sounds = sounds,
-            .loginItem = login,
-            .dialogs = dialogs,
-            .dataFile = dir.filePath("jorv.json"),
-        });
+        store = std::make_unique<Store>(machine.services(dir.filePath("jorv.json")));
         const QStringList words{"mail", "notes", "studio", "player", "office", "photo", "code", "terminal",
                                 "music", "calendar", "files", "chat", "map", "draw", "sync", "backup"};
         QList<AppIndex::Entry> list;
