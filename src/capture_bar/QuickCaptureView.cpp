@@ -490,6 +490,16 @@ void QuickCaptureView::scrollToSelection() {
     scroll_->ensureWidgetVisible(rows_[*s], 0, 0);
 }
 
+void QuickCaptureView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The desktop blurs behind the card only, never the clear rest of the panel.
+    if (window() != this) {
+        QPainterPath card;
+        card.addRoundedRect(QRectF(geometry()), 26, 26);
+        applyGlassBlur(*window(), card);
+    }
+}
+
 void QuickCaptureView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
