@@ -6,11 +6,7 @@
 // process that loads each history and saves once.
 
 #include "../tests/model/LongHistory.h"
-#include "../tests/support/FakeIdleTime.h"
-#include "../tests/support/FakeLoginItem.h"
-#include "../tests/support/FakeSleepWatcher.h"
-#include "../tests/support/FakeSounds.h"
-#include "../tests/support/ManualClock.h"
+#include "StoreMachine.h"
 
 #include "model/Store.h"
 #include "platform/Dialogs.h"
@@ -31,35 +27,7 @@
 
 namespace {
 
-class NoDialogs final : public Dialogs {
-public:
-    std::optional<QString> saveFile(const QString&, const FileType&) override { return std::nullopt; }
-    std::optional<QString> openFile(const FileType&) override { return std::nullopt; }
-    bool confirm(const Confirmation&) override { return false; }
-};
-
-struct Machine {
-    ManualClock clock;
-    FakeIdleTime idle;
-    FakeSleepWatcher sleep;
-    FakeSounds sounds;
-    FakeLoginItem login;
-    NoDialogs dialogs;
-    Calendar calendar{QTimeZone("Europe/Berlin"), QLocale(QLocale::English, QLocale::UnitedKingdom)};
-
-    Store::Services services(const QString& path) {
-        return Store::Services{
-            .clock = clock,
-            .calendar = calendar,
-            .idleTime = idle,
-            .sleepWatcher = sleep,
-            .sounds = sounds,
-            .loginItem = login,
-            .dialogs = dialogs,
-            .dataFile = path,
-        };
-    }
-};
+using Machine = StoreMachine;
 
 Machine& machine() {
     static Machine m;

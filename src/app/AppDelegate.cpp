@@ -14,10 +14,14 @@
 #include "app/SettingsWatch.h"
 #include "app/SettingsWiring.h"
 #include "app/Updater.h"
+#include "capture_bar/FileSearch.h"
+#include "capture_bar/QuickCaptureController.h"
 #include "platform/Calendars.h"
 #include "platform/Clock.h"
 #include "platform/DesktopEntries.h"
 #include "platform/IdleTime.h"
+#include "platform/KeyPoster.h"
+#include "platform/Opener.h"
 #include "platform/Pasteboard.h"
 #include "platform/PermissionCenter.h"
 #include "platform/Power.h"
@@ -62,6 +66,47 @@ protected:
     }
 };
 
+// Stands in for an unset typing or opening service: does nothing.
+class NoKeys final : public KeyPoster {
+public:
+    std::optional<quint64> activeWindow() const override { return std::nullopt; }
+    bool activate(quint64) override { return false; }
+    bool canPostKeys() const override { return false; }
+    bool postPaste() override { return false; }
+};
+
+class NoOpener final : public Opener {
+public:
+    bool open(const QUrl&) override { return false; }
+    void reveal(const QString&) override {}
+    bool launch(const DesktopEntry&) override { return false; }
+};
+
+CaptureSources::Recorder recorderPhase(const ScreenRecorder& recorder) {
+    using K = ScreenRecorder::Phase::Kind;
+    using R = CaptureSources::Recorder;
+    switch (recorder.phase().kind) {
+    case K::countdown: return R::countdown;
+    case K::idle: return R::idle;
+    case K::recording: return R::recording;
+    case K::paused: return R::paused;
+    case K::saving: return R::saving;
+    }
+    return R::idle;
+}
+
+CaptureSources::Transcriber transcriberPhase(const MeetingTranscriber& transcriber) {
+    using K = MeetingTranscriber::Phase::Kind;
+    using T = CaptureSources::Transcriber;
+    switch (transcriber.phase().kind) {
+    case K::preparing: return T::preparing;
+    case K::idle: return T::idle;
+    case K::live: return T::live;
+    case K::finishing: return T::finishing;
+    }
+    return T::idle;
+}
+
 NotchMetrics firstScreenMetrics(const Screens& screens) {
     const QList<ScreenInfo> list = screens.screens();
     // With no screen at all the simulated notch stands in until one appears.
@@ -88,6 +133,9 @@ AppDelegate::Services AppDelegate::Services::system() {
         .pasteboard = Pasteboard::system(),
         .calendars = Calendars::system(),
         .desktopEntries = DesktopEntries::system(),
+        .keys = &KeyPoster::system(),
+        .opener = &Opener::system(),
+        .readApps = &DesktopEntries::readApplications,
     };
 }
 
@@ -99,8 +147,9 @@ AppDelegate::AppDelegate(Services services, QObject* parent)
       lastActivityTick_(services_.clock.now()) {}
 
 AppDelegate::~AppDelegate() {
-    // The onboarding window and the controller's panel host views of the
-    // models: they go first.
+    // The bar, the onboarding window and the controller's panel host views
+    // of the models: they go first.
+    captureBar_.reset();
     onboarding_.reset();
     notch_.reset();
 }
@@ -252,7 +301,8 @@ void AppDelegate::start() {
     jorv_ = std::make_unique<JorvDirector>(*store_, *jorvHost_, services_.screens, services_.clock);
     connect(power_.get(), &Power::changed, jorv_.get(), &JorvDirector::powerChanged);
 
-    // Not built yet: the quick-capture bar; starting Telegram and messaging.
+    startCaptureBar();
+    // Not built yet: starting Telegram and messaging.
 
     store_->setOnEvent([self](const QString& text) {
         if (self)
@@ -310,6 +360,60 @@ void AppDelegate::start() {
     for (const QUrl& url : files)
         Q_EMIT fileOpened(url);
     Q_EMIT startUpFinished();
+}
+
+void AppDelegate::startCaptureBar() {
+    QPointer<AppDelegate> self(this);
+    CaptureSources sources;
+    ClipboardMonitor* clipboard = clipboard_.get();
+    sources.clips = [clipboard](const QString& query) { return clipboard->filtered(query); };
+    sources.clipCount = [clipboard] { return clipboard->items().size(); };
+    sources.copyClip = [clipboard](const ClipItem& clip) { return clipboard->copy(clip); };
+    sources.togglePin = [clipboard](const QUuid& id) { clipboard->togglePin(id); };
+    NotchFeatures* features = features_.get();
+    sources.recorder = [features] { return recorderPhase(features->recorder); };
+    sources.transcriber = [features] { return transcriberPhase(features->transcriber); };
+    // Inert until their engines exist: starting and stopping recordings and
+    // transcriptions, the passwords vault and messaging.
+    sources.saveReminder = [features](const CustomReminder& reminder) { features->reminders.save(reminder); };
+    Affirmations* rotation = affirmations_.get();
+    sources.showAffirmation = [rotation] { rotation->showNext(); };
+    sources.openTab = [self](const QString& raw) {
+        if (self)
+            self->model_->expand(NotchModel::tabFromRaw(raw));
+    };
+    sources.toast = [self](const QString& text) {
+        if (self)
+            self->showMessage(text);
+    };
+    sources.watch = [clipboard, features](QObject* receiver, const std::function<void()>& changed) {
+        connect(clipboard, &ClipboardMonitor::itemsChanged, receiver, changed);
+        connect(&features->recorder, &ScreenRecorder::changed, receiver, changed);
+        connect(&features->transcriber, &MeetingTranscriber::changed, receiver, changed);
+    };
+    fileSearch_ = std::make_unique<FileSearch>();
+    if (!services_.keys)
+        noKeys_ = std::make_unique<NoKeys>();
+    if (!services_.opener)
+        noOpener_ = std::make_unique<NoOpener>();
+    std::function<QList<DesktopEntry>()> readApps = services_.readApps;
+    if (!readApps) {
+        DesktopEntries* entries = &services_.desktopEntries;
+        // Only for lists that nothing writes while the bar runs (tests).
+        readApps = [entries] { return entries->applications(); };
+    }
+    captureBar_ = std::make_unique<QuickCaptureController>(
+        *store_, std::move(sources), *fileSearch_,
+        QuickCaptureController::Services{
+            .screens = services_.screens,
+            .workspace = services_.workspace,
+            .keys = services_.keys ? *services_.keys : *noKeys_,
+            .opener = services_.opener ? *services_.opener : *noOpener_,
+            .pasteboard = services_.pasteboard,
+            .clock = services_.clock,
+            .readApps = readApps,
+        });
+    features_->captureBar = captureBar_.get();
 }
 
 void AppDelegate::openFiles(const QList<QUrl>& urls) {

@@ -21,6 +21,11 @@ class Calendars;
 class CapturePrivacy;
 class ClipboardMonitor;
 class DesktopEntries;
+struct DesktopEntry;
+class FileSearch;
+class KeyPoster;
+class Opener;
+class QuickCaptureController;
 class Pasteboard;
 class UsageTracker;
 class Clock;
@@ -69,6 +74,13 @@ public:
         DesktopEntries& desktopEntries;
         // The readings behind the permission registry; the machine's when unset.
         std::function<std::unique_ptr<PermissionProbes>()> permissionProbes = {};
+        // The quick-capture bar's typing into other windows and handing
+        // things to the desktop; none leaves them undone.
+        KeyPoster* keys = nullptr;
+        Opener* opener = nullptr;
+        // Lists the applications for the bar on a worker thread; none asks
+        // desktopEntries on the main thread's behalf.
+        std::function<QList<DesktopEntry>()> readApps = {};
 
         // The machine's services.
         static Services system();
@@ -138,6 +150,7 @@ public:
     // An automatic affirmation may show: the notch is closed and nothing else
     // holds the space under it.
     bool affirmationsMayShow() const;
+    QuickCaptureController* captureBar() const { return captureBar_.get(); }
 
 Q_SIGNALS:
     // start() has made every model and written the data file once.
@@ -147,6 +160,7 @@ Q_SIGNALS:
 
 private:
     std::function<void()> hotKeyHandler(ShortcutAction action);
+    void startCaptureBar();
     NotchToolContext tools() const;
 
     Services services_;
@@ -169,6 +183,11 @@ private:
     std::unique_ptr<NotchController> notch_;
     std::unique_ptr<JorvDirector::Host> jorvHost_;
     std::unique_ptr<JorvDirector> jorv_;
+    // The bar's panel goes before the models it reads.
+    std::unique_ptr<FileSearch> fileSearch_;
+    std::unique_ptr<KeyPoster> noKeys_;
+    std::unique_ptr<Opener> noOpener_;
+    std::unique_ptr<QuickCaptureController> captureBar_;
     QTimer activityClock_;
     QDateTime lastActivityTick_;
     std::unique_ptr<SettingsWatch> settingsWatch_;

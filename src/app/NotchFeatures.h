@@ -24,6 +24,7 @@ class ClipboardMonitor;
 class KeepAwake;
 class Pasteboard;
 class Scratchpad;
+class QuickCaptureController;
 class UsageTracker;
 
 // The models of the features around the notch, created once at start-up.
@@ -50,6 +51,7 @@ struct NotchFeatures {
     HotKeys* hotKeys = nullptr;
     UpdaterControls* updater = nullptr;
     Affirmations* affirmations = nullptr;
+    QuickCaptureController* captureBar = nullptr;
     // Read through their owners: the current lyrics have at least one line
     // (not built yet); the affirmation shown now and the size of its banner.
     // Unset reads as nothing.

@@ -2,6 +2,7 @@
 
 #include "app/NotchFeatures.h"
 #include "app/SettingsWiring.h"
+#include "capture_bar/QuickCaptureController.h"
 #include "mascot/JorvSprite.h"
 #include "model/Store.h"
 #include "platform/Battery.h"
@@ -443,8 +444,11 @@ QList<NotchTool> makeTools() {
     today.hotKeys = {
         {ShortcutAction::toggleTimer,
          [](const NotchToolContext& c, NotchModel& model) { model.toast(c.store.hotKeyToggle()); }},
-        // The quick-capture bar is not built yet.
-        {ShortcutAction::quickTask, nullptr},
+        {ShortcutAction::quickTask,
+         [](const NotchToolContext& c, NotchModel&) {
+             if (c.features.captureBar)
+                 c.features.captureBar->toggle();
+         }},
     };
     today.page = todayPage;
     today.pageVariant = todayVariant;

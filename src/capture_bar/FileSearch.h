@@ -47,6 +47,8 @@ public:
 
     const QList<Hit>& hits() const { return hits_; }
     bool searching() const { return searching_; }
+    // The query whose results `hits()` holds; none before the first.
+    const std::optional<FileQuery>& current() const { return current_; }
 
     // Paths inside tool, cache and application-data folders, which a search
     // leaves out unless it is limited to such a folder.
@@ -66,6 +68,7 @@ Q_SIGNALS:
 protected:
     void setHits(const QList<Hit>& hits);
     void setSearching(bool searching);
+    void setCurrent(const std::optional<FileQuery>& query) { current_ = query; }
 
 private:
     void start(const FileQuery& query);

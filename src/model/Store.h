@@ -27,6 +27,7 @@ class IdleTime;
 class LoginItem;
 class SleepWatcher;
 class Sounds;
+struct QuickDraft;
 
 // The central model: owns the tasks, categories and settings of the data
 // file, the Pomodoro phase and the away question. Every change goes through
@@ -315,3 +316,6 @@ private:
     bool tasksReplaced_ = false;
     QList<std::pair<QUuid, Touch>> touched_; // in order of first touch
 };
+
+// The store's form of a parsed quick-entry line.
+Store::NewTask newTaskFrom(const QuickDraft& draft);

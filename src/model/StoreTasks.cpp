@@ -1,5 +1,7 @@
 #include "model/Store.h"
 
+#include "model/QuickDraft.h"
+
 #include "platform/Clock.h"
 #include "platform/Sounds.h"
 
@@ -31,6 +33,17 @@ QUuid Store::categoryNamed(const QString& name) {
     list.append(made);
     setCategories(std::move(list));
     return made.id;
+}
+
+Store::NewTask newTaskFrom(const QuickDraft& draft) {
+    return Store::NewTask{
+        .title = draft.title,
+        .category = draft.category,
+        .priority = draft.priority,
+        .day = draft.day,
+        .due = draft.due,
+        .estimate = draft.estimate,
+    };
 }
 
 std::optional<JorvTask> Store::addQuickTask(const NewTask& draft, bool startNow) {

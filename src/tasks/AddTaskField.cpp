@@ -20,17 +20,6 @@ constexpr double plusSize = 11;
 
 } // namespace
 
-Store::NewTask newTaskFrom(const QuickDraft& draft) {
-    return Store::NewTask{
-        .title = draft.title,
-        .category = draft.category,
-        .priority = draft.priority,
-        .day = draft.day,
-        .due = draft.due,
-        .estimate = draft.estimate,
-    };
-}
-
 // ---- AddTaskField
 
 AddTaskField::AddTaskField(Store& store, const Clock& clock, QWidget* parent)

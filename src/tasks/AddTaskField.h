@@ -16,9 +16,6 @@ class QLineEdit;
 class QuickValue;
 class QVBoxLayout;
 
-// The store's form of a parsed quick-entry line.
-Store::NewTask newTaskFrom(const QuickDraft& draft);
-
 // The one-line field at the bottom of the Today page: a task typed in the
 // quick-entry grammar is added with Return, and the field empties and keeps
 // its focus for the next one.

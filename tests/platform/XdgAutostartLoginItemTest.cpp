@@ -1,6 +1,8 @@
 #include "platform/linux/XdgAutostartLoginItem.h"
 #include "support/TempDir.h"
 
+#include "support/ScopedEnv.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -9,20 +11,6 @@
 #include <glib.h>
 
 namespace {
-
-// Sets an environment variable for the scope, then restores it.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::optional<QByteArray>& value)
-        : name_(name), old_(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt) {
-        value ? qputenv(name, *value) : qunsetenv(name);
-    }
-    ~ScopedEnv() { old_ ? qputenv(name_, *old_) : qunsetenv(name_); }
-
-private:
-    const char* name_;
-    std::optional<QByteArray> old_;
-};
 
 // Runs against a config folder whose path has spaces, the way a user's might.
 class XdgAutostartLoginItemTest : public ::testing::Test {

@@ -22,5 +22,7 @@ public:
         return std::nullopt;
     }
 
+    QList<DesktopEntry> applications() const override { return entries; }
+
     QList<DesktopEntry> entries;
 };

@@ -17,7 +17,14 @@ struct Parsed {
     DesktopEntry entry;
     bool application = false;
     bool hidden = false;
+    bool noDisplay = false;
+    QStringList onlyShowIn;
+    QStringList notShowIn;
 };
+
+QStringList desktopList(const QString& value) {
+    return value.split(u';', Qt::SkipEmptyParts);
+}
 
 // The [Desktop Entry] group of a file; names in the locale's language
 // (ll_CC, then ll), else the plain Name.
@@ -33,6 +40,10 @@ Parsed parse(const QString& path, const QLocale& locale) {
     const QString language = full.section(u'_', 0, 0);
     parsed.application = value(QStringLiteral("Type")) == u"Application";
     parsed.hidden = value(QStringLiteral("Hidden")) == u"true";
+    parsed.noDisplay = value(QStringLiteral("NoDisplay")) == u"true";
+    parsed.onlyShowIn = desktopList(value(QStringLiteral("OnlyShowIn")));
+    parsed.notShowIn = desktopList(value(QStringLiteral("NotShowIn")));
+    parsed.entry.exec = value(QStringLiteral("Exec"));
     parsed.entry.icon = value(QStringLiteral("Icon"));
     parsed.entry.startupWMClass = value(QStringLiteral("StartupWMClass"));
     for (const QString& key : {QStringLiteral("Name[%1]").arg(full), QStringLiteral("Name[%1]").arg(language),
@@ -46,12 +57,38 @@ Parsed parse(const QString& path, const QLocale& locale) {
 
 } // namespace
 
-XdgDesktopEntries::XdgDesktopEntries(QStringList folders, QLocale locale)
-    : folders_(std::move(folders)), locale_(std::move(locale)) {}
+XdgDesktopEntries::XdgDesktopEntries(QStringList folders, QLocale locale, QStringList desktops)
+    : folders_(std::move(folders)), locale_(std::move(locale)), desktops_(std::move(desktops)) {}
+
+QStringList XdgDesktopEntries::sessionDesktops() {
+    return qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(u':', Qt::SkipEmptyParts);
+}
 
 QStringList XdgDesktopEntries::sessionFolders() {
-    // Highest precedence first: the user's own folder, then the system's.
-    return QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation);
+    // Highest precedence first: the user's own folder, then the system's,
+    // then Flatpak's exports where the session does not list them itself.
+    QString home = qEnvironmentVariable("XDG_DATA_HOME");
+    if (home.isEmpty())
+        home = QDir::homePath() + QStringLiteral("/.local/share");
+    QStringList dataDirs = qEnvironmentVariable("XDG_DATA_DIRS").split(u':', Qt::SkipEmptyParts);
+    if (dataDirs.isEmpty())
+        dataDirs = {QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share")};
+    QStringList roots{home};
+    roots += dataDirs;
+    for (const QString& flatpak : QStringList{home + QStringLiteral("/flatpak/exports/share"),
+                                   QStringLiteral("/var/lib/flatpak/exports/share")}) {
+        if (!roots.contains(flatpak) && !roots.contains(flatpak + u'/'))
+            roots.append(flatpak);
+    }
+    QStringList folders;
+    for (QString root : roots) {
+        while (root.size() > 1 && root.endsWith(u'/'))
+            root.chop(1);
+        const QString folder = root + QStringLiteral("/applications");
+        if (!folders.contains(folder))
+            folders.append(folder);
+    }
+    return folders;
 }
 
 bool XdgDesktopEntries::foldersChanged() const {
@@ -72,6 +109,7 @@ void XdgDesktopEntries::scan() const {
     byClass_.clear();
     byClassFold_.clear();
     byIdFold_.clear();
+    menu_.clear();
     QSet<QString> seen; // ids already decided, hidden ones included
     for (const QString& folder : folders_) {
         const QDir root(folder);
@@ -101,6 +139,13 @@ void XdgDesktopEntries::scan() const {
             if (parsed.hidden || !parsed.application)
                 continue;
             parsed.entry.id = id;
+            const auto shownHere = [&](const QStringList& list) {
+                return std::any_of(list.begin(), list.end(),
+                                   [&](const QString& d) { return desktops_.contains(d, Qt::CaseInsensitive); });
+            };
+            if (!parsed.noDisplay && (parsed.onlyShowIn.isEmpty() || shownHere(parsed.onlyShowIn)) &&
+                !shownHere(parsed.notShowIn))
+                menu_.append(id);
             if (!parsed.entry.startupWMClass.isEmpty()) {
                 byClass_.insert(parsed.entry.startupWMClass, id);
                 byClassFold_.insert(parsed.entry.startupWMClass.toLower(), id);
@@ -150,6 +195,23 @@ std::optional<DesktopEntry> XdgDesktopEntries::forId(const QString& id) const {
             return std::nullopt;
         return *it;
     });
+}
+
+QList<DesktopEntry> XdgDesktopEntries::applications() const {
+    ensureIndex();
+    if (foldersChanged())
+        scan();
+    QStringList ids = menu_;
+    std::sort(ids.begin(), ids.end());
+    QList<DesktopEntry> list;
+    list.reserve(ids.size());
+    for (const QString& id : ids)
+        list.append(byId_.value(id));
+    return list;
+}
+
+QList<DesktopEntry> DesktopEntries::readApplications() {
+    return XdgDesktopEntries(XdgDesktopEntries::sessionFolders()).applications();
 }
 
 QIcon DesktopEntries::icon(const DesktopEntry& entry) {

@@ -14,14 +14,19 @@
 class XdgDesktopEntries final : public DesktopEntries {
 public:
     // `folders` in order of precedence; names are taken in `locale`'s
-    // language.
-    explicit XdgDesktopEntries(QStringList folders, QLocale locale = QLocale());
+    // language; OnlyShowIn and NotShowIn are read against `desktops`.
+    explicit XdgDesktopEntries(QStringList folders, QLocale locale = QLocale(),
+                               QStringList desktops = sessionDesktops());
 
     std::optional<DesktopEntry> forWindowClass(const QString& windowClass) const override;
     std::optional<DesktopEntry> forId(const QString& id) const override;
+    QList<DesktopEntry> applications() const override;
 
-    // The folders of the running session, highest precedence first.
+    // The "applications" folders of $XDG_DATA_HOME, each of $XDG_DATA_DIRS
+    // and Flatpak's exports, highest precedence first.
     static QStringList sessionFolders();
+    // $XDG_CURRENT_DESKTOP's names.
+    static QStringList sessionDesktops();
 
 private:
     void ensureIndex() const;
@@ -31,6 +36,8 @@ private:
 
     QStringList folders_;
     QLocale locale_;
+    QStringList desktops_;
+    mutable QStringList menu_; // ids a menu lists here
     mutable bool indexed_ = false;
     mutable QHash<QString, QDateTime> stamps_; // every scanned folder's modification time
     mutable QHash<QString, DesktopEntry> byId_;

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "capture_bar/CaptureSources.h"
+#include "capture_bar/CaptureState.h"
+#include "capture_bar/PowerEngine.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class FileFilterChips;
+class QLabel;
+class QLineEdit;
+class QScrollArea;
+class QVBoxLayout;
+class PowerRow;
+
+// The bar's card: a caption, the big field with its status symbol, a hint
+// line that follows the text, and below a hairline the example strip, the
+// file-search guide or the sectioned rows. Redrawn from the state and the
+// engine whenever either or a source changes; keys are the controller's.
+class QuickCaptureView : public QWidget {
+    Q_OBJECT
+public:
+    QuickCaptureView(CaptureState& state, PowerEngine& engine, const CaptureSources& sources,
+                     std::function<void(const PowerItem&)> perform, std::function<void(const ClipItem&)> pin,
+                     QWidget* parent = nullptr);
+
+    static constexpr int cardWidth = 600;
+
+    // The examples of the strip: what a chip shows and the text it sets.
+    struct Example {
+        QString shown;
+        QString text;
+    };
+    static const QList<Example>& examples();
+
+    void focusField();
+    QLineEdit* field() const { return field_; }
+    QString caption() const;
+    // The rows drawn now, in order.
+    QList<PowerRow*> rows() const;
+    // The examples the strip shows at this width.
+    int examplesShown() const;
+    // The section headers drawn now.
+    QStringList headers() const;
+    QString emptyLine() const;
+    bool guideShown() const;
+
+public Q_SLOTS:
+    void refresh();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void rebuildRows(const QList<PowerItem>& rows);
+    void scrollToSelection();
+
+    CaptureState& state_;
+    PowerEngine& engine_;
+    const CaptureSources& sources_;
+    std::function<void(const PowerItem&)> perform_;
+    std::function<void(const ClipItem&)> pin_;
+
+    QLabel* caption_ = nullptr;
+    QWidget* status_ = nullptr;
+    QLineEdit* field_ = nullptr;
+    QWidget* taskHint_ = nullptr;
+    QWidget* helpHint_ = nullptr;
+    QWidget* searchHint_ = nullptr;
+    FileFilterChips* chips_ = nullptr;
+    QWidget* divider_ = nullptr;
+    QWidget* strip_ = nullptr;
+    QWidget* guide_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    QWidget* list_ = nullptr;
+    QVBoxLayout* listLayout_ = nullptr;
+    QLabel* empty_ = nullptr;
+    QList<PowerRow*> rows_;
+    QStringList headers_;
+    bool refreshing_ = false;
+};

@@ -1,0 +1,29 @@
+#include "capture_bar/TintedGlass.h"
+
+#include "platform/AccessoryWindow.h"
+#include "ui/Controls.h"
+
+#include <QPainter>
+#include <QWidget>
+
+void paintTintedGlass(QPainter& painter, const QPainterPath& shape, const std::optional<QColor>& tint) {
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    if (blurBehindOffered()) {
+        painter.fillPath(shape, whiteAt(0.08));
+        if (tint)
+            painter.fillPath(shape, *tint);
+    } else {
+        // No blur: a dark ground, darker still by the tint.
+        painter.fillPath(shape, QColor(0x26, 0x26, 0x2A, 245));
+        if (tint)
+            painter.fillPath(shape, QColor(0, 0, 0, int(tint->alpha() * 0.6)));
+    }
+    painter.setPen(QPen(whiteAt(0.08), 1));
+    painter.drawPath(shape);
+    painter.restore();
+}
+
+void applyGlassBlur(QWidget& window, const QPainterPath& shape) {
+    setBlurBehind(window, QRegion(shape.toFillPolygon().toPolygon()));
+}

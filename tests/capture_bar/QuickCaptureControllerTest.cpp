@@ -1,0 +1,341 @@
+#include "capture_bar/QuickCaptureController.h"
+
+#include "CaptureFixture.h"
+#include "capture_bar/QuickCaptureView.h"
+#include "model/NaturalDate.h"
+#include "support/FakeKeyPoster.h"
+#include "support/FakeOpener.h"
+#include "support/FakePasteboard.h"
+#include "support/FakeScreens.h"
+#include "support/FakeWorkspace.h"
+#include "support/WidgetTesting.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QWidget>
+
+namespace {
+
+using Kind = PowerItem::Action::Kind;
+
+ScreenInfo screen(const QString& name, const QRectF& frame, const QRectF& visible) {
+    ScreenInfo s;
+    s.name = name;
+    s.frame = frame;
+    s.visibleFrame = visible;
+    return s;
+}
+
+// The controller over the fixture's store and sources, with the pointer on
+// the first of two screens and the window 7 of another application in front.
+class QuickCaptureControllerTest : public CaptureTest {
+protected:
+    void SetUp() override {
+        CaptureTest::SetUp();
+        screens.change({screen("main", {0, 0, 1920, 1080}, {0, 27, 1920, 1053}),
+                        screen("side", {1920, 0, 1280, 800}, {1920, 0, 1280, 800})});
+        workspace.pointer = QPointF(300, 300);
+        keys.windows = {7};
+        keys.active = 7;
+        sources.saveReminder = [this](const CustomReminder& r) { saved << r; };
+        sources.openTab = [this](const QString& tab) { tabs << tab; };
+        bar = std::make_unique<QuickCaptureController>(
+            *store, sources, files,
+            QuickCaptureController::Services{screens, workspace, keys, opener, pasteboard, clock, nullptr});
+    }
+    void TearDown() override { bar.reset(); }
+
+    bool press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {}) {
+        QKeyEvent event(QEvent::KeyPress, key, mods, text);
+        return bar->handleKey(&event);
+    }
+    QList<PowerItem> rows() { return bar->engine().items(bar->state().text()); }
+    // Runs the fade and the other short delays to their end.
+    void settle(int ms = 500) { widgettest::spinUntil([] { return false; }, ms); }
+
+    FakeScreens screens;
+    FakeWorkspace workspace;
+    FakeKeyPoster keys;
+    FakeOpener opener;
+    FakePasteboard pasteboard;
+    QList<CustomReminder> saved;
+    QStringList tabs;
+    std::unique_ptr<QuickCaptureController> bar;
+};
+
+TEST_F(QuickCaptureControllerTest, ToggleShowsAnEmptyBarOnThePointersScreenAndHidesIt) {
+    bar->state().setAdded(QStringLiteral("old"));
+    bar->toggle();
+    EXPECT_TRUE(bar->visible());
+    EXPECT_EQ(bar->state().text(), "");
+    EXPECT_EQ(bar->state().selection(), std::nullopt);
+    EXPECT_EQ(bar->state().added(), std::nullopt);
+    EXPECT_EQ(bar->target(), 7u);
+    // Centred; its top 220 above the line at 62 % of the work area.
+    EXPECT_EQ(bar->panel()->pos(), QPoint(640, qRound(27 + 1053 - (0.62 * 1053 + 220 - 600) - 600)));
+    bar->toggle();
+    bar->toggle(); // during the fade-out: still shown, so it hides again
+    settle();
+    EXPECT_FALSE(bar->visible());
+
+    workspace.pointer = QPointF(2500, 100);
+    bar->show(QStringLiteral("pw "));
+    EXPECT_EQ(bar->state().selection(), 0);
+    EXPECT_EQ(bar->panel()->pos().x(), 1920 + 640 - 320);
+}
+
+TEST_F(QuickCaptureControllerTest, AShortWorkAreaKeepsTheBarsBottomOnIt) {
+    EXPECT_EQ(QuickCaptureController::placement({0, 0, 1000, 500}, 640, 600), QRectF(180, -100, 640, 600));
+    EXPECT_EQ(QuickCaptureController::placement({0, 100, 1000, 400}, 640, 600).bottom(), 500);
+}
+
+TEST_F(QuickCaptureControllerTest, ShowingFromTheProgramItselfKeepsTheEarlierTarget) {
+    bar->show(QString());
+    bar->orderOut();
+    keys.active = quint64(bar->panel()->winId());
+    bar->show(QString());
+    EXPECT_EQ(bar->target(), 7u);
+}
+
+TEST_F(QuickCaptureControllerTest, ArrowsMoveTheSelectionWithoutWrapping) {
+    addClip("one");
+    addClip("two");
+    bar->show(QString());
+    struct Step {
+        int key;
+        bool handled;
+        std::optional<int> selection;
+    };
+    // With an empty text: two clipboard rows, nothing selected at first.
+    const QList<Step> steps{
+        {Qt::Key_Up, false, std::nullopt}, {Qt::Key_Down, true, 0}, {Qt::Key_Down, true, 1},
+        {Qt::Key_Down, true, 1},           {Qt::Key_Up, true, 0},   {Qt::Key_Up, true, std::nullopt},
+    };
+    for (const Step& s : steps) {
+        EXPECT_EQ(press(s.key), s.handled) << s.key;
+        EXPECT_EQ(bar->state().selection(), s.selection) << s.key;
+    }
+    bar->state().setText("one");
+    bar->state().setSelection(0);
+    EXPECT_TRUE(press(Qt::Key_Up));
+    EXPECT_EQ(bar->state().selection(), 0) << "a text keeps the first row";
+    clips.clear();
+    bar->state().setText(QString());
+    EXPECT_FALSE(press(Qt::Key_Down)) << "no rows: the field gets it";
+}
+
+TEST_F(QuickCaptureControllerTest, ReturnPerformsTheSelectionAndCtrlReturnStartsTheTask) {
+    bar->show(QStringLiteral("write report tomorrow"));
+    bar->state().setSelection(std::nullopt);
+    EXPECT_TRUE(press(Qt::Key_Return)) << "nothing selected: swallowed";
+    EXPECT_TRUE(store->tasks().isEmpty());
+    EXPECT_TRUE(press(Qt::Key_Enter));
+    EXPECT_TRUE(store->tasks().isEmpty());
+
+    bar->state().setSelection(0);
+    EXPECT_TRUE(press(Qt::Key_Return));
+    ASSERT_EQ(store->tasks().size(), 1);
+    EXPECT_EQ(store->tasks()[0].title, "write report");
+    EXPECT_FALSE(store->tasks()[0].isRunning());
+    EXPECT_EQ(bar->state().added(), "Added to Tomorrow");
+    EXPECT_EQ(toasts.last(), "Added \u00B7 write report");
+    EXPECT_TRUE(bar->visible()) << "the confirmation shows a moment";
+    settle(QuickCaptureController::hideAfterTaskMs + QuickCaptureController::fadeOutMs + 200);
+    EXPECT_FALSE(bar->visible());
+
+    bar->show(QStringLiteral("call anna #work !!"));
+    bar->state().setSelection(std::nullopt);
+    EXPECT_TRUE(press(Qt::Key_Return, Qt::ControlModifier));
+    ASSERT_EQ(store->tasks().size(), 2);
+    EXPECT_TRUE(store->tasks()[1].isRunning());
+    EXPECT_EQ(bar->state().added(), "Tracking now");
+    EXPECT_EQ(toasts.last(), "Tracking \u00B7 call anna");
+
+    bar->show(QString());
+    EXPECT_TRUE(press(Qt::Key_Return, Qt::ControlModifier)) << "an empty text is swallowed";
+    EXPECT_EQ(store->tasks().size(), 2);
+    EXPECT_EQ(bar->state().added(), std::nullopt);
+}
+
+TEST_F(QuickCaptureControllerTest, CtrlReturnOnAFileRevealsIt) {
+    files.answer({FileSearch::Hit{"/home/u/plan.pdf", "plan.pdf", {}, {}, false, false}});
+    bar->show(QStringLiteral("f plan"));
+    EXPECT_TRUE(press(Qt::Key_Return, Qt::ControlModifier));
+    EXPECT_EQ(opener.revealed, QStringList{"/home/u/plan.pdf"});
+    EXPECT_FALSE(bar->visible()) << "at once, without fade";
+    EXPECT_TRUE(store->tasks().isEmpty());
+    bar->show(QStringLiteral("f plan"));
+    EXPECT_TRUE(press(Qt::Key_Enter, Qt::ControlModifier)) << "Enter ignores Ctrl";
+    EXPECT_EQ(opener.opened, QList<QUrl>{QUrl::fromLocalFile("/home/u/plan.pdf")});
+}
+
+TEST_F(QuickCaptureControllerTest, CtrlDigitAndCtrlPActOnClipboardRows) {
+    const ClipItem a = addClip("alpha");
+    const ClipItem b = addClip("beta");
+    bar->show(QString());
+    EXPECT_FALSE(press(Qt::Key_3, Qt::ControlModifier)) << "no third clipboard row";
+    EXPECT_FALSE(press(Qt::Key_2, Qt::ControlModifier | Qt::ShiftModifier));
+    EXPECT_FALSE(press(Qt::Key_0, Qt::ControlModifier));
+    EXPECT_FALSE(press(Qt::Key_P, Qt::ControlModifier)) << "nothing selected";
+
+    bar->state().setSelection(1);
+    EXPECT_TRUE(press(Qt::Key_P, Qt::ControlModifier));
+    EXPECT_TRUE(clips[0].pinned);
+    EXPECT_EQ(clips[0].id, b.id);
+    EXPECT_EQ(bar->state().selection(), 0) << "the selection follows the clipping";
+
+    bar->state().setText("alpha");
+    bar->state().setSelection(0);
+    ASSERT_EQ(rows()[0].action.kind, Kind::createTask);
+    EXPECT_FALSE(press(Qt::Key_P, Qt::ControlModifier)) << "not a clipping: the field gets it";
+
+    bar->state().setText(QString());
+    std::optional<ClipItem> copied;
+    bar.reset();
+    sources.copyClip = [&](const ClipItem& c) {
+        copied = c;
+        return true;
+    };
+    SetUp();
+    bar->show(QString());
+    EXPECT_TRUE(press(Qt::Key_2, Qt::ControlModifier));
+    ASSERT_TRUE(copied.has_value());
+    EXPECT_EQ(copied->id, a.id);
+    EXPECT_FALSE(bar->visible());
+}
+
+TEST_F(QuickCaptureControllerTest, EscapeHidesAndTheFileSearchStops) {
+    bar->show(QStringLiteral("f x"));
+    EXPECT_TRUE(press(Qt::Key_Escape));
+    settle();
+    EXPECT_FALSE(bar->visible());
+    EXPECT_EQ(files.cancels, 1);
+    EXPECT_EQ(bar->state().text(), "f x") << "the state stays for the next opening";
+}
+
+TEST_F(QuickCaptureControllerTest, APasteGoesIntoTheWindowTheUserCameFrom) {
+    bool copied = false;
+    sources.copyClip = [&](const ClipItem&) { return copied = true; };
+    bar.reset();
+    bar = std::make_unique<QuickCaptureController>(
+        *store, sources, files,
+        QuickCaptureController::Services{screens, workspace, keys, opener, pasteboard, clock, nullptr});
+    const ClipItem c = addClip("hello");
+    bar->show(QString());
+    keys.active = 99; // something else came in front meanwhile
+    keys.windows << 99;
+    bar->paste(c);
+    EXPECT_TRUE(copied);
+    EXPECT_FALSE(bar->visible());
+    EXPECT_TRUE(keys.pastedInto.isEmpty()) << "not before the delay";
+    settle(QuickCaptureController::pasteDelayMs + 100);
+    EXPECT_EQ(keys.pastedInto, QList<quint64>{7});
+    EXPECT_TRUE(toasts.isEmpty());
+}
+
+TEST_F(QuickCaptureControllerTest, APasteWhoseWindowIsGoneTypesIntoNothingElse) {
+    const ClipItem c = addClip("secret-ish");
+    bar->show(QString());
+    keys.windows.remove(7);
+    keys.active = 99;
+    keys.windows << 99;
+    bar->paste(c);
+    settle(QuickCaptureController::pasteDelayMs + 100);
+    EXPECT_TRUE(keys.pastedInto.isEmpty());
+    EXPECT_EQ(toasts, QStringList{"Couldn't paste there \u00B7 it's on the clipboard"});
+
+    toasts.clear();
+    keys.windows << 7;
+    keys.xtest = false;
+    bar->show(QString());
+    bar->paste(c);
+    settle(QuickCaptureController::pasteDelayMs + 100);
+    EXPECT_TRUE(keys.pastedInto.isEmpty());
+    EXPECT_EQ(toasts.size(), 1);
+    EXPECT_TRUE(toasts[0].startsWith("Copied \u00B7 "));
+}
+
+TEST_F(QuickCaptureControllerTest, PerformingEachAction) {
+    const auto item = [](Kind kind, const QString& text = {}) {
+        PowerItem i;
+        i.action = PowerItem::Action::make(kind, text);
+        return i;
+    };
+    bar->show(QString());
+    bar->perform(item(Kind::copy, "abc"));
+    EXPECT_EQ(pasteboard.text(), "abc");
+    EXPECT_EQ(toasts.last(), "Copied \u00B7 abc");
+
+    bar->show(QString());
+    bar->perform(item(Kind::type, "pw "));
+    EXPECT_TRUE(bar->visible());
+    EXPECT_EQ(bar->state().text(), "pw ");
+    EXPECT_EQ(bar->view()->field()->text(), "pw ");
+
+    bar->perform(item(Kind::none));
+    EXPECT_TRUE(bar->visible());
+
+    bar->perform(item(Kind::search, "a&b c"));
+    EXPECT_FALSE(bar->visible());
+    ASSERT_EQ(opener.opened.size(), 1);
+    EXPECT_EQ(opener.opened[0].toString(QUrl::FullyEncoded), "https://www.google.com/search?q=a%26b%20c");
+
+    for (const auto& [kind, tab] : {std::pair{Kind::teleprompter, "prompter"}, std::pair{Kind::openPasswords, "passwords"},
+                                    std::pair{Kind::openN2N, "n2n"}}) {
+        bar->show(QString());
+        bar->perform(item(kind));
+        EXPECT_FALSE(bar->visible());
+        EXPECT_EQ(tabs.last(), tab);
+    }
+    bar->show(QString());
+    bar->perform(item(Kind::openTab, "snap"));
+    EXPECT_EQ(tabs.last(), "snap");
+
+    // A reminder takes the next colour of the palette.
+    Preferences settings = store->settings();
+    for (int i = 0; i < 4; ++i)
+        settings.customReminders << CustomReminder::make(clock.now());
+    store->setSettings(settings);
+    PowerItem remind = item(Kind::remind, "stretch");
+    remind.action.date = clock.now().addSecs(5 * 3600); // 15:00 in Berlin
+    bar->show(QString());
+    bar->perform(remind);
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(saved[0].title, "stretch");
+    EXPECT_EQ(saved[0].rule, CustomReminder::Rule::once);
+    EXPECT_EQ(saved[0].minutes, 60);
+    EXPECT_EQ(saved[0].colorHex, "#63E6BE");
+    EXPECT_EQ(saved[0].nextFire, remind.action.date);
+    EXPECT_EQ(toasts.last(), "Reminder at 15:00 \u00B7 stretch");
+}
+
+TEST_F(QuickCaptureControllerTest, AnUnlockFillsTheOneMatchOrReopensOnTheLogins) {
+    QList<CaptureSources::Login> logins{{QUuid::createUuid(), "GitHub", "github.com", "ann", {}},
+                                        {QUuid::createUuid(), "GitLab", "gitlab.com", "ann", {}}};
+    std::function<void()> continuation;
+    QList<std::pair<QString, std::optional<quint64>>> filled;
+    sources.vaultHasFile = [] { return true; };
+    sources.vaultUnlocked = [&] { return !continuation; };
+    sources.logins = [&] { return logins; };
+    sources.unlockVault = [&](std::function<void()> then) { continuation = std::move(then); };
+    sources.fill = [&](const CaptureSources::Login& l, std::optional<quint64> target) { filled << std::pair{l.title, target}; };
+    bar.reset();
+    bar = std::make_unique<QuickCaptureController>(
+        *store, sources, files,
+        QuickCaptureController::Services{screens, workspace, keys, opener, pasteboard, clock, nullptr});
+    PowerItem unlock;
+    unlock.action = PowerItem::Action::make(Kind::unlock, "git");
+    bar->show(QString());
+    bar->perform(unlock);
+    EXPECT_FALSE(bar->visible());
+    auto then = std::exchange(continuation, nullptr);
+    then();
+    EXPECT_TRUE(bar->visible());
+    EXPECT_EQ(bar->state().text(), "pw git");
+    unlock.action.text = "hub";
+    bar->perform(unlock);
+    std::exchange(continuation, nullptr)();
+    EXPECT_EQ(filled, (QList<std::pair<QString, std::optional<quint64>>>{{"GitHub", 7u}}));
+}
+
+} // namespace
