@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <csignal>
 
+#include "DesktopRun.h"
 #include "support/X11Client.h"
 
 namespace {
@@ -40,46 +41,19 @@ bool onTestDisplay() {
 
 // The program as it starts on a desktop, in this process: the X server's
 // screens, pointer, windows and key grabs, with the store on a temporary file.
-class X11AppTest : public ::testing::Test {
+class X11AppTest : public ::testing::Test, protected DesktopRun {
 protected:
     void SetUp() override {
         if (!onTestDisplay())
             GTEST_SKIP() << "needs the Xvfb of tests/support/xvfb.sh";
         ASSERT_TRUE(x.display);
     }
-    // The grabs belong to the system's center, which outlives the test.
-    void TearDown() override {
-        delegate.reset();
-        hotKeys.unregisterAll();
-    }
+
+    void TearDown() override { delegate.reset(); }
 
     void launch() {
-        // A later run: a first run's onboarding window would cover the desktop.
-        {
-            Store earlier(h.services());
-            earlier.updateSettings([](Preferences& s) { s.onboarded = true; });
-            earlier.saveNow();
-        }
-        Store::Services store = h.services();
-        store.shortcutLabel = &HotKeys::label;
-        delegate = std::make_unique<AppDelegate>(AppDelegate::Services{
-            .clock = Clock::system(),
-            .store = store,
-            .screens = Screens::system(),
-            .workspace = Workspace::system(),
-            .hotKeys = hotKeys,
-            .powerEvents = powerEvents,
-            .defaults = defaults,
-            .idleTime = h.idle,
-            .capturePrivacy = privacy,
-            .updater = updater,
-            .displayInhibitor = inhibitor,
-            .pasteboard = pasteboard,
-            .calendars = calendars,
-            .desktopEntries = desktopEntries,
-        });
-        delegate->didFinishLaunching();
-        ASSERT_TRUE(waitUntil([&] { return delegate->started(); }));
+        markOnboarded();
+        ASSERT_TRUE(start(desktopServices(Clock::system())));
     }
 
     QRect rootGeometry(Window w) const {
@@ -93,18 +67,6 @@ protected:
     }
 
     X11Client x;
-    StoreHarness h;
-    HotKeys hotKeys{HotKeyCenter::system()};
-    FakePowerEvents powerEvents;
-    FakeUserDefaults defaults;
-    FakeWindowSharing sharing;
-    CapturePrivacy privacy{sharing};
-    Updater updater{std::nullopt, {}, {}};
-    FakeDisplayInhibitor inhibitor;
-    FakePasteboard pasteboard;
-    FakeCalendars calendars;
-    FakeDesktopEntries desktopEntries;
-    std::unique_ptr<AppDelegate> delegate;
 };
 
 TEST_F(X11AppTest, ThePanelSitsAtTheTopCentreAndAHotKeyReachesItsHandler) {

@@ -30,13 +30,14 @@
 #include <QGuiApplication>
 #include <QWidget>
 
+#include "DesktopRun.h"
 #include "support/X11Client.h"
 
 namespace {
 
 // The bar's main road on the fixture's X server: the real hot key, focus,
 // key posting and screens; another client plays the application in front.
-class X11QuickCaptureTest : public ::testing::Test {
+class X11QuickCaptureTest : public ::testing::Test, protected DesktopRun {
 protected:
     void SetUp() override {
         if (!hasTestDisplay() || QGuiApplication::platformName() != QStringLiteral("xcb"))
@@ -51,40 +52,16 @@ protected:
         XSetInputFocus(x.display, front, RevertToPointerRoot, CurrentTime);
         XSync(x.display, False);
 
-        // A later run: a first run's onboarding window would take the keyboard.
-        {
-            Store earlier(h.services());
-            earlier.updateSettings([](Preferences& p) { p.onboarded = true; });
-            earlier.saveNow();
-        }
-        Store::Services store = h.services();
-        store.shortcutLabel = &HotKeys::label;
-        delegate = std::make_unique<AppDelegate>(AppDelegate::Services{
-            .clock = Clock::system(),
-            .store = store,
-            .screens = Screens::system(),
-            .workspace = Workspace::system(),
-            .hotKeys = hotKeys,
-            .powerEvents = powerEvents,
-            .defaults = defaults,
-            .idleTime = h.idle,
-            .capturePrivacy = privacy,
-            .updater = updater,
-            .displayInhibitor = inhibitor,
-            .pasteboard = pasteboard,
-            .calendars = calendars,
-            .desktopEntries = desktopEntries,
-            .keys = &KeyPoster::system(),
-            .opener = &opener,
-        });
-        delegate->didFinishLaunching();
-        ASSERT_TRUE(waitUntil([&] { return delegate->started(); }));
+        markOnboarded();
+        AppDelegate::Services services = desktopServices(Clock::system());
+        services.keys = &KeyPoster::system();
+        services.opener = &opener;
+        ASSERT_TRUE(start(services));
         bar = delegate->captureBar();
         ASSERT_NE(bar, nullptr);
     }
     void TearDown() override {
         delegate.reset();
-        hotKeys.unregisterAll();
         if (front && x.display) {
             XDestroyWindow(x.display, front);
             XSync(x.display, False);
@@ -134,19 +111,7 @@ protected:
 
     X11Client x;
     Window front = 0;
-    StoreHarness h;
-    HotKeys hotKeys{HotKeyCenter::system()};
-    FakePowerEvents powerEvents;
-    FakeUserDefaults defaults;
-    FakeWindowSharing sharing;
-    CapturePrivacy privacy{sharing};
-    Updater updater{std::nullopt, {}, {}};
-    FakeDisplayInhibitor inhibitor;
-    FakePasteboard pasteboard;
-    FakeCalendars calendars;
-    FakeDesktopEntries desktopEntries;
     FakeOpener opener;
-    std::unique_ptr<AppDelegate> delegate;
     QuickCaptureController* bar = nullptr;
 };
 

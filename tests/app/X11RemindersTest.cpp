@@ -33,59 +33,28 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "DesktopRun.h"
 #include "support/X11Client.h"
 
 namespace {
 
 // The program on the test display with a clock the test moves, so a
 // reminder's minute passes at once.
-class X11RemindersTest : public ::testing::Test {
+class X11RemindersTest : public ::testing::Test, protected DesktopRun {
 protected:
     void SetUp() override {
         if (!hasTestDisplay() || QGuiApplication::platformName() != QStringLiteral("xcb"))
             GTEST_SKIP() << "needs the Xvfb of tests/support/xvfb.sh";
         ASSERT_TRUE(x.display);
     }
-    void TearDown() override {
-        delegate.reset();
-        hotKeys.unregisterAll();
-    }
+    void TearDown() override { delegate.reset(); }
+
     void launch() {
-        Store::Services store = h.services();
-        store.shortcutLabel = &HotKeys::label;
-        delegate = std::make_unique<AppDelegate>(AppDelegate::Services{
-            .clock = h.clock,
-            .store = store,
-            .screens = Screens::system(),
-            .workspace = Workspace::system(),
-            .hotKeys = hotKeys,
-            .powerEvents = powerEvents,
-            .defaults = defaults,
-            .idleTime = h.idle,
-            .capturePrivacy = privacy,
-            .updater = updater,
-            .displayInhibitor = inhibitor,
-            .pasteboard = pasteboard,
-            .calendars = calendars,
-            .desktopEntries = desktopEntries,
-        });
-        delegate->didFinishLaunching();
-        ASSERT_TRUE(waitUntil([&] { return delegate->started(); }));
+        markOnboarded();
+        ASSERT_TRUE(start(desktopServices(h.clock)));
     }
 
     X11Client x;
-    StoreHarness h;
-    HotKeys hotKeys{HotKeyCenter::system()};
-    FakePowerEvents powerEvents;
-    FakeUserDefaults defaults;
-    FakeWindowSharing sharing;
-    CapturePrivacy privacy{sharing};
-    Updater updater{std::nullopt, {}, {}};
-    FakeDisplayInhibitor inhibitor;
-    FakePasteboard pasteboard;
-    FakeCalendars calendars;
-    FakeDesktopEntries desktopEntries;
-    std::unique_ptr<AppDelegate> delegate;
 };
 
 TEST_F(X11RemindersTest, AReminderDueAMinuteAfterStartIsAnsweredFromItsBanner) {
