@@ -135,6 +135,8 @@ def write_data(home, show_jorv, running_task):
         document = json.load(f)
     task_id = str(uuid.uuid4()).upper()
     document["settings"]["showJorv"] = show_jorv
+    # A later run: the first run's onboarding window is not what rest costs.
+    document["settings"]["onboarded"] = True
     document["settings"]["resumeLastTask"] = running_task
     if running_task:
         document["settings"]["lastTaskID"] = task_id
