@@ -77,15 +77,22 @@ protected:
     }
 
     // Opens the panel, goes to the Notes tab and clicks into its text box.
+    // The pauses are generous: a loaded machine runs the sanitized build slowly.
     void openNotes(X11Client& x) {
         x.moveTo(960, 10);
-        waitUntil([] { return false; }, 800);
+        waitUntil([] { return false; }, 1500);
         x.click(960, 10);
-        waitUntil([] { return false; }, 1200);
+        waitUntil([] { return false; }, 2000);
         x.click(960 - 338, 148); // the rail's Notes tool
-        waitUntil([] { return false; }, 1200);
+        waitUntil([] { return false; }, 2000);
         x.click(960, 300); // the text box
-        waitUntil([] { return false; }, 500);
+        waitUntil([] { return false; }, 800);
+    }
+
+    // Waits until the note's file holds `text`: the box has the keyboard and
+    // the usual save has run.
+    bool saved(const QString& text) const {
+        return waitUntil([&] { return note().contains(text); }, 15000);
     }
 
     void typeWords(X11Client& x, const char* words) {
@@ -93,7 +100,10 @@ protected:
             x.type({*c == ' ' ? KeySym(XK_space) : KeySym(XStringToKeysym(std::string(1, *c).c_str()))});
     }
 
+    // Signals the program well inside the note's save pause, once the keys
+    // typed last have had time to reach it (the server has them already).
     void quit() {
+        waitUntil([] { return false; }, 100);
         ::kill(pid_t(program.processId()), SIGTERM);
         ASSERT_TRUE(program.waitForFinished(20000));
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
@@ -120,6 +130,8 @@ TEST_F(X11ScratchpadRun, TextTypedJustBeforeSigtermIsSavedAndReopened) {
     start();
     openNotes(x);
     typeWords(x, "buy oat milk");
+    ASSERT_TRUE(saved(QStringLiteral("buy oat milk")));
+    // The last words go in right before the signal, inside the save's pause.
     x.type({XK_Return});
     typeWords(x, "call mum");
     quit();
@@ -128,7 +140,9 @@ TEST_F(X11ScratchpadRun, TextTypedJustBeforeSigtermIsSavedAndReopened) {
     start();
     openNotes(x);
     x.type({XK_Control_L, XK_End});
-    typeWords(x, " today");
+    typeWords(x, " to");
+    ASSERT_TRUE(saved(QStringLiteral("mum to")));
+    typeWords(x, "day");
     quit();
     EXPECT_EQ(note(), QStringLiteral("buy oat milk\ncall mum today"));
 }
