@@ -119,6 +119,13 @@ def prepare_home(display, bus, program=TALLYO):
     shutil.rmtree(runtime, ignore_errors=True)
     if "painted" not in marks or not os.path.exists(data_file(home)):
         raise SystemExit("tallyo did not start in the private session")
+    # Later starts are not a first run: no onboarding window.
+    path = data_file(home)
+    with open(path) as f:
+        document = json.load(f)
+    document["settings"]["onboarded"] = True
+    with open(path, "w") as f:
+        json.dump(document, f, indent=2, sort_keys=True)
     return home
 
 
@@ -135,8 +142,6 @@ def write_data(home, show_jorv, running_task):
         document = json.load(f)
     task_id = str(uuid.uuid4()).upper()
     document["settings"]["showJorv"] = show_jorv
-    # A later run: the first run's onboarding window is not what rest costs.
-    document["settings"]["onboarded"] = True
     document["settings"]["resumeLastTask"] = running_task
     if running_task:
         document["settings"]["lastTaskID"] = task_id

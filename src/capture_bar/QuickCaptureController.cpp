@@ -66,6 +66,13 @@ QuickCaptureController::QuickCaptureController(Store& store, CaptureSources sour
     : QObject(parent), store_(store), sources_(std::move(sources)), services_(std::move(services)),
       apps_(services_.readApps) {
     engine_ = std::make_unique<PowerEngine>(store_, sources_, apps_, files, services_.clock);
+}
+
+// The panel and its view are made at the first showing: nothing of them is
+// needed to start.
+void QuickCaptureController::build() {
+    if (panel_)
+        return;
     auto* panel = new CapturePanel;
     panel_.reset(panel);
     QPointer<QuickCaptureController> self(this);
@@ -99,7 +106,7 @@ QuickCaptureController::~QuickCaptureController() {
 }
 
 bool QuickCaptureController::visible() const {
-    return panel_->isVisible();
+    return panel_ && panel_->isVisible();
 }
 
 bool QuickCaptureController::ownWindow(quint64 window) const {
@@ -124,6 +131,7 @@ QRectF QuickCaptureController::placement(const QRectF& v, double width, double h
 }
 
 void QuickCaptureController::show(const QString& text) {
+    build();
     if (const auto front = services_.keys.activeWindow(); front && !ownWindow(*front))
         target_ = front;
     apps_.refresh();
@@ -180,7 +188,7 @@ void QuickCaptureController::orderOut() {
     hiding_ = false;
     if (fade_)
         fade_->stop();
-    if (!panel_->isVisible())
+    if (!panel_ || !panel_->isVisible())
         return;
     returnKeyboard(*panel_);
     // Hiding takes the keyboard away too: that is no click elsewhere.
@@ -192,7 +200,8 @@ void QuickCaptureController::orderOut() {
 bool QuickCaptureController::eventFilter(QObject* watched, QEvent* event) {
     // Once per press: at the panel's focus widget, before the field sees it
     // (the key may arrive before the application calls the panel active).
-    if (event->type() == QEvent::KeyPress && watched->isWidgetType() && watched == panel_->focusWidget()) {
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() && panel_ &&
+        watched == panel_->focusWidget()) {
         if (handleKey(static_cast<QKeyEvent*>(event)))
             return true;
     }

@@ -78,8 +78,15 @@ public:
     CaptureState& state() { return state_; }
     PowerEngine& engine() { return *engine_; }
     AppIndex& apps() { return apps_; }
-    QWidget* panel() const { return panel_.get(); }
-    QuickCaptureView* view() const { return view_; }
+    // Made at the first call or showing.
+    QWidget* panel() {
+        build();
+        return panel_.get();
+    }
+    QuickCaptureView* view() {
+        build();
+        return view_;
+    }
     // The window that was in front when the bar last opened.
     std::optional<quint64> target() const { return target_; }
 
@@ -87,6 +94,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void build();
     void fade(double to, int ms, std::function<void()> done);
     bool ownWindow(quint64 window) const;
 

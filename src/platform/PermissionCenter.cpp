@@ -135,15 +135,17 @@ PermissionCenter::PermissionCenter(std::unique_ptr<PermissionProbes> probes, Cal
                                    UserDefaults& defaults, QObject* parent)
     : QObject(parent), probes_(std::move(probes)), calendars_(calendars), defaults_(defaults) {
     // The calendar store answers a probe later; its answer is a change.
-    connect(&calendars_, &Calendars::probed, this, [this] { refresh(); });
+    connect(&calendars_, &Calendars::probed, this, [this] {
+        if (read_)
+            refresh();
+    });
     // What changed in the desktop's settings meanwhile shows when the user
     // comes back.
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-            if (state == Qt::ApplicationActive)
+            if (state == Qt::ApplicationActive && read_)
                 refresh();
         });
-    refresh();
 }
 
 PermissionCenter::~PermissionCenter() = default;
@@ -157,6 +159,7 @@ bool PermissionCenter::screenRecordingGranted() const {
 }
 
 void PermissionCenter::refresh(std::optional<bool> claudeLinked) {
+    read_ = true;
     if (claudeLinked)
         claudeLinked_ = *claudeLinked;
     QMap<Permission, PermissionStatus> table;

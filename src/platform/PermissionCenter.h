@@ -86,9 +86,17 @@ public:
                      QObject* parent = nullptr);
     ~PermissionCenter() override;
 
-    // Complete after construction; a view reads a missing entry as notAsked.
-    const QMap<Permission, PermissionStatus>& status() const { return status_; }
-    PermissionStatus statusOf(Permission p) const { return status_.value(p, PermissionStatus::notAsked()); }
+    // Complete at the first look (the probes open devices and ask services,
+    // which a start-up need not wait for); a view reads a missing entry as
+    // notAsked.
+    const QMap<Permission, PermissionStatus>& status() const {
+        readOnce();
+        return status_;
+    }
+    PermissionStatus statusOf(Permission p) const {
+        readOnce();
+        return status_.value(p, PermissionStatus::notAsked());
+    }
     bool claudeLinked() const { return claudeLinked_; }
 
     // Recomputes every entry and publishes the table once; a value given
@@ -114,11 +122,17 @@ Q_SIGNALS:
     void statusChanged();
 
 private:
+    void readOnce() const {
+        if (!read_)
+            const_cast<PermissionCenter*>(this)->refresh();
+    }
+
     std::unique_ptr<PermissionProbes> probes_;
     Calendars& calendars_;
     UserDefaults& defaults_;
     QMap<Permission, PermissionStatus> status_;
     bool claudeLinked_ = false;
+    bool read_ = false;
 };
 
 // Restarting the program: the quit steps run first, and the program's own

@@ -30,10 +30,14 @@ struct Registry {
     Kind kind(Permission p) const { return center->statusOf(p).kind; }
 };
 
-TEST(PermissionCenter, TheFirstRefreshFillsEveryEntryFromTheMachine) {
+TEST(PermissionCenter, TheFirstLookFillsEveryEntryFromTheMachine) {
     Registry r;
     r.make();
+    // Nothing is probed to start: the devices and services are asked when a
+    // view first looks, and once.
+    EXPECT_EQ(r.readings.cameraReads, 0);
     EXPECT_EQ(r.center->status().size(), allPermissions().size());
+    EXPECT_EQ(r.readings.cameraReads, 1);
     EXPECT_EQ(r.kind(Permission::calendar), Kind::notAsked); // the store has not answered yet
     EXPECT_EQ(r.kind(Permission::microphone), Kind::granted);
     EXPECT_EQ(r.kind(Permission::camera), Kind::granted);

@@ -13,11 +13,15 @@ public:
         bool locationService = true;
         bool sessionBus = true;
         bool claudeInstalled = false;
+        int cameraReads = 0; // each reading of the whole machine opens the devices once
     };
 
     explicit FakePermissionProbes(Readings* readings) : readings_(readings) {}
 
-    Device camera() override { return readings_->camera; }
+    Device camera() override {
+        ++readings_->cameraReads;
+        return readings_->camera;
+    }
     Device microphone() override { return readings_->microphone; }
     bool screenCapture() override { return readings_->screenCapture; }
     bool keyPosting() override { return readings_->keyPosting; }
