@@ -65,6 +65,18 @@ void ClipboardMonitor::tell(const QString& text) {
 
 void ClipboardMonitor::setItems(QList<ClipItem> items) {
     items_ = std::move(items);
+    // The lowered texts the filter compares, made once per clipping rather
+    // than on every keystroke of the bar.
+    QHash<QUuid, Lowered> lowered;
+    lowered.reserve(items_.size());
+    for (const ClipItem& c : std::as_const(items_)) {
+        if (c.kind != ClipItem::Kind::text)
+            continue;
+        const auto old = lowered_.constFind(c.id);
+        lowered.insert(c.id, old != lowered_.cend() && old->text == c.text ? *old
+                                                                            : Lowered{c.text, c.text.toLower()});
+    }
+    lowered_ = std::move(lowered);
     Q_EMIT itemsChanged();
 }
 
@@ -246,7 +258,7 @@ QList<ClipItem> ClipboardMonitor::filtered(const QString& query) const {
         bool match = false;
         switch (c.kind) {
         case ClipItem::Kind::text:
-            match = c.text.toLower().contains(q);
+            match = lowered_.value(c.id).lower.contains(q);
             break;
         case ClipItem::Kind::files:
             match = std::any_of(c.files.cbegin(), c.files.cend(),

@@ -3,6 +3,7 @@
 #include "model/ClipItem.h"
 #include "model/FeatureFile.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -92,6 +93,11 @@ private:
     Pasteboard& pasteboard_;
     const Clock& clock_;
     QList<ClipItem> items_;
+    struct Lowered {
+        QString text; // what `lower` was made from
+        QString lower;
+    };
+    QHash<QUuid, Lowered> lowered_; // of the text clippings, by id
     qint64 lastChange_ = 0;
     std::optional<FeatureFile> pins_;
     QTimer timer_;
