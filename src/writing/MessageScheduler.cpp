@@ -39,7 +39,16 @@ MessageScheduler::MessageScheduler(Store& store, const Clock& clock, Events even
     poll_.setInterval(pollIntervalMs);
     poll_.setTimerType(Qt::CoarseTimer);
     connect(&poll_, &QTimer::timeout, this, &MessageScheduler::tick);
-    poll_.start();
+    // The calendar is looked at only while alerts are on.
+    const auto follow = [this] {
+        const bool on = store_.settings().messageEventAlerts;
+        if (on && !poll_.isActive())
+            poll_.start();
+        else if (!on)
+            poll_.stop();
+    };
+    connect(&store_, &Store::settingsChanged, this, follow);
+    follow();
 }
 
 MessageScheduler::Shown MessageScheduler::shownOf(const Store& store) {

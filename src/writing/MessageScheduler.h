@@ -53,6 +53,8 @@ public:
     void endCountdown();
 
     bool showingAlert() const { return alert_.has_value(); }
+    // The calendar poll runs only while event alerts are on.
+    bool polling() const { return poll_.isActive(); }
 
     // Quitting: an alert on the sign gives way to the user's own message, so
     // the data file keeps that rather than the alert.

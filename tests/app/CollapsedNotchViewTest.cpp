@@ -1,5 +1,6 @@
 #include "app/CollapsedNotchView.h"
 
+#include "NotchTesting.h"
 #include "StoreHarness.h"
 #include "app/NotchFeatures.h"
 #include "app/NotchModel.h"
@@ -20,21 +21,13 @@
 
 namespace {
 
-NotchMetrics notch() {
-    NotchMetrics m;
-    m.width = 198;
-    m.height = 32;
-    m.hasNotch = true;
-    return m;
-}
-
 struct CollapsedFixture : ::testing::Test {
     StoreHarness h;
     std::unique_ptr<Store> store = h.makeStore();
     NotchFeatures features;
     FakeDisplayInhibitor inhibitor;
     KeepAwake keepAwake{inhibitor, h.clock};
-    NotchModel model{*store, notch(), h.clock, notchSources({*store, features, h.clock})};
+    NotchModel model{*store, testNotch(), h.clock, notchSources({*store, features, h.clock})};
 
     CollapsedFixture() { features.keepAwake = &keepAwake; }
 

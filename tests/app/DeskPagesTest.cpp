@@ -1,5 +1,6 @@
 #include "app/NotchTool.h"
 
+#include "NotchTesting.h"
 #include "StoreHarness.h"
 #include "app/ExpandedView.h"
 #include "app/NotchFeatures.h"
@@ -102,11 +103,7 @@ TEST_F(DeskPages, TheOpenPanelRendersTodayWithItsAgendaAndTheClipboard) {
     StoreHarness::addTask(*store, "Write the report");
     pasteboard.offerText("Pick up the parcel before six");
     clipboard.poll();
-    NotchMetrics notch;
-    notch.width = 198;
-    notch.height = 32;
-    notch.hasNotch = true;
-    model->setMetrics(notch);
+    model->setMetrics(testNotch());
     model->expand(Tab::today);
     ExpandedView view(*store, *model, features, h.clock, notchPages(*tools, *model));
     view.resize(760 - 28, 440);

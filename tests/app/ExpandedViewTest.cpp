@@ -1,4 +1,6 @@
 #include "app/ExpandedView.h"
+
+#include "NotchTesting.h"
 #include "app/CollapsedNotchView.h"
 #include "app/HeaderBar.h"
 #include "app/HeaderMascot.h"
@@ -28,14 +30,6 @@ using Tab = NotchModel::Tab;
 
 namespace {
 
-NotchMetrics notch32() {
-    NotchMetrics m;
-    m.width = 198;
-    m.height = 32;
-    m.hasNotch = true;
-    return m;
-}
-
 void sendClick(QWidget* widget, QPoint at = {}) {
     if (at.isNull())
         at = widget->rect().center();
@@ -62,7 +56,7 @@ protected:
     StoreHarness h;
     std::unique_ptr<Store> store = h.makeStore();
     NotchFeatures features;
-    NotchModel model{*store, notch32(), h.clock, notchSources({*store, features, h.clock})};
+    NotchModel model{*store, testNotch(), h.clock, notchSources({*store, features, h.clock})};
 
     std::unique_ptr<ExpandedView> makeExpanded(ExpandedView::PageFactory pages = {}) {
         model.expand(model.tab());

@@ -1,5 +1,6 @@
 #include "app/NotchModel.h"
 
+#include "NotchTesting.h"
 #include "StoreHarness.h"
 #include "app/NotchFeatures.h"
 #include "app/NotchTool.h"
@@ -10,14 +11,6 @@
 using Tab = NotchModel::Tab;
 
 namespace {
-
-NotchMetrics notch198() {
-    NotchMetrics m;
-    m.width = 198;
-    m.height = 32;
-    m.hasNotch = true;
-    return m;
-}
 
 // The feature models the tests switch on and off; the model reads them
 // through the tool registry.
@@ -63,7 +56,7 @@ protected:
     StoreHarness h;
     std::unique_ptr<Store> store = h.makeStore();
     Features f{h.clock};
-    NotchModel model{*store, notch198(), h.clock, notchSources({*store, f.models, h.clock})};
+    NotchModel model{*store, testNotch(), h.clock, notchSources({*store, f.models, h.clock})};
 
     void settings(const std::function<void(Preferences&)>& change) { store->updateSettings(change); }
 };
@@ -91,7 +84,7 @@ TEST_F(NotchModelTest, StartsClosedOnTodayWithTheSettingsPrompterSize) {
         p.prompterWidth = 300;
         p.prompterHeight = 100;
     });
-    NotchModel fresh(*store, notch198(), h.clock);
+    NotchModel fresh(*store, testNotch(), h.clock);
     EXPECT_FALSE(fresh.expanded());
     EXPECT_EQ(fresh.tab(), Tab::today);
     EXPECT_EQ(fresh.settingsPane(), "general");
@@ -125,7 +118,7 @@ TEST_F(NotchModelTest, ANewerToastReplacesTheTextAndRestartsTheLifetime) {
 TEST(NotchModelToast, TheToastTimerClearsTheLineAfterItsLifetime) {
     StoreHarness h;
     auto store = h.makeStore();
-    NotchModel model(*store, notch198(), Clock::system());
+    NotchModel model(*store, testNotch(), Clock::system());
     QElapsedTimer elapsed;
     elapsed.start();
     model.toast("Saved");

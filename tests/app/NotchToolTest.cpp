@@ -1,5 +1,6 @@
 #include "app/NotchTool.h"
 
+#include "NotchTesting.h"
 #include "StoreHarness.h"
 #include "app/ExpandedView.h"
 #include "app/NotchFeatures.h"
@@ -184,11 +185,7 @@ TEST_F(ToolPages, TodayShowsTheListOrTheOpenTasksDetailAndTheyNavigateThroughThe
 }
 
 TEST_F(ToolPages, TheOpenPanelRendersTheTodayListAndTheDetail) {
-    NotchMetrics notch;
-    notch.width = 198;
-    notch.height = 32;
-    notch.hasNotch = true;
-    model.setMetrics(notch);
+    model.setMetrics(testNotch());
     const QUuid id = StoreHarness::addTask(*store, "Write the report");
     StoreHarness::addTask(*store, "Water the plants");
     store->start(id);

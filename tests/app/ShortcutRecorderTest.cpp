@@ -1,4 +1,6 @@
 #include "app/ShortcutRecorder.h"
+
+#include "NotchTesting.h"
 #include "app/NotchModel.h"
 #include "services/HotKeys.h"
 #include "support/FakeHotKeyCenter.h"
@@ -14,18 +16,10 @@ namespace {
 
 constexpr qint64 shiftCommand = HotKeyCombo::shift + HotKeyCombo::command;
 
-NotchMetrics notchMetrics() {
-    NotchMetrics m;
-    m.width = 198;
-    m.height = 32;
-    m.hasNotch = true;
-    return m;
-}
-
 struct RecorderFixture : ::testing::Test {
     StoreHarness h;
     std::unique_ptr<Store> store = h.makeStore();
-    NotchModel model{*store, notchMetrics(), h.clock};
+    NotchModel model{*store, testNotch(), h.clock};
     FakeHotKeyCenter center;
     HotKeys hotKeys{center};
     int reloads = 0;

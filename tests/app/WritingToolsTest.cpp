@@ -1,4 +1,6 @@
 #include "StoreHarness.h"
+
+#include "NotchTesting.h"
 #include "app/CollapsedNotchView.h"
 #include "app/NotchFeatures.h"
 #include "app/NotchModel.h"
@@ -17,14 +19,6 @@
 
 namespace {
 
-NotchMetrics notch() {
-    NotchMetrics m;
-    m.width = 198;
-    m.height = 32;
-    m.hasNotch = true;
-    return m;
-}
-
 struct WritingToolsFixture : ::testing::Test {
     StoreHarness h;
     std::unique_ptr<Store> store = h.makeStore();
@@ -39,7 +33,7 @@ struct WritingToolsFixture : ::testing::Test {
         features.calendar = &calendar;
         features.scratchpad = &pad;
         features.pasteboard = &pasteboard;
-        model = std::make_unique<NotchModel>(*store, notch(), h.clock, notchSources(context()));
+        model = std::make_unique<NotchModel>(*store, testNotch(), h.clock, notchSources(context()));
     }
     NotchToolContext context() { return NotchToolContext{*store, features, h.clock}; }
 };

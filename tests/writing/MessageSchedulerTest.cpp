@@ -60,6 +60,15 @@ struct SchedulerFixture : ::testing::Test {
     bool on() const { return store->settings().messageOn; }
 };
 
+TEST_F(SchedulerFixture, TheCalendarPollRunsOnlyWhileEventAlertsAreOn) {
+    start([](Preferences& p) { p.messageEventAlerts = false; });
+    EXPECT_FALSE(scheduler->polling());
+    set([](Preferences& p) { p.messageEventAlerts = true; });
+    EXPECT_TRUE(scheduler->polling());
+    set([](Preferences& p) { p.messageEventAlerts = false; });
+    EXPECT_FALSE(scheduler->polling());
+}
+
 TEST_F(SchedulerFixture, AMessageHidesAfterItsSecondsAndStaysWithZero) {
     start();
     EXPECT_FALSE(scheduler->countdown());
