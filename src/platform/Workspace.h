@@ -66,6 +66,12 @@ public:
     // Grows by one each time an application starts a drag (takes the
     // drag-and-drop selection); 0 where drags cannot be seen.
     virtual qint64 dragChangeCount() const { return 0; }
+    // The title a window shows (its _NET_WM_NAME, else WM_NAME); empty when
+    // it has none or is gone.
+    virtual QString windowTitle(quint64 window) const {
+        Q_UNUSED(window);
+        return {};
+    }
 
     // Whether watchPointer() works: then a poller may rest while the pointer
     // is still.

@@ -7,6 +7,7 @@
 // One parked file.
 struct ShelfItem {
     QString path;
+    bool owned = false; // the shelf made this file and deletes it with the item
     bool operator==(const ShelfItem&) const = default;
 };
 
@@ -19,6 +20,8 @@ public:
 
     QList<ShelfItem> items() const { return items_; }
     void setItems(const QList<ShelfItem>& items);
+    // Parks a file unless the same file is already on the shelf.
+    void add(const QString& path, bool owned);
     bool justAdded() const { return justAdded_; }
     void setJustAdded(bool justAdded);
 

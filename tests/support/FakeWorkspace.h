@@ -2,6 +2,8 @@
 
 #include "platform/Workspace.h"
 
+#include <QHash>
+
 #include <utility>
 
 // A desktop whose pointer, front application and windows the test sets.
@@ -20,6 +22,7 @@ public:
     std::optional<RunningApp> frontApplication() const override { return front; }
     std::optional<QList<WindowInfo>> windows() const override { return windowList; }
     qint64 dragChangeCount() const override { return drags; }
+    QString windowTitle(quint64 window) const override { return titles.value(window); }
 
     void activate(std::optional<RunningApp> app) {
         front = std::move(app);
@@ -38,6 +41,7 @@ public:
     }
 
     QPointF pointer;
+    QHash<quint64, QString> titles;
     Qt::MouseButtons buttons;
     std::optional<RunningApp> front;
     std::optional<QList<WindowInfo>> windowList = QList<WindowInfo>();

@@ -165,6 +165,33 @@ RunningApp X11Workspace::ownerOf(unsigned long window, bool withClass) const {
     return app;
 }
 
+QString X11Workspace::windowTitle(quint64 window) const {
+    if (!display_ || !window)
+        return {};
+    XErrorTrap trap(display_);
+    Atom actualType = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display_, Window(window), atom("_NET_WM_NAME"), 0, 4096, False, atom("UTF8_STRING"),
+                           &actualType, &format, &count, &remaining, &data) == Success &&
+        data && format == 8 && count > 0) {
+        const QString title = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(count));
+        XFree(data);
+        return title;
+    }
+    if (data)
+        XFree(data);
+    char* name = nullptr;
+    if (XFetchName(display_, Window(window), &name) && name) {
+        const QString title = QString::fromLocal8Bit(name);
+        XFree(name);
+        return title;
+    }
+    return {};
+}
+
 unsigned long X11Workspace::activeWindow() const {
     const auto active = longProperty(display_, root_, atom("_NET_ACTIVE_WINDOW"), XA_WINDOW);
     return active && !active->isEmpty() ? active->first() : 0;

@@ -33,6 +33,7 @@ public:
     // Reads only the owner of the other applications' windows.
     std::optional<QList<WindowInfo>> windowsOf(const RunningApp& app) const override;
     qint64 dragChangeCount() const override { return dragChanges_; }
+    QString windowTitle(quint64 window) const override;
     // Through XInput 2's raw events on the root window, which a still
     // pointer never sends (nor a warp of the pointer).
     bool canWatchPointer() const override { return xiOpcode_ >= 0; }
