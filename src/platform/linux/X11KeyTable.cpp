@@ -9,6 +9,7 @@
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/XF86keysym.h>
 #include <X11/keysym.h>
 
 #include <iterator>
@@ -50,6 +51,9 @@ constexpr KeyEntry keyTable[] = {
     {118, XK_F4},    {119, XK_End},      {120, XK_F2},
     {121, XK_Next},  {122, XK_F1},       {123, XK_Left},
     {124, XK_Right}, {125, XK_Down},     {126, XK_Up},
+    // The media keys of monitors: volume, mute and brightness.
+    {72, XF86XK_AudioRaiseVolume}, {73, XF86XK_AudioLowerVolume}, {74, XF86XK_AudioMute},
+    {144, XF86XK_MonBrightnessUp}, {145, XF86XK_MonBrightnessDown},
 };
 
 constexpr quint32 command = 256;
