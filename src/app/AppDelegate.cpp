@@ -1,5 +1,15 @@
 #include "app/AppDelegate.h"
 
+#include "media/DisplayManager.h"
+#include "media/NowPlaying.h"
+#include "platform/Backlight.h"
+#include "platform/DisplayOutputs.h"
+#include "platform/HotKeyCenter.h"
+#include "platform/I2cBus.h"
+#include "platform/MediaPlayers.h"
+#include "platform/SleepWatcher.h"
+#include "platform/SoundOutput.h"
+
 #include "app/CapturePrivacy.h"
 #include "app/FocusControl.h"
 #include "app/HeaderMascot.h"
@@ -136,6 +146,13 @@ AppDelegate::Services AppDelegate::Services::system() {
         .keys = &KeyPoster::system(),
         .opener = &Opener::system(),
         .readApps = &DesktopEntries::readApplications,
+        .players = &MediaPlayers::system(),
+        .displays =
+            [] {
+                return std::make_unique<DisplayManager>(DisplayManager::Services{
+                    DisplayOutputs::system(), I2cBuses::system(), Backlight::system(), UserDefaults::standard(),
+                    SoundOutput::system(), &HotKeyCenter::system(), &SleepWatcher::system()});
+            },
     };
 }
 
@@ -233,6 +250,29 @@ void AppDelegate::start() {
     features_->updater = updaterLink_.get();
     model_ = std::make_unique<NotchModel>(*store_, firstScreenMetrics(services_.screens), services_.clock,
                                           notchSources(tools()));
+
+    // Media and displays: the players are followed from the next turn of the
+    // event loop; the monitors are probed when their page first shows, or
+    // now when their keys are on.
+    NowPlaying* music = &features_->music;
+    features_->lyricsHaveLines = [music] { return music->lyrics() && !music->lyrics()->lines.isEmpty(); };
+    if (MediaPlayers* players = services_.players) {
+        const NowPlaying::Addresses addresses = NowPlaying::addresses(services_.defaults);
+        QTimer::singleShot(0, this, [self, players, addresses] {
+            if (self && self->features_)
+                self->features_->music.attach(*players, self->services_.clock, addresses);
+        });
+    }
+    if (services_.displays) {
+        displays_ = services_.displays();
+        displays_->onMessage = [self](const QString& text) {
+            if (self)
+                self->showMessage(text);
+        };
+        features_->displays = displays_.get();
+        if (displays_->brightnessKeys())
+            QTimer::singleShot(0, displays_.get(), &DisplayManager::start);
+    }
 
     // Not built yet: the transcriber's, recorder's, disk scanner's, app
     // manager's and display manager's messages to showMessage; display
@@ -438,7 +478,8 @@ void AppDelegate::applicationWillTerminate() {
     messages_->prepareForQuit();
     store_->prepareForQuit();
     keepAwake_->set(KeepAwake::Mode::offMode());
-    // Not built yet: restoring the displays.
+    if (displays_)
+        displays_->restoreAll();
 }
 
 void AppDelegate::saveForSession() {

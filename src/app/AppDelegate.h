@@ -21,6 +21,8 @@ class Calendars;
 class CapturePrivacy;
 class ClipboardMonitor;
 class DesktopEntries;
+class DisplayManager;
+class MediaPlayers;
 struct DesktopEntry;
 class FileSearch;
 class KeyPoster;
@@ -81,6 +83,9 @@ public:
         // Lists the applications for the bar on a worker thread; none asks
         // desktopEntries on the main thread's behalf.
         std::function<QList<DesktopEntry>()> readApps = {};
+        // The media players and the monitors' controls; none leaves them inert.
+        MediaPlayers* players = nullptr;
+        std::function<std::unique_ptr<DisplayManager>()> displays = {};
 
         // The machine's services.
         static Services system();
@@ -173,6 +178,8 @@ private:
     std::unique_ptr<Scratchpad> scratchpad_;
     std::unique_ptr<MessageScheduler> messages_;
     std::unique_ptr<Affirmations> affirmations_;
+    // The monitors' controls; the views that use them go first.
+    std::unique_ptr<DisplayManager> displays_;
     // The inert feature models the notch views read; before the model, whose
     // sources point into them.
     std::unique_ptr<NotchFeatures> features_;

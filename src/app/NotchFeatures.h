@@ -17,6 +17,7 @@
 
 class Affirmations;
 class CalendarModel;
+class DisplayManager;
 class HotKeys;
 class PermissionCenter;
 class UpdaterControls;
@@ -43,6 +44,8 @@ struct NotchFeatures {
     ClipboardMonitor* clipboard = nullptr;
     CalendarModel* calendar = nullptr;
     UsageTracker* usage = nullptr;
+    // The monitors' brightness, contrast and volume.
+    DisplayManager* displays = nullptr;
     // The writing tools: the note, and the clipboard the teleprompter pastes from.
     Scratchpad* scratchpad = nullptr;
     Pasteboard* pasteboard = nullptr;

@@ -9,6 +9,10 @@
 #include "platform/Clock.h"
 #include "platform/Pasteboard.h"
 #include "services/CalendarModel.h"
+#include "media/DisplaysView.h"
+#include "media/LyricsPane.h"
+#include "media/MediaView.h"
+#include "media/MusicCard.h"
 #include "reminders/AffirmationBanner.h"
 #include "reminders/Affirmations.h"
 #include "reminders/AffirmationsView.h"
@@ -24,6 +28,7 @@
 #include "tasks/TodayView.h"
 #include "ui/Colors.h"
 #include "ui/TabTable.h"
+#include "ui/Theme.h"
 #include "writing/MessageView.h"
 #include "writing/NotchSign.h"
 #include "writing/Scratchpad.h"
@@ -91,8 +96,15 @@ QWidget* todayPage(const NotchToolContext& c, NotchModel& model, QWidget* parent
             cat->setFacingRight(true);
             return cat;
         },
-        // The media subsystem brings its own.
-        .musicCard = {},
+        .musicCard = [f, notch](QWidget* parent) -> QWidget* {
+            return new MusicCard(
+                f->music,
+                [notch] {
+                    if (notch)
+                        notch->setTab(NotchModel::Tab::media);
+                },
+                parent);
+        },
         .calendarPane = calendarPaneFactory(c),
         .trackTitle = [f]() -> std::optional<QString> {
             if (const auto track = f->music.track())
@@ -169,6 +181,20 @@ void mediaWingInput(const NotchToolContext& c, WingInput& in) {
         in.trackPlaying = track->playing;
     }
     in.musicTint = c.features.music.tint();
+}
+
+QWidget* mediaPage(const NotchToolContext& c, NotchModel&, QWidget* parent) {
+    return new MediaView(c.features.music, c.store, parent);
+}
+
+QWidget* lyricsRow(const NotchToolContext& c, QWidget* parent) {
+    return new NotchLyricRow(c.features.music, parent);
+}
+
+QWidget* displaysPage(const NotchToolContext& c, NotchModel&, QWidget* parent) {
+    if (!c.features.displays)
+        return nullptr;
+    return new DisplaysView(*c.features.displays, Theme::yellow, parent);
 }
 
 std::optional<Peek> lyricsBanner(const NotchToolContext& c) {
@@ -468,10 +494,13 @@ QList<NotchTool> makeTools() {
     media.wingWidth = mediaWing;
     media.wingInput = mediaWingInput;
     media.wingClicks = {LeftWing::Primary::artwork};
-    media.banners = {{Kind::lyrics, lyricsBanner}};
+    media.page = mediaPage;
+    media.banners = {{Kind::lyrics, lyricsBanner, lyricsRow}};
     media.watch = [](const NotchToolContext& c, QObject* receiver, const std::function<void()>& changed) {
         QObject::connect(&c.features.music, &NowPlaying::changed, receiver, changed);
     };
+
+    entry(Tab::displays).page = displaysPage;
 
     NotchTool& backdrop = entry(Tab::backdrop);
     // The player is not built yet: the combination is held, a press does nothing.

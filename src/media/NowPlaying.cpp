@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/MediaPlayers.h"
+#include "platform/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -102,6 +103,19 @@ NowPlaying::~NowPlaying() = default;
 
 NowPlaying::Addresses NowPlaying::defaultAddresses() {
     return {QUrl(QStringLiteral("https://lrclib.net/api/")), QUrl(QStringLiteral("https://itunes.apple.com/"))};
+}
+
+NowPlaying::Addresses NowPlaying::addresses(const UserDefaults& defaults) {
+    Addresses a = defaultAddresses();
+    const auto read = [&defaults](const char* key, QUrl& into) {
+        const auto v = defaults.object(QString::fromLatin1(key));
+        const QUrl url = v ? QUrl(v->toString()) : QUrl();
+        if (url.isValid() && (url.scheme() == u"http" || url.scheme() == u"https"))
+            into = url;
+    };
+    read("media.lyricsAddress", a.lyrics);
+    read("media.artworkAddress", a.artwork);
+    return a;
 }
 
 void NowPlaying::attach(MediaPlayers& players, const Clock& clock, Addresses addresses) {

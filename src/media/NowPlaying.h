@@ -18,6 +18,7 @@
 class Clock;
 class MediaPlayers;
 class QNetworkAccessManager;
+class UserDefaults;
 
 // The playback position as a base value and the moment it was taken, so views
 // show a running position without asking the player.
@@ -76,6 +77,9 @@ public:
         QUrl artwork; // the music-store search service
     };
     static Addresses defaultAddresses();
+    // The user defaults "media.lyricsAddress" and "media.artworkAddress",
+    // else the defaults.
+    static Addresses addresses(const UserDefaults& defaults);
     // Follows the players from now on and asks each running one what it plays.
     void attach(MediaPlayers& players, const Clock& clock, Addresses addresses);
     // The network the lookups use; made at the first lookup when unset.

@@ -325,6 +325,20 @@ const QHash<QString, QString>& table() {
         {"wind", "air"},
         {"xmark", "close"},
         {"xmark.circle.fill", "cancel"},
+        // Media and displays.
+        {"backward.fill", "fast_rewind"},
+        {"arrow.up.left.and.arrow.down.right", "open_in_full"},
+        {"text.page.slash", "speaker_notes_off"},
+        {"speaker.fill", "volume_mute"},
+        {"speaker.wave.2.fill", "volume_up"},
+        {"speaker.wave.3.fill", "volume_up"},
+        {"speaker.slash.fill", "volume_off"},
+        {"keyboard", "keyboard"},
+        {"laptopcomputer", "laptop"},
+        {"display", "desktop_windows"},
+        {"rectangle.portrait", "crop_portrait"},
+        {"ellipsis", "more_horiz"},
+        {"circle.lefthalf.filled", "contrast"},
     };
     return names;
 }

@@ -1,0 +1,327 @@
+#include "media/DisplaysView.h"
+
+#include "ui/Controls.h"
+#include "ui/Symbols.h"
+#include "ui/Theme.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollArea>
+#include <QSlider>
+
+#include <cmath>
+
+namespace {
+
+QColor white(double a) {
+    return QColor(255, 255, 255, int(std::round(255 * a)));
+}
+
+QLabel* label(const QString& text, QFont font, const QColor& color, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    l->setFont(font);
+    l->setTextFormat(Qt::PlainText);
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, color);
+    l->setPalette(p);
+    return l;
+}
+
+QLabel* symbol(const QString& name, double size, QFont::Weight weight, const QColor& color, int width,
+               QWidget* parent) {
+    auto* l = new QLabel(parent);
+    l->setPixmap(Symbols::pixmap(name, size, weight, color, parent->devicePixelRatioF()));
+    l->setAlignment(Qt::AlignCenter);
+    if (width > 0)
+        l->setFixedWidth(width);
+    return l;
+}
+
+// The method's badge: a capsule of faint white.
+class Badge : public QWidget {
+public:
+    Badge(const QString& text, bool probing, QWidget* parent) : QWidget(parent), text_(text), probing_(probing) {
+        setFixedHeight(17);
+        const QFontMetricsF fm(font());
+        setFixedWidth(int(std::ceil(fm.horizontalAdvance(text_) + 14 + (probing_ ? 12 : 0))));
+    }
+    QFont font() const { return Symbols::systemFont(9.5, QFont::DemiBold); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(white(0.07));
+        p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+        double x = 7;
+        if (probing_) {
+            p.setPen(QPen(white(0.5), 1.2));
+            p.setBrush(Qt::NoBrush);
+            p.drawArc(QRectF(x, 4.5, 8, 8), 90 * 16, -270 * 16);
+            x += 12;
+        }
+        p.setFont(font());
+        p.setPen(white(0.5));
+        p.drawText(QRectF(x, 0, width() - x - 7, height()), Qt::AlignVCenter | Qt::AlignLeft, text_);
+    }
+
+private:
+    QString text_;
+    bool probing_;
+};
+
+// Symbol, slider 0 ... 1 and its percentage.
+QWidget* sliderRow(const std::optional<QString>& name, double value, const QColor& tint,
+                   std::function<void(double)> changed, QWidget* parent) {
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    if (name)
+        layout->addWidget(symbol(*name, 11, QFont::Normal, white(0.45), 20, row));
+    auto* slider = new QSlider(Qt::Horizontal, row);
+    slider->setRange(0, 1000);
+    slider->setValue(int(std::round(value * 1000)));
+    QPalette palette = slider->palette();
+    palette.setColor(QPalette::Highlight, tint);
+    slider->setPalette(palette);
+    layout->addWidget(slider, 1);
+    QLabel* percent = label(MonitorCard::percentText(value), Symbols::systemFont(11, QFont::Medium, true), white(0.6),
+                            row);
+    percent->setFixedWidth(36);
+    percent->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    layout->addWidget(percent);
+    QObject::connect(slider, &QSlider::valueChanged, row, [percent, changed = std::move(changed)](int v) {
+        percent->setText(MonitorCard::percentText(v / 1000.0));
+        changed(v / 1000.0);
+    });
+    return row;
+}
+
+} // namespace
+
+QString MonitorCard::badgeText(const DisplayManager::Monitor& m) {
+    if (m.probing)
+        return QStringLiteral("Checking DDC…");
+    switch (m.method) {
+    case DisplayManager::Method::native:
+        return QStringLiteral("Backlight");
+    case DisplayManager::Method::ddc:
+        return QStringLiteral("DDC");
+    default:
+        return QStringLiteral("Software dim");
+    }
+}
+
+QString MonitorCard::explanation(DisplayManager::Method method) {
+    switch (method) {
+    case DisplayManager::Method::native:
+        return QStringLiteral("Controls the display's backlight directly.");
+    case DisplayManager::Method::ddc:
+        return QStringLiteral("Talks to the monitor over the cable (DDC/CI), like its own buttons.");
+    default:
+        return QStringLiteral("This monitor doesn't answer DDC (common through USB-C adapters and docks), so tallyo "
+                              "dims the picture instead. It can't go brighter than the monitor's own setting.");
+    }
+}
+
+QString MonitorCard::percentText(double value) {
+    return QString::number(qint64(std::round(value * 100))) + QLatin1Char('%');
+}
+
+bool MonitorCard::portrait(const QRectF& frame) {
+    return frame.width() * 1.05 < frame.height();
+}
+
+QStringList MonitorCard::menuItems() const {
+    const bool soft =
+        monitor_.method == DisplayManager::Method::gamma || monitor_.method == DisplayManager::Method::shade;
+    return soft ? QStringList{QStringLiteral("Hardware (DDC)"), QStringLiteral("✓ Software dimming")}
+                : QStringList{QStringLiteral("✓ Hardware (DDC)"), QStringLiteral("Software dimming")};
+}
+
+MonitorCard::MonitorCard(const DisplayManager::Monitor& monitor, DisplayManager& displays, const QColor& amber,
+                         QWidget* parent)
+    : QWidget(parent), monitor_(monitor) {
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto* header = new QHBoxLayout;
+    header->setSpacing(8);
+    header->addWidget(symbol(monitor.builtin ? QStringLiteral("laptopcomputer") : QStringLiteral("display"), 13,
+                             QFont::DemiBold, white(0.6), 20, content));
+    header->addWidget(label(monitor.name, Symbols::systemFont(13, QFont::DemiBold), Qt::white, content));
+    auto* badge = new Badge(badgeText(monitor), monitor.probing, content);
+    badge->setToolTip(explanation(monitor.method));
+    header->addWidget(badge);
+    if (const auto frame = displays.frame(monitor.id); frame && portrait(*frame)) {
+        QLabel* p = symbol(QStringLiteral("rectangle.portrait"), 10, QFont::DemiBold, white(0.5), 0, content);
+        p->setToolTip(QStringLiteral("Portrait: windows snap to thirds stacked along the sides"));
+        header->addWidget(p);
+    }
+    header->addStretch(1);
+    const quint32 id = monitor.id;
+    DisplayManager* d = &displays;
+    if (monitor.canDDC) {
+        const QStringList items = menuItems();
+        auto* menu = new IconButton(QStringLiteral("ellipsis"), false, Qt::white, 11,
+                                    QStringLiteral("How tallyo controls this monitor"), 22, {}, content);
+        menu->setAction([menu, items, d, id] {
+            QMenu m(menu);
+            m.addAction(items[0], [d, id] { d->setSoftware(id, false); });
+            m.addAction(items[1], [d, id] { d->setSoftware(id, true); });
+            m.exec(menu->mapToGlobal(QPoint(0, menu->height())));
+        });
+        header->addWidget(menu);
+    }
+    column->addLayout(header);
+    column->addWidget(sliderRow(QStringLiteral("sun.max.fill"), monitor.brightness, amber,
+                                [d, id](double v) { d->setBrightness(id, v); }, content));
+    if (monitor.method == DisplayManager::Method::ddc) {
+        if (monitor.contrast)
+            column->addWidget(sliderRow(QStringLiteral("circle.lefthalf.filled"), *monitor.contrast, Qt::white,
+                                        [d, id](double v) { d->setContrast(id, v); }, content));
+        if (monitor.volume) {
+            auto* row = new QHBoxLayout;
+            row->setSpacing(10);
+            row->addWidget(new IconButton(
+                monitor.muted ? QStringLiteral("speaker.slash.fill") : QStringLiteral("speaker.wave.2.fill"),
+                monitor.muted, QColor(0xFF, 0x87, 0x87), 11,
+                monitor.muted ? QStringLiteral("Unmute speakers") : QStringLiteral("Mute speakers"), 20,
+                [d, id] { d->toggleMute(id); }, content));
+            QWidget* volume =
+                sliderRow(std::nullopt, *monitor.volume, Qt::white, [d, id](double v) { d->setVolume(id, v); }, content);
+            auto* fade = new QGraphicsOpacityEffect(volume);
+            fade->setOpacity(monitor.muted ? 0.45 : 1.0);
+            volume->setGraphicsEffect(fade);
+            row->addWidget(volume, 1);
+            column->addLayout(row);
+        }
+    }
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* card = new Card(Theme::card, this);
+    auto* inside = new QVBoxLayout(card);
+    inside->setContentsMargins(12, 12, 12, 12);
+    inside->addWidget(content);
+    layout->addWidget(card);
+}
+
+DisplaysView::DisplaysView(DisplayManager& displays, const QColor& amber, QWidget* parent)
+    : QWidget(parent), displays_(displays), amber_(amber) {
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(12);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(8);
+    auto* header = new QHBoxLayout;
+    header->setSpacing(8);
+    header->addWidget(new SectionLabel(QStringLiteral("Screens"), this));
+    header->addStretch(1);
+    DisplayManager* d = &displays_;
+    header->addWidget(new IconButton(QStringLiteral("arrow.clockwise"), false, Qt::white, 11.5,
+                                     QStringLiteral("Look for displays again"), 22, [d] { d->refresh(); }, this));
+    column->addLayout(header);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->viewport()->setAutoFillBackground(false);
+    cardsHost_ = new QWidget(scroll);
+    cardsHost_->setAutoFillBackground(false);
+    cards_ = new QVBoxLayout(cardsHost_);
+    cards_->setContentsMargins(0, 0, 0, 0);
+    cards_->setSpacing(8);
+    scroll->setWidget(cardsHost_);
+    column->addWidget(scroll, 1);
+
+    // The keys row.
+    auto* keys = new QWidget(this);
+    keys->setFixedHeight(42);
+    auto* k = new QHBoxLayout(keys);
+    k->setContentsMargins(12, 0, 12, 0);
+    k->setSpacing(10);
+    k->addWidget(symbol(QStringLiteral("keyboard"), 12, QFont::Normal, white(0.45), 0, keys));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    texts->addWidget(
+        label(QStringLiteral("Brightness & volume keys for monitors"), Symbols::systemFont(12, QFont::Normal), Qt::white, keys));
+    texts->addWidget(label(keysSubtitle(), Symbols::systemFont(10.5, QFont::Normal), white(0.35), keys));
+    k->addLayout(texts);
+    k->addStretch(1);
+    auto* toggle = new ToggleSwitch(keys);
+    toggle->setCheckable(true);
+    toggle->setTint(QColor(0x51, 0xCF, 0x66));
+    toggle->setChecked(displays_.brightnessKeys());
+    connect(toggle, &QAbstractButton::toggled, this, [d](bool on) {
+        if (d->brightnessKeys() != on)
+            d->setBrightnessKeys(on);
+    });
+    k->addWidget(toggle);
+    keys->setAutoFillBackground(false);
+    auto* ground = new Card(Theme::detailCard, this);
+    auto* groundLayout = new QVBoxLayout(ground);
+    groundLayout->setContentsMargins(0, 0, 0, 0);
+    groundLayout->addWidget(keys);
+    column->addWidget(ground);
+    outer->addLayout(column, 1);
+
+    sync_.setInterval(1000);
+    sync_.setTimerType(Qt::CoarseTimer);
+    connect(&sync_, &QTimer::timeout, this, [d] { d->syncNative(); });
+    connect(&displays_, &DisplayManager::monitorsChanged, this, &DisplaysView::rebuild);
+    rebuild();
+}
+
+QString DisplaysView::keysSubtitle() const {
+    // The X server hands the keys to any client: there is no permission to ask for.
+    return QStringLiteral("Follow the pointer and the sound");
+}
+
+QList<MonitorCard*> DisplaysView::cards() const {
+    return cardsHost_->findChildren<MonitorCard*>(Qt::FindDirectChildrenOnly);
+}
+
+void DisplaysView::rebuild() {
+    // A slider being dragged keeps its card; the manager publishes on every
+    // change, so only a change of what a card shows rebuilds it.
+    const QList<MonitorCard*> old = cards();
+    bool same = old.size() == displays_.monitors().size();
+    for (qsizetype i = 0; same && i < old.size(); ++i) {
+        const auto& a = old[i]->monitor();
+        const auto& b = displays_.monitors()[i];
+        same = a.id == b.id && a.method == b.method && a.probing == b.probing && a.canDDC == b.canDDC &&
+               a.muted == b.muted && a.contrast.has_value() == b.contrast.has_value() &&
+               a.volume.has_value() == b.volume.has_value() && a.name == b.name &&
+               (std::abs(a.brightness - b.brightness) < 0.0005 || QApplication::mouseButtons() != Qt::NoButton);
+    }
+    if (same && !old.isEmpty())
+        return;
+    for (MonitorCard* card : old)
+        delete card;
+    while (QLayoutItem* item = cards_->takeAt(0))
+        delete item;
+    for (const DisplayManager::Monitor& m : displays_.monitors())
+        cards_->addWidget(new MonitorCard(m, displays_, amber_, cardsHost_));
+    cards_->addStretch(1);
+}
+
+void DisplaysView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    displays_.start();
+    displays_.updateKeyTap();
+    sync_.start();
+}
+
+void DisplaysView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    sync_.stop();
+}

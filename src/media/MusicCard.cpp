@@ -1,0 +1,199 @@
+#include "media/MusicCard.h"
+
+#include "media/Artwork.h"
+#include "media/NowPlaying.h"
+#include "media/Visualizer.h"
+#include "ui/Symbols.h"
+
+#include <QBoxLayout>
+#include <QGraphicsDropShadowEffect>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+QColor withAlpha(QColor c, double a) {
+    c.setAlphaF(float(a));
+    return c;
+}
+
+// The card's cover: darkens and grows a little under the pointer, and opens
+// the media tab on a click.
+class CardArtwork : public QWidget {
+public:
+    CardArtwork(NowPlaying& music, std::function<void()> open, QWidget* parent)
+        : QWidget(parent), music_(music), open_(std::move(open)), hover_(this) {
+        setFixedSize(60, 60);
+        setToolTip(QStringLiteral("Open Now Playing: bigger art, volume and lyrics"));
+        setCursor(Qt::PointingHandCursor);
+    }
+    bool hovered() const { return hovered_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const double h = hover_.value();
+        const double side = 56 * (1 + 0.04 * h);
+        const QRectF rect((width() - side) / 2, (height() - side) / 2, side, side);
+        Artwork::paint(p, rect, music_.artwork(), 12);
+        if (h > 0.001) {
+            QPainterPath shape;
+            shape.addRoundedRect(rect, 12, 12);
+            p.fillPath(shape, QColor(0, 0, 0, int(255 * 0.45 * h)));
+            Symbols::draw(p, rect, QStringLiteral("arrow.up.left.and.arrow.down.right"), 14, QFont::Bold,
+                          QColor(255, 255, 255, int(255 * h)));
+        }
+    }
+    void enterEvent(QEnterEvent*) override {
+        hovered_ = true;
+        hover_.setTarget(1);
+    }
+    void leaveEvent(QEvent*) override {
+        hovered_ = false;
+        hover_.setTarget(0);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && open_)
+            open_();
+    }
+
+private:
+    NowPlaying& music_;
+    std::function<void()> open_;
+    QuickValue hover_;
+    bool hovered_ = false;
+};
+
+} // namespace
+
+PlayPauseButton::PlayPauseButton(double side, double symbolSize, std::function<void()> action, QWidget* parent)
+    : PressButton(std::move(action), parent), side_(side), symbolSize_(symbolSize) {
+    setFixedSize(int(side), int(side));
+    setToolTip(QStringLiteral("Play / pause"));
+}
+
+void PlayPauseButton::setState(bool playing, const QColor& tint) {
+    playing_ = playing;
+    tint_ = tint;
+    update();
+}
+
+bool PlayPauseButton::hitButton(const QPoint& pos) const {
+    const QPointF c(width() / 2.0, height() / 2.0);
+    const QPointF d = QPointF(pos) - c;
+    return d.x() * d.x() + d.y() * d.y() <= side_ * side_ / 4;
+}
+
+void PlayPauseButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r(0, 0, side_, side_);
+    pressStyle().apply(p, r);
+    p.setPen(Qt::NoPen);
+    p.setBrush(tint_);
+    p.drawEllipse(r);
+    Symbols::draw(p, r, symbol(), symbolSize_, QFont::Bold, Qt::black);
+}
+
+MusicCard::MusicCard(NowPlaying& music, std::function<void()> openMedia, QWidget* parent)
+    : QWidget(parent), music_(music) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(10, 10, 10, 10);
+    row->setSpacing(12);
+    artwork_ = new CardArtwork(music, std::move(openMedia), this);
+    auto* shadow = new QGraphicsDropShadowEffect(artwork_);
+    shadow->setBlurRadius(16);
+    shadow->setOffset(0, 2);
+    artwork_->setGraphicsEffect(shadow);
+    row->addWidget(artwork_, 0, Qt::AlignVCenter);
+
+    auto* column = new QVBoxLayout;
+    column->setSpacing(6);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(8);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    title_ = new QLabel(this);
+    title_->setFont(Symbols::systemFont(12.5, QFont::DemiBold));
+    title_->setTextFormat(Qt::PlainText);
+    artist_ = new QLabel(this);
+    artist_->setFont(Symbols::systemFont(11, QFont::Normal));
+    artist_->setTextFormat(Qt::PlainText);
+    QPalette dim = artist_->palette();
+    dim.setColor(QPalette::WindowText, QColor(255, 255, 255, int(255 * 0.5)));
+    artist_->setPalette(dim);
+    for (QLabel* l : {title_, artist_}) {
+        l->setMinimumWidth(1);
+        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+    texts->addWidget(title_);
+    texts->addWidget(artist_);
+    titleRow->addLayout(texts, 1);
+    bars_ = new Visualizer(4, this);
+    bars_->setFixedSize(14, 10);
+    auto* barsBox = new QVBoxLayout;
+    barsBox->setContentsMargins(0, 3, 0, 0);
+    barsBox->addWidget(bars_);
+    barsBox->addStretch(1);
+    titleRow->addLayout(barsBox);
+    column->addLayout(titleRow);
+
+    auto* controls = new QHBoxLayout;
+    controls->setContentsMargins(-4, 0, -4, 0);
+    controls->setSpacing(0);
+    NowPlaying* m = &music_;
+    controls->addWidget(new IconButton(QStringLiteral("backward.fill"), false, Qt::white, 11, QStringLiteral("Previous"),
+                                       26, [m] { m->send(QStringLiteral("previous track")); }, this));
+    controls->addStretch(1);
+    play_ = new PlayPauseButton(30, 12, [m] { m->send(QStringLiteral("playpause")); }, this);
+    controls->addWidget(play_);
+    controls->addStretch(1);
+    controls->addWidget(new IconButton(QStringLiteral("forward.fill"), false, Qt::white, 11, QStringLiteral("Next"), 26,
+                                       [m] { m->send(QStringLiteral("next track")); }, this));
+    column->addLayout(controls);
+    row->addLayout(column, 1);
+
+    connect(&music_, &NowPlaying::changed, this, &MusicCard::refresh);
+    refresh();
+}
+
+bool MusicCard::artworkHovered() const {
+    return static_cast<CardArtwork*>(artwork_)->hovered();
+}
+
+QString MusicCard::title() const {
+    return title_->text();
+}
+
+QString MusicCard::artist() const {
+    return artist_->text();
+}
+
+void MusicCard::refresh() {
+    const auto track = music_.track();
+    setVisible(track.has_value());
+    if (!track)
+        return;
+    const QColor tint = music_.tint();
+    title_->setText(track->title);
+    artist_->setText(track->artist);
+    bars_->update(track->playing, tint);
+    play_->setState(track->playing, tint);
+    if (auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(artwork_->graphicsEffect()))
+        shadow->setColor(withAlpha(tint, 0.35));
+    artwork_->update();
+    update();
+}
+
+void MusicCard::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor tint = music_.tint();
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(QPen(withAlpha(tint, 0.18), 1));
+    p.setBrush(withAlpha(tint, 0.1));
+    p.drawRoundedRect(r, 16, 16);
+}
