@@ -23,6 +23,11 @@ void MediaSlider::setTint(const QColor& tint) {
     update();
 }
 
+void MediaSlider::setOpacity(double opacity) {
+    opacity_ = opacity;
+    update();
+}
+
 double MediaSlider::fillWidth(double value, double width, double barHeight) {
     const double f = value > 0 ? width * std::min(value, 1.0) : 0.0; // NaN is not above 0
     return std::max(f, barHeight);
@@ -36,6 +41,7 @@ void MediaSlider::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
+    p.setOpacity(opacity_);
     const double width = std::max(double(this->width()), 1.0);
     const double h = barHeight();
     const double y = (height() - h) / 2;

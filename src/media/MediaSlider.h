@@ -16,6 +16,8 @@ public:
     void setValue(double value);
     double value() const { return value_; }
     void setTint(const QColor& tint);
+    void setOpacity(double opacity);
+    double opacity() const { return opacity_; }
     bool active() const { return isEnabled() && (hover_ || dragging_); }
     double barHeight() const { return active() ? 7 : 4; }
     // The width of the fill for a value across `width`.
@@ -39,6 +41,7 @@ private:
     QColor tint_;
     std::function<void(double)> onDrag_;
     std::function<void(double)> onCommit_;
+    double opacity_ = 1.0;
     bool hover_ = false;
     bool dragging_ = false;
 };

@@ -13,7 +13,6 @@
 
 #include <QBoxLayout>
 #include <QGraphicsDropShadowEffect>
-#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -202,12 +201,7 @@ void PlayerColumn::refresh() {
     const int v = music_.clock().volume();
     volume_->setValue(std::max(v, 0) / 100.0);
     volume_->setEnabled(v >= 0);
-    auto* fade = qobject_cast<QGraphicsOpacityEffect*>(volume_->graphicsEffect());
-    if (!fade) {
-        fade = new QGraphicsOpacityEffect(volume_);
-        volume_->setGraphicsEffect(fade);
-    }
-    fade->setOpacity(v < 0 ? 0.4 : 1.0);
+    volume_->setOpacity(v < 0 ? 0.4 : 1.0);
     // The position redraws twice a second while playing, once a minute paused.
     tick_.setInterval(playing ? 500 : 60'000);
     if (isVisible())
