@@ -4,9 +4,7 @@
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
 
-#include <QApplication>
 #include <QBoxLayout>
-#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -76,9 +74,11 @@ private:
 };
 
 // Symbol, slider 0 ... 1 and its percentage.
-QWidget* sliderRow(const std::optional<QString>& name, double value, const QColor& tint,
-                   std::function<void(double)> changed, QWidget* parent) {
+QWidget* sliderRow(const QString& level, const std::optional<QString>& name, double value, QColor tint,
+                   std::function<void(double)> changed, QWidget* parent, double opacity = 1.0) {
+    tint.setAlphaF(float(tint.alphaF() * opacity));
     auto* row = new QWidget(parent);
+    row->setObjectName(level);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
@@ -91,11 +91,13 @@ QWidget* sliderRow(const std::optional<QString>& name, double value, const QColo
     palette.setColor(QPalette::Highlight, tint);
     slider->setPalette(palette);
     layout->addWidget(slider, 1);
-    QLabel* percent = label(MonitorCard::percentText(value), Symbols::systemFont(11, QFont::Medium, true), white(0.6),
-                            row);
+    QLabel* percent = label(MonitorCard::percentText(value), Symbols::systemFont(11, QFont::Medium, true),
+                            white(0.6 * opacity), row);
     percent->setFixedWidth(36);
     percent->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     layout->addWidget(percent);
+    slider->setObjectName(QStringLiteral("slider"));
+    percent->setObjectName(QStringLiteral("percent"));
     QObject::connect(slider, &QSlider::valueChanged, row, [percent, changed = std::move(changed)](int v) {
         percent->setText(MonitorCard::percentText(v / 1000.0));
         changed(v / 1000.0);
@@ -181,11 +183,11 @@ MonitorCard::MonitorCard(const DisplayManager::Monitor& monitor, DisplayManager&
         header->addWidget(menu);
     }
     column->addLayout(header);
-    column->addWidget(sliderRow(QStringLiteral("sun.max.fill"), monitor.brightness, amber,
+    column->addWidget(sliderRow(QStringLiteral("brightness"), QStringLiteral("sun.max.fill"), monitor.brightness, amber,
                                 [d, id](double v) { d->setBrightness(id, v); }, content));
     if (monitor.method == DisplayManager::Method::ddc) {
         if (monitor.contrast)
-            column->addWidget(sliderRow(QStringLiteral("circle.lefthalf.filled"), *monitor.contrast, Qt::white,
+            column->addWidget(sliderRow(QStringLiteral("contrast"), QStringLiteral("circle.lefthalf.filled"), *monitor.contrast, Qt::white,
                                         [d, id](double v) { d->setContrast(id, v); }, content));
         if (monitor.volume) {
             auto* row = new QHBoxLayout;
@@ -195,11 +197,10 @@ MonitorCard::MonitorCard(const DisplayManager::Monitor& monitor, DisplayManager&
                 monitor.muted, QColor(0xFF, 0x87, 0x87), 11,
                 monitor.muted ? QStringLiteral("Unmute speakers") : QStringLiteral("Mute speakers"), 20,
                 [d, id] { d->toggleMute(id); }, content));
-            QWidget* volume =
-                sliderRow(std::nullopt, *monitor.volume, Qt::white, [d, id](double v) { d->setVolume(id, v); }, content);
-            auto* fade = new QGraphicsOpacityEffect(volume);
-            fade->setOpacity(monitor.muted ? 0.45 : 1.0);
-            volume->setGraphicsEffect(fade);
+            // Dimmed while muted.
+            QWidget* volume = sliderRow(
+                QStringLiteral("volume"), std::nullopt, *monitor.volume, Qt::white,
+                [d, id](double v) { d->setVolume(id, v); }, content, monitor.muted ? 0.45 : 1.0);
             row->addWidget(volume, 1);
             column->addLayout(row);
         }
@@ -211,6 +212,33 @@ MonitorCard::MonitorCard(const DisplayManager::Monitor& monitor, DisplayManager&
     inside->setContentsMargins(12, 12, 12, 12);
     inside->addWidget(content);
     layout->addWidget(card);
+}
+
+bool MonitorCard::sameShape(const DisplayManager::Monitor& b) const {
+    const DisplayManager::Monitor& a = monitor_;
+    return a.id == b.id && a.method == b.method && a.probing == b.probing && a.canDDC == b.canDDC &&
+           a.muted == b.muted && a.contrast.has_value() == b.contrast.has_value() &&
+           a.volume.has_value() == b.volume.has_value() && a.name == b.name && a.builtin == b.builtin;
+}
+
+void MonitorCard::setLevels(const DisplayManager::Monitor& monitor) {
+    monitor_ = monitor;
+    const auto show = [this](const char* level, std::optional<double> value) {
+        QWidget* row = findChild<QWidget*>(QString::fromLatin1(level));
+        if (!row || !value)
+            return;
+        auto* slider = row->findChild<QSlider*>(QStringLiteral("slider"));
+        auto* percent = row->findChild<QLabel*>(QStringLiteral("percent"));
+        if (slider && !slider->isSliderDown()) {
+            const QSignalBlocker block(slider);
+            slider->setValue(int(std::round(*value * 1000)));
+        }
+        if (percent)
+            percent->setText(percentText(*value));
+    };
+    show("brightness", monitor.brightness);
+    show("contrast", monitor.contrast);
+    show("volume", monitor.volume);
 }
 
 DisplaysView::DisplaysView(DisplayManager& displays, const QColor& amber, QWidget* parent)
@@ -291,25 +319,26 @@ QList<MonitorCard*> DisplaysView::cards() const {
 }
 
 void DisplaysView::rebuild() {
-    // A slider being dragged keeps its card; the manager publishes on every
-    // change, so only a change of what a card shows rebuilds it.
+    // Changes of level reach the cards in place: the manager publishes on
+    // every step of a slider, which must not lose the slider it comes from.
     const QList<MonitorCard*> old = cards();
-    bool same = old.size() == displays_.monitors().size();
-    for (qsizetype i = 0; same && i < old.size(); ++i) {
-        const auto& a = old[i]->monitor();
-        const auto& b = displays_.monitors()[i];
-        same = a.id == b.id && a.method == b.method && a.probing == b.probing && a.canDDC == b.canDDC &&
-               a.muted == b.muted && a.contrast.has_value() == b.contrast.has_value() &&
-               a.volume.has_value() == b.volume.has_value() && a.name == b.name &&
-               (std::abs(a.brightness - b.brightness) < 0.0005 || QApplication::mouseButtons() != Qt::NoButton);
-    }
-    if (same && !old.isEmpty())
+    const QList<DisplayManager::Monitor>& monitors = displays_.monitors();
+    bool same = !old.isEmpty() && old.size() == monitors.size();
+    for (qsizetype i = 0; same && i < old.size(); ++i)
+        same = old[i]->sameShape(monitors[i]);
+    if (same) {
+        for (qsizetype i = 0; i < old.size(); ++i)
+            old[i]->setLevels(monitors[i]);
         return;
-    for (MonitorCard* card : old)
-        delete card;
+    }
+    for (MonitorCard* card : old) {
+        card->hide();
+        card->setParent(nullptr);
+        card->deleteLater();
+    }
     while (QLayoutItem* item = cards_->takeAt(0))
         delete item;
-    for (const DisplayManager::Monitor& m : displays_.monitors())
+    for (const DisplayManager::Monitor& m : monitors)
         cards_->addWidget(new MonitorCard(m, displays_, amber_, cardsHost_));
     cards_->addStretch(1);
 }

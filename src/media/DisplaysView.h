@@ -21,6 +21,11 @@ public:
     // A screen is portrait when its width × 1.05 is less than its height.
     static bool portrait(const QRectF& frame);
     QStringList menuItems() const;
+    // Shows new levels of the same monitor without rebuilding the card (a
+    // slider being dragged stays where it is).
+    void setLevels(const DisplayManager::Monitor& monitor);
+    // The card shows the monitor as it is, but for its levels.
+    bool sameShape(const DisplayManager::Monitor& monitor) const;
     bool hasMenu() const { return monitor_.canDDC; }
 
 private:
