@@ -1,5 +1,6 @@
 #include "media/DisplaysView.h"
 
+#include "media/MediaParts.h"
 #include "ui/Controls.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
@@ -15,29 +16,9 @@
 
 namespace {
 
-QColor white(double a) {
-    return QColor(255, 255, 255, int(std::round(255 * a)));
-}
-
-QLabel* label(const QString& text, QFont font, const QColor& color, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setFont(font);
-    l->setTextFormat(Qt::PlainText);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, color);
-    l->setPalette(p);
-    return l;
-}
-
-QLabel* symbol(const QString& name, double size, QFont::Weight weight, const QColor& color, int width,
-               QWidget* parent) {
-    auto* l = new QLabel(parent);
-    l->setPixmap(Symbols::pixmap(name, size, weight, color, parent->devicePixelRatioF()));
-    l->setAlignment(Qt::AlignCenter);
-    if (width > 0)
-        l->setFixedWidth(width);
-    return l;
-}
+using mediaparts::label;
+using mediaparts::symbol;
+using mediaparts::white;
 
 // The method's badge: a capsule of faint white.
 class Badge : public QWidget {

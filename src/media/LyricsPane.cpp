@@ -1,5 +1,6 @@
 #include "media/LyricsPane.h"
 
+#include "media/MediaParts.h"
 #include "media/NowPlaying.h"
 #include "model/Store.h"
 #include "platform/Clock.h"
@@ -19,9 +20,7 @@ namespace {
 
 const QColor switchTint(0x51, 0xCF, 0x66);
 
-QColor white(double a) {
-    return QColor(255, 255, 255, int(std::round(255 * a)));
-}
+using mediaparts::white;
 
 QFont rowFont(bool current) {
     return Symbols::systemFont(current ? 19 : 17, QFont::Bold);
@@ -44,12 +43,7 @@ void armFor(QTimer& timer, const QList<QDateTime>& dates, const QDateTime& now) 
 }
 
 QLabel* label(const QString& text, double size, QFont::Weight weight, const QColor& color, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setFont(Symbols::systemFont(size, weight));
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, color);
-    l->setPalette(p);
-    return l;
+    return mediaparts::label(text, Symbols::systemFont(size, weight), color, parent);
 }
 
 } // namespace

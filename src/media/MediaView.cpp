@@ -2,6 +2,7 @@
 
 #include "media/Artwork.h"
 #include "media/LyricsPane.h"
+#include "media/MediaParts.h"
 #include "media/MediaSlider.h"
 #include "media/MusicCard.h"
 #include "media/NowPlaying.h"
@@ -22,24 +23,11 @@
 
 namespace {
 
-QColor white(double a) {
-    return QColor(255, 255, 255, int(std::round(255 * a)));
-}
-
-QLabel* label(const QString& text, QFont font, const QColor& color, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setFont(font);
-    l->setTextFormat(Qt::PlainText);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, color);
-    l->setPalette(p);
-    return l;
-}
+using mediaparts::label;
+using mediaparts::white;
 
 QLabel* symbolLabel(const QString& name, double size, const QColor& color, QWidget* parent) {
-    auto* l = new QLabel(parent);
-    l->setPixmap(Symbols::pixmap(name, size, QFont::Normal, color, parent->devicePixelRatioF()));
-    return l;
+    return mediaparts::symbol(name, size, QFont::Normal, color, 0, parent);
 }
 
 // The column's cover: opens the player on a click.
@@ -77,27 +65,13 @@ PlayerColumn::PlayerColumn(NowPlaying& music, QWidget* parent) : QWidget(parent)
     column->addWidget(artwork_, 0, Qt::AlignHCenter);
     column->addSpacing(14);
 
-    auto* titleRow = new QHBoxLayout;
-    titleRow->setSpacing(8);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    title_ = label(QString(), Symbols::systemFont(15, QFont::DemiBold), Qt::white, this);
-    artist_ = label(QString(), Symbols::systemFont(12, QFont::Normal), white(0.55), this);
-    for (QLabel* l : {title_, artist_}) {
-        l->setMinimumWidth(1);
-        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    }
-    texts->addWidget(title_);
-    texts->addWidget(artist_);
-    titleRow->addLayout(texts, 1);
-    bars_ = new Visualizer(4, this);
-    bars_->setFixedSize(16, 12);
-    auto* barsBox = new QVBoxLayout;
-    barsBox->setContentsMargins(0, 4, 0, 0);
-    barsBox->addWidget(bars_);
-    barsBox->addStretch(1);
-    titleRow->addLayout(barsBox);
-    column->addLayout(titleRow);
+    const mediaparts::TitleRow titleRow =
+        mediaparts::titleRow(this, Symbols::systemFont(15, QFont::DemiBold), Symbols::systemFont(12, QFont::Normal),
+                             0.55, 2, QSize(16, 12), 4);
+    title_ = titleRow.title;
+    artist_ = titleRow.artist;
+    bars_ = titleRow.bars;
+    column->addLayout(titleRow.layout);
     column->addSpacing(10);
 
     NowPlaying* m = &music_;

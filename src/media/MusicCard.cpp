@@ -1,6 +1,7 @@
 #include "media/MusicCard.h"
 
 #include "media/Artwork.h"
+#include "media/MediaParts.h"
 #include "media/NowPlaying.h"
 #include "media/Visualizer.h"
 #include "ui/Symbols.h"
@@ -112,34 +113,13 @@ MusicCard::MusicCard(NowPlaying& music, std::function<void()> openMedia, QWidget
 
     auto* column = new QVBoxLayout;
     column->setSpacing(6);
-    auto* titleRow = new QHBoxLayout;
-    titleRow->setSpacing(8);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(1);
-    title_ = new QLabel(this);
-    title_->setFont(Symbols::systemFont(12.5, QFont::DemiBold));
-    title_->setTextFormat(Qt::PlainText);
-    artist_ = new QLabel(this);
-    artist_->setFont(Symbols::systemFont(11, QFont::Normal));
-    artist_->setTextFormat(Qt::PlainText);
-    QPalette dim = artist_->palette();
-    dim.setColor(QPalette::WindowText, QColor(255, 255, 255, int(255 * 0.5)));
-    artist_->setPalette(dim);
-    for (QLabel* l : {title_, artist_}) {
-        l->setMinimumWidth(1);
-        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    }
-    texts->addWidget(title_);
-    texts->addWidget(artist_);
-    titleRow->addLayout(texts, 1);
-    bars_ = new Visualizer(4, this);
-    bars_->setFixedSize(14, 10);
-    auto* barsBox = new QVBoxLayout;
-    barsBox->setContentsMargins(0, 3, 0, 0);
-    barsBox->addWidget(bars_);
-    barsBox->addStretch(1);
-    titleRow->addLayout(barsBox);
-    column->addLayout(titleRow);
+    const mediaparts::TitleRow titleRow =
+        mediaparts::titleRow(this, Symbols::systemFont(12.5, QFont::DemiBold), Symbols::systemFont(11, QFont::Normal),
+                             0.5, 1, QSize(14, 10), 3);
+    title_ = titleRow.title;
+    artist_ = titleRow.artist;
+    bars_ = titleRow.bars;
+    column->addLayout(titleRow.layout);
 
     auto* controls = new QHBoxLayout;
     controls->setContentsMargins(-4, 0, -4, 0);

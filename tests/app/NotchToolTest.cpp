@@ -146,9 +146,10 @@ TEST_F(ToolPages, TodayStatsAndRemindersHaveAPageAndTodaysVariantIsTheOpenTask) 
         SCOPED_TRACE(NotchModel::tabRaw(tab).toStdString());
         std::unique_ptr<QWidget> page(pages(tab, &parent));
         // The writing tools' sign and teleprompter need only the store (the
-        // notes need their scratchpad, which this test has none of).
+        // notes need their scratchpad, which this test has none of); the media
+        // page needs only the now-playing model (the displays need their manager).
         EXPECT_EQ(page != nullptr, tab == Tab::today || tab == Tab::stats || tab == Tab::reminders ||
-                                       tab == Tab::message || tab == Tab::prompter);
+                                       tab == Tab::message || tab == Tab::prompter || tab == Tab::media);
     }
     const NotchTool& today = notchTool(Tab::today);
     ASSERT_TRUE(today.pageVariant);

@@ -1,4 +1,4 @@
-#include "MprisTestPlayer.h"
+#include "support/MprisTestPlayer.h"
 #include "media/MusicCard.h"
 #include "media/NowPlaying.h"
 #include "platform/linux/MprisPlayers.h"

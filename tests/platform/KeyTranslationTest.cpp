@@ -40,8 +40,9 @@ TEST(KeyTranslation, EveryKeyTranslatesBackToItsCode) {
         ++keys;
         EXPECT_EQ(keyCodeForKeysym(*keysym), code) << code;
     }
-    // Letters, digits, punctuation, the named keys and F1-F20.
-    EXPECT_EQ(keys, 26 + 10 + 11 + 14 + 20);
+    // Letters, digits, punctuation, the named keys, F1-F20 and the monitors'
+    // volume, mute and brightness keys.
+    EXPECT_EQ(keys, 26 + 10 + 11 + 14 + 20 + 5);
     EXPECT_EQ(keyCodeForKeysym(XK_T), 17u); // upper-case letters name the same key
     EXPECT_EQ(keyCodeForKeysym(XK_exclam), std::nullopt);
     EXPECT_EQ(keyCodeForKeysym(XK_KP_1), std::nullopt);

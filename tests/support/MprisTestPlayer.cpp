@@ -1,4 +1,4 @@
-#include "MprisTestPlayer.h"
+#include "support/MprisTestPlayer.h"
 
 MprisTestPlayer::MprisTestPlayer(QObject* parent) : QObject(parent) {
     new MprisTestRoot(this);
