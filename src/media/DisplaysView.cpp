@@ -250,6 +250,8 @@ DisplaysView::DisplaysView(DisplayManager& displays, const QColor& amber, QWidge
     cards_->setContentsMargins(0, 0, 0, 0);
     cards_->setSpacing(8);
     scroll->setWidget(cardsHost_);
+    // setWidget fills the widget's background; the cards lie on the panel's.
+    cardsHost_->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
 
     // The keys row.

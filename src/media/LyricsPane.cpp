@@ -253,8 +253,8 @@ LyricsPane::LyricsPane(NowPlaying& music, Store& store, QWidget* parent)
     plain_->setTextFormat(Qt::PlainText);
     plain_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     plain_->setContentsMargins(0, 8, 0, 8);
-    plain_->setAutoFillBackground(false);
     scroll->setWidget(plain_);
+    plain_->setAutoFillBackground(false);
     stack_->addWidget(scroll);
     // None.
     auto* none = new QWidget(this);
