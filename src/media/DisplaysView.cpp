@@ -238,20 +238,12 @@ DisplaysView::DisplaysView(DisplayManager& displays, const QColor& amber, QWidge
                                      QStringLiteral("Look for displays again"), 22, [d] { d->refresh(); }, this));
     column->addLayout(header);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidgetResizable(true);
-    scroll->viewport()->setAutoFillBackground(false);
+    QScrollArea* scroll = quietScrollArea(this);
     cardsHost_ = new QWidget(scroll);
-    cardsHost_->setAutoFillBackground(false);
     cards_ = new QVBoxLayout(cardsHost_);
     cards_->setContentsMargins(0, 0, 0, 0);
     cards_->setSpacing(8);
     scroll->setWidget(cardsHost_);
-    // setWidget fills the widget's background; the cards lie on the panel's.
-    cardsHost_->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
 
     // The keys row.

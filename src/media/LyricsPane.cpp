@@ -242,19 +242,13 @@ LyricsPane::LyricsPane(NowPlaying& music, Store& store, QWidget* parent)
     lb->addStretch(1);
     stack_->addWidget(loading);
     // Plain.
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidgetResizable(true);
-    scroll->viewport()->setAutoFillBackground(false);
+    QScrollArea* scroll = quietScrollArea(this);
     plain_ = label(QString(), 13.5, QFont::Medium, white(0.8), scroll);
     plain_->setWordWrap(true);
     plain_->setTextFormat(Qt::PlainText);
     plain_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     plain_->setContentsMargins(0, 8, 0, 8);
     scroll->setWidget(plain_);
-    plain_->setAutoFillBackground(false);
     stack_->addWidget(scroll);
     // None.
     auto* none = new QWidget(this);

@@ -1,6 +1,7 @@
 #include "media/MediaParts.h"
 
 #include "media/Visualizer.h"
+#include "ui/Controls.h"
 #include "ui/Symbols.h"
 
 #include <QBoxLayout>
@@ -15,13 +16,7 @@ QColor white(double opacity) {
 }
 
 QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setFont(font);
-    l->setTextFormat(Qt::PlainText);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, color);
-    l->setPalette(p);
-    return l;
+    return styledLabel(new QLabel(text, parent), font, color);
 }
 
 QLabel* symbol(const QString& name, double size, QFont::Weight weight, const QColor& color, int width,
