@@ -101,6 +101,7 @@ void PlayPauseButton::paintEvent(QPaintEvent*) {
 
 MusicCard::MusicCard(NowPlaying& music, std::function<void()> openMedia, QWidget* parent)
     : QWidget(parent), music_(music) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 10, 10, 10);
     row->setSpacing(12);
@@ -138,6 +139,11 @@ MusicCard::MusicCard(NowPlaying& music, std::function<void()> openMedia, QWidget
 
     connect(&music_, &NowPlaying::changed, this, &MusicCard::refresh);
     refresh();
+}
+
+QSize MusicCard::sizeHint() const {
+    const QSize content = QWidget::sizeHint();
+    return {parentWidget() ? std::max(parentWidget()->width(), 1) : content.width(), content.height()};
 }
 
 bool MusicCard::artworkHovered() const {

@@ -45,6 +45,8 @@ public:
     QString title() const;
     QString artist() const;
     Visualizer* bars() const { return bars_; }
+    // As wide as the column it is placed in.
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -361,3 +361,17 @@ TEST(DisplayKeys, TheSwitchGrabsTheKeysAndAPressStepsTheMonitorUnderThePointer) 
     DisplayManager again(DisplayManager::Services{rig.outputs, rig.buses, rig.backlight, rig.defaults, rig.sound});
     EXPECT_TRUE(again.brightnessKeys());
 }
+
+TEST(DisplayKeys, TheBuiltInPanelStepsItsBacklightAndKeysElsewherePass) {
+    Rig rig;
+    rig.make();
+    rig.manager->refresh();
+    rig.setUpChannelSleeps();
+    // The grab takes the key from the desktop, so the panel is stepped here.
+    EXPECT_TRUE(rig.manager->handleKey(DisplayManager::brightnessUp, true, false, false, QPointF(100, 100)));
+    EXPECT_DOUBLE_EQ(rig.backlight.levels.value(laptopId), 0.6875); // 0.6 snapped up to the grid
+    EXPECT_EQ(rig.messages.last(), QStringLiteral("Built-in Display · 69%"));
+    // No screen under the pointer.
+    EXPECT_FALSE(rig.manager->handleKey(DisplayManager::brightnessUp, true, false, false, QPointF(-50, 3000)));
+    EXPECT_FALSE(rig.manager->handleKey(4, true, false, false, QPointF(100, 100)));
+}

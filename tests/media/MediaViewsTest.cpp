@@ -93,6 +93,22 @@ TEST(MusicCard, TakesNoSpaceWithoutATrackAndFollowsTheTrack) {
     EXPECT_FALSE(card->bars()->animating()); // nothing runs off screen
 }
 
+TEST(MusicCard, FillsTheColumnItIsPlacedIn) {
+    Rig rig;
+    rig.play(QStringLiteral("Neon Highway"));
+    QWidget side;
+    side.setFixedWidth(210);
+    auto* layout = new QVBoxLayout(&side);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* card = new MusicCard(rig.music, {}, &side);
+    layout->addWidget(card, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    side.resize(210, 400);
+    side.show();
+    EXPECT_EQ(card->width(), 210);
+    EXPECT_GE(card->height(), 76);
+}
+
 TEST(MusicCard, Renders) {
     Rig rig;
     rig.play(QStringLiteral("Neon Highway"));
