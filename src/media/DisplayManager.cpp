@@ -566,5 +566,10 @@ void DisplayManager::keyPressed(quint32 id) {
         return;
     const bool fine = (id & 0x100u) != 0;
     const int type = int(id & 0xFFu);
-    handleKey(type, true, false, fine, QCursor::pos());
+    bool repeat = false;
+    if (type == mute) {
+        repeat = lastMute_.isValid() && lastMute_.elapsed() < 400;
+        lastMute_.start();
+    }
+    handleKey(type, true, repeat, fine, QCursor::pos());
 }

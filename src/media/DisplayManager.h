@@ -3,6 +3,7 @@
 #include "media/DDC.h"
 #include "media/SoftwareDimming.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -122,6 +123,9 @@ private:
     GammaDimmer gamma_;
     Shade shade_;
     QList<quint64> grabs_;
+    // The grabs report every auto-repeat as a press: a mute press this soon
+    // after the last one is the key held down.
+    QElapsedTimer lastMute_;
     bool started_ = false;
 };
 

@@ -5,6 +5,7 @@
 #include "media/NowPlaying.h"
 #include "media/Visualizer.h"
 #include "ui/Symbols.h"
+#include "ui/Transition.h"
 
 #include <QBoxLayout>
 #include <QGraphicsDropShadowEffect>
@@ -160,9 +161,17 @@ QString MusicCard::artist() const {
 
 void MusicCard::refresh() {
     const auto track = music_.track();
-    setVisible(track.has_value());
-    if (!track)
+    const bool wasShown = !isHidden();
+    if (!track) {
+        // Slides away to the top while fading; the space closes at once.
+        if (wasShown && isVisible())
+            transitions::leave(this, ViewTransition::slide(Qt::TopEdge));
+        hide();
         return;
+    }
+    // A card not placed on a page yet is shown by its page.
+    if (!isWindow())
+        show();
     const QColor tint = music_.tint();
     title_->setText(track->title);
     artist_->setText(track->artist);
@@ -172,6 +181,8 @@ void MusicCard::refresh() {
         shadow->setColor(withAlpha(tint, 0.35));
     artwork_->update();
     update();
+    if (!wasShown && isVisible())
+        transitions::arrive(this, ViewTransition::slide(Qt::TopEdge));
 }
 
 void MusicCard::paintEvent(QPaintEvent*) {

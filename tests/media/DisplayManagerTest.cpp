@@ -358,6 +358,13 @@ TEST(DisplayKeys, TheSwitchGrabsTheKeysAndAPressStepsTheMonitorUnderThePointer) 
     EXPECT_TRUE(rig.hotKeys.grabs.isEmpty());
     // Read back at the next start.
     rig.manager->setBrightnessKeys(true);
+    // A held mute key (the grabs report its repeats as presses) toggles once.
+    rig.sound.transport = {QStringLiteral("HDMI output"), true, false};
+    ASSERT_NE(rig.hotKeys.find(74, 0), nullptr);
+    rig.hotKeys.press(74, 0);
+    rig.hotKeys.press(74, 0);
+    rig.hotKeys.press(74, 0);
+    EXPECT_TRUE(rig.external().muted);
     DisplayManager again(DisplayManager::Services{rig.outputs, rig.buses, rig.backlight, rig.defaults, rig.sound});
     EXPECT_TRUE(again.brightnessKeys());
 }
