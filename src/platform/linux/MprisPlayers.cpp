@@ -1,7 +1,6 @@
 #include "platform/linux/MprisPlayers.h"
 
 #include <QDBusArgument>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
@@ -98,8 +97,18 @@ void MprisPlayers::start() {
         for (const QString& name : reply.value()) {
             if (!name.startsWith(prefix))
                 continue;
-            const QString owner = bus_.interface()->serviceOwner(name);
-            added(name, owner);
+            // Each owner is asked without waiting, so starting never blocks.
+            QDBusMessage ask = QDBusMessage::createMethodCall(
+                QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetNameOwner"));
+            ask << name;
+            auto* owner = new QDBusPendingCallWatcher(bus_.asyncCall(ask), this);
+            connect(owner, &QDBusPendingCallWatcher::finished, this, [this, owner, name] {
+                owner->deleteLater();
+                const QDBusPendingReply<QString> answer = *owner;
+                if (!answer.isError() && !owners_.contains(name))
+                    added(name, answer.value());
+            });
         }
     });
 }
