@@ -83,6 +83,13 @@ struct Rig {
         auto ddc = manager->channel(externalId);
         return !ddc || widgettest::spinUntil([&] { return ddc->idle(); }, 5000);
     }
+    // Made, refreshed and probed without the channel's pauses.
+    bool probedAfterRefresh() {
+        make();
+        manager->refresh();
+        setUpChannelSleeps();
+        return probed();
+    }
     const QString key = QStringLiteral("4268-41223-7");
 };
 
@@ -141,10 +148,7 @@ TEST(DisplayManager, AMonitorThatDoesNotAnswerKeepsItsSoftwareMethod) {
     Rig rig;
     rig.monitor->silent = true;
     rig.outputs.capacity.remove(externalId);
-    rig.make();
-    rig.manager->refresh();
-    rig.setUpChannelSleeps();
-    ASSERT_TRUE(rig.probed());
+    ASSERT_TRUE(rig.probedAfterRefresh());
     EXPECT_EQ(rig.external().method, DisplayManager::Method::shade);
     EXPECT_FALSE(rig.external().canDDC);
     rig.manager->setBrightness(externalId, 0.5);
@@ -187,10 +191,7 @@ TEST(DisplayManager, SetBrightnessClampsAndRefusesNoNumber) {
     } cases[] = {{1.4, 1.0, 100}, {-0.2, 0.0, 0}, {std::nan(""), 0.0, 0}, {0.255, 0.255, 26}};
     for (const Case& c : cases) {
         Rig rig;
-        rig.make();
-        rig.manager->refresh();
-        rig.setUpChannelSleeps();
-        ASSERT_TRUE(rig.probed());
+        ASSERT_TRUE(rig.probedAfterRefresh());
         rig.monitor->sets.clear();
         rig.manager->setBrightness(externalId, c.in);
         EXPECT_DOUBLE_EQ(rig.external().brightness, c.stored) << c.in;
@@ -202,10 +203,7 @@ TEST(DisplayManager, SetBrightnessClampsAndRefusesNoNumber) {
 
 TEST(DisplayManager, ContrastAndVolumeOutOfRangeAreClampedToTheMonitorsMaximum) {
     Rig rig;
-    rig.make();
-    rig.manager->refresh();
-    rig.setUpChannelSleeps();
-    ASSERT_TRUE(rig.probed());
+    ASSERT_TRUE(rig.probedAfterRefresh());
     rig.monitor->sets.clear();
     rig.manager->setContrast(externalId, std::nan(""));
     rig.manager->setContrast(externalId, 7.0);
@@ -223,10 +221,7 @@ TEST(DisplayManager, ContrastAndVolumeOutOfRangeAreClampedToTheMonitorsMaximum) 
 TEST(DisplayManager, DdcValuesRoundHalfAwayFromZeroOnTheMonitorsScale) {
     Rig rig;
     rig.monitor->values[0x10] = {5, 10};
-    rig.make();
-    rig.manager->refresh();
-    rig.setUpChannelSleeps();
-    ASSERT_TRUE(rig.probed());
+    ASSERT_TRUE(rig.probedAfterRefresh());
     rig.monitor->sets.clear();
     rig.manager->setBrightness(externalId, 0.25);
     ASSERT_TRUE(rig.drained());
@@ -236,10 +231,7 @@ TEST(DisplayManager, DdcValuesRoundHalfAwayFromZeroOnTheMonitorsScale) {
 TEST(DisplayManager, MuteWithoutAMuteCodeWritesTheVolume) {
     Rig rig;
     rig.monitor->values.remove(0x8D);
-    rig.make();
-    rig.manager->refresh();
-    rig.setUpChannelSleeps();
-    ASSERT_TRUE(rig.probed());
+    ASSERT_TRUE(rig.probedAfterRefresh());
     rig.monitor->sets.clear();
     rig.manager->toggleMute(externalId);
     ASSERT_TRUE(rig.drained());
@@ -252,10 +244,7 @@ TEST(DisplayManager, MuteWithoutAMuteCodeWritesTheVolume) {
 
 TEST(DisplayManager, AMonitorThatStopsAnsweringFallsBackToSoftwareDimming) {
     Rig rig;
-    rig.make();
-    rig.manager->refresh();
-    rig.setUpChannelSleeps();
-    ASSERT_TRUE(rig.probed());
+    ASSERT_TRUE(rig.probedAfterRefresh());
     ASSERT_EQ(rig.external().method, DisplayManager::Method::ddc);
     rig.monitor->failWrites = true;
     rig.manager->setBrightness(externalId, 0.5);
@@ -270,10 +259,7 @@ TEST(DisplayManager, AMonitorThatStopsAnsweringFallsBackToSoftwareDimming) {
 
 TEST(DisplayManager, SoftwareChoiceSwitchesBetweenHardwareAndDimming) {
     Rig rig;
-    rig.make();
-    rig.manager->refresh();
-    rig.setUpChannelSleeps();
-    ASSERT_TRUE(rig.probed());
+    ASSERT_TRUE(rig.probedAfterRefresh());
     rig.manager->setSoftware(externalId, true);
     EXPECT_EQ(rig.external().method, DisplayManager::Method::gamma);
     EXPECT_DOUBLE_EQ(rig.external().brightness, 1.0);
@@ -301,10 +287,7 @@ TEST(DisplayKeys, BrightnessStepsSnapToTheGrid) {
     for (const Case& c : cases) {
         Rig rig;
         rig.monitor->silent = true;
-        rig.make();
-        rig.manager->refresh();
-        rig.setUpChannelSleeps();
-        ASSERT_TRUE(rig.probed());
+        ASSERT_TRUE(rig.probedAfterRefresh());
         rig.manager->setBrightness(externalId, c.from);
         EXPECT_TRUE(rig.manager->handleKey(c.type, true, false, c.fine, QPointF(2000, 500)));
         EXPECT_DOUBLE_EQ(rig.external().brightness, c.to) << c.from;
@@ -318,10 +301,7 @@ TEST(DisplayKeys, BrightnessStepsSnapToTheGrid) {
 
 TEST(DisplayKeys, VolumeKeysReachOnlyTheMonitorPlayingTheSound) {
     Rig rig;
-    rig.make();
-    rig.manager->refresh();
-    rig.setUpChannelSleeps();
-    ASSERT_TRUE(rig.probed());
+    ASSERT_TRUE(rig.probedAfterRefresh());
     rig.sound.transport = {QStringLiteral("HDMI output"), true, false};
     // A held mute toggles once.
     EXPECT_TRUE(rig.manager->handleVolumeKey(DisplayManager::mute, true, false, false));
