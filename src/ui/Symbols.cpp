@@ -325,6 +325,15 @@ const QHash<QString, QString>& table() {
         {"wind", "air"},
         {"xmark", "close"},
         {"xmark.circle.fill", "cancel"},
+        // The AI usage page.
+        {"asterisk", "emergency"},
+        {"terminal", "terminal"},
+        {"bell.slash", "notifications_off"},
+        {"ellipsis", "more_horiz"},
+        {"person.crop.circle.badge.exclamationmark", "no_accounts"},
+        {"exclamationmark.triangle.fill", "warning"},
+        {"arrow.up.forward.app", "open_in_new"},
+        {"text.line.last.and.arrowtriangle.forward", "short_text"},
     };
     return names;
 }
