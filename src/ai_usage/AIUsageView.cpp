@@ -129,7 +129,7 @@ void AIUsageView::rebuild() {
             in.act = [this](UsageAction a) { perform(a); };
             const QString script = env.dataFile(ClaudeStatusLine::scriptName);
             in.revealScript = [script] { revealInFileManager(script); };
-            row->addWidget(new ProviderCard(std::move(in), clock_, body), 1, Qt::AlignTop);
+            row->addWidget(new ProviderCard(std::move(in), clock_, body), 1);
         }
     }
     column_->addWidget(body, 1);

@@ -23,10 +23,16 @@ QFont labelFont() { return Symbols::systemFont(12, QFont::DemiBold); }
 QFont resetFont() { return Symbols::systemFont(10.5, QFont::Normal); }
 
 // Text drawn on one line, shrunk down to 80 % before it is cut.
-void drawFitted(QPainter& p, const QRectF& rect, const QString& text, QFont font, const QColor& color) {
-    const double base = font.pixelSize();
-    for (double scale = 1.0; scale >= 0.8; scale -= 0.05) {
-        font.setPixelSize(std::max(1, int(std::round(base * scale))));
+void drawFitted(QPainter& p, const QRectF& rect, const QString& text, const QFont& base, const QColor& color) {
+    QFont font = base;
+    // Sizes may be set in points (fractional pixel sizes) or pixels.
+    const bool points = base.pixelSize() <= 0;
+    const double size = points ? base.pointSizeF() : base.pixelSize();
+    for (double scale = 1.0; scale >= 0.8 - 1e-9; scale -= 0.05) {
+        if (points)
+            font.setPointSizeF(size * scale);
+        else
+            font.setPixelSize(std::max(1, int(std::round(size * scale))));
         if (QFontMetricsF(font).horizontalAdvance(text) <= rect.width())
             break;
     }

@@ -171,7 +171,8 @@ QLabel* wrapped(const QString& text, double size, double opacity, int maxWidth, 
     QLabel* label = styledLabel(new QLabel(text, parent), Symbols::systemFont(size, QFont::Normal), whiteAt(opacity));
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignHCenter);
-    label->setMaximumWidth(maxWidth);
+    label->setFixedWidth(maxWidth);
+    label->setFixedHeight(label->heightForWidth(maxWidth));
     return label;
 }
 
