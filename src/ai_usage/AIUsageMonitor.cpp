@@ -54,16 +54,6 @@ bool AIUsageMonitor::codexInstalled() const {
 
 namespace {
 
-std::optional<QJsonObject> readObject(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
-    if (!doc.isObject())
-        return std::nullopt;
-    return doc.object();
-}
-
 std::optional<QString> lowered(const QJsonValue& v) {
     if (!v.isString() || v.toString().isEmpty())
         return std::nullopt;
@@ -73,14 +63,14 @@ std::optional<QString> lowered(const QJsonValue& v) {
 } // namespace
 
 std::optional<QString> AIUsageMonitor::claudeEmail() const {
-    const auto account = readObject(env_.claudeAccountPath());
+    const auto account = readJsonObject(env_.claudeAccountPath());
     if (!account || !account->value("oauthAccount").isObject())
         return std::nullopt;
     return lowered(account->value("oauthAccount").toObject().value("emailAddress"));
 }
 
 std::optional<QString> AIUsageMonitor::codexEmail() const {
-    const auto auth = readObject(env_.codexHome + QStringLiteral("/auth.json"));
+    const auto auth = readJsonObject(env_.codexHome + QStringLiteral("/auth.json"));
     if (!auth || !auth->value("tokens").isObject())
         return std::nullopt;
     const QJsonValue id = auth->value("tokens").toObject().value("id_token");

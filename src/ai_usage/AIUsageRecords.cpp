@@ -237,15 +237,22 @@ std::optional<AccountBook> accountBookFromJson(const QJsonValue& v) {
     return book;
 }
 
-AccountBook loadBook(const QString& dataDirectory) {
-    QFile file(QDir(dataDirectory).filePath(QStringLiteral("ai-accounts.json")));
+std::optional<QJsonObject> readJsonObject(const QString& path) {
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return {};
+        return std::nullopt;
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
-    if (error.error != QJsonParseError::NoError)
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    return doc.object();
+}
+
+AccountBook loadBook(const QString& dataDirectory) {
+    const auto object = readJsonObject(QDir(dataDirectory).filePath(QStringLiteral("ai-accounts.json")));
+    if (!object)
         return {};
-    return accountBookFromJson(doc.object()).value_or(AccountBook{});
+    return accountBookFromJson(*object).value_or(AccountBook{});
 }
 
 void saveBook(const QString& dataDirectory, const AccountBook& book) {

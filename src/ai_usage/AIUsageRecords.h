@@ -88,6 +88,10 @@ std::optional<ProviderUsage> providerUsageFromJson(const QJsonValue& v);
 std::optional<SavedAccount> savedAccountFromJson(const QJsonValue& v);
 std::optional<AccountBook> accountBookFromJson(const QJsonValue& v);
 
+// The JSON object in a file; nothing when it cannot be read, is not JSON or
+// holds another kind of value.
+std::optional<QJsonObject> readJsonObject(const QString& path);
+
 // The accounts file "ai-accounts.json" in `dataDirectory`.
 AccountBook loadBook(const QString& dataDirectory);
 void saveBook(const QString& dataDirectory, const AccountBook& book);

@@ -33,19 +33,9 @@ std::optional<QString> writeAtomically(const QString& path, const QByteArray& by
     return std::nullopt;
 }
 
-std::optional<QJsonObject> readObject(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
-        return std::nullopt;
-    return doc.object();
-}
 
 std::optional<QString> savedCommand(const AIUsageEnvironment& env) {
-    const auto previous = readObject(env.dataFile(previousName));
+    const auto previous = readJsonObject(env.dataFile(previousName));
     if (previous && previous->value("command").isString())
         return previous->value("command").toString();
     return std::nullopt;
@@ -70,7 +60,7 @@ std::optional<QJsonObject> readSettings(const AIUsageEnvironment& env) {
     const QString path = env.claudeSettingsPath();
     if (!QFileInfo::exists(path))
         return QJsonObject();
-    return readObject(path);
+    return readJsonObject(path);
 }
 
 std::optional<QString> writeSettings(const AIUsageEnvironment& env, const QJsonObject& settings) {
@@ -139,7 +129,7 @@ RemoveResult remove(const AIUsageEnvironment& env) {
         return {std::nullopt, unreadableSettings};
     Removal done = Removal::leftAsEdited;
     if (isOurs(env, settings->value("statusLine"))) {
-        if (const auto previous = readObject(env.dataFile(previousName)))
+        if (const auto previous = readJsonObject(env.dataFile(previousName)))
             settings->insert("statusLine", *previous);
         else
             settings->remove("statusLine");
@@ -159,7 +149,7 @@ bool isInstalled(const AIUsageEnvironment& env) {
 
 std::optional<ProviderUsage> readLimits(const AIUsageEnvironment& env) {
     const QString path = env.dataFile(limitsName);
-    const auto object = readObject(path);
+    const auto object = readJsonObject(path);
     if (!object)
         return std::nullopt;
     const QDateTime now = env.clock->now();

@@ -12,21 +12,6 @@
 
 namespace CodexUsage {
 
-namespace {
-
-std::optional<QJsonObject> readObject(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
-        return std::nullopt;
-    return doc.object();
-}
-
-} // namespace
-
 std::optional<QString> planName(const QJsonValue& value) {
     if (!value.isString() || value.toString().isEmpty())
         return std::nullopt;
@@ -63,7 +48,7 @@ ProviderState parseUsage(const QJsonObject& answer, const QDateTime& now) {
 }
 
 ProviderState fetchLive(const AIUsageEnvironment& env) {
-    const auto auth = readObject(env.codexHome + QStringLiteral("/auth.json"));
+    const auto auth = readJsonObject(env.codexHome + QStringLiteral("/auth.json"));
     if (!auth)
         return ProviderState::failed(noAuthText);
     const QJsonValue tokens = auth->value("tokens");

@@ -186,7 +186,7 @@ QLabel* symbolLabel(const QString& symbol, double size, const QColor& color, QWi
 } // namespace
 
 ProviderCard::ProviderCard(Inputs inputs, const Clock& clock, QWidget* parent)
-    : QWidget(parent), in_(std::move(inputs)), clock_(clock) {
+    : Card(Theme::providerCard, parent), in_(std::move(inputs)), clock_(clock) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(0);
@@ -288,18 +288,7 @@ QWidget* ProviderCard::buildHeader() {
 QWidget* ProviderCard::connectOption(const QString& title, const std::optional<QString>& badge,
                                      const QString& detail, const QString& button, const QColor& tint,
                                      UsageAction action) {
-    class Option : public QWidget {
-    public:
-        using QWidget::QWidget;
-
-    protected:
-        void paintEvent(QPaintEvent*) override {
-            QPainter p(this);
-            p.setRenderHint(QPainter::Antialiasing);
-            paintRoundedPanel(p, rect(), 12, whiteAt(0.035), Qt::transparent);
-        }
-    };
-    auto* option = new Option(this);
+    auto* option = new Card(Theme::connectOption, this);
     auto* column = new QVBoxLayout(option);
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(6);
@@ -408,10 +397,4 @@ QWidget* ProviderCard::buildState() {
         break;
     }
     return area;
-}
-
-void ProviderCard::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    paintRoundedPanel(p, rect(), 18, whiteAt(0.045), whiteAt(0.06));
 }

@@ -2,6 +2,8 @@
 
 #include "ai_usage/AIUsageRecords.h"
 
+#include "ui/Controls.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -15,7 +17,7 @@ enum class UsageAction { useStatusLine, stopStatusLine, useKeychain, stopKeychai
 // the state's panel (connect choices, sign-in, failure), and up to three
 // other remembered accounts. It changes nothing itself: every request leaves
 // through `act` or `forget`.
-class ProviderCard : public QWidget {
+class ProviderCard : public Card {
     Q_OBJECT
 public:
     struct Inputs {
@@ -46,9 +48,6 @@ public:
 
     // Side of each gauge for a state area of width × height and n windows.
     static double gaugeSize(double width, double height, int n);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     QWidget* buildHeader();
