@@ -3,7 +3,9 @@
 #include <QString>
 #include <QUrl>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 class Clock;
 class ForeignSecrets;
@@ -28,6 +30,8 @@ struct AIUsageEnvironment {
     // Reached on first need only (the keyring library loads then).
     std::function<ForeignSecrets&()> secrets;
     TerminalLauncher* terminal = nullptr;
+    // Set when requests under way should end (the monitor goes away).
+    std::shared_ptr<std::atomic<bool>> cancelled = std::make_shared<std::atomic<bool>>(false);
 
     QString claudeSettingsPath() const { return home + QStringLiteral("/.claude/settings.json"); }
     QString claudeAccountPath() const { return home + QStringLiteral("/.claude.json"); }

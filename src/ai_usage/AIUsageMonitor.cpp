@@ -41,6 +41,8 @@ AIUsageMonitor::AIUsageMonitor(AIUsageEnvironment environment, QObject* parent)
 }
 
 AIUsageMonitor::~AIUsageMonitor() {
+    // Requests under way end now rather than at their time limits.
+    env_.cancelled->store(true);
     pool_.waitForDone();
 }
 

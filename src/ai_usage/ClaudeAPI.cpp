@@ -62,7 +62,7 @@ ProviderState ClaudeAPI::load(const QDateTime& now) {
     if (now >= usageEndpointBlockedUntil_) {
         QNetworkRequest r = request(QStringLiteral("/api/oauth/usage"), *creds);
         r.setRawHeader("Accept", "application/json");
-        const FetchResult answer = AIUsageRequest::fetchJSON(r);
+        const FetchResult answer = AIUsageRequest::fetchJSON(r, env_.cancelled);
         if (const auto* object = std::get_if<QJsonObject>(&answer)) {
             const auto windows = ClaudeUsage::parseUsage(*object, QStringLiteral("utilization"), this->now());
             if (!windows.isEmpty())
@@ -84,7 +84,8 @@ ProviderState ClaudeAPI::probeMessages(const ClaudeUsage::Creds& creds) {
         {"messages", QJsonArray{QJsonObject{{"role", "user"}, {"content", "hi"}}}},
     };
     const HttpAnswer answer =
-        sendBlocking(r, "POST", QJsonDocument(body).toJson(QJsonDocument::Compact), messagesTimeoutMs);
+        sendBlocking(r, "POST", QJsonDocument(body).toJson(QJsonDocument::Compact), messagesTimeoutMs,
+                     env_.cancelled);
     if (answer.transportError)
         return handleFailure(TransportError{*answer.transportError});
     if (answer.status == 0)

@@ -62,7 +62,7 @@ ProviderState fetchLive(const AIUsageEnvironment& env) {
         request.setRawHeader("ChatGPT-Account-Id", id.toString().toUtf8());
     request.setRawHeader("User-Agent", "codex_cli_rs");
     request.setRawHeader("Accept", "application/json");
-    const FetchResult result = AIUsageRequest::fetchJSON(request);
+    const FetchResult result = AIUsageRequest::fetchJSON(request, env.cancelled);
     if (const auto* object = std::get_if<QJsonObject>(&result))
         return parseUsage(*object, env.clock->now());
     if (const auto* error = std::get_if<UsageError>(&result)) {

@@ -32,7 +32,7 @@ QNetworkAccessManager& threadManager() {
 } // namespace
 
 HttpAnswer sendBlocking(QNetworkRequest request, const QByteArray& method, const QByteArray& body,
-                        int timeoutMs) {
+                        int timeoutMs, const CancelFlag& cancel) {
     request.setTransferTimeout(timeoutMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply* reply = threadManager().sendCustomRequest(request, method, body);
@@ -42,6 +42,14 @@ HttpAnswer sendBlocking(QNetworkRequest request, const QByteArray& method, const
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QObject::connect(&limit, &QTimer::timeout, reply, &QNetworkReply::abort);
     limit.start(timeoutMs);
+    QTimer watch;
+    if (cancel) {
+        QObject::connect(&watch, &QTimer::timeout, reply, [&] {
+            if (cancel->load())
+                reply->abort();
+        });
+        watch.start(100);
+    }
     if (!reply->isFinished())
         loop.exec();
     HttpAnswer answer;
@@ -58,8 +66,8 @@ HttpAnswer sendBlocking(QNetworkRequest request, const QByteArray& method, const
 
 namespace AIUsageRequest {
 
-FetchResult fetchJSON(const QNetworkRequest& request) {
-    const HttpAnswer answer = sendBlocking(request, "GET", {}, fetchTimeoutMs);
+FetchResult fetchJSON(const QNetworkRequest& request, const CancelFlag& cancel) {
+    const HttpAnswer answer = sendBlocking(request, "GET", {}, fetchTimeoutMs, cancel);
     if (answer.transportError)
         return TransportError{*answer.transportError};
     const int status = answer.status;

@@ -8,6 +8,8 @@
 #include <QPair>
 #include <QString>
 
+#include <atomic>
+#include <memory>
 #include <optional>
 #include <variant>
 
@@ -39,11 +41,15 @@ struct HttpAnswer {
     QByteArray header(const QByteArray& name) const;
 };
 
+// Set when the requests under way should end now (the program quits).
+using CancelFlag = std::shared_ptr<std::atomic<bool>>;
+
 // Sends the request and waits for the whole answer on the calling thread,
 // which must not be the main thread (it spins an event loop of its own).
-// Bounded by `timeoutMs`. The request's headers are never logged.
+// Bounded by `timeoutMs`, and ended early once `cancel` is set. The
+// request's headers are never logged.
 HttpAnswer sendBlocking(QNetworkRequest request, const QByteArray& method, const QByteArray& body,
-                        int timeoutMs);
+                        int timeoutMs, const CancelFlag& cancel = {});
 
 namespace AIUsageRequest {
 
@@ -51,7 +57,7 @@ inline constexpr int fetchTimeoutMs = 15'000;
 
 // GET with a 15 s limit, whatever the caller's; the status mapped to a
 // UsageError, a 2xx body decoded as a JSON object.
-FetchResult fetchJSON(const QNetworkRequest& request);
+FetchResult fetchJSON(const QNetworkRequest& request, const CancelFlag& cancel = {});
 
 // Loosely typed JSON values: numbers that may come as text, times that may
 // come as ISO 8601 text or Unix time.

@@ -4,6 +4,8 @@
 #include "ai_usage/ClaudeStatusLine.h"
 #include "ai_usage/CodexUsage.h"
 
+#include <QElapsedTimer>
+
 
 namespace {
 
@@ -162,6 +164,24 @@ TEST(AIUsageMonitorRefresh, LogsStandInWhenLiveFails) {
     QFile::remove(m.home.file(".codex/sessions/a.jsonl"));
     m.refresh(false, true);
     EXPECT_EQ(monitor.codex(), ProviderState::failed("Couldn't reach the server (500)"));
+}
+
+TEST(AIUsageMonitorRefresh, GoingAwayEndsRequestsUnderWay) {
+    Monitor m;
+    m.installCodex("{}");
+    m.server.setHandler([](const HttpRequest&) {
+        HttpResponse slow = HttpResponse::json("{}");
+        slow.delayMs = 12'000;
+        return slow;
+    });
+    m.make();
+    m.monitor->refresh(false, true);
+    widgettest::spinUntil([&] { return !m.server.requests().isEmpty(); }, 5000);
+    ASSERT_FALSE(m.server.requests().isEmpty());
+    QElapsedTimer timer;
+    timer.start();
+    m.monitor.reset();
+    EXPECT_LT(timer.elapsed(), 5000);
 }
 
 TEST(AIUsageMonitorAccounts, NotedStoredAndForgotten) {
