@@ -43,8 +43,8 @@ AIUsageView::AIUsageView(AIUsageMonitor& monitor, Store& store, const Clock& clo
         for (QWidget* child : findChildren<QWidget*>())
             child->update();
     });
-    connect(&monitor_, &AIUsageMonitor::changed, this, &AIUsageView::rebuild);
-    connect(&store_, &Store::settingsChanged, this, &AIUsageView::rebuild);
+    connect(&monitor_, &AIUsageMonitor::changed, this, &AIUsageView::scheduleRebuild);
+    connect(&store_, &Store::settingsChanged, this, &AIUsageView::scheduleRebuild);
     rebuild();
 }
 
@@ -80,7 +80,18 @@ QList<ProviderCard*> AIUsageView::cards() const {
     return body_ ? body_->findChildren<ProviderCard*>(Qt::FindDirectChildrenOnly) : QList<ProviderCard*>{};
 }
 
+void AIUsageView::scheduleRebuild() {
+    if (rebuildPending_)
+        return;
+    rebuildPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (rebuildPending_)
+            rebuild();
+    });
+}
+
 void AIUsageView::rebuild() {
+    rebuildPending_ = false;
     updateHeader();
     delete body_;
     auto* body = new QWidget(this);

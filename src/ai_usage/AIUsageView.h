@@ -42,6 +42,10 @@ protected:
 
 private:
     void updateHeader();
+    // Rebuilds once control returns to the event loop: the control whose
+    // click changed the monitor or the settings is still running then.
+    void scheduleRebuild();
+    bool rebuildPending_ = false;
 
     AIUsageMonitor& monitor_;
     Store& store_;

@@ -292,6 +292,37 @@ TEST(AIUsagePage, ActionsToastsAndRefreshes) {
     EXPECT_TRUE(p.store->settings().aiResetAlerts);
 }
 
+// The card that sent an action is rebuilt only after its click has ended.
+TEST(AIUsagePage, ClickedControlsOutliveTheRebuildTheyCause) {
+    Page p;
+    p.claude();
+    p.ai.claudeCredentials("t", std::nullopt);
+    AIUsageView& view = p.show();
+    ASSERT_EQ(view.cards().size(), 1);
+    Chip* keyring = nullptr;
+    for (Chip* c : view.cards()[0]->findChildren<Chip*>())
+        if (c->title() == "Use keyring")
+            keyring = c;
+    ASSERT_TRUE(keyring);
+    widgettest::click(*keyring, QPointF(keyring->width() / 2.0, keyring->height() / 2.0));
+    EXPECT_TRUE(p.store->settings().aiClaudeLinked);
+    widgettest::spinUntil([&] { return !p.monitor->inFlight(); }, 20'000);
+    QApplication::processEvents();
+
+    // Forgetting a remembered account from its row.
+    p.claude("next@example.com");
+    p.ai.clock.advance(120);
+    view.refresh(true);
+    widgettest::spinUntil([&] { return !p.monitor->inFlight(); }, 20'000);
+    QApplication::processEvents();
+    const QList<OtherAccountRow*> rows = view.cards()[0]->findChildren<OtherAccountRow*>();
+    ASSERT_EQ(rows.size(), 1);
+    rows[0]->forgetAccount();
+    QApplication::processEvents();
+    EXPECT_TRUE(view.cards()[0]->findChildren<OtherAccountRow*>().isEmpty());
+    EXPECT_EQ(p.monitor->otherAccounts(Provider::claude).size(), 0);
+}
+
 TEST(AIUsagePage, RefreshesOnlyWhileShown) {
     Page p;
     p.codex();
