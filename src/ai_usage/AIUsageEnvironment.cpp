@@ -25,10 +25,11 @@ AIUsageEnvironment AIUsageEnvironment::system(const Clock& clock, const UserDefa
     const QString codex = qEnvironmentVariable("CODEX_HOME");
     e.codexHome = qEnvironmentVariableIsSet("CODEX_HOME") ? codex : e.home + QStringLiteral("/.codex");
     e.runtimeDirectory = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    e.claudeBase = setting(defaults, QStringLiteral("ai.claudeBaseURL"), QStringLiteral("https://api.anthropic.com"));
+    e.claudeBase =
+        setting(defaults, QStringLiteral("ai.claudeBaseURL"), QStringLiteral("https://api.anthropic.com"));
     e.codexBase = setting(defaults, QStringLiteral("ai.codexBaseURL"), QStringLiteral("https://chatgpt.com"));
     e.clock = &clock;
-    e.secrets = [] () -> ForeignSecrets& { return ForeignSecrets::system(); };
+    e.secrets = []() -> ForeignSecrets& { return ForeignSecrets::system(); };
     e.terminal = &TerminalLauncher::system();
     return e;
 }

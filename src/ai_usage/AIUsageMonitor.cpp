@@ -221,8 +221,9 @@ void AIUsageMonitor::apply(const ProviderState& state, Provider p, const std::op
     usage.source = ProviderUsage::Source::cached;
     const SavedAccount account{p, *email, usage};
     AccountBook book = book_;
-    const auto found = std::find_if(book.accounts.begin(), book.accounts.end(),
-                                    [&](const SavedAccount& a) { return a.identity() == account.identity(); });
+    const auto found = std::find_if(book.accounts.begin(), book.accounts.end(), [&](const SavedAccount& a) {
+        return a.identity() == account.identity();
+    });
     if (found != book.accounts.end()) {
         if (found->usage.asOf && *usage.asOf < *found->usage.asOf)
             return;
@@ -281,9 +282,8 @@ std::optional<QString> AIUsageMonitor::resetAlert(const AccountBook& book, const
     const SavedAccount& first = *hits.first().first;
     const QStringList pieces = first.email.split(u'@', Qt::SkipEmptyParts);
     const QString name = pieces.isEmpty() ? first.email : pieces.first();
-    const bool oneAccount = std::all_of(hits.begin(), hits.end(), [&](const auto& hit) {
-        return hit.first->identity() == first.identity();
-    });
+    const bool oneAccount = std::all_of(
+        hits.begin(), hits.end(), [&](const auto& hit) { return hit.first->identity() == first.identity(); });
     QString tail;
     if (hits.size() >= 2 && oneAccount) {
         tail = QStringLiteral("limits");

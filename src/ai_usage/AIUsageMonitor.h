@@ -58,7 +58,8 @@ public:
     // Stable sort newest first by `usage.asOf`, missing dates last.
     static QList<SavedAccount> newestFirst(QList<SavedAccount> accounts);
     // The alert for the resets in (since, now], if any.
-    static std::optional<QString> resetAlert(const AccountBook& book, const QDateTime& since, const QDateTime& now);
+    static std::optional<QString> resetAlert(const AccountBook& book, const QDateTime& since,
+                                             const QDateTime& now);
 
 Q_SIGNALS:
     void changed();

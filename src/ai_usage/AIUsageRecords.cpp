@@ -1,12 +1,12 @@
 #include "ai_usage/AIUsageRecords.h"
 
-#include <QTimeZone>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QTimeZone>
 
 #include <cmath>
 #include <limits>
@@ -33,16 +33,21 @@ QString roundedCount(double value) {
     const double n = std::round(value); // halves away from zero
     // Lengths too large to count are shown as the largest count.
     if (!std::isfinite(n) || std::fabs(n) >= 9.2e18)
-        return QString::number(n < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max());
+        return QString::number(n < 0 ? std::numeric_limits<qint64>::min()
+                                     : std::numeric_limits<qint64>::max());
     return QString::number(qint64(n));
 }
 
 const char* sourceText(ProviderUsage::Source s) {
     switch (s) {
-    case ProviderUsage::Source::live: return "live";
-    case ProviderUsage::Source::statusLine: return "statusLine";
-    case ProviderUsage::Source::log: return "log";
-    case ProviderUsage::Source::cached: return "cached";
+    case ProviderUsage::Source::live:
+        return "live";
+    case ProviderUsage::Source::statusLine:
+        return "statusLine";
+    case ProviderUsage::Source::log:
+        return "log";
+    case ProviderUsage::Source::cached:
+        return "cached";
     }
     return "live";
 }

@@ -59,10 +59,11 @@ struct AccountBook {
 struct ProviderState {
     enum class Kind { ok, failed, absent, needsConnect, loading, signedOut };
     Kind kind = Kind::absent;
-    ProviderUsage usage;  // ok only
-    QString message;      // failed only
+    ProviderUsage usage; // ok only
+    QString message;     // failed only
     bool operator==(const ProviderState& o) const {
-        return kind == o.kind && (kind != Kind::ok || usage == o.usage) && (kind != Kind::failed || message == o.message);
+        return kind == o.kind && (kind != Kind::ok || usage == o.usage) &&
+               (kind != Kind::failed || message == o.message);
     }
     static ProviderState ok(ProviderUsage u) { return {Kind::ok, std::move(u), {}}; }
     static ProviderState failed(QString m) { return {Kind::failed, {}, std::move(m)}; }

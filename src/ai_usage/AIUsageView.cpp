@@ -23,13 +23,14 @@ AIUsageView::AIUsageView(AIUsageMonitor& monitor, Store& store, const Clock& clo
     header->setSpacing(8);
     header->addWidget(new SectionLabel(QStringLiteral("AI usage"), this));
     header->addStretch(1);
-    bell_ = new IconButton(QStringLiteral("bell.fill"), true, Qt::white, 12.5, {}, 26, [this] { toggleResetAlerts(); },
-                           this);
+    bell_ = new IconButton(
+        QStringLiteral("bell.fill"), true, Qt::white, 12.5, {}, 26, [this] { toggleResetAlerts(); }, this);
     header->addWidget(bell_);
     checked_ = styledLabel(new QLabel(this), Symbols::systemFont(10.5, QFont::Normal), whiteAt(0.30));
     header->addWidget(checked_);
-    header->addWidget(new IconButton(QStringLiteral("arrow.clockwise"), false, Qt::white, 12.5,
-                                     QStringLiteral("Refresh"), 26, [this] { refresh(true); }, this));
+    header->addWidget(new IconButton(
+        QStringLiteral("arrow.clockwise"), false, Qt::white, 12.5, QStringLiteral("Refresh"), 26,
+        [this] { refresh(true); }, this));
     column_->addLayout(header);
 
     refreshTimer_.setInterval(refreshIntervalMs);
@@ -115,8 +116,10 @@ void AIUsageView::rebuild() {
         title->setAlignment(Qt::AlignCenter);
         empty->addWidget(title);
         QLabel* detail = styledLabel(
-            new QLabel(QStringLiteral("Install Claude Code or the Codex CLI and sign in; their plan limits show up here."),
-                       body),
+            new QLabel(
+                QStringLiteral(
+                    "Install Claude Code or the Codex CLI and sign in; their plan limits show up here."),
+                body),
             Symbols::systemFont(11.5, QFont::Normal), whiteAt(0.40));
         detail->setAlignment(Qt::AlignCenter);
         detail->setWordWrap(true);
@@ -154,7 +157,8 @@ void AIUsageView::toggleResetAlerts() {
     const bool on = !store_.settings().aiResetAlerts;
     store_.updateSettings([on](Preferences& p) { p.aiResetAlerts = on; });
     if (toast_)
-        toast_(on ? QStringLiteral("You'll see it in the notch when a limit resets") : QStringLiteral("Reset alerts off"));
+        toast_(on ? QStringLiteral("You'll see it in the notch when a limit resets")
+                  : QStringLiteral("Reset alerts off"));
 }
 
 void AIUsageView::perform(UsageAction action) {

@@ -22,8 +22,8 @@ class Store;
 class AIUsageView : public QWidget {
     Q_OBJECT
 public:
-    AIUsageView(AIUsageMonitor& monitor, Store& store, const Clock& clock, std::function<void(const QString&)> toast,
-                QWidget* parent = nullptr);
+    AIUsageView(AIUsageMonitor& monitor, Store& store, const Clock& clock,
+                std::function<void(const QString&)> toast, QWidget* parent = nullptr);
 
     void perform(UsageAction action);
     void toggleResetAlerts();

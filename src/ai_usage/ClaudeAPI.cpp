@@ -55,10 +55,11 @@ QNetworkRequest ClaudeAPI::request(const QString& path, const ClaudeUsage::Creds
 }
 
 ProviderState ClaudeAPI::load(const QDateTime& now) {
-    const auto creds = ClaudeUsage::loadCreds(env_.secrets ? &env_.secrets() : nullptr, env_.home, now,
-                                              keychainDenied_);
+    const auto creds =
+        ClaudeUsage::loadCreds(env_.secrets ? &env_.secrets() : nullptr, env_.home, now, keychainDenied_);
     if (!creds)
-        return keychainDenied_ ? ProviderState::failed(refusedText) : ProviderState::of(ProviderState::Kind::signedOut);
+        return keychainDenied_ ? ProviderState::failed(refusedText)
+                               : ProviderState::of(ProviderState::Kind::signedOut);
     if (now >= usageEndpointBlockedUntil_) {
         QNetworkRequest r = request(QStringLiteral("/api/oauth/usage"), *creds);
         r.setRawHeader("Accept", "application/json");
@@ -83,13 +84,13 @@ ProviderState ClaudeAPI::probeMessages(const ClaudeUsage::Creds& creds) {
         {"max_tokens", 1},
         {"messages", QJsonArray{QJsonObject{{"role", "user"}, {"content", "hi"}}}},
     };
-    const HttpAnswer answer =
-        sendBlocking(r, "POST", QJsonDocument(body).toJson(QJsonDocument::Compact), messagesTimeoutMs,
-                     env_.cancelled);
+    const HttpAnswer answer = sendBlocking(r, "POST", QJsonDocument(body).toJson(QJsonDocument::Compact),
+                                           messagesTimeoutMs, env_.cancelled);
     if (answer.transportError)
         return handleFailure(TransportError{*answer.transportError});
     if (answer.status == 0)
-        return handleFailure(UsageError{UsageError::Kind::message, std::nullopt, QStringLiteral("Unexpected reply")});
+        return handleFailure(
+            UsageError{UsageError::Kind::message, std::nullopt, QStringLiteral("Unexpected reply")});
     if (answer.status == 401 || answer.status == 403)
         return handleFailure(UsageError{UsageError::Kind::signedOut, std::nullopt, {}});
     const auto windows = ClaudeUsage::parseRateLimitHeaders(
@@ -97,12 +98,13 @@ ProviderState ClaudeAPI::probeMessages(const ClaudeUsage::Creds& creds) {
     if (!windows.isEmpty())
         return ProviderState::ok({creds.plan, windows, std::nullopt, ProviderUsage::Source::live});
     if (answer.status == 429 || answer.status == 529)
-        return handleFailure(UsageError{UsageError::Kind::rateLimited,
-                                        AIUsageRequest::decimal(QString::fromLatin1(answer.header("Retry-After"))),
-                                        {}});
-    return handleFailure(UsageError{UsageError::Kind::message, std::nullopt,
-                                    QStringLiteral("Couldn't reach the server (") + QString::number(answer.status) +
-                                        u')'});
+        return handleFailure(
+            UsageError{UsageError::Kind::rateLimited,
+                       AIUsageRequest::decimal(QString::fromLatin1(answer.header("Retry-After"))),
+                       {}});
+    return handleFailure(
+        UsageError{UsageError::Kind::message, std::nullopt,
+                   QStringLiteral("Couldn't reach the server (") + QString::number(answer.status) + u')'});
 }
 
 ProviderState ClaudeAPI::handleFailure(const std::variant<UsageError, TransportError>& error) {

@@ -13,13 +13,14 @@ namespace ClaudeUsage {
 
 QList<QString> orderKeychainServices(QList<ForeignSecrets::Item> items) {
     const QString exact = QLatin1String(keyringService);
-    std::stable_sort(items.begin(), items.end(), [&](const ForeignSecrets::Item& a, const ForeignSecrets::Item& b) {
-        const bool ae = a.value == exact;
-        const bool be = b.value == exact;
-        if (ae != be)
-            return ae;
-        return a.modified.value_or(distantPast()) > b.modified.value_or(distantPast());
-    });
+    std::stable_sort(items.begin(), items.end(),
+                     [&](const ForeignSecrets::Item& a, const ForeignSecrets::Item& b) {
+                         const bool ae = a.value == exact;
+                         const bool be = b.value == exact;
+                         if (ae != be)
+                             return ae;
+                         return a.modified.value_or(distantPast()) > b.modified.value_or(distantPast());
+                     });
     QList<QString> names;
     for (const auto& item : items)
         names.append(item.value);

@@ -40,7 +40,8 @@ QList<LimitWindow> parseUsage(const QJsonObject& object, const QString& percentK
         if (!percent)
             continue;
         const QJsonValue r = o.value(QStringLiteral("resets_at"));
-        LimitWindow w{label, *percent, (r.isString() || r.isDouble()) ? AIUsageRequest::date(r) : std::nullopt};
+        LimitWindow w{label, *percent,
+                      (r.isString() || r.isDouble()) ? AIUsageRequest::date(r) : std::nullopt};
         settle(w, now);
         windows.append(w);
     }
@@ -61,8 +62,8 @@ QList<LimitWindow> parseRateLimitHeaders(const std::function<QByteArray(const QB
             continue;
         const auto reset = AIUsageRequest::decimal(QString::fromLatin1(header(prefix + "reset")));
         LimitWindow w{label, *utilization * 100,
-                      reset ? std::optional(QDateTime::fromMSecsSinceEpoch(qint64(std::llround(*reset * 1000)),
-                                                                           Qt::UTC))
+                      reset ? std::optional(QDateTime::fromMSecsSinceEpoch(
+                                  qint64(std::llround(*reset * 1000)), Qt::UTC))
                             : std::nullopt};
         settle(w, now);
         windows.append(w);

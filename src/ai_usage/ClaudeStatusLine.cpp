@@ -5,12 +5,12 @@
 #include "platform/Clock.h"
 #include "platform/TerminalLauncher.h"
 
-#include <QTimeZone>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QSaveFile>
+#include <QTimeZone>
 
 namespace ClaudeStatusLine {
 
@@ -32,7 +32,6 @@ std::optional<QString> writeAtomically(const QString& path, const QByteArray& by
         return QStringLiteral("Couldn't set the permissions of ") + path;
     return std::nullopt;
 }
-
 
 std::optional<QString> savedCommand(const AIUsageEnvironment& env) {
     const auto previous = readJsonObject(env.dataFile(previousName));
@@ -76,15 +75,17 @@ QString hookCommand(const AIUsageEnvironment& env) {
 }
 
 QString hookScript(const QString& limitsPath, const QString& next) {
-    return QStringLiteral("#!/bin/sh\n"
-                          "# Written by Jorv. Saves Claude Code's plan limits for the notch, then runs your own "
-                          "status line.\n"
-                          "# Remove it from Jorv (AI usage \u2192 Disconnect) and your previous status line comes "
-                          "back.\n"
-                          "input=$(cat)\n") +
+    return QStringLiteral(
+               "#!/bin/sh\n"
+               "# Written by Jorv. Saves Claude Code's plan limits for the notch, then runs your own "
+               "status line.\n"
+               "# Remove it from Jorv (AI usage \u2192 Disconnect) and your previous status line comes "
+               "back.\n"
+               "input=$(cat)\n") +
            QStringLiteral("out=") + shellQuote(limitsPath) + u'\n' +
-           QStringLiteral("printf '%s' \"$input\" | jq -ce '.rate_limits | objects' >\"$out.tmp\" 2>/dev/null && "
-                          "mv -f \"$out.tmp\" \"$out\"\n") +
+           QStringLiteral(
+               "printf '%s' \"$input\" | jq -ce '.rate_limits | objects' >\"$out.tmp\" 2>/dev/null && "
+               "mv -f \"$out.tmp\" \"$out\"\n") +
            QStringLiteral("NEXT=") + shellQuote(next) + u'\n' +
            QStringLiteral("[ -n \"$NEXT\" ] && printf '%s' \"$input\" | /bin/sh -c \"$NEXT\"\n"
                           "exit 0\n");
@@ -108,13 +109,15 @@ std::optional<QString> install(const AIUsageEnvironment& env) {
     else
         next = savedCommand(env).value_or(QString());
     if (isObject && !ours) {
-        if (auto error = writeAtomically(env.dataFile(previousName), QJsonDocument(entry).toJson(QJsonDocument::Compact)))
+        if (auto error = writeAtomically(env.dataFile(previousName),
+                                         QJsonDocument(entry).toJson(QJsonDocument::Compact)))
             return error;
     }
-    if (auto error = writeAtomically(scriptPath(env), hookScript(env.dataFile(limitsName), next).toUtf8(),
-                                     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                         QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                                         QFileDevice::ExeOther))
+    if (auto error =
+            writeAtomically(scriptPath(env), hookScript(env.dataFile(limitsName), next).toUtf8(),
+                            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                QFileDevice::ExeOther))
         return error;
     QJsonObject hook{{"type", "command"}, {"command", hookCommand(env)}};
     if (isObject && entry.contains("padding"))
@@ -162,20 +165,22 @@ std::optional<ProviderUsage> readLimits(const AIUsageEnvironment& env) {
 }
 
 QString signInScript() {
-    return QStringLiteral("#!/bin/sh -l\n"
-                          "clear\n"
-                          "echo \"Signing the claude command line in for tallyo\u2026\"\n"
-                          "echo\n"
-                          "claude auth login || { echo; echo \"Couldn't run claude. Is Claude Code installed?\"; }\n"
-                          "echo\n"
-                          "echo \"Done? Switch back to tallyo and tap Try again. You can close this window.\"");
+    return QStringLiteral(
+        "#!/bin/sh -l\n"
+        "clear\n"
+        "echo \"Signing the claude command line in for tallyo\u2026\"\n"
+        "echo\n"
+        "claude auth login || { echo; echo \"Couldn't run claude. Is Claude Code installed?\"; }\n"
+        "echo\n"
+        "echo \"Done? Switch back to tallyo and tap Try again. You can close this window.\"");
 }
 
 std::optional<QString> openClaudeSignIn(const AIUsageEnvironment& env) {
     const QString dir = env.runtimeDirectory.isEmpty() ? QDir::tempPath() : env.runtimeDirectory;
     const QString path = dir + QStringLiteral("/jorv-claude-login.command");
-    if (auto error = writeAtomically(path, signInScript().toUtf8(),
-                                     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+    if (auto error =
+            writeAtomically(path, signInScript().toUtf8(),
+                            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
         return error;
     if (!env.terminal || !env.terminal->openScript(path))
         return QStringLiteral("Couldn't open a terminal. Run claude auth login in one yourself.");
@@ -190,8 +195,11 @@ std::optional<QString> claudePlan(const AIUsageEnvironment& env) {
     QFile file(env.claudeAccountPath());
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QJsonValue type =
-        QJsonDocument::fromJson(file.readAll()).object().value("oauthAccount").toObject().value("organizationType");
+    const QJsonValue type = QJsonDocument::fromJson(file.readAll())
+                                .object()
+                                .value("oauthAccount")
+                                .toObject()
+                                .value("organizationType");
     if (!type.isString())
         return std::nullopt;
     const QString t = type.toString();

@@ -3,10 +3,10 @@
 #include "ai_usage/UsageRequest.h"
 #include "platform/Clock.h"
 
-#include <QTimeZone>
 #include <QDirIterator>
 #include <QFile>
 #include <QJsonDocument>
+#include <QTimeZone>
 
 #include <algorithm>
 
@@ -44,7 +44,8 @@ ProviderState parseUsage(const QJsonObject& answer, const QDateTime& now) {
             windows.append(*w);
     if (windows.isEmpty())
         return ProviderState::failed(noLimitsText);
-    return ProviderState::ok({planName(answer.value("plan_type")), windows, std::nullopt, ProviderUsage::Source::live});
+    return ProviderState::ok(
+        {planName(answer.value("plan_type")), windows, std::nullopt, ProviderUsage::Source::live});
 }
 
 ProviderState fetchLive(const AIUsageEnvironment& env) {
@@ -55,9 +56,11 @@ ProviderState fetchLive(const AIUsageEnvironment& env) {
     if (!tokens.isObject() || !tokens.toObject().value("access_token").isString())
         return ProviderState::failed(apiKeyText);
     QUrl url = env.codexBase;
-    url.setPath(url.path().chopped(url.path().endsWith(u'/') ? 1 : 0) + QStringLiteral("/backend-api/wham/usage"));
+    url.setPath(url.path().chopped(url.path().endsWith(u'/') ? 1 : 0) +
+                QStringLiteral("/backend-api/wham/usage"));
     QNetworkRequest request(url);
-    request.setRawHeader("Authorization", "Bearer " + tokens.toObject().value("access_token").toString().toUtf8());
+    request.setRawHeader("Authorization",
+                         "Bearer " + tokens.toObject().value("access_token").toString().toUtf8());
     if (const QJsonValue id = tokens.toObject().value("account_id"); id.isString())
         request.setRawHeader("ChatGPT-Account-Id", id.toString().toUtf8());
     request.setRawHeader("User-Agent", "codex_cli_rs");
@@ -129,12 +132,14 @@ std::optional<ProviderUsage> fromSessionLogs(const AIUsageEnvironment& env) {
                 if (!reset)
                     if (const auto in = AIUsageRequest::number(o.value("resets_in_seconds")))
                         reset = event.addMSecs(qint64(*in * 1000));
-                windows.append({LimitWindow::labelForMinutes(AIUsageRequest::number(o.value("window_minutes")).value_or(0)),
+                windows.append({LimitWindow::labelForMinutes(
+                                    AIUsageRequest::number(o.value("window_minutes")).value_or(0)),
                                 *percent, reset});
             }
             if (windows.isEmpty())
                 continue;
-            return ProviderUsage{planName(limits.value("plan_type")), windows, event, ProviderUsage::Source::log};
+            return ProviderUsage{planName(limits.value("plan_type")), windows, event,
+                                 ProviderUsage::Source::log};
         }
     }
     return std::nullopt;

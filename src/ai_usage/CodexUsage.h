@@ -12,8 +12,10 @@
 namespace CodexUsage {
 
 inline const QString noAuthText = QStringLiteral("Run `codex` and sign in with ChatGPT to see your limits.");
-inline const QString apiKeyText = QStringLiteral("Codex is using an API key. Plan limits need a ChatGPT sign-in.");
-inline const QString rejectedText = QStringLiteral("Codex's sign-in was rejected. Run `codex` once to renew it.");
+inline const QString apiKeyText =
+    QStringLiteral("Codex is using an API key. Plan limits need a ChatGPT sign-in.");
+inline const QString rejectedText =
+    QStringLiteral("Codex's sign-in was rejected. Run `codex` once to renew it.");
 inline const QString noLimitsText = QStringLiteral("No limits reported for this account.");
 
 // On a worker thread: ok or failed.

@@ -19,11 +19,16 @@ namespace {
 constexpr double gaugeSpacing = 8;
 constexpr double labelSpacing = 2;
 
-QFont labelFont() { return Symbols::systemFont(12, QFont::DemiBold); }
-QFont resetFont() { return Symbols::systemFont(10.5, QFont::Normal); }
+QFont labelFont() {
+    return Symbols::systemFont(12, QFont::DemiBold);
+}
+QFont resetFont() {
+    return Symbols::systemFont(10.5, QFont::Normal);
+}
 
 // Text drawn on one line, shrunk down to 80 % before it is cut.
-void drawFitted(QPainter& p, const QRectF& rect, const QString& text, const QFont& base, const QColor& color) {
+void drawFitted(QPainter& p, const QRectF& rect, const QString& text, const QFont& base,
+                const QColor& color) {
     QFont font = base;
     // Sizes may be set in points (fractional pixel sizes) or pixels.
     const bool points = base.pixelSize() <= 0;
@@ -61,7 +66,8 @@ double LimitGauge::fraction(double percent) {
 }
 
 QString LimitGauge::resetLine() const {
-    return window_.resetsAt ? UsageText::resetText(*window_.resetsAt, clock_.now()) : QStringLiteral("fresh window");
+    return window_.resetsAt ? UsageText::resetText(*window_.resetsAt, clock_.now())
+                            : QStringLiteral("fresh window");
 }
 
 QSize LimitGauge::sizeHint() const {
@@ -151,8 +157,8 @@ QSize OtherAccountRow::sizeHint() const {
 
 bool OtherAccountRow::event(QEvent* e) {
     if (e->type() == QEvent::ToolTip) {
-        QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), UsageText::helpText(account_, clock_.now()),
-                           this);
+        QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(),
+                           UsageText::helpText(account_, clock_.now()), this);
         return true;
     }
     return QWidget::event(e);

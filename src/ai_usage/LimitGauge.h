@@ -58,7 +58,10 @@ public:
                     std::function<void(const SavedAccount&)> forget, QWidget* parent = nullptr);
     const SavedAccount& account() const { return account_; }
     // What the context menu's item does.
-    void forgetAccount() { if (forget_) forget_(account_); }
+    void forgetAccount() {
+        if (forget_)
+            forget_(account_);
+    }
     QSize sizeHint() const override;
 
 protected:

@@ -43,8 +43,8 @@ private:
 // A text on a capsule (the plan, the "Best" badge).
 class Capsule : public QWidget {
 public:
-    Capsule(const QString& text, const QFont& font, const QColor& textColor, const QColor& fill, double padding,
-            int height, QWidget* parent)
+    Capsule(const QString& text, const QFont& font, const QColor& textColor, const QColor& fill,
+            double padding, int height, QWidget* parent)
         : QWidget(parent), text_(text), font_(font), textColor_(textColor), fill_(fill) {
         setFixedSize(int(std::ceil(QFontMetricsF(font).horizontalAdvance(text) + 2 * padding)), height);
     }
@@ -168,7 +168,8 @@ protected:
 };
 
 QLabel* wrapped(const QString& text, double size, double opacity, int maxWidth, QWidget* parent) {
-    QLabel* label = styledLabel(new QLabel(text, parent), Symbols::systemFont(size, QFont::Normal), whiteAt(opacity));
+    QLabel* label =
+        styledLabel(new QLabel(text, parent), Symbols::systemFont(size, QFont::Normal), whiteAt(opacity));
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignHCenter);
     label->setFixedWidth(maxWidth);
@@ -202,7 +203,8 @@ ProviderCard::ProviderCard(Inputs inputs, const Clock& clock, QWidget* parent)
         auto* rows = new QVBoxLayout;
         rows->setSpacing(4);
         for (int i = 0; i < std::min<int>(3, int(in_.others.size())); ++i)
-            rows->addWidget(new OtherAccountRow(in_.others[i], color(in_.provider), clock_, in_.forget, this));
+            rows->addWidget(
+                new OtherAccountRow(in_.others[i], color(in_.provider), clock_, in_.forget, this));
         column->addLayout(rows);
     }
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -230,20 +232,31 @@ QList<ProviderCard::MenuItem> ProviderCard::sourceMenu() const {
     if (!hasSourceMenu())
         return {};
     auto act = in_.act;
-    auto send = [act](UsageAction a) { return [act, a] { if (act) act(a); }; };
+    auto send = [act](UsageAction a) {
+        return [act, a] {
+            if (act)
+                act(a);
+        };
+    };
     QList<MenuItem> items;
     if (!in_.bridged) {
-        items.append({QStringLiteral("Read from Claude Code's status line"), send(UsageAction::useStatusLine)});
+        items.append(
+            {QStringLiteral("Read from Claude Code's status line"), send(UsageAction::useStatusLine)});
     } else {
-        items.append({QStringLiteral("Stop reading Claude Code's status line"), send(UsageAction::stopStatusLine)});
+        items.append(
+            {QStringLiteral("Stop reading Claude Code's status line"), send(UsageAction::stopStatusLine)});
         auto reveal = in_.revealScript;
-        items.append({QStringLiteral("Show status line script"), [reveal] { if (reveal) reveal(); }});
+        items.append({QStringLiteral("Show status line script"), [reveal] {
+                          if (reveal)
+                              reveal();
+                      }});
     }
     items.append({QString(), {}});
     if (in_.linked)
         items.append({QStringLiteral("Stop asking Anthropic (keyring)"), send(UsageAction::stopKeychain)});
     else
-        items.append({QStringLiteral("Also ask Anthropic for live numbers (keyring)"), send(UsageAction::useKeychain)});
+        items.append({QStringLiteral("Also ask Anthropic for live numbers (keyring)"),
+                      send(UsageAction::useKeychain)});
     return items;
 }
 
@@ -254,12 +267,12 @@ QWidget* ProviderCard::buildHeader() {
     row->setSpacing(8);
     const QColor tint = color(in_.provider);
     row->addWidget(new IconTile(symbol(in_.provider), tint, header));
-    row->addWidget(styledLabel(new QLabel(providerTitle(in_.provider), header), Symbols::systemFont(14, QFont::Bold),
-                               Qt::white));
+    row->addWidget(styledLabel(new QLabel(providerTitle(in_.provider), header),
+                               Symbols::systemFont(14, QFont::Bold), Qt::white));
     const bool ok = in_.state.is(Kind::ok);
     if (ok && in_.state.usage.plan)
-        row->addWidget(new Capsule(*in_.state.usage.plan, Symbols::systemFont(10.5, QFont::DemiBold), whiteAt(0.60),
-                                   whiteAt(0.08), 7, 19, header));
+        row->addWidget(new Capsule(*in_.state.usage.plan, Symbols::systemFont(10.5, QFont::DemiBold),
+                                   whiteAt(0.60), whiteAt(0.08), 7, 19, header));
     row->addStretch(1);
     row->addSpacing(4);
     if (ok)
@@ -294,18 +307,26 @@ QWidget* ProviderCard::connectOption(const QString& title, const std::optional<Q
     column->setSpacing(6);
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(6);
-    titleRow->addWidget(styledLabel(new QLabel(title, option), Symbols::systemFont(12.5, QFont::DemiBold), Qt::white));
+    titleRow->addWidget(
+        styledLabel(new QLabel(title, option), Symbols::systemFont(12.5, QFont::DemiBold), Qt::white));
     if (badge)
-        titleRow->addWidget(
-            new Capsule(*badge, Symbols::systemFont(9.5, QFont::Bold), tint, withOpacity(tint, 0.15), 6, 16, option));
+        titleRow->addWidget(new Capsule(*badge, Symbols::systemFont(9.5, QFont::Bold), tint,
+                                        withOpacity(tint, 0.15), 6, 16, option));
     titleRow->addStretch(1);
     column->addLayout(titleRow);
-    QLabel* text = styledLabel(new QLabel(detail, option), Symbols::systemFont(11, QFont::Normal), whiteAt(0.45));
+    QLabel* text =
+        styledLabel(new QLabel(detail, option), Symbols::systemFont(11, QFont::Normal), whiteAt(0.45));
     text->setWordWrap(true);
     column->addWidget(text);
     column->addSpacing(2);
     auto act = in_.act;
-    auto* chip = new Chip(button, std::nullopt, badge.has_value(), tint, [act, action] { if (act) act(action); }, option);
+    auto* chip = new Chip(
+        button, std::nullopt, badge.has_value(), tint,
+        [act, action] {
+            if (act)
+                act(action);
+        },
+        option);
     column->addWidget(chip, 0, Qt::AlignLeft);
     return option;
 }
@@ -313,7 +334,12 @@ QWidget* ProviderCard::connectOption(const QString& title, const std::optional<Q
 QWidget* ProviderCard::buildState() {
     const QColor tint = color(in_.provider);
     auto act = in_.act;
-    auto send = [act](UsageAction a) { return [act, a] { if (act) act(a); }; };
+    auto send = [act](UsageAction a) {
+        return [act, a] {
+            if (act)
+                act(a);
+        };
+    };
     auto* area = new QWidget(this);
     area->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     auto* box = new QVBoxLayout(area);
@@ -331,13 +357,15 @@ QWidget* ProviderCard::buildState() {
         box->setSpacing(10);
         box->addWidget(connectOption(
             QStringLiteral("Read from Claude Code"), QStringLiteral("Best"),
-            QStringLiteral("tallyo saves the limits Claude Code shows its status line. No network, no keyring prompt, "
-                           "and your own status line keeps working."),
+            QStringLiteral(
+                "tallyo saves the limits Claude Code shows its status line. No network, no keyring prompt, "
+                "and your own status line keeps working."),
             QStringLiteral("Use status line"), tint, UsageAction::useStatusLine));
         box->addWidget(connectOption(
             QStringLiteral("Ask Anthropic directly"), std::nullopt,
-            QStringLiteral("Live numbers using the `claude` command line's sign-in. No extra login, no keyring "
-                           "prompt."),
+            QStringLiteral(
+                "Live numbers using the `claude` command line's sign-in. No extra login, no keyring "
+                "prompt."),
             QStringLiteral("Use keyring"), Qt::white, UsageAction::useKeychain));
         box->addStretch(1);
         break;
@@ -350,17 +378,18 @@ QWidget* ProviderCard::buildState() {
                                     Symbols::systemFont(13, QFont::DemiBold), Qt::white);
         title->setAlignment(Qt::AlignCenter);
         box->addWidget(title);
-        box->addWidget(wrapped(QStringLiteral("tallyo uses the `claude` command line's sign-in, which is signed out. "
-                                              "Sign in once. There's no separate tallyo login."),
-                               11.5, 0.55, 270, area),
-                       0, Qt::AlignHCenter);
+        box->addWidget(
+            wrapped(QStringLiteral("tallyo uses the `claude` command line's sign-in, which is signed out. "
+                                   "Sign in once. There's no separate tallyo login."),
+                    11.5, 0.55, 270, area),
+            0, Qt::AlignHCenter);
         auto* chips = new QHBoxLayout;
         chips->setSpacing(6);
         chips->addStretch(1);
-        chips->addWidget(new Chip(QStringLiteral("Sign in"), QStringLiteral("arrow.up.forward.app"), true, tint,
-                                  send(UsageAction::signIn), area));
-        chips->addWidget(new Chip(QStringLiteral("Try again"), QStringLiteral("arrow.clockwise"), false, Qt::white,
-                                  send(UsageAction::retry), area));
+        chips->addWidget(new Chip(QStringLiteral("Sign in"), QStringLiteral("arrow.up.forward.app"), true,
+                                  tint, send(UsageAction::signIn), area));
+        chips->addWidget(new Chip(QStringLiteral("Try again"), QStringLiteral("arrow.clockwise"), false,
+                                  Qt::white, send(UsageAction::retry), area));
         chips->addStretch(1);
         box->addLayout(chips);
         if (!in_.bridged) {
@@ -382,8 +411,8 @@ QWidget* ProviderCard::buildState() {
         auto* chips = new QHBoxLayout;
         chips->setSpacing(6);
         chips->addStretch(1);
-        chips->addWidget(new Chip(QStringLiteral("Try again"), QStringLiteral("arrow.clockwise"), false, Qt::white,
-                                  send(UsageAction::retry), area));
+        chips->addWidget(new Chip(QStringLiteral("Try again"), QStringLiteral("arrow.clockwise"), false,
+                                  Qt::white, send(UsageAction::retry), area));
         if (in_.provider == Provider::claude && !in_.bridged)
             chips->addWidget(new Chip(QStringLiteral("Use status line"),
                                       QStringLiteral("text.line.last.and.arrowtriangle.forward"), true,

@@ -1,6 +1,5 @@
 #include "ai_usage/UsageRequest.h"
 
-#include <QTimeZone>
 #include <QDateTime>
 #include <QEventLoop>
 #include <QJsonDocument>
@@ -8,6 +7,7 @@
 #include <QNetworkReply>
 #include <QRegularExpression>
 #include <QThreadStorage>
+#include <QTimeZone>
 #include <QTimer>
 
 #include <cmath>
@@ -74,8 +74,8 @@ FetchResult fetchJSON(const QNetworkRequest& request, const CancelFlag& cancel) 
     if (status == 401 || status == 403)
         return UsageError{UsageError::Kind::signedOut, std::nullopt, {}};
     if (status == 429)
-        return UsageError{UsageError::Kind::rateLimited, decimal(QString::fromUtf8(answer.header("Retry-After"))),
-                          {}};
+        return UsageError{
+            UsageError::Kind::rateLimited, decimal(QString::fromUtf8(answer.header("Retry-After"))), {}};
     if (status >= 200 && status <= 299) {
         QJsonParseError error{};
         const QJsonDocument doc = QJsonDocument::fromJson(answer.body, &error);
@@ -90,8 +90,7 @@ FetchResult fetchJSON(const QNetworkRequest& request, const CancelFlag& cancel) 
 }
 
 std::optional<double> decimal(const QString& text) {
-    static const QRegularExpression form(
-        QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+    static const QRegularExpression form(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
     if (!form.match(text).hasMatch())
         return std::nullopt;
     bool ok = false;
@@ -112,8 +111,8 @@ std::optional<double> number(const QJsonValue& value) {
 }
 
 std::optional<QDateTime> isoDateTime(const QString& text) {
-    static const QRegularExpression form(QStringLiteral(
-        "^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}(\\.\\d+)?(Z|[+-]\\d{2}:\\d{2})$"));
+    static const QRegularExpression form(
+        QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}(\\.\\d+)?(Z|[+-]\\d{2}:\\d{2})$"));
     if (!form.match(text).hasMatch())
         return std::nullopt;
     const QDateTime d = QDateTime::fromString(text, Qt::ISODateWithMs);

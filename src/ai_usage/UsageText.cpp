@@ -32,8 +32,10 @@ QString resetText(const QDateTime& reset, const QDateTime& now) {
     if (s < 3600)
         return QStringLiteral("resets in ") + QString::number(s < 120 ? 1 : m) + u'm';
     if (s < 86400)
-        return QStringLiteral("resets in ") + QString::number(h) + QStringLiteral("h ") + QString::number(m) + u'm';
-    return QStringLiteral("resets in ") + QString::number(d) + QStringLiteral("d ") + QString::number(h) + u'h';
+        return QStringLiteral("resets in ") + QString::number(h) + QStringLiteral("h ") + QString::number(m) +
+               u'm';
+    return QStringLiteral("resets in ") + QString::number(d) + QStringLiteral("d ") + QString::number(h) +
+           u'h';
 }
 
 QString percentText(double percent) {

@@ -16,7 +16,7 @@ public:
     virtual ~ForeignSecrets() = default;
 
     struct Item {
-        QString value;              // the attribute's value that matched
+        QString value; // the attribute's value that matched
         std::optional<QDateTime> modified;
     };
     // Items whose `attribute` begins with `prefix`, attributes only (no

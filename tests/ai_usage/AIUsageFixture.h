@@ -60,8 +60,10 @@ struct AIUsageFixture {
 
     // Claude Code's credentials file with a token that expires at `expires`
     // (Unix seconds), or none.
-    void claudeCredentials(const QByteArray& token, std::optional<qint64> expires, const QByteArray& plan = "max") {
-        QByteArray json = "{\"claudeAiOauth\":{\"accessToken\":\"" + token + "\",\"subscriptionType\":\"" + plan + "\"";
+    void claudeCredentials(const QByteArray& token, std::optional<qint64> expires,
+                           const QByteArray& plan = "max") {
+        QByteArray json =
+            "{\"claudeAiOauth\":{\"accessToken\":\"" + token + "\",\"subscriptionType\":\"" + plan + "\"";
         if (expires)
             json += ",\"expiresAt\":" + QByteArray::number(*expires);
         write(QStringLiteral(".claude/.credentials.json"), json + "}}");
@@ -70,8 +72,7 @@ struct AIUsageFixture {
 
 // Runs `f` on a thread of its own while this thread's event loop serves the
 // local server; the result of `f`.
-template <class F>
-auto onWorker(F f) -> decltype(f()) {
+template <class F> auto onWorker(F f) -> decltype(f()) {
     std::optional<decltype(f())> result;
     QThread* thread = QThread::create([&] { result = f(); });
     thread->start();

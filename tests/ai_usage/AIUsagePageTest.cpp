@@ -35,7 +35,8 @@ struct CardHarness {
     QList<SavedAccount> forgotten;
     std::unique_ptr<ProviderCard> card;
 
-    ProviderCard& make(Provider p, ProviderState state, bool linked, bool bridged, QList<SavedAccount> others = {}) {
+    ProviderCard& make(Provider p, ProviderState state, bool linked, bool bridged,
+                       QList<SavedAccount> others = {}) {
         ProviderCard::Inputs in;
         in.provider = p;
         in.state = std::move(state);
@@ -61,10 +62,12 @@ TEST(ProviderCardActions, SourceMenuFollowsTheFlags) {
         QStringList labels;
         QList<UsageAction> sent;
     } cases[] = {
-        {true, false,
+        {true,
+         false,
          {"Read from Claude Code's status line", "—", "Stop asking Anthropic (keyring)"},
          {UsageAction::useStatusLine, UsageAction::stopKeychain}},
-        {false, true,
+        {false,
+         true,
          {"Stop reading Claude Code's status line", "Show status line script", "—",
           "Also ask Anthropic for live numbers (keyring)"},
          {UsageAction::stopStatusLine, UsageAction::useKeychain}},
@@ -92,15 +95,36 @@ TEST(ProviderCardActions, PanelsHandOverTheirActions) {
         QStringList chips;
         QList<UsageAction> sent; // clicking each chip in order
     } cases[] = {
-        {"connect", Provider::claude, ProviderState::of(Kind::needsConnect), false, {"Use status line", "Use keyring"},
+        {"connect",
+         Provider::claude,
+         ProviderState::of(Kind::needsConnect),
+         false,
+         {"Use status line", "Use keyring"},
          {UsageAction::useStatusLine, UsageAction::useKeychain}},
-        {"signed out", Provider::claude, ProviderState::of(Kind::signedOut), false, {"Sign in", "Try again"},
+        {"signed out",
+         Provider::claude,
+         ProviderState::of(Kind::signedOut),
+         false,
+         {"Sign in", "Try again"},
          {UsageAction::signIn, UsageAction::retry}},
-        {"claude failure", Provider::claude, ProviderState::failed("x"), false, {"Try again", "Use status line"},
+        {"claude failure",
+         Provider::claude,
+         ProviderState::failed("x"),
+         false,
+         {"Try again", "Use status line"},
          {UsageAction::retry, UsageAction::useStatusLine}},
-        {"claude failure, hooked", Provider::claude, ProviderState::failed("x"), true, {"Try again"},
+        {"claude failure, hooked",
+         Provider::claude,
+         ProviderState::failed("x"),
+         true,
+         {"Try again"},
          {UsageAction::retry}},
-        {"codex failure", Provider::codex, ProviderState::failed("x"), false, {"Try again"}, {UsageAction::retry}},
+        {"codex failure",
+         Provider::codex,
+         ProviderState::failed("x"),
+         false,
+         {"Try again"},
+         {UsageAction::retry}},
     };
     for (const auto& c : cases) {
         h.acts.clear();
@@ -116,7 +140,8 @@ TEST(ProviderCardActions, ForgetHandsOverThatRowsAccount) {
     CardHarness h;
     QList<SavedAccount> others;
     for (const char* email : {"a@x.io", "b@x.io", "c@x.io", "d@x.io", "e@x.io"})
-        others.append({Provider::claude, email, {std::nullopt, {}, std::nullopt, ProviderUsage::Source::cached}});
+        others.append(
+            {Provider::claude, email, {std::nullopt, {}, std::nullopt, ProviderUsage::Source::cached}});
     ProviderCard& card = h.make(Provider::claude, ProviderState::of(Kind::loading), true, false, others);
     const QList<OtherAccountRow*> rows = card.findChildren<OtherAccountRow*>();
     ASSERT_EQ(rows.size(), 3);
@@ -132,7 +157,8 @@ TEST(ProviderCardLayout, GaugeSizes) {
         double size;
     } cases[] = {{600, 300, 1, 112}, {300, 200, 4, 58}, {300, 100, 4, 42}, {300, 300, 2, 136 - 8}};
     for (const auto& c : cases)
-        EXPECT_DOUBLE_EQ(ProviderCard::gaugeSize(c.w, c.h, c.n), std::min(c.size, 112.0)) << c.w << "x" << c.h;
+        EXPECT_DOUBLE_EQ(ProviderCard::gaugeSize(c.w, c.h, c.n), std::min(c.size, 112.0))
+            << c.w << "x" << c.h;
     EXPECT_DOUBLE_EQ(LimitGauge::fraction(0), 0.004);
     EXPECT_DOUBLE_EQ(LimitGauge::fraction(150), 1.0);
 }
@@ -160,20 +186,23 @@ struct Page : StoreEnvironment {
     }
     void claude(const char* email = "work@example.com") {
         QDir().mkpath(ai.home.file(".claude"));
-        ai.write(".claude.json",
-                 QByteArray(R"({"oauthAccount":{"emailAddress":")") + email + R"(","organizationType":"claude_max"}})");
+        ai.write(".claude.json", QByteArray(R"({"oauthAccount":{"emailAddress":")") + email +
+                                     R"(","organizationType":"claude_max"}})");
     }
     void codex() {
-        ai.write(".codex/auth.json", R"({"tokens":{"access_token":"c","id_token":"h.)" +
-                                         QByteArray(R"({"email":"dev@example.com"})").toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals) +
-                                         ".s\"}}");
+        ai.write(".codex/auth.json",
+                 R"({"tokens":{"access_token":"c","id_token":"h.)" +
+                     QByteArray(R"({"email":"dev@example.com"})")
+                         .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals) +
+                     ".s\"}}");
     }
     void link() {
         store->updateSettings([](Preferences& p) { p.aiClaudeLinked = true; });
     }
     AIUsageView& show() {
         monitor = std::make_unique<AIUsageMonitor>(ai.env());
-        view = std::make_unique<AIUsageView>(*monitor, *store, ai.clock, [this](const QString& t) { toasts << t; });
+        view = std::make_unique<AIUsageView>(*monitor, *store, ai.clock,
+                                             [this](const QString& t) { toasts << t; });
         view->resize(732, 380);
         view->show();
         widgettest::spinUntil([&] { return !monitor->inFlight(); }, 20'000);
@@ -196,22 +225,35 @@ TEST(AIUsagePage, RendersEveryState) {
         std::function<void(Page&)> setup;
         Kind claude, codex;
     } cases[] = {
-        {"live", [](Page& p) { p.claude(); p.ai.claudeCredentials("t", std::nullopt); p.link(); p.codex(); }, Kind::ok,
-         Kind::ok},
+        {"live",
+         [](Page& p) {
+             p.claude();
+             p.ai.claudeCredentials("t", std::nullopt);
+             p.link();
+             p.codex();
+         },
+         Kind::ok, Kind::ok},
         {"status-line-and-log",
          [](Page& p) {
              p.claude();
              ASSERT_EQ(ClaudeStatusLine::install(p.ai.env()), std::nullopt);
-             p.ai.write(".local/share/Jorv/claude-rate-limits.json",
-                        R"({"five_hour":{"used_percentage":64,"resets_at":"2026-03-02T12:00:00Z"},"seven_day":{"used_percentage":22}})");
+             p.ai.write(
+                 ".local/share/Jorv/claude-rate-limits.json",
+                 R"({"five_hour":{"used_percentage":64,"resets_at":"2026-03-02T12:00:00Z"},"seven_day":{"used_percentage":22}})");
              p.codex();
              p.codexUsage = HttpResponse::json("{}", 500);
-             p.ai.write(".codex/sessions/2026/03/02/a.jsonl",
-                        R"({"timestamp":"2026-03-02T08:40:00Z","payload":{"rate_limits":{"plan_type":"pro","primary":{"used_percent":48,"window_minutes":300,"resets_in_seconds":7200},"secondary":{"used_percent":91,"window_minutes":10080,"resets_in_seconds":200000}}}})");
+             p.ai.write(
+                 ".codex/sessions/2026/03/02/a.jsonl",
+                 R"({"timestamp":"2026-03-02T08:40:00Z","payload":{"rate_limits":{"plan_type":"pro","primary":{"used_percent":48,"window_minutes":300,"resets_in_seconds":7200},"secondary":{"used_percent":91,"window_minutes":10080,"resets_in_seconds":200000}}}})");
          },
          Kind::ok, Kind::ok},
         {"signed-out-and-error",
-         [](Page& p) { p.claude(); p.link(); p.ai.write(".codex/placeholder", ""); }, Kind::signedOut, Kind::failed},
+         [](Page& p) {
+             p.claude();
+             p.link();
+             p.ai.write(".codex/placeholder", "");
+         },
+         Kind::signedOut, Kind::failed},
         {"errors",
          [](Page& p) {
              p.claude();
@@ -222,17 +264,24 @@ TEST(AIUsagePage, RendersEveryState) {
              p.codexUsage = HttpResponse::json("{}", 401);
          },
          Kind::failed, Kind::failed},
-        {"connect-and-waiting", [](Page& p) { p.claude(); p.ai.write(".codex/placeholder", ""); }, Kind::needsConnect,
-         Kind::failed},
+        {"connect-and-waiting",
+         [](Page& p) {
+             p.claude();
+             p.ai.write(".codex/placeholder", "");
+         },
+         Kind::needsConnect, Kind::failed},
         {"empty", [](Page&) {}, Kind::absent, Kind::absent},
     };
     for (const auto& c : cases) {
         Page p;
         c.setup(p);
         AIUsageView& view = p.show();
-        EXPECT_EQ(p.monitor->claude().kind, c.claude) << c.name << " " << p.monitor->claude().message.toStdString();
-        EXPECT_EQ(p.monitor->codex().kind, c.codex) << c.name << " " << p.monitor->codex().message.toStdString();
-        EXPECT_EQ(view.cards().size(), int(c.claude != Kind::absent) + int(c.codex != Kind::absent)) << c.name;
+        EXPECT_EQ(p.monitor->claude().kind, c.claude)
+            << c.name << " " << p.monitor->claude().message.toStdString();
+        EXPECT_EQ(p.monitor->codex().kind, c.codex)
+            << c.name << " " << p.monitor->codex().message.toStdString();
+        EXPECT_EQ(view.cards().size(), int(c.claude != Kind::absent) + int(c.codex != Kind::absent))
+            << c.name;
         EXPECT_EQ(view.checkedText(), "checked just now");
         p.render(c.name);
     }

@@ -29,15 +29,19 @@ TEST(UsageRequestHelper, StatusRules) {
         {"ok", HttpResponse::json(R"({"a":1})"), QJsonObject{{"a", 1}}},
         {"401", HttpResponse::json("{}", 401), UsageError{UsageError::Kind::signedOut, std::nullopt, {}}},
         {"403", HttpResponse::json("{}", 403), UsageError{UsageError::Kind::signedOut, std::nullopt, {}}},
-        {"429 with 120", {429, {{"Retry-After", "120"}}, {}}, UsageError{UsageError::Kind::rateLimited, 120.0, {}}},
+        {"429 with 120",
+         {429, {{"Retry-After", "120"}}, {}},
+         UsageError{UsageError::Kind::rateLimited, 120.0, {}}},
         {"429 with a date",
          {429, {{"Retry-After", "Wed, 21 Oct 2026 07:28:00 GMT"}}, {}},
          UsageError{UsageError::Kind::rateLimited, std::nullopt, {}}},
         {"429 bare", {429, {}, {}}, UsageError{UsageError::Kind::rateLimited, std::nullopt, {}}},
         {"204 empty", {204, {}, {}}, TransportError{}},
-        {"array", HttpResponse::json("[1]"), UsageError{UsageError::Kind::message, std::nullopt, "Unexpected reply"}},
+        {"array", HttpResponse::json("[1]"),
+         UsageError{UsageError::Kind::message, std::nullopt, "Unexpected reply"}},
         {"malformed", HttpResponse::json("{\"a\":"), TransportError{}},
-        {"302", {302, {{"Location", "/elsewhere"}}, {}},
+        {"302",
+         {302, {{"Location", "/elsewhere"}}, {}},
          UsageError{UsageError::Kind::message, std::nullopt, "Couldn't reach the server (302)"}},
         {"404", HttpResponse::json("{}", 404),
          UsageError{UsageError::Kind::message, std::nullopt, "Couldn't reach the server (404)"}},
@@ -62,7 +66,8 @@ TEST(UsageRequestHelper, StatusRules) {
 TEST(UsageRequestHelper, DroppedConnectionIsATransportError) {
     AIUsageFixture f;
     f.server.setHandler([](const HttpRequest&) { return dropped(); });
-    const FetchResult result = onWorker([&] { return AIUsageRequest::fetchJSON(QNetworkRequest(f.server.url("/x"))); });
+    const FetchResult result =
+        onWorker([&] { return AIUsageRequest::fetchJSON(QNetworkRequest(f.server.url("/x"))); });
     ASSERT_TRUE(std::holds_alternative<TransportError>(result));
     EXPECT_FALSE(std::get<TransportError>(result).description.isEmpty());
 }
@@ -85,7 +90,9 @@ struct ClaudeClient : AIUsageFixture {
     std::function<HttpResponse(const HttpRequest&)> usage = [](const HttpRequest&) {
         return HttpResponse::json(usageBody(40));
     };
-    std::function<HttpResponse(const HttpRequest&)> messages = [](const HttpRequest&) { return limitsHeaders(200); };
+    std::function<HttpResponse(const HttpRequest&)> messages = [](const HttpRequest&) {
+        return limitsHeaders(200);
+    };
     std::unique_ptr<ClaudeAPI> api;
 
     ClaudeClient() {
@@ -158,7 +165,8 @@ TEST(ClaudeLiveClient, EmptyUsageAnswerProbesWithoutPausing) {
     EXPECT_TRUE(c.fetch().is(Kind::ok));
     c.clock.advance(181);
     c.fetch();
-    EXPECT_EQ(c.paths, (QList<QByteArray>{"/api/oauth/usage", "/v1/messages", "/api/oauth/usage", "/v1/messages"}));
+    EXPECT_EQ(c.paths,
+              (QList<QByteArray>{"/api/oauth/usage", "/v1/messages", "/api/oauth/usage", "/v1/messages"}));
 }
 
 TEST(ClaudeLiveClient, ProbeAnswers) {
@@ -168,14 +176,25 @@ TEST(ClaudeLiveClient, ProbeAnswers) {
         ProviderState expected;
         double quietSeconds; // no request before this much time has passed
     } cases[] = {
-        {"busy, asks for 60", {429, {{"Retry-After", "60"}}, {}}, ProviderState::failed(ClaudeAPI::busyText), 300},
-        {"busy, asks for 900", {429, {{"Retry-After", "900"}}, {}}, ProviderState::failed(ClaudeAPI::busyText), 900},
+        {"busy, asks for 60",
+         {429, {{"Retry-After", "60"}}, {}},
+         ProviderState::failed(ClaudeAPI::busyText),
+         300},
+        {"busy, asks for 900",
+         {429, {{"Retry-After", "900"}}, {}},
+         ProviderState::failed(ClaudeAPI::busyText),
+         900},
         {"busy, says nothing", {429, {}, {}}, ProviderState::failed(ClaudeAPI::busyText), 300},
         {"overloaded with headers", limitsHeaders(529),
-         ProviderState::ok({"Max", {{"5-hour window", 25, std::nullopt}, {"Weekly", 50, std::nullopt}}, std::nullopt,
+         ProviderState::ok({"Max",
+                            {{"5-hour window", 25, std::nullopt}, {"Weekly", 50, std::nullopt}},
+                            std::nullopt,
                             ProviderUsage::Source::live}),
          180},
-        {"200 without headers", {200, {}, "{}"}, ProviderState::failed("Couldn't reach the server (200)"), 180},
+        {"200 without headers",
+         {200, {}, "{}"},
+         ProviderState::failed("Couldn't reach the server (200)"),
+         180},
         {"rejected token", {401, {}, {}}, ProviderState::of(Kind::signedOut), 0},
     };
     for (const auto& test : cases) {
@@ -250,7 +269,8 @@ TEST(ClaudeLiveClient, KeyringComesFirstAndAnExpiredItemFallsToTheFile) {
         {"Claude Code-credentials", c.clock.now().addDays(-1),
          R"({"claudeAiOauth":{"accessToken":"expired","expiresAt":1700000000}})"},
         {"Claude Code-credentials-2", c.clock.now(),
-         "{\"claudeAiOauth\":{\"accessToken\":\"keyring-token\",\"expiresAt\":" + QByteArray::number(later) + "}}"},
+         "{\"claudeAiOauth\":{\"accessToken\":\"keyring-token\",\"expiresAt\":" + QByteArray::number(later) +
+             "}}"},
     };
     QByteArray token;
     c.usage = [&](const HttpRequest& r) {

@@ -6,13 +6,13 @@
 
 #include <QElapsedTimer>
 
-
 namespace {
 
 using Kind = ProviderState::Kind;
 
 QByteArray idToken(const QByteArray& payload) {
-    return "header." + payload.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals) + ".sig";
+    return "header." + payload.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals) +
+           ".sig";
 }
 
 TEST(CodexSessionLogs, NewestUsableEvent) {
@@ -28,7 +28,8 @@ TEST(CodexSessionLogs, NewestUsableEvent) {
     // An older file with an event; the newest file has none.
     log("a.jsonl",
         R"({"timestamp":"2026-03-02T08:00:00Z","payload":{"rate_limits":{"plan_type":"plus","primary":{"used_percent":30,"window_minutes":300,"resets_in_seconds":60}}}})"
-        "\n{\"timestamp\":\"2026-03-02T07:00:00Z\",\"payload\":{\"rate_limits\":{\"primary\":{\"used_percent\":1}}}}\n",
+        "\n{\"timestamp\":\"2026-03-02T07:00:00Z\",\"payload\":{\"rate_limits\":{\"primary\":{\"used_"
+        "percent\":1}}}}\n",
         600);
     log("b.jsonl", "{\"note\":\"no limits here\"}\nnot json \"rate_limits\"\n", 60);
     auto usage = CodexUsage::fromSessionLogs(env);
@@ -36,16 +37,21 @@ TEST(CodexSessionLogs, NewestUsableEvent) {
     // The last line of a file counts first.
     EXPECT_EQ(usage->windows.value(0).percent, 1);
     log("a.jsonl",
-        "{\"timestamp\":\"2026-03-02T07:00:00Z\",\"payload\":{\"rate_limits\":{\"primary\":{\"used_percent\":1}}}}\n"
+        "{\"timestamp\":\"2026-03-02T07:00:00Z\",\"payload\":{\"rate_limits\":{\"primary\":{\"used_percent\":"
+        "1}}}}\n"
         R"({"timestamp":"2026-03-02T08:00:00Z","payload":{"rate_limits":{"plan_type":"plus","primary":{"used_percent":30,"window_minutes":300,"resets_in_seconds":60}}}})",
         600);
     usage = CodexUsage::fromSessionLogs(env);
     ASSERT_TRUE(usage);
     const QDateTime event(QDate(2026, 3, 2), QTime(8, 0), Qt::UTC);
-    EXPECT_EQ(*usage, (ProviderUsage{"Plus", {{"5-hour window", 30, event.addSecs(60)}}, event, ProviderUsage::Source::log}));
+    EXPECT_EQ(*usage,
+              (ProviderUsage{
+                  "Plus", {{"5-hour window", 30, event.addSecs(60)}}, event, ProviderUsage::Source::log}));
 
     // No payload and no timestamp: the top level, timed by the file.
-    log("c.jsonl", R"({"rate_limits":{"secondary":{"used_percent":"70","window_minutes":10080,"resets_in_seconds":10}}})", 30);
+    log("c.jsonl",
+        R"({"rate_limits":{"secondary":{"used_percent":"70","window_minutes":10080,"resets_in_seconds":10}}})",
+        30);
     usage = CodexUsage::fromSessionLogs(env);
     ASSERT_TRUE(usage);
     const QDateTime modified = f.clock.now().addSecs(-30);
@@ -90,7 +96,8 @@ struct Monitor : AIUsageFixture {
         claudeCredentials("t", std::nullopt);
     }
     void installCodex(const QByteArray& payload) {
-        write(".codex/auth.json", R"({"tokens":{"access_token":"c","id_token":")" + idToken(payload) + "\"}}");
+        write(".codex/auth.json",
+              R"({"tokens":{"access_token":"c","id_token":")" + idToken(payload) + "\"}}");
     }
 };
 
@@ -154,7 +161,8 @@ TEST(AIUsageMonitorRefresh, LogsStandInWhenLiveFails) {
     Monitor m;
     m.installCodex("{}"); // no e-mail: nothing is remembered, logs of any age count
     m.server.setHandler([](const HttpRequest&) { return HttpResponse::json("{}", 500); });
-    m.write(".codex/sessions/a.jsonl", R"({"timestamp":"2020-01-01T00:00:00Z","rate_limits":{"primary":{"used_percent":3}}})");
+    m.write(".codex/sessions/a.jsonl",
+            R"({"timestamp":"2020-01-01T00:00:00Z","rate_limits":{"primary":{"used_percent":3}}})");
     AIUsageMonitor& monitor = m.make();
     m.refresh(false, false);
     ASSERT_TRUE(monitor.codex().is(Kind::ok));
@@ -197,7 +205,8 @@ TEST(AIUsageMonitorAccounts, NotedStoredAndForgotten) {
     m.clock.advance(100);
     EXPECT_EQ(monitor.noteCurrentAccount(Provider::claude, "b@x.io"), m.clock.now());
 
-    const ProviderUsage live{"Max", {{"Weekly", 10, std::nullopt}}, std::nullopt, ProviderUsage::Source::live};
+    const ProviderUsage live{
+        "Max", {{"Weekly", 10, std::nullopt}}, std::nullopt, ProviderUsage::Source::live};
     monitor.apply(ProviderState::ok(live), Provider::claude, "b@x.io");
     ASSERT_EQ(monitor.book().accounts.size(), 1);
     EXPECT_EQ(monitor.book().accounts[0].usage.asOf, m.clock.now());
@@ -261,21 +270,32 @@ TEST(ResetAlerts, Texts) {
         QList<SavedAccount> accounts;
         std::optional<QString> text;
     } cases[] = {
-        {"49.9 is not enough", {account(Provider::claude, "work@x.io", {{"5-hour window", 49.9, now}})}, std::nullopt},
-        {"50 is", {account(Provider::claude, "work@x.io", {{"5-hour window", 50, now}})},
+        {"49.9 is not enough",
+         {account(Provider::claude, "work@x.io", {{"5-hour window", 49.9, now}})},
+         std::nullopt},
+        {"50 is",
+         {account(Provider::claude, "work@x.io", {{"5-hour window", 50, now}})},
          "Claude Code - work: 5-hour limit reset"},
-        {"reset at the previous check", {account(Provider::claude, "work@x.io", {{"Weekly", 80, since}})}, std::nullopt},
-        {"sonnet", {account(Provider::claude, "work@x.io", {{"Weekly · Sonnet", 80, now.addSecs(-1)}})},
+        {"reset at the previous check",
+         {account(Provider::claude, "work@x.io", {{"Weekly", 80, since}})},
+         std::nullopt},
+        {"sonnet",
+         {account(Provider::claude, "work@x.io", {{"Weekly · Sonnet", 80, now.addSecs(-1)}})},
          "Claude Code - work: weekly sonnet limit reset"},
         {"two of one account",
-         {account(Provider::codex, "work@x.io", {{"5-hour window", 90, now}, {"Weekly", 60, now.addSecs(-5)}})},
+         {account(Provider::codex, "work@x.io",
+                  {{"5-hour window", 90, now}, {"Weekly", 60, now.addSecs(-5)}})},
          "Codex - work: limits reset"},
         {"one each of two accounts",
          {account(Provider::codex, "@home@x.io", {{"Weekly", 90, now}}),
           account(Provider::claude, "work@x.io", {{"5-hour window", 90, now}})},
          "Codex - home: weekly limit reset"},
-        {"no at sign", {account(Provider::claude, "plain", {{"Weekly", 90, now}})}, "Claude Code - plain: weekly limit reset"},
-        {"later than now", {account(Provider::claude, "work@x.io", {{"Weekly", 90, now.addSecs(1)}})}, std::nullopt},
+        {"no at sign",
+         {account(Provider::claude, "plain", {{"Weekly", 90, now}})},
+         "Claude Code - plain: weekly limit reset"},
+        {"later than now",
+         {account(Provider::claude, "work@x.io", {{"Weekly", 90, now.addSecs(1)}})},
+         std::nullopt},
     };
     for (const auto& c : cases) {
         AccountBook book;
@@ -288,10 +308,12 @@ TEST(ResetAlerts, WatchCoversEachIntervalOnce) {
     Monitor m;
     AIUsageMonitor& monitor = m.make();
     const QDateTime start = m.clock.now();
-    monitor.apply(ProviderState::ok({std::nullopt,
-                                     {{"5-hour window", 80, start.addSecs(-10)}, {"Weekly", 80, start.addSecs(40)}},
-                                     start, ProviderUsage::Source::live}),
-                  Provider::claude, "work@x.io");
+    monitor.apply(
+        ProviderState::ok({std::nullopt,
+                           {{"5-hour window", 80, start.addSecs(-10)}, {"Weekly", 80, start.addSecs(40)}},
+                           start,
+                           ProviderUsage::Source::live}),
+        Provider::claude, "work@x.io");
     QStringList alerts;
     monitor.onReset = [&](const QString& t) { alerts << t; };
     monitor.startResetWatch();

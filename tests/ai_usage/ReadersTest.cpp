@@ -23,8 +23,8 @@ TEST(ValueReaders, Numbers) {
         const char* value;
         std::optional<double> expected;
     } cases[] = {
-        {"42", 42}, {"\"42.5\"", 42.5}, {"\" 42\"", std::nullopt}, {"\"4x\"", std::nullopt},
-        {"true", 1}, {"false", 0},      {"null", std::nullopt},    {"{}", std::nullopt},
+        {"42", 42},  {"\"42.5\"", 42.5}, {"\" 42\"", std::nullopt}, {"\"4x\"", std::nullopt},
+        {"true", 1}, {"false", 0},       {"null", std::nullopt},    {"{}", std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(AIUsageRequest::number(json(c.value)), c.expected) << c.value;
@@ -62,24 +62,29 @@ TEST(ClaudeLimitParsers, UsageObject) {
         {"six fraction digits and an offset",
          R"({"five_hour":{"utilization":37.5,"resets_at":"2026-03-02T12:00:00.000000+00:00"}})",
          {{"5-hour window", 37.5, reset}}},
-        {"no fraction", R"({"five_hour":{"utilization":37.5,"resets_at":"2026-03-02T12:00:00Z"}})",
+        {"no fraction",
+         R"({"five_hour":{"utilization":37.5,"resets_at":"2026-03-02T12:00:00Z"}})",
          {{"5-hour window", 37.5, reset}}},
         {"percent as text", R"({"seven_day":{"utilization":"12"}})", {{"Weekly", 12, std::nullopt}}},
         {"unreadable percent", R"({"seven_day":{"utilization":"a lot"}})", {}},
         {"null percent", R"({"seven_day":{"utilization":null}})", {}},
-        {"seconds", R"({"seven_day":{"utilization":1,"resets_at":1900000000}})",
+        {"seconds",
+         R"({"seven_day":{"utilization":1,"resets_at":1900000000}})",
          {{"Weekly", 1, QDateTime::fromSecsSinceEpoch(1900000000, Qt::UTC)}}},
-        {"milliseconds", R"({"seven_day":{"utilization":1,"resets_at":1900000000000}})",
+        {"milliseconds",
+         R"({"seven_day":{"utilization":1,"resets_at":1900000000000}})",
          {{"Weekly", 1, QDateTime::fromSecsSinceEpoch(1900000000, Qt::UTC)}}},
         {"zero reset", R"({"seven_day":{"utilization":1,"resets_at":0}})", {{"Weekly", 1, std::nullopt}}},
-        {"reset a second ago", R"({"five_hour":{"utilization":80,"resets_at":"2026-03-02T08:59:59Z"}})",
+        {"reset a second ago",
+         R"({"five_hour":{"utilization":80,"resets_at":"2026-03-02T08:59:59Z"}})",
          {{"5-hour window", 0, std::nullopt}}},
         {"table order, others ignored",
          R"({"seven_day_opus":{"utilization":2},"five_hour":{"utilization":1},"other":{"utilization":9},"seven_day":5})",
          {{"5-hour window", 1, std::nullopt}, {"Weekly · Opus", 2, std::nullopt}}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ClaudeUsage::parseUsage(json(c.object).toObject(), "utilization", now), c.expected) << c.name;
+        EXPECT_EQ(ClaudeUsage::parseUsage(json(c.object).toObject(), "utilization", now), c.expected)
+            << c.name;
 }
 
 TEST(ClaudeLimitParsers, RateLimitHeaders) {
@@ -89,12 +94,16 @@ TEST(ClaudeLimitParsers, RateLimitHeaders) {
         QList<LimitWindow> expected;
     } cases[] = {
         {"5h with reset",
-         {{"anthropic-ratelimit-unified-5h-utilization", "0.42"}, {"anthropic-ratelimit-unified-5h-reset", "1900000000"}},
+         {{"anthropic-ratelimit-unified-5h-utilization", "0.42"},
+          {"anthropic-ratelimit-unified-5h-reset", "1900000000"}},
          {{"5-hour window", 42, QDateTime::fromSecsSinceEpoch(1900000000, Qt::UTC)}}},
-        {"7d without reset", {{"anthropic-ratelimit-unified-7d-utilization", "0.5"}}, {{"Weekly", 50, std::nullopt}}},
+        {"7d without reset",
+         {{"anthropic-ratelimit-unified-7d-utilization", "0.5"}},
+         {{"Weekly", 50, std::nullopt}}},
         {"trailing letters", {{"anthropic-ratelimit-unified-5h-utilization", "0.5abc"}}, {}},
         {"reset passed",
-         {{"anthropic-ratelimit-unified-7d-utilization", "0.9"}, {"anthropic-ratelimit-unified-7d-reset", "1700000000"}},
+         {{"anthropic-ratelimit-unified-7d-utilization", "0.9"},
+          {"anthropic-ratelimit-unified-7d-reset", "1700000000"}},
          {{"Weekly", 0, std::nullopt}}},
     };
     for (const auto& c : cases) {
@@ -105,7 +114,8 @@ TEST(ClaudeLimitParsers, RateLimitHeaders) {
 
 TEST(CodexParsers, LiveAnswer) {
     const ProviderState pro = CodexUsage::parseUsage(
-        json(R"({"plan_type":"pro","rate_limit":{"primary_window":{"used_percent":12,"limit_window_seconds":18000,"reset_after_seconds":3600},
+        json(
+            R"({"plan_type":"pro","rate_limit":{"primary_window":{"used_percent":12,"limit_window_seconds":18000,"reset_after_seconds":3600},
                 "secondary_window":{"used_percent":"30","limit_window_seconds":604800,"reset_at":1900000000,"reset_after_seconds":5}}})")
             .toObject(),
         now);
@@ -118,8 +128,9 @@ TEST(CodexParsers, LiveAnswer) {
     EXPECT_EQ(CodexUsage::parseUsage(json(R"({"plan_type":"pro"})").toObject(), now),
               ProviderState::failed(CodexUsage::noLimitsText));
     // No length gives "Limit"; a passed reset stays as it is.
-    EXPECT_EQ(CodexUsage::window("w", json(R"({"w":{"used_percent":5,"reset_at":1700000000}})").toObject(), now),
-              (LimitWindow{"Limit", 5, QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC)}));
+    EXPECT_EQ(
+        CodexUsage::window("w", json(R"({"w":{"used_percent":5,"reset_at":1700000000}})").toObject(), now),
+        (LimitWindow{"Limit", 5, QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC)}));
 }
 
 TEST(PlanNames, FromTheirSources) {
@@ -141,15 +152,16 @@ TEST(ClaudeCredentialsDocument, Readings) {
          QDateTime::fromSecsSinceEpoch(1900000000, Qt::UTC), std::nullopt},
         {"seconds", R"({"claudeAiOauth":{"accessToken":"t","expiresAt":1900000000}})", true,
          QDateTime::fromSecsSinceEpoch(1900000000, Qt::UTC), std::nullopt},
-        {"too small for a time", R"({"claudeAiOauth":{"accessToken":"t","expiresAt":86400}})", true, std::nullopt,
-         std::nullopt},
+        {"too small for a time", R"({"claudeAiOauth":{"accessToken":"t","expiresAt":86400}})", true,
+         std::nullopt, std::nullopt},
         {"ISO text", R"({"claudeAiOauth":{"accessToken":"t","expiresAt":"2026-04-01T09:00:00.5Z"}})", true,
          QDateTime(QDate(2026, 4, 1), QTime(9, 0, 0, 500), Qt::UTC), std::nullopt},
         {"unparsable text", R"({"claudeAiOauth":{"accessToken":"t","expiresAt":"soon"}})", true, std::nullopt,
          std::nullopt},
         {"expired", R"({"claudeAiOauth":{"accessToken":"t","expiresAt":1700000000}})", false, std::nullopt,
          std::nullopt},
-        {"plan", R"({"claudeAiOauth":{"accessToken":"t","subscriptionType":"pro"}})", true, std::nullopt, "Pro"},
+        {"plan", R"({"claudeAiOauth":{"accessToken":"t","subscriptionType":"pro"}})", true, std::nullopt,
+         "Pro"},
         {"empty token", R"({"claudeAiOauth":{"accessToken":""}})", false, std::nullopt, std::nullopt},
         {"array", R"([{"claudeAiOauth":{"accessToken":"t"}}])", false, std::nullopt, std::nullopt},
     };
@@ -173,8 +185,8 @@ TEST(Orderings, KeyringItems) {
         {"Claude Code-credentials-a", yesterday},
     };
     EXPECT_EQ(ClaudeUsage::orderKeychainServices(items),
-              (QList<QString>{"Claude Code-credentials", "Claude Code-credentials-a", "Claude Code-credentials-b",
-                              "Claude Code-credentials-none"}));
+              (QList<QString>{"Claude Code-credentials", "Claude Code-credentials-a",
+                              "Claude Code-credentials-b", "Claude Code-credentials-none"}));
     EXPECT_TRUE(ClaudeUsage::orderKeychainServices({}).isEmpty());
 }
 
@@ -182,8 +194,9 @@ TEST(Orderings, SavedAccountsNewestFirstStable) {
     auto account = [](const char* email, std::optional<QDateTime> asOf) {
         return SavedAccount{Provider::claude, email, {std::nullopt, {}, asOf, ProviderUsage::Source::cached}};
     };
-    const QList<SavedAccount> book{account("a", std::nullopt), account("b", now), account("c", now.addSecs(-5)),
-                                   account("d", now), account("e", std::nullopt)};
+    const QList<SavedAccount> book{account("a", std::nullopt), account("b", now),
+                                   account("c", now.addSecs(-5)), account("d", now),
+                                   account("e", std::nullopt)};
     QStringList order;
     for (const SavedAccount& a : AIUsageMonitor::newestFirst(book))
         order << a.email;
@@ -191,9 +204,11 @@ TEST(Orderings, SavedAccountsNewestFirstStable) {
 }
 
 TEST(Orderings, CodexLogs) {
-    const QList<CodexUsage::LogFile> logs{
-        {"old", now.addDays(-2)}, {"unknown", distantPast()}, {"new", now}, {"tie-1", now.addDays(-1)},
-        {"tie-2", now.addDays(-1)}};
+    const QList<CodexUsage::LogFile> logs{{"old", now.addDays(-2)},
+                                          {"unknown", distantPast()},
+                                          {"new", now},
+                                          {"tie-1", now.addDays(-1)},
+                                          {"tie-2", now.addDays(-1)}};
     QStringList order;
     for (const auto& l : CodexUsage::orderLogs(logs))
         order << l.path;
@@ -204,16 +219,18 @@ TEST(UsageTexts, AgeAndCountdown) {
     const struct {
         qint64 seconds;
         const char* ago;
-    } ages[] = {{-30, "just now"}, {59, "just now"}, {60, "1m ago"}, {3599, "59m ago"}, {3600, "1h ago"},
-                {86399, "23h ago"}, {86400, "1d ago"}, {12 * 86400 + 5, "12d ago"}};
+    } ages[] = {{-30, "just now"}, {59, "just now"},   {60, "1m ago"},    {3599, "59m ago"},
+                {3600, "1h ago"},  {86399, "23h ago"}, {86400, "1d ago"}, {12 * 86400 + 5, "12d ago"}};
     for (const auto& a : ages)
         EXPECT_EQ(UsageText::agoText(now.addSecs(-a.seconds), now), a.ago) << a.seconds;
     const struct {
         qint64 ms;
         const char* text;
-    } resets[] = {{500, "resetting now"}, {-5000, "resetting now"}, {59'000, "resets in 1m"}, {119'000, "resets in 1m"},
-                  {120'000, "resets in 2m"}, {3'600'000, "resets in 1h 0m"}, {86'400'000, "resets in 1d 0h"},
-                  {(2 * 86400 + 3 * 3600 + 59 * 60) * 1000LL, "resets in 2d 3h"}};
+    } resets[] = {
+        {500, "resetting now"},          {-5000, "resetting now"},
+        {59'000, "resets in 1m"},        {119'000, "resets in 1m"},
+        {120'000, "resets in 2m"},       {3'600'000, "resets in 1h 0m"},
+        {86'400'000, "resets in 1d 0h"}, {(2 * 86400 + 3 * 3600 + 59 * 60) * 1000LL, "resets in 2d 3h"}};
     for (const auto& r : resets)
         EXPECT_EQ(UsageText::resetText(now.addMSecs(r.ms), now), r.text) << r.ms;
 }
@@ -224,8 +241,11 @@ TEST(UsageTexts, PercentsAndWarningColours) {
         double p;
         const char* text;
         QColor gauge;
-    } cases[] = {{42.5, "43%", tint}, {74.9, "75%", tint}, {75, "75%", QColor(0xFF, 0xA9, 0x4D)},
-                 {89.9, "90%", QColor(0xFF, 0xA9, 0x4D)}, {90, "90%", QColor(0xFF, 0x6B, 0x6B)},
+    } cases[] = {{42.5, "43%", tint},
+                 {74.9, "75%", tint},
+                 {75, "75%", QColor(0xFF, 0xA9, 0x4D)},
+                 {89.9, "90%", QColor(0xFF, 0xA9, 0x4D)},
+                 {90, "90%", QColor(0xFF, 0x6B, 0x6B)},
                  {150, "150%", QColor(0xFF, 0x6B, 0x6B)}};
     for (const auto& c : cases) {
         EXPECT_EQ(UsageText::percentText(c.p), c.text) << c.p;
@@ -252,7 +272,8 @@ TEST(UsageTexts, SourceBadges) {
 }
 
 TEST(UsageTexts, AccountRowWaitsForTheLastExhaustedWindow) {
-    SavedAccount a{Provider::claude, "work@example.com",
+    SavedAccount a{Provider::claude,
+                   "work@example.com",
                    {"Max",
                     {{"5-hour window", 95, now.addSecs(3600)},
                      {"Weekly", 100, now.addSecs(3 * 86400 + 2 * 3600)},

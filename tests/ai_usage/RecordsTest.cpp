@@ -18,9 +18,17 @@ TEST(LimitWindowLabel, FromMinutes) {
         double minutes;
         const char* label;
     } cases[] = {
-        {0, "Limit"},          {300, "5-hour window"}, {1440, "Daily"},         {10080, "Weekly"},
-        {60, "1-hour window"}, {90, "2-hour window"},  {20, "0-hour window"},   {2880, "2-day window"},
-        {43200, "30-day window"}, {-60, "-1-hour window"}, {1e30, "9223372036854775807-day window"},
+        {0, "Limit"},
+        {300, "5-hour window"},
+        {1440, "Daily"},
+        {10080, "Weekly"},
+        {60, "1-hour window"},
+        {90, "2-hour window"},
+        {20, "0-hour window"},
+        {2880, "2-day window"},
+        {43200, "30-day window"},
+        {-60, "-1-hour window"},
+        {1e30, "9223372036854775807-day window"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(LimitWindow::labelForMinutes(c.minutes), QString::fromUtf8(c.label)) << c.minutes;
@@ -31,21 +39,31 @@ TEST(LimitWindowLabel, ShortLabels) {
         const char* label;
         const char* shortLabel;
     } cases[] = {
-        {"5-hour window", "5h"}, {"Weekly", "Wk"},     {"Daily", "Day"},  {"Weekly · Opus", "Opus"},
-        {"Weekly · Sonnet", "Sonnet"}, {"12-hour window", "12h"}, {"7-day window", "7d"}, {"Limit", "Limit"},
+        {"5-hour window", "5h"},
+        {"Weekly", "Wk"},
+        {"Daily", "Day"},
+        {"Weekly · Opus", "Opus"},
+        {"Weekly · Sonnet", "Sonnet"},
+        {"12-hour window", "12h"},
+        {"7-day window", "7d"},
+        {"Limit", "Limit"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ((LimitWindow{QString::fromUtf8(c.label), 0, std::nullopt}.shortLabel()), QString::fromUtf8(c.shortLabel));
+        EXPECT_EQ((LimitWindow{QString::fromUtf8(c.label), 0, std::nullopt}.shortLabel()),
+                  QString::fromUtf8(c.shortLabel));
 }
 
 AccountBook sampleBook() {
     AccountBook book;
-    book.accounts.append({Provider::claude, "work@example.com",
-                          {QStringLiteral("Max"),
-                           {{"5-hour window", 42.5, at("2026-03-01T13:00:00.750Z")}, {"Weekly", 10, std::nullopt}},
-                           at("2026-03-01T08:00:00.250Z"),
-                           ProviderUsage::Source::cached}});
-    book.accounts.append({Provider::codex, "me@example.com", {std::nullopt, {}, std::nullopt, ProviderUsage::Source::log}});
+    book.accounts.append(
+        {Provider::claude,
+         "work@example.com",
+         {QStringLiteral("Max"),
+          {{"5-hour window", 42.5, at("2026-03-01T13:00:00.750Z")}, {"Weekly", 10, std::nullopt}},
+          at("2026-03-01T08:00:00.250Z"),
+          ProviderUsage::Source::cached}});
+    book.accounts.append(
+        {Provider::codex, "me@example.com", {std::nullopt, {}, std::nullopt, ProviderUsage::Source::log}});
     book.current.insert("codex", {"me@example.com", distantPast()});
     book.current.insert("claude", {"work@example.com", at("2026-03-01T07:00:00Z")});
     return book;
@@ -63,8 +81,8 @@ TEST(AccountsFile, RoundTripDropsFractionsOfSeconds) {
 }
 
 TEST(AccountsFile, AbsentMembersAreLeftOut) {
-    const QJsonObject usage = toJson(ProviderUsage{std::nullopt, {{"Weekly", 3, std::nullopt}}, std::nullopt,
-                                                   ProviderUsage::Source::live});
+    const QJsonObject usage = toJson(ProviderUsage{
+        std::nullopt, {{"Weekly", 3, std::nullopt}}, std::nullopt, ProviderUsage::Source::live});
     EXPECT_FALSE(usage.contains("plan"));
     EXPECT_FALSE(usage.contains("asOf"));
     EXPECT_FALSE(usage["windows"].toArray()[0].toObject().contains("resetsAt"));
@@ -72,18 +90,23 @@ TEST(AccountsFile, AbsentMembersAreLeftOut) {
 
 // One good file, then variants that must each reject the whole file.
 TEST(AccountsFile, StrictDecoding) {
-    const QByteArray good = R"({"accounts":[{"provider":"claude","email":"a@b.c","usage":{"windows":[{"label":"Weekly","percent":5,"resetsAt":"2026-03-01T08:00:00Z"}],"source":"cached","asOf":"2026-03-01T08:00:00Z"}}],"current":{"codex":{"email":"x@y.z","since":"2026-03-01T08:00:00Z"}},"extra":1})";
+    const QByteArray good =
+        R"({"accounts":[{"provider":"claude","email":"a@b.c","usage":{"windows":[{"label":"Weekly","percent":5,"resetsAt":"2026-03-01T08:00:00Z"}],"source":"cached","asOf":"2026-03-01T08:00:00Z"}}],"current":{"codex":{"email":"x@y.z","since":"2026-03-01T08:00:00Z"}},"extra":1})";
     const struct {
         const char* name;
         QByteArray from, to;
     } faults[] = {
-        {"fractional seconds", "\"resetsAt\":\"2026-03-01T08:00:00Z\"", "\"resetsAt\":\"2026-03-01T08:00:00.5Z\""},
+        {"fractional seconds", "\"resetsAt\":\"2026-03-01T08:00:00Z\"",
+         "\"resetsAt\":\"2026-03-01T08:00:00.5Z\""},
         {"source in other case", "\"cached\"", "\"Cached\""},
         {"unknown provider", "\"provider\":\"claude\"", "\"provider\":\"gemini\""},
         {"percent as text", "\"percent\":5", "\"percent\":\"5\""},
         {"missing email", "\"email\":\"a@b.c\",", ""},
-        {"offset instead of Z", "\"since\":\"2026-03-01T08:00:00Z\"", "\"since\":\"2026-03-01T08:00:00+00:00\""},
-        {"current not an object", "\"current\":{\"codex\":{\"email\":\"x@y.z\",\"since\":\"2026-03-01T08:00:00Z\"}}", "\"current\":[]"},
+        {"offset instead of Z", "\"since\":\"2026-03-01T08:00:00Z\"",
+         "\"since\":\"2026-03-01T08:00:00+00:00\""},
+        {"current not an object",
+         "\"current\":{\"codex\":{\"email\":\"x@y.z\",\"since\":\"2026-03-01T08:00:00Z\"}}",
+         "\"current\":[]"},
         {"not JSON", "{\"accounts\"", "{accounts"},
     };
     TempDir dir;

@@ -27,8 +27,8 @@ void storeForeign(const char* service, const char* secret) {
         return s;
     }();
     GError* error = nullptr;
-    ASSERT_TRUE(secret_password_store_sync(&schema, SECRET_COLLECTION_DEFAULT, service, secret, nullptr, &error,
-                                           "service", service, nullptr));
+    ASSERT_TRUE(secret_password_store_sync(&schema, SECRET_COLLECTION_DEFAULT, service, secret, nullptr,
+                                           &error, "service", service, nullptr));
     g_clear_error(&error);
 }
 
@@ -57,7 +57,8 @@ TEST_F(SecretServiceLookupTest, ListsByPrefixAndReads) {
     const auto secret = lookup.read("service", "Claude Code-credentials-2");
     EXPECT_EQ(secret.status, ForeignSecrets::Status::found);
     EXPECT_EQ(secret.bytes, "second");
-    EXPECT_EQ(lookup.read("service", "Claude Code-credentials-missing").status, ForeignSecrets::Status::missing);
+    EXPECT_EQ(lookup.read("service", "Claude Code-credentials-missing").status,
+              ForeignSecrets::Status::missing);
 }
 
 // A keyring that does not answer (an unlock prompt nobody answers, a hung

@@ -62,9 +62,11 @@ TEST(StatusLineHook, InstalledOverTheUsersCommandAndRemovedAgain) {
 
     const auto removed = ClaudeStatusLine::remove(env);
     ASSERT_EQ(removed.done, ClaudeStatusLine::Removal::restored);
-    EXPECT_EQ(f.readObject(".claude/settings.json")["statusLine"].toObject(), QJsonDocument::fromJson(user).object());
+    EXPECT_EQ(f.readObject(".claude/settings.json")["statusLine"].toObject(),
+              QJsonDocument::fromJson(user).object());
     EXPECT_EQ(f.readObject(".claude/settings.json")["model"], "opus");
-    for (const char* name : {"claude-statusline.sh", "claude-rate-limits.json", "claude-statusline-previous.json"})
+    for (const char* name :
+         {"claude-statusline.sh", "claude-rate-limits.json", "claude-statusline-previous.json"})
         EXPECT_FALSE(QFileInfo::exists(env.dataFile(name))) << name;
 }
 
@@ -153,15 +155,16 @@ struct ClaudeSources : AIUsageFixture {
         api = std::make_unique<ClaudeAPI>(env());
     }
     void limitsFile(double secondsAgo) {
-        const QString path = write(".local/share/Jorv/claude-rate-limits.json",
-                                   R"({"five_hour":{"used_percentage":"20"}})");
+        const QString path =
+            write(".local/share/Jorv/claude-rate-limits.json", R"({"five_hour":{"used_percentage":"20"}})");
         QFile file(path);
         file.open(QIODevice::ReadWrite);
         file.setFileTime(clock.now().addMSecs(qint64(-secondsAgo * 1000)), QFileDevice::FileModificationTime);
     }
     ProviderState fetch(bool keychain, QDateTime since = distantPast()) {
         const AIUsageEnvironment e = env();
-        return onWorker([&] { return ClaudeUsage::fetch(e, *api, keychain, QStringLiteral("a@x.io"), since); });
+        return onWorker(
+            [&] { return ClaudeUsage::fetch(e, *api, keychain, QStringLiteral("a@x.io"), since); });
     }
 };
 

@@ -53,7 +53,7 @@ QString attributeOf(SecretItem* item, const QByteArray& name) {
 SecretServiceLookup::SecretServiceLookup(std::chrono::milliseconds deadline) : deadline_(deadline) {}
 
 std::optional<QList<ForeignSecrets::Item>> SecretServiceLookup::list(const QString& attribute,
-                                                                      const QString& prefix) {
+                                                                     const QString& prefix) {
     Deadline deadline(deadline_);
     Service service(deadline.cancellable());
     if (!service.service)
@@ -89,7 +89,8 @@ ForeignSecrets::Secret SecretServiceLookup::read(const QString& attribute, const
     if (!service.service)
         return {Status::refused, {}};
     Table match;
-    g_hash_table_insert(match.table, g_strdup(attribute.toUtf8().constData()), g_strdup(value.toUtf8().constData()));
+    g_hash_table_insert(match.table, g_strdup(attribute.toUtf8().constData()),
+                        g_strdup(value.toUtf8().constData()));
     Error error;
     Items found;
     // Unlocking asks the user; a prompt left unanswered ends at the deadline.
