@@ -24,6 +24,7 @@
 #include "app/SettingsWatch.h"
 #include "app/SettingsWiring.h"
 #include "app/Updater.h"
+#include "ai_usage/AIUsageMonitor.h"
 #include "capture_bar/FileSearch.h"
 #include "capture_bar/QuickCaptureController.h"
 #include "platform/Calendars.h"
@@ -36,6 +37,7 @@
 #include "platform/PermissionCenter.h"
 #include "platform/Power.h"
 #include "platform/Screens.h"
+#include "platform/Sounds.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
 #include "reminders/Affirmations.h"
@@ -310,7 +312,17 @@ void AppDelegate::start() {
                         SignEvent{.key = e.id, .title = e.title, .start = e.start, .allDay = e.allDay});
             return events;
         });
-    // Not built yet: the AI reset watch.
+    // The AI usage monitor reads its accounts file now; it asks nothing of
+    // the tools or services until its page is shown.
+    aiUsage_ = std::make_unique<AIUsageMonitor>(AIUsageEnvironment::system(services_.clock, services_.defaults));
+    features_->aiUsage = aiUsage_.get();
+    aiUsage_->onReset = [self](const QString& text) {
+        if (!self || !self->store_->settings().aiResetAlerts)
+            return;
+        self->messages_->announce(text, self->services_.clock.now().addSecs(60));
+        self->services_.store.sounds.play(QStringLiteral("Glass"));
+    };
+    aiUsage_->startResetWatch();
 
     auto* rootView = new NotchRootView(*store_, *model_, *features_, services_.clock);
     rootView->setPageFactory(notchPages(tools(), *model_));

@@ -16,6 +16,7 @@
 #include <optional>
 
 class Affirmations;
+class AIUsageMonitor;
 class CalendarModel;
 class Calendars;
 class CapturePrivacy;
@@ -152,6 +153,7 @@ public:
     OnboardingController* onboarding() const { return onboarding_.get(); }
     NotchFeatures* features() const { return features_.get(); }
     Affirmations* affirmations() const { return affirmations_.get(); }
+    AIUsageMonitor* aiUsage() const { return aiUsage_.get(); }
     // An automatic affirmation may show: the notch is closed and nothing else
     // holds the space under it.
     bool affirmationsMayShow() const;
@@ -180,6 +182,7 @@ private:
     std::unique_ptr<Affirmations> affirmations_;
     // The monitors' controls; the views that use them go first.
     std::unique_ptr<DisplayManager> displays_;
+    std::unique_ptr<AIUsageMonitor> aiUsage_;
     // The inert feature models the notch views read; before the model, whose
     // sources point into them.
     std::unique_ptr<NotchFeatures> features_;

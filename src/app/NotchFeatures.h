@@ -16,6 +16,7 @@
 #include <optional>
 
 class Affirmations;
+class AIUsageMonitor;
 class CalendarModel;
 class DisplayManager;
 class HotKeys;
@@ -55,6 +56,8 @@ struct NotchFeatures {
     UpdaterControls* updater = nullptr;
     Affirmations* affirmations = nullptr;
     QuickCaptureController* captureBar = nullptr;
+    // The AI usage tab's model.
+    AIUsageMonitor* aiUsage = nullptr;
     // Read through their owners: the current lyrics have at least one line
     // (not built yet); the affirmation shown now and the size of its banner.
     // Unset reads as nothing.

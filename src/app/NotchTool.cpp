@@ -1,6 +1,7 @@
 #include "app/NotchTool.h"
 
 #include "app/NotchFeatures.h"
+#include "ai_usage/AIUsageView.h"
 #include "app/SettingsWiring.h"
 #include "capture_bar/QuickCaptureController.h"
 #include "mascot/JorvSprite.h"
@@ -567,6 +568,18 @@ QList<NotchTool> makeTools() {
         if (!c.features.usage)
             return nullptr;
         return new UsageView(*c.features.usage, c.store, Battery::system(), c.clock, parent);
+    };
+
+    entry(Tab::ai).page = [](const NotchToolContext& c, NotchModel& model, QWidget* parent) -> QWidget* {
+        if (!c.features.aiUsage)
+            return nullptr;
+        QPointer<NotchModel> notch(&model);
+        return new AIUsageView(*c.features.aiUsage, c.store, c.clock,
+                               [notch](const QString& text) {
+                                   if (notch)
+                                       notch->toast(text);
+                               },
+                               parent);
     };
 
     entry(Tab::stats).page = [](const NotchToolContext& c, NotchModel&, QWidget* parent) -> QWidget* {

@@ -339,6 +339,14 @@ const QHash<QString, QString>& table() {
         {"rectangle.portrait", "crop_portrait"},
         {"ellipsis", "more_horiz"},
         {"circle.lefthalf.filled", "contrast"},
+        // The AI usage page.
+        {"asterisk", "emergency"},
+        {"terminal", "terminal"},
+        {"bell.slash", "notifications_off"},
+        {"person.crop.circle.badge.exclamationmark", "no_accounts"},
+        {"exclamationmark.triangle.fill", "warning"},
+        {"arrow.up.forward.app", "open_in_new"},
+        {"text.line.last.and.arrowtriangle.forward", "short_text"},
     };
     return names;
 }

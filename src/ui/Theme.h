@@ -56,6 +56,9 @@ inline constexpr CardStyle card{16, 0.045, 0.06};
 inline constexpr CardStyle detailCard{14, 0.045, 0};
 inline constexpr CardStyle editorGround{12, 0.05, 0};
 inline constexpr CardStyle tile{10, 0.05, 0};
+// The AI page: a provider's card and a way to connect it.
+inline constexpr CardStyle providerCard{18, 0.045, 0.06};
+inline constexpr CardStyle connectOption{12, 0.035, 0};
 
 // The rows of a list and the field that adds to it.
 inline constexpr double rowRadius = 11;

@@ -131,6 +131,19 @@ PermissionProbes::Device microphone(std::chrono::milliseconds timeout) {
     return PermissionProbes::Device::none;
 }
 
+std::unique_ptr<ForeignSecrets> makeForeignSecrets(std::chrono::milliseconds deadline) {
+    using Make = ForeignSecrets* (*)(qint64);
+    if (auto make = reinterpret_cast<Make>(resolve("tallyo_desktop_foreign_secrets")))
+        return std::unique_ptr<ForeignSecrets>(make(qint64(deadline.count())));
+    // Without the library the keyring cannot be asked: nothing to list.
+    class Unreachable final : public ForeignSecrets {
+    public:
+        std::optional<QList<Item>> list(const QString&, const QString&) override { return std::nullopt; }
+        Secret read(const QString&, const QString&) override { return {Status::missing, {}}; }
+    };
+    return std::make_unique<Unreachable>();
+}
+
 } // namespace desktop_module
 
 namespace {
@@ -227,4 +240,11 @@ FileIndex& FileIndex::system() {
 Sounds& Sounds::system() {
     static auto* sounds = new FirstUseSounds();
     return *sounds;
+}
+
+ForeignSecrets& ForeignSecrets::system() {
+    // Loaded when another program's sign-in is first looked for.
+    static const std::unique_ptr<ForeignSecrets> lookup =
+        desktop_module::makeForeignSecrets(std::chrono::seconds(5));
+    return *lookup;
 }

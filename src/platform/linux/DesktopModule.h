@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Calendars.h"
+#include "platform/ForeignSecrets.h"
 #include "platform/FileIndex.h"
 #include "platform/Keychain.h"
 #include "platform/PermissionCenter.h"
@@ -22,5 +23,8 @@ std::unique_ptr<Sounds> makeSounds();
 std::unique_ptr<FileIndex> makeFileIndex();
 // Whether the sound server has an input, waiting at most `timeout`.
 PermissionProbes::Device microphone(std::chrono::milliseconds timeout);
+
+// Another program's keyring items, read only, each call bounded by `deadline`.
+std::unique_ptr<ForeignSecrets> makeForeignSecrets(std::chrono::milliseconds deadline);
 
 } // namespace desktop_module
