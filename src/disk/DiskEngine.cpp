@@ -607,8 +607,14 @@ DiskReport runScan(const Rules& rules, const QStringList& roots, const CancelFla
     Walker builder(rules, tally, cancel);
     std::vector<Node*> leaves;
     std::vector<std::unique_ptr<Node>> tops;
-    for (const QString& root : roots)
-        tops.push_back(prepareNode(root, std::nullopt, std::nullopt, rules, leaves, builder));
+    for (const QString& root : roots) {
+        // Nothing on another file system than the root's is entered.
+        struct stat st;
+        std::optional<dev_t> device;
+        if (::stat(QFile::encodeName(root).constData(), &st) == 0)
+            device = st.st_dev;
+        tops.push_back(prepareNode(root, std::nullopt, device, rules, leaves, builder));
+    }
     std::stable_sort(leaves.begin(), leaves.end(), [](const Node* a, const Node* b) {
         const bool ga = a->frame.group.has_value(), gb = b->frame.group.has_value();
         if (ga != gb)

@@ -65,3 +65,21 @@ inline QStringList paths(const QList<DiskItem>& items) {
 }
 
 } // namespace diskTesting
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace diskTesting {
+
+// A file of `bytes` allocated bytes without writing them (fast for big ones).
+inline QString allocateFile(const QString& path, qint64 bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return {};
+    const int rc = posix_fallocate(fd, 0, off_t(bytes));
+    ::close(fd);
+    return rc == 0 ? path : QString();
+}
+
+} // namespace diskTesting
