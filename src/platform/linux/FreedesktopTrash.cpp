@@ -14,6 +14,19 @@ FreedesktopTrash::FreedesktopTrash(const QString& dataHome, unsigned uid, bool v
     : home_(dataHome + QStringLiteral("/Trash")), uid_(uid), volumes_(volumes) {}
 
 bool FreedesktopTrash::moveToTrash(const QString& path) {
+    // QFile::moveToTrash falls back to folders relative to the working
+    // directory when it cannot make the trash, and looks for another
+    // volume's trash for a file elsewhere: so the home trash is made first,
+    // and only what lies on its file system is handed over.
+    for (const char* sub : {"/files", "/info"})
+        if (!QDir().mkpath(home_ + QString::fromLatin1(sub)))
+            return false;
+    QFile::setPermissions(home_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    struct stat item, trash;
+    if (lstat(QFile::encodeName(path).constData(), &item) != 0 ||
+        stat(QFile::encodeName(home_ + QStringLiteral("/files")).constData(), &trash) != 0 ||
+        item.st_dev != trash.st_dev)
+        return false;
     return QFile::moveToTrash(path);
 }
 
