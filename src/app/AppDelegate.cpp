@@ -16,6 +16,8 @@
 #include "app/Updater.h"
 #include "capture_bar/FileSearch.h"
 #include "capture_bar/QuickCaptureController.h"
+#include "disk/Cleared.h"
+#include "disk/DiskScanner.h"
 #include "platform/Calendars.h"
 #include "platform/Clock.h"
 #include "platform/DesktopEntries.h"
@@ -26,6 +28,7 @@
 #include "platform/PermissionCenter.h"
 #include "platform/Power.h"
 #include "platform/Screens.h"
+#include "platform/Trash.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
 #include "reminders/Affirmations.h"
@@ -234,9 +237,18 @@ void AppDelegate::start() {
     model_ = std::make_unique<NotchModel>(*store_, firstScreenMetrics(services_.screens), services_.clock,
                                           notchSources(tools()));
 
-    // Not built yet: the transcriber's, recorder's, disk scanner's, app
-    // manager's and display manager's messages to showMessage; display
-    // control.
+    // The disk page model: built here, it scans only when asked.
+    cleared_ = std::make_unique<Cleared>(services_.defaults, services_.clock);
+    disk_ = std::make_unique<DiskScanner>(
+        DiskServices::system(Trash::system(), services_.store.sounds, services_.clock), *cleared_);
+    features_->disk = disk_.get();
+    disk_->onMessage = [self](const QString& text) {
+        if (self)
+            self->showMessage(text);
+    };
+
+    // Not built yet: the transcriber's, recorder's, app manager's and
+    // display manager's messages to showMessage; display control.
 
     for (const QString& key : obsoleteDefaultsKeys())
         services_.defaults.removeObject(key);

@@ -28,6 +28,8 @@ class Opener;
 class QuickCaptureController;
 class Pasteboard;
 class UsageTracker;
+class Cleared;
+class DiskScanner;
 class Clock;
 class HotKeys;
 class MessageScheduler;
@@ -173,6 +175,8 @@ private:
     std::unique_ptr<Scratchpad> scratchpad_;
     std::unique_ptr<MessageScheduler> messages_;
     std::unique_ptr<Affirmations> affirmations_;
+    std::unique_ptr<Cleared> cleared_;
+    std::unique_ptr<DiskScanner> disk_;
     // The inert feature models the notch views read; before the model, whose
     // sources point into them.
     std::unique_ptr<NotchFeatures> features_;

@@ -17,6 +17,7 @@
 
 class Affirmations;
 class CalendarModel;
+class DiskScanner;
 class HotKeys;
 class PermissionCenter;
 class UpdaterControls;
@@ -52,6 +53,8 @@ struct NotchFeatures {
     UpdaterControls* updater = nullptr;
     Affirmations* affirmations = nullptr;
     QuickCaptureController* captureBar = nullptr;
+    // The Disk tab's model.
+    DiskScanner* disk = nullptr;
     // Read through their owners: the current lyrics have at least one line
     // (not built yet); the affirmation shown now and the size of its banner.
     // Unset reads as nothing.

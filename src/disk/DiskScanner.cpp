@@ -123,6 +123,7 @@ void DiskScanner::scan() {
     cancel_ = std::make_shared<CancelFlag>();
     phase_ = Scanning{0, 0};
     dupGroups_.clear();
+    ++version_;
     staged_.clear();
     dupPhase_ = Idle{};
     Q_EMIT changed();
@@ -173,6 +174,7 @@ void DiskScanner::finishScan(const DiskReport& report, const std::shared_ptr<Can
     if (cancel->stop())
         return;
     report_ = report;
+    ++version_;
     selected_.clear();
     phase_ = Done{};
     Q_EMIT changed();
@@ -182,6 +184,7 @@ void DiskScanner::finishScan(const DiskReport& report, const std::shared_ptr<Can
 
 void DiskScanner::setReportForTest(const DiskReport& report) {
     report_ = report;
+    ++version_;
     phase_ = Done{};
     Q_EMIT changed();
 }
@@ -270,6 +273,7 @@ void DiskScanner::finishDuplicates(const QList<DupGroup>& sets, const std::share
     if (cancel->stop())
         return;
     dupGroups_ = sets;
+    ++version_;
     staged_.clear();
     for (const DupGroup& g : sets)
         for (const DupFile& f : g.removable())
@@ -280,6 +284,7 @@ void DiskScanner::finishDuplicates(const QList<DupGroup>& sets, const std::share
 
 void DiskScanner::resetDuplicates() {
     dupGroups_.clear();
+    ++version_;
     staged_.clear();
     dupPhase_ = Idle{};
     Q_EMIT changed();
@@ -533,6 +538,7 @@ void DiskScanner::prune(const QSet<QString>& removed) {
             sets.append(g);
     }
     dupGroups_ = sets;
+    ++version_;
     Q_EMIT changed();
 }
 
@@ -588,5 +594,6 @@ void DiskScanner::refreshFreeSpace() {
     if (!space)
         return;
     report_->volumeFree = space->available;
+    ++version_;
     Q_EMIT changed();
 }

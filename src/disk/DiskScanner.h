@@ -99,6 +99,9 @@ public:
     void setConfirm(std::optional<DiskConfirm> confirm);
     qint64 lastRemoved() const { return lastRemoved_; }
     Cleared& cleared() const { return cleared_; }
+    // Grows whenever the report or the duplicate sets change, so pages
+    // rebuild their lists only then.
+    int version() const { return version_; }
 
     std::function<void(const QString&)> onMessage;
 
@@ -171,4 +174,5 @@ private:
     bool emptying_ = false;
     std::optional<DiskConfirm> confirm_;
     qint64 lastRemoved_ = 0;
+    int version_ = 0;
 };

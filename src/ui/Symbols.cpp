@@ -325,6 +325,22 @@ const QHash<QString, QString>& table() {
         {"wind", "air"},
         {"xmark", "close"},
         {"xmark.circle.fill", "cancel"},
+        // The disk pages.
+        {"shippingbox", "inventory_2"},
+        {"hammer", "build"},
+        {"iphone", "phone_iphone"},
+        {"cpu", "memory"},
+        {"opticaldiscdrive", "album"},
+        {"film", "movie"},
+        {"arrow.down.circle", "arrow_circle_down"},
+        {"exclamationmark.triangle.fill", "warning"},
+        {"trash.fill", "delete"},
+        {"xmark.bin", "delete_sweep"},
+        {"xmark.bin.fill", "delete_forever"},
+        {"checkmark.seal", "verified"},
+        {"square.on.square", "filter_none"},
+        {"square.stack.3d.up", "layers"},
+        {"minus", "remove"},
     };
     return names;
 }
