@@ -1,12 +1,7 @@
 #include "disk/Cleared.h"
 #include "disk/DiskScanner.h"
 
-#include "DiskTesting.h"
-#include "support/FakeSounds.h"
-#include "support/FakeTrash.h"
-#include "support/FakeUserDefaults.h"
-#include "support/ManualClock.h"
-#include "support/TempDir.h"
+#include "DiskFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,74 +10,14 @@
 using namespace diskTesting;
 
 namespace {
-
 constexpr qint64 mib = 1048576;
-
-// A page model over a temporary home with a fake Trash.
-struct Fixture {
-    TempDir home;
-    FakeTrash trash;
-    FakeSounds sounds;
-    ManualClock clock{QDateTime(QDate(2027, 1, 10), QTime(9, 0), Qt::UTC)};
-    FakeUserDefaults defaults;
-    Cleared cleared{defaults, clock};
-    QStringList messages;
-    QStringList revealed;
-    std::unique_ptr<DiskScanner> disk;
-
-    Fixture() {
-        DiskServices s{trash,
-                       sounds,
-                       clock,
-                       DiskEngine::Places::forHome(home.path(), {}),
-                       {home.path()},
-                       [](const QString&) { return std::optional<VolumeSpace>(VolumeSpace{1000 * mib, 400 * mib}); },
-                       [this](const QString& p) {
-                           revealed << p;
-                           return true;
-                       },
-                       {},
-                       2};
-        disk = std::make_unique<DiskScanner>(std::move(s), cleared);
-        disk->onMessage = [this](const QString& text) { messages << text; };
-    }
-
-    QString path(const QString& relative) const { return home.file(relative); }
-
-    void scanAndWait() {
-        disk->scan();
-        ASSERT_TRUE(waitFor([&] { return std::holds_alternative<DiskScanner::Done>(disk->phase()); }));
-    }
-
-    // A report with these clean-up items, by group.
-    void useReport(const QList<std::pair<CleanGroupID, DiskItem>>& items) {
-        DiskReport r;
-        for (const CleanGroupID id : CleanGroups::all())
-            r.groups.append({id, {}});
-        for (const auto& [id, item] : items)
-            r.groups[int(id)].items.append(item);
-        disk->setReportForTest(r);
-    }
-
-    void confirmNow() {
-        ASSERT_TRUE(disk->confirm().has_value());
-        const auto action = disk->confirm()->action;
-        disk->setConfirm(std::nullopt);
-        action();
-    }
-
-    bool waitForMove() {
-        return waitFor([&] { return !disk->trashing(); });
-    }
-};
-
-} // namespace
+}
 
 TEST(DiskScanner, AScanPublishesItsReportAndSaysWhatIsSafe) {
-    Fixture f;
+    DiskFixture f;
     allocateFile(f.path(".cache/thumbs/a.png"), 3 * mib);
     allocateFile(f.path("Documents/big.pdf"), 2 * mib);
-    f.scanAndWait();
+    ASSERT_TRUE(f.scanAndWait());
     ASSERT_TRUE(f.disk->report());
     EXPECT_EQ(f.disk->report()->volumeTotal, 1000 * mib);
     EXPECT_EQ(f.disk->report()->volumeFree, 400 * mib);
@@ -92,11 +27,11 @@ TEST(DiskScanner, AScanPublishesItsReportAndSaysWhatIsSafe) {
 }
 
 TEST(DiskScanner, ANewScanDropsTheDuplicateSearchButKeepsTheOldReportMeanwhile) {
-    Fixture f;
+    DiskFixture f;
     const QByteArray bytes(2 * mib, 'q');
     for (const char* name : {"a/one.bin", "b/two.bin"})
         writeFile(f.path(name), 2 * mib, 'q');
-    f.scanAndWait();
+    ASSERT_TRUE(f.scanAndWait());
     f.disk->togglePath(f.path("whatever"));
     f.disk->findDuplicates();
     ASSERT_TRUE(waitFor([&] { return std::holds_alternative<DiskScanner::Done>(f.disk->dupPhase()); }));
@@ -117,10 +52,10 @@ TEST(DiskScanner, ANewScanDropsTheDuplicateSearchButKeepsTheOldReportMeanwhile) 
 }
 
 TEST(DiskScanner, ASearchStartedBeforeANewScanIsNeverPublished) {
-    Fixture f;
+    DiskFixture f;
     for (int i = 0; i < 60; ++i)
         writeFile(f.path(QString("d/f%1.bin").arg(i)), 2 * mib, 'z');
-    f.scanAndWait();
+    ASSERT_TRUE(f.scanAndWait());
     f.disk->findDuplicates();
     f.disk->scan();
     ASSERT_TRUE(waitFor([&] { return !f.disk->scanning(); }));
@@ -130,7 +65,7 @@ TEST(DiskScanner, ASearchStartedBeforeANewScanIsNeverPublished) {
 }
 
 TEST(DiskScanner, GroupTicksGoFromNoneToSomeToAll) {
-    Fixture f;
+    DiskFixture f;
     f.useReport({{CleanGroupID::caches, {"/c/a", 10, 1}},
                  {CleanGroupID::caches, {"/c/b", 20, 1}},
                  {CleanGroupID::untouched, {"/c/a", 10, 1}}});
@@ -161,7 +96,7 @@ TEST(DiskScanner, NamesSummaryOfTheConfirmations) {
 }
 
 TEST(DiskScanner, ConfirmationTexts) {
-    Fixture f;
+    DiskFixture f;
     f.disk->confirmTrashSelected();
     EXPECT_FALSE(f.disk->confirm()) << "nothing before a scan";
     f.useReport({{CleanGroupID::caches, {f.path("x/cache"), 2'000'000, 4}},
@@ -196,7 +131,7 @@ TEST(DiskScanner, ConfirmationTexts) {
 }
 
 TEST(DiskScanner, DuplicateConfirmationCountsCopies) {
-    Fixture f;
+    DiskFixture f;
     f.useReport({});
     f.disk->confirmTrashDuplicates();
     EXPECT_FALSE(f.disk->confirm());
@@ -212,7 +147,7 @@ TEST(DiskScanner, DuplicateConfirmationCountsCopies) {
 }
 
 TEST(DiskScanner, NothingOutsideTheHomeFolderOrItsBaseFoldersMoves) {
-    Fixture f;
+    DiskFixture f;
     f.useReport({});
     bool called = false;
     for (const QStringList& paths : {QStringList{f.home.path()}, QStringList{f.path(".local/share")},
@@ -228,7 +163,7 @@ TEST(DiskScanner, NothingOutsideTheHomeFolderOrItsBaseFoldersMoves) {
 }
 
 TEST(DiskScanner, APathReachedThroughALinkIsNeverMoved) {
-    Fixture f;
+    DiskFixture f;
     TempDir outside;
     const QString target = writeFile(outside.file("keep/me.txt"), 10);
     QFile::link(outside.file("keep"), f.path("link"));
@@ -245,7 +180,7 @@ TEST(DiskScanner, APathReachedThroughALinkIsNeverMoved) {
 }
 
 TEST(DiskScanner, AMovePrunesTheReportRecordsTheClearingAndReports) {
-    Fixture f;
+    DiskFixture f;
     writeFile(f.path("proj/node_modules/a.js"), 10);
     writeFile(f.path("dups/one"), 10);
     writeFile(f.path("dups/two"), 10);
@@ -276,7 +211,7 @@ TEST(DiskScanner, AMovePrunesTheReportRecordsTheClearingAndReports) {
 }
 
 TEST(DiskScanner, FailedMovesCountOnlyWhatLeftAndVanishedFilesCountAsMoved) {
-    Fixture f;
+    DiskFixture f;
     writeFile(f.path("a"), 10);
     writeFile(f.path("b"), 10);
     f.useReport({{CleanGroupID::caches, {f.path("a"), 100, 1}},
@@ -300,13 +235,13 @@ TEST(DiskScanner, FailedMovesCountOnlyWhatLeftAndVanishedFilesCountAsMoved) {
 }
 
 TEST(DiskScanner, MovingAFolderDropsTheCopiesInsideAndSetsLeftAlone) {
-    Fixture f;
+    DiskFixture f;
     writeFile(f.path("k"), 2 * mib, 'a');
     writeFile(f.path("other/c0"), 2 * mib, 'a');
     writeFile(f.path("trashme/c1"), 2 * mib, 'a');
     writeFile(f.path("x"), 3 * mib, 'b');
     writeFile(f.path("trashme/y"), 3 * mib, 'b');
-    f.scanAndWait();
+    ASSERT_TRUE(f.scanAndWait());
     f.disk->findDuplicates();
     ASSERT_TRUE(waitFor([&] { return std::holds_alternative<DiskScanner::Done>(f.disk->dupPhase()); }));
     ASSERT_EQ(f.disk->dupGroups().size(), 2);
@@ -339,7 +274,7 @@ TEST(DiskScanner, EmptyingReportsOnlyWhatWasReallyDeleted) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message.toStdString());
-        Fixture f;
+        DiskFixture f;
         f.trash.trashBytes = 9'000'000; // what it held before says nothing of what went
         f.trash.emptyResult = c.outcome;
         f.disk->refreshTrashSize();
