@@ -36,7 +36,7 @@ public:
     SummaryCard(DiskScanner& disk, bool safe, QWidget* parent) : QWidget(parent), disk_(disk), safe_(safe) {
         setMouseTracking(true);
         setFixedWidth(196);
-        setMinimumHeight(120);
+        setMinimumHeight(96);
         setToolTip(safe ? QStringLiteral("Apps rebuild these when they need them")
                         : QStringLiteral("Real files you may still want"));
     }
@@ -355,9 +355,9 @@ void DiskFileRow::paintEvent(QPaintEvent*) {
 // MARK: DiskOverview
 
 DiskOverview::DiskOverview(DiskScanner& disk, QWidget* parent) : QWidget(parent), disk_(disk) {
-    layout_ = new QVBoxLayout(this);
-    layout_->setContentsMargins(0, 0, 0, 0);
-    layout_->setSpacing(8);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    layout_ = outer;
     connect(&disk, &DiskScanner::changed, this, [this] {
         if (disk_.version() != version_)
             rebuild();
@@ -367,24 +367,28 @@ DiskOverview::DiskOverview(DiskScanner& disk, QWidget* parent) : QWidget(parent)
 
 void DiskOverview::rebuild() {
     version_ = disk_.version();
-    while (QLayoutItem* item = layout_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    // The whole content is made anew: its lists are the report's.
+    delete content_;
+    content_ = new QWidget(this);
+    layout_->addWidget(content_);
+    auto* column = new QVBoxLayout(content_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
     if (!disk_.report())
         return;
+    QWidget* self = content_;
     const DiskReport& r = *disk_.report();
-    layout_->addWidget(new StorageCard(r, this));
+    column->addWidget(new StorageCard(r, self));
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
     auto* summaries = new QVBoxLayout;
     summaries->setSpacing(8);
-    summaries->addWidget(new SummaryCard(disk_, true, this), 1);
-    summaries->addWidget(new SummaryCard(disk_, false, this), 1);
+    summaries->addWidget(new SummaryCard(disk_, true, self), 1);
+    summaries->addWidget(new SummaryCard(disk_, false, self), 1);
     row->addLayout(summaries);
-    row->addWidget(new LargestFoldersCard(disk_, r.largestFolders, this));
+    row->addWidget(new LargestFoldersCard(disk_, r.largestFolders, self));
 
-    auto* files = new Card(Theme::card, this);
+    auto* files = new Card(Theme::card, self);
     auto* filesLayout = new QVBoxLayout(files);
     filesLayout->setContentsMargins(10, 10, 10, 10);
     filesLayout->setSpacing(4);
@@ -405,5 +409,5 @@ void DiskOverview::rebuild() {
     scroll->setWidget(list);
     filesLayout->addWidget(scroll, 1);
     row->addWidget(files, 1);
-    layout_->addLayout(row, 1);
+    column->addLayout(row, 1);
 }

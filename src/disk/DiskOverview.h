@@ -72,5 +72,6 @@ private:
     void rebuild();
     DiskScanner& disk_;
     QVBoxLayout* layout_;
+    QWidget* content_ = nullptr;
     int version_ = -1;
 };
