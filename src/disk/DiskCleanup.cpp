@@ -18,14 +18,6 @@ namespace {
 constexpr int headerHeight = 40;
 constexpr int itemHeight = 24;
 
-QString lastComponent(const QString& path) {
-    return path.mid(path.lastIndexOf(u'/') + 1);
-}
-
-QString folderOf(const QString& path) {
-    const qsizetype slash = path.lastIndexOf(u'/');
-    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
-}
 
 // A section's header: title, note and total.
 class SectionHeader : public QWidget {
@@ -61,7 +53,7 @@ private:
 // MARK: CleanGroupRow
 
 CleanGroupRow::CleanGroupRow(DiskScanner& disk, const CleanGroup& group, const QColor& color, QWidget* parent)
-    : QWidget(parent), disk_(disk), group_(group), color_(color) {
+    : DiskHoverRow(parent), disk_(disk), group_(group), color_(color) {
     const bool open = disk.expanded().contains(group.id);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(30, headerHeight, 6, open ? 6 : 0);
@@ -85,16 +77,6 @@ CleanGroupRow::CleanGroupRow(DiskScanner& disk, const CleanGroup& group, const Q
 
 QString CleanGroupRow::countText(qsizetype items) {
     return items == 1 ? QStringLiteral("1 item") : QString::number(items) + QStringLiteral(" items");
-}
-
-void CleanGroupRow::enterEvent(QEnterEvent*) {
-    hover_ = true;
-    update();
-}
-
-void CleanGroupRow::leaveEvent(QEvent*) {
-    hover_ = false;
-    update();
 }
 
 void CleanGroupRow::mouseReleaseEvent(QMouseEvent* e) {
@@ -137,7 +119,7 @@ void CleanGroupRow::paintEvent(QPaintEvent*) {
 // MARK: CleanItemRow
 
 CleanItemRow::CleanItemRow(DiskScanner& disk, const DiskItem& item, const QColor& color, QWidget* parent)
-    : QWidget(parent), disk_(disk), item_(item), color_(color) {
+    : DiskHoverRow(parent), disk_(disk), item_(item), color_(color) {
     setFixedHeight(itemHeight);
     setCursor(Qt::PointingHandCursor);
 }
@@ -146,16 +128,6 @@ QRectF CleanItemRow::revealRect() const {
     const QString size = DiskScanner::formatBytes(item_.size);
     const double sw = Symbols::tabularWidth(size, Symbols::systemFont(10.5, QFont::Normal));
     return QRectF(width() - 6 - sw - 8 - 14, 5, 14, 14);
-}
-
-void CleanItemRow::enterEvent(QEnterEvent*) {
-    hover_ = true;
-    update();
-}
-
-void CleanItemRow::leaveEvent(QEvent*) {
-    hover_ = false;
-    update();
 }
 
 void CleanItemRow::mouseReleaseEvent(QMouseEvent* e) {
@@ -185,13 +157,13 @@ void CleanItemRow::paintEvent(QPaintEvent*) {
         right = revealRect().left() - 4;
     }
     const QFont nameFont = Symbols::systemFont(11, QFont::Medium);
-    const QString name = lastComponent(item_.path);
+    const QString name = DiskText::lastComponent(item_.path);
     const double x = 6 + 16 + 8;
     const double nameWidth = std::min(QFontMetricsF(nameFont).horizontalAdvance(name) + 2, (right - x) * 0.6);
     paintLine(p, QRectF(x, 0, nameWidth, height()), name, nameFont, Theme::text, Qt::AlignLeft | Qt::AlignVCenter,
               Qt::ElideMiddle);
     paintLine(p, QRectF(x + nameWidth + 8, 0, right - (x + nameWidth + 8), height()),
-              disk_.abbreviatePath(folderOf(item_.path)), Symbols::systemFont(10, QFont::Normal), whiteAt(0.3),
+              disk_.abbreviatePath(DiskText::parentFolder(item_.path)), Symbols::systemFont(10, QFont::Normal), whiteAt(0.3),
               Qt::AlignLeft | Qt::AlignVCenter, Qt::ElideLeft);
     paintLine(p, QRectF(width() - 6 - sw - 2, 0, sw + 2, height()), size, small, whiteAt(0.55),
               Qt::AlignRight | Qt::AlignVCenter);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "disk/DiskControls.h"
 #include "disk/DiskTypes.h"
 
 #include <QPointer>
@@ -13,7 +14,7 @@ class QVBoxLayout;
 
 // One clean-up group: its tick circle, title, total and count, and while
 // open its first 150 items.
-class CleanGroupRow : public QWidget {
+class CleanGroupRow : public DiskHoverRow {
     Q_OBJECT
 public:
     CleanGroupRow(DiskScanner& disk, const CleanGroup& group, const QColor& color, QWidget* parent = nullptr);
@@ -25,18 +26,15 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
     DiskScanner& disk_;
     CleanGroup group_;
     QColor color_;
-    bool hover_ = false;
 };
 
 // One item of an open group: tick, name, folder, size.
-class CleanItemRow : public QWidget {
+class CleanItemRow : public DiskHoverRow {
     Q_OBJECT
 public:
     CleanItemRow(DiskScanner& disk, const DiskItem& item, const QColor& color, QWidget* parent = nullptr);
@@ -45,14 +43,11 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
     DiskScanner& disk_;
     DiskItem item_;
     QColor color_;
-    bool hover_ = false;
 };
 
 // The clean-up page: safe groups, groups worth a look, and the footer that

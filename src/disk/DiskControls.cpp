@@ -5,7 +5,9 @@
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
 
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
@@ -24,6 +26,32 @@ QFont buttonFont() {
 }
 
 } // namespace
+
+void DiskHoverRow::enterEvent(QEnterEvent*) {
+    hover_ = true;
+    update();
+}
+
+void DiskHoverRow::leaveEvent(QEvent*) {
+    hover_ = false;
+    update();
+}
+
+QLabel* diskLabel(const QString& text, double size, QFont::Weight weight, const QColor& color, QWidget* parent) {
+    return styledLabel(new QLabel(text, parent), Symbols::systemFont(size, weight), color);
+}
+
+QHBoxLayout* featureLine(const QString& symbol, const QString& text, QWidget* parent) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(7);
+    auto* icon = new QLabel(parent);
+    icon->setPixmap(Symbols::pixmap(symbol, 13, QFont::Medium, Theme::diskAccent, parent->devicePixelRatioF()));
+    icon->setFixedWidth(16);
+    row->addWidget(icon);
+    row->addWidget(diskLabel(text, 11.5, QFont::Medium, whiteAt(0.8), parent));
+    row->addStretch(1);
+    return row;
+}
 
 void paintLine(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font, const QColor& color,
                Qt::Alignment align, Qt::TextElideMode elide) {

@@ -9,7 +9,27 @@
 #include <optional>
 
 class DiskScanner;
+class QHBoxLayout;
+class QLabel;
 class QTimer;
+
+// A painted row that repaints as the pointer enters and leaves it.
+class DiskHoverRow : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    bool hovered() const { return hover_; }
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    bool hover_ = false;
+};
+
+// A plain text of the disk pages.
+QLabel* diskLabel(const QString& text, double size, QFont::Weight weight, const QColor& color, QWidget* parent);
+// A start page's feature line: the symbol in the accent, then the text.
+QHBoxLayout* featureLine(const QString& symbol, const QString& text, QWidget* parent);
 
 // The pill button of the disk pages (and the app manager's): a symbol or a
 // spinner, then the title, on a capsule filled with `color` when prominent.

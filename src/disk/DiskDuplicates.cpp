@@ -22,14 +22,6 @@ namespace {
 constexpr int headerHeight = 42;
 constexpr int lineHeight = 24;
 
-QString lastComponent(const QString& path) {
-    return path.mid(path.lastIndexOf(u'/') + 1);
-}
-
-QString folderOf(const QString& path) {
-    const qsizetype slash = path.lastIndexOf(u'/');
-    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
-}
 
 // Two rounded squares, one solid and one dashed, stacked off-centre.
 class DupArtwork : public QWidget {
@@ -74,9 +66,6 @@ private:
     double fraction_ = 0;
 };
 
-QLabel* text(const QString& s, double size, QFont::Weight weight, const QColor& color, QWidget* parent) {
-    return styledLabel(new QLabel(s, parent), Symbols::systemFont(size, weight), color);
-}
 
 } // namespace
 
@@ -155,7 +144,7 @@ void DupGroupRow::paintEvent(QPaintEvent*) {
     const double rw = Symbols::tabularWidth(reclaim, sizeFont);
     const QRectF pill = pillRect();
     const double textRight = pill.left() - 10 - rw - 6;
-    paintLine(p, QRectF(40, 6, textRight - 40, 16), lastComponent(first.path), Symbols::systemFont(12, QFont::DemiBold),
+    paintLine(p, QRectF(40, 6, textRight - 40, 16), DiskText::lastComponent(first.path), Symbols::systemFont(12, QFont::DemiBold),
               Theme::text, Qt::AlignLeft | Qt::AlignVCenter, Qt::ElideMiddle);
     paintLine(p, QRectF(40, 22, textRight - 40, 14),
               QString::number(group_.files.size()) + QStringLiteral(" copies \u00b7 ") +
@@ -199,7 +188,7 @@ void DupGroupRow::paintEvent(QPaintEvent*) {
             right = badge.left() - 8;
         }
         paintLine(p, QRectF(10 + 48, y, right - 58, lineHeight),
-                  disk_.abbreviatePath(folderOf(f.path)) + u'/' + lastComponent(f.path),
+                  disk_.abbreviatePath(DiskText::parentFolder(f.path)) + u'/' + DiskText::lastComponent(f.path),
                   Symbols::systemFont(10.5, QFont::Normal), whiteAt(0.7), Qt::AlignLeft | Qt::AlignVCenter,
                   Qt::ElideLeft);
         Symbols::draw(p, QRectF(width() - 10 - 16, y + 4, 16, 16), QStringLiteral("magnifyingglass"), 9.5,
@@ -239,8 +228,8 @@ QWidget* DiskDuplicates::makeStart() {
     auto* column = new QVBoxLayout;
     column->setSpacing(10);
     column->addStretch(1);
-    column->addWidget(text(QStringLiteral("Duplicates"), 19, QFont::Bold, Theme::text, page));
-    QLabel* blurb = text(QStringLiteral("Find files that exist twice and keep one. Every match is confirmed byte for "
+    column->addWidget(diskLabel(QStringLiteral("Duplicates"), 19, QFont::Bold, Theme::text, page));
+    QLabel* blurb = diskLabel(QStringLiteral("Find files that exist twice and keep one. Every match is confirmed byte for "
                                         "byte, so a match is a real match, never a guess from a name."),
                          12, QFont::Normal, whiteAt(0.55), page);
     blurb->setWordWrap(true);
@@ -253,22 +242,12 @@ QWidget* DiskDuplicates::makeStart() {
         {"square.on.square", "Keep the first copy, stage the rest in one click"},
         {"link", "Reflink clones and hard links recognised and left alone"},
     };
-    for (const auto& [symbol, line] : lines) {
-        auto* row = new QHBoxLayout;
-        row->setSpacing(7);
-        auto* icon = new QLabel(page);
-        icon->setPixmap(Symbols::pixmap(QString::fromLatin1(symbol), 13, QFont::Medium, Theme::diskAccent,
-                                        devicePixelRatioF()));
-        icon->setFixedWidth(16);
-        row->addWidget(icon);
-        row->addWidget(text(QString::fromUtf8(line), 11.5, QFont::Medium, whiteAt(0.8), page));
-        row->addStretch(1);
-        features->addLayout(row);
-    }
+    for (const auto& [symbol, line] : lines)
+        features->addLayout(featureLine(QString::fromLatin1(symbol), QString::fromUtf8(line), page));
     column->addLayout(features);
     auto* sizes = new QHBoxLayout;
     sizes->setSpacing(6);
-    sizes->addWidget(text(QStringLiteral("Files over"), 11, QFont::Normal, whiteAt(0.45), page));
+    sizes->addWidget(diskLabel(QStringLiteral("Files over"), 11, QFont::Normal, whiteAt(0.45), page));
     for (const auto& [label, bytes] : sizeOptions()) {
         const qint64 value = bytes;
         auto* chip = new Chip(label, std::nullopt, disk_.dupMinSize() == value, Theme::diskAccent,
@@ -299,10 +278,10 @@ QWidget* DiskDuplicates::makeProgress() {
     auto* bar = new LinearProgress(page);
     bar->setObjectName(QStringLiteral("bar"));
     column->addWidget(bar, 0, Qt::AlignHCenter);
-    QLabel* step = text(QString(), 13, QFont::DemiBold, Theme::text, page);
+    QLabel* step = diskLabel(QString(), 13, QFont::DemiBold, Theme::text, page);
     step->setObjectName(QStringLiteral("step"));
     column->addWidget(step, 0, Qt::AlignHCenter);
-    QLabel* count = text(QString(), 11, QFont::Normal, whiteAt(0.45), page);
+    QLabel* count = diskLabel(QString(), 11, QFont::Normal, whiteAt(0.45), page);
     count->setObjectName(QStringLiteral("count"));
     column->addWidget(count, 0, Qt::AlignHCenter);
     column->addStretch(1);
@@ -318,8 +297,8 @@ QWidget* DiskDuplicates::makeResults() {
     auto* header = new QHBoxLayout;
     header->setContentsMargins(4, 0, 4, 0);
     header->setSpacing(8);
-    title_ = text(QString(), 12, QFont::Bold, Theme::text, page);
-    subtitle_ = text(QString(), 10.5, QFont::Normal, whiteAt(0.4), page);
+    title_ = diskLabel(QString(), 12, QFont::Bold, Theme::text, page);
+    subtitle_ = diskLabel(QString(), 10.5, QFont::Normal, whiteAt(0.4), page);
     header->addWidget(title_, 0, Qt::AlignBaseline);
     header->addWidget(subtitle_, 0, Qt::AlignBaseline);
     header->addStretch(1);
@@ -333,7 +312,7 @@ QWidget* DiskDuplicates::makeResults() {
     connect(again, &QPushButton::clicked, this, [this] { disk_.resetDuplicates(); });
     header->addWidget(again);
     column->addLayout(header);
-    none_ = text(QString(), 12, QFont::Normal, whiteAt(0.45), page);
+    none_ = diskLabel(QString(), 12, QFont::Normal, whiteAt(0.45), page);
     none_->setAlignment(Qt::AlignCenter);
     column->addWidget(none_, 1);
     scroll_ = quietScrollArea(page);
@@ -342,7 +321,7 @@ QWidget* DiskDuplicates::makeResults() {
     auto* footer = new QHBoxLayout(footer_);
     footer->setContentsMargins(0, 0, 0, 0);
     footer->setSpacing(10);
-    footer->addWidget(text(QStringLiteral("The first copy of each always stays."), 10.5, QFont::Normal, whiteAt(0.35),
+    footer->addWidget(diskLabel(QStringLiteral("The first copy of each always stays."), 10.5, QFont::Normal, whiteAt(0.35),
                            footer_));
     footer->addStretch(1);
     footer->addWidget(new EmptyTrashButton(disk_, footer_));

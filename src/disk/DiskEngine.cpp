@@ -654,18 +654,4 @@ DiskReport runScan(const Rules& rules, const QStringList& roots, const CancelFla
     return r;
 }
 
-qint64 allocatedSize(const QString& path) {
-    const QByteArray native = QFile::encodeName(path);
-    char* paths[] = {const_cast<char*>(native.constData()), nullptr};
-    FTS* fts = fts_open(paths, FTS_PHYSICAL | FTS_NOCHDIR | FTS_XDEV, nullptr);
-    if (!fts)
-        return 0;
-    qint64 total = 0;
-    while (FTSENT* e = fts_read(fts))
-        if ((e->fts_info == FTS_F || e->fts_info == FTS_SL || e->fts_info == FTS_SLNONE) && e->fts_statp)
-            total += qint64(e->fts_statp->st_blocks) * 512;
-    fts_close(fts);
-    return total;
-}
-
 } // namespace DiskEngine

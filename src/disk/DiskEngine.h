@@ -108,8 +108,4 @@ using Progress = std::function<void(qint64 files, qint64 bytes)>;
 DiskReport runScan(const Rules& rules, const QStringList& roots, const CancelFlag& cancel, const Progress& progress,
                    int workers = 0);
 
-// The allocated size of everything below `path` (files and links), without
-// following links or leaving the device; 0 when it cannot be walked.
-qint64 allocatedSize(const QString& path);
-
 } // namespace DiskEngine

@@ -20,14 +20,6 @@
 
 namespace {
 
-QString lastComponent(const QString& path) {
-    return path.mid(path.lastIndexOf(u'/') + 1);
-}
-
-QString folderOf(const QString& path) {
-    const qsizetype slash = path.lastIndexOf(u'/');
-    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
-}
 
 // "Safe to clear" or "Worth a look": the total, the three largest groups and
 // a Review button that opens the clean-up page on the largest.
@@ -135,7 +127,7 @@ protected:
             const QFont small = Symbols::systemFont(10.5, QFont::Normal);
             const QString size = DiskScanner::formatBytes(items_[i].size);
             const double sw = Symbols::tabularWidth(size, small);
-            paintLine(p, row.adjusted(7, 0, -7 - sw - 4, 0), lastComponent(items_[i].path),
+            paintLine(p, row.adjusted(7, 0, -7 - sw - 4, 0), DiskText::lastComponent(items_[i].path),
                       Symbols::systemFont(11, QFont::Medium), Theme::text, Qt::AlignLeft | Qt::AlignVCenter,
                       Qt::ElideMiddle);
             paintLine(p, row.adjusted(0, 0, -7, 0), size, small, whiteAt(0.55), Qt::AlignRight | Qt::AlignVCenter);
@@ -151,7 +143,7 @@ protected:
             } else {
                 const QString& path = items_[i].path;
                 QToolTip::showText(help->globalPos(),
-                                   disk_.abbreviatePath(folderOf(path)) + u'/' + lastComponent(path) +
+                                   disk_.abbreviatePath(DiskText::parentFolder(path)) + u'/' + DiskText::lastComponent(path) +
                                        QStringLiteral(" \u00b7 show in file manager"),
                                    this);
             }
@@ -282,7 +274,7 @@ bool StorageCard::event(QEvent* e) {
 // MARK: DiskFileRow
 
 DiskFileRow::DiskFileRow(DiskScanner& disk, const DiskItem& item, bool compact, QWidget* parent)
-    : QWidget(parent), disk_(disk), item_(item), compact_(compact), folder_(QFileInfo(item.path).isDir()) {
+    : DiskHoverRow(parent), disk_(disk), item_(item), compact_(compact), folder_(QFileInfo(item.path).isDir()) {
     setFixedHeight(compact ? 26 : 30);
     setToolTip(QStringLiteral("Show in file manager"));
     setCursor(Qt::PointingHandCursor);
@@ -296,16 +288,6 @@ QRectF DiskFileRow::trashRect() const {
     const QFont small = Symbols::systemFont(10.5, QFont::Normal);
     const double sw = Symbols::tabularWidth(DiskScanner::formatBytes(item_.size), small);
     return QRectF(width() - 6 - sw - 7 - 18, (height() - 18) / 2, 18, 18);
-}
-
-void DiskFileRow::enterEvent(QEnterEvent*) {
-    hover_ = true;
-    update();
-}
-
-void DiskFileRow::leaveEvent(QEvent*) {
-    hover_ = false;
-    update();
 }
 
 void DiskFileRow::mouseReleaseEvent(QMouseEvent* e) {
@@ -339,13 +321,13 @@ void DiskFileRow::paintEvent(QPaintEvent*) {
     const bool twoLines = !compact_ || hover_;
     const QFont name = Symbols::systemFont(11, QFont::Medium);
     if (twoLines) {
-        paintLine(p, QRectF(x, height() / 2 - 13, right - x, 14), lastComponent(item_.path), name, Theme::text,
+        paintLine(p, QRectF(x, height() / 2 - 13, right - x, 14), DiskText::lastComponent(item_.path), name, Theme::text,
                   Qt::AlignLeft | Qt::AlignVCenter, Qt::ElideMiddle);
-        paintLine(p, QRectF(x, height() / 2, right - x, 12), disk_.abbreviatePath(folderOf(item_.path)),
+        paintLine(p, QRectF(x, height() / 2, right - x, 12), disk_.abbreviatePath(DiskText::parentFolder(item_.path)),
                   Symbols::systemFont(9.5, QFont::Normal), whiteAt(0.35), Qt::AlignLeft | Qt::AlignVCenter,
                   Qt::ElideLeft);
     } else {
-        paintLine(p, QRectF(x, 0, right - x, height()), lastComponent(item_.path), name, Theme::text,
+        paintLine(p, QRectF(x, 0, right - x, height()), DiskText::lastComponent(item_.path), name, Theme::text,
                   Qt::AlignLeft | Qt::AlignVCenter, Qt::ElideMiddle);
     }
     paintLine(p, QRectF(width() - 6 - sw - 2, 0, sw + 2, height()), size, small, whiteAt(0.55),

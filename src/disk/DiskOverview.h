@@ -1,5 +1,6 @@
 #pragma once
 
+#include "disk/DiskControls.h"
 #include "disk/DiskTypes.h"
 
 #include <QWidget>
@@ -38,19 +39,16 @@ private:
 
 // A one-line file or folder row: reveals on a click, offers the Trash on hover
 // for what lies in the home folder.
-class DiskFileRow : public QWidget {
+class DiskFileRow : public DiskHoverRow {
     Q_OBJECT
 public:
     DiskFileRow(DiskScanner& disk, const DiskItem& item, bool compact, QWidget* parent = nullptr);
-    bool hovered() const { return hover_; }
     bool offersTrash() const;
     QRectF trashRect() const;
     QSize sizeHint() const override { return {200, compact_ ? 26 : 30}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
@@ -58,7 +56,6 @@ private:
     DiskItem item_;
     bool compact_;
     bool folder_;
-    bool hover_ = false;
 };
 
 // The overview: storage, the two clean-up summaries, the largest folders and

@@ -34,20 +34,12 @@ void inBackground(QObject* owner, std::function<Result()> work, std::function<vo
         priority);
 }
 
-QString lastComponent(const QString& path) {
-    return path.mid(path.lastIndexOf(u'/') + 1);
-}
-
-QString parentOf(const QString& path) {
-    const qsizetype slash = path.lastIndexOf(u'/');
-    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
-}
 
 // The folder holding `path` is where its path says, with no link on the way.
 bool reachedDirectly(const QString& path, const QString& home, const QString& canonicalHome) {
     if (canonicalHome.isEmpty())
         return false;
-    const QString parent = parentOf(path);
+    const QString parent = DiskText::parentFolder(path);
     return QFileInfo(parent).canonicalFilePath() == canonicalHome + parent.mid(home.size());
 }
 
@@ -335,13 +327,7 @@ void DiskScanner::confirmTrashDuplicates() {
             (n == 1 ? QStringLiteral(" copy to the Trash?") : QStringLiteral(" copies to the Trash?")),
         formatBytes(bytes) + QStringLiteral(". The first copy in each set stays where it is, and you can put "
                                             "anything back from the Trash until it\u2019s emptied."),
-        QStringLiteral("Move to Trash"), false, [paths, bytes](DiskScanner& d) {
-            d.moveToTrash(paths, bytes, [&d](const QSet<QString>& removed) {
-                for (const QString& p : removed)
-                    d.staged_.remove(p);
-                Q_EMIT d.changed();
-            });
-        }));
+        QStringLiteral("Move to Trash"), false, [paths, bytes](DiskScanner& d) { d.moveAndUntick(paths, bytes, &DiskScanner::staged_); }));
 }
 
 // MARK: confirmations
@@ -368,34 +354,22 @@ void DiskScanner::confirmTrashSelected() {
     for (const CleanGroup& g : report_->groups)
         for (const DiskItem& item : g.items)
             if (selected_.contains(item.path))
-                names.append(lastComponent(item.path));
+                names.append(DiskText::lastComponent(item.path));
     const QStringList paths(selected_.cbegin(), selected_.cend());
     const qint64 bytes = selectedBytes();
     setConfirm(makeConfirm(QStringLiteral("Move ") + formatBytes(bytes) + QStringLiteral(" to the Trash?"),
                            listText(names) +
                                QStringLiteral("\nYou can put anything back from the Trash until it\u2019s emptied."),
-                           QStringLiteral("Move to Trash"), false, [paths, bytes](DiskScanner& d) {
-                               d.moveToTrash(paths, bytes, [&d](const QSet<QString>& removed) {
-                                   for (const QString& p : removed)
-                                       d.selected_.remove(p);
-                                   Q_EMIT d.changed();
-                               });
-                           }));
+                           QStringLiteral("Move to Trash"), false, [paths, bytes](DiskScanner& d) { d.moveAndUntick(paths, bytes, &DiskScanner::selected_); }));
 }
 
 void DiskScanner::confirmTrash(const DiskItem& item) {
     const QString path = item.path;
     const qint64 bytes = item.size;
-    setConfirm(makeConfirm(QStringLiteral("Move ") + lastComponent(path) + QStringLiteral(" to the Trash?"),
-                           formatBytes(bytes) + QStringLiteral(" in ") + abbreviatePath(parentOf(path)) +
+    setConfirm(makeConfirm(QStringLiteral("Move ") + DiskText::lastComponent(path) + QStringLiteral(" to the Trash?"),
+                           formatBytes(bytes) + QStringLiteral(" in ") + abbreviatePath(DiskText::parentFolder(path)) +
                                QStringLiteral(". You can put it back from the Trash until it\u2019s emptied."),
-                           QStringLiteral("Move to Trash"), false, [path, bytes](DiskScanner& d) {
-                               d.moveToTrash({path}, bytes, [&d](const QSet<QString>& removed) {
-                                   for (const QString& p : removed)
-                                       d.selected_.remove(p);
-                                   Q_EMIT d.changed();
-                               });
-                           }));
+                           QStringLiteral("Move to Trash"), false, [path, bytes](DiskScanner& d) { d.moveAndUntick({path}, bytes, &DiskScanner::selected_); }));
 }
 
 void DiskScanner::confirmEmptyTrash() {
@@ -481,6 +455,14 @@ void DiskScanner::finishTrash(const QSet<QString>& removed, int failed, qint64 b
     else
         message(QStringLiteral("Moved ") + QString::number(removed.size()) + QStringLiteral(" to the Trash \u00b7 ") +
                 QString::number(failed) + QStringLiteral(" couldn\u2019t be moved"));
+}
+
+void DiskScanner::moveAndUntick(const QStringList& paths, qint64 bytes, QSet<QString> DiskScanner::*ticks) {
+    moveToTrash(paths, bytes, [this, ticks](const QSet<QString>& removed) {
+        for (const QString& p : removed)
+            (this->*ticks).remove(p);
+        Q_EMIT changed();
+    });
 }
 
 bool DiskScanner::isRemoved(const QString& path, const QSet<QString>& removed) {

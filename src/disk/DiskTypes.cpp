@@ -200,6 +200,15 @@ QString abbreviatePath(const QString& path, const QString& home) {
     return path;
 }
 
+QString lastComponent(const QString& path) {
+    return path.mid(path.lastIndexOf(u'/') + 1);
+}
+
+QString parentFolder(const QString& path) {
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+}
+
 QStringList hexString(const QByteArray& digest) {
     QStringList out;
     out.reserve(digest.size());

@@ -139,6 +139,9 @@ namespace DiskText {
 QString formatBytes(qint64 bytes);
 // The home folder as "~", a path below it as "~/...", any other unchanged.
 QString abbreviatePath(const QString& path, const QString& home);
+// The last component of a path, and the folder holding it ("/" at the top).
+QString lastComponent(const QString& path);
+QString parentFolder(const QString& path);
 // Each byte as two lower-case hex digits.
 QStringList hexString(const QByteArray& digest);
 } // namespace DiskText

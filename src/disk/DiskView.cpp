@@ -22,9 +22,6 @@
 
 namespace {
 
-QLabel* text(const QString& s, double size, QFont::Weight weight, const QColor& color, QWidget* parent) {
-    return styledLabel(new QLabel(s, parent), Symbols::systemFont(size, weight), color);
-}
 
 // A small spinner that turns only while shown.
 class MiniSpinner : public QWidget {
@@ -125,8 +122,8 @@ ClearedMilestoneCard::ClearedMilestoneCard(Cleared& cleared, QWidget* parent) : 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 9, 12, 9);
     row->setSpacing(12);
-    row->addWidget(text(QStringLiteral("\U0001F389"), 22, QFont::Normal, Theme::text, this));
-    title_ = text(QString(), 13, QFont::Bold, Theme::text, this);
+    row->addWidget(diskLabel(QStringLiteral("\U0001F389"), 22, QFont::Normal, Theme::text, this));
+    title_ = diskLabel(QString(), 13, QFont::Bold, Theme::text, this);
     row->addWidget(title_);
     row->addStretch(1);
     row->addWidget(new DiskActionButton(QStringLiteral("Not now"), std::nullopt, Theme::diskAccent, false, false,
@@ -189,7 +186,7 @@ DiskView::DiskView(DiskScanner& disk, DiskAppsPages apps, QWidget* parent)
     top->addSpacing(8);
     spinner_ = new MiniSpinner(bar);
     top->addWidget(spinner_);
-    status_ = text(QString(), 10.5, QFont::Normal, whiteAt(0.35), bar);
+    status_ = diskLabel(QString(), 10.5, QFont::Normal, whiteAt(0.35), bar);
     top->addWidget(status_);
     emptyIcon_ = new IconButton(QStringLiteral("xmark.bin"), false, Qt::white, 11.5, QStringLiteral("Empty Trash"), 26,
                                 [this] { disk_.confirmEmptyTrash(); }, bar);
@@ -224,8 +221,8 @@ QWidget* DiskView::makeStart() {
     auto* column = new QVBoxLayout;
     column->setSpacing(10);
     column->addStretch(1);
-    column->addWidget(text(QStringLiteral("What\u2019s filling your disk"), 19, QFont::Bold, Theme::text, page));
-    QLabel* blurb = text(QStringLiteral("One scan of your home folder and installed apps. tallyo totals what\u2019s safe "
+    column->addWidget(diskLabel(QStringLiteral("What\u2019s filling your disk"), 19, QFont::Bold, Theme::text, page));
+    QLabel* blurb = diskLabel(QStringLiteral("One scan of your home folder and installed apps. tallyo totals what\u2019s safe "
                                         "to clear, what\u2019s worth a look, the biggest files and exact duplicates. "
                                         "Nothing is removed until you say so, and then it goes to the Trash."),
                          12, QFont::Normal, whiteAt(0.55), page);
@@ -233,17 +230,8 @@ QWidget* DiskView::makeStart() {
     blurb->setMaximumWidth(380);
     column->addWidget(blurb);
     for (const char* line : {"Caches, build output and node_modules, totalled", "Largest folders and files, ready to open",
-                             "Duplicates confirmed byte for byte"}) {
-        auto* row = new QHBoxLayout;
-        row->setSpacing(7);
-        auto* icon = new QLabel(page);
-        icon->setPixmap(Symbols::pixmap(QStringLiteral("checkmark.circle.fill"), 13, QFont::Normal, Theme::diskAccent,
-                                        devicePixelRatioF()));
-        row->addWidget(icon);
-        row->addWidget(text(QString::fromUtf8(line), 11.5, QFont::Medium, whiteAt(0.8), page));
-        row->addStretch(1);
-        column->addLayout(row);
-    }
+                             "Duplicates confirmed byte for byte"})
+        column->addLayout(featureLine(QStringLiteral("checkmark.circle.fill"), QString::fromUtf8(line), page));
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 4, 0, 0);
     scanButton_ = new DiskActionButton(QStringLiteral("Scan"), QStringLiteral("magnifyingglass"), Theme::diskAccent, true,
