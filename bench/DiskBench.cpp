@@ -46,16 +46,19 @@ void makeWalkTree(const QString& root, int files) {
     QRandomGenerator g(1);
     const QByteArray small = bytesFor(2, 16384);
     while (made < files) {
-        const QString dir = root + QStringLiteral("/home/%1/%2/%3/%4")
-                                       .arg(folder % 7 == 0 ? QStringLiteral("code/p%1/node_modules").arg(folder % 50)
-                                            : folder % 7 == 1 ? QStringLiteral(".cache/app%1").arg(folder % 20)
-                                                              : QStringLiteral("Documents/d%1").arg(folder % 40))
-                                       .arg(folder % 13)
-                                       .arg(folder % 5)
-                                       .arg(folder);
+        const QString dir =
+            root + QStringLiteral("/home/%1/%2/%3/%4")
+                       .arg(folder % 7 == 0   ? QStringLiteral("code/p%1/node_modules").arg(folder % 50)
+                            : folder % 7 == 1 ? QStringLiteral(".cache/app%1").arg(folder % 20)
+                                              : QStringLiteral("Documents/d%1").arg(folder % 40))
+                       .arg(folder % 13)
+                       .arg(folder % 5)
+                       .arg(folder);
         QDir().mkpath(dir);
         for (int i = 0; i < 100 && made < files; ++i, ++made)
-            put(dir + QStringLiteral("/f%1.%2").arg(i).arg(i % 3 == 0 ? "js" : i % 3 == 1 ? "png" : "txt"),
+            put(dir + QStringLiteral("/f%1.%2").arg(i).arg(i % 3 == 0   ? "js"
+                                                           : i % 3 == 1 ? "png"
+                                                                        : "txt"),
                 small.left(256 + qint64(g.bounded(16000))));
         ++folder;
     }
@@ -85,7 +88,8 @@ void makeDupTree(const QString& root) {
     }
     for (int u = 0; u < 400; ++u) {
         QDir().mkpath(root + QStringLiteral("/home/u%1").arg(u % 20));
-        put(root + QStringLiteral("/home/u%1/one%2.bin").arg(u % 20).arg(u), bytesFor(5000 + u, 102400 + u * 997));
+        put(root + QStringLiteral("/home/u%1/one%2.bin").arg(u % 20).arg(u),
+            bytesFor(5000 + u, 102400 + u * 997));
     }
 }
 
@@ -155,14 +159,17 @@ int main(int argc, char** argv) {
     double jdupes = 0, rmlint = 0;
     if (!QStandardPaths::findExecutable(QStringLiteral("jdupes")).isEmpty())
         jdupes = timed([&] {
-            jdupesSets = groupsIn(runTool(QStringLiteral("jdupes"), {QStringLiteral("-r"), QStringLiteral("-q"), dupHome}));
+            jdupesSets = groupsIn(
+                runTool(QStringLiteral("jdupes"), {QStringLiteral("-r"), QStringLiteral("-q"), dupHome}));
         });
     if (!QStandardPaths::findExecutable(QStringLiteral("rmlint")).isEmpty())
         rmlint = timed([&] {
-            rmlintSets = groupsIn(runTool(QStringLiteral("rmlint"), {QStringLiteral("--types=duplicates"), QStringLiteral("-o"),
-                                                                     QStringLiteral("fdupes:stdout"), dupHome}));
+            rmlintSets = groupsIn(
+                runTool(QStringLiteral("rmlint"), {QStringLiteral("--types=duplicates"), QStringLiteral("-o"),
+                                                   QStringLiteral("fdupes:stdout"), dupHome}));
         });
-    std::printf("| duplicates (scan + search) | ours %.3f s, %lld sets | jdupes %.3f s, %d sets | rmlint %.3f s, %d sets |\n",
+    std::printf("| duplicates (scan + search) | ours %.3f s, %lld sets | jdupes %.3f s, %d sets | rmlint "
+                "%.3f s, %d sets |\n",
                 finder, qlonglong(sets.size()), jdupes, jdupesSets, rmlint, rmlintSets);
     return 0;
 }

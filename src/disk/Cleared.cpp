@@ -42,8 +42,8 @@ Cleared::Cleared(UserDefaults& defaults, const Clock& clock, QObject* parent)
     bytes_ = storedCount(defaults_.object(bytesKey));
     apps_ = int(std::min<qint64>(storedCount(defaults_.object(appsKey)), INT32_MAX));
     items_ = int(std::min<qint64>(storedCount(defaults_.object(itemsKey)), INT32_MAX));
-    if (const auto s = defaults_.object(sinceKey); s && s->metaType().id() == QMetaType::QDateTime &&
-                                                     s->toDateTime().isValid())
+    if (const auto s = defaults_.object(sinceKey);
+        s && s->metaType().id() == QMetaType::QDateTime && s->toDateTime().isValid())
         since_ = s->toDateTime().toUTC();
     const qint64 m = storedCount(defaults_.object(milestoneKey));
     if (m >= 1)
@@ -97,7 +97,8 @@ QString Cleared::summary() const {
         parts << QString::number(apps_) + (apps_ == 1 ? QStringLiteral(" app") : QStringLiteral(" apps")) +
                      QStringLiteral(" removed");
     if (items_ >= 1)
-        parts << QString::number(items_) + (items_ == 1 ? QStringLiteral(" item") : QStringLiteral(" items")) +
+        parts << QString::number(items_) +
+                     (items_ == 1 ? QStringLiteral(" item") : QStringLiteral(" items")) +
                      QStringLiteral(" trashed");
     return parts.join(QStringLiteral(" \u00b7 "));
 }

@@ -18,11 +18,11 @@ namespace {
 constexpr int headerHeight = 40;
 constexpr int itemHeight = 24;
 
-
 // A section's header: title, note and total.
 class SectionHeader : public QWidget {
 public:
-    SectionHeader(const QString& title, const QString& note, qint64 total, const QColor& color, QWidget* parent)
+    SectionHeader(const QString& title, const QString& note, qint64 total, const QColor& color,
+                  QWidget* parent)
         : QWidget(parent), title_(title), note_(note), total_(total), color_(color) {
         setFixedHeight(20);
     }
@@ -62,11 +62,11 @@ CleanGroupRow::CleanGroupRow(DiskScanner& disk, const CleanGroup& group, const Q
         for (qsizetype i = 0; i < std::min<qsizetype>(shownItems, group.items.size()); ++i)
             layout->addWidget(new CleanItemRow(disk, group.items[i], color, this));
         if (group.items.size() > shownItems) {
-            auto* more = styledLabel(
-                new QLabel(QStringLiteral("and ") + QString::number(group.items.size() - shownItems) +
-                               QStringLiteral(" more"),
-                           this),
-                Symbols::systemFont(10, QFont::Normal), whiteAt(0.35));
+            auto* more = styledLabel(new QLabel(QStringLiteral("and ") +
+                                                    QString::number(group.items.size() - shownItems) +
+                                                    QStringLiteral(" more"),
+                                                this),
+                                     Symbols::systemFont(10, QFont::Normal), whiteAt(0.35));
             more->setContentsMargins(6, 6, 6, 6);
             layout->addWidget(more);
         }
@@ -104,9 +104,10 @@ void CleanGroupRow::paintEvent(QPaintEvent*) {
               Symbols::systemFont(12, QFont::DemiBold), Theme::text);
     paintLine(p, QRectF(64, 21, right - sw - 6 - 64, 14), CleanGroups::detail(group_.id),
               Symbols::systemFont(10, QFont::Normal), whiteAt(0.4));
-    paintLine(p, QRectF(right - sw, 5, sw, 16), total, totalFont, Theme::text, Qt::AlignRight | Qt::AlignVCenter);
-    paintLine(p, QRectF(right - sw, 21, sw, 14), countText(group_.items.size()), Symbols::systemFont(9.5, QFont::Normal),
-              whiteAt(0.35), Qt::AlignRight | Qt::AlignVCenter);
+    paintLine(p, QRectF(right - sw, 5, sw, 16), total, totalFont, Theme::text,
+              Qt::AlignRight | Qt::AlignVCenter);
+    paintLine(p, QRectF(right - sw, 21, sw, 14), countText(group_.items.size()),
+              Symbols::systemFont(9.5, QFont::Normal), whiteAt(0.35), Qt::AlignRight | Qt::AlignVCenter);
     p.save();
     const QRectF chev(chevron, 14, 12, 12);
     p.translate(chev.center());
@@ -153,18 +154,20 @@ void CleanItemRow::paintEvent(QPaintEvent*) {
     const double sw = Symbols::tabularWidth(size, small);
     double right = width() - 6 - sw - 4;
     if (hover_) {
-        Symbols::draw(p, revealRect(), QStringLiteral("magnifyingglass"), 9.5, QFont::DemiBold, whiteAt(0.55));
+        Symbols::draw(p, revealRect(), QStringLiteral("magnifyingglass"), 9.5, QFont::DemiBold,
+                      whiteAt(0.55));
         right = revealRect().left() - 4;
     }
     const QFont nameFont = Symbols::systemFont(11, QFont::Medium);
     const QString name = DiskText::lastComponent(item_.path);
     const double x = 6 + 16 + 8;
     const double nameWidth = std::min(QFontMetricsF(nameFont).horizontalAdvance(name) + 2, (right - x) * 0.6);
-    paintLine(p, QRectF(x, 0, nameWidth, height()), name, nameFont, Theme::text, Qt::AlignLeft | Qt::AlignVCenter,
-              Qt::ElideMiddle);
+    paintLine(p, QRectF(x, 0, nameWidth, height()), name, nameFont, Theme::text,
+              Qt::AlignLeft | Qt::AlignVCenter, Qt::ElideMiddle);
     paintLine(p, QRectF(x + nameWidth + 8, 0, right - (x + nameWidth + 8), height()),
-              disk_.abbreviatePath(DiskText::parentFolder(item_.path)), Symbols::systemFont(10, QFont::Normal), whiteAt(0.3),
-              Qt::AlignLeft | Qt::AlignVCenter, Qt::ElideLeft);
+              disk_.abbreviatePath(DiskText::parentFolder(item_.path)),
+              Symbols::systemFont(10, QFont::Normal), whiteAt(0.3), Qt::AlignLeft | Qt::AlignVCenter,
+              Qt::ElideLeft);
     paintLine(p, QRectF(width() - 6 - sw - 2, 0, sw + 2, height()), size, small, whiteAt(0.55),
               Qt::AlignRight | Qt::AlignVCenter);
 }
@@ -179,14 +182,16 @@ DiskCleanup::DiskCleanup(DiskScanner& disk, QWidget* parent) : QWidget(parent), 
     layout->addWidget(scroll_, 1);
     auto* footer = new QHBoxLayout;
     footer->setSpacing(10);
-    footer->addWidget(styledLabel(new QLabel(QStringLiteral("Goes to the Trash first, so a mistake is a drag away "
-                                                            "from undone."),
-                                             this),
-                                  Symbols::systemFont(10.5, QFont::Normal), whiteAt(0.35)));
+    footer->addWidget(
+        styledLabel(new QLabel(QStringLiteral("Goes to the Trash first, so a mistake is a drag away "
+                                              "from undone."),
+                               this),
+                    Symbols::systemFont(10.5, QFont::Normal), whiteAt(0.35)));
     footer->addStretch(1);
     footer->addWidget(new EmptyTrashButton(disk, this));
-    clean_ = new DiskActionButton(QString(), QStringLiteral("trash"), Theme::diskGreen, true, false,
-                                  [&disk] { disk.confirmTrashSelected(); }, this);
+    clean_ = new DiskActionButton(
+        QString(), QStringLiteral("trash"), Theme::diskGreen, true, false,
+        [&disk] { disk.confirmTrashSelected(); }, this);
     footer->addWidget(clean_);
     layout->addLayout(footer);
     connect(&disk, &DiskScanner::changed, this, [this] {

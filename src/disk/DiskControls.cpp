@@ -37,7 +37,8 @@ void DiskHoverRow::leaveEvent(QEvent*) {
     update();
 }
 
-QLabel* diskLabel(const QString& text, double size, QFont::Weight weight, const QColor& color, QWidget* parent) {
+QLabel* diskLabel(const QString& text, double size, QFont::Weight weight, const QColor& color,
+                  QWidget* parent) {
     return styledLabel(new QLabel(text, parent), Symbols::systemFont(size, weight), color);
 }
 
@@ -45,7 +46,8 @@ QHBoxLayout* featureLine(const QString& symbol, const QString& text, QWidget* pa
     auto* row = new QHBoxLayout;
     row->setSpacing(7);
     auto* icon = new QLabel(parent);
-    icon->setPixmap(Symbols::pixmap(symbol, 13, QFont::Medium, Theme::diskAccent, parent->devicePixelRatioF()));
+    icon->setPixmap(
+        Symbols::pixmap(symbol, 13, QFont::Medium, Theme::diskAccent, parent->devicePixelRatioF()));
     icon->setFixedWidth(16);
     row->addWidget(icon);
     row->addWidget(diskLabel(text, 11.5, QFont::Medium, whiteAt(0.8), parent));
@@ -53,8 +55,8 @@ QHBoxLayout* featureLine(const QString& symbol, const QString& text, QWidget* pa
     return row;
 }
 
-void paintLine(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font, const QColor& color,
-               Qt::Alignment align, Qt::TextElideMode elide) {
+void paintLine(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font,
+               const QColor& color, Qt::Alignment align, Qt::TextElideMode elide) {
     painter.save();
     painter.setFont(font);
     painter.setPen(color);
@@ -92,18 +94,19 @@ void paintCheckCircle(QPainter& painter, const QRectF& rect, std::optional<bool>
         painter.setPen(Qt::NoPen);
         painter.setBrush(color);
         painter.drawEllipse(rect);
-        Symbols::draw(painter, rect, state ? QStringLiteral("checkmark") : QStringLiteral("minus"), 8 * rect.width() / 16 * 1.4,
-                      QFont::Black, Qt::black);
+        Symbols::draw(painter, rect, state ? QStringLiteral("checkmark") : QStringLiteral("minus"),
+                      8 * rect.width() / 16 * 1.4, QFont::Black, Qt::black);
     }
     painter.restore();
 }
 
 // MARK: DiskActionButton
 
-DiskActionButton::DiskActionButton(const QString& title, const std::optional<QString>& symbol, const QColor& color,
-                                   bool prominent, bool busy, std::function<void()> action, QWidget* parent)
-    : PressButton(std::move(action), parent), title_(title), symbol_(symbol), color_(color), prominent_(prominent),
-      busy_(busy), spinner_(new QTimer(this)) {
+DiskActionButton::DiskActionButton(const QString& title, const std::optional<QString>& symbol,
+                                   const QColor& color, bool prominent, bool busy,
+                                   std::function<void()> action, QWidget* parent)
+    : PressButton(std::move(action), parent), title_(title), symbol_(symbol), color_(color),
+      prominent_(prominent), busy_(busy), spinner_(new QTimer(this)) {
     setAccessibleName(title);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -224,8 +227,9 @@ void DiskActionButton::paintEvent(QPaintEvent*) {
 // MARK: EmptyTrashButton
 
 EmptyTrashButton::EmptyTrashButton(DiskScanner& disk, QWidget* parent)
-    : DiskActionButton(titleFor(false, std::nullopt), QStringLiteral("xmark.bin"), Theme::diskAccent, false, false,
-                       [&disk] { disk.confirmEmptyTrash(); }, parent),
+    : DiskActionButton(
+          titleFor(false, std::nullopt), QStringLiteral("xmark.bin"), Theme::diskAccent, false, false,
+          [&disk] { disk.confirmEmptyTrash(); }, parent),
       disk_(disk) {
     setToolTip(QStringLiteral("Deletes everything in the Trash for good, after you confirm"));
     connect(&disk, &DiskScanner::changed, this, &EmptyTrashButton::refresh);
@@ -253,11 +257,11 @@ void EmptyTrashButton::refresh() {
 DiskConfirmCard::DiskConfirmCard(DiskScanner& disk, const DiskConfirm& confirm, QWidget* parent)
     : QWidget(parent), disk_(disk), confirm_(confirm) {
     setFocusPolicy(Qt::StrongFocus);
-    cancel_ = new DiskActionButton(QStringLiteral("Cancel"), std::nullopt, Theme::diskAccent, false, false,
-                                   [this] { cancel(); }, this);
-    accept_ = new DiskActionButton(confirm_.button,
-                                   confirm_.destructive ? QStringLiteral("xmark.bin.fill") : QStringLiteral("trash"),
-                                   color(), true, false, [this] { accept(); }, this);
+    cancel_ = new DiskActionButton(
+        QStringLiteral("Cancel"), std::nullopt, Theme::diskAccent, false, false, [this] { cancel(); }, this);
+    accept_ = new DiskActionButton(
+        confirm_.button, confirm_.destructive ? QStringLiteral("xmark.bin.fill") : QStringLiteral("trash"),
+        color(), true, false, [this] { accept(); }, this);
     layoutCard();
 }
 
@@ -283,8 +287,9 @@ double DiskConfirmCard::contentHeight() const {
     const double textWidth = cardWidth - 2 * cardPadding;
     const QFontMetricsF title(Symbols::systemFont(14, QFont::Bold));
     const QFontMetricsF detail(Symbols::systemFont(11.5, QFont::Normal));
-    const double titleHeight =
-        std::max(34.0, title.boundingRect(QRectF(0, 0, textWidth - 44, 1000), Qt::TextWordWrap, confirm_.title).height());
+    const double titleHeight = std::max(
+        34.0,
+        title.boundingRect(QRectF(0, 0, textWidth - 44, 1000), Qt::TextWordWrap, confirm_.title).height());
     const double detailHeight =
         detail.boundingRect(QRectF(0, 0, textWidth, 1000), Qt::TextWordWrap, confirm_.detail).height();
     return titleHeight + 10 + detailHeight + 10 + 4 + buttonHeight;
@@ -348,15 +353,17 @@ void DiskConfirmCard::paintEvent(QPaintEvent*) {
     p.setBrush(withOpacity(tint, 0.15));
     p.drawEllipse(icon);
     Symbols::draw(p, icon,
-                  confirm_.destructive ? QStringLiteral("exclamationmark.triangle.fill") : QStringLiteral("trash.fill"),
+                  confirm_.destructive ? QStringLiteral("exclamationmark.triangle.fill")
+                                       : QStringLiteral("trash.fill"),
                   16, QFont::DemiBold, tint);
     const QFont titleFont = Symbols::systemFont(14, QFont::Bold);
     const QRectF titleBox(x + 44, y, textWidth - 44, 1000);
-    const double titleHeight =
-        std::max(34.0, QFontMetricsF(titleFont).boundingRect(titleBox, Qt::TextWordWrap, confirm_.title).height());
+    const double titleHeight = std::max(
+        34.0, QFontMetricsF(titleFont).boundingRect(titleBox, Qt::TextWordWrap, confirm_.title).height());
     p.setFont(titleFont);
     p.setPen(Theme::text);
-    p.drawText(QRectF(x + 44, y, textWidth - 44, titleHeight), Qt::TextWordWrap | Qt::AlignVCenter, confirm_.title);
+    p.drawText(QRectF(x + 44, y, textWidth - 44, titleHeight), Qt::TextWordWrap | Qt::AlignVCenter,
+               confirm_.title);
     y += titleHeight + 10;
     p.setFont(Symbols::systemFont(11.5, QFont::Normal));
     p.setPen(whiteAt(0.6));

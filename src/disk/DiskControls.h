@@ -27,7 +27,8 @@ protected:
 };
 
 // A plain text of the disk pages.
-QLabel* diskLabel(const QString& text, double size, QFont::Weight weight, const QColor& color, QWidget* parent);
+QLabel* diskLabel(const QString& text, double size, QFont::Weight weight, const QColor& color,
+                  QWidget* parent);
 // A start page's feature line: the symbol in the accent, then the text.
 QHBoxLayout* featureLine(const QString& symbol, const QString& text, QWidget* parent);
 
@@ -93,8 +94,9 @@ void paintCheckCircle(QPainter& painter, const QRectF& rect, std::optional<bool>
 void paintSpinner(QPainter& painter, const QRectF& rect, int step, const QColor& color);
 
 // Draws `text` in `rect` with `font` and `color`, one line, elided as asked.
-void paintLine(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font, const QColor& color,
-               Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter, Qt::TextElideMode elide = Qt::ElideRight);
+void paintLine(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font,
+               const QColor& color, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter,
+               Qt::TextElideMode elide = Qt::ElideRight);
 
 // The confirmation card over the whole page: a scrim that dismisses, the
 // card with its heading, detail and the Cancel and confirm buttons.

@@ -22,7 +22,6 @@ namespace {
 constexpr int headerHeight = 42;
 constexpr int lineHeight = 24;
 
-
 // Two rounded squares, one solid and one dashed, stacked off-centre.
 class DupArtwork : public QWidget {
 public:
@@ -66,7 +65,6 @@ private:
     double fraction_ = 0;
 };
 
-
 } // namespace
 
 // MARK: DupGroupRow
@@ -96,11 +94,13 @@ std::optional<bool> DupGroupRow::stageState() const {
 }
 
 QString DupGroupRow::pillText() const {
-    return stageState() == std::optional<bool>(true) ? QStringLiteral("Staged") : QStringLiteral("Stage the rest");
+    return stageState() == std::optional<bool>(true) ? QStringLiteral("Staged")
+                                                     : QStringLiteral("Stage the rest");
 }
 
 QRectF DupGroupRow::pillRect() const {
-    const double w = QFontMetricsF(Symbols::systemFont(10.5, QFont::DemiBold)).horizontalAdvance(pillText()) + 18;
+    const double w =
+        QFontMetricsF(Symbols::systemFont(10.5, QFont::DemiBold)).horizontalAdvance(pillText()) + 18;
     return QRectF(width() - 10 - 12 - 10 - w, (headerHeight - 22) / 2.0, w, 22);
 }
 
@@ -144,14 +144,16 @@ void DupGroupRow::paintEvent(QPaintEvent*) {
     const double rw = Symbols::tabularWidth(reclaim, sizeFont);
     const QRectF pill = pillRect();
     const double textRight = pill.left() - 10 - rw - 6;
-    paintLine(p, QRectF(40, 6, textRight - 40, 16), DiskText::lastComponent(first.path), Symbols::systemFont(12, QFont::DemiBold),
-              Theme::text, Qt::AlignLeft | Qt::AlignVCenter, Qt::ElideMiddle);
+    paintLine(p, QRectF(40, 6, textRight - 40, 16), DiskText::lastComponent(first.path),
+              Symbols::systemFont(12, QFont::DemiBold), Theme::text, Qt::AlignLeft | Qt::AlignVCenter,
+              Qt::ElideMiddle);
     paintLine(p, QRectF(40, 22, textRight - 40, 14),
               QString::number(group_.files.size()) + QStringLiteral(" copies \u00b7 ") +
                   DiskScanner::formatBytes(first.size) + QStringLiteral(" each"),
               Symbols::systemFont(10, QFont::Normal), whiteAt(0.4));
     paintLine(p, QRectF(pill.left() - 10 - rw - 2, 0, rw + 2, headerHeight), reclaim, sizeFont,
-              group_.reclaimable() >= 1 ? Theme::diskAccent : whiteAt(0.4), Qt::AlignRight | Qt::AlignVCenter);
+              group_.reclaimable() >= 1 ? Theme::diskAccent : whiteAt(0.4),
+              Qt::AlignRight | Qt::AlignVCenter);
     const bool staged = stageState() == std::optional<bool>(true);
     paintCapsule(p, pill, staged ? Theme::diskAccent : withOpacity(Theme::diskAccent, 0.14), Qt::transparent);
     paintLine(p, pill, pillText(), Symbols::systemFont(10.5, QFont::DemiBold),
@@ -188,7 +190,8 @@ void DupGroupRow::paintEvent(QPaintEvent*) {
             right = badge.left() - 8;
         }
         paintLine(p, QRectF(10 + 48, y, right - 58, lineHeight),
-                  disk_.abbreviatePath(DiskText::parentFolder(f.path)) + u'/' + DiskText::lastComponent(f.path),
+                  disk_.abbreviatePath(DiskText::parentFolder(f.path)) + u'/' +
+                      DiskText::lastComponent(f.path),
                   Symbols::systemFont(10.5, QFont::Normal), whiteAt(0.7), Qt::AlignLeft | Qt::AlignVCenter,
                   Qt::ElideLeft);
         Symbols::draw(p, QRectF(width() - 10 - 16, y + 4, 16, 16), QStringLiteral("magnifyingglass"), 9.5,
@@ -229,9 +232,10 @@ QWidget* DiskDuplicates::makeStart() {
     column->setSpacing(10);
     column->addStretch(1);
     column->addWidget(diskLabel(QStringLiteral("Duplicates"), 19, QFont::Bold, Theme::text, page));
-    QLabel* blurb = diskLabel(QStringLiteral("Find files that exist twice and keep one. Every match is confirmed byte for "
-                                        "byte, so a match is a real match, never a guess from a name."),
-                         12, QFont::Normal, whiteAt(0.55), page);
+    QLabel* blurb = diskLabel(
+        QStringLiteral("Find files that exist twice and keep one. Every match is confirmed byte for "
+                       "byte, so a match is a real match, never a guess from a name."),
+        12, QFont::Normal, whiteAt(0.55), page);
     blurb->setWordWrap(true);
     blurb->setMaximumWidth(400);
     column->addWidget(blurb);
@@ -250,8 +254,9 @@ QWidget* DiskDuplicates::makeStart() {
     sizes->addWidget(diskLabel(QStringLiteral("Files over"), 11, QFont::Normal, whiteAt(0.45), page));
     for (const auto& [label, bytes] : sizeOptions()) {
         const qint64 value = bytes;
-        auto* chip = new Chip(label, std::nullopt, disk_.dupMinSize() == value, Theme::diskAccent,
-                              [this, value] { disk_.setDupMinSize(value); }, page);
+        auto* chip = new Chip(
+            label, std::nullopt, disk_.dupMinSize() == value, Theme::diskAccent,
+            [this, value] { disk_.setDupMinSize(value); }, page);
         chip->setProperty("bytes", value);
         chips_.append(chip);
         sizes->addWidget(chip);
@@ -260,8 +265,9 @@ QWidget* DiskDuplicates::makeStart() {
     column->addLayout(sizes);
     column->addSpacing(2);
     auto* findRow = new QHBoxLayout;
-    findRow->addWidget(new DiskActionButton(QStringLiteral("Find"), QStringLiteral("square.on.square"),
-                                            Theme::diskAccent, true, false, [this] { disk_.findDuplicates(); }, page));
+    findRow->addWidget(new DiskActionButton(
+        QStringLiteral("Find"), QStringLiteral("square.on.square"), Theme::diskAccent, true, false,
+        [this] { disk_.findDuplicates(); }, page));
     findRow->addStretch(1);
     column->addLayout(findRow);
     column->addStretch(1);
@@ -321,12 +327,13 @@ QWidget* DiskDuplicates::makeResults() {
     auto* footer = new QHBoxLayout(footer_);
     footer->setContentsMargins(0, 0, 0, 0);
     footer->setSpacing(10);
-    footer->addWidget(diskLabel(QStringLiteral("The first copy of each always stays."), 10.5, QFont::Normal, whiteAt(0.35),
-                           footer_));
+    footer->addWidget(diskLabel(QStringLiteral("The first copy of each always stays."), 10.5, QFont::Normal,
+                                whiteAt(0.35), footer_));
     footer->addStretch(1);
     footer->addWidget(new EmptyTrashButton(disk_, footer_));
-    move_ = new DiskActionButton(QString(), QStringLiteral("trash"), Theme::diskAccent, true, false,
-                                 [this] { disk_.confirmTrashDuplicates(); }, footer_);
+    move_ = new DiskActionButton(
+        QString(), QStringLiteral("trash"), Theme::diskAccent, true, false,
+        [this] { disk_.confirmTrashDuplicates(); }, footer_);
     footer->addWidget(move_);
     column->addWidget(footer_);
     return page;
@@ -356,7 +363,8 @@ void DiskDuplicates::refresh() {
     }
     if (const auto* running = std::get_if<DiskScanner::Running>(&phase)) {
         stack_->setCurrentIndex(1);
-        progress_->findChild<LinearProgress*>()->setFraction(running->of < 1 ? 0.0 : double(running->done) / running->of);
+        progress_->findChild<LinearProgress*>()->setFraction(
+            running->of < 1 ? 0.0 : double(running->done) / running->of);
         progress_->findChild<QLabel*>(QStringLiteral("step"))->setText(running->step);
         const QLocale locale;
         progress_->findChild<QLabel*>(QStringLiteral("count"))
@@ -385,7 +393,8 @@ void DiskDuplicates::refresh() {
             row->update();
     const qsizetype staged = disk_.staged().size();
     move_->setTitle(staged == 0 ? QStringLiteral("Stage copies to remove")
-                                : QStringLiteral("Move ") + QString::number(staged) + QStringLiteral(" to Trash \u00b7 ") +
+                                : QStringLiteral("Move ") + QString::number(staged) +
+                                      QStringLiteral(" to Trash \u00b7 ") +
                                       DiskScanner::formatBytes(disk_.stagedBytes()));
     move_->setBusy(disk_.trashing());
     move_->setEnabled(staged > 0 && !disk_.trashing());

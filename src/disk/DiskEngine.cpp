@@ -8,8 +8,8 @@
 #include <QStandardPaths>
 
 #include <algorithm>
-#include <cstring>
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -89,15 +89,15 @@ Places Places::current(const QString& home) {
 
 const QSet<QString>& packageExtensions() {
     static const QSet<QString> set{
-        QStringLiteral("app"),          QStringLiteral("framework"),    QStringLiteral("bundle"),
+        QStringLiteral("app"),           QStringLiteral("framework"),    QStringLiteral("bundle"),
         QStringLiteral("photoslibrary"), QStringLiteral("musiclibrary"), QStringLiteral("tvlibrary"),
-        QStringLiteral("photolibrary"), QStringLiteral("xcodeproj"),    QStringLiteral("xcworkspace"),
-        QStringLiteral("xcassets"),     QStringLiteral("plugin"),       QStringLiteral("kext"),
-        QStringLiteral("appex"),        QStringLiteral("xpc"),          QStringLiteral("fcpbundle"),
-        QStringLiteral("logicx"),       QStringLiteral("band"),         QStringLiteral("imovielibrary"),
-        QStringLiteral("rtfd"),         QStringLiteral("sparsebundle"), QStringLiteral("lproj"),
-        QStringLiteral("mlmodelc"),     QStringLiteral("pages"),        QStringLiteral("key"),
-        QStringLiteral("numbers"),      QStringLiteral("playground"),   QStringLiteral("dsym"),
+        QStringLiteral("photolibrary"),  QStringLiteral("xcodeproj"),    QStringLiteral("xcworkspace"),
+        QStringLiteral("xcassets"),      QStringLiteral("plugin"),       QStringLiteral("kext"),
+        QStringLiteral("appex"),         QStringLiteral("xpc"),          QStringLiteral("fcpbundle"),
+        QStringLiteral("logicx"),        QStringLiteral("band"),         QStringLiteral("imovielibrary"),
+        QStringLiteral("rtfd"),          QStringLiteral("sparsebundle"), QStringLiteral("lproj"),
+        QStringLiteral("mlmodelc"),      QStringLiteral("pages"),        QStringLiteral("key"),
+        QStringLiteral("numbers"),       QStringLiteral("playground"),   QStringLiteral("dsym"),
     };
     return set;
 }
@@ -110,9 +110,9 @@ const QSet<QString>& packageNames() {
 
 const QSet<QString>& artifactFolders() {
     static const QSet<QString> set{
-        QStringLiteral(".next"),          QStringLiteral(".nuxt"),   QStringLiteral(".svelte-kit"),
-        QStringLiteral(".turbo"),         QStringLiteral(".parcel-cache"), QStringLiteral(".angular"),
-        QStringLiteral("__pycache__"),    QStringLiteral(".pytest_cache"), QStringLiteral(".mypy_cache"),
+        QStringLiteral(".next"),       QStringLiteral(".nuxt"),         QStringLiteral(".svelte-kit"),
+        QStringLiteral(".turbo"),      QStringLiteral(".parcel-cache"), QStringLiteral(".angular"),
+        QStringLiteral("__pycache__"), QStringLiteral(".pytest_cache"), QStringLiteral(".mypy_cache"),
         QStringLiteral(".ruff_cache"),
     };
     return set;
@@ -128,8 +128,8 @@ const QList<std::pair<QString, QStringList>>& markerArtifacts() {
         {QStringLiteral("dist"),
          {QStringLiteral("package.json"), QStringLiteral("setup.py"), QStringLiteral("pyproject.toml")}},
         {QStringLiteral(".gradle"),
-         {QStringLiteral("build.gradle"), QStringLiteral("build.gradle.kts"), QStringLiteral("settings.gradle"),
-          QStringLiteral("settings.gradle.kts")}},
+         {QStringLiteral("build.gradle"), QStringLiteral("build.gradle.kts"),
+          QStringLiteral("settings.gradle"), QStringLiteral("settings.gradle.kts")}},
     };
     return list;
 }
@@ -154,8 +154,9 @@ Rules::Rules(const Places& p, bool fullAccess, qint64 nowSeconds) : places(p) {
     libraries = {p.data, p.config, p.cache, p.state};
     downloads = p.downloads;
     skip = {p.data + QStringLiteral("/Trash")};
-    devRoots = {h + QStringLiteral("/Android"),  h + QStringLiteral("/.gradle"),    h + QStringLiteral("/.cargo"),
-                h + QStringLiteral("/.rustup"),  h + QStringLiteral("/.m2"),        h + QStringLiteral("/.pub-cache"),
+    devRoots = {h + QStringLiteral("/Android"),   h + QStringLiteral("/.gradle"),
+                h + QStringLiteral("/.cargo"),    h + QStringLiteral("/.rustup"),
+                h + QStringLiteral("/.m2"),       h + QStringLiteral("/.pub-cache"),
                 h + QStringLiteral("/.cocoapods")};
     cacheRoots = {p.cache, h + QStringLiteral("/.npm")};
     appRoots = {p.data + QStringLiteral("/flatpak")};
@@ -261,7 +262,8 @@ void Top::offer(const DiskItem& item) {
 
 QList<DiskItem> Top::sorted() const {
     QList<DiskItem> out = items;
-    std::stable_sort(out.begin(), out.end(), [](const DiskItem& a, const DiskItem& b) { return a.size > b.size; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const DiskItem& a, const DiskItem& b) { return a.size > b.size; });
     if (out.size() > limit)
         out.resize(limit);
     return out;
@@ -349,11 +351,12 @@ const std::unordered_map<std::string, DiskKind>& kindTable() {
     static const std::unordered_map<std::string, DiskKind> table = [] {
         std::unordered_map<std::string, DiskKind> t;
         for (const char* ext :
-             {"jpg", "jpeg", "png", "heic", "heif", "gif", "webp", "tif", "tiff", "raw", "cr2", "cr3", "nef", "arw",
-              "dng", "psd", "svg", "bmp", "avif", "mov", "mp4", "m4v", "mkv", "avi", "webm", "mp3", "m4a", "wav",
-              "aif", "aiff", "flac", "aac", "ogg", "caf", "pdf", "doc", "docx", "xls", "xlsx", "ppt", "pptx", "key",
-              "pages", "numbers", "txt", "md", "rtf", "csv", "epub", "zip", "dmg", "iso", "pkg", "tar", "gz", "tgz",
-              "rar", "7z", "xz", "bz2", "img", "sparseimage"})
+             {"jpg", "jpeg", "png",  "heic", "heif", "gif",  "webp",       "tif",  "tiff", "raw",   "cr2",
+              "cr3", "nef",  "arw",  "dng",  "psd",  "svg",  "bmp",        "avif", "mov",  "mp4",   "m4v",
+              "mkv", "avi",  "webm", "mp3",  "m4a",  "wav",  "aif",        "aiff", "flac", "aac",   "ogg",
+              "caf", "pdf",  "doc",  "docx", "xls",  "xlsx", "ppt",        "pptx", "key",  "pages", "numbers",
+              "txt", "md",   "rtf",  "csv",  "epub", "zip",  "dmg",        "iso",  "pkg",  "tar",   "gz",
+              "tgz", "rar",  "7z",   "xz",   "bz2",  "img",  "sparseimage"})
             t.emplace(ext, *DiskKinds::byExtension(QString::fromLatin1(ext)));
         return t;
     }();
@@ -369,7 +372,8 @@ struct Node {
 
 class Walker {
 public:
-    Walker(const Rules& rules, Tally& tally, const CancelFlag& cancel) : rules_(rules), tally_(tally), cancel_(cancel) {}
+    Walker(const Rules& rules, Tally& tally, const CancelFlag& cancel)
+        : rules_(rules), tally_(tally), cancel_(cancel) {}
 
     Partial partial;
 
@@ -573,8 +577,8 @@ std::unique_ptr<Node> prepareNode(const QString& path, const std::optional<Frame
             continue;
         const QByteArray childNative = (path == u"/" ? QByteArray() : native) + '/' + QByteArray(d->d_name);
         if (S_ISDIR(st.st_mode)) {
-            node->children.push_back(prepareNode(QFile::decodeName(childNative), node->frame, st.st_dev, rules,
-                                                 leaves, walker));
+            node->children.push_back(
+                prepareNode(QFile::decodeName(childNative), node->frame, st.st_dev, rules, leaves, walker));
         } else if (S_ISREG(st.st_mode)) {
             walker.visitFile(d->d_name, childNative.constData(), st, node->frame);
         }
@@ -600,8 +604,8 @@ void finishNode(Node& node, Walker& walker) {
 
 } // namespace
 
-DiskReport runScan(const Rules& rules, const QStringList& roots, const CancelFlag& cancel, const Progress& progress,
-                   int workerCount) {
+DiskReport runScan(const Rules& rules, const QStringList& roots, const CancelFlag& cancel,
+                   const Progress& progress, int workerCount) {
     const QDateTime start = QDateTime::currentDateTimeUtc();
     Tally tally(progress);
     Walker builder(rules, tally, cancel);

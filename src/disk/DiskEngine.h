@@ -105,7 +105,7 @@ using Progress = std::function<void(qint64 files, qint64 bytes)>;
 
 // The whole scan of `roots` (the home folder first): blocks its caller.
 // After `cancel` was raised it returns what was gathered.
-DiskReport runScan(const Rules& rules, const QStringList& roots, const CancelFlag& cancel, const Progress& progress,
-                   int workers = 0);
+DiskReport runScan(const Rules& rules, const QStringList& roots, const CancelFlag& cancel,
+                   const Progress& progress, int workers = 0);
 
 } // namespace DiskEngine

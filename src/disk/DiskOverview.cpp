@@ -7,8 +7,8 @@
 
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QHelpEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -19,7 +19,6 @@
 #include <algorithm>
 
 namespace {
-
 
 // "Safe to clear" or "Worth a look": the total, the three largest groups and
 // a Review button that opens the clean-up page on the largest.
@@ -34,7 +33,9 @@ public:
     }
 
     QRectF reviewRect() const { return QRectF(width() - 10 - 44, 8, 44, 18); }
-    QList<CleanGroup> groups() const { return disk_.report() ? disk_.report()->groupsSafe(safe_) : QList<CleanGroup>(); }
+    QList<CleanGroup> groups() const {
+        return disk_.report() ? disk_.report()->groupsSafe(safe_) : QList<CleanGroup>();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -45,25 +46,29 @@ protected:
         const QColor tint = safe_ ? Theme::diskGreen : Theme::diskOrange;
         const QList<CleanGroup> list = groups();
         const double x = 10, w = width() - 20;
-        paintLine(p, QRectF(x, 10, w - 50, 14), (safe_ ? QStringLiteral("Safe to clear") : QStringLiteral("Worth a look")).toUpper(),
+        paintLine(p, QRectF(x, 10, w - 50, 14),
+                  (safe_ ? QStringLiteral("Safe to clear") : QStringLiteral("Worth a look")).toUpper(),
                   SectionLabel::font(), whiteAt(0.38));
         paintLine(p, reviewRect(), QStringLiteral("Review"), Symbols::systemFont(10.5, QFont::DemiBold),
                   list.isEmpty() ? withOpacity(tint, 0.35) : tint, Qt::AlignRight | Qt::AlignVCenter);
         const qint64 total = disk_.report() ? disk_.report()->totalSafe(safe_) : 0;
-        paintLine(p, QRectF(x, 28, w, 26), DiskScanner::formatBytes(total), Symbols::systemFont(20, QFont::Bold, true),
-                  tint);
+        paintLine(p, QRectF(x, 28, w, 26), DiskScanner::formatBytes(total),
+                  Symbols::systemFont(20, QFont::Bold, true), tint);
         double y = 58;
         if (list.isEmpty())
-            paintLine(p, QRectF(x, y, w, 16), QStringLiteral("Nothing here"), Symbols::systemFont(10.5, QFont::Normal),
-                      whiteAt(0.35));
+            paintLine(p, QRectF(x, y, w, 16), QStringLiteral("Nothing here"),
+                      Symbols::systemFont(10.5, QFont::Normal), whiteAt(0.35));
         for (qsizetype i = 0; i < std::min<qsizetype>(3, list.size()); ++i) {
             const CleanGroup& g = list[i];
-            Symbols::draw(p, QRectF(x, y, 13, 16), CleanGroups::symbol(g.id), 9.5, QFont::Normal, withOpacity(tint, 0.8));
+            Symbols::draw(p, QRectF(x, y, 13, 16), CleanGroups::symbol(g.id), 9.5, QFont::Normal,
+                          withOpacity(tint, 0.8));
             const QString size = DiskScanner::formatBytes(g.total());
             const QFont small = Symbols::systemFont(10.5, QFont::Normal);
             const double sw = Symbols::tabularWidth(size, small);
-            paintLine(p, QRectF(x + 18, y, w - 18 - sw - 4, 16), CleanGroups::title(g.id), small, whiteAt(0.7));
-            paintLine(p, QRectF(x + w - sw, y, sw, 16), size, small, whiteAt(0.5), Qt::AlignRight | Qt::AlignVCenter);
+            paintLine(p, QRectF(x + 18, y, w - 18 - sw - 4, 16), CleanGroups::title(g.id), small,
+                      whiteAt(0.7));
+            paintLine(p, QRectF(x + w - sw, y, sw, 16), size, small, whiteAt(0.5),
+                      Qt::AlignRight | Qt::AlignVCenter);
             y += 20;
         }
     }
@@ -77,7 +82,8 @@ protected:
     }
 
     void mouseMoveEvent(QMouseEvent* e) override {
-        setCursor(reviewRect().contains(e->position()) && !groups().isEmpty() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        setCursor(reviewRect().contains(e->position()) && !groups().isEmpty() ? Qt::PointingHandCursor
+                                                                              : Qt::ArrowCursor);
     }
 
 private:
@@ -110,8 +116,8 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         paintRoundedPanel(p, rect(), Theme::card.radius, whiteAt(Theme::card.fillOpacity),
                           whiteAt(Theme::card.borderOpacity));
-        paintLine(p, QRectF(10, 10, width() - 20, 14), QStringLiteral("LARGEST FOLDERS"), SectionLabel::font(),
-                  whiteAt(0.38));
+        paintLine(p, QRectF(10, 10, width() - 20, 14), QStringLiteral("LARGEST FOLDERS"),
+                  SectionLabel::font(), whiteAt(0.38));
         if (items_.isEmpty()) {
             paintLine(p, QRectF(10, 30, width() - 20, 16), QStringLiteral("No big folders"),
                       Symbols::systemFont(10.5, QFont::Normal), whiteAt(0.35));
@@ -120,7 +126,8 @@ protected:
         const double largest = std::max<double>(double(items_.first().size), 1);
         for (int i = 0; i < int(items_.size()); ++i) {
             const QRectF row = rowRect(i);
-            const double barWidth = std::min(row.width(), std::max(row.width() * double(items_[i].size) / largest, 20.0));
+            const double barWidth =
+                std::min(row.width(), std::max(row.width() * double(items_[i].size) / largest, 20.0));
             p.setPen(Qt::NoPen);
             p.setBrush(withOpacity(Theme::diskViolet, 0.22));
             p.drawRoundedRect(QRectF(row.left(), row.top(), barWidth, row.height()), 6, 6);
@@ -130,7 +137,8 @@ protected:
             paintLine(p, row.adjusted(7, 0, -7 - sw - 4, 0), DiskText::lastComponent(items_[i].path),
                       Symbols::systemFont(11, QFont::Medium), Theme::text, Qt::AlignLeft | Qt::AlignVCenter,
                       Qt::ElideMiddle);
-            paintLine(p, row.adjusted(0, 0, -7, 0), size, small, whiteAt(0.55), Qt::AlignRight | Qt::AlignVCenter);
+            paintLine(p, row.adjusted(0, 0, -7, 0), size, small, whiteAt(0.55),
+                      Qt::AlignRight | Qt::AlignVCenter);
         }
     }
 
@@ -143,7 +151,8 @@ protected:
             } else {
                 const QString& path = items_[i].path;
                 QToolTip::showText(help->globalPos(),
-                                   disk_.abbreviatePath(DiskText::parentFolder(path)) + u'/' + DiskText::lastComponent(path) +
+                                   disk_.abbreviatePath(DiskText::parentFolder(path)) + u'/' +
+                                       DiskText::lastComponent(path) +
                                        QStringLiteral(" \u00b7 show in file manager"),
                                    this);
             }
@@ -158,7 +167,9 @@ protected:
             disk_.revealInFinder(items_[i].path);
     }
 
-    void mouseMoveEvent(QMouseEvent* e) override { setCursor(rowAt(e->position()) >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor); }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        setCursor(rowAt(e->position()) >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    }
 
 private:
     DiskScanner& disk_;
@@ -172,7 +183,8 @@ QList<std::pair<DiskKind, qint64>> listedKinds(const DiskReport& report) {
     for (const DiskKind k : DiskKinds::all())
         if (report.byKind.value(k) >= 1)
             out.append({k, report.byKind.value(k)});
-    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
     return out;
 }
 
@@ -196,14 +208,16 @@ QList<StorageCard::Segment> StorageCard::segments(double width) const {
                     DiskKinds::title(kind) + QStringLiteral(" \u00b7 ") + DiskScanner::formatBytes(bytes)});
     if (outside > 0)
         out.append({width * double(outside) / total, whiteAt(0.22),
-                    QStringLiteral("System and everything outside the scan \u00b7 ") + DiskScanner::formatBytes(outside)});
+                    QStringLiteral("System and everything outside the scan \u00b7 ") +
+                        DiskScanner::formatBytes(outside)});
     return out;
 }
 
 void StorageCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    paintRoundedPanel(p, rect(), Theme::card.radius, whiteAt(Theme::card.fillOpacity), whiteAt(Theme::card.borderOpacity));
+    paintRoundedPanel(p, rect(), Theme::card.radius, whiteAt(Theme::card.fillOpacity),
+                      whiteAt(Theme::card.borderOpacity));
     const qint64 used = std::max<qint64>(report_.volumeTotal - report_.volumeFree, 0);
     const QFont big = Symbols::systemFont(20, QFont::Bold, true);
     const QString freeText = DiskScanner::formatBytes(report_.volumeFree);
@@ -213,11 +227,12 @@ void StorageCard::paintEvent(QPaintEvent*) {
     const QString ofText = QStringLiteral("free of ") + DiskScanner::formatBytes(report_.volumeTotal);
     const double ow = QFontMetricsF(mid).horizontalAdvance(ofText);
     paintLine(p, QRectF(11 + fw + 8, 15, ow + 2, 18), ofText, mid, whiteAt(0.5));
-    const QString usedText = DiskScanner::formatBytes(used) + QStringLiteral(" used \u00b7 this scan measured ") +
+    const QString usedText = DiskScanner::formatBytes(used) +
+                             QStringLiteral(" used \u00b7 this scan measured ") +
                              DiskScanner::formatBytes(report_.measured);
     const double left = 11 + fw + 8 + ow + 8;
-    paintLine(p, QRectF(left, 15, width() - 11 - left, 18), usedText, Symbols::systemFont(10.5, QFont::Normal),
-              whiteAt(0.35), Qt::AlignRight | Qt::AlignVCenter);
+    paintLine(p, QRectF(left, 15, width() - 11 - left, 18), usedText,
+              Symbols::systemFont(10.5, QFont::Normal), whiteAt(0.35), Qt::AlignRight | Qt::AlignVCenter);
 
     const QRectF bar = barRect();
     QPainterPath capsule;
@@ -274,7 +289,8 @@ bool StorageCard::event(QEvent* e) {
 // MARK: DiskFileRow
 
 DiskFileRow::DiskFileRow(DiskScanner& disk, const DiskItem& item, bool compact, QWidget* parent)
-    : DiskHoverRow(parent), disk_(disk), item_(item), compact_(compact), folder_(QFileInfo(item.path).isDir()) {
+    : DiskHoverRow(parent), disk_(disk), item_(item), compact_(compact),
+      folder_(QFileInfo(item.path).isDir()) {
     setFixedHeight(compact ? 26 : 30);
     setToolTip(QStringLiteral("Show in file manager"));
     setCursor(Qt::PointingHandCursor);
@@ -307,8 +323,9 @@ void DiskFileRow::paintEvent(QPaintEvent*) {
         p.setBrush(whiteAt(0.07));
         p.drawRoundedRect(rect(), 7, 7);
     }
-    Symbols::draw(p, QRectF(6, (height() - 16) / 2, 16, 16), folder_ ? QStringLiteral("folder") : QStringLiteral("doc"),
-                  14, QFont::Normal, whiteAt(0.6));
+    Symbols::draw(p, QRectF(6, (height() - 16) / 2, 16, 16),
+                  folder_ ? QStringLiteral("folder") : QStringLiteral("doc"), 14, QFont::Normal,
+                  whiteAt(0.6));
     const QFont small = Symbols::systemFont(10.5, QFont::Normal);
     const QString size = DiskScanner::formatBytes(item_.size);
     const double sw = Symbols::tabularWidth(size, small);
@@ -321,14 +338,15 @@ void DiskFileRow::paintEvent(QPaintEvent*) {
     const bool twoLines = !compact_ || hover_;
     const QFont name = Symbols::systemFont(11, QFont::Medium);
     if (twoLines) {
-        paintLine(p, QRectF(x, height() / 2 - 13, right - x, 14), DiskText::lastComponent(item_.path), name, Theme::text,
-                  Qt::AlignLeft | Qt::AlignVCenter, Qt::ElideMiddle);
-        paintLine(p, QRectF(x, height() / 2, right - x, 12), disk_.abbreviatePath(DiskText::parentFolder(item_.path)),
+        paintLine(p, QRectF(x, height() / 2 - 13, right - x, 14), DiskText::lastComponent(item_.path), name,
+                  Theme::text, Qt::AlignLeft | Qt::AlignVCenter, Qt::ElideMiddle);
+        paintLine(p, QRectF(x, height() / 2, right - x, 12),
+                  disk_.abbreviatePath(DiskText::parentFolder(item_.path)),
                   Symbols::systemFont(9.5, QFont::Normal), whiteAt(0.35), Qt::AlignLeft | Qt::AlignVCenter,
                   Qt::ElideLeft);
     } else {
-        paintLine(p, QRectF(x, 0, right - x, height()), DiskText::lastComponent(item_.path), name, Theme::text,
-                  Qt::AlignLeft | Qt::AlignVCenter, Qt::ElideMiddle);
+        paintLine(p, QRectF(x, 0, right - x, height()), DiskText::lastComponent(item_.path), name,
+                  Theme::text, Qt::AlignLeft | Qt::AlignVCenter, Qt::ElideMiddle);
     }
     paintLine(p, QRectF(width() - 6 - sw - 2, 0, sw + 2, height()), size, small, whiteAt(0.55),
               Qt::AlignRight | Qt::AlignVCenter);

@@ -34,7 +34,6 @@ void inBackground(QObject* owner, std::function<Result()> work, std::function<vo
         priority);
 }
 
-
 // The folder holding `path` is where its path says, with no link on the way.
 bool reachedDirectly(const QString& path, const QString& home, const QString& canonicalHome) {
     if (canonicalHome.isEmpty())
@@ -47,8 +46,14 @@ bool reachedDirectly(const QString& path, const QString& home, const QString& ca
 
 DiskServices DiskServices::system(Trash& trash, Sounds& sounds, const Clock& clock) {
     const QString home = QDir::homePath();
-    DiskServices s{trash,  sounds, clock, DiskEngine::Places::current(home), {home, QStringLiteral("/opt")},
-                   ::volumeSpace, revealInFileManager, sharesExtents};
+    DiskServices s{trash,
+                   sounds,
+                   clock,
+                   DiskEngine::Places::current(home),
+                   {home, QStringLiteral("/opt")},
+                   ::volumeSpace,
+                   revealInFileManager,
+                   sharesExtents};
     return s;
 }
 
@@ -120,7 +125,8 @@ void DiskScanner::scan() {
     dupPhase_ = Idle{};
     Q_EMIT changed();
     const std::shared_ptr<CancelFlag> cancel = cancel_;
-    const DiskEngine::Rules rules(services_.places, hasFullDiskAccess(), services_.clock.now().toSecsSinceEpoch());
+    const DiskEngine::Rules rules(services_.places, hasFullDiskAccess(),
+                                  services_.clock.now().toSecsSinceEpoch());
     const QStringList roots = services_.roots;
     const int workers = services_.workers;
     QPointer<DiskScanner> guard(this);
@@ -327,7 +333,8 @@ void DiskScanner::confirmTrashDuplicates() {
             (n == 1 ? QStringLiteral(" copy to the Trash?") : QStringLiteral(" copies to the Trash?")),
         formatBytes(bytes) + QStringLiteral(". The first copy in each set stays where it is, and you can put "
                                             "anything back from the Trash until it\u2019s emptied."),
-        QStringLiteral("Move to Trash"), false, [paths, bytes](DiskScanner& d) { d.moveAndUntick(paths, bytes, &DiskScanner::staged_); }));
+        QStringLiteral("Move to Trash"), false,
+        [paths, bytes](DiskScanner& d) { d.moveAndUntick(paths, bytes, &DiskScanner::staged_); }));
 }
 
 // MARK: confirmations
@@ -357,19 +364,23 @@ void DiskScanner::confirmTrashSelected() {
                 names.append(DiskText::lastComponent(item.path));
     const QStringList paths(selected_.cbegin(), selected_.cend());
     const qint64 bytes = selectedBytes();
-    setConfirm(makeConfirm(QStringLiteral("Move ") + formatBytes(bytes) + QStringLiteral(" to the Trash?"),
-                           listText(names) +
-                               QStringLiteral("\nYou can put anything back from the Trash until it\u2019s emptied."),
-                           QStringLiteral("Move to Trash"), false, [paths, bytes](DiskScanner& d) { d.moveAndUntick(paths, bytes, &DiskScanner::selected_); }));
+    setConfirm(makeConfirm(
+        QStringLiteral("Move ") + formatBytes(bytes) + QStringLiteral(" to the Trash?"),
+        listText(names) +
+            QStringLiteral("\nYou can put anything back from the Trash until it\u2019s emptied."),
+        QStringLiteral("Move to Trash"), false,
+        [paths, bytes](DiskScanner& d) { d.moveAndUntick(paths, bytes, &DiskScanner::selected_); }));
 }
 
 void DiskScanner::confirmTrash(const DiskItem& item) {
     const QString path = item.path;
     const qint64 bytes = item.size;
-    setConfirm(makeConfirm(QStringLiteral("Move ") + DiskText::lastComponent(path) + QStringLiteral(" to the Trash?"),
-                           formatBytes(bytes) + QStringLiteral(" in ") + abbreviatePath(DiskText::parentFolder(path)) +
-                               QStringLiteral(". You can put it back from the Trash until it\u2019s emptied."),
-                           QStringLiteral("Move to Trash"), false, [path, bytes](DiskScanner& d) { d.moveAndUntick({path}, bytes, &DiskScanner::selected_); }));
+    setConfirm(makeConfirm(
+        QStringLiteral("Move ") + DiskText::lastComponent(path) + QStringLiteral(" to the Trash?"),
+        formatBytes(bytes) + QStringLiteral(" in ") + abbreviatePath(DiskText::parentFolder(path)) +
+            QStringLiteral(". You can put it back from the Trash until it\u2019s emptied."),
+        QStringLiteral("Move to Trash"), false,
+        [path, bytes](DiskScanner& d) { d.moveAndUntick({path}, bytes, &DiskScanner::selected_); }));
 }
 
 void DiskScanner::confirmEmptyTrash() {
@@ -377,10 +388,11 @@ void DiskScanner::confirmEmptyTrash() {
     if (trashSize_)
         title += QStringLiteral(" (") + formatBytes(*trashSize_) + u')';
     title += u'?';
-    setConfirm(makeConfirm(title,
-                           QStringLiteral("Everything in the Trash is deleted for good, including things you put "
-                                          "there yourself. This can\u2019t be undone."),
-                           QStringLiteral("Empty Trash"), true, [](DiskScanner& d) { d.emptyTrash(); }));
+    setConfirm(
+        makeConfirm(title,
+                    QStringLiteral("Everything in the Trash is deleted for good, including things you put "
+                                   "there yourself. This can\u2019t be undone."),
+                    QStringLiteral("Empty Trash"), true, [](DiskScanner& d) { d.emptyTrash(); }));
 }
 
 // MARK: the Trash
@@ -391,7 +403,8 @@ bool DiskScanner::belowHome(const QString& path) const {
         return false;
     // The base folders themselves and the Trash never go as a whole.
     const DiskEngine::Places& p = services_.places;
-    for (const QString& base : QStringList{p.data, p.config, p.cache, p.state, p.data + QStringLiteral("/Trash")})
+    for (const QString& base :
+         QStringList{p.data, p.config, p.cache, p.state, p.data + QStringLiteral("/Trash")})
         if (path == base)
             return false;
     return !path.contains(QStringLiteral("/../")) && !path.endsWith(QStringLiteral("/.."));
@@ -453,8 +466,9 @@ void DiskScanner::finishTrash(const QSet<QString>& removed, int failed, qint64 b
         message(QStringLiteral("Moved ") + formatBytes(amount) + QStringLiteral(" to the Trash \u00b7 ") +
                 line.value_or(QStringLiteral("empty it to free the space")));
     else
-        message(QStringLiteral("Moved ") + QString::number(removed.size()) + QStringLiteral(" to the Trash \u00b7 ") +
-                QString::number(failed) + QStringLiteral(" couldn\u2019t be moved"));
+        message(QStringLiteral("Moved ") + QString::number(removed.size()) +
+                QStringLiteral(" to the Trash \u00b7 ") + QString::number(failed) +
+                QStringLiteral(" couldn\u2019t be moved"));
 }
 
 void DiskScanner::moveAndUntick(const QStringList& paths, qint64 bytes, QSet<QString> DiskScanner::*ticks) {
@@ -551,19 +565,21 @@ void DiskScanner::finishEmptyTrash(const Trash::Emptied& outcome) {
     refreshTrashSize();
     Q_EMIT changed();
     // Only what was really deleted is reported as freed.
-    const QString freed = outcome.removed >= 1 ? formatBytes(outcome.removed) + QStringLiteral(" freed") : QString();
+    const QString freed =
+        outcome.removed >= 1 ? formatBytes(outcome.removed) + QStringLiteral(" freed") : QString();
     if (outcome.ok()) {
         services_.sounds.play(QStringLiteral("Pop"));
-        message(freed.isEmpty() ? QStringLiteral("Trash emptied") : QStringLiteral("Trash emptied \u00b7 ") + freed);
+        message(freed.isEmpty() ? QStringLiteral("Trash emptied")
+                                : QStringLiteral("Trash emptied \u00b7 ") + freed);
         return;
     }
     QString text = QStringLiteral("Couldn\u2019t empty the Trash \u00b7 ");
     if (!outcome.listed)
         text += QStringLiteral("it can\u2019t be read");
     else
-        text += QString::number(outcome.failed) +
-                (outcome.failed == 1 ? QStringLiteral(" item couldn\u2019t be deleted")
-                                     : QStringLiteral(" items couldn\u2019t be deleted"));
+        text += QString::number(outcome.failed) + (outcome.failed == 1
+                                                       ? QStringLiteral(" item couldn\u2019t be deleted")
+                                                       : QStringLiteral(" items couldn\u2019t be deleted"));
     if (!freed.isEmpty())
         text += QStringLiteral(" \u00b7 ") + freed;
     message(text);

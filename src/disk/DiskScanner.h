@@ -155,8 +155,8 @@ private:
     void message(const QString& text) const;
     // Moves the paths, then unticks the moved ones in `ticks`.
     void moveAndUntick(const QStringList& paths, qint64 bytes, QSet<QString> DiskScanner::*ticks);
-    DiskConfirm makeConfirm(const QString& title, const QString& detail, const QString& button, bool destructive,
-                            std::function<void(DiskScanner&)> action);
+    DiskConfirm makeConfirm(const QString& title, const QString& detail, const QString& button,
+                            bool destructive, std::function<void(DiskScanner&)> action);
 
     DiskServices services_;
     Cleared& cleared_;

@@ -9,7 +9,7 @@
 namespace DiskKinds {
 
 const QList<DiskKind>& all() {
-    static const QList<DiskKind> kinds{DiskKind::developer, DiskKind::apps,     DiskKind::images,
+    static const QList<DiskKind> kinds{DiskKind::developer, DiskKind::apps,      DiskKind::images,
                                        DiskKind::media,     DiskKind::documents, DiskKind::archives,
                                        DiskKind::cache,     DiskKind::other};
     return kinds;
@@ -17,42 +17,66 @@ const QList<DiskKind>& all() {
 
 QString rawValue(DiskKind kind) {
     switch (kind) {
-    case DiskKind::developer: return QStringLiteral("developer");
-    case DiskKind::apps: return QStringLiteral("apps");
-    case DiskKind::images: return QStringLiteral("images");
-    case DiskKind::media: return QStringLiteral("media");
-    case DiskKind::documents: return QStringLiteral("documents");
-    case DiskKind::archives: return QStringLiteral("archives");
-    case DiskKind::cache: return QStringLiteral("cache");
-    case DiskKind::other: break;
+    case DiskKind::developer:
+        return QStringLiteral("developer");
+    case DiskKind::apps:
+        return QStringLiteral("apps");
+    case DiskKind::images:
+        return QStringLiteral("images");
+    case DiskKind::media:
+        return QStringLiteral("media");
+    case DiskKind::documents:
+        return QStringLiteral("documents");
+    case DiskKind::archives:
+        return QStringLiteral("archives");
+    case DiskKind::cache:
+        return QStringLiteral("cache");
+    case DiskKind::other:
+        break;
     }
     return QStringLiteral("other");
 }
 
 QString title(DiskKind kind) {
     switch (kind) {
-    case DiskKind::developer: return QStringLiteral("Developer");
-    case DiskKind::apps: return QStringLiteral("Apps");
-    case DiskKind::images: return QStringLiteral("Images");
-    case DiskKind::media: return QStringLiteral("Video & audio");
-    case DiskKind::documents: return QStringLiteral("Documents");
-    case DiskKind::archives: return QStringLiteral("Archives");
-    case DiskKind::cache: return QStringLiteral("Cache & log");
-    case DiskKind::other: break;
+    case DiskKind::developer:
+        return QStringLiteral("Developer");
+    case DiskKind::apps:
+        return QStringLiteral("Apps");
+    case DiskKind::images:
+        return QStringLiteral("Images");
+    case DiskKind::media:
+        return QStringLiteral("Video & audio");
+    case DiskKind::documents:
+        return QStringLiteral("Documents");
+    case DiskKind::archives:
+        return QStringLiteral("Archives");
+    case DiskKind::cache:
+        return QStringLiteral("Cache & log");
+    case DiskKind::other:
+        break;
     }
     return QStringLiteral("Other");
 }
 
 QColor color(DiskKind kind) {
     switch (kind) {
-    case DiskKind::developer: return QColor(0x69, 0xDB, 0x7C);
-    case DiskKind::apps: return QColor(0x74, 0xC0, 0xFC);
-    case DiskKind::images: return QColor(0x4D, 0xAB, 0xF7);
-    case DiskKind::media: return QColor(0xF7, 0x83, 0xAC);
-    case DiskKind::documents: return QColor(0xFF, 0xD4, 0x3B);
-    case DiskKind::archives: return QColor(0xB1, 0x97, 0xFC);
-    case DiskKind::cache: return QColor(0xFF, 0xA9, 0x4D);
-    case DiskKind::other: break;
+    case DiskKind::developer:
+        return QColor(0x69, 0xDB, 0x7C);
+    case DiskKind::apps:
+        return QColor(0x74, 0xC0, 0xFC);
+    case DiskKind::images:
+        return QColor(0x4D, 0xAB, 0xF7);
+    case DiskKind::media:
+        return QColor(0xF7, 0x83, 0xAC);
+    case DiskKind::documents:
+        return QColor(0xFF, 0xD4, 0x3B);
+    case DiskKind::archives:
+        return QColor(0xB1, 0x97, 0xFC);
+    case DiskKind::cache:
+        return QColor(0xFF, 0xA9, 0x4D);
+    case DiskKind::other:
+        break;
     }
     return QColor::fromRgbF(0.55f, 0.55f, 0.55f);
 }
@@ -64,14 +88,14 @@ std::optional<DiskKind> byExtension(const QString& lowerExtension) {
             for (const char* n : names)
                 t.insert(QString::fromLatin1(n), kind);
         };
-        add(DiskKind::images, {"jpg", "jpeg", "png", "heic", "heif", "gif", "webp", "tif", "tiff", "raw", "cr2",
-                               "cr3", "nef", "arw", "dng", "psd", "svg", "bmp", "avif"});
-        add(DiskKind::media, {"mov", "mp4", "m4v", "mkv", "avi", "webm", "mp3", "m4a", "wav", "aif", "aiff", "flac",
-                              "aac", "ogg", "caf"});
-        add(DiskKind::documents, {"pdf", "doc", "docx", "xls", "xlsx", "ppt", "pptx", "key", "pages", "numbers",
-                                  "txt", "md", "rtf", "csv", "epub"});
-        add(DiskKind::archives, {"zip", "dmg", "iso", "pkg", "tar", "gz", "tgz", "rar", "7z", "xz", "bz2", "img",
-                                 "sparseimage"});
+        add(DiskKind::images, {"jpg", "jpeg", "png", "heic", "heif", "gif", "webp", "tif", "tiff", "raw",
+                               "cr2", "cr3", "nef", "arw", "dng", "psd", "svg", "bmp", "avif"});
+        add(DiskKind::media, {"mov", "mp4", "m4v", "mkv", "avi", "webm", "mp3", "m4a", "wav", "aif", "aiff",
+                              "flac", "aac", "ogg", "caf"});
+        add(DiskKind::documents, {"pdf", "doc", "docx", "xls", "xlsx", "ppt", "pptx", "key", "pages",
+                                  "numbers", "txt", "md", "rtf", "csv", "epub"});
+        add(DiskKind::archives,
+            {"zip", "dmg", "iso", "pkg", "tar", "gz", "tgz", "rar", "7z", "xz", "bz2", "img", "sparseimage"});
         return t;
     }();
     const auto it = table.constFind(lowerExtension);
@@ -85,11 +109,10 @@ std::optional<DiskKind> byExtension(const QString& lowerExtension) {
 namespace CleanGroups {
 
 const QList<CleanGroupID>& all() {
-    static const QList<CleanGroupID> ids{CleanGroupID::nodeModules, CleanGroupID::buildArtifacts,
-                                         CleanGroupID::xcode,       CleanGroupID::android,
-                                         CleanGroupID::caches,      CleanGroupID::diskImages,
-                                         CleanGroupID::largeMedia,  CleanGroupID::oldDownloads,
-                                         CleanGroupID::untouched};
+    static const QList<CleanGroupID> ids{
+        CleanGroupID::nodeModules, CleanGroupID::buildArtifacts, CleanGroupID::xcode,
+        CleanGroupID::android,     CleanGroupID::caches,         CleanGroupID::diskImages,
+        CleanGroupID::largeMedia,  CleanGroupID::oldDownloads,   CleanGroupID::untouched};
     return ids;
 }
 
@@ -104,7 +127,8 @@ struct GroupText {
 const GroupText& text(CleanGroupID id) {
     static const GroupText texts[] = {
         {"nodeModules", "node_modules", "JavaScript dependencies \u00b7 reinstall with npm i", "shippingbox"},
-        {"buildArtifacts", "Build artifacts", "target, build, dist, .next, __pycache__ and friends", "hammer"},
+        {"buildArtifacts", "Build artifacts", "target, build, dist, .next, __pycache__ and friends",
+         "hammer"},
         {"xcode", "Xcode & simulators", "DerivedData, device support and simulator caches", "iphone"},
         {"android", "Android & Gradle", "SDK system images, AVDs and Gradle caches", "cpu"},
         {"caches", "Caches & logs", "Application caches and log files", "arrow.triangle.2.circlepath"},

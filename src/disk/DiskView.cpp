@@ -22,7 +22,6 @@
 
 namespace {
 
-
 // A small spinner that turns only while shown.
 class MiniSpinner : public QWidget {
 public:
@@ -112,13 +111,14 @@ void ClearedPill::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     paintCapsule(p, rect(), withOpacity(Theme::diskGreen, 0.12), withOpacity(Theme::diskGreen, 0.25));
     Symbols::draw(p, QRectF(9, 5, 12, 12), QStringLiteral("sparkles"), 10, QFont::Bold, Theme::diskGreen);
-    paintLine(p, QRectF(9 + 12 + 5, 0, width() - 26 - 9 + 2, height()), text(), Symbols::systemFont(11, QFont::DemiBold),
-              whiteAt(0.8));
+    paintLine(p, QRectF(9 + 12 + 5, 0, width() - 26 - 9 + 2, height()), text(),
+              Symbols::systemFont(11, QFont::DemiBold), whiteAt(0.8));
 }
 
 // MARK: ClearedMilestoneCard
 
-ClearedMilestoneCard::ClearedMilestoneCard(Cleared& cleared, QWidget* parent) : QWidget(parent), cleared_(cleared) {
+ClearedMilestoneCard::ClearedMilestoneCard(Cleared& cleared, QWidget* parent)
+    : QWidget(parent), cleared_(cleared) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 9, 12, 9);
     row->setSpacing(12);
@@ -126,8 +126,9 @@ ClearedMilestoneCard::ClearedMilestoneCard(Cleared& cleared, QWidget* parent) : 
     title_ = diskLabel(QString(), 13, QFont::Bold, Theme::text, this);
     row->addWidget(title_);
     row->addStretch(1);
-    row->addWidget(new DiskActionButton(QStringLiteral("Not now"), std::nullopt, Theme::diskAccent, false, false,
-                                        [&cleared] { cleared.dismissMilestone(); }, this));
+    row->addWidget(new DiskActionButton(
+        QStringLiteral("Not now"), std::nullopt, Theme::diskAccent, false, false,
+        [&cleared] { cleared.dismissMilestone(); }, this));
     connect(&cleared, &Cleared::changed, this, &ClearedMilestoneCard::refresh);
     refresh();
 }
@@ -146,7 +147,8 @@ void ClearedMilestoneCard::refresh() {
 void ClearedMilestoneCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    paintRoundedPanel(p, rect(), 14, withOpacity(Theme::clearedGold, 0.1), withOpacity(Theme::clearedGold, 0.3));
+    paintRoundedPanel(p, rect(), 14, withOpacity(Theme::clearedGold, 0.1),
+                      withOpacity(Theme::clearedGold, 0.3));
 }
 
 // MARK: DiskView
@@ -173,8 +175,9 @@ DiskView::DiskView(DiskScanner& disk, DiskAppsPages apps, QWidget* parent)
         if (mode == Mode::apps && !apps_)
             continue;
         const Mode m = mode;
-        auto* chip = new Chip(QString::fromLatin1(title), QString::fromLatin1(symbol), disk.mode() == m,
-                              Theme::diskAccent, [this, m] { disk_.setMode(m); }, bar);
+        auto* chip = new Chip(
+            QString::fromLatin1(title), QString::fromLatin1(symbol), disk.mode() == m, Theme::diskAccent,
+            [this, m] { disk_.setMode(m); }, bar);
         chip->setProperty("mode", int(m));
         chips_.append(chip);
         top->addWidget(chip);
@@ -188,10 +191,12 @@ DiskView::DiskView(DiskScanner& disk, DiskAppsPages apps, QWidget* parent)
     top->addWidget(spinner_);
     status_ = diskLabel(QString(), 10.5, QFont::Normal, whiteAt(0.35), bar);
     top->addWidget(status_);
-    emptyIcon_ = new IconButton(QStringLiteral("xmark.bin"), false, Qt::white, 11.5, QStringLiteral("Empty Trash"), 26,
-                                [this] { disk_.confirmEmptyTrash(); }, bar);
-    againIcon_ = new IconButton(QStringLiteral("arrow.clockwise"), false, Qt::white, 11.5, QStringLiteral("Scan again"),
-                                26, [this] { disk_.scan(); }, bar);
+    emptyIcon_ = new IconButton(
+        QStringLiteral("xmark.bin"), false, Qt::white, 11.5, QStringLiteral("Empty Trash"), 26,
+        [this] { disk_.confirmEmptyTrash(); }, bar);
+    againIcon_ = new IconButton(
+        QStringLiteral("arrow.clockwise"), false, Qt::white, 11.5, QStringLiteral("Scan again"), 26,
+        [this] { disk_.scan(); }, bar);
     top->addWidget(emptyIcon_);
     top->addWidget(againIcon_);
     if (apps_.accessory) {
@@ -221,21 +226,26 @@ QWidget* DiskView::makeStart() {
     auto* column = new QVBoxLayout;
     column->setSpacing(10);
     column->addStretch(1);
-    column->addWidget(diskLabel(QStringLiteral("What\u2019s filling your disk"), 19, QFont::Bold, Theme::text, page));
-    QLabel* blurb = diskLabel(QStringLiteral("One scan of your home folder and installed apps. tallyo totals what\u2019s safe "
-                                        "to clear, what\u2019s worth a look, the biggest files and exact duplicates. "
-                                        "Nothing is removed until you say so, and then it goes to the Trash."),
-                         12, QFont::Normal, whiteAt(0.55), page);
+    column->addWidget(
+        diskLabel(QStringLiteral("What\u2019s filling your disk"), 19, QFont::Bold, Theme::text, page));
+    QLabel* blurb = diskLabel(
+        QStringLiteral("One scan of your home folder and installed apps. tallyo totals what\u2019s safe "
+                       "to clear, what\u2019s worth a look, the biggest files and exact duplicates. "
+                       "Nothing is removed until you say so, and then it goes to the Trash."),
+        12, QFont::Normal, whiteAt(0.55), page);
     blurb->setWordWrap(true);
     blurb->setMaximumWidth(380);
     column->addWidget(blurb);
-    for (const char* line : {"Caches, build output and node_modules, totalled", "Largest folders and files, ready to open",
-                             "Duplicates confirmed byte for byte"})
-        column->addLayout(featureLine(QStringLiteral("checkmark.circle.fill"), QString::fromUtf8(line), page));
+    for (const char* line :
+         {"Caches, build output and node_modules, totalled", "Largest folders and files, ready to open",
+          "Duplicates confirmed byte for byte"})
+        column->addLayout(
+            featureLine(QStringLiteral("checkmark.circle.fill"), QString::fromUtf8(line), page));
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 4, 0, 0);
-    scanButton_ = new DiskActionButton(QStringLiteral("Scan"), QStringLiteral("magnifyingglass"), Theme::diskAccent, true,
-                                       false, [this] { disk_.scan(); }, page);
+    scanButton_ = new DiskActionButton(
+        QStringLiteral("Scan"), QStringLiteral("magnifyingglass"), Theme::diskAccent, true, false,
+        [this] { disk_.scan(); }, page);
     buttons->addWidget(scanButton_);
     buttons->addStretch(1);
     column->addLayout(buttons);
@@ -246,7 +256,8 @@ QWidget* DiskView::makeStart() {
 }
 
 QString DiskView::summaryText(qint64 files, double seconds) {
-    return compactCount(files) + QStringLiteral(" files \u00b7 ") + QString::number(std::llround(seconds)) + u's';
+    return compactCount(files) + QStringLiteral(" files \u00b7 ") + QString::number(std::llround(seconds)) +
+           u's';
 }
 
 DiskConfirmCard* DiskView::confirmCard() const {
@@ -294,7 +305,8 @@ void DiskView::refresh() {
 
     // The start page's button.
     if (scanning) {
-        scanButton_->setTitle(QStringLiteral("Scanning ") + locale.toString(scanning->files) + QStringLiteral(" files\u2026"));
+        scanButton_->setTitle(QStringLiteral("Scanning ") + locale.toString(scanning->files) +
+                              QStringLiteral(" files\u2026"));
         scanButton_->setSymbol(std::nullopt);
         scanButton_->setBusy(true);
         scanButton_->setEnabled(false);

@@ -23,7 +23,8 @@ struct Digest {
         unsigned char out[EVP_MAX_MD_SIZE];
         unsigned length = 0;
         EVP_DigestFinal_ex(ctx, out, &length);
-        return DiskText::hexString(QByteArray(reinterpret_cast<const char*>(out), int(length))).join(QString());
+        return DiskText::hexString(QByteArray(reinterpret_cast<const char*>(out), int(length)))
+            .join(QString());
     }
     EVP_MD_CTX* ctx;
 };
@@ -31,7 +32,8 @@ struct Digest {
 // The shared skeleton of the stages: files into buckets by `key`; buckets of
 // two or more go on.
 QList<Group> stage(const QString& step, const QList<Group>& groups, const CancelFlag& cancel,
-                   const Progress& progress, const std::function<std::optional<QString>(const DupCandidate&)>& key) {
+                   const Progress& progress,
+                   const std::function<std::optional<QString>(const DupCandidate&)>& key) {
     int total = 0;
     for (const Group& g : groups)
         total += int(g.size());

@@ -20,9 +20,9 @@ public:
     virtual std::optional<qint64> size() = 0;
 
     struct Emptied {
-        bool listed = false;   // the home trash could be read
-        int failed = 0;        // entries that are still there
-        qint64 removed = 0;    // allocated bytes really deleted
+        bool listed = false; // the home trash could be read
+        int failed = 0;      // entries that are still there
+        qint64 removed = 0;  // allocated bytes really deleted
         bool ok() const { return listed && failed == 0; }
     };
     // Deletes everything trashed for good.

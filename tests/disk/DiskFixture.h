@@ -32,7 +32,9 @@ struct DiskFixture {
                        clock,
                        DiskEngine::Places::forHome(home.path(), {}),
                        {home.path()},
-                       [](const QString&) { return std::optional<VolumeSpace>(VolumeSpace{1000 * 1048576LL, 400 * 1048576LL}); },
+                       [](const QString&) {
+                           return std::optional<VolumeSpace>(VolumeSpace{1000 * 1048576LL, 400 * 1048576LL});
+                       },
                        [this](const QString& p) {
                            revealed << p;
                            return true;
@@ -78,4 +80,3 @@ struct DiskFixture {
         return diskTesting::waitFor([&] { return !disk->trashing(); });
     }
 };
-

@@ -26,8 +26,9 @@ DiskReport sampleReport(const QString& home) {
     r.measured = 210'000 * mb;
     r.files = 184'321;
     r.duration = 2.5;
-    r.byKind = {{DiskKind::developer, 48'000 * mb}, {DiskKind::media, 61'000 * mb}, {DiskKind::images, 22'000 * mb},
-                {DiskKind::documents, 9'000 * mb},  {DiskKind::cache, 14'000 * mb}, {DiskKind::archives, 6'000 * mb},
+    r.byKind = {{DiskKind::developer, 48'000 * mb}, {DiskKind::media, 61'000 * mb},
+                {DiskKind::images, 22'000 * mb},    {DiskKind::documents, 9'000 * mb},
+                {DiskKind::cache, 14'000 * mb},     {DiskKind::archives, 6'000 * mb},
                 {DiskKind::apps, 30'000 * mb},      {DiskKind::other, 20'000 * mb}};
     for (const CleanGroupID id : CleanGroups::all())
         r.groups.append({id, {}});
@@ -39,8 +40,10 @@ DiskReport sampleReport(const QString& home) {
     r.groups[int(CleanGroupID::largeMedia)].items = {{home + "/Videos/holiday.mkv", 4'100 * mb, 1}};
     r.groups[int(CleanGroupID::diskImages)].items = {{home + "/Downloads/debian-12.iso", 3'900 * mb, 1}};
     r.groups[int(CleanGroupID::untouched)].items = {{home + "/Downloads/debian-12.iso", 3'900 * mb, 1}};
-    r.largestFolders = {{home + "/Videos", 61'000 * mb, 1}, {home + "/code", 40'000 * mb, 1},
-                        {home + "/Pictures", 22'000 * mb, 1}, {home + "/.cache", 14'000 * mb, 1}};
+    r.largestFolders = {{home + "/Videos", 61'000 * mb, 1},
+                        {home + "/code", 40'000 * mb, 1},
+                        {home + "/Pictures", 22'000 * mb, 1},
+                        {home + "/.cache", 14'000 * mb, 1}};
     r.biggestFiles = {{home + "/Videos/holiday.mkv", 4'100 * mb, 1},
                       {home + "/Downloads/debian-12.iso", 3'900 * mb, 1},
                       {"/opt/game/data.pak", 2'000 * mb, 1},
@@ -137,10 +140,10 @@ TEST(DiskView, ChipsNeedAReportAndTheAppsSectionNeedsItsPages) {
     DiskFixture g;
     bool built = false;
     DiskView withApps(*g.disk, DiskAppsPages{[&](QWidget* parent) {
-                                                  built = true;
-                                                  return new QLabel("apps", parent);
-                                              },
-                                              {}});
+                                                 built = true;
+                                                 return new QLabel("apps", parent);
+                                             },
+                                             {}});
     ASSERT_EQ(withApps.modeChips().size(), 4);
     withApps.modeChips()[3]->click();
     EXPECT_EQ(g.disk->mode(), DiskScanner::Mode::apps);
@@ -177,7 +180,8 @@ TEST(DiskCleanup, LongGroupsShowTheirFirstHundredAndFiftyItems) {
         DiskReport r = sampleReport(f.home.path());
         r.groups[int(CleanGroupID::caches)].items.clear();
         for (int i = 0; i < n; ++i)
-            r.groups[int(CleanGroupID::caches)].items.append({f.path(QString(".cache/c%1").arg(i)), 1000 - i, 1});
+            r.groups[int(CleanGroupID::caches)].items.append(
+                {f.path(QString(".cache/c%1").arg(i)), 1000 - i, 1});
         f.disk->setReportForTest(r);
         f.disk->setExpanded({CleanGroupID::caches});
         DiskCleanup page(*f.disk);

@@ -113,8 +113,8 @@ TEST(DiskRules, DownloadsLibraryAndRootsAreMarked) {
 }
 
 TEST(DiskRules, XdgFoldersFollowTheEnvironmentOnlyWhenAbsolute) {
-    const Places set = Places::forHome("/home/ann", {{"XDG_CACHE_HOME", "/var/cache/ann"},
-                                                     {"XDG_DATA_HOME", "relative/data"}});
+    const Places set = Places::forHome(
+        "/home/ann", {{"XDG_CACHE_HOME", "/var/cache/ann"}, {"XDG_DATA_HOME", "relative/data"}});
     EXPECT_EQ(set.cache, "/var/cache/ann");
     EXPECT_EQ(set.data, "/home/ann/.local/share");
     const Rules rules(set, true, 0);
@@ -137,8 +137,8 @@ TEST(DiskRules, TopKeepsTheLargestAndRefusesTheFloorOnceFull) {
 }
 
 TEST(DiskRules, LargestFoldersNeverNestAndStopAtEight) {
-    QList<std::pair<QString, qint64>> folders{{"/h/a", 100}, {"/h/a/b", 90}, {"/h/ab", 80}, {"/h/c/d", 70},
-                                              {"/h/c", 60}};
+    QList<std::pair<QString, qint64>> folders{
+        {"/h/a", 100}, {"/h/a/b", 90}, {"/h/ab", 80}, {"/h/c/d", 70}, {"/h/c", 60}};
     for (int i = 0; i < 10; ++i)
         folders.append({"/h/z" + QString::number(i), 10 - i});
     const QList<DiskItem> taken = DiskEngine::largestFolders(folders);
@@ -169,7 +169,8 @@ TEST(DiskRules, MergeAddsWalkersAndKeepsGroupOrder) {
     ASSERT_EQ(r.groups.size(), 9);
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ(r.groups[i].id, CleanGroups::all()[i]);
-    EXPECT_EQ(diskTesting::paths(r.group(CleanGroupID::caches)->items), (QStringList{"/h/.cache/y", "/h/.cache/x"}));
+    EXPECT_EQ(diskTesting::paths(r.group(CleanGroupID::caches)->items),
+              (QStringList{"/h/.cache/y", "/h/.cache/x"}));
     EXPECT_EQ(r.biggestFiles.size(), 1);
     EXPECT_EQ(r.candidates.size(), 1);
 }

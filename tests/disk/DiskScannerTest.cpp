@@ -1,5 +1,5 @@
-#include "disk/Cleared.h"
 #include "disk/DiskScanner.h"
+#include "disk/Cleared.h"
 
 #include "DiskFixture.h"
 
@@ -150,9 +150,10 @@ TEST(DiskScanner, NothingOutsideTheHomeFolderOrItsBaseFoldersMoves) {
     DiskFixture f;
     f.useReport({});
     bool called = false;
-    for (const QStringList& paths : {QStringList{f.home.path()}, QStringList{f.path(".local/share")},
-                                     QStringList{f.path(".cache")}, QStringList{"/opt/app", "/etc/passwd"},
-                                     QStringList{f.path(".local/share/Trash")}, QStringList{f.path("a/../../x")}}) {
+    for (const QStringList& paths :
+         {QStringList{f.home.path()}, QStringList{f.path(".local/share")}, QStringList{f.path(".cache")},
+          QStringList{"/opt/app", "/etc/passwd"}, QStringList{f.path(".local/share/Trash")},
+          QStringList{f.path("a/../../x")}}) {
         f.disk->moveToTrash(paths, 10, [&](const QSet<QString>&) { called = true; });
         EXPECT_FALSE(f.disk->trashing());
     }
@@ -267,7 +268,8 @@ TEST(DiskScanner, EmptyingReportsOnlyWhatWasReallyDeleted) {
     const Case cases[] = {
         {{true, 0, 3'000'000}, "Trash emptied \u00b7 3 MB freed", true},
         {{true, 0, 0}, "Trash emptied", true},
-        {{true, 2, 1'000'000}, "Couldn\u2019t empty the Trash \u00b7 2 items couldn\u2019t be deleted \u00b7 1 MB freed",
+        {{true, 2, 1'000'000},
+         "Couldn\u2019t empty the Trash \u00b7 2 items couldn\u2019t be deleted \u00b7 1 MB freed",
          false},
         {{true, 1, 0}, "Couldn\u2019t empty the Trash \u00b7 1 item couldn\u2019t be deleted", false},
         {{false, 0, 0}, "Couldn\u2019t empty the Trash \u00b7 it can\u2019t be read", false},

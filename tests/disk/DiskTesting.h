@@ -35,7 +35,9 @@ inline QString writeFile(const QString& path, qint64 bytes, char fill = 'x') {
 
 // Sets the access and modification times to `seconds` since 1970.
 inline void setTimes(const QString& path, qint64 seconds) {
-    struct utimbuf t{time_t(seconds), time_t(seconds)};
+    struct utimbuf t {
+        time_t(seconds), time_t(seconds)
+    };
     utime(QFile::encodeName(path).constData(), &t);
 }
 

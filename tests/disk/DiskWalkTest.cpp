@@ -100,7 +100,8 @@ TEST(DiskWalk, FolderItemsHoldEverythingBelowThemOnce) {
 TEST(DiskWalk, HardLinksCountOnceAndLinksNotAtAll) {
     TempDir home;
     const QString file = allocateFile(home.file("a/b/c/d/data.bin"), 4 * mib);
-    ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(home.file("a/b/c/d/again.bin")).constData()),
+    ASSERT_EQ(::link(QFile::encodeName(file).constData(),
+                     QFile::encodeName(home.file("a/b/c/d/again.bin")).constData()),
               0);
     QFile::link(file, home.file("a/b/c/d/link.bin"));
     QFile::link(home.file("a"), home.file("loop"));
@@ -169,8 +170,8 @@ TEST(DiskWalk, UnreadableFoldersAndTheTrashCountNothing) {
     allocateFile(home.file("locked/deep/x/y.bin"), mib);
     QFile::setPermissions(home.file("locked/deep/x"), QFileDevice::Permissions());
     const DiskReport r = scanHome(home);
-    QFile::setPermissions(home.file("locked/deep/x"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                          QFileDevice::ExeOwner);
+    QFile::setPermissions(home.file("locked/deep/x"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (::geteuid() != 0) {
         EXPECT_EQ(r.unreadable, 1);
         EXPECT_EQ(r.files, 0);

@@ -1,5 +1,5 @@
-#include "disk/DiskEngine.h"
 #include "disk/DuplicateFinder.h"
+#include "disk/DiskEngine.h"
 #include "platform/SharedExtents.h"
 
 #include "DiskTesting.h"
@@ -68,10 +68,9 @@ TEST(DuplicateFinder, SeparatesFilesThatDifferAnywhereAroundTheStageLimits) {
         bool same;
     };
     const Case cases[] = {
-        {16384, -1, true},         {16384, 16383, false},    {32768, 20000, false}, // small: no tail pass
-        {32768, -1, true},         {32769, 32768, false},    {32769, 16384, false},
-        {65536, 30000, false},     {65536, 65535, false},    {65536, -1, true},
-        {3 * 1048576, 1500000, false}, {3 * 1048576, -1, true},
+        {16384, -1, true},     {16384, 16383, false}, {32768, 20000, false}, // small: no tail pass
+        {32768, -1, true},     {32769, 32768, false}, {32769, 16384, false},         {65536, 30000, false},
+        {65536, 65535, false}, {65536, -1, true},     {3 * 1048576, 1500000, false}, {3 * 1048576, -1, true},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -94,7 +93,8 @@ TEST(DuplicateFinder, OrdersByAgeThenPathAndSetsByReclaimable) {
     const QString s2 = put(dir.file("s"), small);
     const QString b1 = put(dir.file("b-new"), big);
     const QString b2 = put(dir.file("b-old"), big);
-    const QList<DupGroup> sets = find({candidate(s1, 5), candidate(s2, 5), candidate(b1, 9), candidate(b2, 3)});
+    const QList<DupGroup> sets =
+        find({candidate(s1, 5), candidate(s2, 5), candidate(b1, 9), candidate(b2, 3)});
     EXPECT_EQ(pathsOf(sets), (QList<QStringList>{{b2, b1}, {s2, s1}}));
 }
 
@@ -140,8 +140,11 @@ TEST(DuplicateFinder, ProgressEveryFiftyFilesAndNothingAfterAStop) {
     for (int i = 0; i < 120; ++i)
         candidates << candidate(put(dir.file(QString("f%1").arg(i)), bytes));
     QList<std::tuple<QString, int, int>> seen;
-    const QList<DupGroup> sets = DuplicateFinder::runPipeline(
-        candidates, CancelFlag(), [&](const QString& step, int done, int of) { seen.append({step, done, of}); }, {});
+    const QList<DupGroup> sets = DuplicateFinder::runPipeline(candidates, CancelFlag(),
+                                                              [&](const QString& step, int done, int of) {
+                                                                  seen.append({step, done, of});
+                                                              },
+                                                              {});
     ASSERT_EQ(sets.size(), 1);
     EXPECT_EQ(sets[0].files.size(), 120);
     ASSERT_EQ(seen.size(), 6);
@@ -208,9 +211,8 @@ TEST(DuplicateFinder, ReflinkClonesOnBtrfsShareTheirExtents) {
     EXPECT_EQ(sharesExtents(original, root + "/copy"), std::optional<bool>(false));
     EXPECT_EQ(sharesExtents(original, root + "/missing"), std::nullopt);
 
-    const QList<DupGroup> sets = find({candidate(original, 1), candidate(root + "/clone", 2),
-                                       candidate(root + "/copy", 3)},
-                                      sharesExtents);
+    const QList<DupGroup> sets = find(
+        {candidate(original, 1), candidate(root + "/clone", 2), candidate(root + "/copy", 3)}, sharesExtents);
     ASSERT_EQ(sets.size(), 1);
     EXPECT_TRUE(sets[0].files[1].clone);
     EXPECT_FALSE(sets[0].files[2].clone);
@@ -246,7 +248,8 @@ TEST(DuplicateFinder, FindsTheSameGroupsAsJdupesAndRmlint) {
     TempDir home;
     // Sets of several sizes around the stage limits, near-misses, hard links.
     quint32 seed = 100;
-    for (const qint64 size : {qint64(102400), qint64(131072), qint64(200001), qint64(1048576), qint64(2500000)}) {
+    for (const qint64 size :
+         {qint64(102400), qint64(131072), qint64(200001), qint64(1048576), qint64(2500000)}) {
         const QByteArray bytes = randomBytes(size, ++seed);
         for (int copy = 0; copy < 3; ++copy)
             put(home.file(QString("set%1/sub%2/file%3.bin").arg(size).arg(copy).arg(copy)), bytes);

@@ -69,7 +69,8 @@ std::optional<std::vector<Extent>> sharedExtents(const QString& path) {
             break;
         for (unsigned i = 0; i < map->fm_mapped_extents; ++i) {
             const fiemap_extent& e = map->fm_extents[i];
-            if (!(e.fe_flags & FIEMAP_EXTENT_SHARED) || (e.fe_flags & (FIEMAP_EXTENT_UNKNOWN | FIEMAP_EXTENT_DELALLOC)))
+            if (!(e.fe_flags & FIEMAP_EXTENT_SHARED) ||
+                (e.fe_flags & (FIEMAP_EXTENT_UNKNOWN | FIEMAP_EXTENT_DELALLOC)))
                 allShared = false;
             out.push_back({e.fe_logical, e.fe_physical, e.fe_length});
             if (e.fe_flags & FIEMAP_EXTENT_LAST)

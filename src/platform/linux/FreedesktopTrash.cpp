@@ -51,13 +51,15 @@ QStringList FreedesktopTrash::trashFolders() const {
         const QString shared = top + QStringLiteral("/.Trash");
         struct stat st;
         QStringList candidates;
-        if (lstat(QFile::encodeName(shared).constData(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX))
+        if (lstat(QFile::encodeName(shared).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+            (st.st_mode & S_ISVTX))
             candidates << shared + u'/' + id;
         candidates << top + QStringLiteral("/.Trash-") + id;
         for (const QString& c : candidates) {
             if (seen.contains(c))
                 continue;
-            if (lstat(QFile::encodeName(c).constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == uid_) {
+            if (lstat(QFile::encodeName(c).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+                st.st_uid == uid_) {
                 out << c;
                 seen.insert(c);
             }
@@ -109,7 +111,8 @@ Trash::Emptied FreedesktopTrash::empty() {
         }
         // Info files whose item is gone say nothing any more.
         if (info.exists())
-            for (const QFileInfo& i : info.entryInfoList({QStringLiteral("*.trashinfo")}, QDir::Files | QDir::Hidden)) {
+            for (const QFileInfo& i :
+                 info.entryInfoList({QStringLiteral("*.trashinfo")}, QDir::Files | QDir::Hidden)) {
                 const QString name = i.fileName().chopped(10);
                 if (!QFileInfo::exists(files.filePath(name)) && !QFileInfo(files.filePath(name)).isSymLink())
                     QFile::remove(i.absoluteFilePath());
@@ -121,6 +124,7 @@ Trash::Emptied FreedesktopTrash::empty() {
 }
 
 Trash& Trash::system() {
-    static FreedesktopTrash trash(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation), getuid());
+    static FreedesktopTrash trash(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation),
+                                  getuid());
     return trash;
 }
