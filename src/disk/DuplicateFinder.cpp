@@ -5,7 +5,11 @@
 #include <QSet>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include <openssl/evp.h>
 
@@ -34,25 +38,50 @@ struct Digest {
 QList<Group> stage(const QString& step, const QList<Group>& groups, const CancelFlag& cancel,
                    const Progress& progress,
                    const std::function<std::optional<QString>(const DupCandidate&)>& key) {
-    int total = 0;
+    // The keys of every file first, read by a few workers at once (hashing
+    // is the whole cost of a stage), then the buckets in file order.
+    QList<const DupCandidate*> files;
     for (const Group& g : groups)
-        total += int(g.size());
+        for (const DupCandidate& c : g)
+            files.append(&c);
+    const int total = int(files.size());
+    std::vector<std::optional<QString>> keys(size_t(files.size()));
+    std::atomic<qsizetype> next{0};
+    std::mutex reporting;
     int done = 0;
+    auto work = [&] {
+        for (;;) {
+            if (cancel.stop())
+                return;
+            const qsizetype i = next.fetch_add(1);
+            if (i >= files.size())
+                return;
+            keys[size_t(i)] = key(*files[i]);
+            std::lock_guard<std::mutex> lock(reporting);
+            if (++done % 50 == 0 && progress)
+                progress(step, done, total);
+        }
+    };
+    const int workers = std::clamp(int(std::thread::hardware_concurrency()), 2, 8);
+    std::vector<std::thread> threads;
+    for (int i = 1; i < std::min<qsizetype>(workers, files.size()); ++i)
+        threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads)
+        t.join();
+    if (cancel.stop())
+        return {};
     QList<Group> out;
+    size_t index = 0;
     for (const Group& g : groups) {
-        if (cancel.stop())
-            return {};
         QList<QString> order;
         QHash<QString, Group> buckets;
         for (const DupCandidate& c : g) {
-            if (const auto k = key(c)) {
+            if (const std::optional<QString>& k = keys[index++]) {
                 if (!buckets.contains(*k))
                     order.append(*k);
                 buckets[*k].append(c);
             }
-            ++done;
-            if (done % 50 == 0 && progress)
-                progress(step, done, total);
         }
         for (const QString& k : order)
             if (buckets[k].size() >= 2)
