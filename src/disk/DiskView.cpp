@@ -10,6 +10,7 @@
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -275,7 +276,17 @@ void DiskView::refresh() {
         const Mode m = Mode(chip->property("mode").toInt());
         chip->setSelected(disk_.mode() == m);
         const bool needsReport = m == Mode::cleanup || m == Mode::duplicates;
-        chip->setEnabled(!needsReport || haveReport);
+        const bool enabled = !needsReport || haveReport;
+        chip->setEnabled(enabled);
+        // Dimmed while it waits for a report.
+        auto* dim = qobject_cast<QGraphicsOpacityEffect*>(chip->graphicsEffect());
+        if (!enabled && !dim) {
+            dim = new QGraphicsOpacityEffect(chip);
+            dim->setOpacity(0.4);
+            chip->setGraphicsEffect(dim);
+        } else if (enabled && dim) {
+            chip->setGraphicsEffect(nullptr);
+        }
     }
     const bool appsMode = disk_.mode() == Mode::apps && apps_;
     pill_->setVisible(!appsMode && disk_.cleared().bytes() >= 1);
