@@ -1,6 +1,6 @@
 #include "disk/DiskEngine.h"
 
-#include <QDateTime>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -606,7 +606,8 @@ void finishNode(Node& node, Walker& walker) {
 
 DiskReport runScan(const Rules& rules, const QStringList& roots, const CancelFlag& cancel,
                    const Progress& progress, int workerCount) {
-    const QDateTime start = QDateTime::currentDateTimeUtc();
+    QElapsedTimer elapsed;
+    elapsed.start();
     Tally tally(progress);
     Walker builder(rules, tally, cancel);
     std::vector<Node*> leaves;
@@ -653,8 +654,7 @@ DiskReport runScan(const Rules& rules, const QStringList& roots, const CancelFla
     for (auto& w : walkers)
         partials.append(&w->partial);
     DiskReport r = merge(partials);
-    r.date = start;
-    r.duration = double(start.msecsTo(QDateTime::currentDateTimeUtc())) / 1000.0;
+    r.duration = double(elapsed.nsecsElapsed()) / 1e9;
     return r;
 }
 
