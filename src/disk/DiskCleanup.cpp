@@ -6,11 +6,13 @@
 #include "ui/Theme.h"
 
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace {
@@ -129,6 +131,17 @@ QRectF CleanItemRow::revealRect() const {
     const QString size = DiskScanner::formatBytes(item_.size);
     const double sw = Symbols::tabularWidth(size, Symbols::systemFont(10.5, QFont::Normal));
     return QRectF(width() - 6 - sw - 8 - 14, 5, 14, 14);
+}
+
+bool CleanItemRow::event(QEvent* e) {
+    if (e->type() != QEvent::ToolTip)
+        return DiskHoverRow::event(e);
+    auto* help = static_cast<QHelpEvent*>(e);
+    if (revealRect().contains(help->pos()))
+        QToolTip::showText(help->globalPos(), QStringLiteral("Show in file manager"), this);
+    else
+        QToolTip::hideText();
+    return true;
 }
 
 void CleanItemRow::mouseReleaseEvent(QMouseEvent* e) {

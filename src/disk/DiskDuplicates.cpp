@@ -6,6 +6,7 @@
 #include "ui/Theme.h"
 
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
@@ -15,6 +16,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedLayout>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace {
@@ -106,6 +108,26 @@ QRectF DupGroupRow::pillRect() const {
 
 QRectF DupGroupRow::tickRect(int line) const {
     return QRectF(10 + 12, headerHeight + line * lineHeight + 5, 14, 14);
+}
+
+bool DupGroupRow::event(QEvent* e) {
+    if (e->type() != QEvent::ToolTip)
+        return QWidget::event(e);
+    auto* help = static_cast<QHelpEvent*>(e);
+    const QPointF pos = help->pos();
+    const int line = int((pos.y() - headerHeight) / lineHeight);
+    QString tip;
+    if (isOpen() && pos.y() > headerHeight && line < group_.files.size()) {
+        if (pos.x() > width() - 10 - 20)
+            tip = QStringLiteral("Show in file manager");
+        else if (group_.files[line].clone && pos.x() > width() - 10 - 20 - 8 - 90)
+            tip = QStringLiteral("Shares its storage with the kept copy, so removing it frees nothing");
+    }
+    if (tip.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), tip, this);
+    return true;
 }
 
 void DupGroupRow::mouseReleaseEvent(QMouseEvent* e) {

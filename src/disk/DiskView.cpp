@@ -48,20 +48,49 @@ private:
     int step_ = 0;
 };
 
-// The emblem of the start page: the drive on a faint accent disc.
+// The emblem of the start page: the drive on a faint accent disc; it
+// pulses while a scan runs, and its timer runs only then and while shown.
 class DriveEmblem : public QWidget {
 public:
-    explicit DriveEmblem(QWidget* parent) : QWidget(parent) { setFixedSize(96, 96); }
+    explicit DriveEmblem(QWidget* parent) : QWidget(parent), timer_(new QTimer(this)) {
+        setFixedSize(96, 96);
+        timer_->setInterval(50);
+        connect(timer_, &QTimer::timeout, this, [this] {
+            phase_ += 0.05;
+            update();
+        });
+    }
+    void setPulsing(bool pulsing) {
+        if (pulsing_ == pulsing)
+            return;
+        pulsing_ = pulsing;
+        phase_ = 0;
+        pulsing_&& isVisible() ? timer_->start() : timer_->stop();
+        update();
+    }
 
 protected:
+    void showEvent(QShowEvent*) override {
+        if (pulsing_)
+            timer_->start();
+    }
+    void hideEvent(QHideEvent*) override { timer_->stop(); }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(withOpacity(Theme::diskAccent, 0.12));
         p.drawEllipse(rect());
-        Symbols::draw(p, rect(), QStringLiteral("internaldrive"), 38, QFont::Light, Theme::diskAccent);
+        // One pulse a second: the symbol fades to half and back.
+        const double opacity = pulsing_ ? 0.75 + 0.25 * std::cos(phase_ * 2 * M_PI) : 1.0;
+        Symbols::draw(p, rect(), QStringLiteral("internaldrive"), 38, QFont::Light,
+                      withOpacity(Theme::diskAccent, opacity));
     }
+
+private:
+    QTimer* timer_;
+    bool pulsing_ = false;
+    double phase_ = 0;
 };
 
 QString compactCount(qint64 n) {
@@ -222,7 +251,8 @@ QWidget* DiskView::makeStart() {
     auto* page = new QWidget(this);
     auto* outer = new QHBoxLayout(page);
     outer->addStretch(1);
-    outer->addWidget(new DriveEmblem(page));
+    emblem_ = new DriveEmblem(page);
+    outer->addWidget(emblem_);
     outer->addSpacing(28);
     auto* column = new QVBoxLayout;
     column->setSpacing(10);
@@ -314,7 +344,8 @@ void DiskView::refresh() {
     emptyIcon_->setHelp(trash ? QStringLiteral("Empty Trash \u00b7 ") + DiskScanner::formatBytes(*trash)
                               : QStringLiteral("Empty Trash"));
 
-    // The start page's button.
+    // The start page's emblem and button.
+    static_cast<DriveEmblem*>(emblem_)->setPulsing(scanning != nullptr);
     if (scanning) {
         scanButton_->setTitle(QStringLiteral("Scanning ") + locale.toString(scanning->files) +
                               QStringLiteral(" files\u2026"));

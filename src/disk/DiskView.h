@@ -90,6 +90,7 @@ private:
     QWidget* accessory_ = nullptr;
     QStackedWidget* pages_;
     QWidget* start_;
+    QWidget* emblem_ = nullptr;
     DiskActionButton* scanButton_;
     QWidget* overview_ = nullptr;
     QWidget* cleanup_ = nullptr;
