@@ -1,6 +1,11 @@
+#include "disk/Cleared.h"
+#include "disk/DiskScanner.h"
 #include "platform/Trash.h"
 
 #include "DiskTesting.h"
+#include "support/FakeSounds.h"
+#include "support/FakeUserDefaults.h"
+#include "support/ManualClock.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
@@ -8,6 +13,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QSettings>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -101,4 +107,51 @@ TEST(FreedesktopTrash, AMissingTrashIsEmptyAndLinksInsideAreRemovedNotFollowed) 
     ASSERT_TRUE(h.trash.moveToTrash(h.path("link")));
     EXPECT_TRUE(h.trash.empty().ok());
     EXPECT_TRUE(QFile::exists(keep));
+}
+
+TEST(FreedesktopTrash, ThePageModelMovesAndEmptiesARealTrash) {
+    TrashHome h;
+    FakeSounds sounds;
+    ManualClock clock;
+    FakeUserDefaults defaults;
+    Cleared cleared(defaults, clock);
+    QStringList messages;
+    {
+        DiskScanner disk(DiskServices{h.trash,
+                                      sounds,
+                                      clock,
+                                      DiskEngine::Places::forHome(h.dir.path(), {}),
+                                      {h.dir.path()},
+                                      {},
+                                      {},
+                                      {},
+                                      2},
+                         cleared);
+        disk.onMessage = [&](const QString& text) { messages << text; };
+        const QString file = writeFile(h.path("Downloads/old.iso"), 400000);
+        DiskReport r;
+        for (const CleanGroupID id : CleanGroups::all())
+            r.groups.append({id, {}});
+        r.groups[int(CleanGroupID::diskImages)].items = {{file, allocated(file), 1}};
+        disk.setReportForTest(r);
+        disk.confirmTrash(r.groups[int(CleanGroupID::diskImages)].items[0]);
+        const auto action = disk.confirm()->action;
+        disk.setConfirm(std::nullopt);
+        action();
+        ASSERT_TRUE(waitFor([&] { return !disk.trashing() && disk.trashSize().value_or(0) > 0; }));
+        EXPECT_FALSE(QFile::exists(file));
+        EXPECT_TRUE(QFile::exists(h.path(".local/share/Trash/info/old.iso.trashinfo")));
+        EXPECT_TRUE(disk.report()->group(CleanGroupID::diskImages)->items.isEmpty());
+        EXPECT_EQ(cleared.bytes(), allocated(h.path(".local/share/Trash/files/old.iso")));
+
+        const qint64 item = allocated(h.path(".local/share/Trash/files/old.iso"));
+        disk.emptyTrash();
+        ASSERT_TRUE(
+            waitFor([&] { return !disk.emptying() && disk.trashSize() == std::optional<qint64>(0); }));
+        ASSERT_EQ(messages.size(), 2);
+        EXPECT_TRUE(messages[0].startsWith("Moved "));
+        // What was deleted, measured as it went.
+        EXPECT_EQ(messages[1], QString("Trash emptied \u00b7 ") + DiskText::formatBytes(item) + " freed");
+        QThreadPool::globalInstance()->waitForDone();
+    }
 }
