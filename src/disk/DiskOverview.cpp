@@ -20,6 +20,14 @@
 
 namespace {
 
+// The shared card's ground under a card the page paints itself; leaves the
+// painter antialiased.
+void paintCardGround(QPainter& p, const QRectF& rect) {
+    p.setRenderHint(QPainter::Antialiasing);
+    paintRoundedPanel(p, rect, Theme::card.radius, whiteAt(Theme::card.fillOpacity),
+                      whiteAt(Theme::card.borderOpacity));
+}
+
 // "Safe to clear" or "Worth a look": the total, the three largest groups and
 // a Review button that opens the clean-up page on the largest.
 class SummaryCard : public QWidget {
@@ -40,9 +48,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        paintRoundedPanel(p, rect(), Theme::card.radius, whiteAt(Theme::card.fillOpacity),
-                          whiteAt(Theme::card.borderOpacity));
+        paintCardGround(p, rect());
         const QColor tint = safe_ ? Theme::diskGreen : Theme::diskOrange;
         const QList<CleanGroup> list = groups();
         const double x = 10, w = width() - 20;
@@ -113,9 +119,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        paintRoundedPanel(p, rect(), Theme::card.radius, whiteAt(Theme::card.fillOpacity),
-                          whiteAt(Theme::card.borderOpacity));
+        paintCardGround(p, rect());
         paintLine(p, QRectF(10, 10, width() - 20, 14), QStringLiteral("LARGEST FOLDERS"),
                   SectionLabel::font(), whiteAt(0.38));
         if (items_.isEmpty()) {
@@ -215,9 +219,7 @@ QList<StorageCard::Segment> StorageCard::segments(double width) const {
 
 void StorageCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    paintRoundedPanel(p, rect(), Theme::card.radius, whiteAt(Theme::card.fillOpacity),
-                      whiteAt(Theme::card.borderOpacity));
+    paintCardGround(p, rect());
     const qint64 used = std::max<qint64>(report_.volumeTotal - report_.volumeFree, 0);
     const QFont big = Symbols::systemFont(20, QFont::Bold, true);
     const QString freeText = DiskScanner::formatBytes(report_.volumeFree);
