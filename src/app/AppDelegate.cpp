@@ -27,6 +27,8 @@
 #include "ai_usage/AIUsageMonitor.h"
 #include "capture_bar/FileSearch.h"
 #include "capture_bar/QuickCaptureController.h"
+#include "disk/Cleared.h"
+#include "disk/DiskScanner.h"
 #include "platform/Calendars.h"
 #include "platform/Clock.h"
 #include "platform/DesktopEntries.h"
@@ -38,6 +40,7 @@
 #include "platform/Power.h"
 #include "platform/Screens.h"
 #include "platform/Sounds.h"
+#include "platform/Trash.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
 #include "reminders/Affirmations.h"
@@ -276,9 +279,18 @@ void AppDelegate::start() {
             QTimer::singleShot(0, displays_.get(), &DisplayManager::start);
     }
 
-    // Not built yet: the transcriber's, recorder's, disk scanner's, app
-    // manager's and display manager's messages to showMessage; display
-    // control.
+    // The disk page model: built here, it scans only when asked.
+    cleared_ = std::make_unique<Cleared>(services_.defaults, services_.clock);
+    disk_ = std::make_unique<DiskScanner>(
+        DiskServices::system(Trash::system(), services_.store.sounds, services_.clock), *cleared_);
+    features_->disk = disk_.get();
+    disk_->onMessage = [self](const QString& text) {
+        if (self)
+            self->showMessage(text);
+    };
+
+    // Not built yet: the transcriber's, recorder's and app manager's
+    // messages to showMessage.
 
     for (const QString& key : obsoleteDefaultsKeys())
         services_.defaults.removeObject(key);

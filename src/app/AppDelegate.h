@@ -31,6 +31,8 @@ class Opener;
 class QuickCaptureController;
 class Pasteboard;
 class UsageTracker;
+class Cleared;
+class DiskScanner;
 class Clock;
 class HotKeys;
 class MessageScheduler;
@@ -183,6 +185,8 @@ private:
     // The monitors' controls; the views that use them go first.
     std::unique_ptr<DisplayManager> displays_;
     std::unique_ptr<AIUsageMonitor> aiUsage_;
+    std::unique_ptr<Cleared> cleared_;
+    std::unique_ptr<DiskScanner> disk_;
     // The inert feature models the notch views read; before the model, whose
     // sources point into them.
     std::unique_ptr<NotchFeatures> features_;

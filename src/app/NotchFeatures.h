@@ -19,6 +19,7 @@ class Affirmations;
 class AIUsageMonitor;
 class CalendarModel;
 class DisplayManager;
+class DiskScanner;
 class HotKeys;
 class PermissionCenter;
 class UpdaterControls;
@@ -58,6 +59,8 @@ struct NotchFeatures {
     QuickCaptureController* captureBar = nullptr;
     // The AI usage tab's model.
     AIUsageMonitor* aiUsage = nullptr;
+    // The Disk tab's model.
+    DiskScanner* disk = nullptr;
     // Read through their owners: the current lyrics have at least one line
     // (not built yet); the affirmation shown now and the size of its banner.
     // Unset reads as nothing.

@@ -4,6 +4,7 @@
 #include "ai_usage/AIUsageView.h"
 #include "app/SettingsWiring.h"
 #include "capture_bar/QuickCaptureController.h"
+#include "disk/DiskView.h"
 #include "mascot/JorvSprite.h"
 #include "model/Store.h"
 #include "platform/Battery.h"
@@ -584,6 +585,13 @@ QList<NotchTool> makeTools() {
 
     entry(Tab::stats).page = [](const NotchToolContext& c, NotchModel&, QWidget* parent) -> QWidget* {
         return new StatsView(c.store, c.clock, parent);
+    };
+
+    entry(Tab::disk).page = [](const NotchToolContext& c, NotchModel&, QWidget* parent) -> QWidget* {
+        if (!c.features.disk)
+            return nullptr;
+        // The app manager's pages join here once it exists.
+        return new DiskView(*c.features.disk, DiskAppsPages{}, parent);
     };
 
     NotchTool& clipboard = entry(Tab::clipboard);

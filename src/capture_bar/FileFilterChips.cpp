@@ -1,6 +1,7 @@
 #include "capture_bar/FileFilterChips.h"
 
 #include "ui/Controls.h"
+#include "ui/Format.h"
 #include "ui/Symbols.h"
 
 #include <QDir>
@@ -69,26 +70,7 @@ QString FileFilterChips::folderLabel(const std::optional<QString>& scope, const 
 }
 
 QString FileFilterChips::fileSize(qint64 bytes) {
-    if (std::llabs(bytes) < 1000)
-        return bytes == 1 ? QStringLiteral("1 byte") : QString::number(bytes) + u" bytes";
-    static const char* units[] = {"KB", "MB", "GB", "TB", "PB", "EB"};
-    double value = double(bytes);
-    int unit = -1;
-    while (std::fabs(value) >= 1000 && unit < 5) {
-        value /= 1000;
-        ++unit;
-    }
-    // Kilobytes whole, megabytes to one place, larger units to two; trailing
-    // zeros dropped.
-    const int places = unit == 0 ? 0 : unit == 1 ? 1 : 2;
-    QString number = QString::number(value, 'f', places);
-    if (number.contains(u'.')) {
-        while (number.endsWith(u'0'))
-            number.chop(1);
-        if (number.endsWith(u'.'))
-            number.chop(1);
-    }
-    return number + u' ' + QString::fromLatin1(units[unit]);
+    return formatFileSize(bytes);
 }
 
 QList<FileFilterChips::Item> FileFilterChips::items(const FileQuery& q, const QString& home) {

@@ -4,6 +4,7 @@
 #include "ui/LocalePattern.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace {
@@ -112,4 +113,27 @@ QString formatTimer(double seconds) {
                                  static_cast<long long>((c % 3600) / 60), static_cast<long long>(c % 60));
     return QString::asprintf("%02lld:%02lld", static_cast<long long>((c % 3600) / 60),
                              static_cast<long long>(c % 60));
+}
+
+QString formatFileSize(qint64 bytes) {
+    if (std::llabs(bytes) < 1000)
+        return bytes == 1 ? QStringLiteral("1 byte") : QString::number(bytes) + u" bytes";
+    static const char* units[] = {"KB", "MB", "GB", "TB", "PB", "EB"};
+    double value = double(bytes);
+    int unit = -1;
+    while (std::fabs(value) >= 1000 && unit < 5) {
+        value /= 1000;
+        ++unit;
+    }
+    // Kilobytes whole, megabytes to one place, larger units to two; trailing
+    // zeros dropped.
+    const int places = unit == 0 ? 0 : unit == 1 ? 1 : 2;
+    QString number = QString::number(value, 'f', places);
+    if (number.contains(u'.')) {
+        while (number.endsWith(u'0'))
+            number.chop(1);
+        if (number.endsWith(u'.'))
+            number.chop(1);
+    }
+    return number + u' ' + QString::fromLatin1(units[unit]);
 }

@@ -23,3 +23,7 @@ QString formatClock(const QDateTime& moment, const Calendar& calendar);
 // A running clock, "mm:ss" below an hour and "h:mm:ss" from an hour on;
 // negative values show as "00:00".
 QString formatTimer(double seconds);
+
+// A byte count in decimal units, as file sizes read: "1 byte", "12 bytes",
+// "500 KB", "1.5 MB", "1.25 GB".
+QString formatFileSize(qint64 bytes);

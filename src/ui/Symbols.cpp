@@ -347,6 +347,21 @@ const QHash<QString, QString>& table() {
         {"exclamationmark.triangle.fill", "warning"},
         {"arrow.up.forward.app", "open_in_new"},
         {"text.line.last.and.arrowtriangle.forward", "short_text"},
+        // The disk pages.
+        {"shippingbox", "inventory_2"},
+        {"hammer", "build"},
+        {"iphone", "phone_iphone"},
+        {"cpu", "memory"},
+        {"opticaldiscdrive", "album"},
+        {"film", "movie"},
+        {"arrow.down.circle", "arrow_circle_down"},
+        {"trash.fill", "delete"},
+        {"xmark.bin", "delete_sweep"},
+        {"xmark.bin.fill", "delete_forever"},
+        {"checkmark.seal", "verified"},
+        {"square.on.square", "filter_none"},
+        {"square.stack.3d.up", "layers"},
+        {"minus", "remove"},
     };
     return names;
 }

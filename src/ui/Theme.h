@@ -31,6 +31,13 @@ inline constexpr QColor systemGray{0x98, 0x98, 0x9D}; // time on tasks without a
 inline constexpr QColor screenTimePurple{0x7C, 0x6C, 0xF2}; // screen time on the Usage page
 inline constexpr QColor trackedOrange{0xFF, 0xA9, 0x4D};    // time tracked on tasks beside it
 inline constexpr QColor linkBlue{0x73, 0xBF, 0xFF};         // links in the scratchpad
+// The disk pages: their accent, the safe and worth-a-look sections, the
+// largest folders, and the lifetime milestone.
+inline constexpr QColor diskAccent{0x38, 0xD9, 0xA9};
+inline constexpr QColor diskGreen{0x69, 0xDB, 0x7C};
+inline constexpr QColor diskOrange{0xFF, 0xA9, 0x4D};
+inline constexpr QColor diskViolet{0xB1, 0x97, 0xFC};
+inline constexpr QColor clearedGold{0xEF, 0xA0, 0x4E};
 
 // The grounds of what Qt draws itself (menus, tool tips, fields), and their
 // text.

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "disk/DiskTypes.h"
+
+#include <QSet>
+#include <QWidget>
+
+class DiskActionButton;
+class DiskScanner;
+class QScrollArea;
+class QStackedLayout;
+class QLabel;
+class Chip;
+
+// One set of identical files: the kept copy, the staged ones, the clones.
+class DupGroupRow : public QWidget {
+    Q_OBJECT
+public:
+    DupGroupRow(DiskScanner& disk, const DupGroup& group, QSet<QString>& open, QWidget* parent = nullptr);
+    // The tri-state of the set's removable copies.
+    std::optional<bool> stageState() const;
+    QRectF pillRect() const;
+    QString pillText() const;
+    QRectF tickRect(int line) const;
+    bool isOpen() const { return open_.contains(group_.id()); }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    DiskScanner& disk_;
+    DupGroup group_;
+    QSet<QString>& open_;
+};
+
+// The duplicates page: the search's start, its progress and its sets.
+class DiskDuplicates : public QWidget {
+    Q_OBJECT
+public:
+    explicit DiskDuplicates(DiskScanner& disk, QWidget* parent = nullptr);
+    // The size options of the search: label and bytes.
+    static const QList<std::pair<QString, qint64>>& sizeOptions();
+    DiskActionButton* moveButton() const { return move_; }
+    int screen() const;
+
+private:
+    QWidget* makeStart();
+    QWidget* makeProgress();
+    QWidget* makeResults();
+    void rebuildList();
+    void refresh();
+
+    DiskScanner& disk_;
+    QStackedLayout* stack_;
+    QList<Chip*> chips_;
+    QWidget* progress_ = nullptr;
+    QLabel* title_ = nullptr;
+    QLabel* subtitle_ = nullptr;
+    QLabel* none_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    QWidget* footer_ = nullptr;
+    DiskActionButton* move_ = nullptr;
+    QSet<QString> open_;
+    int version_ = -1;
+};

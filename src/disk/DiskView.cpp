@@ -1,0 +1,420 @@
+#include "disk/DiskView.h"
+
+#include "disk/Cleared.h"
+#include "disk/DiskCleanup.h"
+#include "disk/DiskControls.h"
+#include "disk/DiskDuplicates.h"
+#include "disk/DiskOverview.h"
+#include "disk/DiskScanner.h"
+#include "ui/Controls.h"
+#include "ui/Symbols.h"
+#include "ui/Theme.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+// A small spinner that turns only while shown.
+class MiniSpinner : public QWidget {
+public:
+    explicit MiniSpinner(QWidget* parent) : QWidget(parent), timer_(new QTimer(this)) {
+        setFixedSize(14, 14);
+        timer_->setInterval(80);
+        connect(timer_, &QTimer::timeout, this, [this] {
+            step_ = (step_ + 1) % 12;
+            update();
+        });
+    }
+
+protected:
+    void showEvent(QShowEvent*) override { timer_->start(); }
+    void hideEvent(QHideEvent*) override { timer_->stop(); }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        paintSpinner(p, rect(), step_, whiteAt(0.6));
+    }
+
+private:
+    QTimer* timer_;
+    int step_ = 0;
+};
+
+// The emblem of the start page: the drive on a faint accent disc; it
+// pulses while a scan runs, and its timer runs only then and while shown.
+class DriveEmblem : public QWidget {
+public:
+    explicit DriveEmblem(QWidget* parent) : QWidget(parent), timer_(new QTimer(this)) {
+        setFixedSize(96, 96);
+        timer_->setInterval(50);
+        connect(timer_, &QTimer::timeout, this, [this] {
+            phase_ += 0.05;
+            update();
+        });
+    }
+    void setPulsing(bool pulsing) {
+        if (pulsing_ == pulsing)
+            return;
+        pulsing_ = pulsing;
+        phase_ = 0;
+        pulsing_&& isVisible() ? timer_->start() : timer_->stop();
+        update();
+    }
+
+protected:
+    void showEvent(QShowEvent*) override {
+        if (pulsing_)
+            timer_->start();
+    }
+    void hideEvent(QHideEvent*) override { timer_->stop(); }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(withOpacity(Theme::diskAccent, 0.12));
+        p.drawEllipse(rect());
+        // One pulse a second: the symbol fades to half and back.
+        const double opacity = pulsing_ ? 0.75 + 0.25 * std::cos(phase_ * 2 * M_PI) : 1.0;
+        Symbols::draw(p, rect(), QStringLiteral("internaldrive"), 38, QFont::Light,
+                      withOpacity(Theme::diskAccent, opacity));
+    }
+
+private:
+    QTimer* timer_;
+    bool pulsing_ = false;
+    double phase_ = 0;
+};
+
+QString compactCount(qint64 n) {
+    const QLocale locale;
+    if (n < 1000)
+        return locale.toString(n);
+    const char* units[] = {"K", "M", "B"};
+    double v = double(n);
+    int unit = -1;
+    while (v >= 1000 && unit < 2) {
+        v /= 1000;
+        ++unit;
+    }
+    QString number = v < 10 ? locale.toString(v, 'f', 1) : locale.toString(std::floor(v), 'f', 0);
+    if (number.endsWith(locale.decimalPoint() + QStringLiteral("0")))
+        number.chop(1 + locale.decimalPoint().size());
+    return number + QString::fromLatin1(units[unit]);
+}
+
+} // namespace
+
+// MARK: ClearedPill
+
+ClearedPill::ClearedPill(Cleared& cleared, QWidget* parent) : QWidget(parent), cleared_(cleared) {
+    setFixedHeight(22);
+    connect(&cleared, &Cleared::changed, this, &ClearedPill::refresh);
+    refresh();
+}
+
+QString ClearedPill::text() const {
+    return DiskScanner::formatBytes(cleared_.bytes()) + QStringLiteral(" cleared");
+}
+
+void ClearedPill::refresh() {
+    setVisible(cleared_.bytes() >= 1);
+    setToolTip(cleared_.summary());
+    updateGeometry();
+    update();
+}
+
+QSize ClearedPill::sizeHint() const {
+    const double w = 9 + 12 + 5 + Symbols::tabularWidth(text(), Symbols::systemFont(11, QFont::DemiBold)) + 9;
+    return QSize(int(std::ceil(w)), 22);
+}
+
+void ClearedPill::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    paintCapsule(p, rect(), withOpacity(Theme::diskGreen, 0.12), withOpacity(Theme::diskGreen, 0.25));
+    Symbols::draw(p, QRectF(9, 5, 12, 12), QStringLiteral("sparkles"), 10, QFont::Bold, Theme::diskGreen);
+    paintLine(p, QRectF(9 + 12 + 5, 0, width() - 26 - 9 + 2, height()), text(),
+              Symbols::systemFont(11, QFont::DemiBold), whiteAt(0.8));
+}
+
+// MARK: ClearedMilestoneCard
+
+ClearedMilestoneCard::ClearedMilestoneCard(Cleared& cleared, QWidget* parent)
+    : QWidget(parent), cleared_(cleared) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 9, 12, 9);
+    row->setSpacing(12);
+    row->addWidget(diskLabel(QStringLiteral("\U0001F389"), 22, QFont::Normal, Theme::text, this));
+    title_ = diskLabel(QString(), 13, QFont::Bold, Theme::text, this);
+    row->addWidget(title_);
+    row->addStretch(1);
+    row->addWidget(new DiskActionButton(
+        QStringLiteral("Not now"), std::nullopt, Theme::diskAccent, false, false,
+        [&cleared] { cleared.dismissMilestone(); }, this));
+    connect(&cleared, &Cleared::changed, this, &ClearedMilestoneCard::refresh);
+    refresh();
+}
+
+QString ClearedMilestoneCard::title() const {
+    return QStringLiteral("You\u2019ve cleared ") +
+           DiskScanner::formatBytes(std::max(cleared_.milestone().value_or(0), cleared_.bytes())) +
+           QStringLiteral(" with tallyo");
+}
+
+void ClearedMilestoneCard::refresh() {
+    title_->setText(title());
+    setVisible(cleared_.milestone().has_value());
+}
+
+void ClearedMilestoneCard::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    paintRoundedPanel(p, rect(), 14, withOpacity(Theme::clearedGold, 0.1),
+                      withOpacity(Theme::clearedGold, 0.3));
+}
+
+// MARK: DiskView
+
+DiskView::DiskView(DiskScanner& disk, DiskAppsPages apps, QWidget* parent)
+    : QWidget(parent), disk_(disk), apps_(std::move(apps)) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+
+    auto* bar = new QWidget(this);
+    bar->setFixedHeight(26);
+    auto* top = new QHBoxLayout(bar);
+    top->setContentsMargins(0, 0, 0, 0);
+    top->setSpacing(6);
+    using Mode = DiskScanner::Mode;
+    const std::tuple<Mode, const char*, const char*> modes[] = {
+        {Mode::overview, "Overview", "internaldrive"},
+        {Mode::cleanup, "Cleanup", "sparkles"},
+        {Mode::duplicates, "Duplicates", "square.on.square"},
+        {Mode::apps, "Apps", "square.stack.3d.up"},
+    };
+    for (const auto& [mode, title, symbol] : modes) {
+        if (mode == Mode::apps && !apps_)
+            continue;
+        const Mode m = mode;
+        auto* chip = new Chip(
+            QString::fromLatin1(title), QString::fromLatin1(symbol), disk.mode() == m, Theme::diskAccent,
+            [this, m] { disk_.setMode(m); }, bar);
+        chip->setProperty("mode", int(m));
+        chips_.append(chip);
+        top->addWidget(chip);
+    }
+    pill_ = new ClearedPill(disk.cleared(), bar);
+    top->addSpacing(2);
+    top->addWidget(pill_);
+    top->addStretch(1);
+    top->addSpacing(8);
+    spinner_ = new MiniSpinner(bar);
+    top->addWidget(spinner_);
+    status_ = diskLabel(QString(), 10.5, QFont::Normal, whiteAt(0.35), bar);
+    top->addWidget(status_);
+    emptyIcon_ = new IconButton(
+        QStringLiteral("xmark.bin"), false, Qt::white, 11.5, QStringLiteral("Empty Trash"), 26,
+        [this] { disk_.confirmEmptyTrash(); }, bar);
+    againIcon_ = new IconButton(
+        QStringLiteral("arrow.clockwise"), false, Qt::white, 11.5, QStringLiteral("Scan again"), 26,
+        [this] { disk_.scan(); }, bar);
+    top->addWidget(emptyIcon_);
+    top->addWidget(againIcon_);
+    if (apps_.accessory) {
+        accessory_ = apps_.accessory(bar);
+        top->addWidget(accessory_);
+    }
+    column->addWidget(bar);
+    column->addWidget(new ClearedMilestoneCard(disk.cleared(), this));
+
+    pages_ = new QStackedWidget(this);
+    start_ = makeStart();
+    pages_->addWidget(start_);
+    column->addWidget(pages_, 1);
+
+    connect(&disk, &DiskScanner::changed, this, &DiskView::refresh);
+    connect(&disk, &DiskScanner::confirmChanged, this, &DiskView::showConfirm);
+    refresh();
+    showConfirm();
+}
+
+QWidget* DiskView::makeStart() {
+    auto* page = new QWidget(this);
+    auto* outer = new QHBoxLayout(page);
+    outer->addStretch(1);
+    emblem_ = new DriveEmblem(page);
+    outer->addWidget(emblem_);
+    outer->addSpacing(28);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(10);
+    column->addStretch(1);
+    column->addWidget(
+        diskLabel(QStringLiteral("What\u2019s filling your disk"), 19, QFont::Bold, Theme::text, page));
+    QLabel* blurb = diskLabel(
+        QStringLiteral("One scan of your home folder and installed apps. tallyo totals what\u2019s safe "
+                       "to clear, what\u2019s worth a look, the biggest files and exact duplicates. "
+                       "Nothing is removed until you say so, and then it goes to the Trash."),
+        12, QFont::Normal, whiteAt(0.55), page);
+    blurb->setWordWrap(true);
+    blurb->setMaximumWidth(380);
+    column->addWidget(blurb);
+    for (const char* line :
+         {"Caches, build output and node_modules, totalled", "Largest folders and files, ready to open",
+          "Duplicates confirmed byte for byte"})
+        column->addLayout(
+            featureLine(QStringLiteral("checkmark.circle.fill"), QString::fromUtf8(line), page));
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(0, 4, 0, 0);
+    scanButton_ = new DiskActionButton(
+        QStringLiteral("Scan"), QStringLiteral("magnifyingglass"), Theme::diskAccent, true, false,
+        [this] { disk_.scan(); }, page);
+    buttons->addWidget(scanButton_);
+    buttons->addStretch(1);
+    column->addLayout(buttons);
+    column->addStretch(1);
+    outer->addLayout(column);
+    outer->addStretch(1);
+    return page;
+}
+
+QString DiskView::summaryText(qint64 files, double seconds) {
+    return compactCount(files) + QStringLiteral(" files \u00b7 ") + QString::number(std::llround(seconds)) +
+           u's';
+}
+
+DiskConfirmCard* DiskView::confirmCard() const {
+    return card_;
+}
+
+QWidget* DiskView::currentPage() const {
+    return pages_->currentWidget();
+}
+
+void DiskView::refresh() {
+    using Mode = DiskScanner::Mode;
+    const bool haveReport = disk_.report().has_value();
+    for (Chip* chip : chips_) {
+        const Mode m = Mode(chip->property("mode").toInt());
+        chip->setSelected(disk_.mode() == m);
+        const bool needsReport = m == Mode::cleanup || m == Mode::duplicates;
+        const bool enabled = !needsReport || haveReport;
+        chip->setEnabled(enabled);
+        // Dimmed while it waits for a report.
+        auto* dim = qobject_cast<QGraphicsOpacityEffect*>(chip->graphicsEffect());
+        if (!enabled && !dim) {
+            dim = new QGraphicsOpacityEffect(chip);
+            dim->setOpacity(0.4);
+            chip->setGraphicsEffect(dim);
+        } else if (enabled && dim) {
+            chip->setGraphicsEffect(nullptr);
+        }
+    }
+    const bool appsMode = disk_.mode() == Mode::apps && apps_;
+    pill_->setVisible(!appsMode && disk_.cleared().bytes() >= 1);
+    const QLocale locale;
+    const auto* scanning = std::get_if<DiskScanner::Scanning>(&disk_.phase());
+    spinner_->setVisible(!appsMode && scanning);
+    status_->setVisible(!appsMode && (scanning || haveReport));
+    emptyIcon_->setVisible(!appsMode && !scanning && haveReport);
+    againIcon_->setVisible(!appsMode && !scanning && haveReport);
+    if (accessory_)
+        accessory_->setVisible(appsMode);
+    if (scanning) {
+        status_->setText(locale.toString(scanning->files) + QStringLiteral(" files \u00b7 ") +
+                         DiskScanner::formatBytes(scanning->bytes));
+        status_->setToolTip(QString());
+        styledLabel(status_, Symbols::systemFont(10.5, QFont::Normal), whiteAt(0.45));
+    } else if (haveReport) {
+        const DiskReport& r = *disk_.report();
+        status_->setText(summaryText(r.files, r.duration));
+        status_->setToolTip(locale.toString(r.files) + QStringLiteral(" files, scanned ") +
+                            locale.toString(r.date.toLocalTime().time(), QLocale::ShortFormat));
+        styledLabel(status_, Symbols::systemFont(10.5, QFont::Normal), whiteAt(0.35));
+    }
+    const std::optional<qint64> trash = disk_.trashSize();
+    emptyIcon_->setHelp(trash ? QStringLiteral("Empty Trash \u00b7 ") + DiskScanner::formatBytes(*trash)
+                              : QStringLiteral("Empty Trash"));
+
+    // The start page's emblem and button.
+    static_cast<DriveEmblem*>(emblem_)->setPulsing(scanning != nullptr);
+    if (scanning) {
+        scanButton_->setTitle(QStringLiteral("Scanning ") + locale.toString(scanning->files) +
+                              QStringLiteral(" files\u2026"));
+        scanButton_->setSymbol(std::nullopt);
+        scanButton_->setBusy(true);
+        scanButton_->setEnabled(false);
+    } else {
+        scanButton_->setTitle(QStringLiteral("Scan"));
+        scanButton_->setSymbol(QStringLiteral("magnifyingglass"));
+        scanButton_->setBusy(false);
+        scanButton_->setEnabled(true);
+    }
+
+    // The page: built on first need.
+    QWidget* page = start_;
+    if (appsMode) {
+        if (!appsView_) {
+            appsView_ = apps_.view(pages_);
+            pages_->addWidget(appsView_);
+        }
+        page = appsView_;
+    } else if (haveReport) {
+        switch (disk_.mode()) {
+        case Mode::overview:
+        case Mode::apps:
+            if (!overview_)
+                pages_->addWidget(overview_ = new DiskOverview(disk_, pages_));
+            page = overview_;
+            break;
+        case Mode::cleanup:
+            if (!cleanup_)
+                pages_->addWidget(cleanup_ = new DiskCleanup(disk_, pages_));
+            page = cleanup_;
+            break;
+        case Mode::duplicates:
+            if (!duplicates_)
+                pages_->addWidget(duplicates_ = new DiskDuplicates(disk_, pages_));
+            page = duplicates_;
+            break;
+        }
+    }
+    if (pages_->currentWidget() != page)
+        pages_->setCurrentWidget(page);
+}
+
+void DiskView::showConfirm() {
+    const std::optional<DiskConfirm>& confirm = disk_.confirm();
+    if (confirm && card_ && confirm->id == shownConfirm_)
+        return;
+    if (card_)
+        card_->deleteLater();
+    card_ = nullptr;
+    shownConfirm_ = QUuid();
+    if (!confirm)
+        return;
+    shownConfirm_ = confirm->id;
+    card_ = new DiskConfirmCard(disk_, *confirm, this);
+    card_->setGeometry(rect());
+    card_->show();
+    card_->raise();
+    card_->setFocus();
+}
+
+void DiskView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    disk_.refreshTrashSize();
+}
+
+void DiskView::resizeEvent(QResizeEvent*) {
+    if (card_)
+        card_->setGeometry(rect());
+}
