@@ -2,6 +2,7 @@
 
 #include "platform/Calendars.h"
 #include "platform/FileIndex.h"
+#include "platform/ImageEngine.h"
 #include "platform/Keychain.h"
 #include "platform/PermissionCenter.h"
 #include "platform/Sounds.h"
@@ -22,5 +23,7 @@ std::unique_ptr<Sounds> makeSounds();
 std::unique_ptr<FileIndex> makeFileIndex();
 // Whether the sound server has an input, waiting at most `timeout`.
 PermissionProbes::Device microphone(std::chrono::milliseconds timeout);
+// The shelf's image engine (libvips, libwebp, OpenCV); lives for the whole run.
+ImageEngine& imageEngine();
 
 } // namespace desktop_module

@@ -1,6 +1,7 @@
 #include "platform/linux/desktop/CanberraSounds.h"
 #include "platform/linux/desktop/EdsCalendars.h"
 #include "platform/linux/desktop/SecretServiceKeychain.h"
+#include "platform/linux/desktop/VipsImageEngine.h"
 
 // The entry points the program finds by name once it loads this library.
 extern "C" {
@@ -15,6 +16,11 @@ Q_DECL_EXPORT KeychainBackend* tallyo_desktop_keychain(qint64 deadlineMs) {
 
 Q_DECL_EXPORT Sounds* tallyo_desktop_sounds() {
     return new CanberraSounds();
+}
+
+Q_DECL_EXPORT ImageEngine* tallyo_desktop_image_engine() {
+    static VipsImageEngine engine;
+    return &engine;
 }
 
 } // extern "C"
