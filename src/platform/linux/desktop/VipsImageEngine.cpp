@@ -295,9 +295,9 @@ cv::Mat subjectMask(const cv::Mat& bgr) {
     const int marginX = box.width / 8 + 2, marginY = box.height / 8 + 2;
     box = cv::Rect(box.x - marginX, box.y - marginY, box.width + 2 * marginX, box.height + 2 * marginY) &
           cv::Rect(0, 0, bgr.cols, bgr.rows);
+    // Outside the salient box is background; inside, GrabCut decides.
     cv::Mat mask(bgr.size(), CV_8U, cv::Scalar(cv::GC_BGD));
-    mask(box).setTo(cv::Scalar(cv::GC_PR_BGD));
-    mask(box).setTo(cv::Scalar(cv::GC_PR_FGD), salient(box));
+    mask(box).setTo(cv::Scalar(cv::GC_PR_FGD));
     if (box.area() >= int(bgr.total()))
         mask.row(0).setTo(cv::Scalar(cv::GC_BGD)); // GrabCut needs some certain background
     cv::Mat background, foreground;
