@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+class QLabel;
+class QPainter;
+class QRectF;
+class QWidget;
+
+// Small drawing helpers shared by the Shelf page, its cards and panels.
+namespace ShelfPaint {
+
+QColor white(double opacity);
+QColor black(double opacity);
+// The system font at a pixel size.
+QFont font(double size, QFont::Weight weight = QFont::Normal);
+QLabel* label(const QString& text, double size, QFont::Weight weight, const QColor& color, QWidget* parent);
+void recolor(QLabel* label, const QColor& color);
+// The small spinner drawn while something loads or runs.
+void spinner(QPainter& painter, const QRectF& rect, const QColor& color, double width);
+
+} // namespace ShelfPaint
