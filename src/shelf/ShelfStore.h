@@ -21,8 +21,8 @@ class QMimeData;
 struct ShelfItem {
     QString path;
     bool owned = false; // the shelf made this file in its folder and deletes it with the item
-    QUuid id;
-    QDateTime addedAt;
+    QUuid id{};
+    QDateTime addedAt{};
     bool operator==(const ShelfItem&) const = default;
 
     // The size on disk; none when the file cannot be read.

@@ -131,7 +131,7 @@ protected:
 
 } // namespace
 
-ShelfView::ShelfView(ShelfContext& context, QWidget* parent) : QWidget(parent), context_(context) {
+ShelfView::ShelfView(ShelfContext context, QWidget* parent) : QWidget(parent), context_(std::move(context)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
@@ -159,6 +159,7 @@ ShelfView::ShelfView(ShelfContext& context, QWidget* parent) : QWidget(parent), 
     column->addLayout(header);
 
     area_ = new QWidget(this);
+    area_->installEventFilter(this);
     column->addWidget(area_, 1);
     empty_ = new EmptyState(area_);
     scroll_ = new QScrollArea(area_);
@@ -184,6 +185,14 @@ ShelfView::ShelfView(ShelfContext& context, QWidget* parent) : QWidget(parent), 
 
     connect(&context_.shelf, &ShelfStore::itemsChanged, this, &ShelfView::itemsChanged);
     rebuild();
+}
+
+ImageToolsPanel* ShelfView::toolsPanel() const {
+    return toolsPanel_;
+}
+
+ImageCropPanel* ShelfView::cropPanel() const {
+    return cropPanel_;
 }
 
 QList<ShelfItem> ShelfView::images() const {
@@ -316,6 +325,12 @@ void ShelfView::layoutOverlays() {
         cropPanel_->setGeometry(r);
     if (!highlight_->isHidden())
         highlight_->raise();
+}
+
+bool ShelfView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == area_ && event->type() == QEvent::Resize)
+        layoutOverlays();
+    return QWidget::eventFilter(watched, event);
 }
 
 void ShelfView::resizeEvent(QResizeEvent* event) {

@@ -25,7 +25,7 @@ class SharingCorner;
 class ShelfView : public QWidget {
     Q_OBJECT
 public:
-    explicit ShelfView(ShelfContext& context, QWidget* parent = nullptr);
+    explicit ShelfView(ShelfContext context, QWidget* parent = nullptr);
 
     QList<ShelfItem> images() const;
     QList<ShelfCard*> cards() const { return cards_; }
@@ -35,8 +35,8 @@ public:
     QWidget* dragAllPill() const { return dragAll_; }
     Chip* clearChip() const { return clear_; }
     SharingCorner* corner() const { return corner_; }
-    ImageToolsPanel* toolsPanel() const { return toolsPanel_; }
-    ImageCropPanel* cropPanel() const { return cropPanel_; }
+    ImageToolsPanel* toolsPanel() const;
+    ImageCropPanel* cropPanel() const;
     bool emptyShown() const;
     bool dropHighlightShown() const;
 
@@ -51,6 +51,7 @@ public Q_SLOTS:
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void rebuild();
@@ -58,7 +59,7 @@ private:
     void showPanels();
     void layoutOverlays();
 
-    ShelfContext& context_;
+    ShelfContext context_;
     SectionLabel* caption_ = nullptr;
     QLabel* count_ = nullptr;
     Chip* optimize_ = nullptr;
