@@ -143,7 +143,7 @@ private:
 class EstimateLine : public QWidget {
 public:
     explicit EstimateLine(const ImageToolsPanel& panel, QWidget* parent) : QWidget(parent), panel_(panel) {
-        setMinimumSize(300, 20);
+        setMinimumSize(160, 20);
     }
 
 protected:
@@ -227,8 +227,9 @@ ImageToolsPanel::ImageToolsPanel(ShelfContext& context, const QList<ShelfItem>& 
     connect(&delay_, &QTimer::timeout, this, &ImageToolsPanel::measure);
 
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(14);
+    // A little tighter than on a taller panel, so every row fits the page.
+    column->setContentsMargins(14, 14, 14, 14);
+    column->setSpacing(10);
 
     auto* header = new QHBoxLayout();
     header->setSpacing(8);
@@ -280,24 +281,27 @@ QWidget* ImageToolsPanel::buildRight() {
     auto* right = new QWidget(this);
     auto* r = new QVBoxLayout(right);
     r->setContentsMargins(0, 0, 0, 0);
-    r->setSpacing(13);
+    r->setSpacing(10);
 
     auto* format = new QVBoxLayout();
     format->setSpacing(6);
     format->addWidget(caption(QStringLiteral("Format"), right));
-    auto* chips = new QHBoxLayout();
+    auto* chipRow = new QWidget(right);
+    chipRow->setFixedHeight(Chip::fixedHeight);
+    auto* chips = new QHBoxLayout(chipRow);
+    chips->setContentsMargins(0, 0, 0, 0);
     chips->setSpacing(6);
     for (ImageFormat f : model_.writable) {
         auto* chip = new Chip(ImageFormats::label(f), std::nullopt, false, Theme::blue, [this, f] {
             ImageOptions o = model_.options;
             o.format = f;
             setOptions(o);
-        }, right);
+        }, chipRow);
         chips->addWidget(chip);
         formatChips_.append(chip);
     }
     chips->addStretch(1);
-    format->addLayout(chips);
+    format->addWidget(chipRow);
     formatNote_ = label(QString(), 10.5, QFont::Normal, white(0.38), right);
     format->addWidget(formatNote_);
     r->addLayout(format);
@@ -334,6 +338,7 @@ QWidget* ImageToolsPanel::buildRight() {
     size->setSpacing(6);
     size->addWidget(caption(QStringLiteral("Size"), right));
     sizeRow_ = new QWidget(right);
+    sizeRow_->setFixedHeight(Chip::fixedHeight);
     auto* sizes = new QHBoxLayout(sizeRow_);
     sizes->setContentsMargins(0, 0, 0, 0);
     sizes->setSpacing(6);

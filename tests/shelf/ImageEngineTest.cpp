@@ -10,6 +10,12 @@
 
 #include <gtest/gtest.h>
 
+// libx265 (behind libheif's HEIC encoder) keeps a few buffers for the life
+// of the process.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libx265\n";
+}
+
 namespace {
 
 VipsImageEngine& engine() {
