@@ -339,7 +339,8 @@ QMenu* ShelfCard::menu() {
             to->addAction(ImageFormats::label(format), [this, format] { convert(format); });
         }
         menu_->addAction(QStringLiteral("Compress"), [this, info] { compress(info); });
-        menu_->addAction(QStringLiteral("Convert & Compress…"), [this] { openTools_(); });
+        // "&&": a single "&" would mark a mnemonic.
+        menu_->addAction(QStringLiteral("Convert && Compress…"), [this] { openTools_(); });
     }
     menu_->addSeparator();
     QPointer<ShelfStore> shelf(&context_.shelf);

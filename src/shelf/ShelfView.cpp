@@ -162,12 +162,7 @@ ShelfView::ShelfView(ShelfContext context, QWidget* parent) : QWidget(parent), c
     area_->installEventFilter(this);
     column->addWidget(area_, 1);
     empty_ = new EmptyState(area_);
-    scroll_ = new QScrollArea(area_);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setWidgetResizable(true);
-    scroll_->viewport()->setAutoFillBackground(false);
+    scroll_ = quietScrollArea(area_);
     grid_ = new QWidget();
     grid_->setAutoFillBackground(false);
     gridLayout_ = new QGridLayout(grid_);

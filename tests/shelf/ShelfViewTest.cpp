@@ -102,7 +102,7 @@ struct Page {
 QStringList titles(QMenu* menu) {
     QStringList list;
     for (QAction* a : menu->actions())
-        list << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        list << (a->isSeparator() ? QStringLiteral("-") : QString(a->text()).replace("&&", "&"));
     return list;
 }
 
