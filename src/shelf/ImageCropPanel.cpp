@@ -156,47 +156,6 @@ private:
     bool moving_ = false;
 };
 
-class SaveButton : public PressButton {
-public:
-    SaveButton(const ImageCropPanel& panel, std::function<void()> action, QWidget* parent)
-        : PressButton(std::move(action), parent), panel_(panel) {
-        setFixedSize(int(std::ceil(14 + 12 + 6 +
-                                   QFontMetricsF(ShelfPaint::font(12, QFont::DemiBold)).horizontalAdvance(QStringLiteral("Save crop")) +
-                                   14)),
-                     28);
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r(rect());
-        pressStyle().apply(p, r);
-        QColor fill = Theme::blue;
-        if (!isEnabled())
-            fill.setAlphaF(0.45f);
-        p.setPen(Qt::NoPen);
-        p.setBrush(fill);
-        p.drawRoundedRect(r, 14, 14);
-        QColor ink(Qt::black);
-        ink.setAlphaF(0.85f);
-        const QRectF icon(14, (height() - 12) / 2.0, 12, 12);
-        if (panel_.working()) {
-            p.setPen(QPen(ink, 1.5, Qt::SolidLine, Qt::RoundCap));
-            p.drawArc(icon.adjusted(1, 1, -1, -1), 90 * 16, -270 * 16);
-        } else {
-            Symbols::draw(p, icon, QStringLiteral("crop"), 10.5, QFont::Bold, ink);
-        }
-        p.setFont(ShelfPaint::font(12, QFont::DemiBold));
-        p.setPen(ink);
-        p.drawText(QRectF(32, 0, width(), height()), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Save crop"));
-    }
-
-private:
-    const ImageCropPanel& panel_;
-};
-
 } // namespace
 
 ImageCropPanel::ImageCropPanel(ShelfContext& context, const ShelfItem& item, std::function<void()> close,
@@ -266,7 +225,7 @@ ImageCropPanel::ImageCropPanel(ShelfContext& context, const ShelfItem& item, std
     cancel_->setFont(ShelfPaint::font(12, QFont::Medium));
     connect(cancel_, &QPushButton::clicked, this, [this] { close_(); });
     actions->addWidget(cancel_);
-    save_ = new SaveButton(*this, [this] { save(); }, this);
+    save_ = new ShelfActionButton([this] { save(); }, this);
     actions->addWidget(save_);
     column->addLayout(actions);
 
@@ -313,7 +272,7 @@ void ImageCropPanel::changed() {
     closeButton_->setEnabled(!working_);
     cancel_->setEnabled(!working_);
     canvas_->update();
-    save_->update();
+    static_cast<ShelfActionButton*>(save_)->set(QStringLiteral("crop"), QStringLiteral("Save crop"), working_);
 }
 
 void ImageCropPanel::apply(CropGeometry::Aspect aspect) {

@@ -12,15 +12,7 @@ const QList<ImageFormat>& all() {
 }
 
 QString rawValue(ImageFormat format) {
-    switch (format) {
-    case ImageFormat::jpeg: return QStringLiteral("jpeg");
-    case ImageFormat::png: return QStringLiteral("png");
-    case ImageFormat::webp: return QStringLiteral("webp");
-    case ImageFormat::heic: return QStringLiteral("heic");
-    case ImageFormat::avif: return QStringLiteral("avif");
-    case ImageFormat::tiff: return QStringLiteral("tiff");
-    }
-    return {};
+    return format == ImageFormat::jpeg ? QStringLiteral("jpeg") : imageFileExtension(format);
 }
 
 QString label(ImageFormat format) {

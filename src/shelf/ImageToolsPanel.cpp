@@ -90,55 +90,6 @@ private:
     QList<ShelfItem> items_;
 };
 
-// The filled capsule of a panel's main action.
-class CapsuleButton : public PressButton {
-public:
-    CapsuleButton(std::function<void()> action, QWidget* parent) : PressButton(std::move(action), parent) {
-        setFixedHeight(28);
-        setCursor(Qt::PointingHandCursor);
-    }
-    void set(const QString& symbol, const QString& text, bool spinner) {
-        symbol_ = symbol;
-        text_ = text;
-        spinner_ = spinner;
-        const double w = 14 + 12 + 6 + QFontMetricsF(ShelfPaint::font(12, QFont::DemiBold)).horizontalAdvance(text) + 14;
-        setFixedWidth(int(std::ceil(w)));
-        update();
-    }
-    QString text() const { return text_; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r(rect());
-        pressStyle().apply(p, r);
-        QColor fill = Theme::blue;
-        if (!isEnabled())
-            fill.setAlphaF(0.5f);
-        p.setPen(Qt::NoPen);
-        p.setBrush(fill);
-        p.drawRoundedRect(r, 14, 14);
-        QColor ink(Qt::black);
-        ink.setAlphaF(0.85f);
-        const QRectF icon(14, (height() - 12) / 2.0, 12, 12);
-        if (spinner_) {
-            p.setPen(QPen(ink, 1.5, Qt::SolidLine, Qt::RoundCap));
-            p.drawArc(icon.adjusted(1, 1, -1, -1), 90 * 16, -270 * 16);
-        } else {
-            Symbols::draw(p, icon, symbol_, 10.5, QFont::Bold, ink);
-        }
-        p.setFont(ShelfPaint::font(12, QFont::DemiBold));
-        p.setPen(ink);
-        p.drawText(QRectF(14 + 12 + 6, 0, width(), height()), Qt::AlignVCenter | Qt::AlignLeft, text_);
-    }
-
-private:
-    QString symbol_;
-    QString text_;
-    bool spinner_ = false;
-};
-
 // The footer's "now → estimate" line.
 class EstimateLine : public QWidget {
 public:
@@ -396,7 +347,7 @@ QWidget* ImageToolsPanel::buildFooter() {
     cancel_->setPalette(palette);
     connect(cancel_, &QPushButton::clicked, this, [this] { close_(); });
     f->addWidget(cancel_);
-    main_ = new CapsuleButton([this] { convert(); }, footer);
+    main_ = new ShelfActionButton([this] { convert(); }, footer);
     f->addWidget(main_);
     return footer;
 }
@@ -415,7 +366,7 @@ void ImageToolsPanel::setKeepOriginal(bool keep) {
 }
 
 QString ImageToolsPanel::mainButtonText() const {
-    return static_cast<CapsuleButton*>(main_)->text();
+    return static_cast<ShelfActionButton*>(main_)->text();
 }
 
 void ImageToolsPanel::refresh() {
@@ -454,7 +405,7 @@ void ImageToolsPanel::refresh() {
                           ? QStringLiteral("The new file goes next to the original")
                           : QStringLiteral("The new file takes the original's place on the shelf. Your original file "
                                            "is never touched."));
-    auto* button = static_cast<CapsuleButton*>(main_);
+    auto* button = static_cast<ShelfActionButton*>(main_);
     if (working_) {
         button->set({}, model_.items.size() >= 2
                             ? QString::number(*working_) + u'/' + QString::number(model_.items.size())

@@ -1,5 +1,8 @@
 #include "shelf/ShelfPaint.h"
 
+#include "ui/Symbols.h"
+#include "ui/Theme.h"
+
 #include <QLabel>
 #include <QPainter>
 
@@ -48,3 +51,39 @@ void spinner(QPainter& p, const QRectF& rect, const QColor& color, double width)
 }
 
 } // namespace ShelfPaint
+
+ShelfActionButton::ShelfActionButton(std::function<void()> action, QWidget* parent) : PressButton(std::move(action), parent) {
+    setFixedHeight(28);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void ShelfActionButton::set(const QString& symbol, const QString& text, bool spinner) {
+    symbol_ = symbol;
+    text_ = text;
+    spinner_ = spinner;
+    const double w = 14 + 12 + 6 + QFontMetricsF(ShelfPaint::font(12, QFont::DemiBold)).horizontalAdvance(text) + 14;
+    setFixedWidth(int(std::ceil(w)));
+    update();
+}
+
+void ShelfActionButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r(rect());
+    pressStyle().apply(p, r);
+    QColor fill = Theme::blue;
+    if (!isEnabled())
+        fill.setAlphaF(0.5f);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawRoundedRect(r, 14, 14);
+    const QColor ink = ShelfPaint::black(0.85);
+    const QRectF icon(14, (height() - 12) / 2.0, 12, 12);
+    if (spinner_)
+        ShelfPaint::spinner(p, icon.adjusted(1, 1, -1, -1), ink, 1.5);
+    else
+        Symbols::draw(p, icon, symbol_, 10.5, QFont::Bold, ink);
+    p.setFont(ShelfPaint::font(12, QFont::DemiBold));
+    p.setPen(ink);
+    p.drawText(QRectF(14 + 12 + 6, 0, width(), height()), Qt::AlignVCenter | Qt::AlignLeft, text_);
+}

@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QString>
 
+#include "ui/Controls.h"
+
 class QLabel;
 class QPainter;
 class QRectF;
@@ -22,3 +24,21 @@ void recolor(QLabel* label, const QColor& color);
 void spinner(QPainter& painter, const QRectF& rect, const QColor& color, double width);
 
 } // namespace ShelfPaint
+
+// The filled capsule of a panel's main action: a symbol, or a spinner while
+// it runs, and its title, in black on the accent.
+class ShelfActionButton : public PressButton {
+    Q_OBJECT
+public:
+    ShelfActionButton(std::function<void()> action, QWidget* parent = nullptr);
+    void set(const QString& symbol, const QString& text, bool spinner);
+    QString text() const { return text_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString symbol_;
+    QString text_;
+    bool spinner_ = false;
+};
