@@ -5,8 +5,8 @@
 // a process start (a few milliseconds).
 #include "platform/ImageEngine.h"
 
-#include <QGuiApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -32,7 +32,8 @@ const QString& photo() {
         QRandomGenerator random(42);
         for (int i = 0; i < 4000; ++i) {
             p.setPen(QPen(QColor::fromHsv(int(random.bounded(360)), 160, 200), 1 + random.bounded(6)));
-            p.drawEllipse(QPointF(random.bounded(6000), random.bounded(4000)), random.bounded(200), random.bounded(200));
+            p.drawEllipse(QPointF(random.bounded(6000), random.bounded(4000)), random.bounded(200),
+                          random.bounded(200));
         }
         p.end();
         image.save(file, "JPEG", 90);
@@ -55,7 +56,8 @@ void engine(benchmark::State& state, const ImageOptions& options) {
     }
 }
 
-void tool(benchmark::State& state, const QString& program, const QStringList& arguments, const QString& output) {
+void tool(benchmark::State& state, const QString& program, const QStringList& arguments,
+          const QString& output) {
     for (auto _ : state) {
         QProcess process;
         process.start(program, arguments);
@@ -70,8 +72,9 @@ void EngineWebP80(benchmark::State& state) {
 }
 
 void CwebpQ80(benchmark::State& state) {
-    tool(state, QStringLiteral("cwebp"), {QStringLiteral("-quiet"), QStringLiteral("-q"), QStringLiteral("80"), photo(),
-                                          QStringLiteral("-o"), out("cwebp.webp")},
+    tool(state, QStringLiteral("cwebp"),
+         {QStringLiteral("-quiet"), QStringLiteral("-q"), QStringLiteral("80"), photo(), QStringLiteral("-o"),
+          out("cwebp.webp")},
          out("cwebp.webp"));
 }
 
@@ -81,7 +84,8 @@ void EngineJpeg2000(benchmark::State& state) {
 
 void VipsThumbnail2000(benchmark::State& state) {
     tool(state, QStringLiteral("vips"),
-         {QStringLiteral("thumbnail"), photo(), out("vips.jpg") + QStringLiteral("[Q=80,strip]"), QStringLiteral("2000")},
+         {QStringLiteral("thumbnail"), photo(), out("vips.jpg") + QStringLiteral("[Q=80,strip]"),
+          QStringLiteral("2000")},
          out("vips.jpg"));
 }
 

@@ -14,12 +14,18 @@ enum class ImageFormat { jpeg, png, webp, heic, avif, tiff };
 // The name of output files: the format's name, "jpg" for JPEG.
 inline QString imageFileExtension(ImageFormat format) {
     switch (format) {
-    case ImageFormat::jpeg: return QStringLiteral("jpg");
-    case ImageFormat::png: return QStringLiteral("png");
-    case ImageFormat::webp: return QStringLiteral("webp");
-    case ImageFormat::heic: return QStringLiteral("heic");
-    case ImageFormat::avif: return QStringLiteral("avif");
-    case ImageFormat::tiff: return QStringLiteral("tiff");
+    case ImageFormat::jpeg:
+        return QStringLiteral("jpg");
+    case ImageFormat::png:
+        return QStringLiteral("png");
+    case ImageFormat::webp:
+        return QStringLiteral("webp");
+    case ImageFormat::heic:
+        return QStringLiteral("heic");
+    case ImageFormat::avif:
+        return QStringLiteral("avif");
+    case ImageFormat::tiff:
+        return QStringLiteral("tiff");
     }
     return {};
 }

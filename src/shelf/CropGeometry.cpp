@@ -10,13 +10,20 @@ const QList<CropGeometry::Aspect>& CropGeometry::aspects() {
 
 QString CropGeometry::label(Aspect aspect) {
     switch (aspect) {
-    case Aspect::free: return QStringLiteral("Free");
-    case Aspect::original: return QStringLiteral("Original");
-    case Aspect::square: return QStringLiteral("1:1");
-    case Aspect::fourThree: return QStringLiteral("4:3");
-    case Aspect::threeTwo: return QStringLiteral("3:2");
-    case Aspect::wide: return QStringLiteral("16:9");
-    case Aspect::tall: return QStringLiteral("9:16");
+    case Aspect::free:
+        return QStringLiteral("Free");
+    case Aspect::original:
+        return QStringLiteral("Original");
+    case Aspect::square:
+        return QStringLiteral("1:1");
+    case Aspect::fourThree:
+        return QStringLiteral("4:3");
+    case Aspect::threeTwo:
+        return QStringLiteral("3:2");
+    case Aspect::wide:
+        return QStringLiteral("16:9");
+    case Aspect::tall:
+        return QStringLiteral("9:16");
     }
     return {};
 }
@@ -30,16 +37,22 @@ std::optional<CropGeometry::Aspect> CropGeometry::aspectFromLabel(const QString&
 
 std::optional<double> CropGeometry::ratio(Aspect aspect, const QSizeF& pixels) {
     switch (aspect) {
-    case Aspect::free: return std::nullopt;
+    case Aspect::free:
+        return std::nullopt;
     case Aspect::original:
         if (pixels.height() <= 0)
             return std::nullopt;
         return pixels.width() / pixels.height();
-    case Aspect::square: return 1.0;
-    case Aspect::fourThree: return 4.0 / 3.0;
-    case Aspect::threeTwo: return 1.5;
-    case Aspect::wide: return 16.0 / 9.0;
-    case Aspect::tall: return 0.5625;
+    case Aspect::square:
+        return 1.0;
+    case Aspect::fourThree:
+        return 4.0 / 3.0;
+    case Aspect::threeTwo:
+        return 1.5;
+    case Aspect::wide:
+        return 16.0 / 9.0;
+    case Aspect::tall:
+        return 0.5625;
     }
     return std::nullopt;
 }
@@ -133,6 +146,6 @@ bool CropGeometry::isUnchanged() const {
 QString CropGeometry::readout() const {
     if (pixels.isEmpty())
         return {};
-    return QString::number(qint64(crop.width())) + QStringLiteral(" × ") + QString::number(qint64(crop.height())) +
-           QStringLiteral(" px");
+    return QString::number(qint64(crop.width())) + QStringLiteral(" × ") +
+           QString::number(qint64(crop.height())) + QStringLiteral(" px");
 }

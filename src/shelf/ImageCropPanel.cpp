@@ -44,7 +44,8 @@ public:
     QRectF cropRect() const {
         const QRectF c = panel_.geometry().crop;
         const double s = scale();
-        return QRectF(canvasRect().topLeft() + QPointF(c.x() * s, c.y() * s), QSizeF(c.width() * s, c.height() * s));
+        return QRectF(canvasRect().topLeft() + QPointF(c.x() * s, c.y() * s),
+                      QSizeF(c.width() * s, c.height() * s));
     }
 
 protected:
@@ -96,7 +97,9 @@ protected:
         const struct {
             QPointF corner;
             double sx, sy;
-        } corners[] = {{crop.topLeft(), 1, 1}, {crop.topRight(), -1, 1}, {crop.bottomLeft(), 1, -1},
+        } corners[] = {{crop.topLeft(), 1, 1},
+                       {crop.topRight(), -1, 1},
+                       {crop.bottomLeft(), 1, -1},
                        {crop.bottomRight(), -1, -1}};
         for (const auto& c : corners) {
             const QPointF bend = c.corner + QPointF(-c.sx, -c.sy);
@@ -177,8 +180,9 @@ ImageCropPanel::ImageCropPanel(ShelfContext& context, const ShelfItem& item, std
     name->setText(QFontMetricsF(name->font()).elidedText(item.fileName(), Qt::ElideMiddle, 300));
     header->addWidget(name);
     header->addStretch(1);
-    closeButton_ = new IconButton(QStringLiteral("xmark"), false, Qt::white, 10.5, QStringLiteral("Close"), 26,
-                                  [this] { close_(); }, this);
+    closeButton_ = new IconButton(
+        QStringLiteral("xmark"), false, Qt::white, 10.5, QStringLiteral("Close"), 26, [this] { close_(); },
+        this);
     header->addWidget(closeButton_);
     column->addLayout(header);
 
@@ -197,20 +201,22 @@ ImageCropPanel::ImageCropPanel(ShelfContext& context, const ShelfItem& item, std
     grid->setVerticalSpacing(6);
     int i = 0;
     for (CropGeometry::Aspect a : CropGeometry::aspects()) {
-        auto* chip = new Chip(CropGeometry::label(a), std::nullopt, false, Theme::blue, [this, a] { apply(a); },
-                              sidebar);
+        auto* chip = new Chip(
+            CropGeometry::label(a), std::nullopt, false, Theme::blue, [this, a] { apply(a); }, sidebar);
         grid->addWidget(chip, i / 2, i % 2, Qt::AlignLeft);
         aspectChips_.append(chip);
         ++i;
     }
     side->addLayout(grid);
     side->addSpacing(2);
-    side->addWidget(new Chip(QStringLiteral("Reset"), QStringLiteral("arrow.counterclockwise"), false, Qt::white,
-                             [this] { reset(); }, sidebar),
+    side->addWidget(new Chip(
+                        QStringLiteral("Reset"), QStringLiteral("arrow.counterclockwise"), false, Qt::white,
+                        [this] { reset(); }, sidebar),
                     0, Qt::AlignLeft);
     side->addStretch(1);
-    keep_ = new Chip(QStringLiteral("Keep original"), QStringLiteral("checkmark"), true, Theme::blue,
-                     [this] { setKeepOriginal(!keepOriginal_); }, sidebar);
+    keep_ = new Chip(
+        QStringLiteral("Keep original"), QStringLiteral("checkmark"), true, Theme::blue,
+        [this] { setKeepOriginal(!keepOriginal_); }, sidebar);
     side->addWidget(keep_, 0, Qt::AlignLeft);
     work->addWidget(sidebar);
     column->addLayout(work, 1);
@@ -272,7 +278,8 @@ void ImageCropPanel::changed() {
     closeButton_->setEnabled(!working_);
     cancel_->setEnabled(!working_);
     canvas_->update();
-    static_cast<ShelfActionButton*>(save_)->set(QStringLiteral("crop"), QStringLiteral("Save crop"), working_);
+    static_cast<ShelfActionButton*>(save_)->set(QStringLiteral("crop"), QStringLiteral("Save crop"),
+                                                working_);
 }
 
 void ImageCropPanel::apply(CropGeometry::Aspect aspect) {
@@ -289,9 +296,10 @@ void ImageCropPanel::setKeepOriginal(bool keep) {
     keepOriginal_ = keep;
     keep_->setSelected(keep);
     keep_->setSymbol(keep ? QStringLiteral("checkmark") : QStringLiteral("circle"));
-    keep_->setToolTip(keep ? QStringLiteral("The cropped copy goes next to the original")
-                           : QStringLiteral("The cropped copy takes the original's place on the shelf. Your file is "
-                                            "never touched."));
+    keep_->setToolTip(
+        keep ? QStringLiteral("The cropped copy goes next to the original")
+             : QStringLiteral("The cropped copy takes the original's place on the shelf. Your file is "
+                              "never touched."));
 }
 
 void ImageCropPanel::save() {

@@ -21,12 +21,18 @@ QString label(ImageFormat format) {
 
 QString blurb(ImageFormat format) {
     switch (format) {
-    case ImageFormat::jpeg: return QStringLiteral("Works everywhere");
-    case ImageFormat::png: return QStringLiteral("Lossless, keeps transparency");
-    case ImageFormat::webp: return QStringLiteral("Small, works in every browser");
-    case ImageFormat::heic: return QStringLiteral("Half the size of JPEG, Apple devices");
-    case ImageFormat::avif: return QStringLiteral("Smallest files, modern browsers");
-    case ImageFormat::tiff: return QStringLiteral("Lossless, for print and editing");
+    case ImageFormat::jpeg:
+        return QStringLiteral("Works everywhere");
+    case ImageFormat::png:
+        return QStringLiteral("Lossless, keeps transparency");
+    case ImageFormat::webp:
+        return QStringLiteral("Small, works in every browser");
+    case ImageFormat::heic:
+        return QStringLiteral("Half the size of JPEG, Apple devices");
+    case ImageFormat::avif:
+        return QStringLiteral("Smallest files, modern browsers");
+    case ImageFormat::tiff:
+        return QStringLiteral("Lossless, for print and editing");
     }
     return {};
 }

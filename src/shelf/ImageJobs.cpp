@@ -24,8 +24,10 @@ QString convertedName(const QString& sourcePath, ImageFormat target) {
 
 QString summary(int saved, int failed, qint64 bytesBefore, qint64 bytesAfter, ImageFormat format) {
     if (saved < 1)
-        return failed == 1 ? QStringLiteral("Couldn't convert that image") : QStringLiteral("Couldn't convert those images");
-    QString text = saved == 1 ? QStringLiteral("Saved as ") : QString::number(saved) + QStringLiteral(" images saved as ");
+        return failed == 1 ? QStringLiteral("Couldn't convert that image")
+                           : QStringLiteral("Couldn't convert those images");
+    QString text = saved == 1 ? QStringLiteral("Saved as ")
+                              : QString::number(saved) + QStringLiteral(" images saved as ");
     text += ImageFormats::label(format);
     if (bytesBefore >= 1) {
         const double p = std::round((1.0 - double(bytesAfter) / double(bytesBefore)) * 100.0);
@@ -80,7 +82,8 @@ struct Batch {
 
 void finish(const std::shared_ptr<Batch>& batch) {
     if (batch->toast)
-        batch->toast(summary(batch->saved, batch->failed, batch->before, batch->after, batch->options.format));
+        batch->toast(
+            summary(batch->saved, batch->failed, batch->before, batch->after, batch->options.format));
     if (batch->done)
         batch->done();
 }
@@ -104,9 +107,9 @@ void step(const std::shared_ptr<Batch>& batch) {
             }
             // Read before a replacing output can take the source's place.
             const qint64 sourceBytes = item.fileSize().value_or(0);
-            const std::optional<ShelfItem> filed = batch->shelf->addOutput(
-                result.bytes, item, convertedName(item.path, batch->options.format),
-                imageFileExtension(batch->options.format), batch->replace, true);
+            const std::optional<ShelfItem> filed =
+                batch->shelf->addOutput(result.bytes, item, convertedName(item.path, batch->options.format),
+                                        imageFileExtension(batch->options.format), batch->replace, true);
             if (!filed) {
                 // Not written: not saved either.
                 ++batch->failed;
@@ -125,7 +128,8 @@ void step(const std::shared_ptr<Batch>& batch) {
 } // namespace
 
 void convertAll(const QList<ShelfItem>& items, const ImageOptions& options, bool replace, ShelfStore& shelf,
-                ImageEngine& engine, Toast toast, std::function<void(int)> progress, std::function<void()> done) {
+                ImageEngine& engine, Toast toast, std::function<void(int)> progress,
+                std::function<void()> done) {
     auto batch = std::make_shared<Batch>();
     batch->items = items;
     batch->options = options;
@@ -149,7 +153,8 @@ void removeBackground(const ShelfItem& item, ShelfStore& shelf, ImageEngine& eng
             if (result.failure == ImageFailure::noSubject)
                 text = QStringLiteral("Couldn't find a subject in that image");
             else if (!result.ok() || !store ||
-                     !store->addOutput(result.bytes, item, baseName(item.path) + QStringLiteral(" (no background)"),
+                     !store->addOutput(result.bytes, item,
+                                       baseName(item.path) + QStringLiteral(" (no background)"),
                                        QStringLiteral("png"), false, false))
                 text = QStringLiteral("Couldn't remove the background");
             else
@@ -168,9 +173,10 @@ void crop(const ShelfItem& item, const QRectF& rect, bool replace, ShelfStore& s
     offMainThread(
         &shelf, [e, item, rect] { return e->crop(item.path, rect); },
         [store, item, rect, replace, toast, done](const ImageBytes& result) {
-            const bool filed = result.ok() && store &&
-                               store->addOutput(result.bytes, item, baseName(item.path) + QStringLiteral(" (cropped)"),
-                                                result.fileExtension, replace, false);
+            const bool filed =
+                result.ok() && store &&
+                store->addOutput(result.bytes, item, baseName(item.path) + QStringLiteral(" (cropped)"),
+                                 result.fileExtension, replace, false);
             if (toast)
                 toast(filed ? croppedText(rect) : QStringLiteral("Couldn't crop that image"));
             if (done)

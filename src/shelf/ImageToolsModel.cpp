@@ -66,7 +66,8 @@ QString ImageToolsModel::headerTitle() const {
 QString ImageToolsModel::buttonTitle() const {
     const QString count = items.size() >= 2 ? u' ' + QString::number(items.size()) : QString();
     if (changesFormat())
-        return QStringLiteral("Convert") + count + QStringLiteral(" to ") + ImageFormats::label(options.format);
+        return QStringLiteral("Convert") + count + QStringLiteral(" to ") +
+               ImageFormats::label(options.format);
     return QStringLiteral("Compress") + count;
 }
 

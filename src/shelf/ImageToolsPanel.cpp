@@ -2,8 +2,8 @@
 
 #include "shelf/ImageFormats.h"
 #include "shelf/ImageJobs.h"
-#include "shelf/ShelfStore.h"
 #include "shelf/ShelfPaint.h"
+#include "shelf/ShelfStore.h"
 #include "ui/Controls.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
@@ -112,8 +112,8 @@ protected:
             x += m.horizontalAdvance(s) + 8;
         };
         text(SizeText::bytes(total), white(0.5));
-        Symbols::draw(p, QRectF(x, (height() - 10) / 2.0, 10, 10), QStringLiteral("arrow.right"), 9, QFont::Bold,
-                      white(0.35));
+        Symbols::draw(p, QRectF(x, (height() - 10) / 2.0, 10, 10), QStringLiteral("arrow.right"), 9,
+                      QFont::Bold, white(0.35));
         x += 10 + 8;
         const std::optional<qint64> e = panel_.estimate();
         if (!e) {
@@ -162,8 +162,8 @@ QLabel* caption(const QString& text, QWidget* parent) {
 
 } // namespace
 
-ImageToolsPanel::ImageToolsPanel(ShelfContext& context, const QList<ShelfItem>& items, std::function<void()> close,
-                                 QWidget* parent)
+ImageToolsPanel::ImageToolsPanel(ShelfContext& context, const QList<ShelfItem>& items,
+                                 std::function<void()> close, QWidget* parent)
     : QWidget(parent), context_(context), close_(std::move(close)) {
     model_.items = items;
     model_.writable = ImageFormats::writable(context.engine);
@@ -188,8 +188,9 @@ ImageToolsPanel::ImageToolsPanel(ShelfContext& context, const QList<ShelfItem>& 
     title_ = label(model_.headerTitle(), 13, QFont::DemiBold, Theme::text, this);
     header->addWidget(title_);
     header->addStretch(1);
-    closeButton_ = new IconButton(QStringLiteral("xmark"), false, Qt::white, 10.5, QStringLiteral("Close"), 26,
-                                  [this] { close_(); }, this);
+    closeButton_ = new IconButton(
+        QStringLiteral("xmark"), false, Qt::white, 10.5, QStringLiteral("Close"), 26, [this] { close_(); },
+        this);
     header->addWidget(closeButton_);
     column->addLayout(header);
 
@@ -213,8 +214,9 @@ QWidget* ImageToolsPanel::buildLeft() {
     l->addWidget(new PreviewStack(context_.shelf, model_.items, left));
     auto* texts = new QVBoxLayout();
     texts->setSpacing(2);
-    const QString name = model_.items.size() == 1 ? model_.items.first().fileName()
-                                                  : QString::number(model_.items.size()) + QStringLiteral(" images");
+    const QString name = model_.items.size() == 1
+                             ? model_.items.first().fileName()
+                             : QString::number(model_.items.size()) + QStringLiteral(" images");
     QLabel* nameLabel = label(QString(), 11.5, QFont::Medium, Theme::text, left);
     nameLabel->setText(QFontMetricsF(nameLabel->font()).elidedText(name, Qt::ElideMiddle, 176));
     texts->addWidget(nameLabel);
@@ -243,11 +245,14 @@ QWidget* ImageToolsPanel::buildRight() {
     chips->setContentsMargins(0, 0, 0, 0);
     chips->setSpacing(6);
     for (ImageFormat f : model_.writable) {
-        auto* chip = new Chip(ImageFormats::label(f), std::nullopt, false, Theme::blue, [this, f] {
-            ImageOptions o = model_.options;
-            o.format = f;
-            setOptions(o);
-        }, chipRow);
+        auto* chip = new Chip(
+            ImageFormats::label(f), std::nullopt, false, Theme::blue,
+            [this, f] {
+                ImageOptions o = model_.options;
+                o.format = f;
+                setOptions(o);
+            },
+            chipRow);
         chips->addWidget(chip);
         formatChips_.append(chip);
     }
@@ -293,38 +298,50 @@ QWidget* ImageToolsPanel::buildRight() {
     auto* sizes = new QHBoxLayout(sizeRow_);
     sizes->setContentsMargins(0, 0, 0, 0);
     sizes->setSpacing(6);
-    auto* original = new Chip(model_.originalChipTitle(), std::nullopt, false, Theme::blue, [this] {
-        ImageOptions o = model_.options;
-        o.maxSide.reset();
-        setOptions(o);
-    }, sizeRow_);
+    auto* original = new Chip(
+        model_.originalChipTitle(), std::nullopt, false, Theme::blue,
+        [this] {
+            ImageOptions o = model_.options;
+            o.maxSide.reset();
+            setOptions(o);
+        },
+        sizeRow_);
     original->setProperty("maxSide", 0);
     sizes->addWidget(original);
     for (int s : model_.sizeOptions()) {
-        auto* chip = new Chip(QString::number(s) + QStringLiteral("px"), std::nullopt, false, Theme::blue, [this, s] {
-            ImageOptions o = model_.options;
-            o.maxSide = s;
-            setOptions(o);
-        }, sizeRow_);
+        auto* chip = new Chip(
+            QString::number(s) + QStringLiteral("px"), std::nullopt, false, Theme::blue,
+            [this, s] {
+                ImageOptions o = model_.options;
+                o.maxSide = s;
+                setOptions(o);
+            },
+            sizeRow_);
         chip->setProperty("maxSide", s);
         sizes->addWidget(chip);
     }
     sizes->addStretch(1);
     size->addWidget(sizeRow_);
-    sizeNote_ = label(QStringLiteral("Longest side, aspect ratio kept"), 10.5, QFont::Normal, white(0.38), right);
+    sizeNote_ =
+        label(QStringLiteral("Longest side, aspect ratio kept"), 10.5, QFont::Normal, white(0.38), right);
     size->addWidget(sizeNote_);
     r->addLayout(size);
 
     auto* toggles = new QHBoxLayout();
     toggles->setSpacing(6);
-    strip_ = new Chip(QStringLiteral("Remove metadata"), QStringLiteral("checkmark"), true, Theme::blue, [this] {
-        ImageOptions o = model_.options;
-        o.stripMetadata = !o.stripMetadata;
-        setOptions(o);
-    }, right);
-    strip_->setToolTip(QStringLiteral("Drop location, camera and other EXIF data. Smaller and more private."));
-    keep_ = new Chip(QStringLiteral("Keep original on shelf"), QStringLiteral("circle"), false, Theme::blue,
-                     [this] { setKeepOriginal(!model_.keepOriginal); }, right);
+    strip_ = new Chip(
+        QStringLiteral("Remove metadata"), QStringLiteral("checkmark"), true, Theme::blue,
+        [this] {
+            ImageOptions o = model_.options;
+            o.stripMetadata = !o.stripMetadata;
+            setOptions(o);
+        },
+        right);
+    strip_->setToolTip(
+        QStringLiteral("Drop location, camera and other EXIF data. Smaller and more private."));
+    keep_ = new Chip(
+        QStringLiteral("Keep original on shelf"), QStringLiteral("circle"), false, Theme::blue,
+        [this] { setKeepOriginal(!model_.keepOriginal); }, right);
     toggles->addWidget(strip_);
     toggles->addWidget(keep_);
     toggles->addStretch(1);
@@ -375,7 +392,8 @@ void ImageToolsPanel::refresh() {
         const ImageFormat f = model_.writable[i];
         const bool current = sources == QSet<ImageFormat>{f};
         formatChips_[i]->setSelected(model_.options.format == f);
-        formatChips_[i]->setSymbol(current ? std::optional<QString>(QStringLiteral("circle.fill")) : std::nullopt);
+        formatChips_[i]->setSymbol(current ? std::optional<QString>(QStringLiteral("circle.fill"))
+                                           : std::nullopt);
         formatChips_[i]->setToolTip(current ? QStringLiteral("Current format · ") + ImageFormats::blurb(f)
                                             : ImageFormats::blurb(f));
     }
@@ -383,7 +401,8 @@ void ImageToolsPanel::refresh() {
     QColor warn = Theme::orange;
     warn.setAlphaF(0.9f);
     recolor(formatNote_, model_.formatNoteWarns() ? warn : white(0.38));
-    const bool lossless = model_.options.format == ImageFormat::png || model_.options.format == ImageFormat::tiff;
+    const bool lossless =
+        model_.options.format == ImageFormat::png || model_.options.format == ImageFormat::tiff;
     qualityRow_->setVisible(!lossless);
     qualityNote_->setText(lossless ? ImageToolsModel::losslessNote(model_.options.format)
                                    : ImageToolsModel::qualityHint(model_.options.quality));
@@ -401,15 +420,17 @@ void ImageToolsPanel::refresh() {
     strip_->setSymbol(model_.options.stripMetadata ? QStringLiteral("checkmark") : QStringLiteral("circle"));
     keep_->setSelected(model_.keepOriginal);
     keep_->setSymbol(model_.keepOriginal ? QStringLiteral("checkmark") : QStringLiteral("circle"));
-    keep_->setToolTip(model_.keepOriginal
-                          ? QStringLiteral("The new file goes next to the original")
-                          : QStringLiteral("The new file takes the original's place on the shelf. Your original file "
-                                           "is never touched."));
+    keep_->setToolTip(
+        model_.keepOriginal
+            ? QStringLiteral("The new file goes next to the original")
+            : QStringLiteral("The new file takes the original's place on the shelf. Your original file "
+                             "is never touched."));
     auto* button = static_cast<ShelfActionButton*>(main_);
     if (working_) {
-        button->set({}, model_.items.size() >= 2
-                            ? QString::number(*working_) + u'/' + QString::number(model_.items.size())
-                            : QStringLiteral("Working…"),
+        button->set({},
+                    model_.items.size() >= 2
+                        ? QString::number(*working_) + u'/' + QString::number(model_.items.size())
+                        : QStringLiteral("Working…"),
                     true);
     } else {
         button->set(model_.changesFormat() ? QStringLiteral("arrow.triangle.2.circlepath")

@@ -3,15 +3,15 @@
 #include "shelf/ImageFormats.h"
 #include "shelf/ImageJobs.h"
 #include "shelf/ImageToolsModel.h"
-#include "shelf/Thumbnails.h"
 #include "shelf/ShelfPaint.h"
+#include "shelf/Thumbnails.h"
 #include "ui/Controls.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
 
 #include <QDrag>
-#include <QFileInfo>
 #include <QEnterEvent>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -89,7 +89,8 @@ QPixmap DragOut::dragImage(const QList<ShelfItem>& items, const QHash<QUuid, QIm
         const QImage thumb = thumbnails.value(items[i].id);
         if (!thumb.isNull()) {
             const QImage fitted = thumb.scaled(frame.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-            p.drawImage(frame.topLeft() + QPoint((64 - fitted.width()) / 2, (64 - fitted.height()) / 2), fitted);
+            p.drawImage(frame.topLeft() + QPoint((64 - fitted.width()) / 2, (64 - fitted.height()) / 2),
+                        fitted);
         } else {
             Thumbnails::icon(items[i].path).paint(&p, frame);
         }
@@ -122,16 +123,19 @@ ShelfCard::ShelfCard(ShelfContext& context, const ShelfItem& item, std::function
     setAttribute(Qt::WA_Hover);
     ShelfStore* shelf = &context.shelf;
     const ShelfItem mine = item;
-    remove_ = new RoundButton(QStringLiteral("xmark"), black(0.7), 18, 8, false, QString(),
-                              [shelf, mine] { shelf->remove(mine); }, this);
+    remove_ = new RoundButton(
+        QStringLiteral("xmark"), black(0.7), 18, 8, false, QString(), [shelf, mine] { shelf->remove(mine); },
+        this);
     if (image_) {
-        actions_.append(new RoundButton(QStringLiteral("crop"), Theme::grey(0.2), 22, 9.5, true,
-                                        QStringLiteral("Crop"), [this] { openCrop_(); }, this));
-        actions_.append(new RoundButton(QStringLiteral("person.and.background.dotted"), Theme::grey(0.2), 22, 9.5,
-                                        true, QStringLiteral("Remove background"), [this] { removeBackground(); },
-                                        this));
-        actions_.append(new RoundButton(QStringLiteral("wand.and.stars"), Theme::convertBlue, 22, 9.5, true,
-                                        QStringLiteral("Convert or compress"), [this] { openTools_(); }, this));
+        actions_.append(new RoundButton(
+            QStringLiteral("crop"), Theme::grey(0.2), 22, 9.5, true, QStringLiteral("Crop"),
+            [this] { openCrop_(); }, this));
+        actions_.append(new RoundButton(
+            QStringLiteral("person.and.background.dotted"), Theme::grey(0.2), 22, 9.5, true,
+            QStringLiteral("Remove background"), [this] { removeBackground(); }, this));
+        actions_.append(new RoundButton(
+            QStringLiteral("wand.and.stars"), Theme::convertBlue, 22, 9.5, true,
+            QStringLiteral("Convert or compress"), [this] { openTools_(); }, this));
     }
     setHovered(false);
     connect(&context.shelf, &ShelfStore::thumbnailsChanged, this, qOverload<>(&QWidget::update));
@@ -229,8 +233,9 @@ void ShelfCard::paintEvent(QPaintEvent*) {
             if (!icon.isNull())
                 icon.paint(&p, box.toRect());
             else
-                Symbols::draw(p, box, QFileInfo(item_.path).isDir() ? QStringLiteral("folder") : QStringLiteral("doc"),
-                              side * 0.8, QFont::Normal, white(0.6));
+                Symbols::draw(
+                    p, box, QFileInfo(item_.path).isDir() ? QStringLiteral("folder") : QStringLiteral("doc"),
+                    side * 0.8, QFont::Normal, white(0.6));
         }
     } else {
         // Not made yet: a small spinner.
@@ -282,7 +287,8 @@ void ShelfCard::paintEvent(QPaintEvent*) {
         if (change) {
             p.setFont(badgeFont);
             p.setPen(change->startsWith(u'+') ? Theme::orange : Theme::mint);
-            p.drawText(QRectF(x + sw + 4, line.top(), bw, line.height()), Qt::AlignVCenter | Qt::AlignLeft, *change);
+            p.drawText(QRectF(x + sw + 4, line.top(), bw, line.height()), Qt::AlignVCenter | Qt::AlignLeft,
+                       *change);
         }
     }
 }
@@ -355,10 +361,11 @@ QMenu* ShelfCard::menu() {
 void ShelfCard::run(const ImageOptions& options) {
     setBusy(true);
     QPointer<ShelfCard> self(this);
-    ImageJobs::convertAll({item_}, options, false, context_.shelf, context_.engine, context_.toast, {}, [self] {
-        if (self)
-            self->setBusy(false);
-    });
+    ImageJobs::convertAll({item_}, options, false, context_.shelf, context_.engine, context_.toast, {},
+                          [self] {
+                              if (self)
+                                  self->setBusy(false);
+                          });
 }
 
 void ShelfCard::convert(ImageFormat format) {

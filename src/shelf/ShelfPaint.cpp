@@ -52,7 +52,8 @@ void spinner(QPainter& p, const QRectF& rect, const QColor& color, double width)
 
 } // namespace ShelfPaint
 
-ShelfActionButton::ShelfActionButton(std::function<void()> action, QWidget* parent) : PressButton(std::move(action), parent) {
+ShelfActionButton::ShelfActionButton(std::function<void()> action, QWidget* parent)
+    : PressButton(std::move(action), parent) {
     setFixedHeight(28);
     setCursor(Qt::PointingHandCursor);
 }
@@ -61,7 +62,8 @@ void ShelfActionButton::set(const QString& symbol, const QString& text, bool spi
     symbol_ = symbol;
     text_ = text;
     spinner_ = spinner;
-    const double w = 14 + 12 + 6 + QFontMetricsF(ShelfPaint::font(12, QFont::DemiBold)).horizontalAdvance(text) + 14;
+    const double w =
+        14 + 12 + 6 + QFontMetricsF(ShelfPaint::font(12, QFont::DemiBold)).horizontalAdvance(text) + 14;
     setFixedWidth(int(std::ceil(w)));
     update();
 }

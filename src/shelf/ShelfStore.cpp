@@ -53,8 +53,8 @@ QList<QUrl> linksOf(const QMimeData& data) {
     QString candidate;
     if (data.hasFormat(QStringLiteral("text/x-moz-url"))) {
         const QByteArray raw = data.data(QStringLiteral("text/x-moz-url"));
-        candidate = firstLine(QString::fromUtf16(reinterpret_cast<const char16_t*>(raw.constData()),
-                                                 raw.size() / 2));
+        candidate =
+            firstLine(QString::fromUtf16(reinterpret_cast<const char16_t*>(raw.constData()), raw.size() / 2));
     } else if (data.hasFormat(QStringLiteral("_NETSCAPE_URL"))) {
         candidate = firstLine(QString::fromUtf8(data.data(QStringLiteral("_NETSCAPE_URL"))));
     }
@@ -192,13 +192,15 @@ void ShelfStore::setAside(const QString& why) {
     const QDir base = QFileInfo(indexPath_).dir();
     QString aside = base.filePath(QStringLiteral("shelf.damaged.json"));
     for (int n = 2; QFileInfo::exists(aside); ++n)
-        aside = base.filePath(QStringLiteral("shelf.damaged ") + QString::number(n) + QStringLiteral(".json"));
+        aside =
+            base.filePath(QStringLiteral("shelf.damaged ") + QString::number(n) + QStringLiteral(".json"));
     // A copy, so the next save cannot lose what it held.
     if (!QFile::copy(indexPath_, aside))
         aside.clear();
     if (onMessage)
-        onMessage(why + (aside.isEmpty() ? QString()
-                                         : QStringLiteral(" · the old list is kept as ") + QFileInfo(aside).fileName()));
+        onMessage(why + (aside.isEmpty()
+                             ? QString()
+                             : QStringLiteral(" · the old list is kept as ") + QFileInfo(aside).fileName()));
 }
 
 void ShelfStore::save() {
@@ -267,8 +269,9 @@ bool ShelfStore::add(const QString& path, bool owned) {
     return true;
 }
 
-std::optional<ShelfItem> ShelfStore::addOutput(const QByteArray& bytes, const ShelfItem& from, const QString& name,
-                                               const QString& ext, bool replace, bool recordSavings) {
+std::optional<ShelfItem> ShelfStore::addOutput(const QByteArray& bytes, const ShelfItem& from,
+                                               const QString& name, const QString& ext, bool replace,
+                                               bool recordSavings) {
     const std::optional<QString> path = writeFile(bytes, name, ext);
     if (!path)
         return std::nullopt;
@@ -349,7 +352,8 @@ QString ShelfStore::safeName(const QString& name) {
     safe.replace(u'/', u'-').replace(u':', u'-');
     // One line, no control characters: the name is shown and typed.
     for (QChar& c : safe)
-        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator)
             c = u' ';
     // A leading dot would hide the file.
     while (safe.startsWith(u'.') || safe.startsWith(u' '))
@@ -360,7 +364,8 @@ QString ShelfStore::safeName(const QString& name) {
     return safe.isEmpty() ? QStringLiteral("File") : safe;
 }
 
-std::optional<QString> ShelfStore::writeFile(const QByteArray& bytes, const QString& name, const QString& ext) {
+std::optional<QString> ShelfStore::writeFile(const QByteArray& bytes, const QString& name,
+                                             const QString& ext) {
     if (folder_.isEmpty())
         return std::nullopt;
     const QString safe = safeName(name);
@@ -429,7 +434,8 @@ IngestResult ShelfStore::ingest(const QMimeData& data) {
         result.matched = true;
         for (const QUrl& link : links) {
             const QString host = link.host(QUrl::FullyEncoded);
-            if (addCreated(weblocFor(link), host.isEmpty() ? QStringLiteral("Link") : host, QStringLiteral("webloc")))
+            if (addCreated(weblocFor(link), host.isEmpty() ? QStringLiteral("Link") : host,
+                           QStringLiteral("webloc")))
                 ++result.parked;
         }
         return result;
@@ -439,8 +445,9 @@ IngestResult ShelfStore::ingest(const QMimeData& data) {
         const QString text = data.text();
         const QString title = textTitle(text);
         result.parked =
-            addCreated(text.toUtf8(), title.isEmpty() ? QStringLiteral("Text") : title, QStringLiteral("txt")) ? 1
-                                                                                                                : 0;
+            addCreated(text.toUtf8(), title.isEmpty() ? QStringLiteral("Text") : title, QStringLiteral("txt"))
+                ? 1
+                : 0;
     }
     return result;
 }

@@ -4,10 +4,10 @@
 #include "shelf/ImageCropPanel.h"
 #include "shelf/ImageFormats.h"
 #include "shelf/ImageToolsPanel.h"
-#include "shelf/ShelfCard.h"
 #include "shelf/SharingCorner.h"
-#include "shelf/Thumbnails.h"
+#include "shelf/ShelfCard.h"
 #include "shelf/ShelfPaint.h"
+#include "shelf/Thumbnails.h"
 #include "ui/Controls.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
@@ -37,7 +37,9 @@ public:
     DragAllPill(ShelfContext& context, QWidget* parent) : QWidget(parent), context_(context) {
         setToolTip(QStringLiteral("Drag every item out at once"));
         const double w = 10 + Symbols::sizeOf(QStringLiteral("hand.draw"), 10).width() + 5 +
-                         QFontMetricsF(ShelfPaint::font(11.5, QFont::Medium)).horizontalAdvance(QStringLiteral("Drag all")) + 10;
+                         QFontMetricsF(ShelfPaint::font(11.5, QFont::Medium))
+                             .horizontalAdvance(QStringLiteral("Drag all")) +
+                         10;
         setFixedSize(int(std::ceil(w)), 24);
         setCursor(Qt::OpenHandCursor);
     }
@@ -92,7 +94,8 @@ protected:
         p.setFont(ShelfPaint::font(11.5));
         p.setPen(white(0.35));
         p.drawText(QRectF(0, y, width(), 15), Qt::AlignCenter,
-                   QStringLiteral("Files, images, links or text. Drag them back out into any app when you need them."));
+                   QStringLiteral(
+                       "Files, images, links or text. Drag them back out into any app when you need them."));
     }
 };
 
@@ -144,12 +147,13 @@ ShelfView::ShelfView(ShelfContext context, QWidget* parent) : QWidget(parent), c
     QPalette dim = count_->palette();
     dim.setColor(QPalette::WindowText, white(0.35));
     count_->setPalette(dim);
-    optimize_ = new Chip(QString(), QStringLiteral("wand.and.stars"), false, Qt::white, [this] { openTools(images()); },
-                         this);
+    optimize_ = new Chip(
+        QString(), QStringLiteral("wand.and.stars"), false, Qt::white, [this] { openTools(images()); }, this);
     optimize_->setToolTip(QStringLiteral("Convert or compress every image on the shelf at once"));
     dragAll_ = new DragAllPill(context_, this);
-    clear_ = new Chip(QStringLiteral("Clear"), QStringLiteral("trash"), false, Qt::white,
-                      [this] { context_.shelf.clear(); }, this);
+    clear_ = new Chip(
+        QStringLiteral("Clear"), QStringLiteral("trash"), false, Qt::white,
+        [this] { context_.shelf.clear(); }, this);
     header->addWidget(caption_);
     header->addWidget(count_);
     header->addStretch(1);
@@ -200,7 +204,8 @@ QList<ShelfItem> ShelfView::images() const {
 
 QString ShelfView::countText() const {
     const qsizetype n = context_.shelf.items().size();
-    return n == 0 ? QString() : QString::number(n) + (n == 1 ? QStringLiteral(" item") : QStringLiteral(" items"));
+    return n == 0 ? QString()
+                  : QString::number(n) + (n == 1 ? QStringLiteral(" item") : QStringLiteral(" items"));
 }
 
 bool ShelfView::emptyShown() const {
@@ -216,7 +221,8 @@ void ShelfView::rebuild() {
     count_->setText(countText());
     count_->setVisible(!items.isEmpty());
     const QList<ShelfItem> pictures = images();
-    optimize_->setTitle(QStringLiteral("Optimize ") + QString::number(pictures.size()) + QStringLiteral(" images"));
+    optimize_->setTitle(QStringLiteral("Optimize ") + QString::number(pictures.size()) +
+                        QStringLiteral(" images"));
     optimize_->setVisible(pictures.size() >= 2);
     dragAll_->setVisible(items.size() >= 2);
     clear_->setVisible(!items.isEmpty());
@@ -285,10 +291,12 @@ void ShelfView::showPanels() {
     if (!cropping_ && cropPanel_)
         cropPanel_->deleteLater(), cropPanel_ = nullptr;
     if (tools_ && !toolsPanel_) {
-        toolsPanel_ = new ImageToolsPanel(context_, *tools_, [this] { closeTools(); }, area_);
+        toolsPanel_ = new ImageToolsPanel(
+            context_, *tools_, [this] { closeTools(); }, area_);
     }
     if (cropping_ && !cropPanel_) {
-        cropPanel_ = new ImageCropPanel(context_, *cropping_, [this] { closeCrop(); }, area_);
+        cropPanel_ = new ImageCropPanel(
+            context_, *cropping_, [this] { closeCrop(); }, area_);
     }
     // One panel at a time: converting wins over cropping.
     if (toolsPanel_) {

@@ -4,8 +4,8 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeDatabase>
 #include <QStandardPaths>
 #include <QUrl>
@@ -83,7 +83,8 @@ QIcon icon(const QString& path) {
     if (icon.isNull())
         icon = QIcon::fromTheme(type.genericIconName());
     if (icon.isNull())
-        icon = QIcon::fromTheme(QFileInfo(path).isDir() ? QStringLiteral("folder") : QStringLiteral("text-x-generic"));
+        icon = QIcon::fromTheme(QFileInfo(path).isDir() ? QStringLiteral("folder")
+                                                        : QStringLiteral("text-x-generic"));
     return icon;
 }
 

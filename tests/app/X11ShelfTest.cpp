@@ -6,11 +6,11 @@
 #include "support/TempDir.h"
 
 #include <QDir>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QFile>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScreen>
 #include <QUrl>
 
 #include <atomic>
@@ -25,12 +25,15 @@ namespace {
 // while the test waits, so someone must be there to answer.
 class XdndSource {
 public:
-    XdndSource(const QString& path, QPoint at) : uris_((QUrl::fromLocalFile(path).toString() + "\r\n").toUtf8()), at_(at) {}
+    XdndSource(const QString& path, QPoint at)
+        : uris_((QUrl::fromLocalFile(path).toString() + "\r\n").toUtf8()), at_(at) {}
     ~XdndSource() {
         if (thread_.joinable())
             thread_.join();
     }
-    void start() { thread_ = std::thread([this] { run(); }); }
+    void start() {
+        thread_ = std::thread([this] { run(); });
+    }
     bool finished() const { return finished_; }
     bool accepted() const { return accepted_; }
     std::string problem() const { return problem_; }
@@ -55,8 +58,8 @@ private:
             int format = 0;
             unsigned long n = 0, after = 0;
             unsigned char* data = nullptr;
-            if (XGetWindowProperty(display_, children[i], atom("XdndAware"), 0, 1, False, AnyPropertyType, &type,
-                                   &format, &n, &after, &data) == Success &&
+            if (XGetWindowProperty(display_, children[i], atom("XdndAware"), 0, 1, False, AnyPropertyType,
+                                   &type, &format, &n, &after, &data) == Success &&
                 n > 0)
                 found = children[i];
             if (data)
@@ -100,7 +103,8 @@ private:
                     reply.xselection.property = None;
                     if (r.target == atom("text/uri-list") && r.property != None) {
                         XChangeProperty(display_, r.requestor, r.property, r.target, 8, PropModeReplace,
-                                        reinterpret_cast<const unsigned char*>(uris_.constData()), int(uris_.size()));
+                                        reinterpret_cast<const unsigned char*>(uris_.constData()),
+                                        int(uris_.size()));
                         reply.xselection.property = r.property;
                     } else if (r.target == atom("TARGETS") && r.property != None) {
                         const Atom targets[] = {atom("text/uri-list")};
@@ -133,7 +137,8 @@ private:
             problem_ = "no window takes drops there";
         } else {
             message(to, "XdndEnter", 5L << 24, long(atom("text/uri-list")), 0, 0);
-            message(to, "XdndPosition", 0, (long(at_.x()) << 16) | at_.y(), CurrentTime, long(atom("XdndActionCopy")));
+            message(to, "XdndPosition", 0, (long(at_.x()) << 16) | at_.y(), CurrentTime,
+                    long(atom("XdndActionCopy")));
             auto isMessage = [this](const XEvent& e, const char* type) {
                 return e.type == ClientMessage && e.xclient.message_type == atom(type);
             };

@@ -18,18 +18,18 @@ struct FakeCli {
     ScopedEnv path{"PATH", (dir.path() + ":/usr/bin:/bin").toUtf8()};
     explicit FakeCli(const QByteArray& devices, int shareExit = 0) {
         dir.write("devices", devices);
-        const QString script = dir.write(
-            "kdeconnect-cli", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> \"" + dir.path().toUtf8() +
-                                  "/args\"; done\necho --- >> \"" + dir.path().toUtf8() +
-                                  "/args\"\ncase \"$1\" in --list-available) cat \"" + dir.path().toUtf8() +
-                                  "/devices\";; --share) exit " + QByteArray::number(shareExit) + ";; esac\n");
+        const QString script =
+            dir.write("kdeconnect-cli",
+                      "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> \"" + dir.path().toUtf8() +
+                          "/args\"; done\necho --- >> \"" + dir.path().toUtf8() +
+                          "/args\"\ncase \"$1\" in --list-available) cat \"" + dir.path().toUtf8() +
+                          "/devices\";; --share) exit " + QByteArray::number(shareExit) + ";; esac\n");
         QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     QStringList args() const { return QString::fromUtf8(dir.read("args")).split('\n', Qt::SkipEmptyParts); }
 };
 
-template <typename T>
-T waitFor(std::optional<T>& value) {
+template <typename T> T waitFor(std::optional<T>& value) {
     QElapsedTimer t;
     t.start();
     while (!value && t.elapsed() < 10000)

@@ -27,8 +27,8 @@ VipsImageEngine& engine() {
 // (an orientation, 16 bits, GIF).
 void save(const QImage& source, const QString& path, int orientation = 0, bool sixteenBits = false) {
     const QImage rgba = source.convertToFormat(QImage::Format_RGBA8888);
-    VipsImage* image = vips_image_new_from_memory_copy(rgba.constBits(), size_t(rgba.sizeInBytes()), rgba.width(),
-                                                       rgba.height(), 4, VIPS_FORMAT_UCHAR);
+    VipsImage* image = vips_image_new_from_memory_copy(rgba.constBits(), size_t(rgba.sizeInBytes()),
+                                                       rgba.width(), rgba.height(), 4, VIPS_FORMAT_UCHAR);
     ASSERT_TRUE(image);
     VipsImage* out = nullptr;
     if (!source.hasAlphaChannel()) {
@@ -168,13 +168,15 @@ TEST(ImageEngine, ConvertsToEachWritableFormatAndReadsBack) {
     for (const QString& source : {f.jpeg, f.png, f.gif, f.tiff}) {
         for (ImageFormat format : writable) {
             const ImageBytes out = engine().convert(source, {format, 0.8, 120, true});
-            ASSERT_TRUE(out.ok()) << source.toStdString() << " " << ImageFormats::rawValue(format).toStdString();
+            ASSERT_TRUE(out.ok()) << source.toStdString() << " "
+                                  << ImageFormats::rawValue(format).toStdString();
             const QString back = f.write("back." + imageFileExtension(format), out.bytes);
             const std::optional<ImageInfo> info = engine().info(back);
             ASSERT_TRUE(info);
             EXPECT_EQ(info->format, format);
             const ImageInfo before = *engine().info(source);
-            EXPECT_EQ(std::max(info->width, info->height), std::min(120, std::max(before.width, before.height)))
+            EXPECT_EQ(std::max(info->width, info->height),
+                      std::min(120, std::max(before.width, before.height)))
                 << source.toStdString();
             QFile::remove(back);
         }
@@ -187,7 +189,8 @@ TEST(ImageEngine, MetadataIsKeptOrStripped) {
     const QByteArray stripped = engine().convert(f.jpeg, {ImageFormat::jpeg, 0.8, std::nullopt, true}).bytes;
     EXPECT_FALSE(hasExif(stripped));
     // Kept metadata says upright: the pixels were turned already.
-    const QString kept = f.write("kept.jpg", engine().convert(f.jpeg, {ImageFormat::jpeg, 0.8, std::nullopt, false}).bytes);
+    const QString kept =
+        f.write("kept.jpg", engine().convert(f.jpeg, {ImageFormat::jpeg, 0.8, std::nullopt, false}).bytes);
     EXPECT_EQ(engine().info(kept)->width, 300);
     EXPECT_EQ(engine().load(kept, std::nullopt).size(), QSize(300, 400));
     // Lossless output does not depend on the quality.
@@ -197,12 +200,14 @@ TEST(ImageEngine, MetadataIsKeptOrStripped) {
 
 TEST(ImageEngine, TransparencyBecomesWhiteInJpegAndKeepsItsColourInWebP) {
     Files f;
-    const QImage jpeg = QImage::fromData(engine().convert(f.png, {ImageFormat::jpeg, 0.9, std::nullopt, true}).bytes);
+    const QImage jpeg =
+        QImage::fromData(engine().convert(f.png, {ImageFormat::jpeg, 0.9, std::nullopt, true}).bytes);
     ASSERT_FALSE(jpeg.isNull());
     EXPECT_GT(qGray(jpeg.pixel(5, 5)), 245);
     EXPECT_GT(qRed(jpeg.pixel(100, 100)), 230);
 
-    const QString webp = f.write("disc.webp", engine().convert(f.png, {ImageFormat::webp, 1.0, std::nullopt, true}).bytes);
+    const QString webp =
+        f.write("disc.webp", engine().convert(f.png, {ImageFormat::webp, 1.0, std::nullopt, true}).bytes);
     const QImage back = engine().load(webp, std::nullopt).convertToFormat(QImage::Format_RGBA8888);
     ASSERT_EQ(back.size(), QSize(200, 200));
     EXPECT_EQ(qAlpha(back.pixel(5, 5)), 0);
@@ -247,7 +252,8 @@ TEST(ImageEngine, TooLargeForWebPIsAnEncodeFailure) {
     ASSERT_EQ(vips_image_write_to_file(strip, QFile::encodeName(path).constData(), nullptr), 0);
     g_object_unref(strip);
     g_object_unref(black);
-    EXPECT_EQ(engine().convert(path, {ImageFormat::webp, 0.8, std::nullopt, true}).failure, ImageFailure::encode);
+    EXPECT_EQ(engine().convert(path, {ImageFormat::webp, 0.8, std::nullopt, true}).failure,
+              ImageFailure::encode);
     EXPECT_TRUE(engine().convert(path, {ImageFormat::webp, 0.8, 4000, true}).ok());
 }
 

@@ -1,5 +1,5 @@
-#include "shelf/ImageFormats.h"
 #include "shelf/ImageJobs.h"
+#include "shelf/ImageFormats.h"
 
 #include "support/FakeImageEngine.h"
 #include "support/ManualClock.h"
@@ -98,13 +98,15 @@ TEST(ImageJobs, ConvertBatchFilesInOrderReportsProgressAndFailures) {
     const ShelfItem d = j.park("d.png", 1000, QByteArray(500, 'o'));
     QList<int> progress;
     bool done = false;
-    ImageJobs::convertAll({a, bad, c, d}, {ImageFormat::jpeg, 0.7, std::nullopt, true}, false, j.shelf, j.engine,
-                          j.toast(), [&](int n) { progress.append(n); }, [&] { done = true; });
+    ImageJobs::convertAll(
+        {a, bad, c, d}, {ImageFormat::jpeg, 0.7, std::nullopt, true}, false, j.shelf, j.engine, j.toast(),
+        [&](int n) { progress.append(n); }, [&] { done = true; });
     j.wait();
     EXPECT_TRUE(done);
     EXPECT_EQ(progress, (QList<int>{1, 2, 3}));
     ASSERT_EQ(j.toasts, QStringList{"3 images saved as JPEG · 50% smaller · 1 failed"});
-    EXPECT_EQ(j.names(), (QStringList{"a.png", "a.jpg", "b.png", "c.jpg", "c (compressed).jpg", "d.png", "d.jpg"}));
+    EXPECT_EQ(j.names(),
+              (QStringList{"a.png", "a.jpg", "b.png", "c.jpg", "c (compressed).jpg", "d.png", "d.jpg"}));
     EXPECT_EQ(j.engine.converted, (QStringList{a.path, bad.path, c.path, d.path}));
 }
 
@@ -112,7 +114,8 @@ TEST(ImageJobs, ConvertReplacingTakesTheSourcesPlaces) {
     Jobs j;
     const ShelfItem a = j.park("a.png", 1000, QByteArray(10, 'o'));
     const ShelfItem b = j.park("b.png", 1000, QByteArray(10, 'o'));
-    ImageJobs::convertAll({a, b}, {ImageFormat::webp, 0.7, std::nullopt, true}, true, j.shelf, j.engine, j.toast());
+    ImageJobs::convertAll({a, b}, {ImageFormat::webp, 0.7, std::nullopt, true}, true, j.shelf, j.engine,
+                          j.toast());
     j.wait();
     EXPECT_EQ(j.names(), (QStringList{"a.webp", "b.webp"}));
     EXPECT_TRUE(QFileInfo::exists(a.path));
@@ -147,8 +150,9 @@ TEST(ImageJobs, RemoveBackgroundOutcomes) {
     j.wait(2);
     ImageJobs::removeBackground(broken, j.shelf, j.engine, j.toast());
     j.wait(3);
-    EXPECT_EQ(j.toasts, (QStringList{"Background removed · saved as PNG", "Couldn't find a subject in that image",
-                                     "Couldn't remove the background"}));
+    EXPECT_EQ(j.toasts,
+              (QStringList{"Background removed · saved as PNG", "Couldn't find a subject in that image",
+                           "Couldn't remove the background"}));
     EXPECT_EQ(j.names(), (QStringList{"cat.jpg", "cat (no background).png", "grey.png", "broken.png"}));
 }
 
@@ -161,7 +165,8 @@ TEST(ImageJobs, CropFilesTheCopyOrReportsFailure) {
     ImageJobs::crop(photo, QRectF(0.5, 0, 799.6, 600.2), false, j.shelf, j.engine, j.toast(),
                     [&](bool ok) { first = ok; });
     j.wait(1);
-    ImageJobs::crop(broken, QRectF(0, 0, 10, 10), false, j.shelf, j.engine, j.toast(), [&](bool ok) { second = ok; });
+    ImageJobs::crop(broken, QRectF(0, 0, 10, 10), false, j.shelf, j.engine, j.toast(),
+                    [&](bool ok) { second = ok; });
     j.wait(2);
     EXPECT_EQ(first, true);
     EXPECT_EQ(second, false);
@@ -176,7 +181,7 @@ TEST(ImageFormats, VocabularyAndSuggestions) {
     const struct {
         ImageFormat f;
         const char *raw, *label, *ext;
-    } names[] = {{ImageFormat::jpeg, "jpeg", "JPEG", "jpg"}, {ImageFormat::png, "png", "PNG", "png"},
+    } names[] = {{ImageFormat::jpeg, "jpeg", "JPEG", "jpg"},  {ImageFormat::png, "png", "PNG", "png"},
                  {ImageFormat::webp, "webp", "WEBP", "webp"}, {ImageFormat::heic, "heic", "HEIC", "heic"},
                  {ImageFormat::avif, "avif", "AVIF", "avif"}, {ImageFormat::tiff, "tiff", "TIFF", "tiff"}};
     for (const auto& n : names) {
@@ -186,7 +191,8 @@ TEST(ImageFormats, VocabularyAndSuggestions) {
         EXPECT_EQ(ImageFormats::fromRawValue(n.raw), n.f);
     }
 
-    const QList<ImageFormat> withHeic{ImageFormat::jpeg, ImageFormat::png, ImageFormat::webp, ImageFormat::heic};
+    const QList<ImageFormat> withHeic{ImageFormat::jpeg, ImageFormat::png, ImageFormat::webp,
+                                      ImageFormat::heic};
     const QList<ImageFormat> without{ImageFormat::jpeg, ImageFormat::png, ImageFormat::webp};
     auto info = [](std::optional<ImageFormat> f, bool alpha) { return ImageInfo{10, 10, alpha, f, 100}; };
     const struct {
@@ -218,9 +224,9 @@ TEST(ImageFormats, IsImageByExtension) {
     const struct {
         const char* path;
         bool image;
-    } cases[] = {{"/a/b.jpg", true},  {"/a/b.JPEG", true}, {"/a/b.png", true},  {"/a/b.heic", true},
-                 {"/a/b.webp", true}, {"/a/b.pdf", false}, {"/a/b", false},     {"/a/b.txt", false},
-                 {"/a/b.svgz", false}};
+    } cases[] = {{"/a/b.jpg", true},  {"/a/b.JPEG", true}, {"/a/b.png", true},
+                 {"/a/b.heic", true}, {"/a/b.webp", true}, {"/a/b.pdf", false},
+                 {"/a/b", false},     {"/a/b.txt", false}, {"/a/b.svgz", false}};
     for (const auto& c : cases)
         EXPECT_EQ(ImageFormats::isImage(c.path, engine), c.image) << c.path;
 }

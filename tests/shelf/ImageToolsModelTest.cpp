@@ -106,10 +106,11 @@ TEST(ImageToolsModel, QualityHintBands) {
     const struct {
         double q;
         const char* hint;
-    } cases[] = {{0.1, "Smallest file, visible artifacts"},      {0.399, "Smallest file, visible artifacts"},
-                 {0.4, "Small file, fine for chat and previews"}, {0.65, "Balanced: looks the same, much smaller"},
-                 {0.72, "Balanced: looks the same, much smaller"}, {0.83, "High quality"},
-                 {0.94, "Maximum quality, biggest file"},          {1.0, "Maximum quality, biggest file"}};
+    } cases[] = {
+        {0.1, "Smallest file, visible artifacts"},        {0.399, "Smallest file, visible artifacts"},
+        {0.4, "Small file, fine for chat and previews"},  {0.65, "Balanced: looks the same, much smaller"},
+        {0.72, "Balanced: looks the same, much smaller"}, {0.83, "High quality"},
+        {0.94, "Maximum quality, biggest file"},          {1.0, "Maximum quality, biggest file"}};
     for (const auto& c : cases)
         EXPECT_EQ(ImageToolsModel::qualityHint(c.q), c.hint) << c.q;
 }
@@ -136,8 +137,8 @@ TEST(SizeText, ChangeBadges) {
     const struct {
         double fraction;
         QString text;
-    } cases[] = {{0.346, "\u221235%"}, {0.004, "\u22120%"}, {-0.12, "+12%"}, {-0.004, "\u22120%"}, {-0.005, "+1%"},
-                 {0.125, "\u221213%"}};
+    } cases[] = {{0.346, "\u221235%"}, {0.004, "\u22120%"}, {-0.12, "+12%"},
+                 {-0.004, "\u22120%"}, {-0.005, "+1%"},     {0.125, "\u221213%"}};
     for (const auto& c : cases)
         EXPECT_EQ(SizeText::change(SizeText::percentSmaller(c.fraction)), c.text) << c.fraction;
     EXPECT_EQ(SizeText::bytes(1'200'000), "1.2 MB");

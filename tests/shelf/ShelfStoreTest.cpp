@@ -27,7 +27,9 @@ struct Shelf {
         store.onMessage = [this](const QString& text) { messages.append(text); };
         store.open(base.path(), clock);
     }
-    QString file(const QString& name, const QByteArray& bytes = "data") { return elsewhere.write(name, bytes); }
+    QString file(const QString& name, const QByteArray& bytes = "data") {
+        return elsewhere.write(name, bytes);
+    }
     QJsonArray index() const {
         QFile f(store.indexPath());
         f.open(QIODevice::ReadOnly);
@@ -36,8 +38,11 @@ struct Shelf {
     QStringList shelfFiles() const { return QDir(store.folder()).entryList(QDir::Files, QDir::Name); }
 };
 
-QJsonObject entry(const QString& path, bool owned, const QString& id = QUuid::createUuid().toString(QUuid::WithoutBraces)) {
-    return {{"id", id.toUpper()}, {"url", QUrl::fromLocalFile(path).toString()}, {"addedAt", 788918400.5},
+QJsonObject entry(const QString& path, bool owned,
+                  const QString& id = QUuid::createUuid().toString(QUuid::WithoutBraces)) {
+    return {{"id", id.toUpper()},
+            {"url", QUrl::fromLocalFile(path).toString()},
+            {"addedAt", 788918400.5},
             {"owned", owned}};
 }
 
@@ -63,7 +68,8 @@ TEST(ShelfStore, IndexRoundTripKeepsOrderAndFields) {
     EXPECT_EQ(first.keys(), (QStringList{"addedAt", "id", "owned", "url"}));
     EXPECT_EQ(first["id"].toString(), first["id"].toString().toUpper());
     EXPECT_FALSE(first["id"].toString().contains('{'));
-    EXPECT_DOUBLE_EQ(first["addedAt"].toDouble(), shelfTimestamp(QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC)));
+    EXPECT_DOUBLE_EQ(first["addedAt"].toDouble(),
+                     shelfTimestamp(QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC)));
     EXPECT_TRUE(index[2].toObject()["url"].toString().contains("%20"));
 
     ShelfStore again;
@@ -276,17 +282,40 @@ TEST(ShelfIngest, EachKindOfDrop) {
     QImage red(4, 3, QImage::Format_RGB32);
     red.fill(Qt::red);
     const Case cases[] = {
-        {"files", [&](QMimeData& m) { m.setUrls({QUrl::fromLocalFile(a), QUrl::fromLocalFile(b), QUrl::fromLocalFile(folder)}); }, 3, {}, {}, {}},
+        {"files",
+         [&](QMimeData& m) {
+             m.setUrls({QUrl::fromLocalFile(a), QUrl::fromLocalFile(b), QUrl::fromLocalFile(folder)});
+         },
+         3,
+         {},
+         {},
+         {}},
         {"the same files again", [&](QMimeData& m) { m.setUrls({QUrl::fromLocalFile(a)}); }, 1, {}, {}, {}},
-        {"an image that also has its address", [&](QMimeData& m) {
+        {"an image that also has its address",
+         [&](QMimeData& m) {
              m.setImageData(red);
-             m.setData("text/x-moz-url", QByteArray(reinterpret_cast<const char*>(u"https://ex.com/r.png\nRed"), 40));
-         }, 1, "Image ", "png", {}},
-        {"a link", [&](QMimeData& m) { m.setUrls({QUrl("https://www.example.org/page?q=1")}); m.setText("https://www.example.org/page?q=1"); }, 1, "www.example.org ", "webloc", "<key>URL</key>\n\t<string>https://www.example.org/page?q=1</string>"},
-        {"a link without a host", [&](QMimeData& m) { m.setData("_NETSCAPE_URL", "mailto:me@example.org\nMe"); }, 1, "Link ", "webloc", "mailto:me@example.org"},
-        {"text", [&](QMimeData& m) { m.setText("  hello world  "); }, 1, "hello world ", "txt", "  hello world  "},
+             m.setData("text/x-moz-url",
+                       QByteArray(reinterpret_cast<const char*>(u"https://ex.com/r.png\nRed"), 40));
+         },
+         1,
+         "Image ",
+         "png",
+         {}},
+        {"a link",
+         [&](QMimeData& m) {
+             m.setUrls({QUrl("https://www.example.org/page?q=1")});
+             m.setText("https://www.example.org/page?q=1");
+         },
+         1, "www.example.org ", "webloc",
+         "<key>URL</key>\n\t<string>https://www.example.org/page?q=1</string>"},
+        {"a link without a host",
+         [&](QMimeData& m) { m.setData("_NETSCAPE_URL", "mailto:me@example.org\nMe"); }, 1, "Link ", "webloc",
+         "mailto:me@example.org"},
+        {"text", [&](QMimeData& m) { m.setText("  hello world  "); }, 1, "hello world ", "txt",
+         "  hello world  "},
         {"white space", [&](QMimeData& m) { m.setText(" \n "); }, 1, "Text ", "txt", " \n "},
-        {"text with a path", [&](QMimeData& m) { m.setText("..a/b:c\nd"); }, 1, "a-b-c d ", "txt", "..a/b:c\nd"},
+        {"text with a path", [&](QMimeData& m) { m.setText("..a/b:c\nd"); }, 1, "a-b-c d ", "txt",
+         "..a/b:c\nd"},
     };
     for (const Case& c : cases) {
         QMimeData data;
@@ -298,7 +327,8 @@ TEST(ShelfIngest, EachKindOfDrop) {
             continue;
         const ShelfItem last = s.store.items().last();
         EXPECT_TRUE(last.owned) << c.what;
-        EXPECT_TRUE(last.fileName().startsWith(c.namePrefix)) << c.what << " " << last.fileName().toStdString();
+        EXPECT_TRUE(last.fileName().startsWith(c.namePrefix))
+            << c.what << " " << last.fileName().toStdString();
         EXPECT_EQ(QFileInfo(last.path).suffix(), c.ext) << c.what;
         QFile f(last.path);
         f.open(QIODevice::ReadOnly);

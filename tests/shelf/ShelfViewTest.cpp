@@ -1,8 +1,8 @@
+#include "shelf/ShelfView.h"
 #include "shelf/ImageCropPanel.h"
 #include "shelf/ImageToolsPanel.h"
 #include "shelf/SharingCorner.h"
 #include "shelf/ShelfCard.h"
-#include "shelf/ShelfView.h"
 
 #include "support/FakeDeviceShare.h"
 #include "support/FakeImageEngine.h"
@@ -63,8 +63,11 @@ struct Page {
         });
     }
     ShelfContext context() {
-        return {shelf, engine, share, [this](const QString& t) { toasts.append(t); }, [] {},
-                [this](bool on) { drags.append(on); }, {}, {}, {}};
+        return {shelf, engine,
+                share, [this](const QString& t) { toasts.append(t); },
+                [] {}, [this](bool on) { drags.append(on); },
+                {},    {},
+                {}};
     }
     ShelfView& build() {
         view = std::make_unique<ShelfView>(context());
@@ -73,11 +76,12 @@ struct Page {
         settle();
         return *view;
     }
-    ShelfItem image(const QString& name, QSize size, ImageFormat format, bool alpha = false, qint64 bytes = 0) {
+    ShelfItem image(const QString& name, QSize size, ImageFormat format, bool alpha = false,
+                    qint64 bytes = 0) {
         const QString path = files.file(name);
         picture(size.width(), size.height(), QColor(255, 140, 60), QColor(60, 120, 255)).save(path);
-        engine.infos.insert(path, {size.width(), size.height(), alpha, format,
-                                   bytes ? bytes : QFileInfo(path).size()});
+        engine.infos.insert(
+            path, {size.width(), size.height(), alpha, format, bytes ? bytes : QFileInfo(path).size()});
         shelf.add(path, false);
         return shelf.items().last();
     }
@@ -135,8 +139,8 @@ TEST(ShelfView, CardsOfEachKindAndTheirHover) {
     p.file("README", "plain");
     QDir(p.files.path()).mkdir("Folder");
     p.shelf.add(p.files.file("Folder"), false);
-    p.shelf.addOutput(QByteArray(QFileInfo(photo.path).size() * 65 / 100, 'x'), photo, "Holiday photo", "webp",
-                      false, true);
+    p.shelf.addOutput(QByteArray(QFileInfo(photo.path).size() * 65 / 100, 'x'), photo, "Holiday photo",
+                      "webp", false, true);
     ShelfView& view = p.build();
     ASSERT_EQ(view.cards().size(), 6);
     EXPECT_EQ(view.cards()[1]->badge(), QString("\u221235%"));
@@ -159,14 +163,15 @@ TEST(ShelfView, CardMenusAndBadges) {
     p.engine.infos.remove(broken.path);
     p.file("notes.txt");
     ShelfView& view = p.build();
-    EXPECT_EQ(titles(view.cards()[2]->menu()), (QStringList{"Open", "Show in file manager", "Copy", "-",
-                                                             "Remove from Shelf"}));
+    EXPECT_EQ(titles(view.cards()[2]->menu()),
+              (QStringList{"Open", "Show in file manager", "Copy", "-", "Remove from Shelf"}));
     QMenu* menu = view.cards()[0]->menu();
-    EXPECT_EQ(titles(menu), (QStringList{"Open", "Show in file manager", "Copy", "-", "Crop", "Remove Background",
-                                         "-", "Convert to", "Compress", "Convert & Compress…", "-",
-                                         "Remove from Shelf"}));
+    EXPECT_EQ(titles(menu),
+              (QStringList{"Open", "Show in file manager", "Copy", "-", "Crop", "Remove Background", "-",
+                           "Convert to", "Compress", "Convert & Compress…", "-", "Remove from Shelf"}));
     EXPECT_EQ(titles(menu->actions()[7]->menu()), (QStringList{"JPEG", "WEBP", "TIFF"}));
-    EXPECT_EQ(titles(view.cards()[1]->menu()->actions()[7]->menu()), (QStringList{"JPEG", "PNG", "WEBP", "TIFF"}));
+    EXPECT_EQ(titles(view.cards()[1]->menu()->actions()[7]->menu()),
+              (QStringList{"JPEG", "PNG", "WEBP", "TIFF"}));
 
     const struct {
         qint64 out;
@@ -179,7 +184,8 @@ TEST(ShelfView, CardMenusAndBadges) {
         from.id = QUuid::createUuid();
         from.path = source;
         const auto out = p.shelf.addOutput(QByteArray(c.out, 'o'), from, "out", "jpg", false, true);
-        ShelfCard card(context, *out, [] {}, [] {});
+        ShelfCard card(
+            context, *out, [] {}, [] {});
         EXPECT_EQ(card.badge(), c.badge) << c.out;
     }
     Q_UNUSED(png);

@@ -3,11 +3,11 @@
 #include "support/FakeImageEngine.h"
 #include "support/TempDir.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
-#include <QFileInfo>
-#include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -51,8 +51,10 @@ void cache(const QString& root, const QString& size, const QString& path, qint64
     buffer.open(QIODevice::WriteOnly);
     ASSERT_TRUE(image.save(&buffer, "PNG"));
     // Before the pixels, where thumbnailers put them.
-    png.insert(png.indexOf("IDAT") - 4, textChunk("Thumb::URI", uri) + textChunk("Thumb::MTime", QByteArray::number(mtime)));
-    QFile file(root + "/" + size + "/" + QCryptographicHash::hash(uri, QCryptographicHash::Md5).toHex() + ".png");
+    png.insert(png.indexOf("IDAT") - 4,
+               textChunk("Thumb::URI", uri) + textChunk("Thumb::MTime", QByteArray::number(mtime)));
+    QFile file(root + "/" + size + "/" + QCryptographicHash::hash(uri, QCryptographicHash::Md5).toHex() +
+               ".png");
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(png);
 }

@@ -14,7 +14,9 @@ public:
     QList<QPair<QString, QString>> sent; // path, device id
 
     bool installed() override { return isInstalled; }
-    void devices(std::function<void(QList<Device>)> done) override { done(isInstalled ? reachable : QList<Device>{}); }
+    void devices(std::function<void(QList<Device>)> done) override {
+        done(isInstalled ? reachable : QList<Device>{});
+    }
     void send(const QString& path, const QString& deviceId, std::function<void(bool)> done) override {
         sent.append({path, deviceId});
         done(sendWorks);

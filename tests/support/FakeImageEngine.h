@@ -13,12 +13,13 @@ class FakeImageEngine final : public ImageEngine {
 public:
     QList<ImageFormat> writableFormats{ImageFormat::jpeg, ImageFormat::png, ImageFormat::tiff};
     QHash<QString, ImageInfo> infos;
-    QHash<QString, QByteArray> outputs;  // by source path (convert)
-    QHash<QString, ImageBytes> special;  // by source path (crop, removeBackground)
+    QHash<QString, QByteArray> outputs; // by source path (convert)
+    QHash<QString, ImageBytes> special; // by source path (crop, removeBackground)
 
     QList<ImageFormat> codecWritable() override { return writableFormats; }
     bool readsExtension(const QString& suffix) override {
-        return QStringList{"jpg", "jpeg", "png", "webp", "gif", "tif", "tiff", "heic", "avif"}.contains(suffix);
+        return QStringList{"jpg", "jpeg", "png", "webp", "gif", "tif", "tiff", "heic", "avif"}.contains(
+            suffix);
     }
     std::optional<ImageInfo> info(const QString& path) override {
         QMutexLocker lock(&mutex_);
@@ -32,7 +33,8 @@ public:
             return {};
         const int longest = std::max(i->width, i->height);
         const double scale = maxSide && *maxSide < longest ? double(*maxSide) / longest : 1.0;
-        QImage image(std::max(1, int(i->width * scale)), std::max(1, int(i->height * scale)), QImage::Format_RGB32);
+        QImage image(std::max(1, int(i->width * scale)), std::max(1, int(i->height * scale)),
+                     QImage::Format_RGB32);
         image.fill(QColor(90, 140, 200));
         return image;
     }

@@ -28,12 +28,13 @@ public:
                              process->deleteLater();
                              done(list);
                          });
-        QObject::connect(process, &QProcess::errorOccurred, process, [process, done](QProcess::ProcessError e) {
-            if (e != QProcess::FailedToStart)
-                return;
-            process->deleteLater();
-            done({});
-        });
+        QObject::connect(process, &QProcess::errorOccurred, process,
+                         [process, done](QProcess::ProcessError e) {
+                             if (e != QProcess::FailedToStart)
+                                 return;
+                             process->deleteLater();
+                             done({});
+                         });
         process->start(cli, {QStringLiteral("--list-available"), QStringLiteral("--id-name-only")});
     }
 
@@ -50,12 +51,13 @@ public:
                              process->deleteLater();
                              done(status == QProcess::NormalExit && code == 0);
                          });
-        QObject::connect(process, &QProcess::errorOccurred, process, [process, done](QProcess::ProcessError e) {
-            if (e != QProcess::FailedToStart)
-                return;
-            process->deleteLater();
-            done(false);
-        });
+        QObject::connect(process, &QProcess::errorOccurred, process,
+                         [process, done](QProcess::ProcessError e) {
+                             if (e != QProcess::FailedToStart)
+                                 return;
+                             process->deleteLater();
+                             done(false);
+                         });
         // Absolute, so a file named "-x" is never taken for an option.
         process->start(cli, {QStringLiteral("--share"), QFileInfo(path).absoluteFilePath(),
                              QStringLiteral("--device"), deviceId});

@@ -333,8 +333,8 @@ QList<ImageFormat> VipsImageEngine::codecWritable() {
             return;
         }
         vips_image_set_int(sample.get(), "interpretation", VIPS_INTERPRETATION_sRGB);
-        for (ImageFormat format : {ImageFormat::jpeg, ImageFormat::png, ImageFormat::heic, ImageFormat::avif,
-                                   ImageFormat::tiff})
+        for (ImageFormat format :
+             {ImageFormat::jpeg, ImageFormat::png, ImageFormat::heic, ImageFormat::avif, ImageFormat::tiff})
             if (encode(sample.get(), {format, 0.8, std::nullopt, true}).ok())
                 writable_.append(format);
     });
@@ -342,9 +342,9 @@ QList<ImageFormat> VipsImageEngine::codecWritable() {
 }
 
 bool VipsImageEngine::readsExtension(const QString& suffix) {
-    static const QStringList builtIn{QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("jpe"),
-                                     QStringLiteral("png"),  QStringLiteral("webp"), QStringLiteral("gif"),
-                                     QStringLiteral("tif"),  QStringLiteral("tiff")};
+    static const QStringList builtIn{QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("jpe"),
+                                     QStringLiteral("png"), QStringLiteral("webp"), QStringLiteral("gif"),
+                                     QStringLiteral("tif"), QStringLiteral("tiff")};
     if (builtIn.contains(suffix))
         return true;
     if (suffix == u"heic" || suffix == u"heif" || suffix == u"avif")
@@ -421,9 +421,9 @@ ImageBytes VipsImageEngine::crop(const QString& path, const QRectF& rect) {
         return encodeFailure();
     }
     ImageFormat format = ImageFormat::png;
-    if (const auto probed = info(path); probed && probed->format &&
-                                        (*probed->format == ImageFormat::webp ||
-                                         codecWritable().contains(*probed->format)))
+    if (const auto probed = info(path);
+        probed && probed->format &&
+        (*probed->format == ImageFormat::webp || codecWritable().contains(*probed->format)))
         format = *probed->format;
     ImageBytes bytes = encode(cut.get(), {format, 0.92, std::nullopt, true});
     if (bytes.ok())
@@ -448,8 +448,8 @@ ImageBytes VipsImageEngine::removeBackground(const QString& path) {
     // The mask is found on a small copy and scaled up to the full image.
     const double scale = std::min(1.0, 640.0 / std::max(width, height));
     cv::Mat small;
-    cv::resize(source, small, cv::Size(std::max(1, int(width * scale)), std::max(1, int(height * scale))), 0, 0,
-               cv::INTER_AREA);
+    cv::resize(source, small, cv::Size(std::max(1, int(width * scale)), std::max(1, int(height * scale))), 0,
+               0, cv::INTER_AREA);
     const cv::Mat subject = subjectMask(toBgr(small));
     if (subject.empty()) {
         g_free(pixels);
@@ -471,7 +471,8 @@ ImageBytes VipsImageEngine::removeBackground(const QString& path) {
         cv::merge(channels, rgba);
     }
     g_free(pixels);
-    Image cutOut(vips_image_new_from_memory_copy(rgba.data, rgba.total() * 4, width, height, 4, VIPS_FORMAT_UCHAR));
+    Image cutOut(
+        vips_image_new_from_memory_copy(rgba.data, rgba.total() * 4, width, height, 4, VIPS_FORMAT_UCHAR));
     if (!cutOut) {
         failed();
         return encodeFailure();
