@@ -170,19 +170,13 @@ ImageCropPanel::ImageCropPanel(ShelfContext& context, const ShelfItem& item, std
 
     auto* header = new QHBoxLayout();
     header->setSpacing(8);
-    auto* cropSymbol = new QLabel(this);
-    cropSymbol->setFixedSize(14, 14);
-    header->addWidget(label(Symbols::glyph(QStringLiteral("crop")), 11, QFont::Bold, Theme::blue, this));
-    header->itemAt(0)->widget()->setFont(Symbols::iconFont(11));
-    delete cropSymbol;
+    header->addWidget(new ShelfSymbol(QStringLiteral("crop"), 11, QFont::Bold, Theme::blue, this));
     header->addWidget(new SectionLabel(QStringLiteral("Crop"), this));
     QLabel* name = label(QString(), 11, QFont::Normal, white(0.4), this);
     name->setText(QFontMetricsF(name->font()).elidedText(item.fileName(), Qt::ElideMiddle, 300));
     header->addWidget(name);
     header->addStretch(1);
-    closeButton_ = new IconButton(
-        QStringLiteral("xmark"), false, Qt::white, 10.5, QStringLiteral("Close"), 26, [this] { close_(); },
-        this);
+    closeButton_ = ShelfPaint::closeButton([this] { close_(); }, this);
     header->addWidget(closeButton_);
     column->addLayout(header);
 

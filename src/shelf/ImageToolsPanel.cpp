@@ -28,28 +28,6 @@ using ShelfPaint::label;
 using ShelfPaint::recolor;
 using ShelfPaint::white;
 
-// A symbol on its own, drawn at its size.
-class SymbolView : public QWidget {
-public:
-    SymbolView(const QString& name, double size, QFont::Weight weight, const QColor& color, QWidget* parent)
-        : QWidget(parent), name_(name), size_(size), weight_(weight), color_(color) {
-        setFixedSize(Symbols::sizeOf(name, size).toSize() + QSize(1, 1));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        Symbols::draw(p, QRectF(rect()), name_, size_, weight_, color_);
-    }
-
-private:
-    QString name_;
-    double size_;
-    QFont::Weight weight_;
-    QColor color_;
-};
-
 // The fanned stack of up to three thumbnails.
 class PreviewStack : public QWidget {
 public:
@@ -184,13 +162,11 @@ ImageToolsPanel::ImageToolsPanel(ShelfContext& context, const QList<ShelfItem>& 
 
     auto* header = new QHBoxLayout();
     header->setSpacing(8);
-    header->addWidget(new SymbolView(QStringLiteral("wand.and.stars"), 11, QFont::Bold, Theme::blue, this));
+    header->addWidget(new ShelfSymbol(QStringLiteral("wand.and.stars"), 11, QFont::Bold, Theme::blue, this));
     title_ = label(model_.headerTitle(), 13, QFont::DemiBold, Theme::text, this);
     header->addWidget(title_);
     header->addStretch(1);
-    closeButton_ = new IconButton(
-        QStringLiteral("xmark"), false, Qt::white, 10.5, QStringLiteral("Close"), 26, [this] { close_(); },
-        this);
+    closeButton_ = ShelfPaint::closeButton([this] { close_(); }, this);
     header->addWidget(closeButton_);
     column->addLayout(header);
 

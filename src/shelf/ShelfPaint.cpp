@@ -50,7 +50,24 @@ void spinner(QPainter& p, const QRectF& rect, const QColor& color, double width)
     p.restore();
 }
 
+IconButton* closeButton(std::function<void()> action, QWidget* parent) {
+    return new IconButton(QStringLiteral("xmark"), false, Qt::white, 10.5, QStringLiteral("Close"), 26,
+                          std::move(action), parent);
+}
+
 } // namespace ShelfPaint
+
+ShelfSymbol::ShelfSymbol(const QString& name, double size, QFont::Weight weight, const QColor& color,
+                         QWidget* parent)
+    : QWidget(parent), name_(name), size_(size), weight_(weight), color_(color) {
+    setFixedSize(Symbols::sizeOf(name, size).toSize() + QSize(1, 1));
+}
+
+void ShelfSymbol::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    Symbols::draw(p, QRectF(rect()), name_, size_, weight_, color_);
+}
 
 ShelfActionButton::ShelfActionButton(std::function<void()> action, QWidget* parent)
     : PressButton(std::move(action), parent) {

@@ -22,6 +22,8 @@ QLabel* label(const QString& text, double size, QFont::Weight weight, const QCol
 void recolor(QLabel* label, const QColor& color);
 // The small spinner drawn while something loads or runs.
 void spinner(QPainter& painter, const QRectF& rect, const QColor& color, double width);
+// A panel's round close button ("xmark", "Close").
+IconButton* closeButton(std::function<void()> action, QWidget* parent);
 
 } // namespace ShelfPaint
 
@@ -41,4 +43,21 @@ private:
     QString symbol_;
     QString text_;
     bool spinner_ = false;
+};
+
+// A symbol on its own, drawn at its size.
+class ShelfSymbol : public QWidget {
+    Q_OBJECT
+public:
+    ShelfSymbol(const QString& name, double size, QFont::Weight weight, const QColor& color,
+                QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString name_;
+    double size_;
+    QFont::Weight weight_;
+    QColor color_;
 };
