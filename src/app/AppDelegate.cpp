@@ -33,6 +33,7 @@
 #include "platform/Clock.h"
 #include "platform/DesktopEntries.h"
 #include "platform/IdleTime.h"
+#include "platform/ImageEngine.h"
 #include "platform/KeyPoster.h"
 #include "platform/Opener.h"
 #include "platform/Pasteboard.h"
@@ -50,6 +51,7 @@
 #include "services/KeepAwakeControl.h"
 #include "services/UsageTracker.h"
 #include "settings/OnboardingView.h"
+#include "shelf/Thumbnails.h"
 #include "ui/EditKeys.h"
 #include "writing/MessageScheduler.h"
 #include "writing/Scratchpad.h"
@@ -221,10 +223,18 @@ void AppDelegate::start() {
     // gets the store's folder (store_->dataFolder()).
     store_ = std::make_unique<Store>(services_.store);
 
-    // Not built yet: the shelf.
     usage_ = std::make_unique<UsageTracker>(store_->dataFolder(), services_.clock, services_.workspace,
                                             services_.desktopEntries);
     features_ = std::make_unique<NotchFeatures>();
+    // The shelf keeps its folder and index beside the data file.
+    features_->shelf.onMessage = [self](const QString& text) {
+        if (self)
+            self->showMessage(text);
+    };
+    features_->shelf.setThumbnailer([](const QString& path, const QSize& pixels) {
+        return Thumbnails::make(path, pixels, ImageEngine::system());
+    });
+    features_->shelf.open(store_->dataFolder(), services_.clock);
     features_->reminders.attach(*store_, services_.clock, services_.store.sounds);
     // The rotation exists from here; it gets its store and gate with the
     // other shared instances below.
@@ -299,7 +309,6 @@ void AppDelegate::start() {
 
     power_->start();
 
-    // Not built yet: the shelf's drag-out flag into the model.
     clipboard_->limit = [self] { return self ? self->store_->settings().clipboardLimit : qint64(25); };
     clipboard_->paused = [self] { return self && self->power_->paused(); };
     clipboard_->onMessage = [self](const QString& text) {
@@ -337,6 +346,7 @@ void AppDelegate::start() {
     aiUsage_->startResetWatch();
 
     auto* rootView = new NotchRootView(*store_, *model_, *features_, services_.clock);
+    rootView->playSound = [&sounds = services_.store.sounds](const QString& name) { sounds.play(name); };
     rootView->setPageFactory(notchPages(tools(), *model_));
     rootView->setHeaderParts(HeaderBar::Parts{
         .focusControl = [this](QWidget* parent) -> QWidget* {

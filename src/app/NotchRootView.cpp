@@ -352,7 +352,21 @@ void NotchRootView::dragLeaveEvent(QDragLeaveEvent*) {
 
 void NotchRootView::dropEvent(QDropEvent* event) {
     model_.setShelfDropTargeted(false);
-    // The shelf has no intake yet: the drop is refused, the panel stays as
-    // it is.
+    // Our own drag out coming back is no new item.
+    if (event->source()) {
+        event->ignore();
+        return;
+    }
+    const IngestResult result = features_.shelf.ingest(*event->mimeData());
+    if (result.parked > 0) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        model_.expand(NotchModel::Tab::shelf);
+        if (playSound)
+            playSound(QStringLiteral("Pop"));
+        return;
+    }
+    if (result.matched)
+        model_.toast(QStringLiteral("Nothing in that drop could be parked"));
     event->ignore();
 }

@@ -60,6 +60,8 @@ public:
     // before the panel first opens.
     void setPageFactory(ExpandedView::PageFactory pages) { pages_ = std::move(pages); }
     void setHeaderParts(HeaderBar::Parts parts) { headerParts_ = std::move(parts); }
+    // Plays a named sound (a drop parked on the shelf plays "Pop").
+    std::function<void(const QString&)> playSound;
 
     NotchShape shape() const;
     // The notch's rectangle in this view.

@@ -25,6 +25,10 @@
 #include "services/KeepAwakeControl.h"
 #include "services/StatsView.h"
 #include "services/UsageView.h"
+#include "platform/DeviceShare.h"
+#include "platform/FileManager.h"
+#include "platform/ImageEngine.h"
+#include "shelf/ShelfView.h"
 #include "settings/SettingsView.h"
 #include "tasks/TaskDetailView.h"
 #include "tasks/TodayView.h"
@@ -37,7 +41,9 @@
 #include "writing/ScratchpadView.h"
 #include "writing/TeleprompterView.h"
 
+#include <QDesktopServices>
 #include <QPointer>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -344,6 +350,39 @@ QWidget* signBanner(const NotchToolContext& c, QWidget* parent) {
 
 // MARK: Shelf
 
+QWidget* shelfPage(const NotchToolContext& c, NotchModel& model, QWidget* parent) {
+    QPointer<NotchModel> notch(&model);
+    Pasteboard* pasteboard = c.features.pasteboard;
+    ShelfContext context{
+        .shelf = c.features.shelf,
+        .engine = ImageEngine::system(),
+        .share = DeviceShare::system(),
+        .toast = [notch](const QString& text) {
+            if (notch)
+                notch->toast(text);
+        },
+        .collapse = [notch] {
+            if (notch)
+                notch->collapse();
+        },
+        .dragActive = [notch](bool active) {
+            if (notch)
+                notch->setShelfDragActive(active);
+        },
+        .open = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); },
+        .reveal = [](const QString& path) { revealInFileManager(path); },
+        .copy = [pasteboard](const QString& path) {
+            if (pasteboard)
+                pasteboard->writeFiles({QUrl::fromLocalFile(path)});
+        },
+    };
+    auto* page = new ShelfView(std::move(context), parent);
+    page->setDropTargeted(model.shelfDropTargeted());
+    QObject::connect(&model, &NotchModel::shelfDropTargetedChanged, page,
+                     [page, notch] { page->setDropTargeted(notch && notch->shelfDropTargeted()); });
+    return page;
+}
+
 bool shelfHoldsItems(const NotchToolContext& c) {
     return !c.features.shelf.items().isEmpty();
 }
@@ -532,6 +571,7 @@ QList<NotchTool> makeTools() {
     };
 
     NotchTool& shelf = entry(Tab::shelf);
+    shelf.page = shelfPage;
     shelf.holdsItems = shelfHoldsItems;
     shelf.wingRank = 9;
     shelf.wingWidth = shelfWing;

@@ -362,6 +362,15 @@ const QHash<QString, QString>& table() {
         {"square.on.square", "filter_none"},
         {"square.stack.3d.up", "layers"},
         {"minus", "remove"},
+        // The shelf and its image tools.
+        {"wand.and.stars", "auto_fix_high"},
+        {"hand.draw", "pan_tool"},
+        {"tray.and.arrow.down", "move_to_inbox"},
+        {"tray.and.arrow.down.fill", "move_to_inbox"},
+        {"crop", "crop"},
+        {"person.and.background.dotted", "portrait"},
+        {"dot.radiowaves.left.and.right", "wifi_tethering"},
+        {"arrow.down.right.and.arrow.up.left", "compress"},
     };
     return names;
 }

@@ -149,7 +149,8 @@ TEST_F(ToolPages, TodayStatsAndRemindersHaveAPageAndTodaysVariantIsTheOpenTask) 
         // notes need their scratchpad, which this test has none of); the media
         // page needs only the now-playing model (the displays need their manager).
         EXPECT_EQ(page != nullptr, tab == Tab::today || tab == Tab::stats || tab == Tab::reminders ||
-                                       tab == Tab::message || tab == Tab::prompter || tab == Tab::media);
+                                       tab == Tab::message || tab == Tab::prompter || tab == Tab::media ||
+                                       tab == Tab::shelf);
     }
     const NotchTool& today = notchTool(Tab::today);
     ASSERT_TRUE(today.pageVariant);

@@ -248,3 +248,35 @@ ForeignSecrets& ForeignSecrets::system() {
         desktop_module::makeForeignSecrets(std::chrono::seconds(5));
     return *lookup;
 }
+
+namespace {
+
+// Without the library no file reads as an image, so no image tool is offered.
+class UnavailableImageEngine final : public ImageEngine {
+public:
+    QList<ImageFormat> codecWritable() override { return {}; }
+    bool readsExtension(const QString&) override { return false; }
+    std::optional<ImageInfo> info(const QString&) override { return std::nullopt; }
+    QImage load(const QString&, std::optional<int>) override { return {}; }
+    ImageBytes convert(const QString&, const ImageOptions&) override { return {{}, ImageFailure::unreadable, {}}; }
+    ImageBytes crop(const QString&, const QRectF&) override { return {{}, ImageFailure::unreadable, {}}; }
+    ImageBytes removeBackground(const QString&) override { return {{}, ImageFailure::unreadable, {}}; }
+};
+
+} // namespace
+
+ImageEngine& desktop_module::imageEngine() {
+    // Asked from worker threads too; the first caller loads the library.
+    static ImageEngine* engine = [] {
+        using Make = ImageEngine* (*)();
+        if (auto make = reinterpret_cast<Make>(resolve("tallyo_desktop_image_engine")))
+            return make();
+        static UnavailableImageEngine unavailable;
+        return static_cast<ImageEngine*>(&unavailable);
+    }();
+    return *engine;
+}
+
+ImageEngine& ImageEngine::system() {
+    return desktop_module::imageEngine();
+}

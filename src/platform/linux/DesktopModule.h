@@ -3,6 +3,7 @@
 #include "platform/Calendars.h"
 #include "platform/ForeignSecrets.h"
 #include "platform/FileIndex.h"
+#include "platform/ImageEngine.h"
 #include "platform/Keychain.h"
 #include "platform/PermissionCenter.h"
 #include "platform/Sounds.h"
@@ -23,6 +24,8 @@ std::unique_ptr<Sounds> makeSounds();
 std::unique_ptr<FileIndex> makeFileIndex();
 // Whether the sound server has an input, waiting at most `timeout`.
 PermissionProbes::Device microphone(std::chrono::milliseconds timeout);
+// The shelf's image engine (libvips, libwebp, OpenCV); lives for the whole run.
+ImageEngine& imageEngine();
 
 // Another program's keyring items, read only, each call bounded by `deadline`.
 std::unique_ptr<ForeignSecrets> makeForeignSecrets(std::chrono::milliseconds deadline);

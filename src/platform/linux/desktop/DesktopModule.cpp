@@ -2,6 +2,7 @@
 #include "platform/linux/desktop/EdsCalendars.h"
 #include "platform/linux/desktop/SecretServiceKeychain.h"
 #include "platform/linux/desktop/SecretServiceLookup.h"
+#include "platform/linux/desktop/VipsImageEngine.h"
 
 // The entry points the program finds by name once it loads this library.
 extern "C" {
@@ -20,6 +21,11 @@ Q_DECL_EXPORT Sounds* tallyo_desktop_sounds() {
 
 Q_DECL_EXPORT ForeignSecrets* tallyo_desktop_foreign_secrets(qint64 deadlineMs) {
     return new SecretServiceLookup(std::chrono::milliseconds(deadlineMs));
+}
+
+Q_DECL_EXPORT ImageEngine* tallyo_desktop_image_engine() {
+    static VipsImageEngine engine;
+    return &engine;
 }
 
 } // extern "C"

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "shelf/CropGeometry.h"
+#include "shelf/ShelfContext.h"
+#include "shelf/ShelfStore.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <functional>
+
+class Chip;
+class IconButton;
+class QLabel;
+class QPushButton;
+
+// The card that cuts a rectangle out of one shelf image.
+class ImageCropPanel : public QWidget {
+    Q_OBJECT
+public:
+    ImageCropPanel(ShelfContext& context, const ShelfItem& item, std::function<void()> close,
+                   QWidget* parent = nullptr);
+
+    CropGeometry& geometry() { return geometry_; }
+    bool failed() const { return failed_; }
+    bool working() const { return working_; }
+    bool loaded() const { return !preview_.isNull(); }
+    bool canSave() const;
+    bool keepOriginal() const { return keepOriginal_; }
+    QString readout() const { return geometry_.readout(); }
+    void apply(CropGeometry::Aspect aspect);
+    void reset();
+    void setKeepOriginal(bool keep);
+    void save();
+    const QImage& preview() const { return preview_; }
+
+    // The canvas reports its gestures here.
+    void changed();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void load();
+
+    ShelfContext& context_;
+    ShelfItem item_;
+    std::function<void()> close_;
+    CropGeometry geometry_;
+    QImage preview_;
+    bool failed_ = false;
+    bool working_ = false;
+    bool keepOriginal_ = true;
+    IconButton* closeButton_ = nullptr;
+    QWidget* canvas_ = nullptr;
+    QList<Chip*> aspectChips_;
+    Chip* keep_ = nullptr;
+    QLabel* readout_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    QWidget* save_ = nullptr;
+};

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "platform/ImageEngine.h"
+#include "shelf/ShelfContext.h"
+#include "shelf/ShelfStore.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QMenu;
+class PressButton;
+
+// Drags shelf items out as file URLs, copy only: a press that moves more
+// than 3 points starts one drag.
+class DragOut {
+public:
+    static constexpr double threshold = 3.0;
+    // The fan of drag images: 64 × 64, each next one 6 right and 6 down.
+    static QPixmap dragImage(const QList<ShelfItem>& items, const QHash<QUuid, QImage>& thumbnails);
+    static QMimeData* mimeData(const QList<ShelfItem>& items);
+
+    void press(const QPointF& at) { down_ = at; }
+    // True when this move starts the drag.
+    bool moved(const QPointF& at);
+    static void run(QWidget* source, const QList<ShelfItem>& items, ShelfContext& context);
+
+private:
+    std::optional<QPointF> down_;
+};
+
+// One item of the Shelf page: its picture with the extension badge, name,
+// size and size change; on hover a remove button and, for images, crop,
+// cut-out and convert buttons.
+class ShelfCard : public QWidget {
+    Q_OBJECT
+public:
+    ShelfCard(ShelfContext& context, const ShelfItem& item, std::function<void()> openTools,
+              std::function<void()> openCrop, QWidget* parent = nullptr);
+
+    const ShelfItem& item() const { return item_; }
+    bool isImage() const { return image_; }
+    bool hovered() const { return hover_; }
+    bool busy() const { return busy_; }
+    void setHovered(bool hover);
+    // The size-change badge's text, none below 1 %.
+    std::optional<QString> badge() const;
+    QMenu* menu();
+    void convert(ImageFormat format);
+    void compress(const std::optional<ImageInfo>& info);
+    void removeBackground();
+    QList<PressButton*> actionButtons() const { return actions_; }
+    PressButton* removeButton() const { return remove_; }
+
+    static constexpr double tileHeight = 92;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return QSize(60, sizeHint().height()); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void run(const ImageOptions& options);
+    void setBusy(bool busy);
+    void layoutButtons();
+    QRectF tileRect() const;
+
+    ShelfContext& context_;
+    ShelfItem item_;
+    std::function<void()> openTools_;
+    std::function<void()> openCrop_;
+    bool image_ = false;
+    bool hover_ = false;
+    bool busy_ = false;
+    DragOut drag_;
+    PressButton* remove_ = nullptr;
+    QList<PressButton*> actions_;
+    QPointer<QMenu> menu_;
+};

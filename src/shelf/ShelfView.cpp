@@ -1,0 +1,349 @@
+#include "shelf/ShelfView.h"
+
+#include "platform/DeviceShare.h"
+#include "shelf/ImageCropPanel.h"
+#include "shelf/ImageFormats.h"
+#include "shelf/ImageToolsPanel.h"
+#include "shelf/SharingCorner.h"
+#include "shelf/ShelfCard.h"
+#include "shelf/ShelfPaint.h"
+#include "shelf/Thumbnails.h"
+#include "ui/Controls.h"
+#include "ui/Symbols.h"
+#include "ui/Theme.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+using ShelfPaint::black;
+using ShelfPaint::label;
+using ShelfPaint::recolor;
+using ShelfPaint::white;
+
+// "Drag all": drags every item on the shelf out at once.
+class DragAllPill : public QWidget {
+public:
+    DragAllPill(ShelfContext& context, QWidget* parent) : QWidget(parent), context_(context) {
+        setToolTip(QStringLiteral("Drag every item out at once"));
+        const double w = 10 + Symbols::sizeOf(QStringLiteral("hand.draw"), 10).width() + 5 +
+                         QFontMetricsF(ShelfPaint::font(11.5, QFont::Medium))
+                             .horizontalAdvance(QStringLiteral("Drag all")) +
+                         10;
+        setFixedSize(int(std::ceil(w)), 24);
+        setCursor(Qt::OpenHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(white(0.08));
+        p.drawRoundedRect(QRectF(rect()), 12, 12);
+        const QSizeF symbol = Symbols::sizeOf(QStringLiteral("hand.draw"), 10);
+        Symbols::draw(p, QRectF(10, (height() - symbol.height()) / 2, symbol.width(), symbol.height()),
+                      QStringLiteral("hand.draw"), 10, QFont::Bold, white(0.7));
+        p.setFont(ShelfPaint::font(11.5, QFont::Medium));
+        p.setPen(white(0.7));
+        p.drawText(QRectF(10 + symbol.width() + 5, 0, width(), height()), Qt::AlignVCenter | Qt::AlignLeft,
+                   QStringLiteral("Drag all"));
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        drag_.press(event->position());
+        event->accept();
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if ((event->buttons() & Qt::LeftButton) && drag_.moved(event->position()))
+            DragOut::run(this, context_.shelf.items(), context_);
+    }
+
+private:
+    ShelfContext& context_;
+    DragOut drag_;
+};
+
+class EmptyState : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const double total = 36 + 10 + 17 + 10 + 15;
+        double y = (height() - total) / 2;
+        Symbols::draw(p, QRectF(0, y, width(), 36), QStringLiteral("tray.and.arrow.down"), 30, QFont::Light,
+                      white(0.35));
+        y += 36 + 10;
+        p.setFont(ShelfPaint::font(13, QFont::Medium));
+        p.setPen(white(0.65));
+        p.drawText(QRectF(0, y, width(), 17), Qt::AlignCenter,
+                   QStringLiteral("Drag anything onto the notch and it parks here"));
+        y += 17 + 10;
+        p.setFont(ShelfPaint::font(11.5));
+        p.setPen(white(0.35));
+        p.drawText(QRectF(0, y, width(), 15), Qt::AlignCenter,
+                   QStringLiteral(
+                       "Files, images, links or text. Drag them back out into any app when you need them."));
+    }
+};
+
+class DropHighlight : public QWidget {
+public:
+    explicit DropHighlight(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+        QPainterPath shape;
+        shape.addRoundedRect(r, 18, 18);
+        QColor fill = Theme::blue;
+        fill.setAlphaF(0.08f);
+        p.fillPath(shape, fill);
+        QPen pen(Theme::blue, 2, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
+        pen.setDashPattern({7 / 2.0, 6 / 2.0});
+        p.setPen(pen);
+        p.drawPath(shape);
+        const QString text = QStringLiteral("Drop to park it here");
+        const QFont f = ShelfPaint::font(13, QFont::DemiBold);
+        const QSizeF symbol = Symbols::sizeOf(QStringLiteral("tray.and.arrow.down.fill"), 13);
+        const double w = symbol.width() + 6 + QFontMetricsF(f).horizontalAdvance(text);
+        const double x = (width() - w) / 2;
+        Symbols::draw(p, QRectF(x, (height() - symbol.height()) / 2, symbol.width(), symbol.height()),
+                      QStringLiteral("tray.and.arrow.down.fill"), 13, QFont::DemiBold, Theme::paleBlue);
+        p.setFont(f);
+        p.setPen(Theme::paleBlue);
+        p.drawText(QRectF(x + symbol.width() + 6, 0, w, height()), Qt::AlignVCenter | Qt::AlignLeft, text);
+    }
+};
+
+} // namespace
+
+ShelfView::ShelfView(ShelfContext context, QWidget* parent) : QWidget(parent), context_(std::move(context)) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+
+    auto* header = new QHBoxLayout();
+    header->setSpacing(8);
+    caption_ = new SectionLabel(QStringLiteral("Shelf"), this);
+    count_ = new QLabel(this);
+    count_->setFont(ShelfPaint::font(11));
+    QPalette dim = count_->palette();
+    dim.setColor(QPalette::WindowText, white(0.35));
+    count_->setPalette(dim);
+    optimize_ = new Chip(
+        QString(), QStringLiteral("wand.and.stars"), false, Qt::white, [this] { openTools(images()); }, this);
+    optimize_->setToolTip(QStringLiteral("Convert or compress every image on the shelf at once"));
+    dragAll_ = new DragAllPill(context_, this);
+    clear_ = new Chip(
+        QStringLiteral("Clear"), QStringLiteral("trash"), false, Qt::white,
+        [this] { context_.shelf.clear(); }, this);
+    header->addWidget(caption_);
+    header->addWidget(count_);
+    header->addStretch(1);
+    header->addWidget(optimize_);
+    header->addWidget(dragAll_);
+    header->addWidget(clear_);
+    column->addLayout(header);
+
+    area_ = new QWidget(this);
+    area_->installEventFilter(this);
+    column->addWidget(area_, 1);
+    empty_ = new EmptyState(area_);
+    scroll_ = quietScrollArea(area_);
+    grid_ = new QWidget();
+    grid_->setAutoFillBackground(false);
+    gridLayout_ = new QGridLayout(grid_);
+    gridLayout_->setContentsMargins(6, 6, 6, 86);
+    gridLayout_->setHorizontalSpacing(12);
+    gridLayout_->setVerticalSpacing(14);
+    for (int c = 0; c < 5; ++c)
+        gridLayout_->setColumnStretch(c, 1);
+    scroll_->setWidget(grid_);
+    highlight_ = new DropHighlight(area_);
+    highlight_->hide();
+    corner_ = new SharingCorner(context_, area_);
+    // Without KDE Connect nothing can be sent to other devices.
+    corner_->setVisible(context_.share.installed());
+
+    connect(&context_.shelf, &ShelfStore::itemsChanged, this, &ShelfView::itemsChanged);
+    rebuild();
+}
+
+ImageToolsPanel* ShelfView::toolsPanel() const {
+    return toolsPanel_;
+}
+
+ImageCropPanel* ShelfView::cropPanel() const {
+    return cropPanel_;
+}
+
+QList<ShelfItem> ShelfView::images() const {
+    QList<ShelfItem> list;
+    for (const ShelfItem& item : context_.shelf.items())
+        if (ImageFormats::isImage(item.path, context_.engine))
+            list.append(item);
+    return list;
+}
+
+QString ShelfView::countText() const {
+    const qsizetype n = context_.shelf.items().size();
+    return n == 0 ? QString()
+                  : QString::number(n) + (n == 1 ? QStringLiteral(" item") : QStringLiteral(" items"));
+}
+
+bool ShelfView::emptyShown() const {
+    return !empty_->isHidden();
+}
+
+bool ShelfView::dropHighlightShown() const {
+    return !highlight_->isHidden();
+}
+
+void ShelfView::rebuild() {
+    const QList<ShelfItem> items = context_.shelf.items();
+    count_->setText(countText());
+    count_->setVisible(!items.isEmpty());
+    const QList<ShelfItem> pictures = images();
+    optimize_->setTitle(QStringLiteral("Optimize ") + QString::number(pictures.size()) +
+                        QStringLiteral(" images"));
+    optimize_->setVisible(pictures.size() >= 2);
+    dragAll_->setVisible(items.size() >= 2);
+    clear_->setVisible(!items.isEmpty());
+    empty_->setVisible(items.isEmpty());
+    scroll_->setVisible(!items.isEmpty());
+
+    qDeleteAll(cards_);
+    cards_.clear();
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const ShelfItem item = items[i];
+        auto* card = new ShelfCard(
+            context_, item, [this, item] { openTools({item}); }, [this, item] { openCrop(item); }, grid_);
+        gridLayout_->addWidget(card, int(i / 5), int(i % 5), Qt::AlignTop);
+        cards_.append(card);
+    }
+    gridLayout_->setRowStretch(int((items.size() + 4) / 5), 1);
+    layoutOverlays();
+}
+
+void ShelfView::itemsChanged() {
+    const QList<ShelfItem> items = context_.shelf.items();
+    auto onShelf = [&](const QUuid& id) {
+        for (const ShelfItem& item : items)
+            if (item.id == id)
+                return true;
+        return false;
+    };
+    if (tools_) {
+        bool any = false;
+        for (const ShelfItem& item : *tools_)
+            any = any || onShelf(item.id);
+        if (!any)
+            tools_.reset();
+    }
+    if (cropping_ && !onShelf(cropping_->id))
+        cropping_.reset();
+    rebuild();
+    showPanels();
+}
+
+void ShelfView::openTools(const QList<ShelfItem>& items) {
+    tools_ = items;
+    delete toolsPanel_;
+    showPanels();
+}
+
+void ShelfView::openCrop(const ShelfItem& item) {
+    cropping_ = item;
+    delete cropPanel_;
+    showPanels();
+}
+
+void ShelfView::closeTools() {
+    tools_.reset();
+    showPanels();
+}
+
+void ShelfView::closeCrop() {
+    cropping_.reset();
+    showPanels();
+}
+
+void ShelfView::showPanels() {
+    if (!tools_ && toolsPanel_)
+        toolsPanel_->deleteLater(), toolsPanel_ = nullptr;
+    if (!cropping_ && cropPanel_)
+        cropPanel_->deleteLater(), cropPanel_ = nullptr;
+    if (tools_ && !toolsPanel_) {
+        toolsPanel_ = new ImageToolsPanel(
+            context_, *tools_, [this] { closeTools(); }, area_);
+    }
+    if (cropping_ && !cropPanel_) {
+        cropPanel_ = new ImageCropPanel(
+            context_, *cropping_, [this] { closeCrop(); }, area_);
+    }
+    // One panel at a time: converting wins over cropping.
+    if (toolsPanel_) {
+        toolsPanel_->show();
+        toolsPanel_->raise();
+    }
+    if (cropPanel_)
+        cropPanel_->setVisible(!toolsPanel_);
+    corner_->setVisible(context_.share.installed() && !tools_ && !cropping_);
+    layoutOverlays();
+}
+
+void ShelfView::setDropTargeted(bool targeted) {
+    highlight_->setVisible(targeted);
+    if (targeted)
+        highlight_->raise();
+}
+
+void ShelfView::layoutOverlays() {
+    const QRect r = area_->rect();
+    empty_->setGeometry(r);
+    scroll_->setGeometry(r);
+    highlight_->setGeometry(r);
+    corner_->move(r.right() - corner_->width() + 1, r.bottom() - corner_->height() + 1);
+    corner_->raise();
+    if (toolsPanel_)
+        toolsPanel_->setGeometry(r);
+    if (cropPanel_)
+        cropPanel_->setGeometry(r);
+    if (!highlight_->isHidden())
+        highlight_->raise();
+}
+
+bool ShelfView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == area_ && event->type() == QEvent::Resize)
+        layoutOverlays();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ShelfView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutOverlays();
+}
+
+void ShelfView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    context_.shelf.pruneMissing();
+    context_.shelf.wantThumbnails();
+    layoutOverlays();
+}

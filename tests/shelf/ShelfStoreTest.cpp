@@ -1,0 +1,381 @@
+#include "shelf/ShelfStore.h"
+
+#include "support/ManualClock.h"
+#include "support/TempDir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMimeData>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Shelf {
+    TempDir base;
+    TempDir elsewhere;
+    ManualClock clock;
+    ShelfStore store;
+    QStringList messages;
+
+    Shelf() { open(); }
+    void open() {
+        store.onMessage = [this](const QString& text) { messages.append(text); };
+        store.open(base.path(), clock);
+    }
+    QString file(const QString& name, const QByteArray& bytes = "data") {
+        return elsewhere.write(name, bytes);
+    }
+    QJsonArray index() const {
+        QFile f(store.indexPath());
+        f.open(QIODevice::ReadOnly);
+        return QJsonDocument::fromJson(f.readAll()).array();
+    }
+    QStringList shelfFiles() const { return QDir(store.folder()).entryList(QDir::Files, QDir::Name); }
+};
+
+QJsonObject entry(const QString& path, bool owned,
+                  const QString& id = QUuid::createUuid().toString(QUuid::WithoutBraces)) {
+    return {{"id", id.toUpper()},
+            {"url", QUrl::fromLocalFile(path).toString()},
+            {"addedAt", 788918400.5},
+            {"owned", owned}};
+}
+
+void writeIndex(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+} // namespace
+
+TEST(ShelfStore, IndexRoundTripKeepsOrderAndFields) {
+    Shelf s;
+    const QString a = s.file("a.txt"), b = s.file("b with space.txt");
+    s.store.add(a, false);
+    s.clock.advance(5);
+    ASSERT_TRUE(s.store.addCreated("hello", "Text", "txt"));
+    s.store.add(b, false);
+
+    const QJsonArray index = s.index();
+    ASSERT_EQ(index.size(), 3);
+    const QJsonObject first = index[0].toObject();
+    EXPECT_EQ(first.keys(), (QStringList{"addedAt", "id", "owned", "url"}));
+    EXPECT_EQ(first["id"].toString(), first["id"].toString().toUpper());
+    EXPECT_FALSE(first["id"].toString().contains('{'));
+    EXPECT_DOUBLE_EQ(first["addedAt"].toDouble(),
+                     shelfTimestamp(QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC)));
+    EXPECT_TRUE(index[2].toObject()["url"].toString().contains("%20"));
+
+    ShelfStore again;
+    again.open(s.base.path(), s.clock);
+    EXPECT_EQ(again.items(), s.store.items());
+    EXPECT_TRUE(again.items()[1].owned);
+}
+
+TEST(ShelfStore, ABadEntryIsSkippedAndTheOthersKept) {
+    Shelf s;
+    const QString a = s.file("a.txt"), b = s.file("b.txt");
+    QJsonObject missingOwned = entry(b, false);
+    missingOwned.remove("owned");
+    const QJsonArray index{entry(a, false), missingOwned, entry(b, false), QJsonObject{{"id", "not a uuid"}}};
+    writeIndex(s.store.indexPath(), QJsonDocument(index).toJson());
+
+    ShelfStore store;
+    QStringList messages;
+    store.onMessage = [&](const QString& text) { messages.append(text); };
+    store.open(s.base.path(), s.clock);
+    ASSERT_EQ(store.items().size(), 2);
+    EXPECT_EQ(store.items()[0].path, a);
+    EXPECT_EQ(store.items()[1].path, b);
+    // The original list survives the next save, and the user hears of it.
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("2 shelf items couldn't be read")) << messages[0].toStdString();
+    EXPECT_TRUE(QFileInfo::exists(s.base.file("shelf.damaged.json")));
+}
+
+TEST(ShelfStore, ADamagedIndexIsSetAsideNotOverwritten) {
+    Shelf s;
+    const QByteArray damaged = "[{\"id\": \"A\", \"url\": ";
+    writeIndex(s.store.indexPath(), damaged);
+    ShelfStore store;
+    QStringList messages;
+    store.onMessage = [&](const QString& text) { messages.append(text); };
+    store.open(s.base.path(), s.clock);
+    EXPECT_TRUE(store.items().isEmpty());
+    ASSERT_EQ(messages.size(), 1);
+    store.add(s.file("new.txt"), false);
+    EXPECT_EQ(s.base.read("shelf.damaged.json"), damaged);
+    // A second damage does not replace the first copy.
+    writeIndex(store.indexPath(), damaged + "x");
+    ShelfStore third;
+    third.open(s.base.path(), s.clock);
+    EXPECT_EQ(s.base.read("shelf.damaged.json"), damaged);
+    EXPECT_EQ(s.base.read("shelf.damaged 2.json"), damaged + "x");
+}
+
+TEST(ShelfStore, EntriesOfVanishedFilesDropAtStartButStayInTheIndex) {
+    Shelf s;
+    const QString a = s.file("a.txt"), gone = s.file("gone.txt");
+    s.store.add(a, false);
+    s.store.add(gone, false);
+    QFile::remove(gone);
+    ShelfStore store;
+    store.open(s.base.path(), s.clock);
+    ASSERT_EQ(store.items().size(), 1);
+    EXPECT_EQ(s.index().size(), 2);
+}
+
+TEST(ShelfStore, AddingTheSameFileTwiceKeepsOneAndDoesNotFlash) {
+    Shelf s;
+    const QString a = s.file("a.txt");
+    ASSERT_TRUE(s.store.add(a, false));
+    s.store.setJustAdded(false);
+    int items = 0;
+    QObject::connect(&s.store, &ShelfStore::itemsChanged, [&] { ++items; });
+    const QString dotted = s.elsewhere.path() + "/./sub/../a.txt";
+    s.store.add(dotted, false);
+    EXPECT_EQ(s.store.items().size(), 1);
+    EXPECT_EQ(items, 0);
+    EXPECT_FALSE(s.store.justAdded());
+    // Once removed it can be parked again.
+    s.store.remove(s.store.items()[0]);
+    s.store.add(a, false);
+    EXPECT_EQ(s.store.items().size(), 1);
+}
+
+TEST(ShelfStore, JustAddedLastsTenSecondsAfterTheLastAdd) {
+    Shelf s;
+    s.store.add(s.file("a"), false);
+    s.clock.advance(4);
+    s.store.add(s.file("b"), false);
+    s.clock.advance(4);
+    s.store.add(s.file("c"), false);
+    s.clock.advance(9.9);
+    s.store.tick(s.clock.now());
+    EXPECT_TRUE(s.store.justAdded());
+    s.clock.advance(0.1);
+    s.store.tick(s.clock.now());
+    EXPECT_FALSE(s.store.justAdded());
+}
+
+TEST(ShelfStore, WriteFileMakesSafeFreeNames) {
+    Shelf s;
+    const struct {
+        QString name;
+        QString file;
+    } cases[] = {
+        {"photo (compressed)", "photo (compressed).webp"},
+        {"photo (compressed)", "photo (compressed) 2.webp"},
+        {"photo (compressed)", "photo (compressed) 3.webp"},
+        {"a/b:c", "a-b-c.webp"},
+        {"..hidden", "hidden.webp"},
+        {"two\nlines\r\there", "two lines  here.webp"},
+        {"../../escape", "-..-escape.webp"},
+        {"...", "File.webp"},
+    };
+    for (const auto& c : cases) {
+        const std::optional<QString> path = s.store.writeFile("x", c.name, "webp");
+        ASSERT_TRUE(path) << c.name.toStdString();
+        EXPECT_EQ(QFileInfo(*path).fileName(), c.file) << c.name.toStdString();
+        EXPECT_EQ(QFileInfo(*path).absolutePath(), QFileInfo(s.store.folder()).absoluteFilePath());
+    }
+}
+
+TEST(ShelfStore, AddOutputPlacesRecordsSavingsAndNeverDeletesTheSource) {
+    Shelf s;
+    const QString referenced = s.file("photo.png", QByteArray(200000, 'x'));
+    s.store.add(referenced, false);
+    s.store.addCreated(QByteArray(1000, 'y'), "Image", "png");
+    s.store.add(s.file("last.txt"), false);
+    const ShelfItem photo = s.store.items()[0], dropped = s.store.items()[1];
+
+    const auto beside = s.store.addOutput(QByteArray(50000, 'z'), photo, "photo", "webp", false, true);
+    ASSERT_TRUE(beside);
+    EXPECT_EQ(s.store.items()[1].id, beside->id);
+    EXPECT_TRUE(beside->owned);
+    EXPECT_DOUBLE_EQ(s.store.savings().value(beside->id), 0.75);
+
+    const auto larger = s.store.addOutput(QByteArray(300000, 'z'), photo, "photo", "webp", false, true);
+    EXPECT_DOUBLE_EQ(s.store.savings().value(larger->id), -0.5);
+
+    // Replacing takes the place of the source; neither source file goes:
+    // a dropped image may be its only copy.
+    const auto replaced = s.store.addOutput("jpg", dropped, "Image", "jpg", true, false);
+    ASSERT_TRUE(replaced);
+    EXPECT_FALSE(s.store.item(dropped.id));
+    EXPECT_TRUE(QFileInfo::exists(dropped.path));
+    const auto replacedRef = s.store.addOutput("jpg", photo, "photo", "jpg", true, false);
+    EXPECT_EQ(s.store.items()[0].id, replacedRef->id);
+    EXPECT_TRUE(QFileInfo::exists(referenced));
+
+    // A source that left the shelf meanwhile: the output goes last.
+    const auto orphan = s.store.addOutput("x", photo, "photo", "jpg", false, false);
+    EXPECT_EQ(s.store.items().last().id, orphan->id);
+    EXPECT_EQ(s.index().size(), s.store.items().size());
+}
+
+TEST(ShelfStore, SavingsNeedAReadableNonEmptySource) {
+    Shelf s;
+    s.store.add(s.file("empty.png", ""), false);
+    ShelfItem gone;
+    gone.id = QUuid::createUuid();
+    gone.path = s.elsewhere.file("missing.png");
+    const auto a = s.store.addOutput("x", s.store.items()[0], "a", "png", false, true);
+    const auto b = s.store.addOutput("x", gone, "b", "png", false, true);
+    EXPECT_FALSE(s.store.savings().contains(a->id));
+    EXPECT_FALSE(s.store.savings().contains(b->id));
+}
+
+TEST(ShelfStore, RemoveDeletesOnlyFilesTheShelfMadeInItsFolder) {
+    Shelf s;
+    const QString referenced = s.file("ref.txt");
+    s.store.add(referenced, false);
+    s.store.addCreated("mine", "Text", "txt");
+    const ShelfItem owned = s.store.items()[1];
+    s.store.clear();
+    EXPECT_TRUE(s.store.items().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(referenced));
+    EXPECT_FALSE(QFileInfo::exists(owned.path));
+    EXPECT_TRUE(s.index().isEmpty());
+
+    // An index that claims a file elsewhere is the shelf's cannot get it deleted.
+    const QString outside = s.file("outside.txt");
+    writeIndex(s.store.indexPath(), QJsonDocument(QJsonArray{entry(outside, true)}).toJson());
+    ShelfStore store;
+    store.open(s.base.path(), s.clock);
+    store.remove(store.items()[0]);
+    EXPECT_TRUE(QFileInfo::exists(outside));
+}
+
+TEST(ShelfStore, PruneDropsMissingFilesAndSavesOnlyWhenSomethingWent) {
+    Shelf s;
+    const QString a = s.file("a"), b = s.file("b");
+    s.store.add(a, false);
+    s.store.add(b, false);
+    int items = 0;
+    QObject::connect(&s.store, &ShelfStore::itemsChanged, [&] { ++items; });
+    s.store.pruneMissing();
+    EXPECT_EQ(items, 0);
+    QFile::remove(a);
+    s.store.pruneMissing();
+    ASSERT_EQ(s.store.items().size(), 1);
+    EXPECT_EQ(s.index().size(), 1);
+}
+
+TEST(ShelfIngest, EachKindOfDrop) {
+    Shelf s;
+    const QString a = s.file("a.txt"), b = s.file("b.png"), folder = s.elsewhere.path();
+    struct Case {
+        const char* what;
+        std::function<void(QMimeData&)> fill;
+        int parked;
+        QString namePrefix; // of the newest item; empty: a reference
+        QString ext;
+        QByteArray contents;
+    };
+    QImage red(4, 3, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const Case cases[] = {
+        {"files",
+         [&](QMimeData& m) {
+             m.setUrls({QUrl::fromLocalFile(a), QUrl::fromLocalFile(b), QUrl::fromLocalFile(folder)});
+         },
+         3,
+         {},
+         {},
+         {}},
+        {"the same files again", [&](QMimeData& m) { m.setUrls({QUrl::fromLocalFile(a)}); }, 1, {}, {}, {}},
+        {"an image that also has its address",
+         [&](QMimeData& m) {
+             m.setImageData(red);
+             m.setData("text/x-moz-url",
+                       QByteArray(reinterpret_cast<const char*>(u"https://ex.com/r.png\nRed"), 40));
+         },
+         1,
+         "Image ",
+         "png",
+         {}},
+        {"a link",
+         [&](QMimeData& m) {
+             m.setUrls({QUrl("https://www.example.org/page?q=1")});
+             m.setText("https://www.example.org/page?q=1");
+         },
+         1, "www.example.org ", "webloc",
+         "<key>URL</key>\n\t<string>https://www.example.org/page?q=1</string>"},
+        {"a link without a host",
+         [&](QMimeData& m) { m.setData("_NETSCAPE_URL", "mailto:me@example.org\nMe"); }, 1, "Link ", "webloc",
+         "mailto:me@example.org"},
+        {"text", [&](QMimeData& m) { m.setText("  hello world  "); }, 1, "hello world ", "txt",
+         "  hello world  "},
+        {"white space", [&](QMimeData& m) { m.setText(" \n "); }, 1, "Text ", "txt", " \n "},
+        {"text with a path", [&](QMimeData& m) { m.setText("..a/b:c\nd"); }, 1, "a-b-c d ", "txt",
+         "..a/b:c\nd"},
+    };
+    for (const Case& c : cases) {
+        QMimeData data;
+        c.fill(data);
+        const IngestResult result = s.store.ingest(data);
+        EXPECT_TRUE(result.matched) << c.what;
+        EXPECT_EQ(result.parked, c.parked) << c.what;
+        if (c.namePrefix.isEmpty())
+            continue;
+        const ShelfItem last = s.store.items().last();
+        EXPECT_TRUE(last.owned) << c.what;
+        EXPECT_TRUE(last.fileName().startsWith(c.namePrefix))
+            << c.what << " " << last.fileName().toStdString();
+        EXPECT_EQ(QFileInfo(last.path).suffix(), c.ext) << c.what;
+        QFile f(last.path);
+        f.open(QIODevice::ReadOnly);
+        const QByteArray bytes = f.readAll();
+        if (c.ext == "png")
+            EXPECT_EQ(QImage::fromData(bytes).size(), QSize(4, 3));
+        else
+            EXPECT_TRUE(bytes.contains(c.contents)) << c.what << " " << bytes.toStdString();
+    }
+    EXPECT_EQ(s.store.items()[0].path, a);
+    EXPECT_FALSE(s.store.items()[0].owned);
+    EXPECT_EQ(s.store.items()[2].path, folder);
+}
+
+TEST(ShelfIngest, NothingUsableIsReportedNotAnswered) {
+    Shelf s;
+    QMimeData nothing;
+    nothing.setData("application/x-unknown", "x");
+    EXPECT_FALSE(s.store.ingest(nothing).matched);
+
+    QMimeData missing;
+    missing.setUrls({QUrl::fromLocalFile(s.elsewhere.file("not-there.txt"))});
+    const IngestResult result = s.store.ingest(missing);
+    EXPECT_TRUE(result.matched);
+    EXPECT_EQ(result.parked, 0);
+    EXPECT_TRUE(s.store.items().isEmpty());
+}
+
+TEST(ShelfIngest, TextTitlesAndRepeatedDrops) {
+    const struct {
+        QString text;
+        QString title;
+    } titles[] = {
+        {"  hello world  ", "hello world"},
+        {QString(100, 'x'), QString(28, 'x')},
+        {"\n\t ", ""},
+        {QString::fromUtf8("e\u0301") + QString(30, 'a'), QString::fromUtf8("e\u0301") + QString(27, 'a')},
+    };
+    for (const auto& t : titles)
+        EXPECT_EQ(ShelfStore::textTitle(t.text), t.title);
+
+    Shelf s;
+    QMimeData text;
+    text.setText("same");
+    s.store.ingest(text);
+    s.store.ingest(text);
+    ASSERT_EQ(s.store.items().size(), 2);
+    const QString first = QFileInfo(s.store.items()[0].path).completeBaseName();
+    EXPECT_EQ(QFileInfo(s.store.items()[1].path).completeBaseName(), first + " 2");
+}

@@ -1,0 +1,341 @@
+#include "shelf/ShelfView.h"
+#include "shelf/ImageCropPanel.h"
+#include "shelf/ImageToolsPanel.h"
+#include "shelf/SharingCorner.h"
+#include "shelf/ShelfCard.h"
+
+#include "support/FakeDeviceShare.h"
+#include "support/FakeImageEngine.h"
+#include "support/ManualClock.h"
+#include "support/TempDir.h"
+#include "support/WidgetTesting.h"
+
+#include "ui/Controls.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+using widgettest::render;
+
+namespace {
+
+QImage picture(int w, int h, const QColor& a, const QColor& b) {
+    QImage image(w, h, QImage::Format_ARGB32);
+    QPainter p(&image);
+    QLinearGradient g(0, 0, w, h);
+    g.setColorAt(0, a);
+    g.setColorAt(1, b);
+    p.fillRect(image.rect(), g);
+    return image;
+}
+
+void settle() {
+    QElapsedTimer t;
+    t.start();
+    do {
+        QThreadPool::globalInstance()->waitForDone(20);
+        QCoreApplication::processEvents();
+    } while (t.elapsed() < 150);
+}
+
+struct Page {
+    TempDir base, files;
+    ManualClock clock;
+    ShelfStore shelf;
+    FakeImageEngine engine;
+    FakeDeviceShare share;
+    QStringList toasts;
+    QList<bool> drags;
+    std::unique_ptr<ShelfView> view;
+
+    Page() {
+        shelf.open(base.path(), clock);
+        shelf.setThumbnailer([](const QString& path, const QSize& px) {
+            QImage image(path);
+            return image.isNull() ? QImage() : image.scaled(px, Qt::KeepAspectRatio);
+        });
+    }
+    ShelfContext context() {
+        return {shelf, engine,
+                share, [this](const QString& t) { toasts.append(t); },
+                [] {}, [this](bool on) { drags.append(on); },
+                {},    {},
+                {}};
+    }
+    ShelfView& build() {
+        view = std::make_unique<ShelfView>(context());
+        view->resize(680, 378); // the notch's page area
+        view->show();
+        settle();
+        return *view;
+    }
+    ShelfItem image(const QString& name, QSize size, ImageFormat format, bool alpha = false,
+                    qint64 bytes = 0) {
+        const QString path = files.file(name);
+        picture(size.width(), size.height(), QColor(255, 140, 60), QColor(60, 120, 255)).save(path);
+        engine.infos.insert(
+            path, {size.width(), size.height(), alpha, format, bytes ? bytes : QFileInfo(path).size()});
+        shelf.add(path, false);
+        return shelf.items().last();
+    }
+    ShelfItem file(const QString& name, const QByteArray& bytes = "hello") {
+        shelf.add(files.write(name, bytes), false);
+        return shelf.items().last();
+    }
+    QStringList visibleHeader() const {
+        QStringList shown;
+        if (!view->countText().isEmpty())
+            shown << view->countText();
+        if (!view->optimizeChip()->isHidden())
+            shown << view->optimizeChip()->title();
+        if (!view->dragAllPill()->isHidden())
+            shown << "Drag all";
+        if (!view->clearChip()->isHidden())
+            shown << "Clear";
+        return shown;
+    }
+};
+
+QStringList titles(QMenu* menu) {
+    QStringList list;
+    for (QAction* a : menu->actions())
+        list << (a->isSeparator() ? QStringLiteral("-") : QString(a->text()).replace("&&", "&"));
+    return list;
+}
+
+} // namespace
+
+TEST(ShelfView, HeaderFollowsTheShelf) {
+    Page p;
+    ShelfView& view = p.build();
+    EXPECT_EQ(p.visibleHeader(), QStringList{});
+    EXPECT_TRUE(view.emptyShown());
+    render(view, "shelf", "empty");
+
+    p.file("notes.txt");
+    EXPECT_EQ(p.visibleHeader(), (QStringList{"1 item", "Clear"}));
+    EXPECT_FALSE(view.emptyShown());
+    p.image("a.png", {40, 30}, ImageFormat::png);
+    EXPECT_EQ(p.visibleHeader(), (QStringList{"2 items", "Drag all", "Clear"}));
+    p.image("b.jpg", {40, 30}, ImageFormat::jpeg);
+    EXPECT_EQ(p.visibleHeader(), (QStringList{"3 items", "Optimize 2 images", "Drag all", "Clear"}));
+    view.clearChip()->click();
+    EXPECT_TRUE(p.shelf.items().isEmpty());
+    EXPECT_TRUE(view.emptyShown());
+}
+
+TEST(ShelfView, CardsOfEachKindAndTheirHover) {
+    Page p;
+    const ShelfItem photo = p.image("Holiday photo with a long name.jpg", {400, 300}, ImageFormat::jpeg);
+    p.image("logo.png", {200, 200}, ImageFormat::png, true);
+    p.file("Report.pdf", QByteArray(250000, 'p'));
+    p.file("README", "plain");
+    QDir(p.files.path()).mkdir("Folder");
+    p.shelf.add(p.files.file("Folder"), false);
+    p.shelf.addOutput(QByteArray(QFileInfo(photo.path).size() * 65 / 100, 'x'), photo, "Holiday photo",
+                      "webp", false, true);
+    ShelfView& view = p.build();
+    ASSERT_EQ(view.cards().size(), 6);
+    EXPECT_EQ(view.cards()[1]->badge(), QString("\u221235%"));
+    EXPECT_TRUE(view.cards()[0]->isImage());
+    EXPECT_FALSE(view.cards()[3]->isImage());
+    render(view, "shelf", "cards");
+
+    view.cards()[0]->setHovered(true);
+    EXPECT_FALSE(view.cards()[0]->removeButton()->isHidden());
+    EXPECT_EQ(view.cards()[0]->actionButtons().size(), 3);
+    view.cards()[3]->setHovered(true);
+    EXPECT_TRUE(view.cards()[3]->actionButtons().isEmpty());
+    render(view, "shelf", "cards-hover");
+}
+
+TEST(ShelfView, CardMenusAndBadges) {
+    Page p;
+    const ShelfItem png = p.image("a.png", {40, 30}, ImageFormat::png);
+    const ShelfItem broken = p.image("broken.png", {40, 30}, ImageFormat::png);
+    p.engine.infos.remove(broken.path);
+    p.file("notes.txt");
+    ShelfView& view = p.build();
+    EXPECT_EQ(titles(view.cards()[2]->menu()),
+              (QStringList{"Open", "Show in file manager", "Copy", "-", "Remove from Shelf"}));
+    QMenu* menu = view.cards()[0]->menu();
+    EXPECT_EQ(titles(menu),
+              (QStringList{"Open", "Show in file manager", "Copy", "-", "Crop", "Remove Background", "-",
+                           "Convert to", "Compress", "Convert & Compress…", "-", "Remove from Shelf"}));
+    EXPECT_EQ(titles(menu->actions()[7]->menu()), (QStringList{"JPEG", "WEBP", "TIFF"}));
+    EXPECT_EQ(titles(view.cards()[1]->menu()->actions()[7]->menu()),
+              (QStringList{"JPEG", "PNG", "WEBP", "TIFF"}));
+
+    const struct {
+        qint64 out;
+        std::optional<QString> badge;
+    } cases[] = {{654, QString("\u221235%")}, {996, std::nullopt}, {1120, QString("+12%")}};
+    ShelfContext context = p.context();
+    for (const auto& c : cases) {
+        const QString source = p.files.write("src.bin", QByteArray(1000, 's'));
+        ShelfItem from;
+        from.id = QUuid::createUuid();
+        from.path = source;
+        const auto out = p.shelf.addOutput(QByteArray(c.out, 'o'), from, "out", "jpg", false, true);
+        ShelfCard card(
+            context, *out, [] {}, [] {});
+        EXPECT_EQ(card.badge(), c.badge) << c.out;
+    }
+    Q_UNUSED(png);
+}
+
+TEST(ShelfView, PanelsOpenCloseWithTheirItemsAndHideTheCorner) {
+    Page p;
+    const ShelfItem a = p.image("a.jpg", {1800, 1200}, ImageFormat::jpeg);
+    const ShelfItem b = p.image("b.jpg", {100, 100}, ImageFormat::jpeg);
+    const ShelfItem c = p.image("c.png", {100, 100}, ImageFormat::png);
+    ShelfView& view = p.build();
+    EXPECT_FALSE(view.corner()->isHidden());
+    view.openTools({a, b, c});
+    ASSERT_TRUE(view.toolsPanel());
+    EXPECT_TRUE(view.corner()->isHidden());
+    p.shelf.remove(a);
+    p.shelf.remove(b);
+    EXPECT_TRUE(view.toolsPanel()) << "one of its items is still there";
+    p.shelf.remove(c);
+    settle();
+    EXPECT_FALSE(view.toolsPanel());
+    EXPECT_FALSE(view.corner()->isHidden());
+
+    const ShelfItem d = p.image("d.jpg", {100, 100}, ImageFormat::jpeg);
+    view.openCrop(d);
+    ASSERT_TRUE(view.cropPanel());
+    view.clearChip()->click();
+    settle();
+    EXPECT_FALSE(view.cropPanel());
+
+    view.setDropTargeted(true);
+    EXPECT_TRUE(view.dropHighlightShown());
+    render(view, "shelf", "drop-highlight");
+    view.setDropTargeted(false);
+    EXPECT_FALSE(view.dropHighlightShown());
+}
+
+TEST(ShelfView, WithoutKdeConnectTheCornerIsNotShown) {
+    Page p;
+    p.share.isInstalled = false;
+    ShelfView& view = p.build();
+    EXPECT_TRUE(view.corner()->isHidden());
+}
+
+TEST(SharingCorner, SendsToTheOneDeviceOrReports) {
+    Page p;
+    const ShelfItem a = p.file("a.txt"), b = p.file("b.txt");
+    ShelfContext context = p.context();
+    SharingCorner corner(context);
+    p.share.reachable = {};
+    corner.sendAll();
+    EXPECT_EQ(p.toasts.last(), "KDE Connect isn't available right now");
+    corner.send({});
+    EXPECT_EQ(p.toasts.last(), "Drag files onto KDE Connect to send them");
+    p.share.reachable = {{"phone1", "Pixel"}};
+    corner.sendAll();
+    EXPECT_EQ(p.share.sent, (QList<QPair<QString, QString>>{{a.path, "phone1"}, {b.path, "phone1"}}));
+    EXPECT_EQ(p.toasts.last(), "Sending to Pixel");
+    p.share.sendWorks = false;
+    corner.send({a.path});
+    EXPECT_EQ(p.toasts.last(), "Couldn't send to Pixel");
+    p.share.reachable = {{"phone1", "Pixel"}, {"lap", "Laptop"}};
+    corner.sendAll();
+    ASSERT_TRUE(corner.chooser());
+    EXPECT_EQ(titles(corner.chooser()), (QStringList{"Pixel", "Laptop"}));
+}
+
+TEST(ImageToolsPanel, ProposesEstimatesAndConverts) {
+    Page p;
+    const ShelfItem a = p.image("a.jpg", {1800, 1200}, ImageFormat::jpeg, false, 2000);
+    const ShelfItem b = p.image("b.png", {800, 600}, ImageFormat::png, true, 1000);
+    p.engine.outputs.insert(a.path, QByteArray(1500, 'a'));
+    p.engine.outputs.insert(b.path, QByteArray(1500, 'b'));
+    ShelfView& view = p.build();
+    view.openTools({a, b});
+    ImageToolsPanel* panel = view.toolsPanel();
+    ASSERT_TRUE(panel);
+    // Mixed formats with alpha and no HEIC encoder: PNG.
+    EXPECT_EQ(panel->model().options.format, ImageFormat::png);
+    EXPECT_EQ(panel->mainButtonText(), "Convert 2 to PNG");
+    EXPECT_FALSE(panel->estimate());
+    render(view, "shelf", "convert-panel-estimating");
+    panel->measureNow();
+    settle();
+    EXPECT_EQ(panel->estimate(), 3000);
+    EXPECT_FALSE(panel->estimating());
+    ImageOptions o = panel->model().options;
+    o.format = ImageFormat::jpeg;
+    o.maxSide = 1024;
+    panel->setOptions(o);
+    EXPECT_TRUE(panel->estimating());
+    QCoreApplication::sendPostedEvents(); // the new button title's layout
+    render(view, "shelf", "convert-panel");
+
+    panel->setKeepOriginal(true);
+    panel->convert();
+    EXPECT_EQ(panel->working(), 0);
+    EXPECT_EQ(panel->mainButtonText(), "0/2");
+    settle();
+    EXPECT_FALSE(view.toolsPanel());
+    EXPECT_TRUE(p.toasts.last().startsWith("2 images saved as JPEG")) << p.toasts.last().toStdString();
+    EXPECT_EQ(p.engine.lastOptions.maxSide, 1024);
+}
+
+TEST(ImageCropPanel, LoadsCropsAndCloses) {
+    Page p;
+    const ShelfItem photo = p.image("photo.jpg", {400, 300}, ImageFormat::jpeg);
+    p.engine.special.insert(photo.path, {QByteArray("cropped"), {}, "jpg"});
+    const ShelfItem broken = p.file("broken.png");
+    ShelfView& view = p.build();
+    view.openCrop(photo);
+    ImageCropPanel* panel = view.cropPanel();
+    ASSERT_TRUE(panel);
+    settle();
+    ASSERT_TRUE(panel->loaded());
+    EXPECT_EQ(panel->readout(), "400 × 300 px");
+    EXPECT_FALSE(panel->canSave());
+    panel->apply(CropGeometry::Aspect::square);
+    EXPECT_EQ(panel->readout(), "300 × 300 px");
+    EXPECT_TRUE(panel->canSave());
+    render(view, "shelf", "crop-panel");
+    panel->save();
+    EXPECT_TRUE(panel->working());
+    settle();
+    EXPECT_FALSE(view.cropPanel());
+    EXPECT_EQ(p.toasts.last(), "Cropped to 300 × 300");
+    EXPECT_EQ(p.shelf.items()[1].fileName(), "photo (cropped).jpg");
+
+    view.openCrop(broken);
+    settle();
+    ASSERT_TRUE(view.cropPanel());
+    EXPECT_TRUE(view.cropPanel()->failed());
+    EXPECT_EQ(view.cropPanel()->readout(), "");
+    EXPECT_FALSE(view.cropPanel()->canSave());
+    render(view, "shelf", "crop-panel-failed");
+}
+
+TEST(DragOut, StartsPastThreePointsOncePerPress) {
+    DragOut drag;
+    EXPECT_FALSE(drag.moved({10, 10}));
+    drag.press({0, 0});
+    EXPECT_FALSE(drag.moved({3, 0}));
+    EXPECT_FALSE(drag.moved({2, 2}));
+    EXPECT_TRUE(drag.moved({3, 1}));
+    EXPECT_FALSE(drag.moved({50, 50}));
+
+    ShelfItem a, b;
+    a.path = "/tmp/a b.png";
+    b.path = "/tmp/c.txt";
+    std::unique_ptr<QMimeData> data(DragOut::mimeData({a, b}));
+    EXPECT_EQ(data->urls(), (QList<QUrl>{QUrl::fromLocalFile(a.path), QUrl::fromLocalFile(b.path)}));
+    EXPECT_EQ(DragOut::dragImage({a, b, b}, {}).size(), QSize(76, 76));
+}
