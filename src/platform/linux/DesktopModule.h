@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/AudioOutput.h"
 #include "platform/Calendars.h"
 #include "platform/FileIndex.h"
 #include "platform/Keychain.h"
@@ -22,5 +23,9 @@ std::unique_ptr<Sounds> makeSounds();
 std::unique_ptr<FileIndex> makeFileIndex();
 // Whether the sound server has an input, waiting at most `timeout`.
 PermissionProbes::Device microphone(std::chrono::milliseconds timeout);
+
+// Backdrop's sound stream and sound files; none without the library.
+std::unique_ptr<AudioOutput> makeAudioOutput();
+AudioFiles* makeAudioFiles();
 
 } // namespace desktop_module

@@ -1,3 +1,4 @@
+#include "platform/AudioOutput.h"
 #include "platform/linux/desktop/CanberraSounds.h"
 #include "platform/linux/desktop/EdsCalendars.h"
 #include "platform/linux/desktop/SecretServiceKeychain.h"
@@ -15,6 +16,22 @@ Q_DECL_EXPORT KeychainBackend* tallyo_desktop_keychain(qint64 deadlineMs) {
 
 Q_DECL_EXPORT Sounds* tallyo_desktop_sounds() {
     return new CanberraSounds();
+}
+
+} // extern "C"
+
+// Backdrop: the sound server's stream and the sound files.
+AudioOutput* makePulseAudioOutput();
+AudioFiles* makeSndfileAudioFiles();
+
+extern "C" {
+
+Q_DECL_EXPORT AudioOutput* tallyo_desktop_audio_output() {
+    return makePulseAudioOutput();
+}
+
+Q_DECL_EXPORT AudioFiles* tallyo_desktop_audio_files() {
+    return makeSndfileAudioFiles();
 }
 
 } // extern "C"
