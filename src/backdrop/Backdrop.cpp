@@ -217,11 +217,6 @@ void Backdrop::play(float fade) {
     pausedForAway_ = false;
     stopTimer_.stop();
     playing_ = true;
-    for (const BackdropLayer& l : mixLayers())
-        if (l.headphones) {
-            headphoneHint();
-            break;
-        }
     updateDuck();
     if (duck_ != Duck::call) {
         if (!audio_->start(lowPower())) {
@@ -232,6 +227,12 @@ void Backdrop::play(float fade) {
             return;
         }
     }
+    // The output is asked where the sound goes once it runs.
+    for (const BackdropLayer& l : mixLayers())
+        if (l.headphones) {
+            headphoneHint();
+            break;
+        }
     lastDaypart_ = currentDaypart(now());
     applyLevels(fade);
     updateWatchTimer();

@@ -2,6 +2,8 @@
 
 #include "platform/AudioOutput.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -59,7 +61,7 @@ private:
 inline float FakeAudioLine::pull(int frames) {
     if (!renderer)
         return 0;
-    std::vector<float> l(size_t(frames)), r(size_t(frames));
+    std::vector<float> l(static_cast<size_t>(frames)), r(static_cast<size_t>(frames));
     renderer->render(l.data(), r.data(), frames);
     float peak = 0;
     for (int i = 0; i < frames; ++i)
