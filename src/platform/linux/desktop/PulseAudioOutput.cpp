@@ -23,7 +23,7 @@ struct Relay {
 
 class PulseAudioOutput final : public AudioOutput {
 public:
-    PulseAudioOutput() : left_(kChunk), right_(kChunk) {}
+    PulseAudioOutput() : left_(kChunk), right_(kChunk), interleaved_(2 * kChunk) {}
     ~PulseAudioOutput() override { stop(); }
 
     double deviceRate() const override { return 48000; }
@@ -71,7 +71,7 @@ public:
         attr.prebuf = uint32_t(-1);
         attr.minreq = uint32_t(-1);
         attr.fragsize = uint32_t(-1);
-        if (pa_stream_connect_playback(stream_, nullptr, &attr, PA_STREAM_ADJUST_LATENCY, nullptr, nullptr) < 0) {
+        if (pa_stream_connect_playback(stream_, nullptr, &attr, PA_STREAM_NOFLAGS, nullptr, nullptr) < 0) {
             const QString reason = QString::fromUtf8(pa_strerror(pa_context_errno(context_)));
             pa_threaded_mainloop_unlock(loop_);
             return fail(error, reason);
@@ -190,30 +190,23 @@ private:
     // them over interleaved.
     static void write(pa_stream* stream, size_t bytes, void* data) {
         auto* self = static_cast<PulseAudioOutput*>(data);
-        while (bytes >= 2 * sizeof(float)) {
-            void* buffer = nullptr;
-            size_t size = bytes;
-            // The server's own memory: writing into it copies nothing.
-            if (pa_stream_begin_write(stream, &buffer, &size) < 0 || !buffer)
-                return;
-            const int n = int(std::min<size_t>(size / (2 * sizeof(float)), kChunk));
-            if (n <= 0) {
-                pa_stream_cancel_write(stream);
-                return;
-            }
+        size_t frames = bytes / (2 * sizeof(float));
+        while (frames > 0) {
+            const int n = int(std::min<size_t>(frames, kChunk));
             if (self->renderer_) {
                 self->renderer_->render(self->left_.data(), self->right_.data(), n);
             } else {
                 std::fill_n(self->left_.data(), n, 0.f);
                 std::fill_n(self->right_.data(), n, 0.f);
             }
-            auto* out = static_cast<float*>(buffer);
+            float* out = self->interleaved_.data();
             for (int i = 0; i < n; ++i) {
                 out[2 * i] = self->left_[size_t(i)];
                 out[2 * i + 1] = self->right_[size_t(i)];
             }
+            // The server copies the block; our buffers are reused.
             pa_stream_write(stream, out, size_t(n) * 2 * sizeof(float), nullptr, 0, PA_SEEK_RELATIVE);
-            bytes -= size_t(n) * 2 * sizeof(float);
+            frames -= size_t(n);
         }
     }
 
@@ -223,7 +216,7 @@ private:
     pa_stream* stream_ = nullptr;
     Relay* relay_ = nullptr;
     std::atomic<bool> running_{false};
-    std::vector<float> left_, right_;
+    std::vector<float> left_, right_, interleaved_;
 };
 
 } // namespace
