@@ -118,6 +118,7 @@ public:
     // combinations another application holds.
     void registerHotKeys();
     void startActivityClock();
+    void startBackdrop();
     // One step of the activity clock.
     struct ActivityStep {
         double step = 0; // seconds since the previous tick, 0 to 15

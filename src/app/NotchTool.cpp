@@ -2,6 +2,7 @@
 
 #include "app/NotchFeatures.h"
 #include "app/SettingsWiring.h"
+#include "backdrop/BackdropView.h"
 #include "capture_bar/QuickCaptureController.h"
 #include "mascot/JorvSprite.h"
 #include "model/Store.h"
@@ -16,6 +17,7 @@
 #include "reminders/RemindersView.h"
 #include "services/CalendarPane.h"
 #include "services/ClipboardView.h"
+#include "services/HotKeys.h"
 #include "services/KeepAwakeControl.h"
 #include "services/StatsView.h"
 #include "services/UsageView.h"
@@ -182,6 +184,24 @@ std::optional<Peek> lyricsBanner(const NotchToolContext& c) {
 
 double backdropWing(const NotchToolContext& c) {
     return c.features.backdrop.showsInNotch() ? 44 : 0;
+}
+
+QWidget* backdropPage(const NotchToolContext& c, NotchModel& model, QWidget* parent) {
+    QPointer<NotchModel> notch(&model);
+    return new BackdropView(
+        BackdropView::Context{c.store, c.features.backdrop, c.clock,
+                              [notch](const QString& text) {
+                                  if (notch)
+                                      notch->toast(text);
+                              },
+                              HotKeys::label(HotKeys::comboFor(ShortcutAction::backdrop, c.store.settings().shortcuts))},
+        parent);
+}
+
+void backdropToggle(const NotchToolContext& c, NotchModel& model) {
+    Backdrop& b = c.features.backdrop;
+    b.toggle();
+    model.toast(b.playing() ? QStringLiteral("Backdrop \u00b7 ") + b.mixSummary() : QStringLiteral("Backdrop paused"));
 }
 
 void backdropWingInput(const NotchToolContext& c, WingInput& in) {
@@ -474,8 +494,8 @@ QList<NotchTool> makeTools() {
     };
 
     NotchTool& backdrop = entry(Tab::backdrop);
-    // The player is not built yet: the combination is held, a press does nothing.
-    backdrop.hotKeys = {{ShortcutAction::backdrop, nullptr}};
+    backdrop.hotKeys = {{ShortcutAction::backdrop, backdropToggle}};
+    backdrop.page = backdropPage;
     backdrop.wingRank = 7;
     backdrop.wingWidth = backdropWing;
     backdrop.wingInput = backdropWingInput;

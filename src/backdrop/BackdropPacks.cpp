@@ -2,6 +2,7 @@
 
 #include "platform/Digest.h"
 #include "ui/Colors.h"
+#include "ui/Theme.h"
 
 #include <QDir>
 #include <QFile>
@@ -171,7 +172,7 @@ void BackdropPacks::setInstalled(QList<BackdropPack> packs) {
     installed_ = packs;
     layers_.clear();
     for (const BackdropPack& pack : installed_) {
-        const QColor tint = colorFromHex(pack.tint.value_or(QStringLiteral("#B197FC")));
+        const QColor tint = pack.tint ? colorFromHex(*pack.tint) : Theme::lavender;
         for (const BackdropPackSound& sound : pack.sounds) {
             const QUrl url(sound.url);
             if (!url.isValid())

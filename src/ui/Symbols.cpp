@@ -325,6 +325,21 @@ const QHash<QString, QString>& table() {
         {"wind", "air"},
         {"xmark", "close"},
         {"xmark.circle.fill", "cancel"},
+        // Backdrop's sounds, tiles and controls.
+        {"waveform.path", "show_chart"},
+        {"waveform.badge.magnifyingglass", "blur_on"},
+        {"fan.fill", "toys"},
+        {"cloud.bolt.fill", "thunderstorm"},
+        {"water.waves", "waves"},
+        {"moon.stars.fill", "nights_stay"},
+        {"flame.fill", "local_fire_department"},
+        {"tram.fill", "tram"},
+        {"keyboard", "keyboard"},
+        {"speaker.fill", "volume_mute"},
+        {"speaker.wave.2.fill", "volume_down"},
+        {"speaker.wave.3.fill", "volume_up"},
+        {"moon.zzz.fill", "bedtime"},
+        {"arrow.down.circle", "file_download"},
     };
     return names;
 }
