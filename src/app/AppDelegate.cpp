@@ -538,6 +538,7 @@ void AppDelegate::startBackdrop() {
     Backdrop& backdrop = features_->backdrop;
     Backdrop::Services services;
     services.clock = &services_.clock;
+    services.audio.output = services_.audioOutput;
     if (const auto server = services_.defaults.object(QStringLiteral("backdrop.packServer")))
         services.packServer = server->toString();
     services.lowPowerMode = [self] { return self && self->power_->lowPowerMode(); };

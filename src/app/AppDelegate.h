@@ -3,6 +3,7 @@
 #include "mascot/JorvDirector.h"
 #include "model/HotKeyCombo.h"
 #include "model/Store.h"
+#include "platform/AudioOutput.h"
 #include "services/KeepAwake.h"
 
 #include <QDateTime>
@@ -28,6 +29,7 @@ class Opener;
 class QuickCaptureController;
 class Pasteboard;
 class UsageTracker;
+
 class Clock;
 class HotKeys;
 class MessageScheduler;
@@ -81,6 +83,8 @@ public:
         // Lists the applications for the bar on a worker thread; none asks
         // desktopEntries on the main thread's behalf.
         std::function<QList<DesktopEntry>()> readApps = {};
+        // Backdrop's sound output; none: the sound server's.
+        std::function<std::unique_ptr<AudioOutput>()> audioOutput = {};
 
         // The machine's services.
         static Services system();

@@ -200,7 +200,11 @@ QWidget* backdropPage(const NotchToolContext& c, NotchModel& model, QWidget* par
 
 void backdropToggle(const NotchToolContext& c, NotchModel& model) {
     Backdrop& b = c.features.backdrop;
+    const bool wasPlaying = b.playing();
     b.toggle();
+    // A start that failed has said so already.
+    if (!wasPlaying && !b.playing())
+        return;
     model.toast(b.playing() ? QStringLiteral("Backdrop \u00b7 ") + b.mixSummary() : QStringLiteral("Backdrop paused"));
 }
 

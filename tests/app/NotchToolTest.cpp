@@ -148,7 +148,7 @@ TEST_F(ToolPages, TodayStatsAndRemindersHaveAPageAndTodaysVariantIsTheOpenTask) 
         // The writing tools' sign and teleprompter need only the store (the
         // notes need their scratchpad, which this test has none of).
         EXPECT_EQ(page != nullptr, tab == Tab::today || tab == Tab::stats || tab == Tab::reminders ||
-                                       tab == Tab::message || tab == Tab::prompter);
+                                       tab == Tab::message || tab == Tab::prompter || tab == Tab::backdrop);
     }
     const NotchTool& today = notchTool(Tab::today);
     ASSERT_TRUE(today.pageVariant);
