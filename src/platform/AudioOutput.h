@@ -71,7 +71,8 @@ public:
     // Converts to another rate; the input unchanged when the rates match.
     virtual Audio resample(const Audio& audio, double rate) = 0;
 
-    // The files library (loaded on first use); one that reads nothing when
-    // it is missing.
+    // The files library (loaded on first use); none() when it is missing.
     static AudioFiles& system();
+    // Files that read nothing and write nothing.
+    static AudioFiles& none();
 };

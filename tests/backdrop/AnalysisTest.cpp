@@ -1,4 +1,7 @@
 #include "backdrop/Recording.h"
+#include "support/TempDir.h"
+
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -144,19 +147,9 @@ TEST(PreparedLoop, CrossfadeIsCappedAtThreeSecondsAndShortPartsAreNotFolded) {
 TEST(PreparedLoop, WithoutCrossfadeTheSourceIsPlayedAndNoFileIsMade) {
     RecordingAnalysis a;
     a.url = "/nowhere/clock.wav";
-    struct NoFiles final : AudioFiles {
-        bool info(const QString&, Info*) override { return false; }
-        bool read(const QString&, qint64, qint64, Audio*) override {
-            ADD_FAILURE() << "read";
-            return false;
-        }
-        bool scan(const QString&, qint64, const std::function<void(const float*, qint64)>&, Info*) override {
-            return false;
-        }
-        bool writeLossless(const QString&, const Audio&) override { return false; }
-        Audio resample(const Audio& x, double) override { return x; }
-    } files;
-    EXPECT_EQ(RecordingAnalysis::preparedLoop(a, false, "/nowhere/cache", files), a.url);
+    TempDir dir;
+    EXPECT_EQ(RecordingAnalysis::preparedLoop(a, false, dir.file("cache"), AudioFiles::none()), a.url);
+    EXPECT_FALSE(QFileInfo::exists(dir.file("cache")));
 }
 
 TEST(RecordingStyles, TheTableOfStyles) {
@@ -179,12 +172,24 @@ TEST(RecordingStyles, TheTableOfStyles) {
     }
 }
 
-TEST(RecordingVoicesTest, FireHasASecondVoiceHalfwayPannedRight) {
+// An analysis of a recording at `rate` with this audible span and cuts.
+RecordingAnalysis span(double rate, int64_t start, int64_t end, QList<int64_t> cuts = {}) {
     RecordingAnalysis a;
-    a.sampleRate = kRate;
-    a.start = 0;
-    a.end = 1000;
-    RecordingVoices v(audio(1000, 1, [](int64_t, int) { return 0.5f; }), a, RecordingStyle::of("fire"), 1);
+    a.sampleRate = rate;
+    a.start = start;
+    a.end = end;
+    a.cuts = cuts;
+    return a;
+}
+
+AudioFiles::Audio steady(int64_t frames, float level, double rate = kRate) {
+    AudioFiles::Audio a = audio(frames, 1, [level](int64_t, int) { return level; });
+    a.sampleRate = rate;
+    return a;
+}
+
+TEST(RecordingVoicesTest, FireHasASecondVoiceHalfwayPannedRight) {
+    RecordingVoices v(steady(1000, 0.5f), span(kRate, 0, 1000), RecordingStyle::of("fire"), 1);
     ASSERT_EQ(v.voiceCount(), 2);
     EXPECT_EQ(v.voice(0).pos, 0);
     EXPECT_EQ(v.voice(0).pan, 0);
@@ -193,11 +198,7 @@ TEST(RecordingVoicesTest, FireHasASecondVoiceHalfwayPannedRight) {
 }
 
 TEST(RecordingVoicesTest, KeyboardWithFewCutsLoopsPlainlyAndSilentVolumeAddsNothing) {
-    RecordingAnalysis a;
-    a.sampleRate = kRate;
-    a.end = 1000;
-    a.cuts = {100, 200, 300};
-    RecordingVoices v(audio(1000, 1, [](int64_t, int) { return 0.5f; }), a, RecordingStyle::of("keyboard"), 1);
+    RecordingVoices v(steady(1000, 0.5f), span(kRate, 0, 1000, {100, 200, 300}), RecordingStyle::of("keyboard"), 1);
     EXPECT_EQ(v.style().kind, RecordingStyle::Kind::loop);
     EXPECT_TRUE(v.voice(0).loops);
     std::vector<float> l(64, 0), r(64, 0);
@@ -209,24 +210,15 @@ TEST(RecordingVoicesTest, KeyboardWithFewCutsLoopsPlainlyAndSilentVolumeAddsNoth
 }
 
 TEST(RecordingVoicesTest, PhrasesStayBetweenCutsAndShortOnesWidenToTheWholeSpan) {
-    RecordingAnalysis a;
-    a.sampleRate = 1000;
-    a.end = 10000;
     // Cuts 0.1 s apart: every phrase is under 0.5 s, so the span is 100...400.
-    a.cuts = {100, 200, 300, 400};
-    AudioFiles::Audio src = audio(10000, 1, [](int64_t, int) { return 0.5f; });
-    src.sampleRate = 1000;
-    RecordingVoices v(src, a, RecordingStyle::of("keyboard"), 7);
+    RecordingVoices v(steady(10000, 0.5f, 1000), span(1000, 0, 10000, {100, 200, 300, 400}),
+                      RecordingStyle::of("keyboard"), 7);
     EXPECT_EQ(v.voice(0).from, 100);
     EXPECT_EQ(v.voice(0).to, 400);
 }
 
 TEST(RecordingVoicesTest, ShotsPlayTheAudiblePartOnceOnTheNextVoice) {
-    RecordingAnalysis a;
-    a.sampleRate = kRate;
-    a.start = 100;
-    a.end = 200;
-    RecordingVoices v(audio(1000, 1, [](int64_t, int) { return 1.0f; }), a, RecordingStyle::of("thunder"), 1);
+    RecordingVoices v(steady(1000, 1.0f), span(kRate, 100, 200), RecordingStyle::of("thunder"), 1);
     v.volume = 1;
     std::vector<float> l(300, 0), r(300, 0);
     v.render(l.data(), r.data(), 300);

@@ -1,3 +1,4 @@
+#include "BackdropTesting.h"
 #include "backdrop/Backdrop.h"
 #include "backdrop/BackdropPacks.h"
 #include "backdrop/BackdropView.h"
@@ -44,17 +45,7 @@ struct Page : ::testing::Test {
                 return HttpResponse{200, {}, "tweet"};
             return HttpResponse{404, {}, {}};
         });
-        backdrop.configure(Backdrop::Services{
-            .clock = &env.clock,
-            .audio = {.output = [this] { return std::make_unique<FakeAudioOutput>(line); },
-                      .files = nullptr,
-                      .clock = nullptr,
-                      .cacheDir = folders.file("cache")},
-            .resourceFolder = folders.file("resources"),
-            .packsFolder = folders.file("packs"),
-            .packServer = server.url().toString(),
-            .lowPowerMode = {},
-        });
+        backdrop.configure(backdropTestServices(env.clock, folders, line, server.url().toString()));
         backdrop.attach(store.get());
     }
     void open() {

@@ -1,4 +1,5 @@
 #include "backdrop/Backdrop.h"
+#include "BackdropTesting.h"
 #include "backdrop/BackdropPacks.h"
 #include "support/FakeAudioOutput.h"
 #include "model/Json.h"
@@ -22,17 +23,7 @@ struct Controller : ::testing::Test {
     bool lowPower = false, music = false, mic = false, callApp = false, meeting = false;
 
     Backdrop::Services services() {
-        return Backdrop::Services{
-            .clock = &env.clock,
-            .audio = {.output = [this] { return std::make_unique<FakeAudioOutput>(line); },
-                      .files = nullptr,
-                      .clock = nullptr,
-                      .cacheDir = folders.file("cache")},
-            .resourceFolder = folders.file("resources"),
-            .packsFolder = folders.file("packs"),
-            .packServer = "http://127.0.0.1:1",
-            .lowPowerMode = [this] { return lowPower; },
-        };
+        return backdropTestServices(env.clock, folders, line, "http://127.0.0.1:1", [this] { return lowPower; });
     }
     // Empty files stand for the built-in recordings named.
     void recordings(std::initializer_list<const char*> names) {

@@ -17,7 +17,7 @@ public:
         QFile(dir_.file("Backdrop/rain.wav")).open(QIODevice::WriteOnly);
         Backdrop::Services s;
         s.audio.output = [this] { return std::make_unique<FakeAudioOutput>(line_); };
-        s.audio.files = &files_;
+        s.audio.files = &AudioFiles::none();
         s.audio.cacheDir = dir_.file("cache");
         s.resourceFolder = dir_.file("Backdrop");
         s.packsFolder = dir_.file("packs");
@@ -31,17 +31,7 @@ public:
     }
 
 private:
-    struct NoFiles final : AudioFiles {
-        bool info(const QString&, Info*) override { return false; }
-        bool read(const QString&, qint64, qint64, Audio*) override { return false; }
-        bool scan(const QString&, qint64, const std::function<void(const float*, qint64)>&, Info*) override {
-            return false;
-        }
-        bool writeLossless(const QString&, const Audio&) override { return false; }
-        Audio resample(const Audio& a, double) override { return a; }
-    };
     Backdrop& backdrop_;
     TempDir dir_;
     FakeAudioLine line_;
-    NoFiles files_;
 };

@@ -272,13 +272,18 @@ AudioFiles* makeAudioFiles() {
     using Make = AudioFiles* (*)();
     if (auto make = reinterpret_cast<Make>(resolve("tallyo_desktop_audio_files")))
         return make();
-    return new MissingAudioFiles();
+    return &AudioFiles::none();
 }
 
 } // namespace desktop_module
 
 std::unique_ptr<AudioOutput> AudioOutput::make() {
     return desktop_module::makeAudioOutput();
+}
+
+AudioFiles& AudioFiles::none() {
+    static MissingAudioFiles files;
+    return files;
 }
 
 AudioFiles& AudioFiles::system() {
