@@ -211,13 +211,17 @@ void backdropToggle(const NotchToolContext& c, NotchModel& model) {
 void backdropWingInput(const NotchToolContext& c, WingInput& in) {
     const Backdrop& b = c.features.backdrop;
     in.backdropShowsInNotch = b.showsInNotch();
+    in.backdropDucked = b.duck() != Backdrop::Duck::none;
+    // The layers are looked up (recordings, packs on disk) only once sound
+    // plays, so the start reads nothing of them.
+    if (!b.playing())
+        return;
     const auto layers = b.mixLayers();
     if (!layers.isEmpty()) {
         in.backdropSymbol = layers.first().symbol;
         in.backdropTint = layers.first().tint;
     }
     in.backdropSummary = b.mixSummary();
-    in.backdropDucked = b.duck() != Backdrop::Duck::none;
 }
 
 // MARK: Affirmations, reminders, message
