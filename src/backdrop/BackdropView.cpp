@@ -532,7 +532,7 @@ void BackdropView::rebuildTiles() {
         auto* grid = new QGridLayout;
         grid->setHorizontalSpacing(8);
         grid->setVerticalSpacing(8);
-        constexpr int columns = 4;
+        const int columns = columns_;
         for (qsizetype i = 0; i < members.size(); ++i) {
             auto* tile = new BackdropTile(c_.backdrop, members[i], section);
             tiles_ << tile;
@@ -932,6 +932,20 @@ void BackdropView::showEvent(QShowEvent* event) {
     // The pack list is asked for when the page is first seen.
     if (c_.backdrop.packs().listing() == BackdropPacks::Listing::idle)
         c_.backdrop.packs().fetchManifest();
+}
+
+void BackdropView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // Columns of at least 104 points, 8 apart, as many as fit.
+    // The left column: the page less the side panel and the gap.
+    const int width = this->width() - 250 - 16;
+    const int columns = std::max(1, (width + 8) / (104 + 8));
+    if (columns != columns_) {
+        columns_ = columns;
+        tileIds_.clear();
+        rebuildTiles();
+        rebuildPacks();
+    }
 }
 
 void BackdropView::hideEvent(QHideEvent* event) {

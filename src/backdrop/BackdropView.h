@@ -112,6 +112,7 @@ public:
 protected:
     void showEvent(QShowEvent*) override;
     void hideEvent(QHideEvent*) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void refresh();
@@ -150,5 +151,5 @@ private:
     QStringList ruleRows_;
     QTimer* sleepTimer_ = nullptr;
     QHash<QString, std::function<void()>> packActions_;
-    bool fetched_ = false;
+    int columns_ = 3;
 };
