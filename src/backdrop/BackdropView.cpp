@@ -213,9 +213,17 @@ double VolumeBar::fillWidth(double width, double value) {
     return value <= 0 ? 0 : std::max(width * value, 5.0);
 }
 
+void VolumeBar::setOpacity(double opacity) {
+    if (opacity_ != opacity) {
+        opacity_ = opacity;
+        update();
+    }
+}
+
 void VolumeBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(opacity_);
     const QRectF track(0, (height() - 5) / 2.0, width(), 5);
     paintCapsule(p, track, whiteAt(0.10), Qt::transparent);
     const double fill = fillWidth(width(), value_);
@@ -278,8 +286,8 @@ QColor BackdropTile::fill() const {
 
 void BackdropTile::refresh() {
     bar_->setValue(backdrop_.level(layer_.id));
-    auto* effect = bar_;
-    effect->setWindowOpacity(1);
+    // The bar dims while the sound is off and the pointer is elsewhere.
+    bar_->setOpacity(on() || hover_ ? 1.0 : 0.35);
     setToolTip(on() ? QStringLiteral("Click to remove \u00b7 drag the bar to set its level")
                     : QStringLiteral("Click to add to the mix"));
     const int right = layer_.headphones ? 9 + 14 : 9;
@@ -310,10 +318,6 @@ void BackdropTile::paintEvent(QPaintEvent*) {
     if (layer_.headphones)
         Symbols::draw(p, QRectF(width() - 9 - 10, 29, 10, 12), QStringLiteral("headphones"), 8.5, QFont::DemiBold,
                       whiteAt(0.35));
-    // The bar dims while the sound is off and the pointer is elsewhere.
-    if (!isOn && !hover_) {
-        p.fillRect(QRectF(bar_->geometry()), Qt::transparent);
-    }
 }
 
 void BackdropTile::mousePressEvent(QMouseEvent* event) {
@@ -323,12 +327,12 @@ void BackdropTile::mousePressEvent(QMouseEvent* event) {
 
 void BackdropTile::enterEvent(QEnterEvent*) {
     hover_ = true;
-    update();
+    refresh();
 }
 
 void BackdropTile::leaveEvent(QEvent*) {
     hover_ = false;
-    update();
+    refresh();
 }
 
 // MARK: BackdropView

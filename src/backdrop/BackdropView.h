@@ -31,6 +31,8 @@ public:
     double value() const { return value_; }
     void setValue(double value);
     void setTint(const QColor& tint);
+    void setOpacity(double opacity);
+    double opacity() const { return opacity_; }
     // The fill's width for a bar `width` wide: none at 0, else at least 5.
     static double fillWidth(double width, double value);
     QSize sizeHint() const override { return {90, 12}; }
@@ -43,6 +45,7 @@ protected:
 private:
     void setAt(double x);
     double value_;
+    double opacity_ = 1;
     QColor tint_;
     std::function<void(double)> set_;
 };

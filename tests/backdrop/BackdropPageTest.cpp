@@ -128,8 +128,15 @@ TEST_F(Page, DraggingABarSetsTheLevelAndItsLeftEndRemovesTheSound) {
     widgettest::mouse(*bar, QEvent::MouseButtonPress, QPointF(w * 0.8, 6));
     EXPECT_NEAR(store->settings().backdropMix.value("brown"), 0.8, 0.02);
     EXPECT_EQ(tile("brown"), brown) << "the tile stays while its bar is dragged";
+    EXPECT_EQ(bar->opacity(), 1.0);
     widgettest::mouse(*bar, QEvent::MouseButtonPress, QPointF(0, 6));
     EXPECT_FALSE(store->settings().backdropMix.contains("brown"));
+    // Off: the bar dims unless the pointer is over the tile.
+    EXPECT_EQ(bar->opacity(), 0.35);
+    widgettest::enter(*brown);
+    EXPECT_EQ(bar->opacity(), 1.0);
+    widgettest::leave(*brown);
+    EXPECT_EQ(bar->opacity(), 0.35);
     EXPECT_EQ(VolumeBar::fillWidth(100, 0), 0);
     EXPECT_EQ(VolumeBar::fillWidth(100, 0.01), 5);
     EXPECT_EQ(VolumeBar::fillWidth(100, 0.5), 50);
