@@ -387,7 +387,8 @@ void AppDelegate::start() {
             self->model_->expand(NotchModel::Tab::today);
     });
 
-    // Not built yet: the app lock, the vault, Backdrop and snaps.
+    startBackdrop();
+    // Not built yet: the app lock, the vault and snaps.
     affirmations_->setStore(store_.get());
     affirmations_->canShow = [self] { return self && self->affirmationsMayShow(); };
 
@@ -602,4 +603,30 @@ AppDelegate::ActivityStep AppDelegate::activityTick(const QDateTime& now) {
     if (affirmations_)
         affirmations_->tick(step, idle);
     return ActivityStep{step, idle};
+}
+
+// The ambient sound: cheap objects now; the sound server, the recordings and
+// the pack library are reached on first use. The call and music readings are
+// left unset (no call, no music) until their tools provide them.
+void AppDelegate::startBackdrop() {
+    QPointer<AppDelegate> self(this);
+    Backdrop& backdrop = features_->backdrop;
+    Backdrop::Services services;
+    services.clock = &services_.clock;
+    services.audio.output = services_.audioOutput;
+    if (const auto server = services_.defaults.object(QStringLiteral("backdrop.packServer")))
+        services.packServer = server->toString();
+    services.lowPowerMode = [self] { return self && self->power_->lowPowerMode(); };
+    backdrop.configure(services);
+    backdrop.onMessage = [self](const QString& text) {
+        if (self)
+            self->showMessage(text);
+    };
+    backdrop.attach(store_.get());
+    static_cast<NotchJorvHost*>(jorvHost_.get())->setBackdrop(&backdrop);
+    connect(&services_.powerEvents, &PowerEvents::systemWillSleep, &backdrop, [&backdrop] { backdrop.setAway(true); });
+    connect(&services_.powerEvents, &PowerEvents::systemDidWake, &backdrop,
+            [self, &backdrop] { backdrop.setAway(self && self->power_->paused()); });
+    connect(power_.get(), &Power::changed, &backdrop,
+            [self, &backdrop] { backdrop.setAway(self && self->power_->paused()); });
 }

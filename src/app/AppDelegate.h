@@ -3,6 +3,7 @@
 #include "mascot/JorvDirector.h"
 #include "model/HotKeyCombo.h"
 #include "model/Store.h"
+#include "platform/AudioOutput.h"
 #include "services/KeepAwake.h"
 
 #include <QDateTime>
@@ -33,6 +34,7 @@ class Pasteboard;
 class UsageTracker;
 class Cleared;
 class DiskScanner;
+
 class Clock;
 class HotKeys;
 class MessageScheduler;
@@ -89,6 +91,8 @@ public:
         // The media players and the monitors' controls; none leaves them inert.
         MediaPlayers* players = nullptr;
         std::function<std::unique_ptr<DisplayManager>()> displays = {};
+        // Backdrop's sound output; none: the sound server's.
+        std::function<std::unique_ptr<AudioOutput>()> audioOutput = {};
 
         // The machine's services.
         static Services system();
@@ -126,6 +130,7 @@ public:
     // combinations another application holds.
     void registerHotKeys();
     void startActivityClock();
+    void startBackdrop();
     // One step of the activity clock.
     struct ActivityStep {
         double step = 0; // seconds since the previous tick, 0 to 15

@@ -2,6 +2,7 @@
 
 #include "app/NotchModel.h"
 #include "app/Power.h"
+#include "backdrop/Backdrop.h"
 #include "mascot/JorvDirector.h"
 #include "platform/Workspace.h"
 
@@ -30,9 +31,13 @@ public:
     }
     bool paused() const override { return power_.paused(); }
     bool lowPowerMode() const override { return power_.lowPowerMode(); }
+    // The scene of the ambient mix, for the mascot's prop.
+    void setBackdrop(const Backdrop* backdrop) { backdrop_ = backdrop; }
+    BackdropScene backdropScene() const override { return backdrop_ ? backdrop_->scene() : BackdropScene::none; }
 
 private:
     NotchModel& model_;
     Workspace& workspace_;
     const Power& power_;
+    const Backdrop* backdrop_ = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "app/NotchFeatures.h"
 #include "ai_usage/AIUsageView.h"
 #include "app/SettingsWiring.h"
+#include "backdrop/BackdropView.h"
 #include "capture_bar/QuickCaptureController.h"
 #include "disk/DiskView.h"
 #include "mascot/JorvSprite.h"
@@ -22,6 +23,7 @@
 #include "reminders/RemindersView.h"
 #include "services/CalendarPane.h"
 #include "services/ClipboardView.h"
+#include "services/HotKeys.h"
 #include "services/KeepAwakeControl.h"
 #include "services/StatsView.h"
 #include "services/UsageView.h"
@@ -218,16 +220,42 @@ double backdropWing(const NotchToolContext& c) {
     return c.features.backdrop.showsInNotch() ? 44 : 0;
 }
 
+QWidget* backdropPage(const NotchToolContext& c, NotchModel& model, QWidget* parent) {
+    QPointer<NotchModel> notch(&model);
+    return new BackdropView(
+        BackdropView::Context{c.store, c.features.backdrop, c.clock,
+                              [notch](const QString& text) {
+                                  if (notch)
+                                      notch->toast(text);
+                              },
+                              HotKeys::label(HotKeys::comboFor(ShortcutAction::backdrop, c.store.settings().shortcuts))},
+        parent);
+}
+
+void backdropToggle(const NotchToolContext& c, NotchModel& model) {
+    Backdrop& b = c.features.backdrop;
+    const bool wasPlaying = b.playing();
+    b.toggle();
+    // A start that failed has said so already.
+    if (!wasPlaying && !b.playing())
+        return;
+    model.toast(b.playing() ? QStringLiteral("Backdrop \u00b7 ") + b.mixSummary() : QStringLiteral("Backdrop paused"));
+}
+
 void backdropWingInput(const NotchToolContext& c, WingInput& in) {
     const Backdrop& b = c.features.backdrop;
     in.backdropShowsInNotch = b.showsInNotch();
+    in.backdropDucked = b.duck() != Backdrop::Duck::none;
+    // The layers are looked up (recordings, packs on disk) only once sound
+    // plays, so the start reads nothing of them.
+    if (!b.playing())
+        return;
     const auto layers = b.mixLayers();
     if (!layers.isEmpty()) {
         in.backdropSymbol = layers.first().symbol;
         in.backdropTint = layers.first().tint;
     }
     in.backdropSummary = b.mixSummary();
-    in.backdropDucked = b.duck() != Backdrop::Duck::none;
 }
 
 // MARK: Affirmations, reminders, message
@@ -544,8 +572,8 @@ QList<NotchTool> makeTools() {
     entry(Tab::displays).page = displaysPage;
 
     NotchTool& backdrop = entry(Tab::backdrop);
-    // The player is not built yet: the combination is held, a press does nothing.
-    backdrop.hotKeys = {{ShortcutAction::backdrop, nullptr}};
+    backdrop.hotKeys = {{ShortcutAction::backdrop, backdropToggle}};
+    backdrop.page = backdropPage;
     backdrop.wingRank = 7;
     backdrop.wingWidth = backdropWing;
     backdrop.wingInput = backdropWingInput;

@@ -1,44 +1,140 @@
 #pragma once
 
+#include "backdrop/BackdropAudio.h"
+#include "backdrop/BackdropCatalog.h"
+
 #include <QColor>
+#include <QDateTime>
 #include <QList>
+#include <QMetaObject>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
-// The ambient-sound controller as the notch reads it. Inert: the sound engine
-// sets the mix and the flags; until then nothing plays.
+#include <functional>
+#include <memory>
+#include <optional>
+
+class BackdropPacks;
+class BackdropPack;
+class Clock;
+class Store;
+struct Preferences;
+
+// The ambient-sound controller: the play state, the gains of the mix, the
+// saved mixes and the automatic behaviour. Main thread.
 class Backdrop : public QObject {
     Q_OBJECT
 public:
     enum class Duck { none, music, call };
-
-    // One audible layer of the mix.
-    struct MixLayer {
-        QString id;
-        QString title;
-        QString symbol;
-        QColor tint;
-        bool operator==(const MixLayer&) const = default;
-    };
+    using MixLayer = BackdropLayer;
 
     explicit Backdrop(QObject* parent = nullptr);
+    ~Backdrop() override;
 
+    // What the controller reaches; set before first use (the application's
+    // at start-up, fakes in tests). Unset: the system's.
+    struct Services {
+        const Clock* clock = nullptr;
+        BackdropAudio::Services audio;
+        QString resourceFolder; // built-in recordings
+        QString packsFolder;
+        QString packServer; // base address of the pack library
+        std::function<bool()> lowPowerMode;
+    };
+    void configure(Services services);
+
+    // Read from the other tools; unset reads as "no".
+    std::function<bool()> musicPlaying;
+    std::function<bool()> meetingLive;
+    std::function<bool()> micInUse;
+    std::function<bool()> callDetected;
+    // Short messages for the user (the notch toast).
+    std::function<void(const QString&)> onMessage;
+
+    void attach(Store* store);
+    Store* store() const { return store_; }
+    Preferences prefs() const;
+
+    bool playing() const { return playing_; }
     Duck duck() const { return duck_; }
-    void setDuck(Duck duck);
-    // Entries with a level above 0.01, sorted by layer id.
-    QList<MixLayer> mixLayers() const { return mixLayers_; }
-    void setMixLayers(const QList<MixLayer>& layers);
-    // The titles of the first three layers joined with " + ".
+    std::optional<QDateTime> sleepUntil() const { return sleepUntil_; }
+    BackdropScene scene() const { return scene_; }
+
+    QList<BackdropLayer> allLayers() const;
+    std::optional<BackdropLayer> layer(const QString& id) const;
+    double level(const QString& id) const;
+    // Audible entries, loudest first.
+    QList<BackdropLayer> mixLayers() const;
     QString mixSummary() const;
-    // Playing, not ducked for a call, and shown in the closed notch.
-    bool showsInNotch() const { return showsInNotch_; }
-    void setShowsInNotch(bool shows);
+    bool showsInNotch() const;
+    QList<BackdropPreset> availablePresets() const;
+    std::optional<BackdropPreset> activePreset() const;
+    std::optional<BackdropPreset> preset(const std::optional<QUuid>& id) const;
+
+    void toggle();
+    void play(float fade);
+    void pause(float fade);
+    void setVolume(double volume);
+    void setLevel(double level, const QString& id);
+    void toggleLayer(const QString& id);
+    void apply(const BackdropPreset& preset, float fade);
+    void saveMix(const QString& name);
+    void rename(const QUuid& preset, const QString& name);
+    void deletePreset(const QUuid& preset);
+    void remove(const BackdropPack& pack);
+    void applyLevels(float ramp);
+    void migratePreferences();
+
+    // Automation.
+    static std::optional<QString> timerKey(const QList<struct JorvTask>& tasks, const struct Pomodoro& pomodoro);
+    void followTimer(const std::optional<QString>& key);
+    void timerTick();
+    void updateDuck();
+    void setSleepTimer(std::optional<int> minutes);
+    void setAway(bool away);
+    void rulesChanged();
+    void audioConfigurationChanged();
+
+    BackdropPacks& packs() const;
+    BackdropAudio& audio() { return *audio_; }
+    bool watchRunning() const { return watchTimer_.isActive(); }
+    bool stopPollRunning() const { return stopTimer_.isActive(); }
+    bool pausedForAway() const { return pausedForAway_; }
+    bool followStarted() const { return followStarted_; }
+    // The engine-stop poll's step.
+    void stopPollTick();
 
 Q_SIGNALS:
     void changed();
 
 private:
+    QDateTime now() const;
+    void write(const std::function<void(Preferences&)>& change);
+    void updateScene();
+    void headphoneHint();
+    void updateWatchTimer();
+    void scheduleEngineStop();
+    void watchStore();
+    bool lowPower() const;
+    const QMap<QString, QString>& recordings() const;
+    void setDuckState(Duck duck);
+
+    Services services_;
+    Store* store_ = nullptr;
+    std::unique_ptr<BackdropAudio> audio_;
+    mutable std::unique_ptr<BackdropPacks> packs_;
+    mutable std::optional<QMap<QString, QString>> recordings_;
+    bool playing_ = false;
     Duck duck_ = Duck::none;
-    QList<MixLayer> mixLayers_;
-    bool showsInNotch_ = false;
+    std::optional<QDateTime> sleepUntil_;
+    BackdropScene scene_ = BackdropScene::none;
+    QTimer watchTimer_;
+    QTimer stopTimer_;
+    QMetaObject::Connection storeWatch_[3];
+    std::optional<QString> lastKey_;
+    bool pausedForAway_ = false;
+    bool followStarted_ = false;
+    std::optional<BackdropDaypart> lastDaypart_;
+    bool headphoneHintShown_ = false;
 };

@@ -1,5 +1,3 @@
 #pragma once
 
-// The visual scene of the ambient-sound mix; the mascot draws a matching prop
-// over the cat (none draws nothing).
-enum class BackdropScene { none, rain, fire, cafe, night, focus };
+#include "model/BackdropScene.h"

@@ -371,6 +371,16 @@ const QHash<QString, QString>& table() {
         {"person.and.background.dotted", "portrait"},
         {"dot.radiowaves.left.and.right", "wifi_tethering"},
         {"arrow.down.right.and.arrow.up.left", "compress"},
+        // Backdrop's sounds, tiles and controls.
+        {"waveform.path", "show_chart"},
+        {"waveform.badge.magnifyingglass", "blur_on"},
+        {"fan.fill", "toys"},
+        {"cloud.bolt.fill", "thunderstorm"},
+        {"water.waves", "waves"},
+        {"moon.stars.fill", "nights_stay"},
+        {"flame.fill", "local_fire_department"},
+        {"tram.fill", "tram"},
+        {"moon.zzz.fill", "bedtime"},
     };
     return names;
 }

@@ -14,6 +14,7 @@
 #include "services/UsageTracker.h"
 #include "support/FakeCalendars.h"
 #include "support/FakeDesktopEntries.h"
+#include "support/FakeAudioOutput.h"
 #include "support/FakeDisplayInhibitor.h"
 #include "support/FakePasteboard.h"
 #include "support/FakeHotKeyCenter.h"
@@ -66,6 +67,7 @@ protected:
     FakePasteboard pasteboard;
     FakeCalendars calendars;
     FakeDesktopEntries desktopEntries;
+    FakeAudioLine audioLine;
     std::unique_ptr<AppDelegate> delegate;
     QList<QUrl> opened;
 
@@ -93,6 +95,7 @@ protected:
             .pasteboard = pasteboard,
             .calendars = calendars,
             .desktopEntries = desktopEntries,
+            .audioOutput = [this] { return std::make_unique<FakeAudioOutput>(audioLine); },
         });
         QObject::connect(delegate.get(), &AppDelegate::fileOpened,
                          [this](const QUrl& url) { opened << url; });
@@ -250,15 +253,16 @@ TEST_F(AppDelegateTest, EachHotKeyDoesItsOwnThingAndOnlyKeepAwakeTouchesKeepAwak
         bool keepsAwake;
     };
     const Case cases[] = {
-        // The quick-capture bar, the recorder, the transcriber and Backdrop
-        // are not built yet: their combinations are held and do nothing.
+        // The quick-capture bar, the recorder and the transcriber are not
+        // built yet: their combinations are held and do nothing. Backdrop
+        // plays its fallback mix (no recordings here) and says so.
         {ShortcutAction::quickTask, {}, {}, false},
         {ShortcutAction::toggleTimer, {}, "Nothing to track", false},
         {ShortcutAction::clipboard, Tab::clipboard, {}, false},
         {ShortcutAction::passwords, Tab::passwords, {}, false},
         {ShortcutAction::record, {}, {}, false},
         {ShortcutAction::transcribe, {}, {}, false},
-        {ShortcutAction::backdrop, {}, {}, false},
+        {ShortcutAction::backdrop, {}, "Backdrop \u00b7 Brown noise", false},
         {ShortcutAction::keepAwake, {}, "Keep Awake on", true},
     };
     ASSERT_EQ(std::size(cases), size_t(allShortcutActions().size()));

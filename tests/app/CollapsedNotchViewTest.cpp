@@ -5,6 +5,7 @@
 #include "app/NotchFeatures.h"
 #include "app/NotchModel.h"
 #include "app/NotchTool.h"
+#include "support/BackdropDriver.h"
 #include "support/FakeDisplayInhibitor.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@ struct CollapsedFixture : ::testing::Test {
     StoreHarness h;
     std::unique_ptr<Store> store = h.makeStore();
     NotchFeatures features;
+    BackdropDriver backdrop{features.backdrop};
     FakeDisplayInhibitor inhibitor;
     KeepAwake keepAwake{inhibitor, h.clock};
     NotchModel model{*store, testNotch(), h.clock, notchSources({*store, features, h.clock})};
@@ -100,10 +102,9 @@ TEST_F(CollapsedFixture, EachWingStateRendersBothWings) {
          [&] { features.music.setTrack(std::nullopt); }},
         {"backdrop",
          [&] {
-             features.backdrop.setMixLayers({{"rain", "Rain", "cloud.rain.fill", QColor("#4DABF7")}});
-             features.backdrop.setShowsInNotch(true);
+             backdrop.play(true);
          },
-         [&] { features.backdrop.setShowsInNotch(false); }},
+         [&] { backdrop.play(false); }},
         {"keepawake", [&] { keepAwake.set(KeepAwake::Mode::forMinutes(25)); },
          [&] { keepAwake.set(KeepAwake::Mode::offMode()); }},
         {"shelf",
@@ -327,14 +328,13 @@ TEST_F(CollapsedFixture, TheArtworkAndTheBackdropSymbolOpenTheirToolsAndCarryToo
     EXPECT_FALSE(click(QPointF(view.width() / 2.0, 16)));
     features.music.setTrack(std::nullopt);
 
-    features.backdrop.setMixLayers({{"rain", "Rain", "cloud.rain.fill", QColor("#4DABF7")}});
-    features.backdrop.setShowsInNotch(true);
+    backdrop.play(true);
     place();
     EXPECT_TRUE(tooltipAt(view.leftItemRect().center()).startsWith(QString::fromUtf8("Backdrop · ")));
     EXPECT_TRUE(click(view.leftItemRect().center()));
     EXPECT_EQ(model.tab(), NotchModel::Tab::backdrop);
     model.collapse();
-    features.backdrop.setShowsInNotch(false);
+    backdrop.play(false);
 
     // The room's title shows as its tooltip; a click on it is the notch's.
     features.rooms.setRoomTimer(RoomTimer{QStringLiteral("Standup"), Tracked{40, h.clock.now(), {}}});

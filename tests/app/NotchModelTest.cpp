@@ -4,6 +4,7 @@
 #include "StoreHarness.h"
 #include "app/NotchFeatures.h"
 #include "app/NotchTool.h"
+#include "support/BackdropDriver.h"
 #include "support/FakeDisplayInhibitor.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@ namespace {
 // through the tool registry.
 struct Features {
     NotchFeatures models;
+    BackdropDriver backdrop{models.backdrop};
     FakeDisplayInhibitor inhibitor;
     KeepAwake keepAwake;
     bool lyrics = false;
@@ -34,7 +36,7 @@ struct Features {
         models.transcriber.setPhase(MeetingTranscriber::Phase::idle());
         models.transcriber.setOffer(std::nullopt);
         models.music.setTrack(std::nullopt);
-        models.backdrop.setShowsInNotch(false);
+        backdrop.play(false);
         models.shelf.setJustAdded(false);
         models.shelf.setItems({});
         models.lock.setLockPrompt(std::nullopt);
@@ -323,7 +325,7 @@ TEST_F(NotchModelTest, TheFirstMatchingWingRowWins) {
          },
          80},
         {"paused track", [&] { f.track(false); }, 44},
-        {"backdrop", [&] { f.models.backdrop.setShowsInNotch(true); }, 44},
+        {"backdrop", [&] { f.backdrop.play(true); }, 44},
         {"keep awake", [&] { f.keepAwake.set(KeepAwake::Mode::indefiniteMode()); }, 50},
         {"shelf just added, empty", [&] { f.models.shelf.setJustAdded(true); }, 0},
         {"shelf just added one file",

@@ -150,7 +150,7 @@ TEST_F(ToolPages, TodayStatsAndRemindersHaveAPageAndTodaysVariantIsTheOpenTask) 
         // page needs only the now-playing model (the displays need their manager).
         EXPECT_EQ(page != nullptr, tab == Tab::today || tab == Tab::stats || tab == Tab::reminders ||
                                        tab == Tab::message || tab == Tab::prompter || tab == Tab::media ||
-                                       tab == Tab::shelf);
+                                       tab == Tab::shelf || tab == Tab::backdrop);
     }
     const NotchTool& today = notchTool(Tab::today);
     ASSERT_TRUE(today.pageVariant);

@@ -265,6 +265,36 @@ public:
 
 } // namespace
 
+// Backdrop: the sound stream and the sound files load with the library on
+// first use; without it the stream fails to start and no file reads.
+namespace {
+
+class MissingAudioOutput final : public AudioOutput {
+public:
+    double deviceRate() const override { return 0; }
+    bool start(AudioRenderer*, double, int, QString* error) override {
+        if (error)
+            *error = QStringLiteral("the desktop services library is missing");
+        return false;
+    }
+    void stop() override {}
+    bool running() const override { return false; }
+    bool onBuiltInSpeakers() const override { return false; }
+};
+
+class MissingAudioFiles final : public AudioFiles {
+public:
+    bool info(const QString&, Info*) override { return false; }
+    bool read(const QString&, qint64, qint64, Audio*) override { return false; }
+    bool scan(const QString&, qint64, const std::function<void(const float*, qint64)>&, Info*) override {
+        return false;
+    }
+    bool writeLossless(const QString&, const Audio&) override { return false; }
+    Audio resample(const Audio& audio, double) override { return audio; }
+};
+
+} // namespace
+
 ImageEngine& desktop_module::imageEngine() {
     // Asked from worker threads too; the first caller loads the library.
     static ImageEngine* engine = [] {
@@ -279,4 +309,36 @@ ImageEngine& desktop_module::imageEngine() {
 
 ImageEngine& ImageEngine::system() {
     return desktop_module::imageEngine();
+}
+
+namespace desktop_module {
+
+std::unique_ptr<AudioOutput> makeAudioOutput() {
+    using Make = AudioOutput* (*)();
+    if (auto make = reinterpret_cast<Make>(resolve("tallyo_desktop_audio_output")))
+        return std::unique_ptr<AudioOutput>(make());
+    return std::make_unique<MissingAudioOutput>();
+}
+
+AudioFiles* makeAudioFiles() {
+    using Make = AudioFiles* (*)();
+    if (auto make = reinterpret_cast<Make>(resolve("tallyo_desktop_audio_files")))
+        return make();
+    return &AudioFiles::none();
+}
+
+} // namespace desktop_module
+
+std::unique_ptr<AudioOutput> AudioOutput::make() {
+    return desktop_module::makeAudioOutput();
+}
+
+AudioFiles& AudioFiles::none() {
+    static MissingAudioFiles files;
+    return files;
+}
+
+AudioFiles& AudioFiles::system() {
+    static AudioFiles* files = desktop_module::makeAudioFiles();
+    return *files;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/AudioOutput.h"
 #include "platform/Calendars.h"
 #include "platform/ForeignSecrets.h"
 #include "platform/FileIndex.h"
@@ -29,5 +30,9 @@ ImageEngine& imageEngine();
 
 // Another program's keyring items, read only, each call bounded by `deadline`.
 std::unique_ptr<ForeignSecrets> makeForeignSecrets(std::chrono::milliseconds deadline);
+
+// Backdrop's sound stream and sound files; none without the library.
+std::unique_ptr<AudioOutput> makeAudioOutput();
+AudioFiles* makeAudioFiles();
 
 } // namespace desktop_module

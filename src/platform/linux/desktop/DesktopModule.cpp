@@ -1,3 +1,4 @@
+#include "platform/AudioOutput.h"
 #include "platform/linux/desktop/CanberraSounds.h"
 #include "platform/linux/desktop/EdsCalendars.h"
 #include "platform/linux/desktop/SecretServiceKeychain.h"
@@ -26,6 +27,22 @@ Q_DECL_EXPORT ForeignSecrets* tallyo_desktop_foreign_secrets(qint64 deadlineMs) 
 Q_DECL_EXPORT ImageEngine* tallyo_desktop_image_engine() {
     static VipsImageEngine engine;
     return &engine;
+}
+
+} // extern "C"
+
+// Backdrop: the sound server's stream and the sound files.
+AudioOutput* makePulseAudioOutput();
+AudioFiles* makeSndfileAudioFiles();
+
+extern "C" {
+
+Q_DECL_EXPORT AudioOutput* tallyo_desktop_audio_output() {
+    return makePulseAudioOutput();
+}
+
+Q_DECL_EXPORT AudioFiles* tallyo_desktop_audio_files() {
+    return makeSndfileAudioFiles();
 }
 
 } // extern "C"
