@@ -24,3 +24,14 @@ std::unique_ptr<FileIndex> makeFileIndex();
 PermissionProbes::Device microphone(std::chrono::milliseconds timeout);
 
 } // namespace desktop_module
+
+#include "platform/Camera.h"
+#include "platform/ScreenCapture.h"
+
+// The camera and the screen capture, over GStreamer.
+namespace desktop_module {
+
+std::unique_ptr<Camera> makeCamera(const QString& sourceElement);
+std::unique_ptr<ScreenCapture> makeScreenCapture();
+
+} // namespace desktop_module
