@@ -321,7 +321,7 @@ public:
             QStringLiteral("ximagesrc name=screen use-damage=false show-pointer=true startx=%1 starty=%2 endx=%3 "
                            "endy=%4 ! video/x-raw,framerate=%5/1 ! queue ! videoconvert ! videoscale ! "
                            "video/x-raw,format=I420,width=%6,height=%7 ! x264enc tune=zerolatency "
-                           "speed-preset=ultrafast key-int-max=%5 ! h264parse ! queue ! mp4mux name=mux ! "
+                           "speed-preset=ultrafast key-int-max=%5 ! h264parse ! queue ! mp4mux name=mux start-gap-threshold=1000000000 ! "
                            "filesink name=file")
                 .arg(std::max(0, s.area.left()))
                 .arg(std::max(0, s.area.top()))
