@@ -5,6 +5,7 @@
 #include "platform/Pasteboard.h"
 #include "platform/ScreenCapture.h"
 #include "platform/Sounds.h"
+#include "studio/RecentFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -427,26 +428,7 @@ void ScreenRecorder::reset(bool removeWork) {
 }
 
 void ScreenRecorder::loadRecents() {
-    QStringList list;
-    if (!services_.folder.isEmpty()) {
-        QFileInfoList entries = QDir(services_.folder).entryInfoList(QDir::Files, QDir::NoSort);
-        entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                     [](const QFileInfo& f) {
-                                         const QString ext = f.suffix().toLower();
-                                         return ext != QLatin1String("mp4") && ext != QLatin1String("mov");
-                                     }),
-                      entries.end());
-        auto created = [](const QFileInfo& f) {
-            QDateTime t = f.birthTime();
-            if (!t.isValid())
-                t = f.lastModified();
-            return t.isValid() ? t : QDateTime::fromMSecsSinceEpoch(0);
-        };
-        std::stable_sort(entries.begin(), entries.end(),
-                         [&](const QFileInfo& a, const QFileInfo& b) { return created(a) > created(b); });
-        for (int i = 0; i < std::min<qsizetype>(6, entries.size()); ++i)
-            list << entries[i].absoluteFilePath();
-    }
+    const QStringList list = newestFiles(services_.folder, {"mp4", "mov"}, 6);
     if (list == recents_)
         return;
     recents_ = list;
