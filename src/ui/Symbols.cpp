@@ -325,6 +325,22 @@ const QHash<QString, QString>& table() {
         {"wind", "air"},
         {"xmark", "close"},
         {"xmark.circle.fill", "cancel"},
+        // The capture studio.
+        {"record.circle.fill", "fiber_manual_record"},
+        {"play.rectangle.fill", "movie"},
+        {"doc.on.doc", "content_copy"},
+        {"tray.and.arrow.down", "move_to_inbox"},
+        {"video.slash", "videocam_off"},
+        {"video.slash.fill", "videocam_off"},
+        {"mic.slash", "mic_off"},
+        {"speaker.wave.2.fill", "volume_up"},
+        {"speaker.slash", "volume_off"},
+        {"lightbulb.max.fill", "lightbulb"},
+        {"lightbulb", "lightbulb_outline"},
+        {"arrow.left.and.right", "swap_horiz"},
+        {"camera.rotate", "flip_camera_ios"},
+        {"camera.aperture", "camera"},
+        {"arrow.up.left.and.arrow.down.right", "open_in_full"},
     };
     return names;
 }

@@ -31,6 +31,7 @@ inline constexpr QColor systemGray{0x98, 0x98, 0x9D}; // time on tasks without a
 inline constexpr QColor screenTimePurple{0x7C, 0x6C, 0xF2}; // screen time on the Usage page
 inline constexpr QColor trackedOrange{0xFF, 0xA9, 0x4D};    // time tracked on tasks beside it
 inline constexpr QColor linkBlue{0x73, 0xBF, 0xFF};         // links in the scratchpad
+inline constexpr QColor ringLightYellow{0xFF, 0xE0, 0x66};  // the snap page's ring-light toggle
 
 // The grounds of what Qt draws itself (menus, tool tips, fields), and their
 // text.
