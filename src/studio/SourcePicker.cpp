@@ -319,6 +319,8 @@ private:
             const QList<Item> items = model_.current();
             for (int i = 0; i < items.size(); ++i)
                 layout->addWidget(new SourceCell(model_, items[i], [this](const Item& item) { done_(item); }, grid), i / 3, i % 3);
+            for (int column = 0; column < 3; ++column)
+                layout->setColumnStretch(column, 1);
             layout->setRowStretch(int(items.size() + 2) / 3, 1);
             scroll->setWidget(grid);
             content_ = scroll;
