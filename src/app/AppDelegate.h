@@ -32,6 +32,7 @@ class Clock;
 class HotKeys;
 class MessageScheduler;
 class Scratchpad;
+class Studio;
 class IdleTime;
 class NotchController;
 class OnboardingController;
@@ -171,6 +172,7 @@ private:
     std::unique_ptr<CalendarModel> calendar_;
     std::unique_ptr<UsageTracker> usage_;
     std::unique_ptr<Scratchpad> scratchpad_;
+    std::unique_ptr<Studio> studio_;
     std::unique_ptr<MessageScheduler> messages_;
     std::unique_ptr<Affirmations> affirmations_;
     // The inert feature models the notch views read; before the model, whose

@@ -25,6 +25,7 @@ class KeepAwake;
 class Pasteboard;
 class Scratchpad;
 class QuickCaptureController;
+class Studio;
 class UsageTracker;
 
 // The models of the features around the notch, created once at start-up.
@@ -52,6 +53,8 @@ struct NotchFeatures {
     UpdaterControls* updater = nullptr;
     Affirmations* affirmations = nullptr;
     QuickCaptureController* captureBar = nullptr;
+    // The snap engine and the recorder's picker, countdown and bubble.
+    Studio* studio = nullptr;
     // Read through their owners: the current lyrics have at least one line
     // (not built yet); the affirmation shown now and the size of its banner.
     // Unset reads as nothing.
