@@ -19,6 +19,7 @@ public:
     void discardTapped();
     // How long an armed discard waits for its second tap.
     void setDiscardWindowMs(int ms) { discardWindowMs_ = ms; }
+    QSize sizeHint() const override { return {320, 40}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -62,9 +62,10 @@ void SourcePickerModel::select(const QString& id) {
 
 void SourcePickerModel::load() {
     const QList<DisplayInfo> displays = sources_.displays ? sources_.displays() : QList<DisplayInfo>{};
-    const std::optional<QList<WindowInfo>> windows =
-        sources_.workspace ? sources_.workspace->windows() : std::optional<QList<WindowInfo>>();
-    if (displays.isEmpty() || !windows) {
+    // A desktop without a window list (no window manager) offers its screens alone.
+    const QList<WindowInfo> windows =
+        sources_.workspace ? sources_.workspace->windows().value_or(QList<WindowInfo>()) : QList<WindowInfo>();
+    if (displays.isEmpty() || !sources_.workspace) {
         loading_ = false;
         error_ = QStringLiteral("tallyo needs Screen Recording permission to show your screens and windows.");
         Q_EMIT changed();
@@ -93,7 +94,7 @@ void SourcePickerModel::load() {
                          d.frame.width() / std::max(d.frame.height(), 1.0), 0});
     // The window list runs front to back already.
     windows_.clear();
-    for (const WindowInfo& w : *windows) {
+    for (const WindowInfo& w : windows) {
         if (!w.normalLayer || w.bounds.width() < 160 || w.bounds.height() < 100 || w.ownerPid == sources_.ownPid)
             continue;
         const QString app = w.ownerIdentifier.isEmpty() ? QStringLiteral("Window") : w.ownerIdentifier;

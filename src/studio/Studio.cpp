@@ -124,6 +124,9 @@ Studio::Studio(ScreenRecorder& recorder, Services services)
     Workspace* workspace = &services_.workspace;
     r.resolve = [this, workspace](CaptureSource source) { return resolveTarget(source, displays(), *workspace); };
     r.screenRecordingGranted = services_.screenRecordingGranted ? services_.screenRecordingGranted : [] { return true; };
+    // Without an input on the sound server the recording goes on without it.
+    LazyCapture* capture = &lazy_->capture;
+    r.microphoneAllowed = [capture] { return !capture->microphones().isEmpty(); };
     r.folder = folderOf(QStandardPaths::MoviesLocation, QStringLiteral("tallyo"));
     r.temporaryFolder = QDir::tempPath();
     recorder.setServices(r);

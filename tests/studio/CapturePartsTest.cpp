@@ -118,9 +118,17 @@ TEST(SourcePickerModel, SwitchingModeKeepsOrMovesTheSelection) {
     EXPECT_FALSE(empty.model->selectedItem());
 }
 
-TEST(SourcePickerModel, AnUnreadableDesktopShowsTheErrorAndNothingElse) {
+TEST(SourcePickerModel, WithoutAWindowListTheScreensAreStillOffered) {
     ModelRig rig;
     rig.workspace.windowList = std::nullopt;
+    rig.model->load();
+    EXPECT_FALSE(rig.model->error());
+    EXPECT_EQ(rig.model->screens().size(), 2);
+    EXPECT_TRUE(rig.model->windows().isEmpty());
+}
+
+TEST(SourcePickerModel, NoScreenShowsTheErrorAndNothingElse) {
+    ModelRig rig(QList<DisplayInfo>{});
     rig.model->load();
     EXPECT_FALSE(rig.model->loading());
     EXPECT_EQ(rig.model->error(), "tallyo needs Screen Recording permission to show your screens and windows.");

@@ -405,6 +405,16 @@ public:
                     }
                 gst_structure_free(props);
             }
+            // The sound server's own name of the source, as pulsesrc takes it.
+            if (g_object_class_find_property(G_OBJECT_GET_CLASS(device), "internal-name")) {
+                gchar* internal = nullptr;
+                g_object_get(device, "internal-name", &internal, nullptr);
+                if (internal && *internal)
+                    id = QString::fromUtf8(internal);
+                g_free(internal);
+            }
+            if (id.endsWith(QLatin1String(".monitor")))
+                monitorOfOutput = true;
             gchar* name = gst_device_get_display_name(device);
             if (!monitorOfOutput && !id.isEmpty())
                 list.append({id, QString::fromUtf8(name)});
