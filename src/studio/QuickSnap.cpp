@@ -17,6 +17,7 @@
 #include <algorithm>
 
 QuickSnap::QuickSnap(QObject* parent) : QObject(parent) {
+    timer_.setParent(this);
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &QuickSnap::advanceTimer);
 }

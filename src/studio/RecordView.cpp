@@ -204,6 +204,7 @@ RecordView::RecordView(ScreenRecorder& recorder, Store& store, const Clock& cloc
     recentHolder_->setContentsMargins(0, 0, 0, 0);
     page->addWidget(new Card(12, recentContent, this), 1, Qt::AlignTop);
 
+    timer_.setParent(this);
     timer_.setInterval(1000);
     connect(&timer_, &QTimer::timeout, this, &RecordView::tick);
     connect(&recorder_, &ScreenRecorder::phaseChanged, this, [this] {

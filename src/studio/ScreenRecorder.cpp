@@ -25,8 +25,10 @@ struct ScreenRecorder::Segment {
 };
 
 ScreenRecorder::ScreenRecorder(QObject* parent) : QObject(parent) {
+    countdownTimer_.setParent(this);
     countdownTimer_.setSingleShot(true);
     connect(&countdownTimer_, &QTimer::timeout, this, &ScreenRecorder::advanceCountdown);
+    segmentWait_.setParent(this);
     segmentWait_.setSingleShot(true);
     connect(&segmentWait_, &QTimer::timeout, this, &ScreenRecorder::segmentWaitExpired);
 }

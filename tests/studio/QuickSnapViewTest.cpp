@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,10 @@ TEST(QuickSnapView, ThePageHoldsTheCameraOnlyWhileItShows) {
     page.hide();
     EXPECT_EQ(rig.camera.openStreams, 0);
     EXPECT_FALSE(rig.snap.running());
+    // At rest nothing of the snap engine or its page is left to wake the program.
+    for (const QObject* owner : {static_cast<const QObject*>(&page), static_cast<const QObject*>(&rig.snap)})
+        for (const QTimer* timer : owner->findChildren<QTimer*>())
+            EXPECT_FALSE(timer->isActive()) << timer->objectName().toStdString();
 }
 
 TEST(QuickSnapView, SpaceSnapsOnlyWhileTheCameraRunsAndCancelsACountdown) {

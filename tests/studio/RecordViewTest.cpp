@@ -5,6 +5,7 @@
 #include "ui/Controls.h"
 
 #include <QFile>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,19 @@ TEST(RecordView, EachPhaseShowsItsStatusTimeAndControls) {
         EXPECT_EQ(view.controlTitles(), c.controls);
         EXPECT_EQ(view.optionsEnabled(), c.options);
     }
+}
+
+TEST(RecordView, AHiddenPageAndAnIdleRecorderRunNoTimer) {
+    Rig rig;
+    RecordView view(rig.recorder, rig.store, rig.env.clock, calls());
+    view.show();
+    rig.startRecording();
+    view.hide();
+    rig.recorder.discard();
+    ASSERT_TRUE(rig.waitIdle());
+    for (const QObject* owner : {static_cast<const QObject*>(&view), static_cast<const QObject*>(&rig.recorder)})
+        for (const QTimer* timer : owner->findChildren<QTimer*>())
+            EXPECT_FALSE(timer->isActive());
 }
 
 TEST(RecordView, RecentRowsFallBackToTheFileNameAndPutTheFileOnTheShelf) {

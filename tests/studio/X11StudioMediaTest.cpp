@@ -1,6 +1,10 @@
 #include "MediaProbe.h"
 #include "platform/Camera.h"
 #include "platform/ScreenCapture.h"
+#include "shelf/ShelfStore.h"
+#include "studio/QuickSnap.h"
+#include "support/FakePasteboard.h"
+#include "support/StoreEnvironment.h"
 #include "support/TempDir.h"
 #include "support/WidgetTesting.h"
 
@@ -124,6 +128,44 @@ TEST(X11StudioMedia, OneFrameFromTheTestCameraIsAJpegOfItsSize) {
     EXPECT_TRUE(jpeg->startsWith("\xFF\xD8"));
     const QImage image = QImage::fromData(*jpeg, "JPEG");
     EXPECT_EQ(image.size(), QSize(320, 240)); // videotestsrc's own size
+}
+
+// A snap from the test camera through the engine: a JPEG of the camera's
+// size in the snap folder, on the shelf as a file the shelf does not own.
+TEST(X11StudioMedia, ASnapFromTheTestCameraIsAJpegInTheFolderAndOnTheShelf) {
+    if (!realMedia())
+        GTEST_SKIP() << "needs Xvfb and the PulseAudio of tests/support/with-pulseaudio.sh";
+    StoreEnvironment env;
+    Store store(env.services());
+    store.updateSettings([](Preferences& p) { p.snapLight = false; });
+    auto camera = Camera::withSource(QStringLiteral("videotestsrc"));
+    FakePasteboard pasteboard;
+    TempDir pictures;
+    ShelfStore shelf;
+    QuickSnap snap;
+    QuickSnap::Services s;
+    s.store = &store;
+    s.camera = camera.get();
+    s.sounds = &env.sounds;
+    s.pasteboard = &pasteboard;
+    s.folder = pictures.file("tallyo Snaps");
+    snap.setServices(s);
+    snap.onSaved = [&](const QString& path) { shelf.add(path, false); };
+    snap.start();
+    ASSERT_TRUE(snap.running());
+    ASSERT_TRUE(spinUntil([&] { return !snap.frame().isNull(); }, 10000));
+    snap.shutter();
+    ASSERT_TRUE(spinUntil([&] { return !snap.busy(); }, 5000));
+    ASSERT_EQ(shelf.items().size(), 1);
+    const QString path = shelf.items()[0].path;
+    EXPECT_FALSE(shelf.items()[0].owned);
+    EXPECT_EQ(QFileInfo(path).dir().path(), s.folder);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.startsWith("\xFF\xD8"));
+    EXPECT_EQ(QImage::fromData(bytes, "JPEG").size(), QSize(320, 240));
+    snap.stop();
 }
 
 } // namespace
