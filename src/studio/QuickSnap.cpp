@@ -25,8 +25,8 @@ QuickSnap::QuickSnap(QObject* parent) : QObject(parent) {
 QuickSnap::~QuickSnap() = default;
 
 void QuickSnap::setServices(Services services) {
+    // The folder is listed when the Snap page shows, not at start-up.
     services_ = std::move(services);
-    refreshRecent();
 }
 
 QImage QuickSnap::frame() const {
@@ -42,6 +42,7 @@ QList<std::pair<QString, QString>> QuickSnap::cameras() const {
 }
 
 void QuickSnap::start() {
+    refreshRecent();
     access_ = Access::authorized;
     configure();
     updateLight();

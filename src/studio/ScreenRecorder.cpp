@@ -38,8 +38,8 @@ ScreenRecorder::~ScreenRecorder() {
 }
 
 void ScreenRecorder::setServices(Services services) {
+    // The folder is listed when the Recorder tab shows, not at start-up.
     services_ = std::move(services);
-    loadRecents();
 }
 
 QDateTime ScreenRecorder::now() const {
@@ -251,9 +251,9 @@ void ScreenRecorder::segmentFailed(Segment* segment, const QString& reason) {
         checkSegmentsDone();
         return;
     }
-    // The capture broke off by itself: keep what was recorded.
-    if ((phase_.kind == Phase::Kind::recording || phase_.kind == Phase::Kind::paused) &&
-        !segments_.empty() && segments_.back().get() == segment)
+    // The open capture broke off by itself: keep what was recorded. A
+    // segment closed by a pause has nothing more to give.
+    if (phase_.kind == Phase::Kind::recording && !segments_.empty() && segments_.back().get() == segment)
         stop(true);
 }
 

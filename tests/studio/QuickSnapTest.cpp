@@ -1,9 +1,6 @@
 #include "studio/QuickSnap.h"
 
-#include "support/FakeCamera.h"
-#include "support/FakePasteboard.h"
-#include "support/StoreEnvironment.h"
-#include "support/WidgetTesting.h"
+#include "SnapRig.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,42 +23,6 @@ QImage halves() {
     return image;
 }
 
-struct SnapRig {
-    StoreEnvironment env;
-    Store store{env.services()};
-    FakeCamera camera;
-    FakePasteboard pasteboard;
-    TempDir pictures;
-    QuickSnap snap;
-    QStringList toasts;
-    QStringList saved;
-    bool placed = true;
-
-    SnapRig() {
-        camera.image = halves();
-        QuickSnap::Services s;
-        s.store = &store;
-        s.camera = &camera;
-        s.clock = &env.clock;
-        s.sounds = &env.sounds;
-        s.pasteboard = &pasteboard;
-        s.notchGeometry = [this]() -> std::optional<std::pair<QRectF, QSizeF>> {
-            if (!placed)
-                return std::nullopt;
-            return std::pair{QRectF(0, 0, 1920, 1080), QSizeF(760, 440)};
-        };
-        s.toast = [this](const QString& t) { toasts << t; };
-        s.folder = pictures.file("tallyo Snaps");
-        s.flashMs = 10;
-        s.blinkMs = 10;
-        snap.setServices(s);
-        snap.onSaved = [this](const QString& p) { saved << p; };
-    }
-    bool waitIdle() {
-        return spinUntil([&] { return !snap.busy(); });
-    }
-};
-
 TEST(QuickSnapTimer, TheSelfTimerCountsDownWithATinkEachSecondThenSnaps) {
     struct Case {
         qint64 timer;
@@ -70,7 +31,7 @@ TEST(QuickSnapTimer, TheSelfTimerCountsDownWithATinkEachSecondThenSnaps) {
     const std::vector<Case> cases = {{0, {}}, {-2, {}}, {3, {3, 2, 1}}, {10, {10, 9, 8, 7, 6, 5, 4, 3, 2, 1}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.timer);
-        SnapRig rig;
+        SnapRig rig(halves());
         rig.store.updateSettings([&](Preferences& p) {
             p.snapTimer = c.timer;
             p.snapLight = false;
@@ -91,7 +52,7 @@ TEST(QuickSnapTimer, TheSelfTimerCountsDownWithATinkEachSecondThenSnaps) {
 }
 
 TEST(QuickSnapTimer, TheShutterDuringACountdownCancelsItAndDuringACaptureDoesNothing) {
-    SnapRig rig;
+    SnapRig rig(halves());
     rig.store.updateSettings([](Preferences& p) { p.snapTimer = 3; });
     rig.snap.start();
     rig.snap.shutter();
@@ -112,7 +73,7 @@ TEST(QuickSnapTimer, TheShutterDuringACountdownCancelsItAndDuringACaptureDoesNot
 }
 
 TEST(QuickSnapTimer, LeavingThePageCancelsTheCountdownAndReleasesTheCamera) {
-    SnapRig rig;
+    SnapRig rig(halves());
     rig.store.updateSettings([](Preferences& p) { p.snapTimer = 3; });
     rig.snap.start();
     EXPECT_EQ(rig.camera.openStreams, 1);
@@ -126,7 +87,7 @@ TEST(QuickSnapTimer, LeavingThePageCancelsTheCountdownAndReleasesTheCamera) {
 }
 
 TEST(QuickSnapLight, TheLightFollowsItsSettingAndFlashesForThePhoto) {
-    SnapRig rig;
+    SnapRig rig(halves());
     rig.snap.start();
     ASSERT_TRUE(rig.snap.light().shown());
     EXPECT_FALSE(rig.snap.light().full());
@@ -167,7 +128,7 @@ TEST(QuickSnapLight, FramesAroundThePanelAtMostTheScreen) {
 TEST(QuickSnapSaving, ASnapIsAMirroredJpegInTheFolderOnThePasteboardAndTheShelf) {
     for (const bool mirror : {true, false}) {
         SCOPED_TRACE(mirror);
-        SnapRig rig;
+        SnapRig rig(halves());
         rig.store.updateSettings([&](Preferences& p) {
             p.snapMirror = mirror;
             p.snapLight = false;
@@ -190,7 +151,7 @@ TEST(QuickSnapSaving, ASnapIsAMirroredJpegInTheFolderOnThePasteboardAndTheShelf)
 }
 
 TEST(QuickSnapSaving, TwoSnapsInOneSecondGetTwoFiles) {
-    SnapRig rig;
+    SnapRig rig(halves());
     rig.snap.start();
     const auto first = rig.snap.save(halves());
     const auto second = rig.snap.save(halves());
@@ -200,7 +161,7 @@ TEST(QuickSnapSaving, TwoSnapsInOneSecondGetTwoFiles) {
 }
 
 TEST(QuickSnapSaving, NoFrameIsReportedAndNothingIsSaved) {
-    SnapRig rig;
+    SnapRig rig(halves());
     rig.camera.deliversAtOnce = false;
     rig.store.updateSettings([](Preferences& p) { p.snapLight = false; });
     rig.snap.start();
@@ -211,7 +172,7 @@ TEST(QuickSnapSaving, NoFrameIsReportedAndNothingIsSaved) {
 }
 
 TEST(QuickSnapSaving, RecentKeepsTheSixNewestImagesOfKnownKinds) {
-    SnapRig rig;
+    SnapRig rig(halves());
     QDir().mkpath(rig.snap.folder());
     const QDir dir(rig.snap.folder());
     for (const char* name : {"a.JPG", "b.png", "c.txt", "d.heic"})
@@ -225,7 +186,7 @@ TEST(QuickSnapSaving, RecentKeepsTheSixNewestImagesOfKnownKinds) {
 }
 
 TEST(QuickSnapCamera, ChoosingACameraSwitchesAtOnceAndBecomesTheRecorderDefault) {
-    SnapRig rig;
+    SnapRig rig(halves());
     rig.camera.list = {{"cam-a", "Front"}, {"cam-b", "Desk"}};
     rig.store.updateSettings([](Preferences& p) { p.recCameraID = "cam-b"; });
     rig.snap.start();

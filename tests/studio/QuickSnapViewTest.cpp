@@ -1,10 +1,4 @@
-#include "studio/QuickSnapView.h"
-
-#include "studio/QuickSnap.h"
-#include "support/FakeCamera.h"
-#include "support/FakePasteboard.h"
-#include "support/StoreEnvironment.h"
-#include "support/WidgetTesting.h"
+#include "SnapRig.h"
 
 #include <QDir>
 #include <QKeyEvent>
@@ -29,37 +23,8 @@ QImage scene() {
     return image;
 }
 
-struct PageRig {
-    StoreEnvironment env;
-    Store store{env.services()};
-    FakeCamera camera;
-    FakePasteboard pasteboard;
-    TempDir pictures;
-    QuickSnap snap;
-    QStringList opened;
-
-    PageRig() {
-        camera.image = scene();
-        QuickSnap::Services s;
-        s.store = &store;
-        s.camera = &camera;
-        s.clock = &env.clock;
-        s.sounds = &env.sounds;
-        s.pasteboard = &pasteboard;
-        s.folder = pictures.file("tallyo Snaps");
-        s.flashMs = 10;
-        s.blinkMs = 10;
-        snap.setServices(s);
-    }
-    SnapCalls calls() {
-        SnapCalls c;
-        c.open = [this](const QString& p) { opened << p; };
-        return c;
-    }
-};
-
 TEST(QuickSnapView, ThePageHoldsTheCameraOnlyWhileItShows) {
-    PageRig rig;
+    SnapRig rig(scene());
     QuickSnapView page(rig.snap, rig.store, rig.calls());
     page.resize(728, 360);
     EXPECT_EQ(rig.camera.openStreams, 0);
@@ -78,7 +43,7 @@ TEST(QuickSnapView, ThePageHoldsTheCameraOnlyWhileItShows) {
 }
 
 TEST(QuickSnapView, SpaceSnapsOnlyWhileTheCameraRunsAndCancelsACountdown) {
-    PageRig rig;
+    SnapRig rig(scene());
     rig.camera.list.clear(); // no camera at all
     rig.store.updateSettings([](Preferences& p) { p.snapTimer = 10; p.snapLight = false; });
     QuickSnapView page(rig.snap, rig.store, rig.calls());
@@ -87,7 +52,7 @@ TEST(QuickSnapView, SpaceSnapsOnlyWhileTheCameraRunsAndCancelsACountdown) {
     widgettest::key(&page, Qt::Key_Space);
     EXPECT_FALSE(rig.snap.countdown());
 
-    PageRig live;
+    SnapRig live(scene());
     live.store.updateSettings([](Preferences& p) { p.snapTimer = 10; p.snapLight = false; });
     QuickSnapView running(live.snap, live.store, live.calls());
     running.resize(728, 360);
@@ -101,7 +66,7 @@ TEST(QuickSnapView, SpaceSnapsOnlyWhileTheCameraRunsAndCancelsACountdown) {
 }
 
 TEST(QuickSnapView, TheCameraMenuMarksTheCameraInUseAndShowsOnlyForTwoOrMore) {
-    PageRig rig;
+    SnapRig rig(scene());
     QuickSnapView page(rig.snap, rig.store, rig.calls());
     page.show();
     EXPECT_TRUE(page.cameraMenuTitles().isEmpty());
@@ -121,7 +86,7 @@ TEST(QuickSnapView, RecentSnapsFillTheGridWithThumbnailsOfAtMost240) {
     for (const Case& c : std::vector<Case>{{{4032, 3024}, {240, 180}}, {{200, 100}, {200, 100}}, {{300, 1200}, {60, 240}}})
         EXPECT_EQ(SnapThumb::thumbnailSize(c.image), c.thumb);
 
-    PageRig rig;
+    SnapRig rig(scene());
     rig.store.updateSettings([](Preferences& p) { p.snapLight = false; });
     QuickSnapView page(rig.snap, rig.store, rig.calls());
     page.resize(728, 360);

@@ -232,6 +232,24 @@ TEST(ScreenRecorderSegments, AFailedResumeStaysPausedWithItsSegments) {
     EXPECT_EQ(rig.messages, QStringList{"Couldn't resume: Recording isn't running"});
 }
 
+// A pause right after a resume, before the new stretch ran, keeps the
+// recording paused; it is not taken for the capture breaking off.
+TEST(ScreenRecorderSegments, APauseBeforeTheNewStretchRanStaysPaused) {
+    Rig rig;
+    rig.startRecording();
+    rig.recorder.pause();
+    rig.capture.startsAtOnce = false;
+    rig.recorder.resume();
+    rig.recorder.pause();
+    spinUntil([] { return false; }, 50);
+    EXPECT_EQ(rig.recorder.phase(), Phase::paused());
+    EXPECT_TRUE(rig.messages.isEmpty());
+    QFile::remove(rig.capture.segments.back()->path_); // it never wrote anything
+    rig.recorder.stopAndSave();
+    ASSERT_TRUE(rig.waitIdle());
+    EXPECT_EQ(rig.saved.size(), 1);
+}
+
 TEST(ScreenRecorderSaving, SavesOneSegmentByMovingItAndTellsTheShelf) {
     Rig rig;
     rig.settings([](Preferences& p) { p.recSystemAudio = false; }); // microphone only: one track

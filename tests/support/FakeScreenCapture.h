@@ -18,10 +18,19 @@ public:
     }
     void finish() override {
         finishCalls++;
+        // Ended before it ran: nothing was written, as the real capture says.
+        if (!running) {
+            QTimer::singleShot(0, this, [this] { Q_EMIT failed(QStringLiteral("The capture had not started")); });
+            return;
+        }
         if (finishesOnEnd)
             QTimer::singleShot(0, this, [this] { Q_EMIT finished(); });
     }
-    void run() { Q_EMIT started(); }
+    void run() {
+        running = true;
+        Q_EMIT started();
+    }
+    bool running = false;
     void breakOff(const QString& reason) { Q_EMIT failed(reason); }
 
     QString path_;

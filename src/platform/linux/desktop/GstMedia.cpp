@@ -67,6 +67,16 @@ template <typename Owner> GstBusSyncReply postToOwner(GstMessage* message, std::
     return GST_BUS_DROP;
 }
 
+// Hands the pipeline's bus messages to the owner of `shared`, on the main thread.
+template <typename Owner> void watchBus(GstElement* pipeline, const std::shared_ptr<Shared<Owner>>& shared) {
+    using Weak = std::weak_ptr<Shared<Owner>>;
+    GstBus* bus = gst_element_get_bus(pipeline);
+    gst_bus_set_sync_handler(
+        bus, [](GstBus*, GstMessage* message, gpointer data) { return postToOwner(message, *static_cast<Weak*>(data)); },
+        new Weak(shared), [](gpointer data) { delete static_cast<Weak*>(data); });
+    gst_object_unref(bus);
+}
+
 // MARK: camera
 
 class GstCameraStream final : public CameraStream {
@@ -79,15 +89,7 @@ public:
         gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, new std::weak_ptr(shared_),
                                    [](gpointer data) { delete static_cast<std::weak_ptr<Shared<GstCameraStream>>*>(data); });
         gst_object_unref(sink);
-        GstBus* bus = gst_element_get_bus(pipeline_);
-        gst_bus_set_sync_handler(
-            bus,
-            [](GstBus*, GstMessage* message, gpointer data) {
-                return postToOwner(message, *static_cast<std::weak_ptr<Shared<GstCameraStream>>*>(data));
-            },
-            new std::weak_ptr(shared_),
-            [](gpointer data) { delete static_cast<std::weak_ptr<Shared<GstCameraStream>>*>(data); });
-        gst_object_unref(bus);
+        watchBus(pipeline_, shared_);
         gst_element_set_state(pipeline_, GST_STATE_PLAYING);
     }
     ~GstCameraStream() override { releasePipeline(pipeline_); }
@@ -230,15 +232,7 @@ public:
     explicit GstCaptureSegment(GstElement* pipeline)
         : pipeline_(pipeline), shared_(std::make_shared<Shared<GstCaptureSegment>>()) {
         shared_->owner = this;
-        GstBus* bus = gst_element_get_bus(pipeline_);
-        gst_bus_set_sync_handler(
-            bus,
-            [](GstBus*, GstMessage* message, gpointer data) {
-                return postToOwner(message, *static_cast<std::weak_ptr<Shared<GstCaptureSegment>>*>(data));
-            },
-            new std::weak_ptr(shared_),
-            [](gpointer data) { delete static_cast<std::weak_ptr<Shared<GstCaptureSegment>>*>(data); });
-        gst_object_unref(bus);
+        watchBus(pipeline_, shared_);
     }
     ~GstCaptureSegment() override {
         if (pipeline_)
@@ -254,7 +248,9 @@ public:
         if (!running_) {
             // Nothing reached the file yet: there is no stream to end.
             stopPipeline();
-            Q_EMIT failed(QStringLiteral("The capture had not started"));
+            // Told on the next turn, as every other report of the capture.
+            QMetaObject::invokeMethod(
+                this, [this] { Q_EMIT failed(QStringLiteral("The capture had not started")); }, Qt::QueuedConnection);
             return;
         }
         gst_element_send_event(pipeline_, gst_event_new_eos());
