@@ -77,6 +77,48 @@ template <typename Owner> void watchBus(GstElement* pipeline, const std::shared_
     gst_object_unref(bus);
 }
 
+// One found device of a class ("Video/Source", "Audio/Source").
+struct FoundDevice {
+    QString name;
+    QString internalName; // the device's own name where it has one (the sound server's)
+    QString deviceClass;  // "monitor" for the monitor of an output
+    QString path;         // a video device's node
+};
+
+QList<FoundDevice> findDevices(const char* deviceClass) {
+    QList<FoundDevice> list;
+    GstDeviceMonitor* monitor = gst_device_monitor_new();
+    gst_device_monitor_add_filter(monitor, deviceClass, nullptr);
+    GList* found = gst_device_monitor_get_devices(monitor);
+    for (GList* it = found; it; it = it->next) {
+        auto* device = GST_DEVICE(it->data);
+        FoundDevice d;
+        if (GstStructure* props = gst_device_get_properties(device)) {
+            if (const gchar* cls = gst_structure_get_string(props, "device.class"))
+                d.deviceClass = QString::fromUtf8(cls);
+            for (const char* key : {"device.path", "api.v4l2.path"})
+                if (const gchar* value = gst_structure_get_string(props, key)) {
+                    d.path = QString::fromUtf8(value);
+                    break;
+                }
+            gst_structure_free(props);
+        }
+        if (g_object_class_find_property(G_OBJECT_GET_CLASS(device), "internal-name")) {
+            gchar* internal = nullptr;
+            g_object_get(device, "internal-name", &internal, nullptr);
+            d.internalName = QString::fromUtf8(internal ? internal : "");
+            g_free(internal);
+        }
+        gchar* name = gst_device_get_display_name(device);
+        d.name = QString::fromUtf8(name);
+        g_free(name);
+        list.append(d);
+    }
+    g_list_free_full(found, gst_object_unref);
+    gst_object_unref(monitor);
+    return list;
+}
+
 // MARK: camera
 
 class GstCameraStream final : public CameraStream {
@@ -161,28 +203,10 @@ public:
         if (source_ != QLatin1String("v4l2src"))
             return {{source_, QStringLiteral("Test camera")}};
         QList<CameraDevice> list;
-        GstDeviceMonitor* monitor = gst_device_monitor_new();
-        gst_device_monitor_add_filter(monitor, "Video/Source", nullptr);
-        GList* found = gst_device_monitor_get_devices(monitor);
-        for (GList* it = found; it; it = it->next) {
-            auto* device = GST_DEVICE(it->data);
-            GstStructure* props = gst_device_get_properties(device);
-            QString path;
-            if (props) {
-                for (const char* key : {"device.path", "api.v4l2.path"})
-                    if (const gchar* value = gst_structure_get_string(props, key)) {
-                        path = QString::fromUtf8(value);
-                        break;
-                    }
-                gst_structure_free(props);
-            }
-            gchar* name = gst_device_get_display_name(device);
-            if (!path.isEmpty() && !std::any_of(list.begin(), list.end(), [&](const CameraDevice& d) { return d.id == path; }))
-                list.append({path, QString::fromUtf8(name)});
-            g_free(name);
-        }
-        g_list_free_full(found, gst_object_unref);
-        gst_object_unref(monitor);
+        for (const FoundDevice& d : findDevices("Video/Source"))
+            if (!d.path.isEmpty() &&
+                !std::any_of(list.begin(), list.end(), [&](const CameraDevice& c) { return c.id == d.path; }))
+                list.append({d.path, d.name});
         return list;
     }
 
@@ -383,41 +407,11 @@ public:
 
     QList<AudioInput> microphones() override {
         QList<AudioInput> list;
-        GstDeviceMonitor* monitor = gst_device_monitor_new();
-        gst_device_monitor_add_filter(monitor, "Audio/Source", nullptr);
-        GList* found = gst_device_monitor_get_devices(monitor);
-        for (GList* it = found; it; it = it->next) {
-            auto* device = GST_DEVICE(it->data);
-            GstStructure* props = gst_device_get_properties(device);
-            QString id;
-            bool monitorOfOutput = false;
-            if (props) {
-                if (const gchar* cls = gst_structure_get_string(props, "device.class"))
-                    monitorOfOutput = QLatin1String(cls) == QLatin1String("monitor");
-                for (const char* key : {"node.name", "device.name", "udev.id"})
-                    if (const gchar* value = gst_structure_get_string(props, key)) {
-                        id = QString::fromUtf8(value);
-                        break;
-                    }
-                gst_structure_free(props);
-            }
-            // The sound server's own name of the source, as pulsesrc takes it.
-            if (g_object_class_find_property(G_OBJECT_GET_CLASS(device), "internal-name")) {
-                gchar* internal = nullptr;
-                g_object_get(device, "internal-name", &internal, nullptr);
-                if (internal && *internal)
-                    id = QString::fromUtf8(internal);
-                g_free(internal);
-            }
-            if (id.endsWith(QLatin1String(".monitor")))
-                monitorOfOutput = true;
-            gchar* name = gst_device_get_display_name(device);
-            if (!monitorOfOutput && !id.isEmpty())
-                list.append({id, QString::fromUtf8(name)});
-            g_free(name);
-        }
-        g_list_free_full(found, gst_object_unref);
-        gst_object_unref(monitor);
+        // By the sound server's own name of the source, as pulsesrc takes it.
+        for (const FoundDevice& d : findDevices("Audio/Source"))
+            if (!d.internalName.isEmpty() && d.deviceClass != QLatin1String("monitor") &&
+                !d.internalName.endsWith(QLatin1String(".monitor")))
+                list.append({d.internalName, d.name});
         return list;
     }
 
