@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <QVariantAnimation>
 
 #include <algorithm>
@@ -80,7 +81,8 @@ void RingLight::show(bool full, const QRectF& screen, const QSizeF& around) {
     panel_->setGeometry(frameFor(full, screen, around).toRect());
     panel_->update();
     if (!panel_->isVisible()) {
-        panel_->setWindowOpacity(0);
+        // Not from 0: a window shown fully transparent may stay so on some desktops.
+        panel_->setWindowOpacity(0.05);
         panel_->show();
     }
     fadeTo(1, full ? 60 : 250);
@@ -91,6 +93,13 @@ void RingLight::hide() {
         return;
     hiding_ = true;
     fadeTo(0, 200);
+    // Gone once the fade is over, whether or not the desktop fades windows.
+    QTimer::singleShot(220, panel_, [this] {
+        if (hiding_ && panel_) {
+            panel_->hide();
+            hiding_ = false;
+        }
+    });
 }
 
 void RingLight::fadeTo(double opacity, int ms) {
