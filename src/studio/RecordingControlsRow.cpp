@@ -93,6 +93,16 @@ void RecordingControlsRow::discardTapped() {
     });
 }
 
+void RecordingControlsRow::mousePressEvent(QMouseEvent* event) {
+    // A press on a pill is ours (its release acts); elsewhere the notch takes it.
+    for (const Pill& p : laidOut())
+        if (p.rect.contains(event->position())) {
+            event->accept();
+            return;
+        }
+    event->ignore();
+}
+
 void RecordingControlsRow::mouseReleaseEvent(QMouseEvent* event) {
     for (const Pill& p : laidOut())
         if (p.rect.contains(event->position())) {

@@ -152,7 +152,10 @@ TEST(RecordingControls, ThePillsFollowThePhase) {
     rig.recorder.cancelCountdown();
     EXPECT_TRUE(row.pillTitles().isEmpty());
     rig.startRecording();
-    rig.recorder.pause();
+    // A click on the first pill pauses, as a press and release on it.
+    row.resize(400, 40);
+    widgettest::click(row, QPointF(40, 20));
+    EXPECT_EQ(rig.recorder.phase(), Phase::paused());
     EXPECT_EQ(row.pillTitles().first(), "Resume");
     rig.capture.segmentsFinish = false;
     rig.recorder.stopAndSave();
