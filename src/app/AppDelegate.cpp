@@ -55,6 +55,7 @@
 #include "ui/EditKeys.h"
 #include "writing/MessageScheduler.h"
 #include "writing/Scratchpad.h"
+#include "studio/Studio.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -247,8 +248,48 @@ void AppDelegate::start() {
         return QSizeF(size.width, size.height);
     };
     scratchpad_ = std::make_unique<Scratchpad>(store_->dataFolder(), services_.clock);
-    // Not built yet: screen recorder, meeting store, app manager and meeting
-    // transcriber.
+    // The recorder and the snaps: their files land on the shelf.
+    studio_ = std::make_unique<Studio>(
+        features_->recorder,
+        Studio::Services{
+            .store = *store_,
+            .clock = services_.clock,
+            .sounds = services_.store.sounds,
+            .pasteboard = services_.pasteboard,
+            .workspace = services_.workspace,
+            .screens = services_.screens,
+            .notchGeometry = [self]() -> std::optional<std::pair<QRectF, QSizeF>> {
+                if (!self || !self->model_ || !self->notch_)
+                    return std::nullopt;
+                const QRectF screen = self->notch_->panel().screen() ? QRectF(self->notch_->panel().screen()->geometry())
+                                                                     : QRectF();
+                if (screen.isEmpty())
+                    return std::nullopt;
+                return std::pair{screen, QSizeF(760, 440)};
+            },
+            .toast = [self](const QString& text) { if (self) self->showMessage(text); },
+            .screenRecordingGranted = [self] { return !self || !self->permissions_ || self->permissions_->screenRecordingGranted(); },
+        });
+    features_->studio = studio_.get();
+    features_->recorder.onMessage = [self](const QString& text) {
+        if (self)
+            self->showMessage(text);
+    };
+    features_->recorder.onSaved = [self](const QString& path) {
+        if (!self)
+            return;
+        self->features_->shelf.add(path, false);
+        if (self->model_)
+            self->model_->expand(NotchModel::Tab::shelf);
+        self->showMessage(QStringLiteral("Recording saved & copied · paste it anywhere"));
+    };
+    studio_->snap().onSaved = [self](const QString& path) {
+        if (!self)
+            return;
+        self->features_->shelf.add(path, false);
+        self->showMessage(QStringLiteral("Snap saved & copied · paste it anywhere"));
+    };
+    // Not built yet: meeting store, app manager and meeting transcriber.
 
     features_->keepAwake = keepAwake_.get();
     features_->clipboard = clipboard_.get();
@@ -447,6 +488,7 @@ void AppDelegate::startCaptureBar() {
     sources.togglePin = [clipboard](const QUuid& id) { clipboard->togglePin(id); };
     NotchFeatures* features = features_.get();
     sources.recorder = [features] { return recorderPhase(features->recorder); };
+    sources.toggleRecording = [features] { features->recorder.toggle(); };
     sources.transcriber = [features] { return transcriberPhase(features->transcriber); };
     // Inert until their engines exist: starting and stopping recordings and
     // transcriptions, the passwords vault and messaging.
@@ -529,8 +571,8 @@ void AppDelegate::saveForSession() {
 bool AppDelegate::affirmationsMayShow() const {
     if (!model_ || !features_)
         return false;
-    // Not built yet: the snap self-timer.
-    return !model_->expanded() && !features_->reminders.due() &&
+    const bool snapCounting = studio_ && studio_->snap().countdown().has_value();
+    return !model_->expanded() && !features_->reminders.due() && !snapCounting &&
            features_->recorder.phase().kind == ScreenRecorder::Phase::Kind::idle &&
            features_->transcriber.phase().kind == MeetingTranscriber::Phase::Kind::idle &&
            !features_->lock.lockPrompt();

@@ -39,6 +39,7 @@ class Clock;
 class HotKeys;
 class MessageScheduler;
 class Scratchpad;
+class Studio;
 class IdleTime;
 class NotchController;
 class OnboardingController;
@@ -185,6 +186,7 @@ private:
     std::unique_ptr<CalendarModel> calendar_;
     std::unique_ptr<UsageTracker> usage_;
     std::unique_ptr<Scratchpad> scratchpad_;
+    std::unique_ptr<Studio> studio_;
     std::unique_ptr<MessageScheduler> messages_;
     std::unique_ptr<Affirmations> affirmations_;
     // The monitors' controls; the views that use them go first.

@@ -28,6 +28,7 @@ class KeepAwake;
 class Pasteboard;
 class Scratchpad;
 class QuickCaptureController;
+class Studio;
 class UsageTracker;
 
 // The models of the features around the notch, created once at start-up.
@@ -61,6 +62,8 @@ struct NotchFeatures {
     AIUsageMonitor* aiUsage = nullptr;
     // The Disk tab's model.
     DiskScanner* disk = nullptr;
+    // The snap engine and the recorder's picker, countdown and bubble.
+    Studio* studio = nullptr;
     // Read through their owners: the current lyrics have at least one line
     // (not built yet); the affirmation shown now and the size of its banner.
     // Unset reads as nothing.

@@ -39,6 +39,11 @@
 #include "ui/Theme.h"
 #include "writing/MessageView.h"
 #include "writing/NotchSign.h"
+#include "services/HotKeys.h"
+#include "studio/QuickSnapView.h"
+#include "studio/RecordView.h"
+#include "studio/RecordingControlsRow.h"
+#include "studio/Studio.h"
 #include "writing/Scratchpad.h"
 #include "writing/ScratchpadView.h"
 #include "writing/TeleprompterView.h"
@@ -455,6 +460,32 @@ std::optional<Peek> recordingControlsBanner(const NotchToolContext& c) {
     return shownIf(c.features.recorder.phase().kind != ScreenRecorder::Phase::Kind::idle, 40, 320);
 }
 
+QWidget* recordingControlsView(const NotchToolContext& c, QWidget* parent) {
+    return new RecordingControlsRow(c.features.recorder, parent);
+}
+
+QWidget* recordPage(const NotchToolContext& c, NotchModel& model, QWidget* parent) {
+    if (!c.features.studio)
+        return nullptr;
+    ShelfStore* shelf = &c.features.shelf;
+    Store* store = &c.store;
+    QPointer<NotchModel> notch(&model);
+    RecordCalls calls = c.features.studio->recordCalls(
+        [shelf](const QString& path) { shelf->add(path, false); },
+        [notch] {
+            if (notch)
+                notch->collapse();
+        },
+        [store] { return HotKeys::label(comboFor(ShortcutAction::record, store->settings().shortcuts)); });
+    return new RecordView(c.features.recorder, c.store, c.clock, calls, parent);
+}
+
+QWidget* snapPage(const NotchToolContext& c, NotchModel&, QWidget* parent) {
+    if (!c.features.studio)
+        return nullptr;
+    return new QuickSnapView(c.features.studio->snap(), c.store, c.features.studio->snapCalls(), parent);
+}
+
 // MARK: Meetings
 
 bool transcriberLive(const NotchFeatures& f) {
@@ -609,14 +640,15 @@ QList<NotchTool> makeTools() {
     };
 
     NotchTool& record = entry(Tab::record);
-    // The recording engine is not built yet: the inert recorder has nothing
-    // to start.
-    record.hotKeys = {{ShortcutAction::record, nullptr}};
+    record.hotKeys = {{ShortcutAction::record,
+                       [](const NotchToolContext& c, NotchModel&) { c.features.recorder.toggle(); }}};
+    record.page = recordPage;
     record.keepsItsTab = true;
     record.wingRank = 1;
     record.wingWidth = recordWing;
     record.wingInput = recordWingInput;
-    record.banners = {{Kind::recordingControls, recordingControlsBanner}};
+    record.banners = {{Kind::recordingControls, recordingControlsBanner, recordingControlsView}};
+    entry(Tab::snap).page = snapPage;
     record.watch = [](const NotchToolContext& c, QObject* receiver, const std::function<void()>& changed) {
         QObject::connect(&c.features.recorder, &ScreenRecorder::changed, receiver, changed);
     };

@@ -381,6 +381,19 @@ const QHash<QString, QString>& table() {
         {"flame.fill", "local_fire_department"},
         {"tram.fill", "tram"},
         {"moon.zzz.fill", "bedtime"},
+        // The capture studio.
+        {"record.circle.fill", "fiber_manual_record"},
+        {"play.rectangle.fill", "movie"},
+        {"doc.on.doc", "content_copy"},
+        {"video.slash", "videocam_off"},
+        {"video.slash.fill", "videocam_off"},
+        {"mic.slash", "mic_off"},
+        {"speaker.slash", "volume_off"},
+        {"lightbulb.max.fill", "lightbulb"},
+        {"lightbulb", "lightbulb_outline"},
+        {"arrow.left.and.right", "swap_horiz"},
+        {"camera.rotate", "flip_camera_ios"},
+        {"camera.aperture", "camera"},
     };
     return names;
 }

@@ -41,6 +41,7 @@ inline constexpr QColor clearedGold{0xEF, 0xA0, 0x4E};
 inline constexpr QColor convertBlue{0x33, 0x9A, 0xF0};      // a shelf card's convert button
 inline constexpr QColor shareBlue{0x4D, 0xAB, 0xF7};        // the shelf's sharing corner while targeted
 inline constexpr QColor lavender{0xB1, 0x97, 0xFC};         // a sound pack without a colour of its own
+inline constexpr QColor ringLightYellow{0xFF, 0xE0, 0x66};  // the snap page's ring-light toggle
 
 // The grounds of what Qt draws itself (menus, tool tips, fields), and their
 // text.

@@ -295,6 +295,29 @@ public:
 
 } // namespace
 
+namespace {
+
+class NoCamera final : public Camera {
+public:
+    QList<CameraDevice> devices() override { return {}; }
+    std::unique_ptr<CameraStream> open(const QString&) override { return nullptr; }
+};
+
+class NoScreenCapture final : public ScreenCapture {
+public:
+    std::unique_ptr<CaptureSegment> record(const CaptureSettings&, const QString&, QString* error) override {
+        if (error)
+            *error = QStringLiteral("Screen capture is not available");
+        return nullptr;
+    }
+    void assemble(const QStringList&, int, const QString&, std::function<void(std::optional<QString>)> done) override {
+        QTimer::singleShot(0, [done] { done(QStringLiteral("Couldn't write the recording")); });
+    }
+    QList<AudioInput> microphones() override { return {}; }
+};
+
+} // namespace
+
 ImageEngine& desktop_module::imageEngine() {
     // Asked from worker threads too; the first caller loads the library.
     static ImageEngine* engine = [] {
@@ -342,3 +365,21 @@ AudioFiles& AudioFiles::system() {
     static AudioFiles* files = desktop_module::makeAudioFiles();
     return *files;
 }
+
+namespace desktop_module {
+
+std::unique_ptr<Camera> makeCamera(const QString& sourceElement) {
+    using Make = Camera* (*)(const char*);
+    if (auto make = reinterpret_cast<Make>(resolve("tallyo_desktop_camera")))
+        return std::unique_ptr<Camera>(make(sourceElement.toUtf8().constData()));
+    return std::make_unique<NoCamera>();
+}
+
+std::unique_ptr<ScreenCapture> makeScreenCapture() {
+    using Make = ScreenCapture* (*)();
+    if (auto make = reinterpret_cast<Make>(resolve("tallyo_desktop_screen_capture")))
+        return std::unique_ptr<ScreenCapture>(make());
+    return std::make_unique<NoScreenCapture>();
+}
+
+} // namespace desktop_module

@@ -36,3 +36,14 @@ std::unique_ptr<AudioOutput> makeAudioOutput();
 AudioFiles* makeAudioFiles();
 
 } // namespace desktop_module
+
+#include "platform/Camera.h"
+#include "platform/ScreenCapture.h"
+
+// The camera and the screen capture, over GStreamer.
+namespace desktop_module {
+
+std::unique_ptr<Camera> makeCamera(const QString& sourceElement);
+std::unique_ptr<ScreenCapture> makeScreenCapture();
+
+} // namespace desktop_module

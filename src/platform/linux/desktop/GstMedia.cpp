@@ -1,0 +1,475 @@
+#include "platform/Camera.h"
+#include "platform/ScreenCapture.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QMetaObject>
+#include <QPointer>
+
+#include <gst/app/gstappsink.h>
+#include <gst/gst.h>
+#include <gst/video/video.h>
+
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+void initGstreamer() {
+    static std::once_flag once;
+    std::call_once(once, [] { gst_init(nullptr, nullptr); });
+}
+
+// Runs `f` on the main thread.
+void onMain(std::function<void()> f) {
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, std::move(f), Qt::QueuedConnection);
+}
+
+QString errorText(GstMessage* message) {
+    GError* error = nullptr;
+    gst_message_parse_error(message, &error, nullptr);
+    const QString text = error ? QString::fromUtf8(error->message) : QStringLiteral("Unknown media error");
+    if (error)
+        g_error_free(error);
+    return text;
+}
+
+// Stopping a pipeline can block on its devices: it runs on a thread of its own.
+void releasePipeline(GstElement* pipeline) {
+    std::thread([pipeline] {
+        gst_element_set_state(pipeline, GST_STATE_NULL);
+        gst_object_unref(pipeline);
+    }).detach();
+}
+
+// What the streaming threads of one pipeline share with its main-thread
+// owner; the owner is read on the main thread only.
+template <typename Owner> struct Shared {
+    QPointer<Owner> owner;
+    std::mutex mutex;
+    QImage frame;
+    bool pending = false;
+};
+
+template <typename Owner> GstBusSyncReply postToOwner(GstMessage* message, std::weak_ptr<Shared<Owner>> weak) {
+    const GstMessageType type = GST_MESSAGE_TYPE(message);
+    if (type != GST_MESSAGE_ERROR && type != GST_MESSAGE_EOS && type != GST_MESSAGE_STATE_CHANGED)
+        return GST_BUS_DROP;
+    gst_message_ref(message);
+    onMain([weak, message] {
+        if (auto shared = weak.lock())
+            if (shared->owner)
+                shared->owner->busMessage(message);
+        gst_message_unref(message);
+    });
+    return GST_BUS_DROP;
+}
+
+// Hands the pipeline's bus messages to the owner of `shared`, on the main thread.
+template <typename Owner> void watchBus(GstElement* pipeline, const std::shared_ptr<Shared<Owner>>& shared) {
+    using Weak = std::weak_ptr<Shared<Owner>>;
+    GstBus* bus = gst_element_get_bus(pipeline);
+    gst_bus_set_sync_handler(
+        bus, [](GstBus*, GstMessage* message, gpointer data) { return postToOwner(message, *static_cast<Weak*>(data)); },
+        new Weak(shared), [](gpointer data) { delete static_cast<Weak*>(data); });
+    gst_object_unref(bus);
+}
+
+// One found device of a class ("Video/Source", "Audio/Source").
+struct FoundDevice {
+    QString name;
+    QString internalName; // the device's own name where it has one (the sound server's)
+    QString deviceClass;  // "monitor" for the monitor of an output
+    QString path;         // a video device's node
+};
+
+QList<FoundDevice> findDevices(const char* deviceClass) {
+    QList<FoundDevice> list;
+    GstDeviceMonitor* monitor = gst_device_monitor_new();
+    gst_device_monitor_add_filter(monitor, deviceClass, nullptr);
+    GList* found = gst_device_monitor_get_devices(monitor);
+    for (GList* it = found; it; it = it->next) {
+        auto* device = GST_DEVICE(it->data);
+        FoundDevice d;
+        if (GstStructure* props = gst_device_get_properties(device)) {
+            if (const gchar* cls = gst_structure_get_string(props, "device.class"))
+                d.deviceClass = QString::fromUtf8(cls);
+            for (const char* key : {"device.path", "api.v4l2.path"})
+                if (const gchar* value = gst_structure_get_string(props, key)) {
+                    d.path = QString::fromUtf8(value);
+                    break;
+                }
+            gst_structure_free(props);
+        }
+        if (g_object_class_find_property(G_OBJECT_GET_CLASS(device), "internal-name")) {
+            gchar* internal = nullptr;
+            g_object_get(device, "internal-name", &internal, nullptr);
+            d.internalName = QString::fromUtf8(internal ? internal : "");
+            g_free(internal);
+        }
+        gchar* name = gst_device_get_display_name(device);
+        d.name = QString::fromUtf8(name);
+        g_free(name);
+        list.append(d);
+    }
+    g_list_free_full(found, gst_object_unref);
+    gst_object_unref(monitor);
+    return list;
+}
+
+// MARK: camera
+
+class GstCameraStream final : public CameraStream {
+public:
+    explicit GstCameraStream(GstElement* pipeline) : pipeline_(pipeline), shared_(std::make_shared<Shared<GstCameraStream>>()) {
+        shared_->owner = this;
+        GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline_), "sink");
+        GstAppSinkCallbacks callbacks{};
+        callbacks.new_sample = &GstCameraStream::newSample;
+        gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, new std::weak_ptr(shared_),
+                                   [](gpointer data) { delete static_cast<std::weak_ptr<Shared<GstCameraStream>>*>(data); });
+        gst_object_unref(sink);
+        watchBus(pipeline_, shared_);
+        gst_element_set_state(pipeline_, GST_STATE_PLAYING);
+    }
+    ~GstCameraStream() override { releasePipeline(pipeline_); }
+
+    QImage latestFrame() const override {
+        std::lock_guard lock(shared_->mutex);
+        return shared_->frame;
+    }
+
+    void busMessage(GstMessage* message) {
+        if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR)
+            Q_EMIT failed(errorText(message));
+    }
+
+private:
+    static GstFlowReturn newSample(GstAppSink* sink, gpointer data) {
+        auto weak = *static_cast<std::weak_ptr<Shared<GstCameraStream>>*>(data);
+        auto shared = weak.lock();
+        GstSample* sample = gst_app_sink_pull_sample(sink);
+        if (!sample || !shared) {
+            if (sample)
+                gst_sample_unref(sample);
+            return GST_FLOW_OK;
+        }
+        GstVideoInfo info;
+        GstBuffer* buffer = gst_sample_get_buffer(sample);
+        GstMapInfo map;
+        if (gst_video_info_from_caps(&info, gst_sample_get_caps(sample)) && buffer &&
+            gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+            const QImage view(map.data, GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info),
+                              GST_VIDEO_INFO_PLANE_STRIDE(&info, 0), QImage::Format_RGB32);
+            QImage copy = view.copy();
+            gst_buffer_unmap(buffer, &map);
+            bool post = false;
+            {
+                std::lock_guard lock(shared->mutex);
+                shared->frame = std::move(copy);
+                post = !shared->pending;
+                shared->pending = true;
+            }
+            // One hand-over in flight at a time: frames that arrive meanwhile
+            // only replace the newest.
+            if (post)
+                onMain([weak] {
+                    auto s = weak.lock();
+                    if (!s)
+                        return;
+                    {
+                        std::lock_guard lock(s->mutex);
+                        s->pending = false;
+                    }
+                    if (s->owner)
+                        Q_EMIT s->owner->frameReady();
+                });
+        }
+        gst_sample_unref(sample);
+        return GST_FLOW_OK;
+    }
+
+    GstElement* pipeline_;
+    std::shared_ptr<Shared<GstCameraStream>> shared_;
+};
+
+class GstCamera final : public Camera {
+public:
+    explicit GstCamera(QString source) : source_(std::move(source)) { initGstreamer(); }
+
+    QList<CameraDevice> devices() override {
+        if (source_ != QLatin1String("v4l2src"))
+            return {{source_, QStringLiteral("Test camera")}};
+        QList<CameraDevice> list;
+        for (const FoundDevice& d : findDevices("Video/Source"))
+            if (!d.path.isEmpty() &&
+                !std::any_of(list.begin(), list.end(), [&](const CameraDevice& c) { return c.id == d.path; }))
+                list.append({d.path, d.name});
+        return list;
+    }
+
+    std::unique_ptr<CameraStream> open(const QString& id) override {
+        const QList<CameraDevice> all = devices();
+        if (all.isEmpty())
+            return nullptr;
+        QString chosen = all.first().id;
+        for (const CameraDevice& d : all)
+            if (d.id == id)
+                chosen = d.id;
+        GstElement* pipeline = gst_pipeline_new("camera");
+        GstElement* src = gst_element_factory_make(source_.toUtf8().constData(), "src");
+        GstElement* convert = gst_element_factory_make("videoconvert", nullptr);
+        GstElement* filter = gst_element_factory_make("capsfilter", nullptr);
+        GstElement* sink = gst_element_factory_make("appsink", "sink");
+        if (!pipeline || !src || !convert || !filter || !sink) {
+            for (GstElement* e : {pipeline, src, convert, filter, sink})
+                if (e)
+                    gst_object_unref(e);
+            return nullptr;
+        }
+        if (source_ == QLatin1String("v4l2src"))
+            g_object_set(src, "device", chosen.toUtf8().constData(), nullptr);
+        if (g_object_class_find_property(G_OBJECT_GET_CLASS(src), "is-live"))
+            g_object_set(src, "is-live", TRUE, nullptr);
+        GstCaps* caps = gst_caps_from_string("video/x-raw,format=BGRx");
+        g_object_set(filter, "caps", caps, nullptr);
+        gst_caps_unref(caps);
+        g_object_set(sink, "max-buffers", 1, "drop", TRUE, "sync", FALSE, nullptr);
+        gst_bin_add_many(GST_BIN(pipeline), src, convert, filter, sink, nullptr);
+        if (!gst_element_link_many(src, convert, filter, sink, nullptr)) {
+            gst_object_unref(pipeline);
+            return nullptr;
+        }
+        return std::make_unique<GstCameraStream>(pipeline);
+    }
+
+private:
+    QString source_;
+};
+
+// MARK: screen capture
+
+class GstCaptureSegment final : public CaptureSegment {
+public:
+    explicit GstCaptureSegment(GstElement* pipeline)
+        : pipeline_(pipeline), shared_(std::make_shared<Shared<GstCaptureSegment>>()) {
+        shared_->owner = this;
+        watchBus(pipeline_, shared_);
+    }
+    ~GstCaptureSegment() override {
+        if (pipeline_)
+            releasePipeline(pipeline_);
+    }
+
+    bool play() { return gst_element_set_state(pipeline_, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE; }
+
+    void finish() override {
+        if (!pipeline_ || ending_)
+            return;
+        ending_ = true;
+        if (!running_) {
+            // Nothing reached the file yet: there is no stream to end.
+            stopPipeline();
+            // Told on the next turn, as every other report of the capture.
+            QMetaObject::invokeMethod(
+                this, [this] { Q_EMIT failed(QStringLiteral("The capture had not started")); }, Qt::QueuedConnection);
+            return;
+        }
+        gst_element_send_event(pipeline_, gst_event_new_eos());
+    }
+
+    void busMessage(GstMessage* message) {
+        if (!pipeline_)
+            return;
+        switch (GST_MESSAGE_TYPE(message)) {
+        case GST_MESSAGE_STATE_CHANGED:
+            if (GST_MESSAGE_SRC(message) == GST_OBJECT(pipeline_)) {
+                GstState oldState, newState;
+                gst_message_parse_state_changed(message, &oldState, &newState, nullptr);
+                if (newState == GST_STATE_PLAYING && !running_) {
+                    running_ = true;
+                    Q_EMIT started();
+                }
+            }
+            break;
+        case GST_MESSAGE_EOS:
+            // The muxer has written the file's index: the file is complete
+            // once the pipeline lets go of it.
+            stopPipeline();
+            Q_EMIT finished();
+            break;
+        case GST_MESSAGE_ERROR: {
+            const QString reason = errorText(message);
+            stopPipeline();
+            Q_EMIT failed(reason);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+private:
+    void stopPipeline() {
+        gst_element_set_state(pipeline_, GST_STATE_NULL);
+        gst_object_unref(pipeline_);
+        pipeline_ = nullptr;
+    }
+
+    GstElement* pipeline_;
+    std::shared_ptr<Shared<GstCaptureSegment>> shared_;
+    bool running_ = false;
+    bool ending_ = false;
+};
+
+QString audioBranch(const char* name) {
+    return QStringLiteral(" pulsesrc name=%1 ! audioconvert ! audioresample ! audio/x-raw,rate=48000,channels=2 ! "
+                          "queue ! avenc_aac bitrate=160000 ! aacparse ! queue ! mux.")
+        .arg(QLatin1String(name));
+}
+
+class GstScreenCapture final : public ScreenCapture {
+public:
+    GstScreenCapture() { initGstreamer(); }
+
+    std::unique_ptr<CaptureSegment> record(const CaptureSettings& s, const QString& path, QString* error) override {
+        // Only numbers of ours go into the description; the file and device
+        // names are set as properties.
+        QString description =
+            QStringLiteral("ximagesrc name=screen use-damage=false show-pointer=true startx=%1 starty=%2 endx=%3 "
+                           "endy=%4 ! video/x-raw,framerate=%5/1 ! queue ! videoconvert ! videoscale ! "
+                           "video/x-raw,format=I420,width=%6,height=%7 ! x264enc tune=zerolatency "
+                           "speed-preset=ultrafast key-int-max=%5 ! h264parse ! queue ! mp4mux name=mux start-gap-threshold=1000000000 ! "
+                           "filesink name=file")
+                .arg(std::max(0, s.area.left()))
+                .arg(std::max(0, s.area.top()))
+                .arg(std::max(0, s.area.right()))
+                .arg(std::max(0, s.area.bottom()))
+                .arg(std::max(1, s.framesPerSecond))
+                .arg(std::max(2, s.size.width()))
+                .arg(std::max(2, s.size.height()));
+        if (s.microphone)
+            description += audioBranch("mic");
+        if (s.systemAudio)
+            description += audioBranch("system");
+        GError* parseError = nullptr;
+        GstElement* pipeline = gst_parse_launch(description.toUtf8().constData(), &parseError);
+        if (!pipeline || parseError) {
+            if (error)
+                *error = parseError ? QString::fromUtf8(parseError->message) : QStringLiteral("No capture");
+            if (parseError)
+                g_error_free(parseError);
+            if (pipeline)
+                gst_object_unref(pipeline);
+            return nullptr;
+        }
+        setProperty(pipeline, "file", "location", path);
+        if (s.microphone && !s.microphoneDevice.isEmpty())
+            setProperty(pipeline, "mic", "device", s.microphoneDevice);
+        if (s.systemAudio)
+            setProperty(pipeline, "system", "device", QStringLiteral("@DEFAULT_MONITOR@"));
+        auto segment = std::make_unique<GstCaptureSegment>(pipeline);
+        if (!segment->play()) {
+            if (error)
+                *error = QStringLiteral("The screen capture could not start");
+            return nullptr;
+        }
+        return segment;
+    }
+
+    void assemble(const QStringList& segments, int audioTracks, const QString& destination,
+                  std::function<void(std::optional<QString>)> done) override {
+        QString d = QStringLiteral("concat name=video ! h264parse ! mp4mux name=mux ! filesink name=out");
+        if (audioTracks > 0) {
+            d += QStringLiteral(" audiomixer name=mix ! audioconvert ! audioresample ! "
+                                "audio/x-raw,rate=48000,channels=2 ! avenc_aac bitrate=160000 ! aacparse ! queue ! "
+                                "mux.");
+            for (int t = 0; t < audioTracks; ++t)
+                d += QStringLiteral(" concat name=track%1 ! audioconvert ! queue ! mix.").arg(t);
+        }
+        for (int i = 0; i < segments.size(); ++i) {
+            d += QStringLiteral(" filesrc name=in%1 ! qtdemux name=demux%1 demux%1.video_0 ! queue ! video.").arg(i);
+            for (int t = 0; t < audioTracks; ++t)
+                d += QStringLiteral(" demux%1.audio_%2 ! queue ! aacparse ! avdec_aac ! audioconvert ! track%2.")
+                         .arg(i)
+                         .arg(t);
+        }
+        const QByteArray description = d.toUtf8();
+        std::thread([description, segments, destination, done = std::move(done)] {
+            std::optional<QString> failure = run(description, segments, destination);
+            if (failure)
+                QFile::remove(destination);
+            onMain([done, failure] { done(failure); });
+        }).detach();
+    }
+
+    QList<AudioInput> microphones() override {
+        QList<AudioInput> list;
+        // By the sound server's own name of the source, as pulsesrc takes it.
+        for (const FoundDevice& d : findDevices("Audio/Source"))
+            if (!d.internalName.isEmpty() && d.deviceClass != QLatin1String("monitor") &&
+                !d.internalName.endsWith(QLatin1String(".monitor")))
+                list.append({d.internalName, d.name});
+        return list;
+    }
+
+private:
+    static void setProperty(GstElement* pipeline, const char* element, const char* property, const QString& value) {
+        if (GstElement* e = gst_bin_get_by_name(GST_BIN(pipeline), element)) {
+            g_object_set(e, property, value.toUtf8().constData(), nullptr);
+            gst_object_unref(e);
+        }
+    }
+
+    static std::optional<QString> run(const QByteArray& description, const QStringList& segments,
+                                      const QString& destination) {
+        GError* parseError = nullptr;
+        GstElement* pipeline = gst_parse_launch(description.constData(), &parseError);
+        if (!pipeline || parseError) {
+            const QString text = parseError ? QString::fromUtf8(parseError->message)
+                                            : QStringLiteral("Couldn't write the recording");
+            if (parseError)
+                g_error_free(parseError);
+            if (pipeline)
+                gst_object_unref(pipeline);
+            return text;
+        }
+        for (int i = 0; i < segments.size(); ++i)
+            setProperty(pipeline, QStringLiteral("in%1").arg(i).toUtf8().constData(), "location", segments[i]);
+        setProperty(pipeline, "out", "location", destination);
+        std::optional<QString> failure;
+        if (gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+            failure = QStringLiteral("Couldn't read the recording");
+        } else {
+            GstBus* bus = gst_element_get_bus(pipeline);
+            GstMessage* message = gst_bus_timed_pop_filtered(
+                bus, 10 * 60 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+            if (!message)
+                failure = QStringLiteral("Couldn't write the recording");
+            else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR)
+                failure = errorText(message);
+            if (message)
+                gst_message_unref(message);
+            gst_object_unref(bus);
+        }
+        gst_element_set_state(pipeline, GST_STATE_NULL);
+        gst_object_unref(pipeline);
+        return failure;
+    }
+};
+
+} // namespace
+
+extern "C" {
+
+Q_DECL_EXPORT Camera* tallyo_desktop_camera(const char* sourceElement) {
+    return new GstCamera(QString::fromUtf8(sourceElement));
+}
+
+Q_DECL_EXPORT ScreenCapture* tallyo_desktop_screen_capture() {
+    return new GstScreenCapture();
+}
+
+} // extern "C"

@@ -1,0 +1,125 @@
+#include "studio/CountdownOverlay.h"
+
+#include "platform/AccessoryWindow.h"
+#include "studio/StudioParts.h"
+#include "ui/Controls.h"
+#include "ui/Symbols.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+class CountdownPanel final : public QWidget {
+public:
+    CountdownPanel(const int& count, std::optional<QRectF> hole, std::function<void()> onEscape)
+        : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool), count_(count), hole_(hole),
+          onEscape_(std::move(onEscape)) {
+        setAttribute(Qt::WA_TranslucentBackground);
+        setAttribute(Qt::WA_ShowWithoutActivating);
+    }
+    void dropEscape() { onEscape_ = nullptr; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape) {
+            if (auto escape = onEscape_)
+                escape();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath dim;
+        dim.setFillRule(Qt::OddEvenFill);
+        dim.addRect(rect());
+        if (hole_)
+            dim.addRoundedRect(*hole_, 12, 12);
+        p.fillPath(dim, QColor(0, 0, 0, 128));
+        if (hole_) {
+            p.setPen(QPen(studio::recorderRed, 3));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(hole_->adjusted(1.5, 1.5, -1.5, -1.5), 12, 12);
+        }
+        const QPointF c = hole_ ? hole_->center() : QPointF(width() / 2.0, height() / 2.0);
+        const double groupHeight = 190 + 14 + 22 + 14 + 18;
+        const double top = c.y() - groupHeight / 2;
+        const QRectF circle(c.x() - 95, top, 190, 190);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, 140));
+        p.drawEllipse(circle);
+        p.setPen(QPen(whiteAt(0.2), 6));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(circle.adjusted(3, 3, -3, -3));
+        p.setPen(Qt::white);
+        p.setFont(Symbols::systemFont(96, QFont::Bold, true));
+        p.drawText(circle, Qt::AlignCenter, QString::number(count_));
+        p.setFont(Symbols::systemFont(17, QFont::DemiBold));
+        p.drawText(QRectF(c.x() - 300, circle.bottom() + 14, 600, 22), Qt::AlignCenter,
+                   QStringLiteral("Recording starts in…"));
+        const QFont small = Symbols::systemFont(13, QFont::Normal);
+        p.setFont(small);
+        const QString first = QStringLiteral("Esc to cancel  ·  ");
+        const QString second = QStringLiteral("stop from the notch");
+        const QFontMetricsF m(small);
+        const double w = m.horizontalAdvance(first) + m.horizontalAdvance(second);
+        const double y = circle.bottom() + 14 + 22 + 14;
+        p.setPen(whiteAt(0.55));
+        p.drawText(QPointF(c.x() - w / 2, y + m.ascent()), first);
+        p.setPen(whiteAt(0.7));
+        p.drawText(QPointF(c.x() - w / 2 + m.horizontalAdvance(first), y + m.ascent()), second);
+    }
+
+private:
+    const int& count_;
+    std::optional<QRectF> hole_;
+    std::function<void()> onEscape_;
+};
+
+} // namespace
+
+CountdownOverlay::CountdownOverlay(QObject* parent) : QObject(parent) {}
+
+CountdownOverlay::~CountdownOverlay() {
+    delete panel_;
+}
+
+QRectF CountdownOverlay::holeInView(const QRectF& hole, const QRectF& screen) {
+    return hole.translated(-screen.topLeft());
+}
+
+void CountdownOverlay::show(const CaptureSource::Target& target, bool hole, std::function<void()> onEscape) {
+    hide();
+    count_ = 3;
+    std::optional<QRectF> cut;
+    if (hole && target.rect)
+        cut = holeInView(*target.rect, target.screen);
+    auto* panel = new CountdownPanel(count_, cut, std::move(onEscape));
+    panel_ = panel;
+    makeAccessoryWindow(*panel, WindowLevel::floating);
+    panel->setGeometry(target.screen.toRect());
+    // Clicks pass through to the windows below; the keys come here for Escape.
+    setInputRegion(*panel, QRegion());
+    panel->show();
+    takeKeyboard(*panel);
+}
+
+void CountdownOverlay::setCount(int count) {
+    count_ = count;
+    if (panel_)
+        panel_->update();
+}
+
+void CountdownOverlay::hide() {
+    if (!panel_)
+        return;
+    QWidget* panel = panel_;
+    panel_ = nullptr;
+    static_cast<CountdownPanel*>(panel)->dropEscape();
+    returnKeyboard(*panel);
+    panel->hide();
+    panel->deleteLater();
+}

@@ -1,0 +1,476 @@
+#include "studio/QuickSnapView.h"
+
+#include "model/Store.h"
+#include "studio/QuickSnap.h"
+#include "studio/StudioParts.h"
+#include "ui/Controls.h"
+#include "ui/Symbols.h"
+#include "ui/Theme.h"
+
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QThreadPool>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr double previewRadius = 18;
+
+QPainterPath rounded(const QRectF& r, double radius) {
+    QPainterPath path;
+    path.addRoundedRect(r, radius, radius);
+    return path;
+}
+
+// Draws `image` to fill `target`, keeping its aspect and cropping the rest.
+void drawFilled(QPainter& p, const QImage& image, const QRectF& target, bool mirrored) {
+    if (image.isNull())
+        return;
+    const double scale = std::max(target.width() / image.width(), target.height() / image.height());
+    const QSizeF size(image.width() * scale, image.height() * scale);
+    const QRectF drawn(target.center().x() - size.width() / 2, target.center().y() - size.height() / 2,
+                       size.width(), size.height());
+    p.save();
+    p.setClipPath(rounded(target, previewRadius));
+    if (mirrored) {
+        p.translate(target.center().x() * 2, 0);
+        p.scale(-1, 1);
+    }
+    p.drawImage(drawn, image);
+    p.restore();
+}
+
+// The countdown, the blink, the spinner and the border over the preview;
+// a double click snaps.
+class PreviewOverlay final : public QWidget {
+public:
+    explicit PreviewOverlay(QuickSnap& snap, QWidget* parent) : QWidget(parent), snap_(snap) {
+        setToolTip(QStringLiteral("Double-click to snap"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        if (!snap_.running()) {
+            // A small spinner: the camera is on its way.
+            p.setPen(QPen(whiteAt(0.5), 2, Qt::SolidLine, Qt::RoundCap));
+            p.drawArc(QRectF(r.center().x() - 8, r.center().y() - 8, 16, 16), 90 * 16, 270 * 16);
+        }
+        if (const auto n = snap_.countdown()) {
+            QFont font = Symbols::systemFont(88, QFont::Bold, true);
+            p.setFont(font);
+            p.setPen(QColor(0, 0, 0, 128));
+            p.drawText(r.translated(0, 3), Qt::AlignCenter, QString::number(*n));
+            p.setPen(Qt::white);
+            p.drawText(r, Qt::AlignCenter, QString::number(*n));
+        }
+        if (snap_.shutterBlink())
+            p.fillPath(rounded(r, previewRadius), Qt::white);
+        p.setPen(QPen(whiteAt(0.08), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(rounded(r, previewRadius));
+    }
+    void mouseDoubleClickEvent(QMouseEvent*) override { snap_.shutter(); }
+
+private:
+    QuickSnap& snap_;
+};
+
+// The round ring-light and mirror toggles.
+class RoundToggle final : public PressButton {
+public:
+    RoundToggle(std::function<void()> action, QWidget* parent) : PressButton(std::move(action), parent) {
+        setFixedSize(34, 34);
+    }
+    void set(const QString& symbol, bool on, const QColor& tint, const QString& tip) {
+        symbol_ = symbol;
+        on_ = on;
+        tint_ = tint;
+        setToolTip(tip);
+        update();
+    }
+    bool on() const { return on_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        pressStyle().apply(p, QRectF(rect()));
+        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        p.setPen(on_ ? QPen(withOpacity(tint_, 0.35), 1) : Qt::NoPen);
+        p.setBrush(on_ ? withOpacity(tint_, 0.18) : whiteAt(0.06));
+        p.drawEllipse(r);
+        Symbols::draw(p, QRectF(rect()).adjusted(10, 10, -10, -10), symbol_, 13, QFont::DemiBold,
+                      on_ ? tint_ : whiteAt(0.55));
+    }
+
+private:
+    QString symbol_;
+    bool on_ = false;
+    QColor tint_;
+};
+
+class ShutterButton final : public PressButton {
+public:
+    ShutterButton(QuickSnap& snap, QWidget* parent)
+        : PressButton([&snap] { snap.shutter(); }, parent), snap_(snap) {
+        setFixedSize(50, 50);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setOpacity(isEnabled() ? 1.0 : 0.45);
+        pressStyle().apply(p, QRectF(rect()));
+        p.setPen(QPen(whiteAt(0.9), 3));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5));
+        const bool counting = snap_.countdown().has_value();
+        const double size = counting ? 22 : 40;
+        const double radius = counting ? 5 : 20;
+        const QRectF core(25 - size / 2, 25 - size / 2, size, size);
+        p.fillPath(rounded(core, radius), counting ? studio::recorderRed : QColor(Qt::white));
+    }
+
+private:
+    QuickSnap& snap_;
+};
+
+} // namespace
+
+// MARK: preview
+
+CameraPreview::CameraPreview(QuickSnap& snap, QWidget* parent) : QWidget(parent), snap_(snap) {
+    connect(&snap_, &QuickSnap::frameReady, this, qOverload<>(&QWidget::update));
+}
+
+void CameraPreview::setMirrored(bool mirrored) {
+    if (mirrored_ == mirrored)
+        return;
+    mirrored_ = mirrored;
+    update();
+}
+
+void CameraPreview::resizeEvent(QResizeEvent*) {
+    // What lies over the picture covers it.
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        child->setGeometry(rect());
+}
+
+void CameraPreview::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF r(rect());
+    p.fillPath(rounded(r, previewRadius), Theme::grey(0.06));
+    drawFilled(p, snap_.frame(), r, mirrored_);
+}
+
+// MARK: thumbnails
+
+QSize SnapThumb::thumbnailSize(const QSize& size) {
+    const double longer = std::max(size.width(), size.height());
+    const double s = longer > 0 ? std::min(240.0 / longer, 1.0) : 1.0;
+    return {int(size.width() * s), int(size.height() * s)};
+}
+
+SnapThumb::SnapThumb(QuickSnap& snap, const QString& path, const SnapCalls& calls, QWidget* parent)
+    : QWidget(parent), snap_(snap), path_(path), calls_(calls) {
+    setFixedHeight(64);
+    setToolTip(QStringLiteral("Click to open · drag anywhere"));
+    setCursor(Qt::PointingHandCursor);
+}
+
+void SnapThumb::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (requested_)
+        return;
+    requested_ = true;
+    // Read and scaled off the main thread; the tile shows its dark base until then.
+    QPointer<SnapThumb> self(this);
+    const QString path = path_;
+    QThreadPool::globalInstance()->start([self, path] {
+        QImageReader reader(path);
+        const QSize size = reader.size();
+        if (size.isValid())
+            reader.setScaledSize(thumbnailSize(size));
+        QImage image = reader.read();
+        QMetaObject::invokeMethod(qApp, [self, image] {
+            if (self) {
+                self->thumb_ = image;
+                self->update();
+            }
+        });
+    });
+}
+
+QStringList SnapThumb::menuTitles() const {
+    return {QStringLiteral("Open"), QStringLiteral("Copy"), QStringLiteral("Show in file manager"),
+            QStringLiteral("Move to Trash")};
+}
+
+void SnapThumb::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const double scale = hover_ ? 1.04 : 1.0;
+    p.translate(width() / 2.0, height() / 2.0);
+    p.scale(scale, scale);
+    p.translate(-width() / 2.0, -height() / 2.0);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QPainterPath shape = rounded(r, 10);
+    p.fillPath(shape, QColor(0, 0, 0, 77));
+    if (!thumb_.isNull()) {
+        p.save();
+        p.setClipPath(shape);
+        const double s = std::max(r.width() / thumb_.width(), r.height() / thumb_.height());
+        const QSizeF size(thumb_.width() * s, thumb_.height() * s);
+        p.drawImage(QRectF(r.center().x() - size.width() / 2, r.center().y() - size.height() / 2, size.width(),
+                           size.height()),
+                    thumb_);
+        p.restore();
+    }
+    p.setPen(QPen(whiteAt(hover_ ? 0.3 : 0.08), 1));
+    p.drawPath(shape);
+}
+
+void SnapThumb::enterEvent(QEnterEvent*) {
+    hover_ = true;
+    update();
+}
+
+void SnapThumb::leaveEvent(QEvent*) {
+    hover_ = false;
+    update();
+}
+
+void SnapThumb::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && calls_.open)
+        calls_.open(path_);
+}
+
+void SnapThumb::contextMenuEvent(QContextMenuEvent* event) {
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const QString path = path_;
+    const SnapCalls calls = calls_;
+    QuickSnap* snap = &snap_;
+    menu->addAction(QStringLiteral("Open"), [calls, path] {
+        if (calls.open)
+            calls.open(path);
+    });
+    menu->addAction(QStringLiteral("Copy"), [snap, calls, path] {
+        snap->copy(path);
+        if (calls.toast)
+            calls.toast(QStringLiteral("Copied"));
+    });
+    menu->addAction(QStringLiteral("Show in file manager"), [calls, path] {
+        if (calls.reveal)
+            calls.reveal(path);
+    });
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("Move to Trash"), [snap, path] { snap->trash(path); });
+    menu->popup(event->globalPos());
+}
+
+// MARK: page
+
+QuickSnapView::QuickSnapView(QuickSnap& snap, Store& store, SnapCalls calls, QWidget* parent)
+    : QWidget(parent), snap_(snap), store_(store), calls_(std::move(calls)) {
+    setFocusPolicy(Qt::StrongFocus);
+    auto* page = new QHBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(16);
+
+    auto* left = new QVBoxLayout;
+    left->setSpacing(12);
+    preview_ = new CameraPreview(snap_, this);
+    preview_->setMinimumSize(200, 150);
+    overlay_ = new PreviewOverlay(snap_, preview_);
+    left->addWidget(preview_, 1);
+
+    auto* controls = new QWidget(this);
+    controls->setFixedHeight(50);
+    auto* row = new QHBoxLayout(controls);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(14);
+    auto* toggles = new QHBoxLayout;
+    toggles->setSpacing(6);
+    lightToggle_ = new RoundToggle(
+        [this] { store_.updateSettings([](Preferences& p) { p.snapLight = !p.snapLight; }); }, controls);
+    mirrorToggle_ = new RoundToggle(
+        [this] { store_.updateSettings([](Preferences& p) { p.snapMirror = !p.snapMirror; }); }, controls);
+    toggles->addWidget(lightToggle_);
+    toggles->addWidget(mirrorToggle_);
+    toggles->addStretch();
+    row->addLayout(toggles, 1);
+    shutter_ = new ShutterButton(snap_, controls);
+    row->addWidget(shutter_);
+    auto* timers = new QHBoxLayout;
+    timers->setSpacing(4);
+    timers->addStretch();
+    timers->addWidget(studio::symbol(QStringLiteral("timer"), 11, whiteAt(0.45)));
+    for (const int seconds : {0, 3, 10}) {
+        auto* chip = new Chip(seconds == 0 ? QStringLiteral("Off") : QStringLiteral("%1s").arg(seconds), std::nullopt,
+                              false, Qt::white,
+                              [this, seconds] { store_.updateSettings([&](Preferences& p) { p.snapTimer = seconds; }); });
+        chip->setProperty("seconds", seconds);
+        timerChips_ << chip;
+        timers->addWidget(chip);
+    }
+    row->addLayout(timers, 1);
+    left->addWidget(controls);
+    page->addLayout(left, 1);
+
+    auto* right = new QWidget(this);
+    right->setFixedWidth(190);
+    rightHolder_ = new QVBoxLayout(right);
+    rightHolder_->setContentsMargins(0, 0, 0, 0);
+    page->addWidget(right);
+
+    lastLight_ = store_.settings().snapLight;
+    connect(&snap_, &QuickSnap::changed, this, &QuickSnapView::refresh);
+    connect(&store_, &Store::settingsChanged, this, [this] {
+        const bool light = store_.settings().snapLight;
+        if (shown_ && light != lastLight_)
+            snap_.updateLight();
+        lastLight_ = light;
+        refresh();
+    });
+    refresh();
+}
+
+void QuickSnapView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    shown_ = true;
+    lastLight_ = store_.settings().snapLight;
+    snap_.start();
+    setFocus();
+}
+
+void QuickSnapView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    shown_ = false;
+    // The camera is released and the light goes out while the page is away.
+    snap_.stop();
+}
+
+void QuickSnapView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+        if (shutterEnabled())
+            snap_.shutter();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+QString QuickSnapView::shutterTip() const {
+    return snap_.countdown() ? QStringLiteral("Cancel the timer") : QStringLiteral("Snap  (Space)");
+}
+
+bool QuickSnapView::shutterEnabled() const {
+    return snap_.running() && !snap_.busy();
+}
+
+QStringList QuickSnapView::cameraMenuTitles() const {
+    QStringList titles;
+    const auto cameras = snap_.cameras();
+    if (cameras.size() < 2)
+        return titles;
+    for (const auto& c : cameras)
+        titles << (c.first == snap_.cameraID() ? QStringLiteral("✓ ") : QString()) + c.second;
+    return titles;
+}
+
+QList<SnapThumb*> QuickSnapView::thumbs() const {
+    return right_ ? right_->findChildren<SnapThumb*>() : QList<SnapThumb*>{};
+}
+
+void QuickSnapView::refresh() {
+    const Preferences prefs = store_.settings();
+    overlay_->setGeometry(preview_->rect());
+    overlay_->update();
+    preview_->setMirrored(prefs.snapMirror);
+    static_cast<RoundToggle*>(lightToggle_)
+        ->set(prefs.snapLight ? QStringLiteral("lightbulb.max.fill") : QStringLiteral("lightbulb"), prefs.snapLight,
+              Theme::ringLightYellow,
+              prefs.snapLight ? QStringLiteral("Ring light on: white light around the notch, and a flash when you snap")
+                              : QStringLiteral("Turn on the ring light"));
+    static_cast<RoundToggle*>(mirrorToggle_)
+        ->set(QStringLiteral("arrow.left.and.right"), prefs.snapMirror, Qt::white,
+              prefs.snapMirror ? QStringLiteral("Mirrored, like a mirror. Photos are saved the same way.")
+                               : QStringLiteral("Not mirrored: text reads the right way round"));
+    for (QWidget* w : timerChips_)
+        static_cast<Chip*>(w)->setSelected(w->property("seconds").toInt() == prefs.snapTimer);
+    shutter_->setEnabled(shutterEnabled());
+    shutter_->setToolTip(shutterTip());
+    shutter_->update();
+    if (!right_ || shownRecent_ != snap_.recent())
+        rebuildRight();
+}
+
+void QuickSnapView::rebuildRight() {
+    if (right_) {
+        right_->hide();
+        right_->deleteLater();
+    }
+    shownRecent_ = snap_.recent();
+    right_ = new QWidget;
+    rightHolder_->addWidget(right_);
+    auto* box = new QVBoxLayout(right_);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(8);
+    auto* header = new QHBoxLayout;
+    header->addWidget(new SectionLabel(QStringLiteral("Recent")));
+    header->addStretch();
+    const auto cameras = snap_.cameras();
+    if (cameras.size() >= 2) {
+        auto* menuButton = new IconButton(QStringLiteral("camera.rotate"), false, whiteAt(0.55), 11,
+                                          QStringLiteral("Choose camera"), 22, nullptr);
+        menuButton->setAction([this, menuButton] {
+            auto* menu = new QMenu(menuButton);
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            for (const auto& c : snap_.cameras())
+                menu->addAction((c.first == snap_.cameraID() ? QStringLiteral("✓ ") : QString()) + c.second,
+                                [this, id = c.first] { snap_.selectCamera(id); });
+            popupBelow(menu, menuButton);
+        });
+        header->addWidget(menuButton);
+    }
+    header->addWidget(new IconButton(QStringLiteral("folder"), false, Qt::white, 11,
+                                     QStringLiteral("Show all snaps in the file manager"), 22, [this] {
+                                         QDir().mkpath(snap_.folder());
+                                         if (calls_.open)
+                                             calls_.open(snap_.folder());
+                                     }));
+    box->addLayout(header);
+    if (shownRecent_.isEmpty()) {
+        box->addStretch();
+        box->addWidget(studio::symbol(QStringLiteral("camera.aperture"), 20, whiteAt(0.25)), 0, Qt::AlignHCenter);
+        auto* note = studio::text(
+            QStringLiteral("Snaps land in Pictures › tallyo Snaps, on your clipboard and on the shelf."), 11,
+            QFont::Normal, whiteAt(0.35));
+        note->setWordWrap(true);
+        note->setAlignment(Qt::AlignCenter);
+        box->addWidget(note);
+        box->addStretch();
+        return;
+    }
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(8);
+    for (int i = 0; i < shownRecent_.size(); ++i)
+        grid->addWidget(new SnapThumb(snap_, shownRecent_[i], calls_), i / 2, i % 2);
+    box->addLayout(grid);
+    box->addStretch();
+}

@@ -1,0 +1,424 @@
+#include "studio/RecordView.h"
+
+#include "model/Store.h"
+#include "platform/Clock.h"
+#include "studio/ScreenRecorder.h"
+#include "studio/StudioParts.h"
+#include "ui/Controls.h"
+#include "ui/Format.h"
+#include "ui/Symbols.h"
+#include "ui/Theme.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLocale>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+using Kind = ScreenRecorder::Phase::Kind;
+
+namespace {
+
+// A section's content is built anew in a fresh widget; the old one goes
+// once the event that changed it (perhaps a click on one of its chips) is over.
+QVBoxLayout* renew(QWidget*& content, QVBoxLayout* holder) {
+    if (content) {
+        content->hide();
+        content->deleteLater();
+    }
+    content = new QWidget;
+    holder->addWidget(content);
+    auto* box = new QVBoxLayout(content);
+    box->setContentsMargins(0, 0, 0, 0);
+    return box;
+}
+
+// The small busy indicator: three dots.
+class Busy final : public QWidget {
+public:
+    explicit Busy(QWidget* parent = nullptr) : QWidget(parent) { setFixedSize(24, 16); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        for (int i = 0; i < 3; ++i) {
+            p.setBrush(whiteAt(0.35 + 0.2 * i));
+            p.setPen(Qt::NoPen);
+            p.drawEllipse(QPointF(4 + i * 8, 8), 2.5, 2.5);
+        }
+    }
+};
+
+class Dot final : public QWidget {
+public:
+    explicit Dot(QColor color, QWidget* parent = nullptr) : QWidget(parent), color_(color) { setFixedSize(9, 9); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(color_);
+        p.drawEllipse(rect());
+    }
+
+private:
+    QColor color_;
+};
+
+QString deviceName(const QList<std::pair<QString, QString>>& devices, const QString& id) {
+    for (const auto& d : devices)
+        if (d.first == id)
+            return d.second;
+    return QStringLiteral("Default");
+}
+
+} // namespace
+
+// MARK: row
+
+QString RecordingRow::titleFor(const QString& path) {
+    const QFileInfo info(path);
+    QDateTime created = info.birthTime();
+    if (!created.isValid())
+        return info.completeBaseName();
+    const QLocale locale;
+    return locale.toString(created.toLocalTime().date(), QStringLiteral("ddd d MMM")) + u' ' +
+           locale.toString(created.toLocalTime().time(), QLocale::ShortFormat);
+}
+
+RecordingRow::RecordingRow(const QString& path, const RecordCalls& calls, QWidget* parent)
+    : QWidget(parent), path_(path), calls_(calls) {
+    setFixedHeight(38);
+    setToolTip(QStringLiteral("Open"));
+    setCursor(Qt::PointingHandCursor);
+    title_ = titleFor(path);
+    const QFileInfo info(path);
+    size_ = QLocale().formattedDataSize(info.exists() ? info.size() : 0);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 0, 8, 0);
+    row->setSpacing(9);
+    row->addWidget(studio::symbol(QStringLiteral("play.rectangle.fill"), 14, Theme::red));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    texts->addStretch();
+    texts->addWidget(studio::text(title_, 12, QFont::Medium, Qt::white));
+    texts->addWidget(studio::text(size_, 10.5, QFont::Normal, whiteAt(0.4)));
+    texts->addStretch();
+    row->addLayout(texts);
+    row->addStretch();
+    buttons_ = new QWidget(this);
+    auto* b = new QHBoxLayout(buttons_);
+    b->setContentsMargins(0, 0, 0, 0);
+    b->setSpacing(2);
+    auto button = [&](const char* symbol, const char* help, std::function<void()> action) {
+        b->addWidget(new IconButton(QString::fromLatin1(symbol), false, Qt::white, 10.5, QString::fromUtf8(help), 26,
+                                    std::move(action)));
+    };
+    button("doc.on.doc", "Copy file", [this] {
+        if (calls_.copyFile)
+            calls_.copyFile(path_);
+        if (calls_.toast)
+            calls_.toast(QStringLiteral("Copied · paste it anywhere"));
+    });
+    button("tray.and.arrow.down", "Put on the Shelf", [this] {
+        if (calls_.putOnShelf)
+            calls_.putOnShelf(path_);
+        if (calls_.toast)
+            calls_.toast(QStringLiteral("On the Shelf"));
+    });
+    button("magnifyingglass", "Show in file manager", [this] {
+        if (calls_.reveal)
+            calls_.reveal(path_);
+    });
+    buttons_->setVisible(false);
+    row->addWidget(buttons_);
+}
+
+void RecordingRow::setHover(bool hover) {
+    hover_ = hover;
+    buttons_->setVisible(hover);
+    update();
+}
+
+void RecordingRow::enterEvent(QEnterEvent*) {
+    setHover(true);
+}
+
+void RecordingRow::leaveEvent(QEvent*) {
+    setHover(false);
+}
+
+void RecordingRow::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && calls_.open)
+        calls_.open(path_);
+}
+
+void RecordingRow::paintEvent(QPaintEvent*) {
+    if (!hover_)
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), 10, 10);
+    p.fillPath(path, whiteAt(0.07));
+}
+
+// MARK: page
+
+RecordView::RecordView(ScreenRecorder& recorder, Store& store, const Clock& clock, RecordCalls calls,
+                       QWidget* parent)
+    : QWidget(parent), recorder_(recorder), store_(store), clock_(clock), calls_(std::move(calls)) {
+    auto* page = new QHBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(14);
+    page->setAlignment(Qt::AlignTop);
+
+    auto* left = new QWidget(this);
+    left->setFixedWidth(340);
+    auto* leftBox = new QVBoxLayout(left);
+    leftBox->setContentsMargins(0, 0, 0, 0);
+    leftBox->setSpacing(12);
+    auto* mainContent = new QWidget;
+    mainHolder_ = new QVBoxLayout(mainContent);
+    mainHolder_->setContentsMargins(0, 0, 0, 0);
+    mainCard_ = new Card(14, mainContent, left);
+    leftBox->addWidget(mainCard_);
+    auto* optionsContent = new QWidget;
+    optionsHolder_ = new QVBoxLayout(optionsContent);
+    optionsHolder_->setContentsMargins(0, 0, 0, 0);
+    optionsCard_ = new Card(12, optionsContent, left);
+    leftBox->addWidget(optionsCard_);
+    leftBox->addStretch();
+    page->addWidget(left, 0, Qt::AlignTop);
+
+    auto* recentContent = new QWidget;
+    recentHolder_ = new QVBoxLayout(recentContent);
+    recentHolder_->setContentsMargins(0, 0, 0, 0);
+    page->addWidget(new Card(12, recentContent, this), 1, Qt::AlignTop);
+
+    timer_.setParent(this);
+    timer_.setInterval(1000);
+    connect(&timer_, &QTimer::timeout, this, &RecordView::tick);
+    connect(&recorder_, &ScreenRecorder::phaseChanged, this, [this] {
+        rebuildMain();
+        rebuildOptions();
+    });
+    connect(&recorder_, &ScreenRecorder::changed, this, &RecordView::tick);
+    connect(&recorder_, &ScreenRecorder::recentsChanged, this, &RecordView::rebuildRecents);
+    connect(&store_, &Store::settingsChanged, this, &RecordView::rebuildOptions);
+    rebuildMain();
+    rebuildOptions();
+    rebuildRecents();
+}
+
+QString RecordView::statusWord() const {
+    const auto phase = recorder_.phase();
+    switch (phase.kind) {
+    case Kind::countdown:
+        return QStringLiteral("Starting in %1…").arg(phase.seconds);
+    case Kind::recording:
+        return QStringLiteral("Recording");
+    case Kind::paused:
+        return QStringLiteral("Paused");
+    case Kind::saving:
+        return QStringLiteral("Saving…");
+    case Kind::idle:
+        break;
+    }
+    return {};
+}
+
+QString RecordView::timeText() const {
+    return time_ ? time_->text() : QString();
+}
+
+QStringList RecordView::controlTitles() const {
+    return controls_;
+}
+
+bool RecordView::optionsEnabled() const {
+    return optionsCard_->isEnabled();
+}
+
+void RecordView::tick() {
+    if (time_)
+        time_->setText(formatTimer(recorder_.elapsed(clock_.now())));
+}
+
+void RecordView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    recorder_.loadRecents();
+    tick();
+    timer_.start();
+}
+
+void RecordView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    timer_.stop();
+}
+
+void RecordView::rebuildMain() {
+    mainBox_ = renew(main_, mainHolder_);
+    time_ = nullptr;
+    status_ = nullptr;
+    controls_.clear();
+    const auto phase = recorder_.phase();
+    if (phase.kind == Kind::idle) {
+        mainBox_->setSpacing(10);
+        mainBox_->addWidget(studio::redCapsuleButton(QStringLiteral("record.circle.fill"),
+                                                     QStringLiteral("Start recording"), 38, [this] {
+                                                         if (calls_.collapse)
+                                                             calls_.collapse();
+                                                         recorder_.begin();
+                                                     }));
+        controls_ << QStringLiteral("Start recording");
+        auto* hint = new QHBoxLayout;
+        hint->setSpacing(6);
+        hint->addWidget(studio::text(QStringLiteral("Choose a screen or a window next"), 11, QFont::Normal,
+                                     whiteAt(0.45)));
+        hint->addStretch();
+        hint->addWidget(new KeyCap(calls_.recordKeys ? calls_.recordKeys() : QStringLiteral("Ctrl+Alt+R")));
+        mainBox_->addLayout(hint);
+        return;
+    }
+    mainBox_->setSpacing(12);
+    auto* status = new QHBoxLayout;
+    status->setSpacing(10);
+    status->addWidget(new Dot(phase.kind == Kind::recording ? studio::recorderRed : Theme::yellow));
+    time_ = studio::text(QString(), 26, QFont::DemiBold, Qt::white);
+    status->addWidget(time_);
+    status->addStretch();
+    status_ = studio::text(statusWord(), 11.5, QFont::Medium, whiteAt(0.5));
+    status->addWidget(status_);
+    mainBox_->addLayout(status);
+    tick();
+    auto* row = new QHBoxLayout;
+    row->setSpacing(6);
+    auto chip = [&](const QString& title, const QString& symbol, bool selected, const QColor& tint,
+                    std::function<void()> action) {
+        row->addWidget(new Chip(title, symbol, selected, tint, std::move(action)));
+        controls_ << title;
+    };
+    switch (phase.kind) {
+    case Kind::countdown:
+        chip(QStringLiteral("Cancel"), QStringLiteral("xmark"), false, Qt::white, [this] { recorder_.cancelCountdown(); });
+        break;
+    case Kind::recording:
+    case Kind::paused: {
+        const bool paused = phase.kind == Kind::paused;
+        chip(paused ? QStringLiteral("Resume") : QStringLiteral("Pause"),
+             paused ? QStringLiteral("play.fill") : QStringLiteral("pause.fill"), false, Qt::white, [this] {
+                 if (recorder_.phase().kind == Kind::paused)
+                     recorder_.resume();
+                 else
+                     recorder_.pause();
+             });
+        chip(QStringLiteral("Stop & save"), QStringLiteral("stop.fill"), true, studio::recorderRed,
+             [this] { recorder_.stopAndSave(); });
+        chip(QStringLiteral("Discard"), QStringLiteral("trash"), false, Qt::white, [this] { recorder_.discard(); });
+        break;
+    }
+    case Kind::saving:
+        row->addWidget(new Busy);
+        break;
+    case Kind::idle:
+        break;
+    }
+    row->addStretch();
+    mainBox_->addLayout(row);
+}
+
+void RecordView::rebuildOptions() {
+    optionsBox_ = renew(options_, optionsHolder_);
+    optionsBox_->setSpacing(9);
+    optionsBox_->addWidget(new SectionLabel(QStringLiteral("Options")));
+    const Preferences prefs = store_.settings();
+    struct Option {
+        const char* title;
+        bool Preferences::*flag;
+        QString Preferences::*device;
+        std::function<QList<std::pair<QString, QString>>()> list;
+    };
+    const std::vector<Option> options = {
+        {"Camera bubble", &Preferences::recCamera, &Preferences::recCameraID, calls_.cameras},
+        {"Microphone", &Preferences::recMic, &Preferences::recMicID, calls_.microphones},
+        {"Computer audio", &Preferences::recSystemAudio, nullptr, {}},
+        {"3-second countdown", &Preferences::recCountdown, nullptr, {}},
+    };
+    for (const Option& o : options) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(studio::text(QString::fromUtf8(o.title), 12, QFont::Normal, Qt::white));
+        row->addStretch();
+        if (o.device && prefs.*o.flag && o.list) {
+            const auto devices = o.list();
+            const QString stored = prefs.*o.device;
+            auto* menu = new MenuButton([this, devices, stored, device = o.device](QWidget* parent) {
+                auto* m = new QMenu(parent);
+                m->addAction(stored.isEmpty() ? QStringLiteral("✓ System default") : QStringLiteral("System default"),
+                             [this, device] { store_.updateSettings([&](Preferences& p) { p.*device = QString(); }); });
+                for (const auto& d : devices)
+                    m->addAction((d.first == stored ? QStringLiteral("✓ ") : QString()) + d.second,
+                                 [this, device, id = d.first] {
+                                     store_.updateSettings([&](Preferences& p) { p.*device = id; });
+                                 });
+                return m;
+            });
+            menu->setLabel(deviceName(devices, stored));
+            menu->setMaximumWidth(120);
+            row->addWidget(menu);
+        }
+        auto* toggle = new ToggleSwitch;
+        toggle->setTint(Theme::brightGreen);
+        toggle->setChecked(prefs.*o.flag);
+        connect(toggle, &ToggleSwitch::clicked, this, [this, flag = o.flag](bool on) {
+            store_.updateSettings([&](Preferences& p) { p.*flag = on; });
+        });
+        row->addWidget(toggle);
+        optionsBox_->addLayout(row);
+    }
+    auto* note = studio::text(QStringLiteral("Drag the bubble anywhere, drag its edge (or pinch) to resize, right-click for more."),
+                              11, QFont::Normal, whiteAt(0.4));
+    note->setWordWrap(true);
+    optionsBox_->addWidget(note);
+    const bool idle = recorder_.phase().kind == Kind::idle;
+    optionsCard_->setEnabled(idle);
+    auto* fade = new QGraphicsOpacityEffect(optionsCard_);
+    fade->setOpacity(idle ? 1.0 : 0.5);
+    optionsCard_->setGraphicsEffect(fade);
+}
+
+void RecordView::rebuildRecents() {
+    recentBox_ = renew(recent_, recentHolder_);
+    recentBox_->setSpacing(8);
+    auto* header = new QHBoxLayout;
+    header->addWidget(new SectionLabel(QStringLiteral("Recent")));
+    header->addStretch();
+    header->addWidget(new IconButton(QStringLiteral("folder"), false, whiteAt(0.5), 11,
+                                     QStringLiteral("Open Videos › tallyo"), 22, [this] {
+                                         QDir().mkpath(recorder_.folder());
+                                         if (calls_.open)
+                                             calls_.open(recorder_.folder());
+                                     }));
+    recentBox_->addLayout(header);
+    const QStringList recents = recorder_.recents();
+    if (recents.isEmpty()) {
+        auto* note = studio::text(
+            QStringLiteral("Recordings are saved to Videos › tallyo. When you stop, the file is copied so you can "
+                           "paste it straight into Slack or your mail, and it also lands on the Shelf."),
+            11.5, QFont::Normal, whiteAt(0.45));
+        note->setWordWrap(true);
+        recentBox_->addWidget(note);
+    } else {
+        for (const QString& path : recents)
+            recentBox_->addWidget(new RecordingRow(path, calls_));
+    }
+    recentBox_->addStretch();
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// What a media file holds, read by GStreamer's discoverer.
+struct MediaProbe {
+    bool readable = false;
+    double seconds = 0;
+    int h264Tracks = 0;
+    int otherVideoTracks = 0;
+    int aacStereoTracks = 0; // MPEG-4 AAC, 2 channels, 48 kHz
+    int otherAudioTracks = 0;
+    int width = 0;
+    int height = 0;
+    QString error;
+
+    static MediaProbe of(const QString& path);
+};

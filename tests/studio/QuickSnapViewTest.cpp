@@ -1,0 +1,111 @@
+#include "SnapRig.h"
+
+#include <QDir>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using widgettest::spinUntil;
+
+QImage scene() {
+    QImage image(640, 480, QImage::Format_RGB32);
+    QPainter p(&image);
+    QLinearGradient g(0, 0, 640, 480);
+    g.setColorAt(0, QColor(0x40, 0x60, 0x90));
+    g.setColorAt(1, QColor(0xD0, 0x90, 0x60));
+    p.fillRect(image.rect(), g);
+    p.setBrush(QColor(0xF0, 0xD0, 0xB0));
+    p.drawEllipse(QPointF(320, 220), 110, 140);
+    return image;
+}
+
+TEST(QuickSnapView, ThePageHoldsTheCameraOnlyWhileItShows) {
+    SnapRig rig(scene());
+    QuickSnapView page(rig.snap, rig.store, rig.calls());
+    page.resize(728, 360);
+    EXPECT_EQ(rig.camera.openStreams, 0);
+    page.show();
+    EXPECT_EQ(rig.camera.openStreams, 1);
+    EXPECT_TRUE(page.shutterEnabled());
+    EXPECT_EQ(page.shutterTip(), "Snap  (Space)");
+    widgettest::render(page, "studio", "snap-page-empty");
+    page.hide();
+    EXPECT_EQ(rig.camera.openStreams, 0);
+    EXPECT_FALSE(rig.snap.running());
+    // At rest nothing of the snap engine or its page is left to wake the program.
+    for (const QObject* owner : {static_cast<const QObject*>(&page), static_cast<const QObject*>(&rig.snap)})
+        for (const QTimer* timer : owner->findChildren<QTimer*>())
+            EXPECT_FALSE(timer->isActive()) << timer->objectName().toStdString();
+}
+
+TEST(QuickSnapView, SpaceSnapsOnlyWhileTheCameraRunsAndCancelsACountdown) {
+    SnapRig rig(scene());
+    rig.camera.list.clear(); // no camera at all
+    rig.store.updateSettings([](Preferences& p) { p.snapTimer = 10; p.snapLight = false; });
+    QuickSnapView page(rig.snap, rig.store, rig.calls());
+    page.show();
+    EXPECT_FALSE(page.shutterEnabled());
+    widgettest::key(&page, Qt::Key_Space);
+    EXPECT_FALSE(rig.snap.countdown());
+
+    SnapRig live(scene());
+    live.store.updateSettings([](Preferences& p) { p.snapTimer = 10; p.snapLight = false; });
+    QuickSnapView running(live.snap, live.store, live.calls());
+    running.resize(728, 360);
+    running.show();
+    widgettest::key(&running, Qt::Key_Space);
+    EXPECT_EQ(live.snap.countdown(), 10);
+    EXPECT_EQ(running.shutterTip(), "Cancel the timer");
+    widgettest::render(running, "studio", "snap-page-countdown");
+    widgettest::key(&running, Qt::Key_Space);
+    EXPECT_FALSE(live.snap.countdown());
+}
+
+TEST(QuickSnapView, TheCameraMenuMarksTheCameraInUseAndShowsOnlyForTwoOrMore) {
+    SnapRig rig(scene());
+    QuickSnapView page(rig.snap, rig.store, rig.calls());
+    page.show();
+    EXPECT_TRUE(page.cameraMenuTitles().isEmpty());
+    rig.camera.list = {{"cam-a", "Front"}, {"cam-b", "Desk"}};
+    rig.snap.selectCamera("cam-b");
+    EXPECT_EQ(page.cameraMenuTitles(), (QStringList{"Front", "✓ Desk"}));
+    // Unplugged: the camera in use is checked nowhere.
+    rig.camera.list = {{"cam-a", "Front"}, {"cam-c", "Dock"}};
+    EXPECT_EQ(page.cameraMenuTitles(), (QStringList{"Front", "Dock"}));
+}
+
+TEST(QuickSnapView, RecentSnapsFillTheGridWithThumbnailsOfAtMost240) {
+    struct Case {
+        QSize image;
+        QSize thumb;
+    };
+    for (const Case& c : std::vector<Case>{{{4032, 3024}, {240, 180}}, {{200, 100}, {200, 100}}, {{300, 1200}, {60, 240}}})
+        EXPECT_EQ(SnapThumb::thumbnailSize(c.image), c.thumb);
+
+    SnapRig rig(scene());
+    rig.store.updateSettings([](Preferences& p) { p.snapLight = false; });
+    QuickSnapView page(rig.snap, rig.store, rig.calls());
+    page.resize(728, 360);
+    page.show();
+    for (int i = 0; i < 3; ++i) {
+        rig.snap.shutter();
+        ASSERT_TRUE(spinUntil([&] { return !rig.snap.busy(); }));
+    }
+    ASSERT_TRUE(spinUntil([&] { return page.thumbs().size() == 3; }));
+    ASSERT_TRUE(spinUntil([&] {
+        for (SnapThumb* t : page.thumbs())
+            if (!t->loaded())
+                return false;
+        return true;
+    }));
+    EXPECT_EQ(page.thumbs().first()->thumbnail().size(), QSize(240, 180));
+    widgettest::render(page, "studio", "snap-page-recent");
+    widgettest::click(*page.thumbs().first());
+    EXPECT_EQ(rig.opened.size(), 1);
+}
+
+} // namespace

@@ -1,0 +1,166 @@
+#include "RecorderRig.h"
+
+#include "studio/RecordView.h"
+#include "studio/RecordingControlsRow.h"
+#include "ui/Controls.h"
+
+#include <QFile>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString outputDir = QStringLiteral("studio");
+
+RecordCalls calls(QStringList* toasts = nullptr, QStringList* shelf = nullptr) {
+    RecordCalls c;
+    c.toast = [toasts](const QString& t) {
+        if (toasts)
+            *toasts << t;
+    };
+    c.putOnShelf = [shelf](const QString& p) {
+        if (shelf)
+            *shelf << p;
+    };
+    c.recordKeys = [] { return QStringLiteral("Ctrl+Alt+R"); };
+    c.cameras = [] { return QList<std::pair<QString, QString>>{{"cam-a", "Front camera"}}; };
+    c.microphones = [] { return QList<std::pair<QString, QString>>{{"mic-a", "Headset"}}; };
+    return c;
+}
+
+// The tab in each phase: its status word, its time, its controls, and
+// whether the options can be changed.
+TEST(RecordView, EachPhaseShowsItsStatusTimeAndControls) {
+    struct Case {
+        const char* name;
+        std::function<void(Rig&)> arrange;
+        QString status;
+        QString time;
+        QStringList controls;
+        bool options;
+    };
+    const std::vector<Case> cases = {
+        {"idle", [](Rig&) {}, "", "", {"Start recording"}, true},
+        {"countdown",
+         [](Rig& r) {
+             r.recorder.begin();
+             r.pick(CaptureSource::display(0));
+             r.recorder.advanceCountdown();
+         },
+         "Starting in 2…", "00:00", {"Cancel"}, false},
+        {"recording",
+         [](Rig& r) {
+             r.startRecording();
+             r.env.clock.advance(75);
+         },
+         "Recording", "01:15", {"Pause", "Stop & save", "Discard"}, false},
+        {"paused",
+         [](Rig& r) {
+             r.startRecording();
+             r.env.clock.advance(9);
+             r.recorder.pause();
+             r.env.clock.advance(100);
+         },
+         "Paused", "00:09", {"Resume", "Stop & save", "Discard"}, false},
+        {"saving",
+         [](Rig& r) {
+             r.capture.segmentsFinish = false;
+             r.startRecording();
+             r.env.clock.advance(4);
+             r.recorder.stopAndSave();
+         },
+         "Saving…", "00:04", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        RecordView view(rig.recorder, rig.store, rig.env.clock, calls());
+        c.arrange(rig);
+        view.resize(720, 400);
+        view.show(); // the running time is read when the page shows
+        widgettest::render(view, outputDir, QStringLiteral("record-%1").arg(QString::fromLatin1(c.name)));
+        EXPECT_EQ(view.statusWord(), c.status);
+        EXPECT_EQ(view.timeText(), c.time);
+        EXPECT_EQ(view.controlTitles(), c.controls);
+        EXPECT_EQ(view.optionsEnabled(), c.options);
+    }
+}
+
+TEST(RecordView, AHiddenPageAndAnIdleRecorderRunNoTimer) {
+    Rig rig;
+    RecordView view(rig.recorder, rig.store, rig.env.clock, calls());
+    view.show();
+    rig.startRecording();
+    view.hide();
+    rig.recorder.discard();
+    ASSERT_TRUE(rig.waitIdle());
+    for (const QObject* owner : {static_cast<const QObject*>(&view), static_cast<const QObject*>(&rig.recorder)})
+        for (const QTimer* timer : owner->findChildren<QTimer*>())
+            EXPECT_FALSE(timer->isActive());
+}
+
+TEST(RecordView, RecentRowsFallBackToTheFileNameAndPutTheFileOnTheShelf) {
+    TempDir dir;
+    const QString path = dir.write("Clip one.mp4", QByteArray(2048, 'x'));
+    const QString title = RecordingRow::titleFor(path);
+    // Filesystems without creation times fall back to the file's name.
+    if (!QFileInfo(path).birthTime().isValid()) {
+        EXPECT_EQ(title, "Clip one");
+    }
+    EXPECT_EQ(RecordingRow::titleFor(dir.file("gone.mov")), "gone");
+    QStringList toasts, shelf;
+    RecordingRow row(path, calls(&toasts, &shelf));
+    EXPECT_FALSE(row.sizeText().isEmpty());
+    EXPECT_NE(row.sizeText(), QLocale().formattedDataSize(0));
+    auto buttons = row.findChildren<IconButton*>();
+    ASSERT_EQ(buttons.size(), 3);
+    for (int i = 0; i < 2; ++i)
+        buttons[1]->click();
+    EXPECT_EQ(shelf, (QStringList{path, path}));
+    EXPECT_EQ(toasts, (QStringList{"On the Shelf", "On the Shelf"}));
+}
+
+TEST(RecordingControls, DiscardNeedsASecondTapWithinTheWindow) {
+    Rig rig;
+    rig.startRecording();
+    RecordingControlsRow row(rig.recorder);
+    row.setDiscardWindowMs(100);
+    row.resize(400, 40);
+    EXPECT_EQ(row.pillTitles(), (QStringList{"Pause", "Stop", ""}));
+    row.discardTapped();
+    EXPECT_TRUE(row.confirmDiscard());
+    EXPECT_EQ(row.pillTitles(), (QStringList{"Pause", "Stop", "Discard?"}));
+    widgettest::render(row, outputDir, "controls-armed");
+    EXPECT_EQ(rig.recorder.phase(), Phase::recording());
+    // After the window a tap only arms again.
+    ASSERT_TRUE(spinUntil([&] { return !row.confirmDiscard(); }));
+    row.discardTapped();
+    EXPECT_EQ(rig.recorder.phase(), Phase::recording());
+    row.discardTapped();
+    ASSERT_TRUE(rig.waitIdle());
+    EXPECT_EQ(rig.messages, QStringList{"Recording discarded"});
+}
+
+TEST(RecordingControls, ThePillsFollowThePhase) {
+    Rig rig;
+    RecordingControlsRow row(rig.recorder);
+    rig.recorder.begin();
+    rig.pick(CaptureSource::display(0));
+    EXPECT_EQ(row.caption(), "Recording in 3…");
+    EXPECT_EQ(row.pillTitles(), QStringList{"Cancel"});
+    rig.recorder.cancelCountdown();
+    EXPECT_TRUE(row.pillTitles().isEmpty());
+    rig.startRecording();
+    // A click on the first pill pauses, as a press and release on it.
+    row.resize(400, 40);
+    widgettest::click(row, QPointF(40, 20));
+    EXPECT_EQ(rig.recorder.phase(), Phase::paused());
+    EXPECT_EQ(row.pillTitles().first(), "Resume");
+    rig.capture.segmentsFinish = false;
+    rig.recorder.stopAndSave();
+    EXPECT_EQ(row.caption(), "Saving…");
+    EXPECT_TRUE(row.pillTitles().isEmpty());
+}
+
+} // namespace
