@@ -717,7 +717,7 @@ void N2N::attempt(quint64 generation) {
     query.addQueryItem(QStringLiteral("since"), since_ ? QString::number(*since_) : QStringLiteral("12h"));
     url.setQuery(query);
     QNetworkRequest request(url);
-    request.setTransferTimeout(int(streamTimeoutMs * services_.timeScale));
+    request.setTransferTimeout(streamTimeoutMs);
     QNetworkReply* reply = network_->get(request);
     reply_ = reply;
     streamBuffer_.clear();

@@ -325,6 +325,15 @@ const QHash<QString, QString>& table() {
         {"wind", "air"},
         {"xmark", "close"},
         {"xmark.circle.fill", "cancel"},
+        // Messaging.
+        {"ellipsis", "more_horiz"},
+        {"envelope.open", "drafts"},
+        {"envelope.open.fill", "drafts"},
+        {"exclamationmark.circle.fill", "error"},
+        {"face.smiling", "sentiment_satisfied_alt"},
+        {"flag.checkered", "sports_score"},
+        {"person.badge.plus", "person_add"},
+        {"person.crop.circle.badge.xmark", "person_off"},
     };
     return names;
 }

@@ -31,6 +31,12 @@ inline constexpr QColor systemGray{0x98, 0x98, 0x9D}; // time on tasks without a
 inline constexpr QColor screenTimePurple{0x7C, 0x6C, 0xF2}; // screen time on the Usage page
 inline constexpr QColor trackedOrange{0xFF, 0xA9, 0x4D};    // time tracked on tasks beside it
 inline constexpr QColor linkBlue{0x73, 0xBF, 0xFF};         // links in the scratchpad
+// Messaging: the notch sign's amber, my own bubbles, the avatars' tints.
+inline constexpr QColor signAmber{0xFF, 0xB0, 0x1A};
+inline constexpr QColor ownBubble{0x1C, 0x7E, 0xD6};
+inline constexpr QColor avatarTints[8] = {{0x74, 0xC0, 0xFC}, {0x63, 0xE6, 0xBE}, {0xFF, 0xA9, 0x4D},
+                                          {0xF7, 0x83, 0xAC}, {0xB1, 0x97, 0xFC}, {0xFF, 0xD4, 0x3B},
+                                          {0x69, 0xDB, 0x7C}, {0xFF, 0x87, 0x87}};
 
 // The grounds of what Qt draws itself (menus, tool tips, fields), and their
 // text.
