@@ -563,8 +563,10 @@ QWidget* N2NMessageList::bubbleRow(const N2NTopic& topic, const N2NMessage& line
 }
 
 void N2NMessageList::show(const N2NTopic& topic) {
-    for (QWidget* row : std::as_const(rows_))
+    for (QWidget* row : std::as_const(rows_)) {
+        row->hide();
         row->deleteLater();
+    }
     rows_.clear();
     while (QLayoutItem* item = rowsLayout_->takeAt(0))
         delete item;
@@ -674,8 +676,10 @@ void N2NComposer::sendDraft() {
 }
 
 void N2NComposer::refresh() {
-    for (QWidget* old : std::as_const(segments_))
+    for (QWidget* old : std::as_const(segments_)) {
+        old->hide();
         old->deleteLater();
+    }
     segments_.clear();
     while (QLayoutItem* item = switchRow_->takeAt(0))
         delete item;

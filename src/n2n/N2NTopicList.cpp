@@ -106,8 +106,10 @@ void N2NNewTopicField::refresh() {
         return;
     kindsRoom_ = room_;
     auto* kindRow = findChild<QHBoxLayout*>(QStringLiteral("kinds"));
-    for (QWidget* old : std::as_const(kinds_))
+    for (QWidget* old : std::as_const(kinds_)) {
+        old->hide();
         old->deleteLater();
+    }
     kinds_.clear();
     kinds_ << kindButton(QStringLiteral("Topic"), QStringLiteral("bubble.left.and.bubble.right"), !room_,
                          [this] { setRoom(false); }, this);
@@ -237,8 +239,10 @@ QString N2NTopicList::summary(const N2NTopic& topic, const QString& myID) {
 }
 
 void N2NTopicList::rebuild() {
-    for (QWidget* row : std::as_const(rows_))
+    for (QWidget* row : std::as_const(rows_)) {
+        row->hide();
         row->deleteLater();
+    }
     rows_.clear();
     const QString me = n2n_.myID();
     const QList<N2NTopic> topics = n2n_.topics();

@@ -162,6 +162,7 @@ void N2NView::refreshHeader() {
 
 void N2NView::refreshBanner() {
     if (banner_) {
+        banner_->hide();
         banner_->deleteLater();
         banner_ = nullptr;
     }
@@ -178,8 +179,10 @@ void N2NView::refresh() {
     if (!built_ || state != state_) {
         built_ = true;
         state_ = state;
-        if (main_)
+        if (main_) {
+            main_->hide();
             main_->deleteLater();
+        }
         chat_ = nullptr;
         list_ = nullptr;
         chatSide_ = nullptr;
@@ -270,8 +273,10 @@ void N2NView::refreshChat() {
         return;
     // Another topic gets a fresh pane, with a fresh draft and confirmation.
     for (QObject* child : chatSide_->children()) {
-        if (child->isWidgetType())
+        if (child->isWidgetType()) {
+            static_cast<QWidget*>(child)->hide();
             child->deleteLater();
+        }
     }
     chat_ = nullptr;
     if (selected) {
