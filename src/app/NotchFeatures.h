@@ -22,6 +22,7 @@ class PermissionCenter;
 class UpdaterControls;
 class ClipboardMonitor;
 class KeepAwake;
+class N2N;
 class Pasteboard;
 class Scratchpad;
 class QuickCaptureController;
@@ -52,6 +53,7 @@ struct NotchFeatures {
     UpdaterControls* updater = nullptr;
     Affirmations* affirmations = nullptr;
     QuickCaptureController* captureBar = nullptr;
+    N2N* n2n = nullptr;
     // Read through their owners: the current lyrics have at least one line
     // (not built yet); the affirmation shown now and the size of its banner.
     // Unset reads as nothing.

@@ -92,6 +92,14 @@ N2N::N2N(Services services, Notch notch, QObject* parent)
     }
     if (!topics_.isEmpty())
         selectedID_ = topics_.first().id;
+    // The settings pane switches messaging through the store; the stream follows.
+    wasEnabled_ = enabled();
+    connect(&services_.store, &Store::settingsChanged, this, [this] {
+        if (enabled() == wasEnabled_)
+            return;
+        wasEnabled_ = enabled();
+        restartStream();
+    });
 }
 
 N2N::~N2N() {

@@ -217,4 +217,5 @@ private:
     std::map<QString, PartSet> partial_;
     QSet<QString> synced_;
     QStringList inviteFiles_;
+    bool wasEnabled_ = false;
 };
