@@ -1061,21 +1061,14 @@ void N2N::apply(const Payload& incoming, const QString& topicID) {
     case Kind::chat:
         record(line, topicID);
         if (!shown) {
-            QList<N2NTopic> updated = topics_;
-            if (N2NTopic* u = find(updated, topicID))
-                u->unread += 1;
-            setTopics(updated);
+            countUnread(topicID);
             toast(QStringLiteral("💬 ") + displayName + QStringLiteral(" · ") + line.text);
         }
         break;
     case Kind::notch:
         record(line, topicID);
-        if (!shown) {
-            QList<N2NTopic> updated = topics_;
-            if (N2NTopic* u = find(updated, topicID))
-                u->unread += 1;
-            setTopics(updated);
-        }
+        if (!shown)
+            countUnread(topicID);
         if (age < 3600) {
             const QString text = displayName + QStringLiteral(": ") + line.text;
             services_.store.updateSettings([&](Preferences& s) { s.messageText = text; });
@@ -1093,6 +1086,13 @@ void N2N::apply(const Payload& incoming, const QString& topicID) {
         break;
     }
     scheduleSave();
+}
+
+void N2N::countUnread(const QString& topicID) {
+    QList<N2NTopic> list = topics_;
+    if (N2NTopic* t = find(list, topicID))
+        t->unread += 1;
+    setTopics(list);
 }
 
 void N2N::receiveReaction(const Payload& p, const N2NTopic& topic, const QString& senderID,

@@ -185,6 +185,7 @@ private:
                         const QStringList& names, const QByteArray& newKey, const QSet<QString>& drop);
     void adoptKey(const QByteArray& newKey, const QString& oldID, const QSet<QString>& drop, const N2NMessage& line);
     void receiveRekey(const n2n::Payload& payload, const N2NTopic& topic, N2NMessage line);
+    void countUnread(const QString& topicID);
     void receiveReaction(const n2n::Payload& payload, const N2NTopic& topic, const QString& senderID,
                          const QString& displayName, bool inView);
 

@@ -5,6 +5,7 @@
 #include "ui/Theme.h"
 
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -119,6 +120,34 @@ QWidget* experimentalBadge(QWidget* parent) {
     row->addWidget(label);
     badge->setFixedHeight(16);
     return badge;
+}
+
+N2NGround* groundIn(QWidget* owner, const QColor& fill, double radius, QHBoxLayout** row, const QColor& edge) {
+    auto* ground = new N2NGround(fill, radius, owner, edge);
+    auto* outer = new QHBoxLayout(owner);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(ground);
+    *row = new QHBoxLayout(ground);
+    return ground;
+}
+
+QLineEdit* field(QWidget* ground, double size, const QColor& placeholder) {
+    auto* edit = new QLineEdit(ground);
+    edit->setFrame(false);
+    edit->setFont(Symbols::systemFont(size, QFont::Normal));
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    palette.setColor(QPalette::PlaceholderText, placeholder);
+    edit->setPalette(palette);
+    return edit;
+}
+
+void discard(QList<QWidget*>& widgets) {
+    for (QWidget* widget : std::as_const(widgets)) {
+        widget->hide();
+        widget->deleteLater();
+    }
+    widgets.clear();
 }
 
 } // namespace n2nlook

@@ -4,6 +4,9 @@
 #include <QLabel>
 #include <QWidget>
 
+class QHBoxLayout;
+class QLineEdit;
+
 #include <functional>
 
 // The round letter avatar of a topic or member, and the small painted pieces
@@ -69,4 +72,11 @@ QColor white(double opacity);
 QLabel* symbol(const QString& name, double size, const QColor& color, QWidget* parent = nullptr);
 // The "EXPERIMENTAL" badge beside the page title.
 QWidget* experimentalBadge(QWidget* parent = nullptr);
+// A ground filling `owner` (a plain button's look), with a row laid out on it.
+N2NGround* groundIn(QWidget* owner, const QColor& fill, double radius, QHBoxLayout** row,
+                    const QColor& edge = {});
+// A frameless text field on its own rounded ground.
+QLineEdit* field(QWidget* ground, double size, const QColor& placeholder);
+// Hides the widgets at once (they leave the layout's drawing) and deletes them later.
+void discard(QList<QWidget*>& widgets);
 } // namespace n2nlook

@@ -482,12 +482,9 @@ QWidget* N2NMessageList::bubbleRow(const N2NTopic& topic, const N2NMessage& line
             const QString e = emoji;
             auto* chip = new N2NPlainButton([service, copy, topicID, e] { service->react(e, copy, topicID); }, row);
             chip->setEnabled(!removed);
-            auto* ground = new N2NGround(minePresent ? white(0.16) : white(0.07), -1, chip,
-                                         minePresent ? alpha(Theme::blue, 0.6) : QColor());
-            auto* chipOuter = new QHBoxLayout(chip);
-            chipOuter->setContentsMargins(0, 0, 0, 0);
-            chipOuter->addWidget(ground);
-            auto* chipRow = new QHBoxLayout(ground);
+            QHBoxLayout* chipRow = nullptr;
+            N2NGround* ground = n2nlook::groundIn(chip, minePresent ? white(0.16) : white(0.07), -1, &chipRow,
+                                                  minePresent ? alpha(Theme::blue, 0.6) : QColor());
             chipRow->setContentsMargins(6, 0, 6, 0);
             chipRow->setSpacing(3);
             chipRow->addWidget(text(emoji, 11, QFont::Normal, Qt::white, ground));
@@ -563,11 +560,7 @@ QWidget* N2NMessageList::bubbleRow(const N2NTopic& topic, const N2NMessage& line
 }
 
 void N2NMessageList::show(const N2NTopic& topic) {
-    for (QWidget* row : std::as_const(rows_)) {
-        row->hide();
-        row->deleteLater();
-    }
-    rows_.clear();
+    n2nlook::discard(rows_);
     while (QLayoutItem* item = rowsLayout_->takeAt(0))
         delete item;
     const QString me = n2n_.myID();
@@ -624,13 +617,7 @@ N2NComposer::N2NComposer(N2N& n2n, QWidget* parent) : QWidget(parent), n2n_(n2n)
     auto* fieldGround = new N2NGround(white(0.06), 10, this);
     auto* fieldRow = new QHBoxLayout(fieldGround);
     fieldRow->setContentsMargins(10, 0, 10, 0);
-    field_ = new QLineEdit(fieldGround);
-    field_->setFrame(false);
-    field_->setFont(Symbols::systemFont(12.5, QFont::Normal));
-    QPalette palette = field_->palette();
-    palette.setColor(QPalette::Base, Qt::transparent);
-    palette.setColor(QPalette::PlaceholderText, white(0.3));
-    field_->setPalette(palette);
+    field_ = n2nlook::field(fieldGround, 12.5, white(0.3));
     fieldRow->addWidget(field_);
     fieldGround->setFixedHeight(30);
     row->addWidget(fieldGround, 1);
@@ -676,11 +663,7 @@ void N2NComposer::sendDraft() {
 }
 
 void N2NComposer::refresh() {
-    for (QWidget* old : std::as_const(segments_)) {
-        old->hide();
-        old->deleteLater();
-    }
-    segments_.clear();
+    n2nlook::discard(segments_);
     while (QLayoutItem* item = switchRow_->takeAt(0))
         delete item;
     const struct {
@@ -693,11 +676,8 @@ void N2NComposer::refresh() {
         const bool isNotch = s.notch;
         auto* button = new N2NPlainButton([this, isNotch] { setNotch(isNotch); }, this);
         button->setAccessibleName(s.title);
-        auto* ground = new N2NGround(selected ? white(0.9) : QColor(Qt::transparent), -1, button);
-        auto* outer = new QHBoxLayout(button);
-        outer->setContentsMargins(0, 0, 0, 0);
-        outer->addWidget(ground);
-        auto* label = new QHBoxLayout(ground);
+        QHBoxLayout* label = nullptr;
+        N2NGround* ground = n2nlook::groundIn(button, selected ? white(0.9) : QColor(Qt::transparent), -1, &label);
         label->setContentsMargins(8, 0, 8, 0);
         label->setSpacing(4);
         const QColor color = selected ? QColor(Qt::black) : white(0.55);

@@ -26,11 +26,8 @@ QWidget* kindButton(const QString& title, const QString& symbol, bool chosen, st
     QColor fill = Theme::blue;
     fill.setAlphaF(0.15);
     auto* button = new N2NPlainButton(std::move(action), parent);
-    auto* ground = new N2NGround(chosen ? fill : white(0.04), -1, button);
-    auto* outer = new QHBoxLayout(button);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(ground);
-    auto* row = new QHBoxLayout(ground);
+    QHBoxLayout* row = nullptr;
+    N2NGround* ground = n2nlook::groundIn(button, chosen ? fill : white(0.04), -1, &row);
     row->setContentsMargins(8, 0, 8, 0);
     row->setSpacing(4);
     const QColor color = chosen ? Theme::blue : white(0.45);
@@ -60,13 +57,7 @@ N2NNewTopicField::N2NNewTopicField(N2N& n2n, bool compact, std::function<void()>
     fieldGround_ = new N2NGround(white(0.06), 9, this);
     auto* fieldLayout = new QHBoxLayout(fieldGround_);
     fieldLayout->setContentsMargins(10, 0, 10, 0);
-    field_ = new QLineEdit(fieldGround_);
-    field_->setFrame(false);
-    field_->setFont(Symbols::systemFont(12.5, QFont::Normal));
-    QPalette palette = field_->palette();
-    palette.setColor(QPalette::Base, Qt::transparent);
-    palette.setColor(QPalette::PlaceholderText, white(0.3));
-    field_->setPalette(palette);
+    field_ = n2nlook::field(fieldGround_, 12.5, white(0.3));
     fieldLayout->addWidget(field_);
     fieldGround_->setFixedHeight(28);
     nameRow->addWidget(fieldGround_, 1);
@@ -106,11 +97,7 @@ void N2NNewTopicField::refresh() {
         return;
     kindsRoom_ = room_;
     auto* kindRow = findChild<QHBoxLayout*>(QStringLiteral("kinds"));
-    for (QWidget* old : std::as_const(kinds_)) {
-        old->hide();
-        old->deleteLater();
-    }
-    kinds_.clear();
+    n2nlook::discard(kinds_);
     kinds_ << kindButton(QStringLiteral("Topic"), QStringLiteral("bubble.left.and.bubble.right"), !room_,
                          [this] { setRoom(false); }, this);
     kinds_ << kindButton(QStringLiteral("Workroom"), QStringLiteral("checklist"), room_, [this] { setRoom(true); },
@@ -239,11 +226,7 @@ QString N2NTopicList::summary(const N2NTopic& topic, const QString& myID) {
 }
 
 void N2NTopicList::rebuild() {
-    for (QWidget* row : std::as_const(rows_)) {
-        row->hide();
-        row->deleteLater();
-    }
-    rows_.clear();
+    n2nlook::discard(rows_);
     const QString me = n2n_.myID();
     const QList<N2NTopic> topics = n2n_.topics();
     int at = 0;
@@ -253,11 +236,8 @@ void N2NTopicList::rebuild() {
         auto* row = new N2NPlainButton([this, id] { n2n_.setSelectedID(id); }, this);
         row->setAccessibleName(topic.name);
         row->setFixedHeight(46);
-        auto* ground = new N2NGround(selected ? white(0.1) : QColor(Qt::transparent), 10, row);
-        auto* outer = new QHBoxLayout(row);
-        outer->setContentsMargins(0, 0, 0, 0);
-        outer->addWidget(ground);
-        auto* line = new QHBoxLayout(ground);
+        QHBoxLayout* line = nullptr;
+        N2NGround* ground = n2nlook::groundIn(row, selected ? white(0.1) : QColor(Qt::transparent), 10, &line);
         line->setContentsMargins(8, 0, 8, 0);
         line->setSpacing(9);
         auto* avatar = new N2NAvatar(topic.name, N2NAvatar::tint(topic.id), 28, ground);

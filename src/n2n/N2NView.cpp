@@ -89,14 +89,9 @@ N2NView::N2NView(Store& store, N2N& n2n, std::function<void(bool)> setWide, QWid
     nameLayout->setContentsMargins(0, 0, 0, 0);
     nameLayout->setSpacing(4);
     nameLayout->addWidget(text(QStringLiteral("You're"), 11, QFont::Normal, white(0.4), nameRow_));
-    nameField_ = new QLineEdit(nameRow_);
-    nameField_->setFrame(false);
-    nameField_->setFixedWidth(90);
+    nameField_ = n2nlook::field(nameRow_, 11.5, white(0.55));
     nameField_->setFont(Symbols::systemFont(11.5, QFont::DemiBold));
-    QPalette palette = nameField_->palette();
-    palette.setColor(QPalette::Base, Qt::transparent);
-    palette.setColor(QPalette::PlaceholderText, white(0.55));
-    nameField_->setPalette(palette);
+    nameField_->setFixedWidth(90);
     nameField_->setText(store_.settings().n2nName);
     connect(nameField_, &QLineEdit::textEdited, this, [this](const QString& name) {
         store_.updateSettings([&](Preferences& p) { p.n2nName = name; });
