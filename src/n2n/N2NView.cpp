@@ -182,9 +182,8 @@ void N2NView::refresh() {
         list_ = nullptr;
         chatSide_ = nullptr;
         main_ = state == State::off ? introCard() : state == State::empty ? startCard() : messenger();
-        layout_->addWidget(main_, state == State::messenger ? 1 : 0);
-        if (state != State::messenger)
-            layout_->addStretch(0);
+        // The cards sit at the top; the messenger fills the page.
+        layout_->addWidget(main_, 1, state == State::messenger ? Qt::Alignment() : Qt::AlignTop);
     }
     if (state_ == State::messenger)
         refreshChat();
