@@ -180,12 +180,14 @@ std::optional<N2N::Key> N2N::loadKey(const QString& account, bool isIdentity) {
     if (lookup.status == KeychainLookup::Status::failed) {
         // A locked or unreachable keyring is not an absent key: making a new
         // one here would change this computer's identity. Try again later.
-        Q_EMIT keysUnavailable();
+        reportKeysUnavailable();
         return std::nullopt;
     }
     if (lookup.status == KeychainLookup::Status::found) {
-        if (auto publicKey = publicOf(lookup.data))
+        if (auto publicKey = publicOf(lookup.data)) {
+            keysReported_ = false;
             return Key{lookup.data, *publicKey};
+        }
         // An item that holds no valid key would block the add below.
         keychainDelete(account);
     }
@@ -194,10 +196,20 @@ std::optional<N2N::Key> N2N::loadKey(const QString& account, bool isIdentity) {
     if (!publicKey)
         return std::nullopt;
     if (!keychainAdd(account, fresh, KeychainAccessible::afterFirstUnlockThisDeviceOnly)) {
-        Q_EMIT keysUnavailable();
+        reportKeysUnavailable();
         return std::nullopt;
     }
+    keysReported_ = false;
     return Key{fresh, *publicKey};
+}
+
+void N2N::reportKeysUnavailable() {
+    Q_EMIT keysUnavailable();
+    // Once until the keyring answers again, not on every line.
+    if (keysReported_)
+        return;
+    keysReported_ = true;
+    toast(QStringLiteral("Couldn't reach the keyring · messaging tries again"));
 }
 
 std::optional<N2N::Key> N2N::identity() {

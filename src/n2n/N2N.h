@@ -164,6 +164,7 @@ private:
     void setPendingInvite(const std::optional<N2NInvite>& invite);
     N2NTopic* find(QList<N2NTopic>& list, const QString& id);
     std::optional<Key> loadKey(const QString& account, bool identity);
+    void reportKeysUnavailable();
     std::optional<Key> identity();
     std::optional<Key> agreement();
     void deleteTopicKey(const QString& topicID);
@@ -219,4 +220,5 @@ private:
     QSet<QString> synced_;
     QStringList inviteFiles_;
     bool wasEnabled_ = false;
+    bool keysReported_ = false;
 };

@@ -18,7 +18,9 @@ TEST(ServiceKeysTest, OnlyAConfirmedAbsenceMakesANewIdentity) {
     int unavailable = 0;
     QObject::connect(h.n2n.get(), &N2N::keysUnavailable, [&] { ++unavailable; });
     EXPECT_TRUE(h.n2n->myID().isEmpty());
+    EXPECT_TRUE(h.n2n->myID().isEmpty());
     EXPECT_GE(unavailable, 1);
+    EXPECT_EQ(h.toasts, QStringList{"Couldn't reach the keyring · messaging tries again"}); // once
     h.keychain.setAvailable(true);
     EXPECT_TRUE(h.keychain.accounts().isEmpty());
 
