@@ -53,6 +53,7 @@
 #include "settings/OnboardingView.h"
 #include "shelf/Thumbnails.h"
 #include "ui/EditKeys.h"
+#include "n2n/N2N.h"
 #include "writing/MessageScheduler.h"
 #include "writing/Scratchpad.h"
 #include "studio/Studio.h"
@@ -306,6 +307,30 @@ void AppDelegate::start() {
     features_->updater = updaterLink_.get();
     model_ = std::make_unique<NotchModel>(*store_, firstScreenMetrics(services_.screens), services_.clock,
                                           notchSources(tools()));
+    {
+        // Messaging: cheap to make; it reads its file and touches neither the
+        // keyring nor the network until it is used.
+        NotchModel* model = model_.get();
+        const std::optional<QVariant> relay = services_.defaults.object(QStringLiteral("n2nRelay"));
+        n2n_ = std::make_unique<N2N>(
+            N2N::Services{.store = *store_,
+                          .clock = services_.clock,
+                          .dialogs = services_.store.dialogs,
+                          .folder = store_->dataFolder(),
+                          .relay = relay && relay->toUrl().isValid() && !relay->toString().isEmpty()
+                                       ? relay->toUrl()
+                                       : N2N::defaultRelay()},
+            N2N::Notch{.toast = [model](const QString& text) { model->toast(text); },
+                       .expand = [model] { model->expand(NotchModel::Tab::n2n); },
+                       .collapse = [model] { model->collapse(); },
+                       .showsMessaging = [model] { return model->expanded() && model->tab() == NotchModel::Tab::n2n; }});
+        features_->n2n = n2n_.get();
+        N2N* n2n = n2n_.get();
+        connect(this, &AppDelegate::fileOpened, n2n, [n2n](const QUrl& url) {
+            if (url.isLocalFile())
+                n2n->importInvite(url.toLocalFile());
+        });
+    }
 
     // Media and displays: the players are followed from the next turn of the
     // event loop; the monitors are probed when their page first shows, or
@@ -471,6 +496,9 @@ void AppDelegate::start() {
         });
     }
 
+    // The relay stream once the views exist (it does nothing while messaging is off).
+    n2n_->restartStream();
+
     // Files opened while starting.
     const QList<QUrl> files = std::exchange(pendingFiles_, {});
     for (const QUrl& url : files)
@@ -503,10 +531,26 @@ void AppDelegate::startCaptureBar() {
         if (self)
             self->showMessage(text);
     };
-    sources.watch = [clipboard, features](QObject* receiver, const std::function<void()>& changed) {
+    N2N* n2n = n2n_.get();
+    sources.messagingOn = [n2n] { return n2n->enabled(); };
+    sources.myID = [n2n] { return n2n->myID(); };
+    sources.send = [n2n](const QString& text, bool notch, const QString& topic) { n2n->send(text, notch, topic); };
+    sources.topics = [n2n] {
+        QList<CaptureSources::Topic> topics;
+        for (const N2NTopic& t : n2n->topics()) {
+            CaptureSources::Topic topic{.id = t.id, .name = t.name, .members = int(t.members.size()),
+                                        .messages = {}, .unread = t.unread, .removed = t.removed};
+            for (const N2NMessage& m : t.messages)
+                topic.messages.append({CaptureSources::Message::Kind(int(m.kind)), m.from, m.name, m.text});
+            topics.append(topic);
+        }
+        return topics;
+    };
+    sources.watch = [clipboard, features, n2n](QObject* receiver, const std::function<void()>& changed) {
         connect(clipboard, &ClipboardMonitor::itemsChanged, receiver, changed);
         connect(&features->recorder, &ScreenRecorder::changed, receiver, changed);
         connect(&features->transcriber, &MeetingTranscriber::changed, receiver, changed);
+        connect(n2n, &N2N::topicsChanged, receiver, changed);
     };
     fileSearch_ = std::make_unique<FileSearch>();
     if (!services_.keys)
@@ -553,6 +597,9 @@ void AppDelegate::applicationWillTerminate() {
     // message rather than an alert that happens to show.
     scratchpad_->flush();
     messages_->prepareForQuit();
+    // The pending save of the topics, and no invite holding a raw key left behind.
+    n2n_->flush();
+    n2n_->removeInviteFiles();
     store_->prepareForQuit();
     keepAwake_->set(KeepAwake::Mode::offMode());
     if (displays_)

@@ -47,6 +47,7 @@ class PermissionCenter;
 class PermissionProbes;
 class UpdaterLink;
 class NotchModel;
+class N2N;
 struct NotchFeatures;
 struct NotchToolContext;
 class Power;
@@ -198,6 +199,7 @@ private:
     // sources point into them.
     std::unique_ptr<NotchFeatures> features_;
     std::unique_ptr<NotchModel> model_;
+    std::unique_ptr<N2N> n2n_;
     std::unique_ptr<PermissionCenter> permissions_;
     std::unique_ptr<UpdaterLink> updaterLink_;
     std::unique_ptr<OnboardingController> onboarding_;

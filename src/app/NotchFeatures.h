@@ -25,6 +25,7 @@ class PermissionCenter;
 class UpdaterControls;
 class ClipboardMonitor;
 class KeepAwake;
+class N2N;
 class Pasteboard;
 class Scratchpad;
 class QuickCaptureController;
@@ -64,6 +65,7 @@ struct NotchFeatures {
     DiskScanner* disk = nullptr;
     // The snap engine and the recorder's picker, countdown and bubble.
     Studio* studio = nullptr;
+    N2N* n2n = nullptr;
     // Read through their owners: the current lyrics have at least one line
     // (not built yet); the affirmation shown now and the size of its banner.
     // Unset reads as nothing.

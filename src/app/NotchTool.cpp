@@ -8,6 +8,7 @@
 #include "disk/DiskView.h"
 #include "mascot/JorvSprite.h"
 #include "model/Store.h"
+#include "n2n/N2NView.h"
 #include "platform/Battery.h"
 #include "platform/Clock.h"
 #include "platform/Pasteboard.h"
@@ -715,6 +716,12 @@ QList<NotchTool> makeTools() {
     entry(Tab::notes).page = notesPage;
     NotchTool& n2n = entry(Tab::n2n);
     n2n.keepsItsTab = true;
+    n2n.page = [](const NotchToolContext& c, NotchModel& model, QWidget* parent) -> QWidget* {
+        if (!c.features.n2n)
+            return nullptr;
+        NotchModel* shared = &model;
+        return new N2NView(c.store, *c.features.n2n, [shared](bool wide) { shared->setN2nWide(wide); }, parent);
+    };
     n2n.paneSize = [](const NotchModel& model) -> std::optional<QSizeF> {
         if (!model.n2nWide())
             return std::nullopt;

@@ -8,6 +8,7 @@
 #include "mascot/JorvCoat.h"
 #include "mascot/JorvSprite.h"
 #include "model/Store.h"
+#include "n2n/N2N.h"
 #include "platform/FileManager.h"
 #include "platform/Workspace.h"
 #include "services/HotKeys.h"
@@ -91,6 +92,10 @@ SettingsLinks settingsLinks(const NotchToolContext& context, NotchModel* model) 
         }
     }
     links.quit = [] { QCoreApplication::quit(); };
+    if (N2N* n2n = context.features.n2n) {
+        links.n2nRelayHost = n2n->relay().host();
+        links.setN2nEnabled = [n2n](bool on) { n2n->setEnabled(on); };
+    }
     links.mascot = [clock](const MascotLook& look, QWidget* parent) -> QWidget* {
         auto* cat = new JorvSprite(*clock, parent);
         cat->setMood(moodNamed(look.mood));

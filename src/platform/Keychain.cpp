@@ -42,6 +42,18 @@ KeychainBackend* setKeychainBackend(KeychainBackend* backend) {
     return installedBackend.exchange(backend);
 }
 
+KeychainLookup KeychainBackend::lookup(const QString& account) {
+    if (std::optional<QByteArray> data = read(account))
+        return {KeychainLookup::Status::found, *data};
+    if (contains(account))
+        return {KeychainLookup::Status::failed, {}};
+    return {KeychainLookup::Status::missing, {}};
+}
+
+KeychainLookup keychainLookup(const QString& account) {
+    return keychainBackend().lookup(account);
+}
+
 std::optional<QByteArray> keychainData(const QString& account) {
     return keychainBackend().read(account);
 }

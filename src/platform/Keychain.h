@@ -23,6 +23,14 @@ enum class KeychainAccessible {
 QString keychainAccessibleName(KeychainAccessible accessible);
 std::optional<KeychainAccessible> keychainAccessibleFromName(const QString& name);
 
+// What a look-up found: the item, a confirmed absence, or no answer at all
+// (a locked or unreachable store), which callers must not take for absence.
+struct KeychainLookup {
+    enum class Status { found, missing, failed };
+    Status status = Status::failed;
+    QByteArray data = {};
+};
+
 // The store behind the functions below. Implementations are safe to call from
 // any thread and never block for long: an unreachable store fails.
 class KeychainBackend {
@@ -31,6 +39,9 @@ public:
 
     // The item's bytes, or nothing when it is missing or cannot be read.
     virtual std::optional<QByteArray> read(const QString& account) = 0;
+    // Tells a missing item from a store that did not answer. The default
+    // can only tell them apart when the item is listed but unreadable.
+    virtual KeychainLookup lookup(const QString& account);
     // Whether an item exists (without reading its value).
     virtual bool contains(const QString& account) = 0;
     // Adds a new item; false when one exists already or the store refused.
@@ -53,6 +64,7 @@ KeychainBackend* setKeychainBackend(KeychainBackend* backend);
 
 // The item's bytes, or nothing.
 std::optional<QByteArray> keychainData(const QString& account);
+KeychainLookup keychainLookup(const QString& account);
 // True when the item was added; an existing item is left as it is.
 bool keychainAdd(const QString& account, const QByteArray& data, KeychainAccessible accessible);
 void keychainDelete(const QString& account);

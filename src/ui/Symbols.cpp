@@ -394,6 +394,14 @@ const QHash<QString, QString>& table() {
         {"arrow.left.and.right", "swap_horiz"},
         {"camera.rotate", "flip_camera_ios"},
         {"camera.aperture", "camera"},
+        // Messaging.
+        {"envelope.open", "drafts"},
+        {"envelope.open.fill", "drafts"},
+        {"exclamationmark.circle.fill", "error"},
+        {"face.smiling", "sentiment_satisfied_alt"},
+        {"flag.checkered", "sports_score"},
+        {"person.badge.plus", "person_add"},
+        {"person.crop.circle.badge.xmark", "person_off"},
     };
     return names;
 }

@@ -42,6 +42,12 @@ inline constexpr QColor convertBlue{0x33, 0x9A, 0xF0};      // a shelf card's co
 inline constexpr QColor shareBlue{0x4D, 0xAB, 0xF7};        // the shelf's sharing corner while targeted
 inline constexpr QColor lavender{0xB1, 0x97, 0xFC};         // a sound pack without a colour of its own
 inline constexpr QColor ringLightYellow{0xFF, 0xE0, 0x66};  // the snap page's ring-light toggle
+// Messaging: the notch sign's amber, my own bubbles, the avatars' tints.
+inline constexpr QColor signAmber{0xFF, 0xB0, 0x1A};
+inline constexpr QColor ownBubble{0x1C, 0x7E, 0xD6};
+inline constexpr QColor avatarTints[8] = {{0x74, 0xC0, 0xFC}, {0x63, 0xE6, 0xBE}, {0xFF, 0xA9, 0x4D},
+                                          {0xF7, 0x83, 0xAC}, {0xB1, 0x97, 0xFC}, {0xFF, 0xD4, 0x3B},
+                                          {0x69, 0xDB, 0x7C}, {0xFF, 0x87, 0x87}};
 
 // The grounds of what Qt draws itself (menus, tool tips, fields), and their
 // text.

@@ -10,6 +10,16 @@ std::optional<QByteArray> FakeKeychain::read(const QString& account) {
     return found->second.data;
 }
 
+KeychainLookup FakeKeychain::lookup(const QString& account) {
+    std::lock_guard lock(mutex_);
+    if (!available_)
+        return {KeychainLookup::Status::failed, {}};
+    auto found = items_.find(account);
+    if (found == items_.end())
+        return {KeychainLookup::Status::missing, {}};
+    return {KeychainLookup::Status::found, found->second.data};
+}
+
 bool FakeKeychain::contains(const QString& account) {
     std::lock_guard lock(mutex_);
     return available_ && items_.count(account) > 0;

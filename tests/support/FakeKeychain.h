@@ -18,6 +18,7 @@ public:
     };
 
     std::optional<QByteArray> read(const QString& account) override;
+    KeychainLookup lookup(const QString& account) override;
     bool contains(const QString& account) override;
     bool add(const QString& account, const QByteArray& data, KeychainAccessible accessible) override;
     bool update(const QString& account, const QByteArray& data) override;

@@ -65,6 +65,7 @@ private:
 class UnreachableKeychain final : public KeychainBackend {
 public:
     std::optional<QByteArray> read(const QString&) override { return std::nullopt; }
+    KeychainLookup lookup(const QString&) override { return {KeychainLookup::Status::failed, {}}; }
     bool contains(const QString&) override { return false; }
     bool add(const QString&, const QByteArray&, KeychainAccessible) override { return false; }
     bool update(const QString&, const QByteArray&) override { return false; }

@@ -110,6 +110,25 @@ std::optional<QByteArray> SecretServiceKeychain::read(const QString& account) {
     return data;
 }
 
+KeychainLookup SecretServiceKeychain::lookup(const QString& account) {
+    Deadline deadline(deadline_);
+    Service service(deadline.cancellable());
+    Attributes attributes(account);
+    if (!service || !attributes.table)
+        return {KeychainLookup::Status::failed, {}};
+    ErrorHolder error;
+    SecretValue* value = secret_service_lookup_sync(service.service, schema(), attributes.table,
+                                                    deadline.cancellable(), error.out());
+    // No value and no error is the service's word that there is no such item.
+    if (!value)
+        return {error.error ? KeychainLookup::Status::failed : KeychainLookup::Status::missing, {}};
+    gsize length = 0;
+    const gchar* bytes = secret_value_get(value, &length);
+    QByteArray data(bytes, qsizetype(length));
+    secret_value_unref(value);
+    return {KeychainLookup::Status::found, data};
+}
+
 bool SecretServiceKeychain::contains(const QString& account) {
     Deadline deadline(deadline_);
     Service service(deadline.cancellable());

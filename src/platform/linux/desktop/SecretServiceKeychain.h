@@ -17,6 +17,7 @@ public:
     explicit SecretServiceKeychain(std::chrono::milliseconds deadline = std::chrono::seconds(5));
 
     std::optional<QByteArray> read(const QString& account) override;
+    KeychainLookup lookup(const QString& account) override;
     bool contains(const QString& account) override;
     bool add(const QString& account, const QByteArray& data, KeychainAccessible accessible) override;
     bool update(const QString& account, const QByteArray& data) override;

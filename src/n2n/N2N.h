@@ -1,0 +1,224 @@
+#pragma once
+
+#include "n2n/N2NRecords.h"
+#include "n2n/N2NWire.h"
+
+#include "model/FeatureFile.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+#include <QUrl>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+class Clock;
+class Dialogs;
+class Store;
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// The one messaging service: the topics and their state file, this
+// computer's keys in the keyring, the relay stream and the wire format. The
+// pages show and change messaging only through it. Main thread only.
+class N2N : public QObject {
+    Q_OBJECT
+public:
+    // What the service needs of the notch (set by app/).
+    struct Notch {
+        std::function<void(const QString&)> toast = {};
+        std::function<void()> expand = {};   // open the panel on the messaging tab
+        std::function<void()> collapse = {};
+        std::function<bool()> showsMessaging = {}; // the panel is open on the messaging tab
+    };
+    struct Services {
+        Store& store;
+        const Clock& clock;
+        Dialogs& dialogs;
+        QString folder; // the data folder; "n2n.json" lives there
+        QUrl relay = defaultRelay();
+        // Where the temporary invite files go (the user's private runtime folder).
+        QString inviteFolder = {};
+        // The system's full name of the user.
+        std::function<QString()> fullName = {};
+        // Real waits are multiplied by this (tests shorten them).
+        double timeScale = 1.0;
+    };
+
+    static QUrl defaultRelay();
+    static QString systemFullName();
+    static QString defaultInviteFolder();
+
+    N2N(Services services, Notch notch, QObject* parent = nullptr);
+    ~N2N() override;
+
+    // Published state.
+    QList<N2NTopic> topics() const { return topics_; }
+    n2n::Link link() const { return link_; }
+    std::optional<QString> selectedID() const { return selectedID_; }
+    void setSelectedID(const std::optional<QString>& id);
+    std::optional<N2NInvite> pendingInvite() const { return pendingInvite_; }
+    QSet<QString> rotating() const { return rotating_; }
+    std::optional<qint64> since() const { return since_; }
+    QUrl relay() const { return services_.relay; }
+
+    bool enabled() const;
+    void setEnabled(bool on);
+
+    // This computer's member id; empty while the keyring gives no answer.
+    QString myID();
+    QString agreementPublicKey();
+    QString myName() const;
+
+    std::optional<N2NTopic> topic(const std::optional<QString>& id) const;
+    void record(const N2NMessage& line, const QString& topicID);
+    void broadcast(N2NMessage::Kind kind, const QString& text, const QString& topicID,
+                   const std::optional<QByteArray>& data = std::nullopt);
+    void markRead(const QString& topicID);
+    void scheduleSave();
+    // Writes a pending save now (at quit).
+    void flush();
+
+    static QString topicKeyAccount(const QString& topicID);
+    std::optional<QByteArray> topicKey(const QString& topicID);
+    // True when the key is in the keyring.
+    bool storeTopicKey(const QByteArray& key, const QString& topicID);
+
+    // Topic lifecycle.
+    void createTopic(const QString& name, bool room);
+    void join(N2NTopic topic, const QByteArray& key);
+    void acceptInvite();
+    void leave(const QString& topicID);
+    void remove(const QString& topicID);
+
+    // Invite files.
+    static QString inviteFileName(const QString& topicName);
+    std::optional<QString> inviteFile(const QString& topicID);
+    // Hands an invite to a device; set at the merge by the sharing layer.
+    // Returns false when no device could take it.
+    std::function<bool(const QString& path)> shareToDevice;
+    bool canShareToDevice() const { return bool(shareToDevice); }
+    void shareInvite(const QString& topicID);
+    void saveInvite(const QString& topicID);
+    void openInvitePanel();
+    bool importInvite(const QString& path);
+    void declineInvite();
+    // Removes every temporary invite file written in this run.
+    void removeInviteFiles();
+
+    // Relay.
+    void restartStream();
+    void receive(const QByteArray& line);
+
+    // Rotation.
+    void rekey(const QString& topicID, const QSet<QString>& drop);
+    void removeMember(const QString& memberID, const QString& topicID);
+
+    // Applying one opened payload.
+    void apply(const n2n::Payload& payload, const QString& topicID);
+
+    // Message actions.
+    void send(const QString& text, bool notch, const QString& topicID);
+    void retry(const N2NMessage& line, const QString& topicID);
+    void react(const QString& reaction, const N2NMessage& line, const QString& topicID);
+    void setReaction(const QString& reaction, const QString& memberID, const QString& lineID,
+                     const QString& topicID);
+
+    // Packing for the relay (exposed for tests).
+    std::optional<QStringList> pack(const N2NMessage& line, const std::optional<QByteArray>& data,
+                                    const QString& topicID);
+    std::optional<n2n::Payload> reassemble(const n2n::Payload& part, const QString& senderID);
+    std::optional<QString> payload(N2NMessage::Kind kind, const QString& text, const QString& topicID,
+                                   const QString& id, n2n::Payload extra = {});
+
+Q_SIGNALS:
+    void topicsChanged();
+    void linkChanged();
+    void selectedIDChanged();
+    void pendingInviteChanged();
+    void rotatingChanged();
+    // The keyring could not be reached for this computer's keys.
+    void keysUnavailable();
+    // A reconnection waits this many (unscaled) seconds.
+    void retryScheduled(double seconds);
+    void saved();
+
+private:
+    struct PartSet {
+        QMap<int, QByteArray> parts;
+        int count = 0;
+        QDateTime first;
+    };
+    struct Key {
+        QByteArray privateKey;
+        QByteArray publicKey;
+    };
+
+    void setTopics(QList<N2NTopic> topics);
+    void setLink(n2n::Link link);
+    void setPendingInvite(const std::optional<N2NInvite>& invite);
+    N2NTopic* find(QList<N2NTopic>& list, const QString& id);
+    std::optional<Key> loadKey(const QString& account, bool identity);
+    void reportKeysUnavailable();
+    std::optional<Key> identity();
+    std::optional<Key> agreement();
+    void deleteTopicKey(const QString& topicID);
+    void toast(const QString& text);
+    bool inView(const QString& topicID) const;
+
+    void publish(const QString& body, const QString& topicID, std::function<void(bool)> done);
+    void deliver(QStringList bodies, const QString& topicID, const QString& lineID);
+    void postInOrder(QStringList bodies, const QString& topicID, std::function<void(bool allAccepted, int accepted)> done,
+                     int accepted = 0);
+    void subscribe();
+    void attempt(quint64 generation);
+    void streamEnded(quint64 generation, bool wasLive);
+    void wait(quint64 generation, double seconds);
+    void announceHere();
+    void requestRoomStates();
+
+    void finishRotation(const QStringList& bodies, const QString& oldID, const N2NTopic& before,
+                        const QStringList& names, const QByteArray& newKey, const QSet<QString>& drop);
+    void adoptKey(const QByteArray& newKey, const QString& oldID, const QSet<QString>& drop, const N2NMessage& line);
+    void receiveRekey(const n2n::Payload& payload, const N2NTopic& topic, N2NMessage line);
+    void countUnread(const QString& topicID);
+    void receiveReaction(const n2n::Payload& payload, const N2NTopic& topic, const QString& senderID,
+                         const QString& displayName, bool inView);
+
+    Services services_;
+    Notch notch_;
+    QNetworkAccessManager* network_;
+    FeatureFile file_;
+
+    QList<N2NTopic> topics_;
+    n2n::Link link_ = n2n::Link::off;
+    std::optional<QString> selectedID_;
+    std::optional<N2NInvite> pendingInvite_;
+    QSet<QString> rotating_;
+
+    std::optional<qint64> since_;
+    QSet<QString> seen_;
+    QStringList streaming_;
+    bool streamRunning_ = false;
+    quint64 generation_ = 0;
+    QPointer<QNetworkReply> reply_;
+    QByteArray streamBuffer_;
+    QTimer waitTimer_;
+    double delay_ = 2;
+    QTimer saveTimer_;
+    n2n::State pendingSave_;
+    bool savePending_ = false;
+    std::optional<Key> identity_;
+    std::optional<Key> agreement_;
+    QHash<QString, QByteArray> topicKeys_;
+    std::map<QString, PartSet> partial_;
+    QSet<QString> synced_;
+    QStringList inviteFiles_;
+    bool wasEnabled_ = false;
+    bool keysReported_ = false;
+};
