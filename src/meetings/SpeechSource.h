@@ -1,0 +1,53 @@
+#pragma once
+
+#include "meetings/Meeting.h"
+
+#include <QDateTime>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+
+class Clock;
+class MeetingTranscriber;
+class SpeechEngine;
+class SpeechRecognizer;
+struct SpeechHypothesis;
+
+// One side's recogniser: audio from its capture thread goes in under a
+// lock, results come out on the main thread, stamped on the meeting's timeline.
+class SpeechSource {
+public:
+    // `deliver` is called on the main thread (queued to `context`).
+    SpeechSource(Speaker speaker, SpeechEngine& engine, const QString& language, const QStringList& vocabulary,
+                 const QDateTime& origin, const Clock& clock, QObject* context,
+                 std::function<void(Speaker, const SpeechHypothesis&)> deliver);
+    ~SpeechSource();
+
+    bool valid() const { return recognizer_ != nullptr; }
+    Speaker speaker() const { return speaker_; }
+    // From any one thread at a time.
+    void feed(const float* samples, qsizetype count);
+    // Ends the audio and delivers the last result (blocking; run off the main thread).
+    void finish();
+    // Results that come after this are dropped.
+    void cancel();
+    bool fed() const;
+
+private:
+    void deliverResult(const SpeechHypothesis& hypothesis);
+
+    Speaker speaker_;
+    QDateTime origin_;
+    const Clock& clock_;
+    QPointer<QObject> context_;
+    std::function<void(Speaker, const SpeechHypothesis&)> deliver_;
+    mutable std::mutex lock_;
+    std::unique_ptr<SpeechRecognizer> recognizer_;
+    double streamSeconds_ = 0; // audio fed so far
+    double offset_ = 0;        // meeting time minus stream time
+    bool fed_ = false;
+    bool cancelled_ = false;
+    bool finished_ = false;
+};
