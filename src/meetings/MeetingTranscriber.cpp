@@ -25,21 +25,32 @@ namespace {
 // true when it ended within `ms`, false when the time ran out first; a late
 // work item runs to its end by itself.
 void deadline(QObject* context, int ms, std::function<void()> work, std::function<void(bool)> done) {
-    auto claimed = std::make_shared<std::atomic_bool>(false);
+    struct State {
+        std::atomic_bool claimed = false;
+        std::function<void(bool)> done;
+    };
+    auto state = std::make_shared<State>();
+    state->done = std::move(done);
     QPointer<QObject> guard(context);
-    QThreadPool::globalInstance()->start([work = std::move(work), claimed, guard, done] {
+    QThreadPool::globalInstance()->start([work = std::move(work), state, guard] {
         work();
-        if (!claimed->exchange(true) && guard)
-            QMetaObject::invokeMethod(guard.data(), [done] { done(true); }, Qt::QueuedConnection);
+        if (!state->claimed.exchange(true) && guard)
+            QMetaObject::invokeMethod(guard.data(), [state] { state->done(true); }, Qt::QueuedConnection);
     });
-    QTimer::singleShot(ms, context, [claimed, done] {
-        if (!claimed->exchange(true))
-            done(false);
+    // The timer holds the state weakly, so what `done` keeps is not held
+    // until it fires.
+    QTimer::singleShot(ms, context, [weak = std::weak_ptr<State>(state)] {
+        if (auto s = weak.lock(); s && !s->claimed.exchange(true))
+            s->done(false);
     });
 }
 
+// The "C" locale of a bare session reads as English.
 QString systemLanguage() {
-    return QLocale::system().name().replace(u'_', u'-');
+    const QLocale system = QLocale::system();
+    if (system.language() == QLocale::C)
+        return QStringLiteral("en-US");
+    return system.name().replace(u'_', u'-');
 }
 
 } // namespace
@@ -429,10 +440,12 @@ void MeetingTranscriber::continueStart(quint64 generation, std::optional<Detecte
         }
         if (captures->micResult.ok)
             captures->outputResult = captures->output->start(AudioCapture::Side::output, false, feedTheirs);
+        if (!self)
+            return; // the captures stop as they go
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
+            self.data(),
             [self, captures, generation] {
-                if (!self || generation != self->generation_ || self->cancelled_) {
+                if (generation != self->generation_ || self->cancelled_) {
                     // Stopped while starting: these captures never go live.
                     QThreadPool::globalInstance()->start([captures] {
                         captures->mic->stop();

@@ -23,6 +23,7 @@ public:
         bool echoCancelled = false; // the microphone went through the server's echo canceller
     };
 
+    // Implementations stop when destroyed.
     virtual ~AudioCapture() = default;
     // Starts reading; blocks at most a few seconds for the server. With
     // `echoCancel` the microphone is read from an echo-cancelling source
