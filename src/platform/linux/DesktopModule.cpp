@@ -228,3 +228,58 @@ Sounds& Sounds::system() {
     static auto* sounds = new FirstUseSounds();
     return *sounds;
 }
+
+// Meetings: the sound server and the speech recogniser.
+namespace {
+
+class UnreachableCapture final : public AudioCapture {
+public:
+    Result start(Side, bool, Sink) override { return {false, QStringLiteral("The sound server can't be reached"), false}; }
+    void stop() override {}
+};
+
+class UnreachableSoundServer final : public SoundServer {
+public:
+    std::unique_ptr<AudioCapture> makeCapture() override { return std::make_unique<UnreachableCapture>(); }
+    std::optional<QList<RecordingClient>> recordingClients() override { return std::nullopt; }
+};
+
+class NoSpeechEngine final : public SpeechEngine {
+public:
+    bool available() override { return false; }
+    QStringList languages() override { return {}; }
+    std::unique_ptr<SpeechRecognizer> make(const QString&, const QStringList&, SpeechRecognizer::Results) override {
+        return nullptr;
+    }
+};
+
+} // namespace
+
+namespace desktop_module {
+
+std::unique_ptr<SoundServer> makeSoundServer() {
+    using Make = SoundServer* (*)();
+    if (auto make = reinterpret_cast<Make>(resolve("tallyo_desktop_sound_server")))
+        return std::unique_ptr<SoundServer>(make());
+    return std::make_unique<UnreachableSoundServer>();
+}
+
+std::unique_ptr<SpeechEngine> makeSpeechEngine() {
+    using Make = SpeechEngine* (*)();
+    if (auto make = reinterpret_cast<Make>(resolve("tallyo_desktop_speech_engine")))
+        return std::unique_ptr<SpeechEngine>(make());
+    return std::make_unique<NoSpeechEngine>();
+}
+
+} // namespace desktop_module
+
+// Loaded at the first use (the call watch's first look, or a meeting).
+SoundServer& SoundServer::system() {
+    static const std::unique_ptr<SoundServer> server = desktop_module::makeSoundServer();
+    return *server;
+}
+
+SpeechEngine& SpeechEngine::system() {
+    static const std::unique_ptr<SpeechEngine> engine = desktop_module::makeSpeechEngine();
+    return *engine;
+}

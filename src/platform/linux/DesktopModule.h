@@ -5,6 +5,8 @@
 #include "platform/Keychain.h"
 #include "platform/PermissionCenter.h"
 #include "platform/Sounds.h"
+#include "platform/AudioCapture.h"
+#include "platform/SpeechRecognizer.h"
 
 #include <chrono>
 #include <memory>
@@ -22,5 +24,9 @@ std::unique_ptr<Sounds> makeSounds();
 std::unique_ptr<FileIndex> makeFileIndex();
 // Whether the sound server has an input, waiting at most `timeout`.
 PermissionProbes::Device microphone(std::chrono::milliseconds timeout);
+// The meetings' sound server and speech recogniser; without the library each
+// fails as an unreachable one would.
+std::unique_ptr<SoundServer> makeSoundServer();
+std::unique_ptr<SpeechEngine> makeSpeechEngine();
 
 } // namespace desktop_module
