@@ -90,7 +90,12 @@ TEST_F(PulseMeeting, TheOtherSideIsTranscribedAndTheMicrophoneStaysSilent) {
     TempDir dir;
     const QString wav = dir.file("sentence.wav");
     const QString sentence = "we need to finish the project by next week";
-    run(espeak, {"-v", "en-us", "-s", "140", "-w", wav, sentence});
+    const QString spoken = dir.file("spoken.wav");
+    run(espeak, {"-v", "en-us", "-s", "140", "-w", spoken, sentence});
+    // Two seconds of silence first: a sink that starts playing rewinds over
+    // what its monitor already sent, so the first moments never reach a
+    // recording of the monitor.
+    run("sox", {spoken, wav, "pad", "2", "1"});
 
     StoreEnvironment env;
     Store store(env.services());

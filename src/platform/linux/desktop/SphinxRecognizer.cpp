@@ -70,8 +70,14 @@ public:
         }
         uttFed_ += count;
         buffer_.resize(size_t(count));
-        for (qsizetype i = 0; i < count; ++i)
-            buffer_[size_t(i)] = int16(std::lround(std::clamp(samples[i], -1.0f, 1.0f) * 32767.0f));
+        // A least-significant bit of noise: the decoder's features take the
+        // logarithm of the frame energy, which exact silence inside speech breaks.
+        for (qsizetype i = 0; i < count; ++i) {
+            dither_ = dither_ * 1664525u + 1013904223u;
+            const float noise = float(int(dither_ >> 30) - 1) * 0.5f;
+            buffer_[size_t(i)] = int16(
+                std::clamp(std::lround(samples[i] * 32767.0f + noise), -32768l, 32767l));
+        }
         ps_process_raw(decoder_, buffer_.data(), buffer_.size(), FALSE, FALSE);
         fed_ += double(count) / AudioCapture::sampleRate;
         const bool speech = ps_get_in_speech(decoder_);
@@ -143,6 +149,7 @@ private:
     double fed_ = 0;
     double uttStart_ = 0;
     qsizetype uttFed_ = 0; // samples in the current utterance
+    quint32 dither_ = 1;
     bool inSpeech_ = false;
     QString lastPartial_;
 };
