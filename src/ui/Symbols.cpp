@@ -325,6 +325,11 @@ const QHash<QString, QString>& table() {
         {"wind", "air"},
         {"xmark", "close"},
         {"xmark.circle.fill", "cancel"},
+        // Meetings.
+        {"doc.on.doc", "content_copy"},
+        {"plus.circle", "add_circle_outline"},
+        {"arrow.down.circle", "download"},
+        {"speaker.slash.fill", "volume_off"},
     };
     return names;
 }
