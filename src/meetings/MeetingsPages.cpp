@@ -30,14 +30,10 @@ QColor white(double opacity) {
 
 QLabel* label(const QString& text, double size, QFont::Weight weight, const QColor& color, QWidget* parent = nullptr,
               bool wrap = false) {
-    auto* l = new QLabel(text, parent);
-    l->setFont(Symbols::systemFont(size, weight));
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, color);
-    l->setPalette(p);
+    auto* l = styledLabel(new QLabel(text, parent), Symbols::systemFont(size, weight), color);
+    // Inside a button a label would take the button's text colour.
+    l->setForegroundRole(QPalette::WindowText);
     l->setWordWrap(wrap);
-    if (!wrap)
-        l->setTextFormat(Qt::PlainText);
     return l;
 }
 
@@ -65,8 +61,13 @@ private:
 
 void clear(QLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget())
+        if (QWidget* w = item->widget()) {
+            // Out of the page at once; deleted once the event that asked
+            // for it (a click on it, maybe) has run.
+            w->hide();
+            w->setParent(nullptr);
             w->deleteLater();
+        }
         if (QLayout* l = item->layout()) {
             clear(l);
         }
@@ -690,7 +691,7 @@ void MeetingDetailView::refresh() {
                               [tr, id] { tr->makeNotes(id); });
         sv->addWidget(chip, 0, Qt::AlignLeft);
     }
-    row->addWidget(new Card(12, summary), 1, Qt::AlignTop);
+    row->addWidget(new Card(12, summary), 1);
     if (!m->actionItems.isEmpty()) {
         auto* items = new QWidget;
         auto* iv = new QVBoxLayout(items);
