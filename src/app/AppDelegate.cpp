@@ -16,6 +16,10 @@
 #include "app/Updater.h"
 #include "capture_bar/FileSearch.h"
 #include "capture_bar/QuickCaptureController.h"
+#include "meetings/MeetingStore.h"
+#include "platform/AudioCapture.h"
+#include "platform/LanguageModel.h"
+#include "platform/SpeechRecognizer.h"
 #include "platform/Calendars.h"
 #include "platform/Clock.h"
 #include "platform/DesktopEntries.h"
@@ -136,6 +140,8 @@ AppDelegate::Services AppDelegate::Services::system() {
         .keys = &KeyPoster::system(),
         .opener = &Opener::system(),
         .readApps = &DesktopEntries::readApplications,
+        .sound = &SoundServer::system(),
+        .speech = &SpeechEngine::system(),
     };
 }
 
@@ -215,8 +221,12 @@ void AppDelegate::start() {
         return QSizeF(size.width, size.height);
     };
     scratchpad_ = std::make_unique<Scratchpad>(store_->dataFolder(), services_.clock);
-    // Not built yet: screen recorder, meeting store, app manager and meeting
-    // transcriber.
+    // Not built yet: screen recorder and app manager.
+    meetings_ = std::make_unique<MeetingStore>(store_->dataFolder());
+    Store* meetingSettings = store_.get();
+    languageModel_ = LanguageModel::overHttp([meetingSettings] { return QUrl(meetingSettings->settings().meetingModelServer); },
+                                             [meetingSettings] { return meetingSettings->settings().meetingModel; });
+    features_->meetings = meetings_.get();
 
     features_->keepAwake = keepAwake_.get();
     features_->clipboard = clipboard_.get();
@@ -253,6 +263,17 @@ void AppDelegate::start() {
             self->showMessage(text);
     };
     usage_->onMessage = clipboard_->onMessage;
+    features_->transcriber.onMessage = clipboard_->onMessage;
+    features_->transcriber.onFinished = [self](const Meeting& meeting) {
+        if (!self)
+            return;
+        self->meetings_->setOpenID(meeting.id);
+        if (self->model_)
+            self->model_->expand(NotchModel::Tab::meetings);
+    };
+    features_->transcriber.attach({store_.get(), meetings_.get(), services_.sound, services_.speech,
+                                   languageModel_.get(), &services_.workspace, &services_.store.sounds,
+                                   &services_.clock, [self] { return self && self->power_->paused(); }});
     scratchpad_->onMessage = clipboard_->onMessage;
     scratchpad_->openLink = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     clipboard_->configure(store_->dataFolder() + QStringLiteral("/pinned-clips.json"));
@@ -373,6 +394,7 @@ void AppDelegate::startCaptureBar() {
     NotchFeatures* features = features_.get();
     sources.recorder = [features] { return recorderPhase(features->recorder); };
     sources.transcriber = [features] { return transcriberPhase(features->transcriber); };
+    sources.toggleTranscription = [features] { features->transcriber.toggle(); };
     // Inert until their engines exist: starting and stopping recordings and
     // transcriptions, the passwords vault and messaging.
     sources.saveReminder = [features](const CustomReminder& reminder) { features->reminders.save(reminder); };

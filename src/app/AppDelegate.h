@@ -24,6 +24,10 @@ class DesktopEntries;
 struct DesktopEntry;
 class FileSearch;
 class KeyPoster;
+class LanguageModel;
+class MeetingStore;
+class SoundServer;
+class SpeechEngine;
 class Opener;
 class QuickCaptureController;
 class Pasteboard;
@@ -81,6 +85,9 @@ public:
         // Lists the applications for the bar on a worker thread; none asks
         // desktopEntries on the main thread's behalf.
         std::function<QList<DesktopEntry>()> readApps = {};
+        // The meetings' sound server and recogniser; none hears nothing.
+        SoundServer* sound = nullptr;
+        SpeechEngine* speech = nullptr;
 
         // The machine's services.
         static Services system();
@@ -175,6 +182,9 @@ private:
     std::unique_ptr<Affirmations> affirmations_;
     // The inert feature models the notch views read; before the model, whose
     // sources point into them.
+    // Outlive the transcriber in features_, which uses them.
+    std::unique_ptr<MeetingStore> meetings_;
+    std::unique_ptr<LanguageModel> languageModel_;
     std::unique_ptr<NotchFeatures> features_;
     std::unique_ptr<NotchModel> model_;
     std::unique_ptr<PermissionCenter> permissions_;

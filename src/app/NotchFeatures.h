@@ -22,6 +22,7 @@ class PermissionCenter;
 class UpdaterControls;
 class ClipboardMonitor;
 class KeepAwake;
+class MeetingStore;
 class Pasteboard;
 class Scratchpad;
 class QuickCaptureController;
@@ -52,6 +53,8 @@ struct NotchFeatures {
     UpdaterControls* updater = nullptr;
     Affirmations* affirmations = nullptr;
     QuickCaptureController* captureBar = nullptr;
+    // The saved meetings, beside the transcriber.
+    MeetingStore* meetings = nullptr;
     // Read through their owners: the current lyrics have at least one line
     // (not built yet); the affirmation shown now and the size of its banner.
     // Unset reads as nothing.

@@ -54,7 +54,7 @@ struct MeetingServices {
     LanguageModel* model = nullptr;
     Workspace* workspace = nullptr;
     Sounds* sounds = nullptr;
-    Clock* clock = nullptr;
+    const Clock* clock = nullptr;
     std::function<bool()> paused; // the screens sleep or the session is inactive
     qint64 ownPid = 0;            // 0: this process
     int watchIntervalMs = 3000;   // the call watch; 0 leaves it to the caller's tick

@@ -151,7 +151,7 @@ QColor meetingTeal() {
 
 // MARK: Buttons
 
-CapsuleButton::CapsuleButton(const QString& text, const QString& symbol, const QColor& fill, double height,
+MeetingButton::MeetingButton(const QString& text, const QString& symbol, const QColor& fill, double height,
                              double fontSize, std::function<void()> action, QWidget* parent)
     : PressButton(std::move(action), parent), text_(text), symbol_(symbol), fill_(fill), height_(height),
       fontSize_(fontSize) {
@@ -159,19 +159,19 @@ CapsuleButton::CapsuleButton(const QString& text, const QString& symbol, const Q
     setCursor(Qt::PointingHandCursor);
 }
 
-void CapsuleButton::setText(const QString& text) {
+void MeetingButton::setText(const QString& text) {
     text_ = text;
     updateGeometry();
     update();
 }
 
-QSize CapsuleButton::sizeHint() const {
+QSize MeetingButton::sizeHint() const {
     const QFontMetricsF m(Symbols::systemFont(fontSize_, QFont::Bold));
     const double symbol = symbol_.isEmpty() ? 0 : fontSize_ + 6;
     return {int(std::ceil(m.horizontalAdvance(text_) + symbol + 24)), int(height_)};
 }
 
-void CapsuleButton::paintEvent(QPaintEvent*) {
+void MeetingButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QColor fill = fill_;
@@ -195,18 +195,18 @@ void CapsuleButton::paintEvent(QPaintEvent*) {
     p.drawText(QRectF(x + symbol, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter, text_);
 }
 
-TextButton::TextButton(const QString& text, double size, double opacity, std::function<void()> action,
+MeetingTextButton::MeetingTextButton(const QString& text, double size, double opacity, std::function<void()> action,
                        QWidget* parent)
     : PressButton(std::move(action), parent), text_(text), size_(size), opacity_(opacity) {
     setCursor(Qt::PointingHandCursor);
 }
 
-QSize TextButton::sizeHint() const {
+QSize MeetingTextButton::sizeHint() const {
     const QFontMetricsF m(Symbols::systemFont(size_, QFont::Medium));
     return {int(std::ceil(m.horizontalAdvance(text_))) + 4, int(std::ceil(m.height())) + 4};
 }
 
-void TextButton::paintEvent(QPaintEvent*) {
+void MeetingTextButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setFont(Symbols::systemFont(size_, QFont::Medium));
     p.setPen(white(hovered() ? std::min(1.0, opacity_ + 0.25) : opacity_));
@@ -328,10 +328,10 @@ LanguageDownloadPrompt::LanguageDownloadPrompt(MeetingTranscriber& transcriber, 
                                 QFont::DemiBold, meetingTeal(), this);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
-    buttons->addWidget(new TextButton(download.kind == K::confirm ? QStringLiteral("Not now") : QStringLiteral("Cancel"),
+    buttons->addWidget(new MeetingTextButton(download.kind == K::confirm ? QStringLiteral("Not now") : QStringLiteral("Cancel"),
                                       11.5, 0.55, [&transcriber] { transcriber.cancelDownload(); }, this));
     if (!downloading)
-        buttons->addWidget(new CapsuleButton(download.kind == K::confirm ? QStringLiteral("Download")
+        buttons->addWidget(new MeetingButton(download.kind == K::confirm ? QStringLiteral("Download")
                                                                          : QStringLiteral("Try again"),
                                              {}, meetingTeal(), 24, 11.5,
                                              [&transcriber] { transcriber.confirmDownload(); }, this));
@@ -431,8 +431,8 @@ void MeetingOfferBanner::refresh() {
     MeetingTranscriber* tr = &transcriber_;
     h->addWidget(new LanguageMenu(transcriber_, transcriber_.languageForNextMeeting(), true,
                                   [tr](const QString& id) { tr->setNextLanguage(id); }, row));
-    h->addWidget(new TextButton(QStringLiteral("Not now"), 11.5, 0.5, [tr] { tr->decline(); }, row));
-    h->addWidget(new CapsuleButton(QStringLiteral("Transcribe"), {}, meetingTeal(), 24, 11.5,
+    h->addWidget(new MeetingTextButton(QStringLiteral("Not now"), 11.5, 0.5, [tr] { tr->decline(); }, row));
+    h->addWidget(new MeetingButton(QStringLiteral("Transcribe"), {}, meetingTeal(), 24, 11.5,
                                    [tr] { tr->acceptOffer(); }, row));
     layout_->addWidget(row);
 }
@@ -496,7 +496,7 @@ LiveMeetingView::LiveMeetingView(MeetingTranscriber& transcriber, const MeetingP
     header->addWidget(title_, 1);
     elapsed_ = label({}, 14, QFont::DemiBold, white(0.7), this);
     header->addWidget(elapsed_);
-    stop_ = new CapsuleButton(QStringLiteral("Stop"), QStringLiteral("stop.fill"), Theme::red, 30, 12.5,
+    stop_ = new MeetingButton(QStringLiteral("Stop"), QStringLiteral("stop.fill"), Theme::red, 30, 12.5,
                               [this] { transcriber_.stop(); }, this);
     header->addWidget(stop_);
     v->addLayout(header);
@@ -794,7 +794,7 @@ QWidget* MeetingsView::startCard() {
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(10);
     MeetingTranscriber* tr = &transcriber_;
-    v->addWidget(new CapsuleButton(QStringLiteral("Transcribe a meeting"), QStringLiteral("waveform"), meetingTeal(), 38,
+    v->addWidget(new MeetingButton(QStringLiteral("Transcribe a meeting"), QStringLiteral("waveform"), meetingTeal(), 38,
                                    13.5, [tr] { tr->start(tr->detectCall(true)); }));
     auto* language = new QWidget;
     auto* lh = new QHBoxLayout(language);

@@ -24,16 +24,16 @@ struct MeetingPageHooks {
     std::function<void(const QString&)> copyText;
     std::function<void(const QString&)> reveal; // a file in the file manager
     std::function<QString()> hotKeyLabel;       // the transcribe key, as its key cap reads
-    Clock* clock = nullptr;
+    const Clock* clock = nullptr;
 };
 
 QColor meetingTeal();
 
 // A filled capsule with a text and an optional symbol.
-class CapsuleButton : public PressButton {
+class MeetingButton : public PressButton {
     Q_OBJECT
 public:
-    CapsuleButton(const QString& text, const QString& symbol, const QColor& fill, double height, double fontSize,
+    MeetingButton(const QString& text, const QString& symbol, const QColor& fill, double height, double fontSize,
                   std::function<void()> action, QWidget* parent = nullptr);
     void setText(const QString& text);
     QSize sizeHint() const override;
@@ -48,10 +48,10 @@ private:
 };
 
 // A plain text button.
-class TextButton : public PressButton {
+class MeetingTextButton : public PressButton {
     Q_OBJECT
 public:
-    TextButton(const QString& text, double size, double opacity, std::function<void()> action,
+    MeetingTextButton(const QString& text, double size, double opacity, std::function<void()> action,
                QWidget* parent = nullptr);
     QSize sizeHint() const override;
 
@@ -148,7 +148,7 @@ private:
     MeetingPageHooks hooks_;
     QLineEdit* title_;
     QLabel* elapsed_;
-    CapsuleButton* stop_;
+    MeetingButton* stop_;
     QVBoxLayout* body_;
     QScrollArea* scroll_ = nullptr;
     TranscriptList* list_ = nullptr;

@@ -3,8 +3,10 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 // A language model that answers on this computer, with structured output.
@@ -29,4 +31,7 @@ public:
     // schema the answer is an object of that schema.
     virtual void respond(const QString& instructions, const QString& prompt,
                          const std::optional<QJsonObject>& schema, Done done) = 0;
+
+    // A local model server's HTTP API at `address` (read at each request).
+    static std::unique_ptr<LanguageModel> overHttp(std::function<QUrl()> address, std::function<QString()> model);
 };

@@ -273,13 +273,50 @@ std::unique_ptr<SpeechEngine> makeSpeechEngine() {
 
 } // namespace desktop_module
 
-// Loaded at the first use (the call watch's first look, or a meeting).
+// The library loads at the first use (the call watch's first look, or a
+// meeting), not when the program asks for the service at start.
+namespace {
+
+class FirstUseSoundServer final : public SoundServer {
+public:
+    std::unique_ptr<AudioCapture> makeCapture() override { return real().makeCapture(); }
+    std::optional<QList<RecordingClient>> recordingClients() override { return real().recordingClients(); }
+
+private:
+    SoundServer& real() {
+        std::call_once(once_, [this] { real_ = desktop_module::makeSoundServer(); });
+        return *real_;
+    }
+    std::once_flag once_;
+    std::unique_ptr<SoundServer> real_;
+};
+
+class FirstUseSpeechEngine final : public SpeechEngine {
+public:
+    bool available() override { return real().available(); }
+    QStringList languages() override { return real().languages(); }
+    std::unique_ptr<SpeechRecognizer> make(const QString& language, const QStringList& vocabulary,
+                                           SpeechRecognizer::Results results) override {
+        return real().make(language, vocabulary, std::move(results));
+    }
+
+private:
+    SpeechEngine& real() {
+        std::call_once(once_, [this] { real_ = desktop_module::makeSpeechEngine(); });
+        return *real_;
+    }
+    std::once_flag once_;
+    std::unique_ptr<SpeechEngine> real_;
+};
+
+} // namespace
+
 SoundServer& SoundServer::system() {
-    static const std::unique_ptr<SoundServer> server = desktop_module::makeSoundServer();
+    static auto* server = new FirstUseSoundServer();
     return *server;
 }
 
 SpeechEngine& SpeechEngine::system() {
-    static const std::unique_ptr<SpeechEngine> engine = desktop_module::makeSpeechEngine();
+    static auto* engine = new FirstUseSpeechEngine();
     return *engine;
 }

@@ -101,3 +101,7 @@ void HttpLanguageModel::respond(const QString& instructions, const QString& prom
         done(answer);
     });
 }
+
+std::unique_ptr<LanguageModel> LanguageModel::overHttp(std::function<QUrl()> address, std::function<QString()> model) {
+    return std::make_unique<HttpLanguageModel>(std::move(address), std::move(model));
+}
