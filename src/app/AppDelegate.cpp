@@ -223,9 +223,16 @@ void AppDelegate::start() {
     scratchpad_ = std::make_unique<Scratchpad>(store_->dataFolder(), services_.clock);
     // Not built yet: screen recorder and app manager.
     meetings_ = std::make_unique<MeetingStore>(store_->dataFolder());
-    Store* meetingSettings = store_.get();
-    languageModel_ = LanguageModel::overHttp([meetingSettings] { return QUrl(meetingSettings->settings().meetingModelServer); },
-                                             [meetingSettings] { return meetingSettings->settings().meetingModel; });
+    // The local model server that writes meeting notes: its address and model
+    // (empty: the server's own), read at each request.
+    UserDefaults* defaults = &services_.defaults;
+    languageModel_ = LanguageModel::overHttp(
+        [defaults] {
+            return QUrl(defaults->object(QStringLiteral("meetingModelServer"))
+                            .value_or(QStringLiteral("http://127.0.0.1:8080"))
+                            .toString());
+        },
+        [defaults] { return defaults->object(QStringLiteral("meetingModel")).value_or(QString()).toString(); });
     features_->meetings = meetings_.get();
 
     features_->keepAwake = keepAwake_.get();

@@ -44,15 +44,15 @@ struct MeetingNotes;
 // One transcribed meeting with its notes.
 struct Meeting {
     QUuid id = QUuid::createUuid();
-    QString title;
+    QString title{};
     bool autoTitle = true;
-    std::optional<QString> app;
-    QDateTime start;
-    std::optional<QDateTime> end;
-    QList<TranscriptLine> lines;
-    std::optional<QString> summary;
-    QStringList actionItems;
-    QStringList addedItems;
+    std::optional<QString> app{};
+    QDateTime start{};
+    std::optional<QDateTime> end{};
+    QList<TranscriptLine> lines{};
+    std::optional<QString> summary{};
+    QStringList actionItems{};
+    QStringList addedItems{};
     bool operator==(const Meeting&) const = default;
 
     // "You: …" / "Them: …", one line each.

@@ -70,9 +70,6 @@ struct Preferences {
     bool meetingEchoCancel = true;
     bool meetingSummaries = true;
     QString meetingLanguage;
-    // The local model server that writes meeting notes, and its model (empty: the server's own).
-    QString meetingModelServer = QStringLiteral("http://127.0.0.1:8080");
-    QString meetingModel;
     std::optional<QUuid> lastTaskID;
     QMap<QString, HotKeyCombo>
         shortcuts; // by ShortcutAction raw value; an action without an entry uses its built-in keys
@@ -181,8 +178,6 @@ struct Preferences {
         visit("meetingEchoCancel", p.meetingEchoCancel);
         visit("meetingSummaries", p.meetingSummaries);
         visit("meetingLanguage", p.meetingLanguage);
-        visit("meetingModelServer", p.meetingModelServer);
-        visit("meetingModel", p.meetingModel);
         visit("lastTaskID", p.lastTaskID);
         visit("shortcuts", p.shortcuts);
         visit("telegramEnabled", p.telegramEnabled);
