@@ -30,18 +30,6 @@ std::optional<QUuid> uuidFrom(const QJsonValue& value) {
     return id;
 }
 
-std::optional<QStringList> stringList(const QJsonValue& value) {
-    if (!value.isArray())
-        return std::nullopt;
-    QStringList out;
-    for (const QJsonValue& item : value.toArray()) {
-        if (!item.isString())
-            return std::nullopt;
-        out.append(item.toString());
-    }
-    return out;
-}
-
 QJsonArray jsonStrings(const QStringList& list) {
     QJsonArray out;
     for (const QString& s : list)
@@ -173,8 +161,8 @@ std::optional<QByteArray> meetingFileBytes(const Meeting& m) {
 std::optional<Meeting> meetingFromJson(const QJsonObject& o) {
     Meeting m;
     const auto id = uuidFrom(o.value("id"));
-    const auto actionItems = stringList(o.value("actionItems"));
-    const auto addedItems = stringList(o.value("addedItems"));
+    const auto actionItems = jsonStringList(o.value("actionItems"));
+    const auto addedItems = jsonStringList(o.value("addedItems"));
     if (!id || !o.value("title").isString() || !o.value("autoTitle").isBool() || !o.value("start").isDouble() ||
         !o.value("lines").isArray() || !actionItems || !addedItems)
         return std::nullopt;
@@ -212,7 +200,7 @@ std::optional<Meeting> meetingFromJson(const QJsonObject& o) {
         TranscriptLine line{*lineID, *speaker, l.value("start").toDouble(), l.value("end").toDouble(),
                             l.value("text").toString(), std::nullopt};
         if (!absent(l, "hints")) {
-            const auto hints = stringList(l.value("hints"));
+            const auto hints = jsonStringList(l.value("hints"));
             if (!hints)
                 return std::nullopt;
             line.hints = *hints;

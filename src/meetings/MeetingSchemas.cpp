@@ -28,7 +28,9 @@ QJsonObject object(const QList<QPair<QString, QJsonObject>>& properties) {
             {"additionalProperties", false}};
 }
 
-std::optional<QStringList> strings(const QJsonValue& value) {
+} // namespace
+
+std::optional<QStringList> jsonStringList(const QJsonValue& value) {
     if (!value.isArray())
         return std::nullopt;
     QStringList out;
@@ -39,8 +41,6 @@ std::optional<QStringList> strings(const QJsonValue& value) {
     }
     return out;
 }
-
-} // namespace
 
 QJsonObject MeetingNotes::schema() {
     return object({
@@ -54,7 +54,7 @@ QJsonObject MeetingNotes::schema() {
 }
 
 std::optional<MeetingNotes> MeetingNotes::fromJson(const QJsonObject& o) {
-    const auto items = strings(o.value("actionItems"));
+    const auto items = jsonStringList(o.value("actionItems"));
     if (!o.value("title").isString() || !o.value("summary").isString() || !items)
         return std::nullopt;
     return MeetingNotes{o.value("title").toString(), o.value("summary").toString(), *items};
@@ -72,7 +72,7 @@ QJsonObject MeetingBrief::schema() {
 }
 
 std::optional<MeetingBrief> MeetingBrief::fromJson(const QJsonObject& o) {
-    const auto terms = strings(o.value("terms"));
+    const auto terms = jsonStringList(o.value("terms"));
     if (!o.value("topic").isString() || !terms)
         return std::nullopt;
     return MeetingBrief{o.value("topic").toString(), *terms};

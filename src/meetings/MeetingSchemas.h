@@ -7,6 +7,11 @@
 
 #include <optional>
 
+class QJsonValue;
+
+// A JSON array of strings, or nothing when it is not one.
+std::optional<QStringList> jsonStringList(const QJsonValue& value);
+
 // The structured answers of the language model. Each type gives its schema
 // (properties in order, one description each) and reads an answer strictly:
 // a missing property or a wrong type gives nothing.

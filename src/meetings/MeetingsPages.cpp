@@ -859,6 +859,7 @@ QWidget* MeetingsView::optionsCard() {
                            [set](bool on) { set([on](Preferences& q) { q.meetingSummaries = on; }); }));
     if (const auto reason = transcriber_.summariesUnavailableReason())
         v->addWidget(label(*reason, 11, QFont::Normal, white(0.4), nullptr, true));
+    content->setFixedWidth(320 - 2 * 12); // the column's width inside the card's padding
     return new Card(12, content);
 }
 
