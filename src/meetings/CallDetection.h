@@ -37,8 +37,9 @@ std::optional<CallApp> matchProgram(const QString& binary);
 // The call among the recording clients (this process left out): the first
 // table entry that any client matches. `titles`, when given, lists the
 // window names of that client's program, front to back.
-std::optional<DetectedCall> detect(const QList<RecordingClient>& clients, qint64 ownPid,
-                                   const std::function<QStringList(const RecordingClient&, const CallApp&)>& titles);
+std::optional<DetectedCall>
+detect(const QList<RecordingClient>& clients, qint64 ownPid,
+       const std::function<QStringList(const RecordingClient&, const CallApp&)>& titles);
 
 // The meeting title the window names give, front to back; nothing when no
 // rule matches.

@@ -163,8 +163,8 @@ std::optional<Meeting> meetingFromJson(const QJsonObject& o) {
     const auto id = uuidFrom(o.value("id"));
     const auto actionItems = jsonStringList(o.value("actionItems"));
     const auto addedItems = jsonStringList(o.value("addedItems"));
-    if (!id || !o.value("title").isString() || !o.value("autoTitle").isBool() || !o.value("start").isDouble() ||
-        !o.value("lines").isArray() || !actionItems || !addedItems)
+    if (!id || !o.value("title").isString() || !o.value("autoTitle").isBool() ||
+        !o.value("start").isDouble() || !o.value("lines").isArray() || !actionItems || !addedItems)
         return std::nullopt;
     m.id = *id;
     m.title = o.value("title").toString();
@@ -197,8 +197,12 @@ std::optional<Meeting> meetingFromJson(const QJsonObject& o) {
         if (!lineID || !speaker || !l.value("start").isDouble() || !l.value("end").isDouble() ||
             !l.value("text").isString())
             return std::nullopt;
-        TranscriptLine line{*lineID, *speaker, l.value("start").toDouble(), l.value("end").toDouble(),
-                            l.value("text").toString(), std::nullopt};
+        TranscriptLine line{*lineID,
+                            *speaker,
+                            l.value("start").toDouble(),
+                            l.value("end").toDouble(),
+                            l.value("text").toString(),
+                            std::nullopt};
         if (!absent(l, "hints")) {
             const auto hints = jsonStringList(l.value("hints"));
             if (!hints)

@@ -62,12 +62,14 @@ std::optional<MeetingNotes> MeetingNotes::fromJson(const QJsonObject& o) {
 
 QJsonObject MeetingBrief::schema() {
     return object({
-        {"topic", property("string", "One or two sentences on what the meeting is about: the business, product "
-                                     "or subject")},
-        {"terms", listOf(QJsonObject{{"type", "string"}},
-                         "Names, companies, products, acronyms and jargon this conversation is really about, "
-                         "spelled correctly. Include terms the speech recognizer seems to have mangled, in their "
-                         "correct form.")},
+        {"topic",
+         property("string", "One or two sentences on what the meeting is about: the business, product "
+                            "or subject")},
+        {"terms",
+         listOf(QJsonObject{{"type", "string"}},
+                "Names, companies, products, acronyms and jargon this conversation is really about, "
+                "spelled correctly. Include terms the speech recognizer seems to have mangled, in their "
+                "correct form.")},
     });
 }
 
@@ -89,7 +91,8 @@ QJsonObject ProofreadLine::schema() {
 
 std::optional<ProofreadLine> ProofreadLine::fromJson(const QJsonObject& o) {
     const QJsonValue line = o.value("line");
-    if (!line.isDouble() || line.toDouble() != double(qint64(line.toDouble())) || !o.value("corrected").isString())
+    if (!line.isDouble() || line.toDouble() != double(qint64(line.toDouble())) ||
+        !o.value("corrected").isString())
         return std::nullopt;
     return ProofreadLine{qint64(line.toDouble()), o.value("corrected").toString()};
 }

@@ -66,7 +66,8 @@ std::optional<Meeting> MeetingStore::meeting(const std::optional<QUuid>& id) con
 }
 
 bool MeetingStore::save(const Meeting& meeting) {
-    auto it = std::find_if(meetings_.begin(), meetings_.end(), [&](const Meeting& m) { return m.id == meeting.id; });
+    auto it = std::find_if(meetings_.begin(), meetings_.end(),
+                           [&](const Meeting& m) { return m.id == meeting.id; });
     if (it != meetings_.end())
         *it = meeting;
     else
@@ -117,8 +118,9 @@ void MeetingStore::remove(const QUuid& id) {
 }
 
 std::optional<QString> MeetingStore::exportMarkdown(const Meeting& meeting, const QDateTime& now) const {
-    const QString documents =
-        documents_.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : documents_;
+    const QString documents = documents_.isEmpty()
+                                  ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                                  : documents_;
     const QString target = QDir(documents).filePath(QStringLiteral("tallyo Meetings"));
     QDir().mkpath(target);
     QString name = meeting.title;

@@ -17,7 +17,8 @@ class MeetingStore : public QObject {
 public:
     // `documents` is where Markdown exports go ("tallyo Meetings" inside it);
     // empty means the user's Documents folder.
-    explicit MeetingStore(const QString& dataFolder, const QString& documents = {}, QObject* parent = nullptr);
+    explicit MeetingStore(const QString& dataFolder, const QString& documents = {},
+                          QObject* parent = nullptr);
 
     QList<Meeting> meetings() const { return meetings_; }
     std::optional<QUuid> openID() const { return openID_; }

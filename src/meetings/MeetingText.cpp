@@ -140,9 +140,9 @@ bool add(Meeting& meeting, Speaker speaker, const QString& text, const QStringLi
 }
 
 QStringList builtInVocabulary() {
-    return {"AI",  "ChatGPT", "OpenAI", "Claude", "Gemini", "LLM",   "API",    "SaaS",   "SEO",   "KPI",
-            "ROI", "OKR",     "CTR",    "CPC",    "CPM",    "B2B",   "B2C",    "CRM",    "UX",    "UI",
-            "iOS", "macOS",   "Slack",  "Notion", "Figma",  "GitHub", "Zoom",  "Google Meet"};
+    return {"AI",  "ChatGPT", "OpenAI", "Claude", "Gemini", "LLM",    "API",  "SaaS",       "SEO", "KPI",
+            "ROI", "OKR",     "CTR",    "CPC",    "CPM",    "B2B",    "B2C",  "CRM",        "UX",  "UI",
+            "iOS", "macOS",   "Slack",  "Notion", "Figma",  "GitHub", "Zoom", "Google Meet"};
 }
 
 QStringList vocabulary(const QList<TaskCategory>& categories, const QList<JorvTask>& tasks,

@@ -35,7 +35,8 @@ void deadline(QObject* context, int ms, std::function<void()> work, std::functio
     QThreadPool::globalInstance()->start([work = std::move(work), state, guard] {
         work();
         if (!state->claimed.exchange(true) && guard)
-            QMetaObject::invokeMethod(guard.data(), [state] { state->done(true); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                guard.data(), [state] { state->done(true); }, Qt::QueuedConnection);
     });
     // The timer holds the state weakly, so what `done` keeps is not held
     // until it fires.
@@ -211,7 +212,8 @@ bool MeetingTranscriber::needsDownload(const QString& choice) const {
     return id && !installed().contains(*id);
 }
 
-void MeetingTranscriber::chooseLanguage(const QString& choice, const std::function<void(const QString&)>& apply) {
+void MeetingTranscriber::chooseLanguage(const QString& choice,
+                                        const std::function<void(const QString&)>& apply) {
     if (download_ && download_->kind == LanguageDownload::Kind::downloading)
         cancelDownload();
     if (needsDownload(choice)) {
@@ -232,8 +234,9 @@ void MeetingTranscriber::confirmDownload() {
     // from here, so the prompt says which package brings the language.
     const QString id = download_->id;
     const QString package = services_.speech ? services_.speech->packageFor(id) : QString();
-    download_ = LanguageDownload{id, LanguageDownload::Kind::failed, 0,
-                                 QStringLiteral("Install the package ") + package + QStringLiteral(" to add it.")};
+    download_ =
+        LanguageDownload{id, LanguageDownload::Kind::failed, 0,
+                         QStringLiteral("Install the package ") + package + QStringLiteral(" to add it.")};
     emitChanged();
 }
 
@@ -379,14 +382,16 @@ void MeetingTranscriber::start(const std::optional<DetectedCall>& call) {
                 }
             if (language.isEmpty()) {
                 language = QStringLiteral("en-US");
-                message(MeetingLanguage{requested}.name() + QStringLiteral(" isn't supported \u00B7 using English"));
+                message(MeetingLanguage{requested}.name() +
+                        QStringLiteral(" isn't supported \u00B7 using English"));
             }
         }
         continueStart(generation, call, language);
     });
 }
 
-void MeetingTranscriber::continueStart(quint64 generation, std::optional<DetectedCall> call, QString language) {
+void MeetingTranscriber::continueStart(quint64 generation, std::optional<DetectedCall> call,
+                                       QString language) {
     const QStringList words = vocabulary(call ? call->title : std::nullopt);
     if (cancelled_) {
         failStart(generation, {});
@@ -397,7 +402,8 @@ void MeetingTranscriber::continueStart(quint64 generation, std::optional<Detecte
     if (call) {
         meeting.app = call->appName;
         // A title rule may give an empty text: the meeting then takes the app's.
-        meeting.title = call->title && !call->title->isEmpty() ? *call->title : call->appName + QStringLiteral(" call");
+        meeting.title =
+            call->title && !call->title->isEmpty() ? *call->title : call->appName + QStringLiteral(" call");
     } else {
         meeting.title = QStringLiteral("Meeting");
     }
@@ -406,10 +412,10 @@ void MeetingTranscriber::continueStart(quint64 generation, std::optional<Detecte
         if (self)
             self->consume(speaker, Result{h.text, h.final, h.alternatives, h.start, h.end});
     };
-    auto mine = std::make_shared<SpeechSource>(Speaker::you, *services_.speech, language, words, meeting.start,
-                                               *services_.clock, this, deliver);
-    auto theirs = std::make_shared<SpeechSource>(Speaker::them, *services_.speech, language, words, meeting.start,
-                                                 *services_.clock, this, deliver);
+    auto mine = std::make_shared<SpeechSource>(Speaker::you, *services_.speech, language, words,
+                                               meeting.start, *services_.clock, this, deliver);
+    auto theirs = std::make_shared<SpeechSource>(Speaker::them, *services_.speech, language, words,
+                                                 meeting.start, *services_.clock, this, deliver);
     if (!mine->valid() || !theirs->valid()) {
         failStart(generation, QStringLiteral("No speech model for ") + MeetingLanguage{language}.name());
         return;
@@ -516,8 +522,8 @@ void MeetingTranscriber::consume(Speaker speaker, const Result& result) {
     if (!text.isEmpty() && live_) {
         Meeting meeting = *live_;
         const double elapsed = double(meeting.start.msecsTo(now())) / 1000.0;
-        if (MeetingText::add(meeting, speaker, text, MeetingText::hints(text, result.alternatives), result.start,
-                             result.end, elapsed)) {
+        if (MeetingText::add(meeting, speaker, text, MeetingText::hints(text, result.alternatives),
+                             result.start, result.end, elapsed)) {
             live_ = meeting;
             Q_EMIT liveChanged();
             scheduleSave();
@@ -579,13 +585,14 @@ void MeetingTranscriber::teardown(std::function<void()> done) {
                 return;
             }
             for (const auto& source : sources)
-                deadline(this, 8000, [source] { source->finish(); },
-                         [source, pending, afterSources](bool inTime) {
-                             if (!inTime)
-                                 source->cancel();
-                             if (--*pending == 0)
-                                 afterSources();
-                         });
+                deadline(
+                    this, 8000, [source] { source->finish(); },
+                    [source, pending, afterSources](bool inTime) {
+                        if (!inTime)
+                            source->cancel();
+                        if (--*pending == 0)
+                            afterSources();
+                    });
         });
 }
 
@@ -695,28 +702,29 @@ void MeetingTranscriber::makeNotes(const QUuid& id) {
     const QStringList words = vocabulary(meeting->autoTitle ? std::nullopt : std::optional(meeting->title));
     QPointer<MeetingTranscriber> self(this);
     LanguageModel* model = services_.model;
-    NotesRun::proofread(*model, *meeting, words,
-                        [self, model, id, copy = *meeting](std::optional<Corrections> corrections, const QString&) {
-                            if (!self)
-                                return;
-                            Meeting corrected = copy;
-                            if (corrections && !corrections->isEmpty()) {
-                                corrected.applyCorrections(*corrections);
-                                self->services_.meetings->applyCorrections(*corrections, id);
-                                self->message(MeetingText::correctedMessage(int(corrections->size())));
-                            }
-                            NotesRun::summarize(*model, corrected.plainTranscript(),
-                                                [self, id](std::optional<MeetingNotes> notes, const QString& error) {
-                                                    if (!self)
-                                                        return;
-                                                    if (notes)
-                                                        self->services_.meetings->applyNotes(*notes, id);
-                                                    else
-                                                        self->message(QStringLiteral("Couldn't summarize: ") + error);
-                                                    self->summarizing_.remove(id);
-                                                    self->emitChanged();
-                                                });
-                        });
+    NotesRun::proofread(
+        *model, *meeting, words,
+        [self, model, id, copy = *meeting](std::optional<Corrections> corrections, const QString&) {
+            if (!self)
+                return;
+            Meeting corrected = copy;
+            if (corrections && !corrections->isEmpty()) {
+                corrected.applyCorrections(*corrections);
+                self->services_.meetings->applyCorrections(*corrections, id);
+                self->message(MeetingText::correctedMessage(int(corrections->size())));
+            }
+            NotesRun::summarize(*model, corrected.plainTranscript(),
+                                [self, id](std::optional<MeetingNotes> notes, const QString& error) {
+                                    if (!self)
+                                        return;
+                                    if (notes)
+                                        self->services_.meetings->applyNotes(*notes, id);
+                                    else
+                                        self->message(QStringLiteral("Couldn't summarize: ") + error);
+                                    self->summarizing_.remove(id);
+                                    self->emitChanged();
+                                });
+        });
 }
 
 void MeetingTranscriber::addToToday(const QString& item, const QUuid& meetingID) {

@@ -28,8 +28,8 @@ QColor white(double opacity) {
     return c;
 }
 
-QLabel* label(const QString& text, double size, QFont::Weight weight, const QColor& color, QWidget* parent = nullptr,
-              bool wrap = false) {
+QLabel* label(const QString& text, double size, QFont::Weight weight, const QColor& color,
+              QWidget* parent = nullptr, bool wrap = false) {
     auto* l = styledLabel(new QLabel(text, parent), Symbols::systemFont(size, weight), color);
     // Inside a button a label would take the button's text colour.
     l->setForegroundRole(QPalette::WindowText);
@@ -40,7 +40,8 @@ QLabel* label(const QString& text, double size, QFont::Weight weight, const QCol
 // A symbol drawn as a small fixed square.
 class SymbolView : public QWidget {
 public:
-    SymbolView(const QString& name, double size, QFont::Weight weight, const QColor& color, QWidget* parent = nullptr)
+    SymbolView(const QString& name, double size, QFont::Weight weight, const QColor& color,
+               QWidget* parent = nullptr)
         : QWidget(parent), name_(name), size_(size), weight_(weight), color_(color) {
         setFixedSize(int(std::ceil(size * 1.3)), int(std::ceil(size * 1.3)));
     }
@@ -115,7 +116,8 @@ QWidget* toggleRow(const QString& title, bool on, bool enabled, std::function<vo
 // while the pointer is over it.
 class MeetingRow : public PressButton {
 public:
-    MeetingRow(std::function<void()> open, QWidget* parent = nullptr) : PressButton(std::move(open), parent) {}
+    MeetingRow(std::function<void()> open, QWidget* parent = nullptr)
+        : PressButton(std::move(open), parent) {}
     QWidget* trash = nullptr;
 
 protected:
@@ -195,8 +197,8 @@ void MeetingButton::paintEvent(QPaintEvent*) {
     p.drawText(QRectF(x + symbol, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter, text_);
 }
 
-MeetingTextButton::MeetingTextButton(const QString& text, double size, double opacity, std::function<void()> action,
-                       QWidget* parent)
+MeetingTextButton::MeetingTextButton(const QString& text, double size, double opacity,
+                                     std::function<void()> action, QWidget* parent)
     : PressButton(std::move(action), parent), text_(text), size_(size), opacity_(opacity) {
     setCursor(Qt::PointingHandCursor);
 }
@@ -215,8 +217,8 @@ void MeetingTextButton::paintEvent(QPaintEvent*) {
 
 // MARK: Transcript
 
-TranscriptList::TranscriptList(const QList<TranscriptLine>& lines, const QMap<Speaker, QString>& partial, bool follow,
-                               QWidget* parent)
+TranscriptList::TranscriptList(const QList<TranscriptLine>& lines, const QMap<Speaker, QString>& partial,
+                               bool follow, QWidget* parent)
     : QWidget(parent), layout_(new QVBoxLayout(this)), follow_(follow) {
     layout_->setContentsMargins(4, 0, 4, 0);
     layout_->setSpacing(10);
@@ -254,10 +256,12 @@ void TranscriptList::setContent(const QList<TranscriptLine>& lines, const QMap<S
         h->addWidget(body, 1, Qt::AlignTop);
         layout_->addWidget(r);
     };
-    const bool anyPartial = std::any_of(partial.begin(), partial.end(), [](const QString& s) { return !s.isEmpty(); });
+    const bool anyPartial =
+        std::any_of(partial.begin(), partial.end(), [](const QString& s) { return !s.isEmpty(); });
     if (lines.isEmpty() && !anyPartial)
-        layout_->addWidget(label(follow_ ? QStringLiteral("Listening\u2026") : QStringLiteral("No transcript."), 12,
-                                 QFont::Normal, white(0.4), this));
+        layout_->addWidget(
+            label(follow_ ? QStringLiteral("Listening\u2026") : QStringLiteral("No transcript."), 12,
+                  QFont::Normal, white(0.4), this));
     for (const TranscriptLine& line : lines)
         row(line.speaker, line.start, line.text, false);
     for (Speaker s : {Speaker::them, Speaker::you})
@@ -270,8 +274,8 @@ void TranscriptList::setContent(const QList<TranscriptLine>& lines, const QMap<S
 
 LanguageMenu::LanguageMenu(MeetingTranscriber& transcriber, const QString& selection, bool compact,
                            std::function<void(const QString&)> pick, QWidget* parent)
-    : MenuButton([this](QWidget* p) { return build(p); }, parent), transcriber_(transcriber), selection_(selection),
-      pick_(std::move(pick)) {
+    : MenuButton([this](QWidget* p) { return build(p); }, parent), transcriber_(transcriber),
+      selection_(selection), pick_(std::move(pick)) {
     setLabel(labelFor(selection, compact));
     setToolTip(QStringLiteral("Transcription language"));
 }
@@ -319,22 +323,23 @@ QMenu* LanguageMenu::build(QWidget* parent) {
     return menu;
 }
 
-LanguageDownloadPrompt::LanguageDownloadPrompt(MeetingTranscriber& transcriber, const LanguageDownload& download,
-                                               bool isInline, QWidget* parent)
+LanguageDownloadPrompt::LanguageDownloadPrompt(MeetingTranscriber& transcriber,
+                                               const LanguageDownload& download, bool isInline,
+                                               QWidget* parent)
     : QWidget(parent) {
     using K = LanguageDownload::Kind;
     const bool downloading = download.kind == K::downloading;
-    auto* icon = new SymbolView(downloading ? QStringLiteral("arrow.down.circle") : QStringLiteral("globe"), 14,
-                                QFont::DemiBold, meetingTeal(), this);
+    auto* icon = new SymbolView(downloading ? QStringLiteral("arrow.down.circle") : QStringLiteral("globe"),
+                                14, QFont::DemiBold, meetingTeal(), this);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
-    buttons->addWidget(new MeetingTextButton(download.kind == K::confirm ? QStringLiteral("Not now") : QStringLiteral("Cancel"),
-                                      11.5, 0.55, [&transcriber] { transcriber.cancelDownload(); }, this));
+    buttons->addWidget(new MeetingTextButton(
+        download.kind == K::confirm ? QStringLiteral("Not now") : QStringLiteral("Cancel"), 11.5, 0.55,
+        [&transcriber] { transcriber.cancelDownload(); }, this));
     if (!downloading)
-        buttons->addWidget(new MeetingButton(download.kind == K::confirm ? QStringLiteral("Download")
-                                                                         : QStringLiteral("Try again"),
-                                             {}, meetingTeal(), 24, 11.5,
-                                             [&transcriber] { transcriber.confirmDownload(); }, this));
+        buttons->addWidget(new MeetingButton(
+            download.kind == K::confirm ? QStringLiteral("Download") : QStringLiteral("Try again"), {},
+            meetingTeal(), 24, 11.5, [&transcriber] { transcriber.confirmDownload(); }, this));
     if (isInline) {
         auto* h = new QHBoxLayout(this);
         h->setContentsMargins(0, 0, 0, 0);
@@ -387,8 +392,9 @@ QString LanguageDownloadPrompt::detail(const LanguageDownload& d) {
     case LanguageDownload::Kind::failed:
         return d.failure;
     case LanguageDownload::Kind::confirm:
-        return QStringLiteral("The speech model for this language isn't on your computer yet. Your audio still "
-                              "never leaves this computer.");
+        return QStringLiteral(
+            "The speech model for this language isn't on your computer yet. Your audio still "
+            "never leaves this computer.");
     }
     return {};
 }
@@ -429,11 +435,13 @@ void MeetingOfferBanner::refresh() {
     h->addWidget(t, 1);
     h->addSpacing(6);
     MeetingTranscriber* tr = &transcriber_;
-    h->addWidget(new LanguageMenu(transcriber_, transcriber_.languageForNextMeeting(), true,
-                                  [tr](const QString& id) { tr->setNextLanguage(id); }, row));
-    h->addWidget(new MeetingTextButton(QStringLiteral("Not now"), 11.5, 0.5, [tr] { tr->decline(); }, row));
-    h->addWidget(new MeetingButton(QStringLiteral("Transcribe"), {}, meetingTeal(), 24, 11.5,
-                                   [tr] { tr->acceptOffer(); }, row));
+    h->addWidget(new LanguageMenu(
+        transcriber_, transcriber_.languageForNextMeeting(), true,
+        [tr](const QString& id) { tr->setNextLanguage(id); }, row));
+    h->addWidget(new MeetingTextButton(
+        QStringLiteral("Not now"), 11.5, 0.5, [tr] { tr->decline(); }, row));
+    h->addWidget(new MeetingButton(
+        QStringLiteral("Transcribe"), {}, meetingTeal(), 24, 11.5, [tr] { tr->acceptOffer(); }, row));
     layout_->addWidget(row);
 }
 
@@ -477,13 +485,14 @@ void LiveCaptionRow::paintEvent(QPaintEvent*) {
     p.drawText(QRectF(x, 0, whoWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, speakerLabel(speaker));
     p.setFont(body);
     p.setPen(white(0.85));
-    p.drawText(QRectF(x + whoWidth + 8, 0, area.right() - x - whoWidth - 8, height()), Qt::AlignLeft | Qt::AlignVCenter,
-               shown);
+    p.drawText(QRectF(x + whoWidth + 8, 0, area.right() - x - whoWidth - 8, height()),
+               Qt::AlignLeft | Qt::AlignVCenter, shown);
 }
 
 // MARK: Live page
 
-LiveMeetingView::LiveMeetingView(MeetingTranscriber& transcriber, const MeetingPageHooks& hooks, QWidget* parent)
+LiveMeetingView::LiveMeetingView(MeetingTranscriber& transcriber, const MeetingPageHooks& hooks,
+                                 QWidget* parent)
     : QWidget(parent), transcriber_(transcriber), hooks_(hooks) {
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
@@ -496,8 +505,9 @@ LiveMeetingView::LiveMeetingView(MeetingTranscriber& transcriber, const MeetingP
     header->addWidget(title_, 1);
     elapsed_ = label({}, 14, QFont::DemiBold, white(0.7), this);
     header->addWidget(elapsed_);
-    stop_ = new MeetingButton(QStringLiteral("Stop"), QStringLiteral("stop.fill"), Theme::red, 30, 12.5,
-                              [this] { transcriber_.stop(); }, this);
+    stop_ = new MeetingButton(
+        QStringLiteral("Stop"), QStringLiteral("stop.fill"), Theme::red, 30, 12.5,
+        [this] { transcriber_.stop(); }, this);
     header->addWidget(stop_);
     v->addLayout(header);
     body_ = new QVBoxLayout;
@@ -571,9 +581,10 @@ void LiveMeetingView::refresh() {
         return;
     }
     if (transcriber_.micOnly())
-        body_->addWidget(label(QStringLiteral("Only your side is being transcribed: the computer's audio can't be "
-                                              "read from the sound server."),
-                               11, QFont::Normal, Theme::orange, this, true));
+        body_->addWidget(
+            label(QStringLiteral("Only your side is being transcribed: the computer's audio can't be "
+                                 "read from the sound server."),
+                  11, QFont::Normal, Theme::orange, this, true));
     scroll_ = new QScrollArea(this);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
@@ -596,8 +607,9 @@ MeetingDetailView::MeetingDetailView(MeetingStore& meetings, MeetingTranscriber&
     v->setSpacing(12);
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
-    header->addWidget(new IconButton(QStringLiteral("chevron.left"), false, Qt::white, 12.5, QStringLiteral("Back"),
-                                     26, [this] { meetings_.setOpenID(std::nullopt); }, this));
+    header->addWidget(new IconButton(
+        QStringLiteral("chevron.left"), false, Qt::white, 12.5, QStringLiteral("Back"), 26,
+        [this] { meetings_.setOpenID(std::nullopt); }, this));
     auto* titles = new QVBoxLayout;
     titles->setSpacing(1);
     title_ = titleField(this);
@@ -606,28 +618,34 @@ MeetingDetailView::MeetingDetailView(MeetingStore& meetings, MeetingTranscriber&
     subtitle_ = label({}, 11, QFont::Normal, white(0.4), this);
     titles->addWidget(subtitle_);
     header->addLayout(titles, 1);
-    header->addWidget(new Chip(QStringLiteral("Copy"), QStringLiteral("doc.on.doc"), false, Qt::white, [this] {
-        const auto m = meetings_.meeting(id_);
-        if (!m)
-            return;
-        if (hooks_.copyText)
-            hooks_.copyText(m->markdown(hooks_.clock ? hooks_.clock->now() : QDateTime::currentDateTimeUtc()));
-        if (hooks_.toast)
-            hooks_.toast(QStringLiteral("Notes copied as Markdown"));
-    }, this));
-    header->addWidget(new Chip(QStringLiteral("Save .md"), QStringLiteral("square.and.arrow.down"), false, Qt::white,
-                               [this] {
-                                   const auto m = meetings_.meeting(id_);
-                                   if (!m)
-                                       return;
-                                   const auto path = meetings_.exportMarkdown(
-                                       *m, hooks_.clock ? hooks_.clock->now() : QDateTime::currentDateTimeUtc());
-                                   if (path && hooks_.reveal)
-                                       hooks_.reveal(*path);
-                               },
-                               this));
-    header->addWidget(new IconButton(QStringLiteral("trash"), false, Qt::white, 11, QStringLiteral("Delete meeting"),
-                                     26, [this] { meetings_.remove(id_); }, this));
+    header->addWidget(new Chip(
+        QStringLiteral("Copy"), QStringLiteral("doc.on.doc"), false, Qt::white,
+        [this] {
+            const auto m = meetings_.meeting(id_);
+            if (!m)
+                return;
+            if (hooks_.copyText)
+                hooks_.copyText(
+                    m->markdown(hooks_.clock ? hooks_.clock->now() : QDateTime::currentDateTimeUtc()));
+            if (hooks_.toast)
+                hooks_.toast(QStringLiteral("Notes copied as Markdown"));
+        },
+        this));
+    header->addWidget(new Chip(
+        QStringLiteral("Save .md"), QStringLiteral("square.and.arrow.down"), false, Qt::white,
+        [this] {
+            const auto m = meetings_.meeting(id_);
+            if (!m)
+                return;
+            const auto path = meetings_.exportMarkdown(*m, hooks_.clock ? hooks_.clock->now()
+                                                                        : QDateTime::currentDateTimeUtc());
+            if (path && hooks_.reveal)
+                hooks_.reveal(*path);
+        },
+        this));
+    header->addWidget(new IconButton(
+        QStringLiteral("trash"), false, Qt::white, 11, QStringLiteral("Delete meeting"), 26,
+        [this] { meetings_.remove(id_); }, this));
     v->addLayout(header);
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -676,10 +694,12 @@ void MeetingDetailView::refresh() {
     MeetingTranscriber* tr = &transcriber_;
     if (transcriber_.summariesAvailable() && m->summary && !running)
         head->addWidget(new IconButton(QStringLiteral("arrow.clockwise"), false, Qt::white, 10,
-                                       QStringLiteral("Summarize again"), 26, [tr, id] { tr->makeNotes(id); }));
+                                       QStringLiteral("Summarize again"), 26,
+                                       [tr, id] { tr->makeNotes(id); }));
     sv->addLayout(head);
     if (running) {
-        sv->addWidget(label(QStringLiteral("Summarizing on this computer\u2026"), 12, QFont::Normal, white(0.55)));
+        sv->addWidget(
+            label(QStringLiteral("Summarizing on this computer\u2026"), 12, QFont::Normal, white(0.55)));
     } else if (m->summary) {
         auto* text = label(*m->summary, 12.5, QFont::Normal, white(0.85), nullptr, true);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -703,13 +723,14 @@ void MeetingDetailView::refresh() {
             auto* r = new QHBoxLayout;
             r->setSpacing(8);
             r->addWidget(label(item, 12, QFont::Normal, white(0.85), nullptr, true), 1);
-            r->addWidget(new IconButton(added ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("plus.circle"),
-                                        false, added ? Theme::mint : white(0.5), 13,
-                                        added ? QStringLiteral("Added to Today") : QStringLiteral("Add to Today"), 22,
-                                        [tr, id, item, added] {
-                                            if (!added)
-                                                tr->addToToday(item, id);
-                                        }));
+            r->addWidget(new IconButton(
+                added ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("plus.circle"), false,
+                added ? Theme::mint : white(0.5), 13,
+                added ? QStringLiteral("Added to Today") : QStringLiteral("Add to Today"), 22,
+                [tr, id, item, added] {
+                    if (!added)
+                        tr->addToToday(item, id);
+                }));
             iv->addLayout(r);
         }
         auto* card = new Card(12, items);
@@ -794,8 +815,8 @@ QWidget* MeetingsView::startCard() {
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(10);
     MeetingTranscriber* tr = &transcriber_;
-    v->addWidget(new MeetingButton(QStringLiteral("Transcribe a meeting"), QStringLiteral("waveform"), meetingTeal(), 38,
-                                   13.5, [tr] { tr->start(tr->detectCall(true)); }));
+    v->addWidget(new MeetingButton(QStringLiteral("Transcribe a meeting"), QStringLiteral("waveform"),
+                                   meetingTeal(), 38, 13.5, [tr] { tr->start(tr->detectCall(true)); }));
     auto* language = new QWidget;
     auto* lh = new QHBoxLayout(language);
     lh->setContentsMargins(0, 0, 0, 0);
@@ -803,21 +824,21 @@ QWidget* MeetingsView::startCard() {
     lh->addWidget(label(QStringLiteral("Language"), 12, QFont::Normal, white(0.6)));
     lh->addStretch();
     Store* store = &store_;
-    lh->addWidget(new LanguageMenu(transcriber_, transcriber_.languageForNextMeeting(), false,
-                                   [tr, store](const QString& id) {
-                                       tr->setNextLanguage(id == store->settings().meetingLanguage
-                                                               ? std::nullopt
-                                                               : std::optional<QString>(id));
-                                   }));
+    lh->addWidget(new LanguageMenu(
+        transcriber_, transcriber_.languageForNextMeeting(), false, [tr, store](const QString& id) {
+            tr->setNextLanguage(id == store->settings().meetingLanguage ? std::nullopt
+                                                                        : std::optional<QString>(id));
+        }));
     language->setToolTip(QStringLiteral("Language for this meeting. Pick a mixed model for calls that switch "
                                         "languages."));
     v->addWidget(language);
     auto* info = new QHBoxLayout;
     info->setSpacing(6);
-    info->addWidget(label(QStringLiteral("Your mic is \u201CYou\u201D, your computer's audio is \u201CThem\u201D. "
-                                         "Nothing leaves this computer."),
-                          11, QFont::Normal, white(0.45), nullptr, true),
-                    1);
+    info->addWidget(
+        label(QStringLiteral("Your mic is \u201CYou\u201D, your computer's audio is \u201CThem\u201D. "
+                             "Nothing leaves this computer."),
+              11, QFont::Normal, white(0.45), nullptr, true),
+        1);
     info->addSpacing(4);
     info->addWidget(new KeyCap(hooks_.hotKeyLabel ? hooks_.hotKeyLabel() : QStringLiteral("Ctrl+Alt+M")));
     v->addLayout(info);
@@ -844,12 +865,10 @@ QWidget* MeetingsView::optionsCard() {
         set([id](Preferences& q) { q.meetingLanguage = id; });
     }));
     v->addLayout(language);
-    v->addWidget(toggleRow(QStringLiteral("Offer when a call starts"), p.meetingOffer, true, [set](bool on) {
-        set([on](Preferences& q) { q.meetingOffer = on; });
-    }));
-    v->addWidget(toggleRow(QStringLiteral("Live captions under the notch"), p.meetingCaptions, true, [set](bool on) {
-        set([on](Preferences& q) { q.meetingCaptions = on; });
-    }));
+    v->addWidget(toggleRow(QStringLiteral("Offer when a call starts"), p.meetingOffer, true,
+                           [set](bool on) { set([on](Preferences& q) { q.meetingOffer = on; }); }));
+    v->addWidget(toggleRow(QStringLiteral("Live captions under the notch"), p.meetingCaptions, true,
+                           [set](bool on) { set([on](Preferences& q) { q.meetingCaptions = on; }); }));
     v->addWidget(toggleRow(
         QStringLiteral("Echo cancellation"), p.meetingEchoCancel, true,
         [set](bool on) { set([on](Preferences& q) { q.meetingEchoCancel = on; }); },
@@ -871,10 +890,11 @@ QWidget* MeetingsView::meetingsColumn() {
     v->addWidget(new SectionLabel(QStringLiteral("Meetings")));
     const QList<Meeting> list = meetings_.meetings();
     if (list.isEmpty()) {
-        v->addWidget(label(QStringLiteral("Join a Meet, Zoom or Teams call and tallyo will offer to take notes. When "
-                                          "it ends you get a transcript, a summary and action items you can send to "
-                                          "Today."),
-                           11.5, QFont::Normal, white(0.45), nullptr, true));
+        v->addWidget(
+            label(QStringLiteral("Join a Meet, Zoom or Teams call and tallyo will offer to take notes. When "
+                                 "it ends you get a transcript, a summary and action items you can send to "
+                                 "Today."),
+                  11.5, QFont::Normal, white(0.45), nullptr, true));
         v->addStretch();
         return column;
     }
@@ -912,10 +932,10 @@ QWidget* MeetingsView::meetingsColumn() {
         texts->addWidget(label(when, 10.5, QFont::Normal, white(0.4)));
         h->addLayout(texts, 1);
         if (!m.actionItems.isEmpty())
-            h->addWidget(label(QString::number(m.actionItems.size()) + QStringLiteral(" to-do"), 10.5, QFont::DemiBold,
-                               Theme::orange));
-        auto* trash = new IconButton(QStringLiteral("trash"), false, Qt::white, 10.5, QStringLiteral("Delete"), 26,
-                                     [meetings, id] { meetings->remove(id); });
+            h->addWidget(label(QString::number(m.actionItems.size()) + QStringLiteral(" to-do"), 10.5,
+                               QFont::DemiBold, Theme::orange));
+        auto* trash = new IconButton(QStringLiteral("trash"), false, Qt::white, 10.5,
+                                     QStringLiteral("Delete"), 26, [meetings, id] { meetings->remove(id); });
         trash->setObjectName(QStringLiteral("delete"));
         trash->hide();
         row->trash = trash;

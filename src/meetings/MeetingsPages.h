@@ -33,8 +33,8 @@ QColor meetingTeal();
 class MeetingButton : public PressButton {
     Q_OBJECT
 public:
-    MeetingButton(const QString& text, const QString& symbol, const QColor& fill, double height, double fontSize,
-                  std::function<void()> action, QWidget* parent = nullptr);
+    MeetingButton(const QString& text, const QString& symbol, const QColor& fill, double height,
+                  double fontSize, std::function<void()> action, QWidget* parent = nullptr);
     void setText(const QString& text);
     QSize sizeHint() const override;
 
@@ -52,7 +52,7 @@ class MeetingTextButton : public PressButton {
     Q_OBJECT
 public:
     MeetingTextButton(const QString& text, double size, double opacity, std::function<void()> action,
-               QWidget* parent = nullptr);
+                      QWidget* parent = nullptr);
     QSize sizeHint() const override;
 
 protected:
@@ -135,7 +135,8 @@ private:
 class LiveMeetingView : public QWidget {
     Q_OBJECT
 public:
-    LiveMeetingView(MeetingTranscriber& transcriber, const MeetingPageHooks& hooks, QWidget* parent = nullptr);
+    LiveMeetingView(MeetingTranscriber& transcriber, const MeetingPageHooks& hooks,
+                    QWidget* parent = nullptr);
     QString elapsedText() const;
 
 protected:

@@ -20,8 +20,8 @@ struct SpeechHypothesis;
 class SpeechSource {
 public:
     // `deliver` is called on the main thread (queued to `context`).
-    SpeechSource(Speaker speaker, SpeechEngine& engine, const QString& language, const QStringList& vocabulary,
-                 const QDateTime& origin, const Clock& clock, QObject* context,
+    SpeechSource(Speaker speaker, SpeechEngine& engine, const QString& language,
+                 const QStringList& vocabulary, const QDateTime& origin, const Clock& clock, QObject* context,
                  std::function<void(Speaker, const SpeechHypothesis&)> deliver);
     ~SpeechSource();
 

@@ -19,7 +19,7 @@ public:
 
     struct Result {
         bool ok = false;
-        QString error;     // the failure to show when not ok
+        QString error;              // the failure to show when not ok
         bool echoCancelled = false; // the microphone went through the server's echo canceller
     };
 
@@ -35,7 +35,7 @@ public:
 
 // A program recording from the sound server (one of its source outputs).
 struct RecordingClient {
-    qint64 pid = 0;  // 0 when the client does not say
+    qint64 pid = 0; // 0 when the client does not say
     QString binary; // the program's binary name, e.g. "firefox"
     bool operator==(const RecordingClient&) const = default;
 };

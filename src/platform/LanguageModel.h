@@ -33,5 +33,6 @@ public:
                          const std::optional<QJsonObject>& schema, Done done) = 0;
 
     // A local model server's HTTP API at `address` (read at each request).
-    static std::unique_ptr<LanguageModel> overHttp(std::function<QUrl()> address, std::function<QString()> model);
+    static std::unique_ptr<LanguageModel> overHttp(std::function<QUrl()> address,
+                                                   std::function<QString()> model);
 };

@@ -20,10 +20,11 @@ TEST(CallDetection, TableOrderDecidesAndTheProgramItselfIsSkipped) {
 
 TEST(CallDetection, TitlesComeFromTheMatchedClientsWindows) {
     QString askedFor;
-    const auto call = CallDetection::detect({{5, "firefox"}}, 1, [&](const RecordingClient& c, const CallApp& app) {
-        askedFor = c.binary + "/" + app.bundleID;
-        return QStringList{"Inbox", "Meet - Weekly sync - Mozilla Firefox"};
-    });
+    const auto call =
+        CallDetection::detect({{5, "firefox"}}, 1, [&](const RecordingClient& c, const CallApp& app) {
+            askedFor = c.binary + "/" + app.bundleID;
+            return QStringList{"Inbox", "Meet - Weekly sync - Mozilla Firefox"};
+        });
     ASSERT_TRUE(call);
     EXPECT_EQ(askedFor, "firefox/org.mozilla.firefox");
     EXPECT_EQ(call->title, "Weekly sync") << "a window behind the front one decides";

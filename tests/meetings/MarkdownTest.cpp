@@ -62,8 +62,8 @@ TEST(MeetingMarkdown, OptionalSectionsAndDurations) {
         double nowAfter;
         const char* duration;
     };
-    for (const Case& c : {Case{0.0, 0, "0m"}, Case{30.0, 0, "<1m"}, Case{3600.0, 0, "1h"},
-                          Case{std::nullopt, 125, "2m"}}) {
+    for (const Case& c :
+         {Case{0.0, 0, "0m"}, Case{30.0, 0, "<1m"}, Case{3600.0, 0, "1h"}, Case{std::nullopt, 125, "2m"}}) {
         m.end = c.seconds ? std::optional(start.addMSecs(qint64(*c.seconds * 1000))) : std::nullopt;
         const QString text = m.markdown(start.addSecs(qint64(c.nowAfter)));
         EXPECT_TRUE(text.split(u'\n')[2].endsWith(QStringLiteral(" \u00B7 ") + c.duration)) << c.duration;

@@ -119,7 +119,10 @@ TEST(MeetingFile, RejectsTheWholeDocument) {
         {"autoTitle as number", [](QJsonObject& o) { o.insert("autoTitle", 1); }},
         {"bad uuid", [](QJsonObject& o) { o.insert("id", "not-a-uuid"); }},
         {"app as number", [](QJsonObject& o) { o.insert("app", 3); }},
-        {"an item not text", [](QJsonObject& o) { o.insert("actionItems", QJsonArray{"a", 2}); }},
+        {"an item not text",
+         [](QJsonObject& o) {
+             o.insert("actionItems", QJsonArray{"a", 2});
+         }},
         {"speaker label", onLine([](QJsonObject& l) { l.insert("speaker", "You"); })},
         {"line without end", onLine([](QJsonObject& l) { l.remove("end"); })},
         {"line start as text", onLine([](QJsonObject& l) { l.insert("start", "4"); })},

@@ -1,5 +1,5 @@
-#include "meetings/MeetingSchemas.h"
 #include "meetings/MeetingStore.h"
+#include "meetings/MeetingSchemas.h"
 #include "support/TempDir.h"
 
 #include <QDir>

@@ -191,7 +191,8 @@ TEST(NotesParts, SplitsByLinesWithinTheLimit) {
     const QStringList longLine = MeetingText::transcriptParts(QString(7000, u'b'));
     ASSERT_EQ(longLine.size(), 1);
     EXPECT_EQ(longLine[0].size(), 6001) << "a line longer than the limit loses its end";
-    EXPECT_EQ(MeetingText::transcriptParts("a\n"), QStringList{"a\n\n"}) << "a final line feed makes an empty line";
+    EXPECT_EQ(MeetingText::transcriptParts("a\n"), QStringList{"a\n\n"})
+        << "a final line feed makes an empty line";
 }
 
 TEST(NotesParts, CountsCharactersNotCodeUnits) {

@@ -27,9 +27,9 @@ bool shows(const QWidget& w, const QString& text) {
 
 struct PagesFixture : MeetingsFixture {
     QStringList toasts, copied, revealed;
-    MeetingPageHooks hooks{[this](const QString& t) { toasts << t; }, [this](const QString& t) { copied << t; },
-                           [this](const QString& p) { revealed << p; }, [] { return QString("Ctrl+Alt+M"); },
-                           &env.clock};
+    MeetingPageHooks hooks{
+        [this](const QString& t) { toasts << t; }, [this](const QString& t) { copied << t; },
+        [this](const QString& p) { revealed << p; }, [] { return QString("Ctrl+Alt+M"); }, &env.clock};
 
     Meeting saved(const QString& title, int minutes) {
         Meeting m;
@@ -186,14 +186,17 @@ TEST(MeetingsPages, LanguageLabelsAndProgressText) {
     EXPECT_EQ(LanguageMenu::labelFor("", false), "Mac language");
     EXPECT_EQ(LanguageMenu::labelFor("mul-IN", true), "Mixed");
     EXPECT_EQ(LanguageMenu::labelFor("de-DE", true), "DE-DE");
-    for (const auto& [fraction, percent] : {std::pair{0.004, "0%"}, std::pair{0.006, "1%"}, std::pair{0.125, "13%"}})
-        EXPECT_TRUE(LanguageDownloadPrompt::title({"en-US", LanguageDownload::Kind::downloading, fraction, {}}, false)
-                        .endsWith(percent))
+    for (const auto& [fraction, percent] :
+         {std::pair{0.004, "0%"}, std::pair{0.006, "1%"}, std::pair{0.125, "13%"}})
+        EXPECT_TRUE(
+            LanguageDownloadPrompt::title({"en-US", LanguageDownload::Kind::downloading, fraction, {}}, false)
+                .endsWith(percent))
             << percent;
     PagesFixture f;
     LanguageMenu menu(f.transcriber, "en-US", false, [](const QString&) {});
     const QStringList items = menu.itemTitles();
     ASSERT_GE(items.size(), 3);
     EXPECT_TRUE(items[0].startsWith("Mac language ("));
-    EXPECT_TRUE(items.contains(QStringLiteral("\u2713 English (United States)"))) << items.join(" | ").toStdString();
+    EXPECT_TRUE(items.contains(QStringLiteral("\u2713 English (United States)")))
+        << items.join(" | ").toStdString();
 }

@@ -13,8 +13,9 @@
 namespace {
 
 QByteArray chat(const QJsonObject& content) {
-    const QJsonObject message{{"role", "assistant"},
-                              {"content", QString::fromUtf8(QJsonDocument(content).toJson(QJsonDocument::Compact))}};
+    const QJsonObject message{
+        {"role", "assistant"},
+        {"content", QString::fromUtf8(QJsonDocument(content).toJson(QJsonDocument::Compact))}};
     return QJsonDocument(QJsonObject{{"choices", QJsonArray{QJsonObject{{"message", message}}}}}).toJson();
 }
 
@@ -44,12 +45,14 @@ struct FakeModelServer {
             const QString instructions =
                 body.value("messages").toArray().at(0).toObject().value("content").toString();
             if (instructions.startsWith("You read"))
-                return HttpResponse::json(chat({{"topic", "Caching for the web app."}, {"terms", QJsonArray{"cache"}}}));
+                return HttpResponse::json(
+                    chat({{"topic", "Caching for the web app."}, {"terms", QJsonArray{"cache"}}}));
             if (instructions.startsWith("You proofread"))
                 return HttpResponse::json(chat(
-                    {{"lines", QJsonArray{QJsonObject{{"line", 0}, {"corrected", "we use the cache layer"}},
-                                          QJsonObject{{"line", 1}, {"corrected", "completely other words here now"}},
-                                          QJsonObject{{"line", 7}, {"corrected", "out of the batch"}}}}}));
+                    {{"lines",
+                      QJsonArray{QJsonObject{{"line", 0}, {"corrected", "we use the cache layer"}},
+                                 QJsonObject{{"line", 1}, {"corrected", "completely other words here now"}},
+                                 QJsonObject{{"line", 7}, {"corrected", "out of the batch"}}}}}));
             return HttpResponse::json(chat({{"title", "Cache plan"},
                                             {"summary", "We chose a cache."},
                                             {"actionItems", QJsonArray{" Ship the cache ", ""}}}));
@@ -86,8 +89,10 @@ TEST(NotesRun, AgainstALocalModelServer) {
     EXPECT_EQ(messages.last().toObject().value("content").toString(),
               "Meeting transcript:\n\nThem: we use the cache layer\nThem: the layer is fast")
         << "the notes are written from the corrected transcript";
-    const QString proofreadPrompt = fake.bodies[1].value("messages").toArray().last().toObject().value("content").toString();
-    EXPECT_EQ(proofreadPrompt, "Proofread these lines:\n[0] Them: we use the cash layer\n[1] Them: the layer is fast");
+    const QString proofreadPrompt =
+        fake.bodies[1].value("messages").toArray().last().toObject().value("content").toString();
+    EXPECT_EQ(proofreadPrompt,
+              "Proofread these lines:\n[0] Them: we use the cash layer\n[1] Them: the layer is fast");
 }
 
 TEST(NotesRun, NoServerMeansNotEnabled) {
@@ -95,7 +100,8 @@ TEST(NotesRun, NoServerMeansNotEnabled) {
     ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
     const quint16 port = probe.serverPort();
     probe.close();
-    HttpLanguageModel model([port] { return QUrl(QString("http://127.0.0.1:%1").arg(port)); }, [] { return QString(); });
+    HttpLanguageModel model([port] { return QUrl(QString("http://127.0.0.1:%1").arg(port)); },
+                            [] { return QString(); });
     MeetingsFixture f(&model);
     f.transcriber.refreshModelAvailability();
     ASSERT_TRUE(spinUntil([&] { return f.transcriber.summariesUnavailableReason().has_value(); }));
@@ -178,8 +184,8 @@ TEST(NotesRun, FailuresAndTheProofreadingContext) {
 
     Meeting many = meetingWith({}, f.env.clock.now());
     for (int i = 0; i < 12; ++i)
-        many.lines.append({QUuid::createUuid(), Speaker::you, double(i), double(i) + 1, QString(500, QChar(u'a' + i)),
-                           std::nullopt});
+        many.lines.append({QUuid::createUuid(), Speaker::you, double(i), double(i) + 1,
+                           QString(500, QChar(u'a' + i)), std::nullopt});
     EXPECT_FALSE(NotesRun::proofreadPrompt(many, 0, 5).contains("Earlier"));
     const QString tenth = NotesRun::proofreadPrompt(many, 10, 12);
     EXPECT_TRUE(tenth.startsWith("Earlier (context only, don't correct):\nYou: " + QString(500, u'h')));

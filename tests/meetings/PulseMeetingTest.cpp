@@ -106,7 +106,8 @@ TEST_F(PulseMeeting, TheOtherSideIsTranscribedAndTheMicrophoneStaysSilent) {
     MeetingTranscriber transcriber;
     QList<Meeting> finished;
     transcriber.onFinished = [&](const Meeting& m) { finished << m; };
-    transcriber.attach({&store, &meetings, &server, &speech, nullptr, &workspace, &sounds, &clock, nullptr, 0, 0});
+    transcriber.attach(
+        {&store, &meetings, &server, &speech, nullptr, &workspace, &sounds, &clock, nullptr, 0, 0});
     transcriber.start(std::nullopt);
     ASSERT_TRUE(spinUntil([&] { return transcriber.phase().kind == Kind::live; }, 15000));
     QProcess play;

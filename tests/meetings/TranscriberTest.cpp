@@ -159,8 +159,8 @@ TEST(Transcriber, RenameLiveMakesTheTitleManual) {
 
 TEST(Transcriber, ActionItemsGoToTodayInTheMeetingsCategory) {
     MeetingsFixture f;
-    const TaskCategory work{QUuid::createUuid(), "Work", "#fff"}, meetings{QUuid::createUuid(), "Meetings", "#fff"},
-        prep{QUuid::createUuid(), "Meeting prep", "#fff"};
+    const TaskCategory work{QUuid::createUuid(), "Work", "#fff"},
+        meetings{QUuid::createUuid(), "Meetings", "#fff"}, prep{QUuid::createUuid(), "Meeting prep", "#fff"};
     f.store->setCategories({work, meetings, prep});
     Meeting m;
     m.title = "M";

@@ -25,9 +25,9 @@ public:
         Result start(Side s, bool echoCancel, Sink k) override {
             QMutexLocker lock(&server->mutex);
             server->starts.append({s, echoCancel});
-            const bool fail = s == Side::microphone ? (echoCancel ? server->micFailsWithEcho : false) ||
-                                                          server->micFails
-                                                    : server->outputFails;
+            const bool fail = s == Side::microphone
+                                  ? (echoCancel ? server->micFailsWithEcho : false) || server->micFails
+                                  : server->outputFails;
             if (fail)
                 return {false, QStringLiteral("No microphone found"), false};
             side = s;
@@ -85,7 +85,9 @@ public:
         double seconds = 0;
         Recognizer(FakeSpeechEngine* e, Results r) : engine(e), results(std::move(r)) {}
         ~Recognizer() override { engine->live.removeAll(this); }
-        void feed(const float*, qsizetype count) override { seconds += double(count) / AudioCapture::sampleRate; }
+        void feed(const float*, qsizetype count) override {
+            seconds += double(count) / AudioCapture::sampleRate;
+        }
         void finish() override {
             if (!engine->finalText.isEmpty())
                 results({engine->finalText, true, {}, 0, seconds});

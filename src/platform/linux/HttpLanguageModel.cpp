@@ -56,7 +56,8 @@ void HttpLanguageModel::respond(const QString& instructions, const QString& prom
                                 QString::fromUtf8(QJsonDocument(*schema).toJson(QJsonDocument::Compact)))}});
         body.insert("response_format",
                     QJsonObject{{"type", "json_schema"},
-                                {"json_schema", QJsonObject{{"name", "answer"}, {"strict", true}, {"schema", *schema}}}});
+                                {"json_schema",
+                                 QJsonObject{{"name", "answer"}, {"strict", true}, {"schema", *schema}}}});
     }
     messages.append(QJsonObject{{"role", "user"}, {"content", prompt}});
     body.insert("messages", messages);
@@ -70,17 +71,18 @@ void HttpLanguageModel::respond(const QString& instructions, const QString& prom
         Answer answer;
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (reply->error() != QNetworkReply::NoError) {
-            answer.error = status == 0 ? QStringLiteral("The local model server isn't answering")
-                                       : QString(QStringLiteral("The local model server answered ") +
-                                                 QString::number(status));
+            answer.error =
+                status == 0
+                    ? QStringLiteral("The local model server isn't answering")
+                    : QString(QStringLiteral("The local model server answered ") + QString::number(status));
             done(answer);
             return;
         }
         const QJsonObject object = QJsonDocument::fromJson(reply->readAll()).object();
         const QJsonArray choices = object.value("choices").toArray();
-        const QJsonValue content = choices.isEmpty() ? QJsonValue()
-                                                     : choices.first().toObject().value("message").toObject().value(
-                                                           "content");
+        const QJsonValue content =
+            choices.isEmpty() ? QJsonValue()
+                              : choices.first().toObject().value("message").toObject().value("content");
         if (!content.isString()) {
             answer.error = QStringLiteral("The model's answer could not be read");
             done(answer);
@@ -102,6 +104,7 @@ void HttpLanguageModel::respond(const QString& instructions, const QString& prom
     });
 }
 
-std::unique_ptr<LanguageModel> LanguageModel::overHttp(std::function<QUrl()> address, std::function<QString()> model) {
+std::unique_ptr<LanguageModel> LanguageModel::overHttp(std::function<QUrl()> address,
+                                                       std::function<QString()> model) {
     return std::make_unique<HttpLanguageModel>(std::move(address), std::move(model));
 }

@@ -11,7 +11,8 @@ class HttpLanguageModel final : public LanguageModel {
     Q_OBJECT
 public:
     // Read at each request, so a changed setting applies at once.
-    HttpLanguageModel(std::function<QUrl()> address, std::function<QString()> model, QObject* parent = nullptr);
+    HttpLanguageModel(std::function<QUrl()> address, std::function<QString()> model,
+                      QObject* parent = nullptr);
 
     void checkAvailability(std::function<void(Availability)> done) override;
     void respond(const QString& instructions, const QString& prompt, const std::optional<QJsonObject>& schema,

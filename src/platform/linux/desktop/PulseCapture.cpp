@@ -15,7 +15,8 @@ using namespace std::chrono_literals;
 
 // Waits on a locked threaded main loop, letting its thread run, until `done`
 // or the time runs out.
-template <typename Done> bool waitLocked(pa_threaded_mainloop* loop, std::chrono::milliseconds limit, Done done) {
+template <typename Done>
+bool waitLocked(pa_threaded_mainloop* loop, std::chrono::milliseconds limit, Done done) {
     const auto until = std::chrono::steady_clock::now() + limit;
     while (!done()) {
         if (std::chrono::steady_clock::now() >= until)
@@ -54,7 +55,8 @@ public:
             pa_threaded_mainloop_unlock(loop_);
             return fail(QStringLiteral("The sound server can't be reached"));
         }
-        QByteArray device = side == Side::microphone ? QByteArray("@DEFAULT_SOURCE@") : QByteArray("@DEFAULT_MONITOR@");
+        QByteArray device =
+            side == Side::microphone ? QByteArray("@DEFAULT_SOURCE@") : QByteArray("@DEFAULT_MONITOR@");
         bool cancelled = false;
         if (side == Side::microphone && echoCancel) {
             // The server's echo canceller, when it can load one, between the
@@ -81,8 +83,8 @@ public:
             }
         }
         const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, uint32_t(sampleRate), 1};
-        stream_ = pa_stream_new(context_, side == Side::microphone ? "Meeting microphone" : "Meeting audio", &spec,
-                                nullptr);
+        stream_ = pa_stream_new(context_, side == Side::microphone ? "Meeting microphone" : "Meeting audio",
+                                &spec, nullptr);
         if (!stream_) {
             pa_threaded_mainloop_unlock(loop_);
             return fail(QStringLiteral("No microphone found"));
@@ -238,7 +240,8 @@ std::optional<QList<RecordingClient>> PulseSoundServer::recordingClients() {
                             if (!info)
                                 return;
                             RecordingClient client;
-                            if (const char* pid = pa_proplist_gets(info->proplist, PA_PROP_APPLICATION_PROCESS_ID))
+                            if (const char* pid =
+                                    pa_proplist_gets(info->proplist, PA_PROP_APPLICATION_PROCESS_ID))
                                 client.pid = QByteArray(pid).toLongLong();
                             if (const char* binary =
                                     pa_proplist_gets(info->proplist, PA_PROP_APPLICATION_PROCESS_BINARY))

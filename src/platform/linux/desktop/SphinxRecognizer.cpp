@@ -44,7 +44,8 @@ std::optional<ModelFiles> filesOf(const QString& root, const QString& name) {
 // with the silence after it.
 class SphinxRecognizer final : public SpeechRecognizer {
 public:
-    SphinxRecognizer(ps_decoder_t* decoder, Results results) : decoder_(decoder), results_(std::move(results)) {
+    SphinxRecognizer(ps_decoder_t* decoder, Results results)
+        : decoder_(decoder), results_(std::move(results)) {
         ps_start_utt(decoder_);
     }
     ~SphinxRecognizer() override { ps_free(decoder_); }
@@ -75,8 +76,8 @@ public:
         for (qsizetype i = 0; i < count; ++i) {
             dither_ = dither_ * 1664525u + 1013904223u;
             const float noise = float(int(dither_ >> 30) - 1) * 0.5f;
-            buffer_[size_t(i)] = int16(
-                std::clamp(std::lround(samples[i] * 32767.0f + noise), -32768l, 32767l));
+            buffer_[size_t(i)] =
+                int16(std::clamp(std::lround(samples[i] * 32767.0f + noise), -32768l, 32767l));
         }
         ps_process_raw(decoder_, buffer_.data(), buffer_.size(), FALSE, FALSE);
         fed_ += double(count) / AudioCapture::sampleRate;
@@ -181,8 +182,9 @@ std::unique_ptr<SpeechRecognizer> SphinxEngine::make(const QString& language, co
     if (!files)
         return nullptr;
     const QByteArray hmm = files->hmm.toUtf8(), lm = files->lm.toUtf8(), dict = files->dict.toUtf8();
-    cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(),
-                                   "-dict", dict.constData(), "-logfn", "/dev/null", "-samprate", "16000", nullptr);
+    cmd_ln_t* config =
+        cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(), "-dict",
+                    dict.constData(), "-logfn", "/dev/null", "-samprate", "16000", nullptr);
     if (!config)
         return nullptr;
     ps_decoder_t* decoder = ps_init(config);
