@@ -11,10 +11,20 @@ SpeechSource::SpeechSource(Speaker speaker, SpeechEngine& engine, const QString&
                            QObject* context, std::function<void(Speaker, const SpeechHypothesis&)> deliver)
     : speaker_(speaker), origin_(origin), clock_(clock), context_(context), deliver_(std::move(deliver)) {
     recognizer_ = engine.make(language, vocabulary, [this](const SpeechHypothesis& h) { deliverResult(h); });
+    if (recognizer_)
+        worker_ = std::thread([this] { decode(); });
 }
 
 SpeechSource::~SpeechSource() {
-    std::lock_guard guard(lock_);
+    {
+        std::lock_guard guard(lock_);
+        finished_ = true;
+        cancelled_ = true;
+        queue_.clear();
+    }
+    wake_.notify_all();
+    if (worker_.joinable())
+        worker_.join();
     recognizer_.reset();
 }
 
@@ -30,23 +40,50 @@ void SpeechSource::feed(const float* samples, qsizetype count) {
     const double estimate = double(origin_.msecsTo(clock_.now())) / 1000.0 - duration;
     if (estimate - (streamSeconds_ + offset_) > 1.0)
         offset_ = estimate - streamSeconds_;
-    recognizer_->feed(samples, count);
+    queue_.push_back({std::vector<float>(samples, samples + count), offset_});
     streamSeconds_ += duration;
     fed_ = true;
+    wake_.notify_one();
+}
+
+void SpeechSource::decode() {
+    std::unique_lock guard(lock_);
+    for (;;) {
+        wake_.wait(guard, [this] { return !queue_.empty() || finished_; });
+        if (queue_.empty()) {
+            // Everything fed is decoded: the last words come out.
+            const bool flush = fed_ && !cancelled_;
+            guard.unlock();
+            if (flush)
+                recognizer_->finish();
+            guard.lock();
+            ended_ = true;
+            wake_.notify_all();
+            return;
+        }
+        Chunk chunk = std::move(queue_.front());
+        queue_.pop_front();
+        guard.unlock();
+        decodingOffset_ = chunk.offset;
+        recognizer_->feed(chunk.samples.data(), qsizetype(chunk.samples.size()));
+        guard.lock();
+    }
 }
 
 void SpeechSource::finish() {
-    std::lock_guard guard(lock_);
-    if (!recognizer_ || finished_)
+    std::unique_lock guard(lock_);
+    if (!recognizer_)
         return;
     finished_ = true;
-    if (fed_)
-        recognizer_->finish();
+    wake_.notify_all();
+    wake_.wait(guard, [this] { return ended_; });
 }
 
 void SpeechSource::cancel() {
     std::lock_guard guard(lock_);
     cancelled_ = true;
+    queue_.clear();
+    wake_.notify_all();
 }
 
 bool SpeechSource::fed() const {
@@ -54,13 +91,18 @@ bool SpeechSource::fed() const {
     return fed_;
 }
 
-// Runs under lock_ (inside feed or finish).
+// On the worker, while it decodes.
 void SpeechSource::deliverResult(const SpeechHypothesis& hypothesis) {
-    if (cancelled_ || !context_)
+    {
+        std::lock_guard guard(lock_);
+        if (cancelled_)
+            return;
+    }
+    if (!context_)
         return;
     SpeechHypothesis stamped = hypothesis;
-    stamped.start += offset_;
-    stamped.end += offset_;
+    stamped.start += decodingOffset_;
+    stamped.end += decodingOffset_;
     const Speaker speaker = speaker_;
     auto deliver = deliver_;
     QMetaObject::invokeMethod(

@@ -54,17 +54,25 @@ public:
         // Digital silence (an output that plays nothing) between utterances
         // is left out: it misleads the decoder's noise estimate and its
         // speech detection.
-        if (!inSpeech_) {
+        if (!inSpeech_ && uttFed_ == 0) {
+            qsizetype first = 0;
+            while (first < count && std::abs(samples[first]) < 0.0012f)
+                ++first;
+            fed_ += double(first) / AudioCapture::sampleRate;
+            uttStart_ = fed_;
+            samples += first;
+            count -= first;
+            if (count == 0)
+                return;
+        } else if (!inSpeech_) {
             float peak = 0;
             for (qsizetype i = 0; i < count; ++i)
                 peak = std::max(peak, std::abs(samples[i]));
             if (peak < 0.0012f) {
                 fed_ += double(count) / AudioCapture::sampleRate;
-                if (uttFed_ > 0) {
-                    ps_end_utt(decoder_);
-                    ps_start_utt(decoder_);
-                    uttFed_ = 0;
-                }
+                ps_end_utt(decoder_);
+                ps_start_utt(decoder_);
+                uttFed_ = 0;
                 uttStart_ = fed_;
                 return;
             }
