@@ -585,12 +585,7 @@ void LiveMeetingView::refresh() {
             label(QStringLiteral("Only your side is being transcribed: the computer's audio can't be "
                                  "read from the sound server."),
                   11, QFont::Normal, Theme::orange, this, true));
-    scroll_ = new QScrollArea(this);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->viewport()->setAutoFillBackground(false);
+    scroll_ = quietScrollArea(this);
     list_ = new TranscriptList(lines, transcriber_.partial(), true);
     list_->setAutoFillBackground(false);
     scroll_->setWidget(list_);
@@ -647,12 +642,7 @@ MeetingDetailView::MeetingDetailView(MeetingStore& meetings, MeetingTranscriber&
         QStringLiteral("trash"), false, Qt::white, 11, QStringLiteral("Delete meeting"), 26,
         [this] { meetings_.remove(id_); }, this));
     v->addLayout(header);
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
+    auto* scroll = quietScrollArea(this);
     auto* content = new QWidget;
     content->setAutoFillBackground(false);
     content_ = new QVBoxLayout(content);
@@ -898,12 +888,7 @@ QWidget* MeetingsView::meetingsColumn() {
         v->addStretch();
         return column;
     }
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
+    auto* scroll = quietScrollArea(column);
     auto* rows = new QWidget;
     rows->setAutoFillBackground(false);
     auto* rv = new QVBoxLayout(rows);
