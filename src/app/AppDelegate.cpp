@@ -29,6 +29,10 @@
 #include "capture_bar/QuickCaptureController.h"
 #include "disk/Cleared.h"
 #include "disk/DiskScanner.h"
+#include "meetings/MeetingStore.h"
+#include "platform/AudioCapture.h"
+#include "platform/LanguageModel.h"
+#include "platform/SpeechRecognizer.h"
 #include "platform/Calendars.h"
 #include "platform/Clock.h"
 #include "platform/DesktopEntries.h"
@@ -162,6 +166,8 @@ AppDelegate::Services AppDelegate::Services::system() {
                     DisplayOutputs::system(), I2cBuses::system(), Backlight::system(), UserDefaults::standard(),
                     SoundOutput::system(), &HotKeyCenter::system(), &SleepWatcher::system()});
             },
+        .sound = &SoundServer::system(),
+        .speech = &SpeechEngine::system(),
     };
 }
 
@@ -290,7 +296,19 @@ void AppDelegate::start() {
         self->features_->shelf.add(path, false);
         self->showMessage(QStringLiteral("Snap saved & copied · paste it anywhere"));
     };
-    // Not built yet: meeting store, app manager and meeting transcriber.
+    // Not built yet: the app manager.
+    meetings_ = std::make_unique<MeetingStore>(store_->dataFolder());
+    // The local model server that writes meeting notes: its address and model
+    // (empty: the server's own), read at each request.
+    UserDefaults* defaults = &services_.defaults;
+    languageModel_ = LanguageModel::overHttp(
+        [defaults] {
+            return QUrl(defaults->object(QStringLiteral("meetingModelServer"))
+                            .value_or(QStringLiteral("http://127.0.0.1:8080"))
+                            .toString());
+        },
+        [defaults] { return defaults->object(QStringLiteral("meetingModel")).value_or(QString()).toString(); });
+    features_->meetings = meetings_.get();
 
     features_->keepAwake = keepAwake_.get();
     features_->clipboard = clipboard_.get();
@@ -382,6 +400,17 @@ void AppDelegate::start() {
             self->showMessage(text);
     };
     usage_->onMessage = clipboard_->onMessage;
+    features_->transcriber.onMessage = clipboard_->onMessage;
+    features_->transcriber.onFinished = [self](const Meeting& meeting) {
+        if (!self)
+            return;
+        self->meetings_->setOpenID(meeting.id);
+        if (self->model_)
+            self->model_->expand(NotchModel::Tab::meetings);
+    };
+    features_->transcriber.attach({store_.get(), meetings_.get(), services_.sound, services_.speech,
+                                   languageModel_.get(), &services_.workspace, &services_.store.sounds,
+                                   &services_.clock, [self] { return self && self->power_->paused(); }});
     scratchpad_->onMessage = clipboard_->onMessage;
     scratchpad_->openLink = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     clipboard_->configure(store_->dataFolder() + QStringLiteral("/pinned-clips.json"));
@@ -518,6 +547,7 @@ void AppDelegate::startCaptureBar() {
     sources.recorder = [features] { return recorderPhase(features->recorder); };
     sources.toggleRecording = [features] { features->recorder.toggle(); };
     sources.transcriber = [features] { return transcriberPhase(features->transcriber); };
+    sources.toggleTranscription = [features] { features->transcriber.toggle(); };
     // Inert until their engines exist: starting and stopping recordings and
     // transcriptions, the passwords vault and messaging.
     sources.saveReminder = [features](const CustomReminder& reminder) { features->reminders.save(reminder); };

@@ -28,6 +28,10 @@ class MediaPlayers;
 struct DesktopEntry;
 class FileSearch;
 class KeyPoster;
+class LanguageModel;
+class MeetingStore;
+class SoundServer;
+class SpeechEngine;
 class Opener;
 class QuickCaptureController;
 class Pasteboard;
@@ -95,6 +99,9 @@ public:
         std::function<std::unique_ptr<DisplayManager>()> displays = {};
         // Backdrop's sound output; none: the sound server's.
         std::function<std::unique_ptr<AudioOutput>()> audioOutput = {};
+        // The meetings' sound server and recogniser; none hears nothing.
+        SoundServer* sound = nullptr;
+        SpeechEngine* speech = nullptr;
 
         // The machine's services.
         static Services system();
@@ -197,6 +204,9 @@ private:
     std::unique_ptr<DiskScanner> disk_;
     // The inert feature models the notch views read; before the model, whose
     // sources point into them.
+    // Outlive the transcriber in features_, which uses them.
+    std::unique_ptr<MeetingStore> meetings_;
+    std::unique_ptr<LanguageModel> languageModel_;
     std::unique_ptr<NotchFeatures> features_;
     std::unique_ptr<NotchModel> model_;
     std::unique_ptr<N2N> n2n_;

@@ -26,6 +26,7 @@ class UpdaterControls;
 class ClipboardMonitor;
 class KeepAwake;
 class N2N;
+class MeetingStore;
 class Pasteboard;
 class Scratchpad;
 class QuickCaptureController;
@@ -66,6 +67,8 @@ struct NotchFeatures {
     // The snap engine and the recorder's picker, countdown and bubble.
     Studio* studio = nullptr;
     N2N* n2n = nullptr;
+    // The saved meetings, beside the transcriber.
+    MeetingStore* meetings = nullptr;
     // Read through their owners: the current lyrics have at least one line
     // (not built yet); the affirmation shown now and the size of its banner.
     // Unset reads as nothing.

@@ -7,11 +7,14 @@
 #include "capture_bar/QuickCaptureController.h"
 #include "disk/DiskView.h"
 #include "mascot/JorvSprite.h"
+#include "meetings/MeetingsPages.h"
 #include "model/Store.h"
 #include "n2n/N2NView.h"
 #include "platform/Battery.h"
 #include "platform/Clock.h"
+#include "platform/FileManager.h"
 #include "platform/Pasteboard.h"
+#include "services/HotKeys.h"
 #include "services/CalendarModel.h"
 #include "media/DisplaysView.h"
 #include "media/LyricsPane.h"
@@ -511,6 +514,35 @@ std::optional<Peek> captionsBanner(const NotchToolContext& c) {
     return shownIf(transcriberLive(c.features) && c.store.settings().meetingCaptions, 30, 520);
 }
 
+QWidget* callOfferBannerView(const NotchToolContext& c, QWidget* parent) {
+    return new MeetingOfferBanner(c.features.transcriber, parent);
+}
+
+QWidget* captionsBannerView(const NotchToolContext& c, QWidget* parent) {
+    return new LiveCaptionRow(c.features.transcriber, parent);
+}
+
+QWidget* meetingsPage(const NotchToolContext& c, NotchModel& model, QWidget* parent) {
+    if (!c.features.meetings)
+        return nullptr;
+    QPointer<NotchModel> notch(&model);
+    Pasteboard* pasteboard = c.features.pasteboard;
+    Store* store = &c.store;
+    MeetingPageHooks hooks{
+        [notch](const QString& text) {
+            if (notch)
+                notch->toast(text);
+        },
+        [pasteboard](const QString& text) {
+            if (pasteboard)
+                pasteboard->writeText(text);
+        },
+        [](const QString& path) { revealInFileManager(path); },
+        [store] { return HotKeys::label(HotKeys::comboFor(ShortcutAction::transcribe, store->settings().shortcuts)); },
+        &c.clock};
+    return new MeetingsView(c.store, *c.features.meetings, c.features.transcriber, hooks, parent);
+}
+
 // MARK: keep-awake, room timers, app lock
 
 void toggleKeepAwake(const NotchToolContext& c, NotchModel& model) {
@@ -655,13 +687,15 @@ QList<NotchTool> makeTools() {
     };
 
     NotchTool& meetings = entry(Tab::meetings);
-    // Likewise the transcription engine.
-    meetings.hotKeys = {{ShortcutAction::transcribe, nullptr}};
+    meetings.hotKeys = {{ShortcutAction::transcribe,
+                         [](const NotchToolContext& c, NotchModel&) { c.features.transcriber.toggle(); }}};
+    meetings.page = meetingsPage;
     meetings.keepsItsTab = true;
     meetings.wingRank = 2;
     meetings.wingWidth = meetingsWing;
     meetings.wingInput = meetingsWingInput;
-    meetings.banners = {{Kind::callOffer, callOfferBanner}, {Kind::captions, captionsBanner}};
+    meetings.banners = {{Kind::callOffer, callOfferBanner, callOfferBannerView},
+                        {Kind::captions, captionsBanner, captionsBannerView}};
     meetings.watch = [](const NotchToolContext& c, QObject* receiver, const std::function<void()>& changed) {
         QObject::connect(&c.features.transcriber, &MeetingTranscriber::changed, receiver, changed);
     };

@@ -402,6 +402,8 @@ const QHash<QString, QString>& table() {
         {"flag.checkered", "sports_score"},
         {"person.badge.plus", "person_add"},
         {"person.crop.circle.badge.xmark", "person_off"},
+        // Meetings.
+        {"plus.circle", "add_circle_outline"},
     };
     return names;
 }

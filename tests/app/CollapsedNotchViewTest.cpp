@@ -78,7 +78,7 @@ TEST_F(CollapsedFixture, EachWingStateRendersBothWings) {
         {"transcription",
          [&] {
              features.transcriber.setPhase(MeetingTranscriber::Phase::live());
-             features.transcriber.setLive(Meeting{h.clock.now().addSecs(-90)});
+             features.transcriber.setLive(Meeting{.start = h.clock.now().addSecs(-90)});
          },
          [&] {
              features.transcriber.setPhase(MeetingTranscriber::Phase::idle());

@@ -319,6 +319,32 @@ public:
 
 } // namespace
 
+// Meetings: the sound server and the speech recogniser.
+namespace {
+
+class UnreachableCapture final : public AudioCapture {
+public:
+    Result start(Side, bool, Sink) override { return {false, QStringLiteral("The sound server can't be reached"), false}; }
+    void stop() override {}
+};
+
+class UnreachableSoundServer final : public SoundServer {
+public:
+    std::unique_ptr<AudioCapture> makeCapture() override { return std::make_unique<UnreachableCapture>(); }
+    std::optional<QList<RecordingClient>> recordingClients() override { return std::nullopt; }
+};
+
+class NoSpeechEngine final : public SpeechEngine {
+public:
+    bool available() override { return false; }
+    QStringList languages() override { return {}; }
+    std::unique_ptr<SpeechRecognizer> make(const QString&, const QStringList&, SpeechRecognizer::Results) override {
+        return nullptr;
+    }
+};
+
+} // namespace
+
 ImageEngine& desktop_module::imageEngine() {
     // Asked from worker threads too; the first caller loads the library.
     static ImageEngine* engine = [] {
@@ -384,3 +410,69 @@ std::unique_ptr<ScreenCapture> makeScreenCapture() {
 }
 
 } // namespace desktop_module
+
+namespace desktop_module {
+
+std::unique_ptr<SoundServer> makeSoundServer() {
+    using Make = SoundServer* (*)();
+    if (auto make = reinterpret_cast<Make>(resolve("tallyo_desktop_sound_server")))
+        return std::unique_ptr<SoundServer>(make());
+    return std::make_unique<UnreachableSoundServer>();
+}
+
+std::unique_ptr<SpeechEngine> makeSpeechEngine() {
+    using Make = SpeechEngine* (*)();
+    if (auto make = reinterpret_cast<Make>(resolve("tallyo_desktop_speech_engine")))
+        return std::unique_ptr<SpeechEngine>(make());
+    return std::make_unique<NoSpeechEngine>();
+}
+
+} // namespace desktop_module
+
+// The library loads at the first use (the call watch's first look, or a
+// meeting), not when the program asks for the service at start.
+namespace {
+
+class FirstUseSoundServer final : public SoundServer {
+public:
+    std::unique_ptr<AudioCapture> makeCapture() override { return real().makeCapture(); }
+    std::optional<QList<RecordingClient>> recordingClients() override { return real().recordingClients(); }
+
+private:
+    SoundServer& real() {
+        std::call_once(once_, [this] { real_ = desktop_module::makeSoundServer(); });
+        return *real_;
+    }
+    std::once_flag once_;
+    std::unique_ptr<SoundServer> real_;
+};
+
+class FirstUseSpeechEngine final : public SpeechEngine {
+public:
+    bool available() override { return real().available(); }
+    QStringList languages() override { return real().languages(); }
+    std::unique_ptr<SpeechRecognizer> make(const QString& language, const QStringList& vocabulary,
+                                           SpeechRecognizer::Results results) override {
+        return real().make(language, vocabulary, std::move(results));
+    }
+
+private:
+    SpeechEngine& real() {
+        std::call_once(once_, [this] { real_ = desktop_module::makeSpeechEngine(); });
+        return *real_;
+    }
+    std::once_flag once_;
+    std::unique_ptr<SpeechEngine> real_;
+};
+
+} // namespace
+
+SoundServer& SoundServer::system() {
+    static auto* server = new FirstUseSoundServer();
+    return *server;
+}
+
+SpeechEngine& SpeechEngine::system() {
+    static auto* engine = new FirstUseSpeechEngine();
+    return *engine;
+}

@@ -8,6 +8,8 @@
 #include "platform/Keychain.h"
 #include "platform/PermissionCenter.h"
 #include "platform/Sounds.h"
+#include "platform/AudioCapture.h"
+#include "platform/SpeechRecognizer.h"
 
 #include <chrono>
 #include <memory>
@@ -45,5 +47,10 @@ namespace desktop_module {
 
 std::unique_ptr<Camera> makeCamera(const QString& sourceElement);
 std::unique_ptr<ScreenCapture> makeScreenCapture();
+
+// The meetings' sound server and speech recogniser; without the library each
+// fails as an unreachable one would.
+std::unique_ptr<SoundServer> makeSoundServer();
+std::unique_ptr<SpeechEngine> makeSpeechEngine();
 
 } // namespace desktop_module

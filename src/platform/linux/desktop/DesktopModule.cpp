@@ -46,3 +46,20 @@ Q_DECL_EXPORT AudioFiles* tallyo_desktop_audio_files() {
 }
 
 } // extern "C"
+
+// Meetings: the sound server's captures and recording clients, and the
+// speech recogniser.
+#include "platform/linux/desktop/PulseCapture.h"
+#include "platform/linux/desktop/SphinxRecognizer.h"
+
+extern "C" {
+
+Q_DECL_EXPORT SoundServer* tallyo_desktop_sound_server() {
+    return new PulseSoundServer();
+}
+
+Q_DECL_EXPORT SpeechEngine* tallyo_desktop_speech_engine() {
+    return new SphinxEngine();
+}
+
+} // extern "C"

@@ -1,0 +1,137 @@
+#include "meetings/MeetingStore.h"
+#include "meetings/MeetingSchemas.h"
+#include "support/TempDir.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+Meeting at(int hour, const QString& title = "M") {
+    Meeting m;
+    m.title = title;
+    m.start = QDateTime(QDate(2026, 3, 2), QTime(hour, 0), Qt::UTC);
+    m.lines = {{QUuid::createUuid(), Speaker::you, 0, 1, "hello", std::nullopt}};
+    return m;
+}
+
+QStringList titles(const MeetingStore& store) {
+    QStringList out;
+    for (const Meeting& m : store.meetings())
+        out << m.title;
+    return out;
+}
+
+} // namespace
+
+TEST(MeetingStore, CreatesTheFolderAndLoadsNewestFirstSkippingOthers) {
+    TempDir dir;
+    {
+        MeetingStore first(dir.path());
+        EXPECT_TRUE(QDir(dir.file("Meetings")).exists());
+        EXPECT_TRUE(first.meetings().isEmpty());
+        first.save(at(9, "nine"));
+        first.save(at(11, "eleven"));
+        first.save(at(10, "ten"));
+    }
+    const QString folder = dir.file("Meetings");
+    const QByteArray valid = *meetingFileBytes(at(8, "copy"));
+    for (const char* name : {"a.JSON", "notes.txt", ".DS_Store"}) {
+        QFile f(QDir(folder).filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(valid);
+    }
+    {
+        QFile f(QDir(folder).filePath("broken.json"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("{\"id\":1}");
+    }
+    MeetingStore store(dir.path());
+    EXPECT_EQ(titles(store), (QStringList{"eleven", "ten", "nine"}));
+    EXPECT_TRUE(QFile::exists(QDir(folder).filePath("broken.json"))) << "a bad file stays on disk";
+}
+
+TEST(MeetingStore, SavePutsNewMeetingsFirstAndKeepsPlaces) {
+    TempDir dir;
+    MeetingStore store(dir.path());
+    store.save(at(12, "noon"));
+    store.save(at(7, "old"));
+    EXPECT_EQ(titles(store), (QStringList{"old", "noon"})) << "a new meeting goes first, whatever its start";
+    Meeting noon = store.meetings().at(1);
+    noon.title = "noon renamed";
+    noon.start = noon.start.addDays(1);
+    store.save(noon);
+    EXPECT_EQ(titles(store), (QStringList{"old", "noon renamed"}));
+    const QString file = store.fileOf(noon.id);
+    EXPECT_TRUE(file.endsWith(noon.id.toString(QUuid::WithoutBraces).toUpper() + ".json"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(meetingFromFile(f.readAll()), noon);
+}
+
+TEST(MeetingStore, EditsByIdAndUnknownIdsWriteNothing) {
+    TempDir dir;
+    MeetingStore store(dir.path());
+    Meeting m = at(9);
+    store.save(m);
+    store.rename(m.id, "");
+    store.markAdded("Send", m.id);
+    store.markAdded("Send", m.id);
+    store.applyNotes({"T", "S", {" a "}}, m.id);
+    const auto saved = store.meeting(m.id);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->title, "") << "notes do not replace a title the user set";
+    EXPECT_FALSE(saved->autoTitle);
+    EXPECT_EQ(saved->addedItems, (QStringList{"Send", "Send"}));
+    EXPECT_EQ(saved->actionItems, QStringList{"a"});
+
+    const QUuid stranger = QUuid::createUuid();
+    store.rename(stranger, "x");
+    store.applyCorrections({{0, {"hello", "hi"}}}, stranger);
+    EXPECT_EQ(store.meetings().size(), 1);
+    EXPECT_FALSE(QFile::exists(store.fileOf(stranger)));
+}
+
+TEST(MeetingStore, DeleteClearsOnlyItsOpenIdAndFile) {
+    TempDir dir;
+    MeetingStore store(dir.path());
+    Meeting a = at(9, "a"), b = at(10, "b");
+    store.save(a);
+    store.save(b);
+    store.setOpenID(a.id);
+    store.remove(b.id);
+    EXPECT_EQ(store.openID(), a.id);
+    EXPECT_FALSE(QFile::exists(store.fileOf(b.id)));
+    store.remove(a.id);
+    EXPECT_FALSE(store.openID());
+    EXPECT_TRUE(store.meetings().isEmpty());
+    store.remove(a.id); // a file already gone is fine
+}
+
+TEST(MeetingStore, ACopyUnderAnotherNameLoadsTwiceAndDeleteRemovesBothEntries) {
+    TempDir dir;
+    Meeting m = at(9);
+    {
+        MeetingStore store(dir.path());
+        store.save(m);
+        QFile::copy(store.fileOf(m.id), QDir(store.folder()).filePath("copy.json"));
+    }
+    MeetingStore store(dir.path());
+    ASSERT_EQ(store.meetings().size(), 2);
+    store.remove(m.id);
+    EXPECT_TRUE(store.meetings().isEmpty());
+    EXPECT_TRUE(QFile::exists(QDir(store.folder()).filePath("copy.json")));
+}
+
+TEST(MeetingStore, AFailedWriteIsReported) {
+    TempDir dir;
+    MeetingStore store(dir.path());
+    QDir(store.folder()).removeRecursively();
+    QFile blocker(store.folder());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the folder was
+    blocker.close();
+    EXPECT_FALSE(store.save(at(9)));
+    EXPECT_EQ(store.meetings().size(), 1) << "the list keeps the change";
+}

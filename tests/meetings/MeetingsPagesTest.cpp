@@ -1,0 +1,202 @@
+#include "MeetingsFixture.h"
+
+#include "meetings/MeetingsPages.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+using namespace widgettest;
+using Kind = MeetingTranscriber::Phase::Kind;
+
+namespace {
+
+QStringList texts(const QWidget& w) {
+    QStringList out;
+    for (const QLabel* l : w.findChildren<QLabel*>())
+        if (l->isVisibleTo(&w) || !l->isHidden())
+            out << l->text();
+    return out;
+}
+
+bool shows(const QWidget& w, const QString& text) {
+    return texts(w).join("\n").contains(text);
+}
+
+struct PagesFixture : MeetingsFixture {
+    QStringList toasts, copied, revealed;
+    MeetingPageHooks hooks{
+        [this](const QString& t) { toasts << t; }, [this](const QString& t) { copied << t; },
+        [this](const QString& p) { revealed << p; }, [] { return QString("Ctrl+Alt+M"); }, &env.clock};
+
+    Meeting saved(const QString& title, int minutes) {
+        Meeting m;
+        m.title = title;
+        m.start = env.clock.now().addSecs(-3600 * 3);
+        m.end = m.start.addSecs(60 * minutes);
+        m.lines = {{QUuid::createUuid(), Speaker::them, 2, 5, "Shall we plan the launch?", std::nullopt},
+                   {QUuid::createUuid(), Speaker::you, 6, 9, "Yes, the deck goes out Friday.", std::nullopt}};
+        meetings.save(m);
+        return m;
+    }
+};
+
+} // namespace
+
+TEST(MeetingsPages, OverviewEmptyAndWithMeetings) {
+    PagesFixture f;
+    MeetingsView view(*f.store, f.meetings, f.transcriber, f.hooks);
+    view.resize(760, 420);
+    EXPECT_EQ(view.page(), MeetingsView::Page::overview);
+    EXPECT_TRUE(shows(view, "Join a Meet, Zoom or Teams call"));
+    render(view, "meetings", "overview-empty");
+
+    Meeting m = f.saved("Launch plan", 45);
+    m.actionItems = {"Send the deck", "Book the room", "Ask legal"};
+    f.meetings.save(m);
+    f.saved("Weekly sync", 30);
+    view.resize(760, 420);
+    EXPECT_FALSE(shows(view, "Join a Meet"));
+    EXPECT_TRUE(shows(view, "3 to-do"));
+    EXPECT_TRUE(shows(view, "45m"));
+    render(view, "meetings", "overview-list");
+}
+
+TEST(MeetingsPages, SettingsRowsWriteThePreferences) {
+    PagesFixture f;
+    f.model.availability = LanguageModel::Availability::notEnabled;
+    f.transcriber.refreshModelAvailability();
+    spinUntil([&] { return f.transcriber.summariesUnavailableReason().has_value(); });
+    MeetingsView view(*f.store, f.meetings, f.transcriber, f.hooks);
+    view.resize(760, 440);
+    EXPECT_TRUE(shows(view, "Start a local model server to get summaries"));
+    QList<ToggleSwitch*> toggles = view.findChildren<ToggleSwitch*>();
+    ASSERT_EQ(toggles.size(), 4);
+    EXPECT_TRUE(toggles[0]->isChecked());
+    EXPECT_FALSE(toggles[1]->isChecked());
+    EXPECT_FALSE(toggles[3]->isEnabled()) << "no notes without a model";
+    EXPECT_TRUE(toggles[3]->isChecked()) << "the stored value shows";
+    render(view, "meetings", "settings-rows");
+    toggles[1]->click();
+    EXPECT_TRUE(f.store->settings().meetingCaptions);
+}
+
+TEST(MeetingsPages, LivePageFollowsTheTranscriber) {
+    PagesFixture f;
+    MeetingsView view(*f.store, f.meetings, f.transcriber, f.hooks);
+    view.resize(760, 360);
+    ASSERT_TRUE(f.startLive());
+    EXPECT_EQ(view.page(), MeetingsView::Page::live);
+    EXPECT_TRUE(shows(view, QStringLiteral("Listening\u2026")));
+    f.transcriber.consume(Speaker::them, {"Can everyone hear me?", true, {}, 1, 3});
+    f.transcriber.consume(Speaker::them, {"let's start with the numbers", false, {}, 0, 0});
+    f.transcriber.consume(Speaker::you, {"sure go", false, {}, 0, 0});
+    f.env.clock.advance(75);
+    view.show();
+    EXPECT_TRUE(shows(view, "01:15"));
+    const QString all = texts(view).join("\n");
+    EXPECT_LT(all.indexOf("let's start with the numbers"), all.indexOf("sure go")) << "them before you";
+    render(view, "meetings", "live-partial");
+    LiveCaptionRow captions(f.transcriber);
+    captions.resize(520, 30);
+    EXPECT_EQ(LiveCaptionRow::caption(f.transcriber).first, Speaker::them);
+    render(captions, "meetings", "captions");
+    view.findChild<QLineEdit*>()->setText("x");
+    Q_EMIT view.findChild<QLineEdit*>()->textEdited("Board call");
+    EXPECT_FALSE(f.transcriber.live()->autoTitle);
+}
+
+TEST(MeetingsPages, DetailWithNotesItemsAndActions) {
+    PagesFixture f;
+    f.transcriber.refreshModelAvailability();
+    spinUntil([&] { return f.transcriber.summariesAvailable(); });
+    Meeting m = f.saved("Launch plan", 50);
+    m.app = "Zoom";
+    m.summary = "We settled the launch date and who sends the deck.";
+    m.actionItems = {"Send the deck", "Book the room"};
+    m.addedItems = {"Send the deck"};
+    f.meetings.save(m);
+    f.meetings.setOpenID(m.id);
+    MeetingsView view(*f.store, f.meetings, f.transcriber, f.hooks);
+    view.resize(760, 420);
+    ASSERT_EQ(view.page(), MeetingsView::Page::detail);
+    EXPECT_TRUE(shows(view, "Zoom"));
+    render(view, "meetings", "detail");
+
+    auto button = [&](const QString& help) -> IconButton* {
+        for (IconButton* b : view.findChildren<IconButton*>())
+            if (b->toolTip() == help)
+                return b;
+        return nullptr;
+    };
+    ASSERT_TRUE(button("Add to Today"));
+    button("Add to Today")->click();
+    EXPECT_EQ(f.store->tasks().value(0).title, "Book the room");
+    EXPECT_EQ(f.meetings.meeting(m.id)->addedItems, (QStringList{"Send the deck", "Book the room"}));
+    EXPECT_FALSE(button("Add to Today")) << "both show as added";
+
+    for (Chip* c : view.findChildren<Chip*>())
+        if (c->title() == "Copy")
+            c->click();
+    EXPECT_EQ(f.copied, QStringList{f.meetings.meeting(m.id)->markdown(f.env.clock.now())});
+    EXPECT_EQ(f.toasts, QStringList{"Notes copied as Markdown"});
+
+    button("Delete meeting")->click();
+    EXPECT_FALSE(f.meetings.meeting(m.id));
+    EXPECT_EQ(view.page(), MeetingsView::Page::overview);
+}
+
+TEST(MeetingsPages, OpenIdOfAMissingMeetingShowsTheOverview) {
+    PagesFixture f;
+    const QUuid ghost = QUuid::createUuid();
+    f.meetings.setOpenID(ghost);
+    MeetingsView view(*f.store, f.meetings, f.transcriber, f.hooks);
+    EXPECT_EQ(view.page(), MeetingsView::Page::overview);
+    EXPECT_EQ(f.meetings.openID(), ghost) << "the page does not clear it";
+}
+
+TEST(MeetingsPages, OfferBannerAndLanguagePrompt) {
+    PagesFixture f;
+    f.transcriber.setOffer(DetectedCall{"us.zoom.xos", "Zoom", std::nullopt});
+    MeetingOfferBanner banner(f.transcriber);
+    banner.resize(520, 40);
+    EXPECT_TRUE(shows(banner, QStringLiteral("Call in Zoom \u00B7 take notes?")));
+    render(banner, "meetings", "offer-banner");
+
+    f.transcriber.chooseLanguage("de-DE", [](const QString&) {});
+    EXPECT_TRUE(shows(banner, "German (Germany) needs a one-time download"));
+    render(banner, "meetings", "offer-banner-download");
+    LanguageDownloadPrompt block(f.transcriber, *f.transcriber.download(), false);
+    block.resize(320, 110);
+    EXPECT_TRUE(shows(block, "Download German (Germany)?"));
+    render(block, "meetings", "language-prompt");
+    f.transcriber.confirmDownload();
+    LanguageDownloadPrompt failed(f.transcriber, *f.transcriber.download(), false);
+    failed.resize(320, 110);
+    EXPECT_TRUE(shows(failed, "pocketsphinx-de")) << "the failure says which package brings it";
+    render(failed, "meetings", "language-prompt-failed");
+    f.transcriber.decline();
+    EXPECT_FALSE(f.transcriber.offer());
+}
+
+TEST(MeetingsPages, LanguageLabelsAndProgressText) {
+    EXPECT_EQ(LanguageMenu::labelFor("", true), "Mac");
+    EXPECT_EQ(LanguageMenu::labelFor("", false), "Mac language");
+    EXPECT_EQ(LanguageMenu::labelFor("mul-IN", true), "Mixed");
+    EXPECT_EQ(LanguageMenu::labelFor("de-DE", true), "DE-DE");
+    for (const auto& [fraction, percent] :
+         {std::pair{0.004, "0%"}, std::pair{0.006, "1%"}, std::pair{0.125, "13%"}})
+        EXPECT_TRUE(
+            LanguageDownloadPrompt::title({"en-US", LanguageDownload::Kind::downloading, fraction, {}}, false)
+                .endsWith(percent))
+            << percent;
+    PagesFixture f;
+    LanguageMenu menu(f.transcriber, "en-US", false, [](const QString&) {});
+    const QStringList items = menu.itemTitles();
+    ASSERT_GE(items.size(), 3);
+    EXPECT_TRUE(items[0].startsWith("Mac language ("));
+    EXPECT_TRUE(items.contains(QStringLiteral("\u2713 English (United States)")))
+        << items.join(" | ").toStdString();
+}

@@ -1,0 +1,193 @@
+#include "MeetingsFixture.h"
+
+#include "meetings/MeetingText.h"
+#include "meetings/NotesRun.h"
+#include "platform/linux/HttpLanguageModel.h"
+#include "support/LocalHttpServer.h"
+
+#include <QJsonArray>
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray chat(const QJsonObject& content) {
+    const QJsonObject message{
+        {"role", "assistant"},
+        {"content", QString::fromUtf8(QJsonDocument(content).toJson(QJsonDocument::Compact))}};
+    return QJsonDocument(QJsonObject{{"choices", QJsonArray{QJsonObject{{"message", message}}}}}).toJson();
+}
+
+Meeting meetingWith(const QStringList& texts, const QDateTime& start) {
+    Meeting m;
+    m.title = "Meeting";
+    m.start = start;
+    double t = 0;
+    for (const QString& text : texts) {
+        m.lines.append({QUuid::createUuid(), Speaker::them, t, t + 1, text, std::nullopt});
+        t += 2;
+    }
+    return m;
+}
+
+// A local model server that answers by the instructions it is given.
+struct FakeModelServer {
+    LocalHttpServer server;
+    QList<QJsonObject> bodies;
+    FakeModelServer() {
+        server.listen();
+        server.setHandler([this](const HttpRequest& r) {
+            if (r.path == "/v1/models")
+                return HttpResponse::json(R"({"data":[{"id":"small"}]})");
+            const QJsonObject body = QJsonDocument::fromJson(r.body).object();
+            bodies.append(body);
+            const QString instructions =
+                body.value("messages").toArray().at(0).toObject().value("content").toString();
+            if (instructions.startsWith("You read"))
+                return HttpResponse::json(
+                    chat({{"topic", "Caching for the web app."}, {"terms", QJsonArray{"cache"}}}));
+            if (instructions.startsWith("You proofread"))
+                return HttpResponse::json(chat(
+                    {{"lines",
+                      QJsonArray{QJsonObject{{"line", 0}, {"corrected", "we use the cache layer"}},
+                                 QJsonObject{{"line", 1}, {"corrected", "completely other words here now"}},
+                                 QJsonObject{{"line", 7}, {"corrected", "out of the batch"}}}}}));
+            return HttpResponse::json(chat({{"title", "Cache plan"},
+                                            {"summary", "We chose a cache."},
+                                            {"actionItems", QJsonArray{" Ship the cache ", ""}}}));
+        });
+    }
+};
+
+} // namespace
+
+TEST(NotesRun, AgainstALocalModelServer) {
+    FakeModelServer fake;
+    HttpLanguageModel model([&] { return fake.server.url(); }, [] { return QString("small"); });
+    MeetingsFixture f(&model);
+    const Meeting m = meetingWith({"we use the cash layer", "the layer is fast"}, f.env.clock.now());
+    f.meetings.save(m);
+    f.transcriber.refreshModelAvailability();
+    ASSERT_TRUE(spinUntil([&] { return f.transcriber.summariesAvailable(); }));
+    f.transcriber.makeNotes(m.id);
+    f.transcriber.makeNotes(m.id);
+    EXPECT_TRUE(f.transcriber.summarizing().contains(m.id));
+    ASSERT_TRUE(spinUntil([&] { return f.transcriber.summarizing().isEmpty(); }, 10000));
+    const Meeting saved = *f.meetings.meeting(m.id);
+    EXPECT_EQ(saved.lines[0].text, "we use the cache layer") << "a plausible correction is taken";
+    EXPECT_EQ(saved.lines[1].text, "the layer is fast") << "an implausible one is not";
+    EXPECT_EQ(saved.title, "Cache plan");
+    EXPECT_EQ(saved.summary, "We chose a cache.");
+    EXPECT_EQ(saved.actionItems, QStringList{"Ship the cache"});
+    EXPECT_EQ(f.messages, QStringList{"Corrected 1 misheard line"});
+    ASSERT_EQ(fake.bodies.size(), 3) << "one run: brief, one batch, notes";
+    const QJsonObject notes = fake.bodies[2];
+    EXPECT_EQ(notes.value("model").toString(), "small");
+    EXPECT_EQ(notes.value("response_format").toObject().value("type").toString(), "json_schema");
+    const QJsonArray messages = notes.value("messages").toArray();
+    EXPECT_EQ(messages.last().toObject().value("content").toString(),
+              "Meeting transcript:\n\nThem: we use the cache layer\nThem: the layer is fast")
+        << "the notes are written from the corrected transcript";
+    const QString proofreadPrompt =
+        fake.bodies[1].value("messages").toArray().last().toObject().value("content").toString();
+    EXPECT_EQ(proofreadPrompt,
+              "Proofread these lines:\n[0] Them: we use the cash layer\n[1] Them: the layer is fast");
+}
+
+TEST(NotesRun, NoServerMeansNotEnabled) {
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    HttpLanguageModel model([port] { return QUrl(QString("http://127.0.0.1:%1").arg(port)); },
+                            [] { return QString(); });
+    MeetingsFixture f(&model);
+    f.transcriber.refreshModelAvailability();
+    ASSERT_TRUE(spinUntil([&] { return f.transcriber.summariesUnavailableReason().has_value(); }));
+    EXPECT_EQ(*f.transcriber.summariesUnavailableReason(), "Start a local model server to get summaries");
+    EXPECT_FALSE(f.transcriber.summariesAvailable());
+}
+
+TEST(NotesRun, AvailabilityOfALoadingOrBrokenServer) {
+    for (const auto& [status, text] : {std::pair{503, "The local model is still loading"},
+                                       std::pair{500, "Summaries need a local model server"}}) {
+        LocalHttpServer server;
+        ASSERT_TRUE(server.listen());
+        const int code = status;
+        server.setHandler([code](const HttpRequest&) { return HttpResponse::json("{}", code); });
+        HttpLanguageModel model([&] { return server.url(); }, [] { return QString(); });
+        MeetingsFixture f(&model);
+        f.transcriber.refreshModelAvailability();
+        ASSERT_TRUE(spinUntil([&] { return f.transcriber.summariesUnavailableReason().has_value(); }));
+        EXPECT_EQ(*f.transcriber.summariesUnavailableReason(), text);
+    }
+}
+
+TEST(NotesRun, CondensesOnlyAboveTheLimitAndStopsWithoutProgress) {
+    auto run = [](const QString& transcript, ScriptedModel& model) {
+        std::optional<MeetingNotes> out;
+        bool done = false;
+        NotesRun::summarize(model, transcript, [&](std::optional<MeetingNotes> n, const QString&) {
+            out = n;
+            done = true;
+        });
+        spinUntil([&] { return done; });
+        return out;
+    };
+    const QJsonObject notes{{"title", "t"}, {"summary", "s"}, {"actionItems", QJsonArray{}}};
+    {
+        ScriptedModel model;
+        model.json(notes);
+        EXPECT_TRUE(run(QString(6000, u'a'), model));
+        ASSERT_EQ(model.requests.size(), 1) << "6000 characters go whole";
+        EXPECT_EQ(model.requests[0].prompt, "Meeting transcript:\n\n" + QString(6000, u'a'));
+    }
+    {
+        ScriptedModel model;
+        model.text("short");
+        model.json(notes);
+        EXPECT_TRUE(run(QString(6001, u'a'), model));
+        ASSERT_EQ(model.requests.size(), 2) << "6001 are condensed first";
+        EXPECT_EQ(model.requests[0].instructions, NotesRun::condenseInstructions);
+        EXPECT_EQ(model.requests[1].prompt, "Meeting transcript:\n\nshort");
+    }
+    {
+        QStringList lines;
+        for (int i = 0; i < 130; ++i)
+            lines << QString(99, QChar(u'a' + i % 20));
+        const QString text = lines.join(u'\n');
+        ScriptedModel model;
+        for (int i = 0; i < 3; ++i)
+            model.text(QString(5000, u'z')); // 15002 characters: no progress
+        model.json(notes);
+        EXPECT_TRUE(run(text, model));
+        ASSERT_EQ(model.requests.size(), 4);
+        EXPECT_EQ(model.requests[3].prompt, "Meeting transcript:\n\n" + text.left(6000))
+            << "the notes take the start of the text before the condensing";
+    }
+}
+
+TEST(NotesRun, FailuresAndTheProofreadingContext) {
+    MeetingsFixture f;
+    Meeting m = meetingWith({"a", "b"}, f.env.clock.now());
+    m.summary = "Earlier";
+    f.meetings.save(m);
+    f.model.fail("brief failed");
+    f.model.fail("server down");
+    f.transcriber.makeNotes(m.id);
+    ASSERT_TRUE(spinUntil([&] { return f.transcriber.summarizing().isEmpty(); }));
+    EXPECT_EQ(f.messages, QStringList{"Couldn't summarize: server down"})
+        << "a failed proofreading says nothing; the notes are still asked";
+    EXPECT_EQ(f.model.requests.size(), 2) << "no batch after a failed brief";
+    EXPECT_EQ(f.meetings.meeting(m.id)->summary, "Earlier");
+
+    Meeting many = meetingWith({}, f.env.clock.now());
+    for (int i = 0; i < 12; ++i)
+        many.lines.append({QUuid::createUuid(), Speaker::you, double(i), double(i) + 1,
+                           QString(500, QChar(u'a' + i)), std::nullopt});
+    EXPECT_FALSE(NotesRun::proofreadPrompt(many, 0, 5).contains("Earlier"));
+    const QString tenth = NotesRun::proofreadPrompt(many, 10, 12);
+    EXPECT_TRUE(tenth.startsWith("Earlier (context only, don't correct):\nYou: " + QString(500, u'h')));
+    EXPECT_EQ(tenth.count("\nYou: "), 3) << "lines 7, 8 and 9 as context";
+}

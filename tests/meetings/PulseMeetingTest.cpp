@@ -1,0 +1,131 @@
+#include "MeetingsFixture.h"
+
+#include "platform/linux/desktop/PulseCapture.h"
+#include "platform/linux/desktop/SphinxRecognizer.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+// Against a private PulseAudio server (with-pulseaudio.sh): the computer's
+// output is the null sink "tallyo_null", the microphone a null source added here.
+
+namespace {
+
+using Kind = MeetingTranscriber::Phase::Kind;
+
+QString run(const QString& program, const QStringList& arguments) {
+    QProcess p;
+    p.start(program, arguments);
+    p.waitForFinished(20000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+class PulseMeeting : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (qEnvironmentVariable("TALLYO_TEST_PULSE") != u"1")
+            GTEST_SKIP() << "needs the private sound server of with-pulseaudio.sh";
+        module_ = run("pactl", {"load-module", "module-null-source", "source_name=tallyo_null_mic"});
+        run("pactl", {"set-default-source", "tallyo_null_mic"});
+        run("pactl", {"set-default-sink", "tallyo_null"});
+    }
+    void TearDown() override {
+        if (!module_.isEmpty())
+            run("pactl", {"unload-module", module_});
+    }
+    QString module_;
+};
+
+QStringList words(const QString& text) {
+    return text.toLower().split(u' ', Qt::SkipEmptyParts);
+}
+
+// How many of `wanted` appear in `heard`, in order.
+int inOrder(const QStringList& wanted, const QStringList& heard) {
+    int found = 0;
+    qsizetype at = 0;
+    for (const QString& w : wanted) {
+        const qsizetype i = heard.indexOf(w, at);
+        if (i >= 0) {
+            ++found;
+            at = i + 1;
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+TEST_F(PulseMeeting, RecordingClientsLeaveOutMonitors) {
+    PulseSoundServer server;
+    ASSERT_TRUE(server.recordingClients());
+    EXPECT_TRUE(server.recordingClients()->isEmpty());
+    QProcess mic, monitor;
+    mic.start("parecord", {"--device=tallyo_null_mic", "/dev/null"});
+    monitor.start("parecord", {"--device=tallyo_null.monitor", "/dev/null"});
+    ASSERT_TRUE(mic.waitForStarted() && monitor.waitForStarted());
+    std::optional<QList<RecordingClient>> clients;
+    spinUntil([&] {
+        clients = server.recordingClients();
+        return clients && !clients->isEmpty();
+    });
+    ASSERT_TRUE(clients);
+    ASSERT_EQ(clients->size(), 1) << "the monitor's recording hears no microphone";
+    EXPECT_FALSE(clients->at(0).binary.isEmpty());
+    EXPECT_EQ(clients->at(0).pid, mic.processId());
+    mic.kill();
+    monitor.kill();
+    mic.waitForFinished();
+    monitor.waitForFinished();
+}
+
+TEST_F(PulseMeeting, TheOtherSideIsTranscribedAndTheMicrophoneStaysSilent) {
+    const QString espeak = QStandardPaths::findExecutable("espeak-ng");
+    ASSERT_FALSE(espeak.isEmpty());
+    PulseSoundServer server;
+    SphinxEngine speech;
+    ASSERT_TRUE(speech.available()) << "the en-us model";
+    TempDir dir;
+    const QString wav = dir.file("sentence.wav");
+    const QString sentence = "we need to finish the project by next week";
+    const QString spoken = dir.file("spoken.wav");
+    run(espeak, {"-v", "en-us", "-s", "140", "-w", spoken, sentence});
+    // Two seconds of silence first: a sink that starts playing rewinds over
+    // what its monitor already sent, so the first moments never reach a
+    // recording of the monitor.
+    run("sox", {spoken, wav, "pad", "2", "1"});
+
+    StoreEnvironment env;
+    Store store(env.services());
+    MeetingStore meetings(dir.path());
+    SystemClock clock;
+    FakeSounds sounds;
+    FakeWorkspace workspace;
+    MeetingTranscriber transcriber;
+    QList<Meeting> finished;
+    transcriber.onFinished = [&](const Meeting& m) { finished << m; };
+    transcriber.attach(
+        {&store, &meetings, &server, &speech, nullptr, &workspace, &sounds, &clock, nullptr, 0, 0});
+    transcriber.start(std::nullopt);
+    ASSERT_TRUE(spinUntil([&] { return transcriber.phase().kind == Kind::live; }, 15000));
+    QProcess play;
+    play.start("paplay", {"--device=tallyo_null", wav});
+    ASSERT_TRUE(play.waitForStarted());
+    ASSERT_TRUE(spinUntil([&] { return play.state() == QProcess::NotRunning; }, 30000));
+    spinUntil([] { return false; }, 1500); // the silence after the sentence ends it
+    transcriber.stop();
+    ASSERT_TRUE(spinUntil([&] { return transcriber.phase().kind == Kind::idle; }, 30000));
+    ASSERT_EQ(finished.size(), 1) << "something was heard";
+    const auto saved = meetings.meeting(finished[0].id);
+    ASSERT_TRUE(saved);
+    QString them;
+    for (const TranscriptLine& line : saved->lines) {
+        EXPECT_EQ(line.speaker, Speaker::them) << "the microphone heard nothing: " << line.text.toStdString();
+        if (line.speaker == Speaker::them)
+            them += u' ' + line.text;
+    }
+    const QStringList wanted = words(sentence);
+    EXPECT_GE(inOrder(wanted, words(them)) * 2, wanted.size()) << them.toStdString();
+}
