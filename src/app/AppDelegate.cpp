@@ -45,6 +45,7 @@
 #include "platform/Power.h"
 #include "platform/Screens.h"
 #include "platform/Sounds.h"
+#include "platform/DeviceShare.h"
 #include "platform/Trash.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
@@ -344,6 +345,24 @@ void AppDelegate::start() {
                        .showsMessaging = [model] { return model->expanded() && model->tab() == NotchModel::Tab::n2n; }});
         features_->n2n = n2n_.get();
         N2N* n2n = n2n_.get();
+        // Invites go to a device the way the shelf's files do: KDE Connect,
+        // where it is installed.
+        if (DeviceShare& share = DeviceShare::system(); share.installed()) {
+            n2n->shareToDevice = [model, &share](const QString& path) {
+                share.devices([model, &share, path](const QList<DeviceShare::Device>& devices) {
+                    if (devices.isEmpty()) {
+                        model->toast(QStringLiteral("No device is reachable over KDE Connect"));
+                        return;
+                    }
+                    const DeviceShare::Device device = devices.first();
+                    share.send(path, device.id, [model, device](bool sent) {
+                        model->toast((sent ? QStringLiteral("Sending to ") : QStringLiteral("Couldn't send to ")) +
+                                     device.name);
+                    });
+                });
+                return true;
+            };
+        }
         connect(this, &AppDelegate::fileOpened, n2n, [n2n](const QUrl& url) {
             if (url.isLocalFile())
                 n2n->importInvite(url.toLocalFile());
@@ -383,13 +402,12 @@ void AppDelegate::start() {
             self->showMessage(text);
     };
 
-    // Not built yet: the transcriber's, recorder's and app manager's
-    // messages to showMessage.
+    // Not built yet: the app manager's messages to showMessage.
 
     for (const QString& key : obsoleteDefaultsKeys())
         services_.defaults.removeObject(key);
 
-    // Not built yet: app-activity sampling; the recorder's saved files.
+    // Not built yet: app-activity sampling.
 
     power_->start();
 
@@ -414,7 +432,7 @@ void AppDelegate::start() {
     scratchpad_->onMessage = clipboard_->onMessage;
     scratchpad_->openLink = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     clipboard_->configure(store_->dataFolder() + QStringLiteral("/pinned-clips.json"));
-    // Not built yet: the Telegram link and messaging.
+    // Not built yet: the Telegram link.
     CalendarModel* calendar = calendar_.get();
     messages_ = std::make_unique<MessageScheduler>(
         *store_, services_.clock,
@@ -471,7 +489,7 @@ void AppDelegate::start() {
     connect(power_.get(), &Power::changed, jorv_.get(), &JorvDirector::powerChanged);
 
     startCaptureBar();
-    // Not built yet: starting Telegram and messaging.
+    // Not built yet: starting Telegram.
 
     store_->setOnEvent([self](const QString& text) {
         if (self)
@@ -483,7 +501,7 @@ void AppDelegate::start() {
     });
 
     startBackdrop();
-    // Not built yet: the app lock, the vault and snaps.
+    // Not built yet: the app lock and the vault.
     affirmations_->setStore(store_.get());
     affirmations_->canShow = [self] { return self && self->affirmationsMayShow(); };
 
@@ -737,6 +755,12 @@ void AppDelegate::startBackdrop() {
         services.packServer = server->toString();
     services.lowPowerMode = [self] { return self && self->power_->lowPowerMode(); };
     backdrop.configure(services);
+    NowPlaying* music = &features_->music;
+    backdrop.musicPlaying = [music] { return music->track() && music->track()->playing; };
+    MeetingTranscriber* transcriber = &features_->transcriber;
+    backdrop.meetingLive = [transcriber] { return transcriber->phase().kind == MeetingTranscriber::Phase::Kind::live; };
+    backdrop.micInUse = [transcriber] { return transcriber->micInUse(); };
+    backdrop.callDetected = [transcriber] { return transcriber->detectCall(false).has_value(); };
     backdrop.onMessage = [self](const QString& text) {
         if (self)
             self->showMessage(text);
