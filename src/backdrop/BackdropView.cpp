@@ -1,4 +1,5 @@
 #include "backdrop/BackdropView.h"
+#include "ui/SymbolView.h"
 
 #include "backdrop/Backdrop.h"
 #include "backdrop/BackdropPacks.h"
@@ -55,27 +56,12 @@ void clear(QLayout* layout) {
     }
 }
 
-// A symbol drawn as a small widget.
-class SymbolView : public QWidget {
-public:
-    SymbolView(const QString& symbol, double size, QFont::Weight weight, const QColor& color, double frame,
-               QWidget* parent)
-        : QWidget(parent), symbol_(symbol), size_(size), weight_(weight), color_(color) {
-        setFixedSize(int(std::ceil(frame)), int(std::ceil(std::max(frame, size))));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        Symbols::draw(p, rect(), symbol_, size_, weight_, color_);
-    }
-
-private:
-    QString symbol_;
-    double size_;
-    QFont::Weight weight_;
-    QColor color_;
-};
+// A symbol in a frame `frame` wide.
+SymbolView* symbolView(const QString& symbol, double size, QFont::Weight weight, const QColor& color,
+                       double frame, QWidget* parent) {
+    return new SymbolView(symbol, size, weight, color,
+                          QSize(int(std::ceil(frame)), int(std::ceil(std::max(frame, size)))), parent);
+}
 
 QString rawHours(BackdropDaypart part) {
     switch (part) {
@@ -259,7 +245,8 @@ BackdropTile::BackdropTile(Backdrop& backdrop, BackdropLayer layer, QWidget* par
     setFixedHeight(50);
     const QString id = layer_.id;
     Backdrop* b = &backdrop_;
-    bar_ = new VolumeBar(0, layer_.tint, [b, id](double v) { b->setLevel(v, id); }, this);
+    bar_ = new VolumeBar(
+        0, layer_.tint, [b, id](double v) { b->setLevel(v, id); }, this);
     refresh();
 }
 
@@ -316,8 +303,8 @@ void BackdropTile::paintEvent(QPaintEvent*) {
     p.drawText(title, Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetricsF(p.font()).elidedText(layer_.title, Qt::ElideRight, title.width()));
     if (layer_.headphones)
-        Symbols::draw(p, QRectF(width() - 9 - 10, 29, 10, 12), QStringLiteral("headphones"), 8.5, QFont::DemiBold,
-                      whiteAt(0.35));
+        Symbols::draw(p, QRectF(width() - 9 - 10, 29, 10, 12), QStringLiteral("headphones"), 8.5,
+                      QFont::DemiBold, whiteAt(0.35));
 }
 
 void BackdropTile::mousePressEvent(QMouseEvent* event) {
@@ -356,14 +343,14 @@ BackdropView::BackdropView(Context context, QWidget* parent) : QWidget(parent), 
     auto* vrow = new QHBoxLayout(volume);
     vrow->setContentsMargins(0, 0, 0, 0);
     vrow->setSpacing(6);
-    vrow->addWidget(new SymbolView(QStringLiteral("speaker.fill"), 9, QFont::Normal, whiteAt(0.35), 10, volume));
+    vrow->addWidget(symbolView(QStringLiteral("speaker.fill"), 9, QFont::Normal, whiteAt(0.35), 10, volume));
     Backdrop* b = &c_.backdrop;
-    volume_ = new VolumeBar(c_.store.settings().backdropVolume, whiteAt(0.8), [b](double v) { b->setVolume(v); },
-                            volume);
+    volume_ = new VolumeBar(
+        c_.store.settings().backdropVolume, whiteAt(0.8), [b](double v) { b->setVolume(v); }, volume);
     volume_->setFixedWidth(90);
     vrow->addWidget(volume_);
     vrow->addWidget(
-        new SymbolView(QStringLiteral("speaker.wave.3.fill"), 9, QFont::Normal, whiteAt(0.35), 10, volume));
+        symbolView(QStringLiteral("speaker.wave.3.fill"), 9, QFont::Normal, whiteAt(0.35), 10, volume));
     header->addWidget(volume);
     play_ = new PlayButton([b] { b->toggle(); }, this);
     play_->setToolTip(playHelp());
@@ -419,7 +406,8 @@ BackdropView::BackdropView(Context context, QWidget* parent) : QWidget(parent), 
     auto* srow = new QHBoxLayout(sleep);
     srow->setContentsMargins(0, 0, 0, 0);
     srow->setSpacing(8);
-    srow->addWidget(new SymbolView(QStringLiteral("moon.zzz.fill"), 10.5, QFont::Normal, whiteAt(0.45), 14, sleep));
+    srow->addWidget(
+        symbolView(QStringLiteral("moon.zzz.fill"), 10.5, QFont::Normal, whiteAt(0.45), 14, sleep));
     sleepLabel_ = label({}, 11.5, QFont::Normal, whiteAt(0.55), sleep);
     srow->addWidget(sleepLabel_, 1);
     sleepMenu_ = new MenuButton(
@@ -612,11 +600,12 @@ void BackdropView::rebuildPacks() {
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(8, 8, 8, 8);
         h->setSpacing(10);
-        h->addWidget(new SymbolView(pack.symbol, 13, QFont::DemiBold, tint, 28, row));
+        h->addWidget(symbolView(pack.symbol, 13, QFont::DemiBold, tint, 28, row));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
         texts->addWidget(label(pack.name, 12, QFont::DemiBold, Theme::text, row));
-        const QString detail = QString::number(pack.sounds.size()) + QStringLiteral(" sounds ") + kDot + u' ' +
+        const QString detail = QString::number(pack.sounds.size()) + QStringLiteral(" sounds ") + kDot +
+                               u' ' +
                                QLocale().formattedDataSize(pack.totalBytes(), 1, QLocale::DataSizeSIFormat) +
                                u' ' + kDot + u' ' + pack.blurb;
         QLabel* d = label(detail, 10.5, QFont::Normal, whiteAt(0.45), row);
@@ -650,9 +639,9 @@ void BackdropView::rebuildPacks() {
         if (packActions_.contains(pack.id)) {
             const bool remove = control == QStringLiteral("Remove");
             auto action = packActions_.value(pack.id);
-            h->addWidget(new Chip(control, remove ? QStringLiteral("trash") : QStringLiteral("arrow.down.circle"),
-                                  !remove, remove ? QColor(Qt::white) : tint,
-                                  [action] { QTimer::singleShot(0, action); }, row));
+            h->addWidget(new Chip(
+                control, remove ? QStringLiteral("trash") : QStringLiteral("arrow.down.circle"), !remove,
+                remove ? QColor(Qt::white) : tint, [action] { QTimer::singleShot(0, action); }, row));
         }
         packRows_ << pack.name + u'|' + detail + u'|' + control;
         packsBox_->addWidget(row);
@@ -711,11 +700,12 @@ void BackdropView::rebuildMixes() {
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(10, 0, 10, 0);
         h->setSpacing(9);
-        h->addWidget(new SymbolView(preset.symbol, 10.5, QFont::DemiBold, tint, 16, row));
+        h->addWidget(symbolView(preset.symbol, 10.5, QFont::DemiBold, tint, 16, row));
         h->addWidget(label(preset.name, 12, QFont::Normal, whiteAt(0.88), row), 1);
         if (isActive)
-            h->addWidget(new SymbolView(b.playing() ? QStringLiteral("speaker.wave.2.fill") : QStringLiteral("checkmark"),
-                                        9.5, QFont::Bold, tint, 12, row));
+            h->addWidget(
+                symbolView(b.playing() ? QStringLiteral("speaker.wave.2.fill") : QStringLiteral("checkmark"),
+                           9.5, QFont::Bold, tint, 12, row));
         row->setContextMenuPolicy(Qt::CustomContextMenu);
         const QUuid id = preset.id;
         connect(row, &QWidget::customContextMenuRequested, row, [this, preset, id, row](const QPoint& at) {
@@ -755,8 +745,9 @@ void BackdropView::rebuildMixes() {
             QTimer::singleShot(0, this, [this, text = field->text()] { saveNamed(text); });
         });
         h->addWidget(save);
-        connect(field, &QLineEdit::returnPressed, this,
-                [this, field] { QTimer::singleShot(0, this, [this, text = field->text()] { saveNamed(text); }); });
+        connect(field, &QLineEdit::returnPressed, this, [this, field] {
+            QTimer::singleShot(0, this, [this, text = field->text()] { saveNamed(text); });
+        });
         saveBox_->addLayout(h);
         QTimer::singleShot(0, field, [field] { field->setFocus(); });
     } else if (!active && !b.mixLayers().isEmpty()) {
@@ -836,7 +827,8 @@ QWidget* BackdropView::switchRow(const QString& title, const QString& help, bool
     return row;
 }
 
-QWidget* BackdropView::picker(QMap<QString, QUuid> Preferences::*map, const QString& key, const QString& none) {
+QWidget* BackdropView::picker(QMap<QString, QUuid> Preferences::*map, const QString& key,
+                              const QString& none) {
     const auto stored = (c_.store.settings().*map).value(key);
     std::optional<BackdropPreset> selected;
     const QList<BackdropPreset> offered = c_.backdrop.availablePresets();
@@ -854,10 +846,11 @@ QWidget* BackdropView::picker(QMap<QString, QUuid> Preferences::*map, const QStr
         menu->addSeparator();
         for (const BackdropPreset& preset : offered) {
             const bool chosen = selected && selected->id == preset.id;
-            menu->addAction((chosen ? QStringLiteral("\u2713 ") : QString()) + preset.name, [this, map, key, preset] {
-                c_.store.updateSettings([&](Preferences& p) { (p.*map).insert(key, preset.id); });
-                c_.backdrop.rulesChanged();
-            });
+            menu->addAction(
+                (chosen ? QStringLiteral("\u2713 ") : QString()) + preset.name, [this, map, key, preset] {
+                    c_.store.updateSettings([&](Preferences& p) { (p.*map).insert(key, preset.id); });
+                    c_.backdrop.rulesChanged();
+                });
         }
         return menu;
     });
@@ -876,7 +869,7 @@ void BackdropView::rebuildRules() {
         h->setContentsMargins(10, 0, 0, 0);
         h->setSpacing(6);
         if (dot) {
-            auto* d = new SymbolView({}, 6, QFont::Normal, *dot, 6, row);
+            auto* d = symbolView({}, 6, QFont::Normal, *dot, 6, row);
             d->setFixedSize(6, 6);
             d->setAutoFillBackground(true);
             QPalette pal = d->palette();
@@ -890,17 +883,19 @@ void BackdropView::rebuildRules() {
         ruleRows_ << QStringLiteral("  ") + text;
         rulesBox_->addWidget(row);
     };
-    rulesBox_->addWidget(switchRow(QStringLiteral("Start with the task timer"),
-                                   QStringLiteral("Plays when a task timer or focus session starts and fades out when it stops"),
-                                   &Preferences::backdropFollowTimer));
+    rulesBox_->addWidget(switchRow(
+        QStringLiteral("Start with the task timer"),
+        QStringLiteral("Plays when a task timer or focus session starts and fades out when it stops"),
+        &Preferences::backdropFollowTimer));
     if (p.backdropFollowTimer)
         for (const TaskCategory& category : c_.store.categories())
             indented(category.name, colorFromHex(category.colorHex),
                      picker(&Preferences::backdropCategoryPresets, json::uuidText(category.id),
                             QStringLiteral("Current mix")));
-    rulesBox_->addWidget(switchRow(QStringLiteral("Change with the time of day"),
-                                   QStringLiteral("Crossfades to a different mix in the morning, afternoon, evening and night"),
-                                   &Preferences::backdropSchedule));
+    rulesBox_->addWidget(switchRow(
+        QStringLiteral("Change with the time of day"),
+        QStringLiteral("Crossfades to a different mix in the morning, afternoon, evening and night"),
+        &Preferences::backdropSchedule));
     if (p.backdropSchedule)
         for (const BackdropDaypart part : allBackdropDayparts())
             indented(title(part) + u' ' + kDot + u' ' + rawHours(part), std::nullopt,
@@ -917,9 +912,10 @@ void BackdropView::rebuildRules() {
     rulesBox_->addWidget(switchRow(QStringLiteral("Pause when the computer sleeps"),
                                    QStringLiteral("Also when the displays turn off or the screen locks"),
                                    &Preferences::backdropPauseWhenAway));
-    rulesBox_->addWidget(switchRow(QStringLiteral("Jorv joins in"),
-                                   QStringLiteral("An umbrella in the rain, a fire to sit by, a coffee in the caf\u00e9\u2026"),
-                                   &Preferences::backdropReactions));
+    rulesBox_->addWidget(switchRow(
+        QStringLiteral("Jorv joins in"),
+        QStringLiteral("An umbrella in the rain, a fire to sit by, a coffee in the caf\u00e9\u2026"),
+        &Preferences::backdropReactions));
     rulesBox_->addWidget(switchRow(QStringLiteral("Show in the closed notch"),
                                    QStringLiteral("A small visualiser beside the notch while Backdrop plays"),
                                    &Preferences::backdropInNotch));

@@ -1,4 +1,5 @@
 #include "capture_bar/FileSearchGuide.h"
+#include "ui/SymbolView.h"
 
 #include "ui/Colors.h"
 #include "ui/Symbols.h"
@@ -27,27 +28,12 @@ QFont exampleFont() {
     return Symbols::systemFont(exampleFontSize, QFont::Medium);
 }
 
-// A symbol drawn at its natural size.
-class SymbolView : public QWidget {
-public:
-    SymbolView(QString name, double size, QFont::Weight weight, QColor color, QWidget* parent)
-        : QWidget(parent), name_(std::move(name)), size_(size), weight_(weight), color_(color) {
-        setFixedSize(Symbols::sizeOf(name_, size_).toSize().expandedTo(QSize(1, 1)));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        Symbols::draw(p, rect(), name_, size_, weight_, color_);
-    }
-
-private:
-    QString name_;
-    double size_;
-    QFont::Weight weight_;
-    QColor color_;
-};
+// A symbol at its natural size.
+SymbolView* symbolView(const QString& name, double size, QFont::Weight weight, const QColor& color,
+                       QWidget* parent) {
+    return new SymbolView(name, size, weight, color,
+                          Symbols::sizeOf(name, size).toSize().expandedTo(QSize(1, 1)), parent);
+}
 
 // One line of text cut at its end when it does not fit.
 class ElidedLine : public QWidget {
@@ -209,7 +195,7 @@ FileSearchGuide::FileSearchGuide(std::function<void(const QString&)> pick, QWidg
     footer->setSpacing(5);
     const QColor dim = whiteAt(0.35);
     const QFont small = Symbols::systemFont(10.5, QFont::Normal);
-    footer->addWidget(new SymbolView("sparkles", 9.5, QFont::Normal, dim, this), 0, Qt::AlignVCenter);
+    footer->addWidget(symbolView("sparkles", 9.5, QFont::Normal, dim, this), 0, Qt::AlignVCenter);
     footer->addWidget(
         label(u"Works without the f too: just type \u201Cimages on desktop\u201D."_qs, small, dim, this), 0,
         Qt::AlignVCenter);
@@ -232,7 +218,7 @@ QWidget* FileSearchGuide::card(const Topic& topic) {
 
     auto* heading = new QHBoxLayout;
     heading->setSpacing(6);
-    heading->addWidget(new SymbolView(topic.symbol, 10, QFont::DemiBold, colorFromHex(topic.color), card), 0,
+    heading->addWidget(symbolView(topic.symbol, 10, QFont::DemiBold, colorFromHex(topic.color), card), 0,
                        Qt::AlignVCenter);
     heading->addWidget(label(topic.title, Symbols::systemFont(11.5, QFont::DemiBold), Theme::text, card), 0,
                        Qt::AlignVCenter);

@@ -1,4 +1,5 @@
 #include "meetings/MeetingsPages.h"
+#include "ui/SymbolView.h"
 
 #include "model/Store.h"
 #include "platform/Clock.h"
@@ -37,28 +38,12 @@ QLabel* label(const QString& text, double size, QFont::Weight weight, const QCol
     return l;
 }
 
-// A symbol drawn as a small fixed square.
-class SymbolView : public QWidget {
-public:
-    SymbolView(const QString& name, double size, QFont::Weight weight, const QColor& color,
-               QWidget* parent = nullptr)
-        : QWidget(parent), name_(name), size_(size), weight_(weight), color_(color) {
-        setFixedSize(int(std::ceil(size * 1.3)), int(std::ceil(size * 1.3)));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        Symbols::draw(p, rect(), name_, size_, weight_, color_);
-    }
-
-private:
-    QString name_;
-    double size_;
-    QFont::Weight weight_;
-    QColor color_;
-};
+// A symbol in a small fixed square.
+SymbolView* symbolView(const QString& name, double size, QFont::Weight weight, const QColor& color,
+                       QWidget* parent = nullptr) {
+    const int side = int(std::ceil(size * 1.3));
+    return new SymbolView(name, size, weight, color, QSize(side, side), parent);
+}
 
 void clear(QLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
@@ -329,8 +314,8 @@ LanguageDownloadPrompt::LanguageDownloadPrompt(MeetingTranscriber& transcriber,
     : QWidget(parent) {
     using K = LanguageDownload::Kind;
     const bool downloading = download.kind == K::downloading;
-    auto* icon = new SymbolView(downloading ? QStringLiteral("arrow.down.circle") : QStringLiteral("globe"),
-                                14, QFont::DemiBold, meetingTeal(), this);
+    auto* icon = symbolView(downloading ? QStringLiteral("arrow.down.circle") : QStringLiteral("globe"), 14,
+                            QFont::DemiBold, meetingTeal(), this);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     buttons->addWidget(new MeetingTextButton(
@@ -428,7 +413,7 @@ void MeetingOfferBanner::refresh() {
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(10);
-    h->addWidget(new SymbolView(QStringLiteral("waveform"), 13, QFont::Bold, meetingTeal(), row));
+    h->addWidget(symbolView(QStringLiteral("waveform"), 13, QFont::Bold, meetingTeal(), row));
     auto* t = label(text(*call), 12.5, QFont::DemiBold, white(0.92), row);
     t->setMinimumWidth(40);
     t->setText(QFontMetrics(t->font()).elidedText(text(*call), Qt::ElideRight, 220));
@@ -499,7 +484,7 @@ LiveMeetingView::LiveMeetingView(MeetingTranscriber& transcriber, const MeetingP
     v->setSpacing(12);
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
-    header->addWidget(new SymbolView(QStringLiteral("waveform"), 15, QFont::Bold, meetingTeal(), this));
+    header->addWidget(symbolView(QStringLiteral("waveform"), 15, QFont::Bold, meetingTeal(), this));
     title_ = titleField(this);
     connect(title_, &QLineEdit::textEdited, this, [this](const QString& t) { transcriber_.renameLive(t); });
     header->addWidget(title_, 1);
@@ -904,7 +889,7 @@ QWidget* MeetingsView::meetingsColumn() {
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(8, 0, 8, 0);
         h->setSpacing(10);
-        h->addWidget(new SymbolView(QStringLiteral("waveform"), 12, QFont::DemiBold, meetingTeal()));
+        h->addWidget(symbolView(QStringLiteral("waveform"), 12, QFont::DemiBold, meetingTeal()));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
         auto* title = label(m.title, 12.5, QFont::Medium, Theme::text);

@@ -85,23 +85,6 @@ void WrappedText::draw(QPainter& painter, const QPointF& origin, const QColor& c
     painter.restore();
 }
 
-SymbolView::SymbolView(const QString& symbol, double size, QFont::Weight weight, const QColor& color,
-                       QWidget* parent)
-    : QWidget(parent), symbol_(symbol), size_(size), weight_(weight), color_(color) {
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-QSize SymbolView::sizeHint() const {
-    const QSizeF s = Symbols::sizeOf(symbol_, size_);
-    return {int(std::ceil(std::max(s.width(), size_))), int(std::ceil(std::max(s.height(), size_)))};
-}
-
-void SymbolView::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    Symbols::draw(p, QRectF(rect()), symbol_, size_, weight_, color_);
-}
-
 QVBoxLayout* centredNotice(QWidget* box, const QString& symbol, double size, double opacity, int spacing) {
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/SymbolView.h"
+
 #include <QColor>
 #include <QFont>
 #include <QList>
@@ -41,26 +43,6 @@ private:
     double height_ = 0;
     bool cut_ = false;
     QString elided_; // the last line when cut and elided
-};
-
-// A symbol drawn centred in a square of its size, in one colour.
-class SymbolView : public QWidget {
-    Q_OBJECT
-public:
-    SymbolView(const QString& symbol, double size, QFont::Weight weight, const QColor& color,
-               QWidget* parent = nullptr);
-    QString symbol() const { return symbol_; }
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QString symbol_;
-    double size_;
-    QFont::Weight weight_;
-    QColor color_;
 };
 
 // A column centred in `box`: a stretch, `symbol` in white at `opacity`, and

@@ -1,0 +1,34 @@
+#include "ui/SymbolView.h"
+
+#include "ui/Symbols.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+SymbolView::SymbolView(const QString& symbol, double size, QFont::Weight weight, const QColor& color,
+                       QWidget* parent)
+    : QWidget(parent), symbol_(symbol), size_(size), weight_(weight), color_(color) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+SymbolView::SymbolView(const QString& symbol, double size, QFont::Weight weight, const QColor& color,
+                       QSize frame, QWidget* parent)
+    : SymbolView(symbol, size, weight, color, parent) {
+    frame_ = frame;
+    setFixedSize(frame);
+}
+
+QSize SymbolView::sizeHint() const {
+    if (frame_.isValid())
+        return frame_;
+    const QSizeF s = Symbols::sizeOf(symbol_, size_);
+    return {int(std::ceil(std::max(s.width(), size_))), int(std::ceil(std::max(s.height(), size_)))};
+}
+
+void SymbolView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    Symbols::draw(p, QRectF(rect()), symbol_, size_, weight_, color_);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+// A symbol by name, drawn centred in one colour: in a square of its size, or
+// in a fixed frame of the caller's.
+class SymbolView : public QWidget {
+    Q_OBJECT
+public:
+    SymbolView(const QString& symbol, double size, QFont::Weight weight, const QColor& color,
+               QWidget* parent = nullptr);
+    SymbolView(const QString& symbol, double size, QFont::Weight weight, const QColor& color, QSize frame,
+               QWidget* parent);
+    QString symbol() const { return symbol_; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString symbol_;
+    double size_;
+    QFont::Weight weight_;
+    QColor color_;
+    QSize frame_;
+};
