@@ -197,7 +197,7 @@ QString MeetingTranscriber::languageForNextMeeting() const {
 
 QString MeetingTranscriber::languageLabel(const QString& choice) {
     if (choice.isEmpty())
-        return QStringLiteral("Mac language");
+        return QStringLiteral("System language");
     return MeetingLanguage{choice}.name();
 }
 

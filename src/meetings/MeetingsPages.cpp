@@ -267,7 +267,7 @@ LanguageMenu::LanguageMenu(MeetingTranscriber& transcriber, const QString& selec
 
 QString LanguageMenu::labelFor(const QString& selection, bool compact) {
     if (selection.isEmpty())
-        return compact ? QStringLiteral("Mac") : QStringLiteral("Mac language");
+        return compact ? QStringLiteral("System") : QStringLiteral("System language");
     if (compact)
         return selection.startsWith(QLatin1String("mul")) ? QStringLiteral("Mixed") : selection.toUpper();
     return MeetingTranscriber::languageLabel(selection);
@@ -289,14 +289,14 @@ QMenu* LanguageMenu::build(QWidget* parent) {
         menu->addAction(shown, [this, choice] { transcriber_.chooseLanguage(choice, pick_); });
     };
     const auto mac = transcriber_.macLanguage();
-    item(QString(), QStringLiteral("Mac language (") +
+    item(QString(), QStringLiteral("System language (") +
                         (mac ? MeetingTranscriber::languageLabel(*mac) : QStringLiteral("system")) + u')');
     const QSet<QString> installed = transcriber_.installed();
     QList<MeetingLanguage> here, missing;
     for (const MeetingLanguage& l : transcriber_.languages())
         (installed.contains(l.id) ? here : missing).append(l);
     if (!here.isEmpty()) {
-        menu->addSection(QStringLiteral("On this Mac"));
+        menu->addSection(QStringLiteral("On this computer"));
         for (const MeetingLanguage& l : here)
             item(l.id, l.name());
     }

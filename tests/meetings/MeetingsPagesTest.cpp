@@ -182,8 +182,8 @@ TEST(MeetingsPages, OfferBannerAndLanguagePrompt) {
 }
 
 TEST(MeetingsPages, LanguageLabelsAndProgressText) {
-    EXPECT_EQ(LanguageMenu::labelFor("", true), "Mac");
-    EXPECT_EQ(LanguageMenu::labelFor("", false), "Mac language");
+    EXPECT_EQ(LanguageMenu::labelFor("", true), "System");
+    EXPECT_EQ(LanguageMenu::labelFor("", false), "System language");
     EXPECT_EQ(LanguageMenu::labelFor("mul-IN", true), "Mixed");
     EXPECT_EQ(LanguageMenu::labelFor("de-DE", true), "DE-DE");
     for (const auto& [fraction, percent] :
@@ -196,7 +196,7 @@ TEST(MeetingsPages, LanguageLabelsAndProgressText) {
     LanguageMenu menu(f.transcriber, "en-US", false, [](const QString&) {});
     const QStringList items = menu.itemTitles();
     ASSERT_GE(items.size(), 3);
-    EXPECT_TRUE(items[0].startsWith("Mac language ("));
+    EXPECT_TRUE(items[0].startsWith("System language ("));
     EXPECT_TRUE(items.contains(QStringLiteral("\u2713 English (United States)")))
         << items.join(" | ").toStdString();
 }

@@ -189,7 +189,7 @@ TEST(Transcriber, LanguagesSortMixedFirstAndPromptForMissingModels) {
     EXPECT_EQ(MeetingTranscriber::sortedLanguages({"en-US", "mul-IN", "de-DE"}).value(0).id, "mul-IN");
     EXPECT_EQ(MeetingLanguage{"mul-IN"}.name(), "Indian languages + English (mixed)");
     EXPECT_EQ(MeetingLanguage{"zz"}.name(), "zz");
-    EXPECT_EQ(MeetingTranscriber::languageLabel(""), "Mac language");
+    EXPECT_EQ(MeetingTranscriber::languageLabel(""), "System language");
 
     MeetingsFixture f;
     QString applied = "none";

@@ -193,82 +193,111 @@ std::unique_ptr<AudioCapture> PulseSoundServer::makeCapture() {
     return std::make_unique<PulseCapture>();
 }
 
-std::optional<QList<RecordingClient>> PulseSoundServer::recordingClients() {
-    pa_mainloop* loop = pa_mainloop_new();
-    if (!loop)
-        return std::nullopt;
-    pa_context* context = pa_context_new(pa_mainloop_get_api(loop), "tallyo");
-    ClientList state;
-    std::optional<QList<RecordingClient>> result;
-    if (context && pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0) {
-        pa_context_set_state_callback(
-            context,
-            [](pa_context* c, void* data) {
-                auto* s = static_cast<ClientList*>(data);
-                const auto st = pa_context_get_state(c);
-                if (st == PA_CONTEXT_READY)
-                    s->ready = true;
-                else if (!PA_CONTEXT_IS_GOOD(st))
-                    s->failed = true;
-            },
-            &state);
-        const auto deadline = std::chrono::steady_clock::now() + 1000ms;
-        bool asked = false;
-        while (!state.failed && std::chrono::steady_clock::now() < deadline) {
-            if (state.ready && !asked) {
-                asked = true;
-                state.pending = 2;
-                if (pa_operation* op = pa_context_get_source_info_list(
-                        context,
-                        [](pa_context*, const pa_source_info* info, int eol, void* data) {
-                            auto* s = static_cast<ClientList*>(data);
-                            if (eol)
-                                --s->pending;
-                            else if (info && info->monitor_of_sink != PA_INVALID_INDEX)
-                                s->monitors.insert(info->index);
-                        },
-                        &state))
-                    pa_operation_unref(op);
-                if (pa_operation* op = pa_context_get_source_output_info_list(
-                        context,
-                        [](pa_context*, const pa_source_output_info* info, int eol, void* data) {
-                            auto* s = static_cast<ClientList*>(data);
-                            if (eol) {
-                                --s->pending;
-                                return;
-                            }
-                            if (!info)
-                                return;
-                            RecordingClient client;
-                            if (const char* pid =
-                                    pa_proplist_gets(info->proplist, PA_PROP_APPLICATION_PROCESS_ID))
-                                client.pid = QByteArray(pid).toLongLong();
-                            if (const char* binary =
-                                    pa_proplist_gets(info->proplist, PA_PROP_APPLICATION_PROCESS_BINARY))
-                                client.binary = QString::fromUtf8(binary);
-                            s->outputs.append({info->source, client});
-                        },
-                        &state))
-                    pa_operation_unref(op);
-            }
-            if (asked && state.pending <= 0)
-                break;
-            if (pa_mainloop_iterate(loop, 0, nullptr) < 0)
-                break;
-            usleep(1000);
-        }
-        if (asked && state.pending <= 0) {
-            QList<RecordingClient> clients;
-            // A recording of a monitor hears the computer's output, not a microphone.
-            for (const auto& output : state.outputs)
-                if (!state.monitors.contains(output.source))
-                    clients.append(output.client);
-            result = clients;
-        }
-        pa_context_disconnect(context);
+PulseSoundServer::~PulseSoundServer() {
+    disconnect();
+}
+
+void PulseSoundServer::disconnect() {
+    if (context_) {
+        pa_context_disconnect(context_);
+        pa_context_unref(context_);
+        context_ = nullptr;
     }
-    if (context)
-        pa_context_unref(context);
-    pa_mainloop_free(loop);
-    return result;
+    if (loop_) {
+        pa_mainloop_free(loop_);
+        loop_ = nullptr;
+    }
+}
+
+bool PulseSoundServer::iterateUntil(const std::function<bool()>& done, std::chrono::steady_clock::time_point deadline) {
+    while (!done()) {
+        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)))
+            return false;
+        if (pa_mainloop_prepare(loop_, int(left.count())) < 0 || pa_mainloop_poll(loop_) < 0 ||
+            pa_mainloop_dispatch(loop_) < 0)
+            return false;
+    }
+    return true;
+}
+
+bool PulseSoundServer::connected(std::chrono::steady_clock::time_point deadline) {
+    if (context_ && pa_context_get_state(context_) == PA_CONTEXT_READY)
+        return true;
+    disconnect();
+    // A server that is not there is asked again only now and then: each try
+    // reads the client configuration and opens a socket.
+    const auto now = std::chrono::steady_clock::now();
+    if (lastFailure_ && now - *lastFailure_ < 30s)
+        return false;
+    loop_ = pa_mainloop_new();
+    context_ = loop_ ? pa_context_new(pa_mainloop_get_api(loop_), "tallyo") : nullptr;
+    const bool ready = context_ && pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0 &&
+                       iterateUntil([this] { return pa_context_get_state(context_) == PA_CONTEXT_READY; }, deadline);
+    if (!ready) {
+        disconnect();
+        lastFailure_ = now;
+        return false;
+    }
+    lastFailure_.reset();
+    return true;
+}
+
+std::optional<QList<RecordingClient>> PulseSoundServer::recordingClients() {
+    // The call probes ask twice in one look; one answer serves both.
+    const auto now = std::chrono::steady_clock::now();
+    if (last_ && now - last_->at < 500ms)
+        return last_->clients;
+    const auto deadline = now + 1000ms;
+    if (!connected(deadline))
+        return std::nullopt;
+    ClientList state;
+    state.pending = 2;
+    if (pa_operation* op = pa_context_get_source_info_list(
+            context_,
+            [](pa_context*, const pa_source_info* info, int eol, void* data) {
+                auto* s = static_cast<ClientList*>(data);
+                if (eol)
+                    --s->pending;
+                else if (info && info->monitor_of_sink != PA_INVALID_INDEX)
+                    s->monitors.insert(info->index);
+            },
+            &state))
+        pa_operation_unref(op);
+    else
+        --state.pending;
+    if (pa_operation* op = pa_context_get_source_output_info_list(
+            context_,
+            [](pa_context*, const pa_source_output_info* info, int eol, void* data) {
+                auto* s = static_cast<ClientList*>(data);
+                if (eol) {
+                    --s->pending;
+                    return;
+                }
+                if (!info)
+                    return;
+                RecordingClient client;
+                if (const char* pid = pa_proplist_gets(info->proplist, PA_PROP_APPLICATION_PROCESS_ID))
+                    client.pid = QByteArray(pid).toLongLong();
+                if (const char* binary = pa_proplist_gets(info->proplist, PA_PROP_APPLICATION_PROCESS_BINARY))
+                    client.binary = QString::fromUtf8(binary);
+                s->outputs.append({info->source, client});
+            },
+            &state))
+        pa_operation_unref(op);
+    else
+        --state.pending;
+    if (!iterateUntil([&state] { return state.pending <= 0; }, deadline)) {
+        // A connection that did not answer in time is dropped: its late
+        // replies would land in a list that is gone.
+        disconnect();
+        return std::nullopt;
+    }
+    QList<RecordingClient> clients;
+    // A recording of a monitor hears the computer's output, not a microphone.
+    for (const auto& output : state.outputs)
+        if (!state.monitors.contains(output.source))
+            clients.append(output.client);
+    last_ = Answer{now, clients};
+    return clients;
 }
