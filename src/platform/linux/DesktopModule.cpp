@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QPointer>
+#include <QSet>
 #include <QLibrary>
 #include <QStringList>
 #include <QTimer>
@@ -13,13 +14,11 @@
 
 namespace {
 
-QLibrary* load() {
-    // Beside the program first (a test program sits one folder down), then
-    // where the build put it.
+// A library of the desktop services, found beside the program first (a test
+// program sits one folder down), then where the build put it.
+QLibrary* load(const QString& name, const QString& built, const char* what) {
     const QString dir = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
-    const QString name = QStringLiteral("libtallyo_desktop.so");
-    const QStringList candidates{dir + u'/' + name, dir + QStringLiteral("/../") + name,
-                                 QStringLiteral(TALLYO_DESKTOP_MODULE)};
+    const QStringList candidates{dir + u'/' + name, dir + QStringLiteral("/../") + name, built};
     QString errors;
     for (const QString& path : candidates) {
         if (!QFileInfo::exists(path))
@@ -30,14 +29,30 @@ QLibrary* load() {
         errors += library->errorString() + u'\n';
         delete library;
     }
-    std::fprintf(stderr, "tallyo: the desktop services library could not be loaded; calendars, keyring, "
-                         "sounds, the file index and the microphone are off\n%s",
-                 qPrintable(errors));
+    std::fprintf(stderr, "tallyo: %s could not be loaded; %s\n%s", qPrintable(name), what, qPrintable(errors));
     return nullptr;
 }
 
+// The image engine and the media framework are libraries of their own, so
+// the services the program asks for early do not load them.
 QFunctionPointer resolve(const char* symbol) {
-    static QLibrary* library = load();
+    static const QSet<QByteArray> image{"tallyo_desktop_image_engine"};
+    static const QSet<QByteArray> media{"tallyo_desktop_camera", "tallyo_desktop_screen_capture",
+                                        "tallyo_desktop_speech_engine", "tallyo_desktop_audio_files"};
+    if (image.contains(symbol)) {
+        static QLibrary* library = load(QStringLiteral("libtallyo_desktop_image.so"),
+                                        QStringLiteral(TALLYO_DESKTOP_IMAGE_MODULE), "the image tools are off");
+        return library ? library->resolve(symbol) : nullptr;
+    }
+    if (media.contains(symbol)) {
+        static QLibrary* library =
+            load(QStringLiteral("libtallyo_desktop_media.so"), QStringLiteral(TALLYO_DESKTOP_MEDIA_MODULE),
+                 "the camera, screen recording, speech recognition and sound files are off");
+        return library ? library->resolve(symbol) : nullptr;
+    }
+    static QLibrary* library =
+        load(QStringLiteral("libtallyo_desktop.so"), QStringLiteral(TALLYO_DESKTOP_MODULE),
+             "calendars, keyring, sounds, the file index and the sound server are off");
     return library ? library->resolve(symbol) : nullptr;
 }
 

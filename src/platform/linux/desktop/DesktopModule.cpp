@@ -3,7 +3,6 @@
 #include "platform/linux/desktop/EdsCalendars.h"
 #include "platform/linux/desktop/SecretServiceKeychain.h"
 #include "platform/linux/desktop/SecretServiceLookup.h"
-#include "platform/linux/desktop/VipsImageEngine.h"
 
 // The entry points the program finds by name once it loads this library.
 extern "C" {
@@ -24,16 +23,10 @@ Q_DECL_EXPORT ForeignSecrets* tallyo_desktop_foreign_secrets(qint64 deadlineMs) 
     return new SecretServiceLookup(std::chrono::milliseconds(deadlineMs));
 }
 
-Q_DECL_EXPORT ImageEngine* tallyo_desktop_image_engine() {
-    static VipsImageEngine engine;
-    return &engine;
-}
-
 } // extern "C"
 
 // Backdrop: the sound server's stream and the sound files.
 AudioOutput* makePulseAudioOutput();
-AudioFiles* makeSndfileAudioFiles();
 
 extern "C" {
 
@@ -41,25 +34,15 @@ Q_DECL_EXPORT AudioOutput* tallyo_desktop_audio_output() {
     return makePulseAudioOutput();
 }
 
-Q_DECL_EXPORT AudioFiles* tallyo_desktop_audio_files() {
-    return makeSndfileAudioFiles();
-}
-
 } // extern "C"
 
-// Meetings: the sound server's captures and recording clients, and the
-// speech recogniser.
+// Meetings: the sound server's captures and recording clients.
 #include "platform/linux/desktop/PulseCapture.h"
-#include "platform/linux/desktop/SphinxRecognizer.h"
 
 extern "C" {
 
 Q_DECL_EXPORT SoundServer* tallyo_desktop_sound_server() {
     return new PulseSoundServer();
-}
-
-Q_DECL_EXPORT SpeechEngine* tallyo_desktop_speech_engine() {
-    return new SphinxEngine();
 }
 
 } // extern "C"

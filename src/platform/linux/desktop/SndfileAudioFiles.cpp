@@ -98,3 +98,8 @@ public:
 AudioFiles* makeSndfileAudioFiles() {
     return new SndfileAudioFiles();
 }
+
+// Found by name once the program loads the media library.
+extern "C" Q_DECL_EXPORT AudioFiles* tallyo_desktop_audio_files() {
+    return makeSndfileAudioFiles();
+}

@@ -201,3 +201,8 @@ std::unique_ptr<SpeechRecognizer> SphinxEngine::make(const QString& language, co
         return nullptr;
     return std::make_unique<SphinxRecognizer>(decoder, std::move(results));
 }
+
+// Found by name once the program loads the media library.
+extern "C" Q_DECL_EXPORT SpeechEngine* tallyo_desktop_speech_engine() {
+    return new SphinxEngine();
+}

@@ -480,3 +480,9 @@ ImageBytes VipsImageEngine::removeBackground(const QString& path) {
     vips_image_set_int(cutOut.get(), "interpretation", VIPS_INTERPRETATION_sRGB);
     return encode(cutOut.get(), {ImageFormat::png, 1.0, std::nullopt, true});
 }
+
+// Found by name once the program loads the image library.
+extern "C" Q_DECL_EXPORT ImageEngine* tallyo_desktop_image_engine() {
+    static VipsImageEngine engine;
+    return &engine;
+}
