@@ -1,10 +1,10 @@
 #include "n2n/N2NView.h"
 
+#include "model/Store.h"
 #include "n2n/N2N.h"
 #include "n2n/N2NAvatar.h"
 #include "n2n/N2NChat.h"
 #include "n2n/N2NTopicList.h"
-#include "model/Store.h"
 #include "ui/Controls.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
@@ -18,27 +18,6 @@ using n2nlook::text;
 using n2nlook::white;
 
 namespace {
-
-class Dot : public QWidget {
-public:
-    explicit Dot(QWidget* parent) : QWidget(parent) { setFixedSize(6, 6); }
-    void setColor(const QColor& color) {
-        color_ = color;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(color_);
-        p.drawEllipse(rect());
-    }
-
-private:
-    QColor color_;
-};
 
 // The messenger's rounded ground: black at 0.25, a thin edge, clipped.
 class MessengerGround : public QWidget {
@@ -77,7 +56,7 @@ N2NView::N2NView(Store& store, N2N& n2n, std::function<void(bool)> setWide, QWid
     auto* statusRow = new QHBoxLayout(status_);
     statusRow->setContentsMargins(0, 0, 0, 0);
     statusRow->setSpacing(5);
-    auto* dot = new Dot(status_);
+    auto* dot = new Dot(6, QColor(), status_);
     statusDot_ = dot;
     statusRow->addWidget(dot);
     statusLabel_ = text({}, 10.5, QFont::Medium, white(0.5), status_);
@@ -196,22 +175,26 @@ QWidget* N2NView::introCard() {
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    column->addWidget(text(QStringLiteral("Message friends on tallyo"), 15, QFont::DemiBold, white(0.95), content));
+    column->addWidget(
+        text(QStringLiteral("Message friends on tallyo"), 15, QFont::DemiBold, white(0.95), content));
     QLabel* explain = text(
-        QStringLiteral("Make a topic, send the invite to friends, then chat or put a message on everyone's notch at "
-                       "once. Messages are end-to-end encrypted and pass through the free ") +
+        QStringLiteral(
+            "Make a topic, send the invite to friends, then chat or put a message on everyone's notch at "
+            "once. Messages are end-to-end encrypted and pass through the free ") +
             relayHost(n2n_.relay()) + QStringLiteral(" relay, which holds them for about 12 hours."),
         12, QFont::Normal, white(0.55), content);
     explain->setWordWrap(true);
     column->addWidget(explain);
-    QLabel* warning = text(QStringLiteral("This is experimental: it may change, and anyone who has an invite file can "
-                                          "join its topic."),
-                           11, QFont::Normal, white(0.35), content);
+    QLabel* warning =
+        text(QStringLiteral("This is experimental: it may change, and anyone who has an invite file can "
+                            "join its topic."),
+             11, QFont::Normal, white(0.35), content);
     warning->setWordWrap(true);
     column->addWidget(warning);
     auto* row = new QHBoxLayout;
-    row->addWidget(new Chip(QStringLiteral("Turn on n2n"), QStringLiteral("antenna.radiowaves.left.and.right"), true,
-                            Theme::blue, [this] { n2n_.setEnabled(true); }, content));
+    row->addWidget(new Chip(
+        QStringLiteral("Turn on n2n"), QStringLiteral("antenna.radiowaves.left.and.right"), true, Theme::blue,
+        [this] { n2n_.setEnabled(true); }, content));
     row->addStretch(1);
     column->addLayout(row);
     return new Card(16, content, this);
@@ -223,17 +206,19 @@ QWidget* N2NView::startCard() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     column->addWidget(text(QStringLiteral("Start a topic"), 15, QFont::DemiBold, white(0.95), content));
-    QLabel* explain = text(QStringLiteral("A topic is a group: everyone you invite can chat and send notch messages to "
-                                          "everyone else."),
-                           12, QFont::Normal, white(0.55), content);
+    QLabel* explain =
+        text(QStringLiteral("A topic is a group: everyone you invite can chat and send notch messages to "
+                            "everyone else."),
+             12, QFont::Normal, white(0.55), content);
     explain->setWordWrap(true);
     column->addWidget(explain);
     column->addWidget(new N2NNewTopicField(n2n_, false, {}, content));
     auto* row = new QHBoxLayout;
     row->setSpacing(6);
     row->addWidget(text(QStringLiteral("Got an invite?"), 11.5, QFont::Normal, white(0.4), content));
-    row->addWidget(new Chip(QStringLiteral("Open invite…"), QStringLiteral("envelope.open"), false, Qt::white,
-                            [this] { n2n_.openInvitePanel(); }, content));
+    row->addWidget(new Chip(
+        QStringLiteral("Open invite…"), QStringLiteral("envelope.open"), false, Qt::white,
+        [this] { n2n_.openInvitePanel(); }, content));
     row->addStretch(1);
     column->addLayout(row);
     return new Card(16, content, this);

@@ -56,23 +56,6 @@ protected:
     }
 };
 
-class Dot final : public QWidget {
-public:
-    explicit Dot(QColor color, QWidget* parent = nullptr) : QWidget(parent), color_(color) { setFixedSize(9, 9); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(color_);
-        p.drawEllipse(rect());
-    }
-
-private:
-    QColor color_;
-};
-
 QString deviceName(const QList<std::pair<QString, QString>>& devices, const QString& id) {
     for (const auto& d : devices)
         if (d.first == id)
@@ -119,8 +102,8 @@ RecordingRow::RecordingRow(const QString& path, const RecordCalls& calls, QWidge
     b->setContentsMargins(0, 0, 0, 0);
     b->setSpacing(2);
     auto button = [&](const char* symbol, const char* help, std::function<void()> action) {
-        b->addWidget(new IconButton(QString::fromLatin1(symbol), false, Qt::white, 10.5, QString::fromUtf8(help), 26,
-                                    std::move(action)));
+        b->addWidget(new IconButton(QString::fromLatin1(symbol), false, Qt::white, 10.5,
+                                    QString::fromUtf8(help), 26, std::move(action)));
     };
     button("doc.on.doc", "Copy file", [this] {
         if (calls_.copyFile)
@@ -292,7 +275,7 @@ void RecordView::rebuildMain() {
     mainBox_->setSpacing(12);
     auto* status = new QHBoxLayout;
     status->setSpacing(10);
-    status->addWidget(new Dot(phase.kind == Kind::recording ? studio::recorderRed : Theme::yellow));
+    status->addWidget(new Dot(9, phase.kind == Kind::recording ? studio::recorderRed : Theme::yellow));
     time_ = studio::text(QString(), 26, QFont::DemiBold, Qt::white);
     status->addWidget(time_);
     status->addStretch();
@@ -309,7 +292,8 @@ void RecordView::rebuildMain() {
     };
     switch (phase.kind) {
     case Kind::countdown:
-        chip(QStringLiteral("Cancel"), QStringLiteral("xmark"), false, Qt::white, [this] { recorder_.cancelCountdown(); });
+        chip(QStringLiteral("Cancel"), QStringLiteral("xmark"), false, Qt::white,
+             [this] { recorder_.cancelCountdown(); });
         break;
     case Kind::recording:
     case Kind::paused: {
@@ -323,7 +307,8 @@ void RecordView::rebuildMain() {
              });
         chip(QStringLiteral("Stop & save"), QStringLiteral("stop.fill"), true, studio::recorderRed,
              [this] { recorder_.stopAndSave(); });
-        chip(QStringLiteral("Discard"), QStringLiteral("trash"), false, Qt::white, [this] { recorder_.discard(); });
+        chip(QStringLiteral("Discard"), QStringLiteral("trash"), false, Qt::white,
+             [this] { recorder_.discard(); });
         break;
     }
     case Kind::saving:
@@ -362,8 +347,11 @@ void RecordView::rebuildOptions() {
             const QString stored = prefs.*o.device;
             auto* menu = new MenuButton([this, devices, stored, device = o.device](QWidget* parent) {
                 auto* m = new QMenu(parent);
-                m->addAction(stored.isEmpty() ? QStringLiteral("✓ System default") : QStringLiteral("System default"),
-                             [this, device] { store_.updateSettings([&](Preferences& p) { p.*device = QString(); }); });
+                m->addAction(stored.isEmpty() ? QStringLiteral("✓ System default")
+                                              : QStringLiteral("System default"),
+                             [this, device] {
+                                 store_.updateSettings([&](Preferences& p) { p.*device = QString(); });
+                             });
                 for (const auto& d : devices)
                     m->addAction((d.first == stored ? QStringLiteral("✓ ") : QString()) + d.second,
                                  [this, device, id = d.first] {
@@ -384,8 +372,9 @@ void RecordView::rebuildOptions() {
         row->addWidget(toggle);
         optionsBox_->addLayout(row);
     }
-    auto* note = studio::text(QStringLiteral("Drag the bubble anywhere, drag its edge (or pinch) to resize, right-click for more."),
-                              11, QFont::Normal, whiteAt(0.4));
+    auto* note = studio::text(
+        QStringLiteral("Drag the bubble anywhere, drag its edge (or pinch) to resize, right-click for more."),
+        11, QFont::Normal, whiteAt(0.4));
     note->setWordWrap(true);
     optionsBox_->addWidget(note);
     const bool idle = recorder_.phase().kind == Kind::idle;
@@ -411,8 +400,9 @@ void RecordView::rebuildRecents() {
     const QStringList recents = recorder_.recents();
     if (recents.isEmpty()) {
         auto* note = studio::text(
-            QStringLiteral("Recordings are saved to Videos › tallyo. When you stop, the file is copied so you can "
-                           "paste it straight into Slack or your mail, and it also lands on the Shelf."),
+            QStringLiteral(
+                "Recordings are saved to Videos › tallyo. When you stop, the file is copied so you can "
+                "paste it straight into Slack or your mail, and it also lands on the Shelf."),
             11.5, QFont::Normal, whiteAt(0.45));
         note->setWordWrap(true);
         recentBox_->addWidget(note);

@@ -750,3 +750,22 @@ void AccentPill::leaveEvent(QEvent* event) {
     hover_->setTarget(0.0);
     QWidget::leaveEvent(event);
 }
+
+Dot::Dot(int diameter, const QColor& color, QWidget* parent) : QWidget(parent), color_(color) {
+    setFixedSize(diameter, diameter);
+}
+
+void Dot::setColor(const QColor& color) {
+    if (color_ == color)
+        return;
+    color_ = color;
+    update();
+}
+
+void Dot::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(color_);
+    p.drawEllipse(rect());
+}

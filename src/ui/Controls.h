@@ -295,6 +295,20 @@ struct PillColors {
     static PillColors neutral();
 };
 
+// A small filled circle in one colour (a status light).
+class Dot : public QWidget {
+    Q_OBJECT
+public:
+    Dot(int diameter, const QColor& color, QWidget* parent = nullptr);
+    void setColor(const QColor& color);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor color_;
+};
+
 // The header's pills (focus, keep awake): a capsule of one or more clickable
 // parts side by side, each a symbol, a text with an optional running number
 // and an optional chevron, parted by a thin line in the border colour. A
