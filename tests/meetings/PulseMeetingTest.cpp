@@ -92,10 +92,12 @@ TEST_F(PulseMeeting, TheOtherSideIsTranscribedAndTheMicrophoneStaysSilent) {
     const QString sentence = "we need to finish the project by next week";
     const QString spoken = dir.file("spoken.wav");
     run(espeak, {"-v", "en-us", "-s", "140", "-w", spoken, sentence});
-    // Two seconds of silence first: a sink that starts playing rewinds over
-    // what its monitor already sent, so the first moments never reach a
-    // recording of the monitor.
-    run("sox", {spoken, wav, "pad", "2", "1"});
+    // Silence first: a sink that starts playing rewinds over what its monitor
+    // already sent, so the first moments never reach a recording of the
+    // monitor. Where the speech then starts against the capture's blocks
+    // changes what the recogniser makes of the first words; three seconds
+    // was heard right in every run, two in none.
+    run("sox", {spoken, wav, "pad", "3", "1"});
 
     StoreEnvironment env;
     Store store(env.services());
