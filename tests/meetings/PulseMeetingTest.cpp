@@ -113,7 +113,8 @@ TEST_F(PulseMeeting, TheOtherSideIsTranscribedAndTheMicrophoneStaysSilent) {
     transcriber.start(std::nullopt);
     ASSERT_TRUE(spinUntil([&] { return transcriber.phase().kind == Kind::live; }, 15000));
     QProcess play;
-    play.start("paplay", {"--device=tallyo_null", wav});
+    // A long buffer: a loaded machine would otherwise play the sentence with gaps.
+    play.start("paplay", {"--device=tallyo_null", "--latency-msec=1000", wav});
     ASSERT_TRUE(play.waitForStarted());
     ASSERT_TRUE(spinUntil([&] { return play.state() == QProcess::NotRunning; }, 30000));
     spinUntil([] { return false; }, 1500); // the silence after the sentence ends it

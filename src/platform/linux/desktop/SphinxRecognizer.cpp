@@ -51,10 +51,10 @@ public:
     ~SphinxRecognizer() override { ps_free(decoder_); }
 
     void feed(const float* samples, qsizetype count) override {
-        // Digital silence (an output that plays nothing) between utterances
-        // is left out: it misleads the decoder's noise estimate and its
-        // speech detection.
-        if (!inSpeech_ && uttFed_ == 0) {
+        // Digital silence (an output that plays nothing) before an utterance
+        // is left out, to the sample: it misleads the decoder's noise estimate
+        // and its speech detection.
+        if (!inSpeech_ && uttFed_ == 0 && pending_.empty()) {
             qsizetype first = 0;
             while (first < count && std::abs(samples[first]) < 0.0012f)
                 ++first;
@@ -62,9 +62,42 @@ public:
             uttStart_ = fed_;
             samples += first;
             count -= first;
-            if (count == 0)
-                return;
-        } else if (!inSpeech_) {
+        }
+        // The decoder then gets blocks of one size counted from where the
+        // sound began, so the same sound is heard the same way however the
+        // capture happened to cut it.
+        pending_.insert(pending_.end(), samples, samples + count);
+        std::size_t used = 0;
+        while (pending_.size() - used >= block) {
+            const bool restarted = feedBlock(pending_.data() + used);
+            used += block;
+            if (restarted) {
+                // Back to silence: what follows is trimmed again.
+                fed_ += double(pending_.size() - used) / AudioCapture::sampleRate;
+                used = pending_.size();
+                uttStart_ = fed_;
+            }
+        }
+        pending_.erase(pending_.begin(), pending_.begin() + std::ptrdiff_t(used));
+    }
+
+    void finish() override {
+        // The last words may lie in a part block: completed with silence.
+        if (!pending_.empty() && (inSpeech_ || uttFed_ > 0)) {
+            pending_.resize(block, 0.0f);
+            feedBlock(pending_.data());
+        }
+        pending_.clear();
+        endUtterance(false);
+    }
+
+private:
+    static constexpr std::size_t block = 1024; // 64 ms
+
+    // One block; true when the utterance was restarted over silence.
+    bool feedBlock(const float* samples) {
+        const qsizetype count = qsizetype(block);
+        if (!inSpeech_ && uttFed_ > 0) {
             float peak = 0;
             for (qsizetype i = 0; i < count; ++i)
                 peak = std::max(peak, std::abs(samples[i]));
@@ -74,25 +107,24 @@ public:
                 ps_start_utt(decoder_);
                 uttFed_ = 0;
                 uttStart_ = fed_;
-                return;
+                return true;
             }
         }
         uttFed_ += count;
-        buffer_.resize(size_t(count));
+        buffer_.resize(std::size_t(count));
         // A least-significant bit of noise: the decoder's features take the
         // logarithm of the frame energy, which exact silence inside speech breaks.
         for (qsizetype i = 0; i < count; ++i) {
             dither_ = dither_ * 1664525u + 1013904223u;
             const float noise = float(int(dither_ >> 30) - 1) * 0.5f;
-            buffer_[size_t(i)] =
+            buffer_[std::size_t(i)] =
                 int16(std::clamp(std::lround(samples[i] * 32767.0f + noise), -32768l, 32767l));
         }
         ps_process_raw(decoder_, buffer_.data(), buffer_.size(), FALSE, FALSE);
         fed_ += double(count) / AudioCapture::sampleRate;
         const bool speech = ps_get_in_speech(decoder_);
-        if (speech && !inSpeech_) {
+        if (speech && !inSpeech_)
             inSpeech_ = true;
-        }
         if (inSpeech_) {
             int32 score = 0;
             if (const char* hyp = ps_get_hyp(decoder_, &score); hyp && *hyp) {
@@ -105,11 +137,9 @@ public:
         }
         if (!speech && inSpeech_)
             endUtterance(true);
+        return false;
     }
 
-    void finish() override { endUtterance(false); }
-
-private:
     void endUtterance(bool again) {
         ps_end_utt(decoder_);
         int32 score = 0;
@@ -155,6 +185,7 @@ private:
     ps_decoder_t* decoder_;
     Results results_;
     std::vector<int16> buffer_;
+    std::vector<float> pending_; // less than a block, waiting for the rest
     double fed_ = 0;
     double uttStart_ = 0;
     qsizetype uttFed_ = 0; // samples in the current utterance
