@@ -34,7 +34,7 @@ struct DiskServices {
     // Scan workers; 0: one per processor, at least 2.
     int workers = 0;
 
-    // The machine's: the user's home, the Trash of the specification, FIEMAP.
+    // The machine's: the user's home, the freedesktop Trash, FIEMAP.
     static DiskServices system(Trash& trash, Sounds& sounds, const Clock& clock);
 };
 

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-// The user's Trash (the freedesktop.org Trash specification): the home
+// The user's Trash (the freedesktop.org layout): the home
 // trash in $XDG_DATA_HOME/Trash and the trash folders of other volumes.
 class Trash {
 public:
@@ -31,7 +31,7 @@ public:
     static Trash& system();
 };
 
-// The Trash of the specification below `dataHome` (its files/ and info/
+// The freedesktop Trash below `dataHome` (its files/ and info/
 // folders), and the trash folders of the mounted volumes for `uid`.
 class FreedesktopTrash final : public Trash {
 public:
