@@ -7,9 +7,11 @@
 #include "platform/HotKeyCenter.h"
 #include "platform/I2cBus.h"
 #include "platform/MediaPlayers.h"
+#include "platform/OwnerAuthentication.h"
 #include "platform/SleepWatcher.h"
 #include "platform/SoundOutput.h"
 
+#include "ai_usage/AIUsageMonitor.h"
 #include "app/CapturePrivacy.h"
 #include "app/FocusControl.h"
 #include "app/HeaderMascot.h"
@@ -24,28 +26,28 @@
 #include "app/SettingsWatch.h"
 #include "app/SettingsWiring.h"
 #include "app/Updater.h"
-#include "ai_usage/AIUsageMonitor.h"
 #include "capture_bar/FileSearch.h"
 #include "capture_bar/QuickCaptureController.h"
 #include "disk/Cleared.h"
 #include "disk/DiskScanner.h"
 #include "meetings/MeetingStore.h"
+#include "n2n/N2N.h"
 #include "platform/AudioCapture.h"
-#include "platform/LanguageModel.h"
-#include "platform/SpeechRecognizer.h"
 #include "platform/Calendars.h"
 #include "platform/Clock.h"
 #include "platform/DesktopEntries.h"
+#include "platform/DeviceShare.h"
 #include "platform/IdleTime.h"
 #include "platform/ImageEngine.h"
 #include "platform/KeyPoster.h"
+#include "platform/LanguageModel.h"
 #include "platform/Opener.h"
 #include "platform/Pasteboard.h"
 #include "platform/PermissionCenter.h"
 #include "platform/Power.h"
 #include "platform/Screens.h"
 #include "platform/Sounds.h"
-#include "platform/DeviceShare.h"
+#include "platform/SpeechRecognizer.h"
 #include "platform/Trash.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
@@ -57,11 +59,10 @@
 #include "services/UsageTracker.h"
 #include "settings/OnboardingView.h"
 #include "shelf/Thumbnails.h"
+#include "studio/Studio.h"
 #include "ui/EditKeys.h"
-#include "n2n/N2N.h"
 #include "writing/MessageScheduler.h"
 #include "writing/Scratchpad.h"
-#include "studio/Studio.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -110,11 +111,16 @@ CaptureSources::Recorder recorderPhase(const ScreenRecorder& recorder) {
     using K = ScreenRecorder::Phase::Kind;
     using R = CaptureSources::Recorder;
     switch (recorder.phase().kind) {
-    case K::countdown: return R::countdown;
-    case K::idle: return R::idle;
-    case K::recording: return R::recording;
-    case K::paused: return R::paused;
-    case K::saving: return R::saving;
+    case K::countdown:
+        return R::countdown;
+    case K::idle:
+        return R::idle;
+    case K::recording:
+        return R::recording;
+    case K::paused:
+        return R::paused;
+    case K::saving:
+        return R::saving;
     }
     return R::idle;
 }
@@ -123,10 +129,14 @@ CaptureSources::Transcriber transcriberPhase(const MeetingTranscriber& transcrib
     using K = MeetingTranscriber::Phase::Kind;
     using T = CaptureSources::Transcriber;
     switch (transcriber.phase().kind) {
-    case K::preparing: return T::preparing;
-    case K::idle: return T::idle;
-    case K::live: return T::live;
-    case K::finishing: return T::finishing;
+    case K::preparing:
+        return T::preparing;
+    case K::idle:
+        return T::idle;
+    case K::live:
+        return T::live;
+    case K::finishing:
+        return T::finishing;
     }
     return T::idle;
 }
@@ -164,11 +174,13 @@ AppDelegate::Services AppDelegate::Services::system() {
         .displays =
             [] {
                 return std::make_unique<DisplayManager>(DisplayManager::Services{
-                    DisplayOutputs::system(), I2cBuses::system(), Backlight::system(), UserDefaults::standard(),
-                    SoundOutput::system(), &HotKeyCenter::system(), &SleepWatcher::system()});
+                    DisplayOutputs::system(), I2cBuses::system(), Backlight::system(),
+                    UserDefaults::standard(), SoundOutput::system(), &HotKeyCenter::system(),
+                    &SleepWatcher::system()});
             },
         .sound = &SoundServer::system(),
         .speech = &SpeechEngine::system(),
+        .ownerAuthentication = &OwnerAuthentication::system(),
     };
 }
 
@@ -269,14 +281,22 @@ void AppDelegate::start() {
             .notchGeometry = [self]() -> std::optional<std::pair<QRectF, QSizeF>> {
                 if (!self || !self->model_ || !self->notch_)
                     return std::nullopt;
-                const QRectF screen = self->notch_->panel().screen() ? QRectF(self->notch_->panel().screen()->geometry())
-                                                                     : QRectF();
+                const QRectF screen = self->notch_->panel().screen()
+                                          ? QRectF(self->notch_->panel().screen()->geometry())
+                                          : QRectF();
                 if (screen.isEmpty())
                     return std::nullopt;
                 return std::pair{screen, QSizeF(760, 440)};
             },
-            .toast = [self](const QString& text) { if (self) self->showMessage(text); },
-            .screenRecordingGranted = [self] { return !self || !self->permissions_ || self->permissions_->screenRecordingGranted(); },
+            .toast =
+                [self](const QString& text) {
+                    if (self)
+                        self->showMessage(text);
+                },
+            .screenRecordingGranted =
+                [self] {
+                    return !self || !self->permissions_ || self->permissions_->screenRecordingGranted();
+                },
         });
     features_->studio = studio_.get();
     features_->recorder.onMessage = [self](const QString& text) {
@@ -308,7 +328,9 @@ void AppDelegate::start() {
                             .value_or(QStringLiteral("http://127.0.0.1:8080"))
                             .toString());
         },
-        [defaults] { return defaults->object(QStringLiteral("meetingModel")).value_or(QString()).toString(); });
+        [defaults] {
+            return defaults->object(QStringLiteral("meetingModel")).value_or(QString()).toString();
+        });
     features_->meetings = meetings_.get();
 
     features_->keepAwake = keepAwake_.get();
@@ -318,8 +340,8 @@ void AppDelegate::start() {
     features_->scratchpad = scratchpad_.get();
     features_->pasteboard = &services_.pasteboard;
     permissions_ = std::make_unique<PermissionCenter>(
-        services_.permissionProbes ? services_.permissionProbes() : PermissionProbes::system(), services_.calendars,
-        services_.defaults);
+        services_.permissionProbes ? services_.permissionProbes() : PermissionProbes::system(),
+        services_.calendars, services_.defaults);
     updaterLink_ = std::make_unique<UpdaterLink>(services_.updater);
     features_->permissions = permissions_.get();
     features_->hotKeys = &services_.hotKeys;
@@ -342,7 +364,8 @@ void AppDelegate::start() {
             N2N::Notch{.toast = [model](const QString& text) { model->toast(text); },
                        .expand = [model] { model->expand(NotchModel::Tab::n2n); },
                        .collapse = [model] { model->collapse(); },
-                       .showsMessaging = [model] { return model->expanded() && model->tab() == NotchModel::Tab::n2n; }});
+                       .showsMessaging =
+                           [model] { return model->expanded() && model->tab() == NotchModel::Tab::n2n; }});
         features_->n2n = n2n_.get();
         N2N* n2n = n2n_.get();
         // Invites go to a device the way the shelf's files do: KDE Connect,
@@ -356,8 +379,9 @@ void AppDelegate::start() {
                     }
                     const DeviceShare::Device device = devices.first();
                     share.send(path, device.id, [model, device](bool sent) {
-                        model->toast((sent ? QStringLiteral("Sending to ") : QStringLiteral("Couldn't send to ")) +
-                                     device.name);
+                        model->toast(
+                            (sent ? QStringLiteral("Sending to ") : QStringLiteral("Couldn't send to ")) +
+                            device.name);
                     });
                 });
                 return true;
@@ -448,7 +472,8 @@ void AppDelegate::start() {
         });
     // The AI usage monitor reads its accounts file now; it asks nothing of
     // the tools or services until its page is shown.
-    aiUsage_ = std::make_unique<AIUsageMonitor>(AIUsageEnvironment::system(services_.clock, services_.defaults));
+    aiUsage_ =
+        std::make_unique<AIUsageMonitor>(AIUsageEnvironment::system(services_.clock, services_.defaults));
     features_->aiUsage = aiUsage_.get();
     aiUsage_->onReset = [self](const QString& text) {
         if (!self || !self->store_->settings().aiResetAlerts)
@@ -582,12 +607,18 @@ void AppDelegate::startCaptureBar() {
     N2N* n2n = n2n_.get();
     sources.messagingOn = [n2n] { return n2n->enabled(); };
     sources.myID = [n2n] { return n2n->myID(); };
-    sources.send = [n2n](const QString& text, bool notch, const QString& topic) { n2n->send(text, notch, topic); };
+    sources.send = [n2n](const QString& text, bool notch, const QString& topic) {
+        n2n->send(text, notch, topic);
+    };
     sources.topics = [n2n] {
         QList<CaptureSources::Topic> topics;
         for (const N2NTopic& t : n2n->topics()) {
-            CaptureSources::Topic topic{.id = t.id, .name = t.name, .members = int(t.members.size()),
-                                        .messages = {}, .unread = t.unread, .removed = t.removed};
+            CaptureSources::Topic topic{.id = t.id,
+                                        .name = t.name,
+                                        .members = int(t.members.size()),
+                                        .messages = {},
+                                        .unread = t.unread,
+                                        .removed = t.removed};
             for (const N2NMessage& m : t.messages)
                 topic.messages.append({CaptureSources::Message::Kind(int(m.kind)), m.from, m.name, m.text});
             topics.append(topic);
@@ -758,7 +789,9 @@ void AppDelegate::startBackdrop() {
     NowPlaying* music = &features_->music;
     backdrop.musicPlaying = [music] { return music->track() && music->track()->playing; };
     MeetingTranscriber* transcriber = &features_->transcriber;
-    backdrop.meetingLive = [transcriber] { return transcriber->phase().kind == MeetingTranscriber::Phase::Kind::live; };
+    backdrop.meetingLive = [transcriber] {
+        return transcriber->phase().kind == MeetingTranscriber::Phase::Kind::live;
+    };
     backdrop.micInUse = [transcriber] { return transcriber->micInUse(); };
     backdrop.callDetected = [transcriber] { return transcriber->detectCall(false).has_value(); };
     backdrop.onMessage = [self](const QString& text) {
@@ -767,7 +800,8 @@ void AppDelegate::startBackdrop() {
     };
     backdrop.attach(store_.get());
     static_cast<NotchJorvHost*>(jorvHost_.get())->setBackdrop(&backdrop);
-    connect(&services_.powerEvents, &PowerEvents::systemWillSleep, &backdrop, [&backdrop] { backdrop.setAway(true); });
+    connect(&services_.powerEvents, &PowerEvents::systemWillSleep, &backdrop,
+            [&backdrop] { backdrop.setAway(true); });
     connect(&services_.powerEvents, &PowerEvents::systemDidWake, &backdrop,
             [self, &backdrop] { backdrop.setAway(self && self->power_->paused()); });
     connect(power_.get(), &Power::changed, &backdrop,

@@ -33,6 +33,7 @@ class MeetingStore;
 class SoundServer;
 class SpeechEngine;
 class Opener;
+class OwnerAuthentication;
 class QuickCaptureController;
 class Pasteboard;
 class UsageTracker;
@@ -102,6 +103,8 @@ public:
         // The meetings' sound server and recogniser; none hears nothing.
         SoundServer* sound = nullptr;
         SpeechEngine* speech = nullptr;
+        // Confirms the owner for the app lock and the vault; none: nobody can be confirmed.
+        OwnerAuthentication* ownerAuthentication = nullptr;
 
         // The machine's services.
         static Services system();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/TouchIDGlyph.h"
+
 #include <QObject>
 #include <QString>
 
@@ -7,7 +9,7 @@
 
 // The app lock's unlock prompt.
 struct LockPrompt {
-    enum class Phase { scanning, success, failure };
+    using Phase = TouchIDPhase;
     QString appID;
     QString title;
     QString subtitle;

@@ -11,7 +11,8 @@
 
 // Dependencies point one way: platform under everything; the model on the
 // platform alone (its clock and calendar); the shared controls on both and on
-// no observable model; each feature folder on those three; app/ on all of
+// no observable model; each feature folder on those three (workrooms also on
+// the messaging they extend); app/ on all of
 // them; main.cpp on app/ and what lies under it, never on a feature directly.
 
 namespace {
@@ -54,6 +55,9 @@ std::optional<QString> violation(const QString& file, const QString& included, b
         return refuse(QStringLiteral("ui depends only on the model and the platform"));
     }
     if (isFeature(from)) {
+        // Workrooms extend the messaging service they ride on.
+        if (from == QLatin1String("workrooms") && to == QLatin1String("n2n"))
+            return std::nullopt;
         if (to == QLatin1String("model") || to == QLatin1String("ui") || to == QLatin1String("platform"))
             return std::nullopt;
         return refuse(QStringLiteral("a feature depends only on the model, ui and the platform"));
@@ -108,6 +112,9 @@ TEST(IncludeRule, TheLayersAndWhatEachMayInclude) {
         {"tasks/TaskRow.cpp", "ui/Controls.h", false, true},
         {"tasks/TaskRow.cpp", "TaskRow.h", false, true},
         {"tasks/TaskRow.cpp", "services/HotKeys.h", false, false},
+        {"workrooms/RoomSync.cpp", "n2n/N2N.h", true, true},
+        {"n2n/N2N.cpp", "workrooms/RoomSync.h", true, false},
+        {"workrooms/RoomSync.cpp", "tasks/TaskRow.h", false, false},
         {"services/KeepAwakeControl.cpp", "app/NotchModel.h", true, false},
         {"app/AppDelegate.cpp", "tasks/TodayView.h", false, true},
         {"main.cpp", "app/AppDelegate.h", false, true},

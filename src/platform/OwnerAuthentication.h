@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// Confirms that the person at the computer is its owner: the account's own
+// password or an enrolled fingerprint. The question is asked in a small
+// window of its own that shows the reason, as the desktop's own prompts do.
+class OwnerAuthentication {
+public:
+    enum class Result {
+        success,
+        failed,     // wrong password or fingerprint, or too many attempts
+        cancelled,  // the owner closed the prompt
+        unavailable // there is no way to ask on this computer
+    };
+
+    virtual ~OwnerAuthentication() = default;
+    // Whether the owner can be asked at all (an account to check against).
+    virtual bool canAuthenticate() = 0;
+    // Asks once and calls done exactly once, on the main thread. A request
+    // made while another is open completes with cancelled at once.
+    virtual void authenticate(const QString& reason, std::function<void(Result)> done) = 0;
+
+    static OwnerAuthentication& system();
+};
