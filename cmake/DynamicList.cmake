@@ -1,0 +1,33 @@
+# Writes a linker dynamic list naming every symbol the given shared libraries
+# leave undefined; the program that loads them exports those and no others.
+# Input: LIBS (list of files), NM, OUT.
+set(names "")
+foreach(lib ${LIBS})
+  execute_process(COMMAND ${NM} -D --undefined-only ${lib}
+    OUTPUT_VARIABLE listing RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "${NM} could not read ${lib}")
+  endif()
+  string(REGEX MATCHALL "[^ \n]+\n" lines "${listing}")
+  foreach(line ${lines})
+    string(STRIP "${line}" name)
+    if(NOT name STREQUAL "U" AND NOT name STREQUAL "w" AND NOT name STREQUAL "v")
+      string(REGEX REPLACE "@.*" "" name "${name}")
+      list(APPEND names "${name}")
+    endif()
+  endforeach()
+endforeach()
+list(REMOVE_DUPLICATES names)
+list(SORT names)
+set(text "{\n")
+foreach(name ${names})
+  string(APPEND text "  ${name};\n")
+endforeach()
+string(APPEND text "};\n")
+# Unchanged contents keep the old file, so the program is not linked again.
+if(EXISTS ${OUT})
+  file(READ ${OUT} old)
+endif()
+if(NOT old STREQUAL text)
+  file(WRITE ${OUT} "${text}")
+endif()
