@@ -98,6 +98,8 @@ public:
     bool activate(quint64) override { return false; }
     bool canPostKeys() const override { return false; }
     bool postPaste() override { return false; }
+    bool postText(const QString&) override { return false; }
+    bool postTab() override { return false; }
 };
 
 class NoOpener final : public Opener {

@@ -2,7 +2,12 @@
 
 #include "platform/linux/XErrorTrap.h"
 
+#include <QHash>
+#include <QList>
+#include <QString>
 #include <QThread>
+
+#include <algorithm>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -99,7 +104,101 @@ public:
         return !trap.sync();
     }
 
+    bool postText(const QString& text) override {
+        if (text.isEmpty())
+            return true;
+        if (!canPostKeys())
+            return false;
+        const QList<KeyCode> spare = spareKeyCodes();
+        if (spare.isEmpty())
+            return false;
+        // Each character keeps its code for the whole text, so a client that
+        // reads its events late still finds the mapping they were typed with.
+        QHash<uint, KeyCode> codes;
+        qsizetype next = 0;
+        bool posted = false;
+        for (qsizetype start = 0; start < text.size(); start += chunkUnits) {
+            const QList<uint> points = text.mid(start, chunkUnits).toUcs4();
+            for (uint point : points) {
+                KeyCode code = codes.value(point, 0);
+                if (code == 0) {
+                    // Out of spare codes: the oldest one is mapped anew.
+                    code = spare.at(next % spare.size());
+                    if (next >= spare.size())
+                        codes.erase(std::find_if(codes.begin(), codes.end(),
+                                                 [code](KeyCode c) { return c == code; }));
+                    ++next;
+                    codes.insert(point, code);
+                    mapCode(code, keysymFor(point));
+                    XSync(display(), False);
+                }
+                XErrorTrap trap(display());
+                XTestFakeKeyEvent(display(), code, True, CurrentTime);
+                XTestFakeKeyEvent(display(), code, False, CurrentTime);
+                posted |= !trap.sync();
+            }
+            XSync(display(), False);
+            QThread::msleep(8);
+        }
+        // The password's characters must not stay readable in the keymap;
+        // the last events are given a moment to be read first.
+        QThread::msleep(50);
+        for (KeyCode code : std::as_const(codes))
+            mapCode(code, NoSymbol);
+        XSync(display(), False);
+        return posted;
+    }
+
+    bool postTab() override {
+        if (!canPostKeys())
+            return false;
+        const KeyCode tab = XKeysymToKeycode(display(), XK_Tab);
+        if (!tab)
+            return false;
+        XErrorTrap trap(display());
+        XTestFakeKeyEvent(display(), tab, True, CurrentTime);
+        XTestFakeKeyEvent(display(), tab, False, CurrentTime);
+        const bool posted = !trap.sync();
+        QThread::msleep(30);
+        return posted;
+    }
+
 private:
+    static constexpr qsizetype chunkUnits = 16;
+
+    static KeySym keysymFor(uint point) {
+        // Latin-1 has keysyms of its own value; the rest of Unicode is offset.
+        if ((point >= 0x20 && point <= 0x7e) || (point >= 0xa0 && point <= 0xff))
+            return KeySym(point);
+        return KeySym(0x1000000 + point);
+    }
+
+    // Key codes that the keymap leaves without any symbol.
+    QList<KeyCode> spareKeyCodes() const {
+        int low = 0, high = 0;
+        XDisplayKeycodes(display(), &low, &high);
+        int perCode = 0;
+        KeySym* map = XGetKeyboardMapping(display(), KeyCode(low), high - low + 1, &perCode);
+        QList<KeyCode> spare;
+        if (!map)
+            return spare;
+        for (int code = low; code <= high; ++code) {
+            const KeySym* syms = map + (code - low) * perCode;
+            if (std::all_of(syms, syms + perCode, [](KeySym s) { return s == NoSymbol; }))
+                spare.append(KeyCode(code));
+        }
+        XFree(map);
+        return spare;
+    }
+
+    void mapCode(KeyCode code, KeySym symbol) {
+        // The same symbol with and without Shift, so a held modifier does not change it.
+        KeySym symbols[2] = {symbol, symbol};
+        XErrorTrap trap(display());
+        XChangeKeyboardMapping(display(), code, 2, symbols, 1);
+        (void)trap.sync();
+    }
+
     // The focus is on the window or inside it.
     bool hasFocus(Window window) const {
         Window focused = 0;
