@@ -15,19 +15,8 @@
 
 namespace {
 
-QColor white(double opacity) {
-    QColor c(255, 255, 255);
-    c.setAlphaF(float(opacity));
-    return c;
-}
-
 QLabel* textLabel(const QString& text, double size, QFont::Weight weight, const QColor& color, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setFont(Symbols::systemFont(size, weight));
-    QPalette palette = l->palette();
-    palette.setColor(QPalette::WindowText, color);
-    l->setPalette(palette);
-    return l;
+    return styledLabel(new QLabel(text, parent), Symbols::systemFont(size, weight), color);
 }
 
 class FieldsCard : public QWidget {
@@ -39,7 +28,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(white(0.05));
+        p.setBrush(whiteAt(0.05));
         p.drawRoundedRect(QRectF(rect()), 12, 12);
     }
 };
@@ -49,13 +38,13 @@ QWidget* divider(QWidget* parent) {
     line->setFixedHeight(1);
     line->setAutoFillBackground(true);
     QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, white(0.06));
+    palette.setColor(QPalette::Window, whiteAt(0.06));
     line->setPalette(palette);
     return line;
 }
 
 QLabel* fieldLabel(const QString& text, QWidget* parent) {
-    auto* l = textLabel(text, 11, QFont::Medium, white(0.4), parent);
+    auto* l = textLabel(text, 11, QFont::Medium, whiteAt(0.4), parent);
     l->setFixedWidth(64);
     return l;
 }
@@ -75,13 +64,13 @@ CredentialDetail::CredentialDetail(const PasswordsLinks& links, const Credential
     header->addWidget(new SiteBadge(credential_.title, 34, this));
     auto* names = new QVBoxLayout;
     names->setSpacing(1);
-    auto* title = textLabel(credential_.title, 16, QFont::DemiBold, white(1), this);
+    auto* title = textLabel(credential_.title, 16, QFont::DemiBold, whiteAt(1), this);
     title->setMinimumWidth(1);
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     names->addWidget(title);
     const QString host = Vault::host(credential_.website);
     if (!host.isEmpty())
-        names->addWidget(new TextButton(host + QStringLiteral(" \u2197"), {}, 11, QFont::Normal, white(0.45), 0,
+        names->addWidget(new TextButton(host + QStringLiteral(" \u2197"), {}, 11, QFont::Normal, whiteAt(0.45), 0,
                                         [this] { openSite(); }, this),
                          0, Qt::AlignLeft);
     header->addLayout(names, 1);
@@ -112,7 +101,7 @@ CredentialDetail::CredentialDetail(const PasswordsLinks& links, const Credential
     {
         auto [row, line] = makeRow(QStringLiteral("Username"), 36);
         auto* value = textLabel(credential_.username.isEmpty() ? QStringLiteral("\u2014") : credential_.username,
-                                12.5, QFont::Medium, white(1), row);
+                                12.5, QFont::Medium, whiteAt(1), row);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         line->addWidget(value, 1);
@@ -123,7 +112,7 @@ CredentialDetail::CredentialDetail(const PasswordsLinks& links, const Credential
     rows->addWidget(divider(card));
     {
         auto [row, line] = makeRow(QStringLiteral("Password"), 36);
-        password_ = textLabel(shownPassword(), 12.5, QFont::Medium, white(1), row);
+        password_ = textLabel(shownPassword(), 12.5, QFont::Medium, whiteAt(1), row);
         QFont mono = password_->font();
         mono.setFamily(QStringLiteral("monospace"));
         mono.setStyleHint(QFont::Monospace);
@@ -147,7 +136,7 @@ CredentialDetail::CredentialDetail(const PasswordsLinks& links, const Credential
         const bool more = lines.size() > 3;
         lines = lines.mid(0, 3);
         auto* notes = textLabel(lines.join(u'\n') + (more ? QStringLiteral("…") : QString()), 12, QFont::Normal,
-                                white(0.8), row);
+                                whiteAt(0.8), row);
         notes->setTextInteractionFlags(Qt::TextSelectableByMouse);
         notes->setWordWrap(true);
         line->addWidget(notes, 1);
@@ -163,8 +152,8 @@ CredentialDetail::CredentialDetail(const PasswordsLinks& links, const Credential
         auto* line = new QHBoxLayout(box);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(4);
-        line->addWidget(new SymbolView(symbol, 9.5, QFont::DemiBold, white(0.45), box));
-        line->addWidget(textLabel(label + u' ' + relativeDate(date, now), 10.5, QFont::Medium, white(0.45), box));
+        line->addWidget(new SymbolView(symbol, 9.5, QFont::DemiBold, whiteAt(0.45), box));
+        line->addWidget(textLabel(label + u' ' + relativeDate(date, now), 10.5, QFont::Medium, whiteAt(0.45), box));
         box->setToolTip(label + u' ' + stampDate(date));
         dates->addWidget(box);
     };
@@ -174,7 +163,7 @@ CredentialDetail::CredentialDetail(const PasswordsLinks& links, const Credential
         stamp(QStringLiteral("Last filled"), *credential_.lastFilledAt, QStringLiteral("character.cursor.ibeam"));
     if (!credential_.history.isEmpty()) {
         auto* history = new TextButton(QString::number(credential_.history.size()) + QStringLiteral(" previous"),
-                                       QStringLiteral("clock.badge.checkmark"), 10.5, QFont::Medium, white(0.45), 0,
+                                       QStringLiteral("clock.badge.checkmark"), 10.5, QFont::Medium, whiteAt(0.45), 0,
                                        {}, this);
         history->setToolTip(QStringLiteral("Earlier passwords for this login"));
         history->setAction([this, history] {
@@ -197,8 +186,8 @@ CredentialDetail::CredentialDetail(const PasswordsLinks& links, const Credential
     footer->addWidget(new TextButton(QStringLiteral("Delete"), QStringLiteral("trash"), 11.5, QFont::Medium, red, 0,
                                      [this] { confirmDelete(); }, this));
     footer->addStretch();
-    footer->addWidget(new SymbolView(QStringLiteral("lock.shield.fill"), 10.5, QFont::Medium, white(0.3), this));
-    footer->addWidget(textLabel(QStringLiteral("Encrypted on this computer"), 10.5, QFont::Medium, white(0.3), this));
+    footer->addWidget(new SymbolView(QStringLiteral("lock.shield.fill"), 10.5, QFont::Medium, whiteAt(0.3), this));
+    footer->addWidget(textLabel(QStringLiteral("Encrypted on this computer"), 10.5, QFont::Medium, whiteAt(0.3), this));
     column->addLayout(footer);
 }
 

@@ -14,12 +14,6 @@
 
 namespace {
 
-QColor white(double opacity) {
-    QColor c(255, 255, 255);
-    c.setAlphaF(float(opacity));
-    return c;
-}
-
 class FormCard : public QWidget {
 public:
     using QWidget::QWidget;
@@ -29,7 +23,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(white(0.05));
+        p.setBrush(whiteAt(0.05));
         p.drawRoundedRect(QRectF(rect()), 12, 12);
     }
 };
@@ -43,8 +37,8 @@ void plain(QWidget* field, double size, bool mono = false) {
     field->setFont(font);
     QPalette palette = field->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
-    palette.setColor(QPalette::Text, white(1));
-    palette.setColor(QPalette::PlaceholderText, white(0.25));
+    palette.setColor(QPalette::Text, whiteAt(1));
+    palette.setColor(QPalette::PlaceholderText, whiteAt(0.25));
     field->setPalette(palette);
 }
 
@@ -60,7 +54,7 @@ QLabel* caption(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
     l->setFont(Symbols::systemFont(11, QFont::Medium));
     QPalette palette = l->palette();
-    palette.setColor(QPalette::WindowText, white(0.4));
+    palette.setColor(QPalette::WindowText, whiteAt(0.4));
     l->setPalette(palette);
     l->setFixedWidth(64);
     return l;
@@ -71,7 +65,7 @@ QWidget* divider(QWidget* parent) {
     line->setFixedHeight(1);
     line->setAutoFillBackground(true);
     QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, white(0.06));
+    palette.setColor(QPalette::Window, whiteAt(0.06));
     line->setPalette(palette);
     return line;
 }
@@ -160,14 +154,14 @@ CredentialEditor::CredentialEditor(const PasswordsLinks& links, const Credential
     historyNote_ = new QLabel(QStringLiteral("Changing the password keeps the old one in history."), this);
     historyNote_->setFont(Symbols::systemFont(10.5, QFont::Normal));
     QPalette notePalette = historyNote_->palette();
-    notePalette.setColor(QPalette::WindowText, white(0.35));
+    notePalette.setColor(QPalette::WindowText, whiteAt(0.35));
     historyNote_->setPalette(notePalette);
     column->addWidget(historyNote_);
 
     auto* footer = new QHBoxLayout;
     footer->setSpacing(10);
     footer->addStretch();
-    footer->addWidget(new TextButton(QStringLiteral("Cancel"), {}, 12, QFont::Medium, white(0.6), 8,
+    footer->addWidget(new TextButton(QStringLiteral("Cancel"), {}, 12, QFont::Medium, whiteAt(0.6), 8,
                                      [this] { cancel(); }, this));
     saveAndFill_ = new TextButton(QStringLiteral("Save & fill"), {}, 12, QFont::DemiBold, Theme::vaultPink, 0,
                                   [this] { saveAndFill(); }, this);

@@ -2,6 +2,7 @@
 
 #include "passwords/Vault.h"
 #include "passwords/VaultBrowser.h"
+#include "ui/Controls.h"
 #include "ui/Symbols.h"
 #include "ui/TouchIDGlyph.h"
 
@@ -11,13 +12,7 @@
 namespace {
 
 QLabel* label(const QString& text, double size, QFont::Weight weight, double opacity, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setFont(Symbols::systemFont(size, weight));
-    QPalette palette = l->palette();
-    QColor color(255, 255, 255);
-    color.setAlphaF(float(opacity));
-    palette.setColor(QPalette::WindowText, color);
-    l->setPalette(palette);
+    auto* l = styledLabel(new QLabel(text, parent), Symbols::systemFont(size, weight), whiteAt(opacity));
     l->setAlignment(Qt::AlignCenter);
     return l;
 }

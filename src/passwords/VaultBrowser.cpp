@@ -23,19 +23,8 @@
 
 namespace {
 
-QColor white(double opacity) {
-    QColor c(255, 255, 255);
-    c.setAlphaF(float(opacity));
-    return c;
-}
-
 QLabel* textLabel(const QString& text, double size, QFont::Weight weight, const QColor& color, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setFont(Symbols::systemFont(size, weight));
-    QPalette palette = l->palette();
-    palette.setColor(QPalette::WindowText, color);
-    l->setPalette(palette);
-    return l;
+    return styledLabel(new QLabel(text, parent), Symbols::systemFont(size, weight), color);
 }
 
 // The rounded ground of a pane or a field, painted behind its children.
@@ -52,7 +41,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(white(opacity_));
+        p.setBrush(whiteAt(opacity_));
         p.drawRoundedRect(QRectF(rect()), radius_, radius_);
     }
 
@@ -98,10 +87,12 @@ public:
         row->addWidget(badge);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
-        auto* title = textLabel(c.title, 12, QFont::DemiBold, white(1), this);
+        auto* title = textLabel(c.title, 12, QFont::DemiBold, whiteAt(1), this);
         const QString subtitle = c.username.isEmpty() ? Vault::host(c.website) : c.username;
-        auto* sub = textLabel(subtitle, 10.5, QFont::Normal, white(0.45), this);
+        auto* sub = textLabel(subtitle, 10.5, QFont::Normal, whiteAt(0.45), this);
         for (QLabel* l : {title, sub}) {
+            // Inside a button a label would take the button's text role.
+            l->setForegroundRole(QPalette::WindowText);
             l->setAttribute(Qt::WA_TransparentForMouseEvents);
             l->setMinimumWidth(1);
             l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -125,7 +116,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(white(highlighted_ ? 0.10 : 0.04));
+        p.setBrush(whiteAt(highlighted_ ? 0.10 : 0.04));
         p.drawRoundedRect(QRectF(rect()), 10, 10);
     }
     void contextMenuEvent(QContextMenuEvent* event) override {
@@ -150,8 +141,8 @@ QWidget* groupHeader(const QString& title, const QString& symbol, QWidget* paren
     row->setContentsMargins(8, 4, 8, 0);
     row->setSpacing(5);
     if (!symbol.isEmpty())
-        row->addWidget(new SymbolView(symbol, 9, QFont::Bold, white(0.4), header));
-    row->addWidget(textLabel(title, 10, QFont::DemiBold, white(0.4), header));
+        row->addWidget(new SymbolView(symbol, 9, QFont::Bold, whiteAt(0.4), header));
+    row->addWidget(textLabel(title, 10, QFont::DemiBold, whiteAt(0.4), header));
     row->addStretch();
     return header;
 }
@@ -172,7 +163,7 @@ VaultBrowser::VaultBrowser(const PasswordsLinks& links, QWidget* parent) : QWidg
     auto* searchRow = new QHBoxLayout(ground);
     searchRow->setContentsMargins(10, 0, 10, 0);
     searchRow->setSpacing(6);
-    auto* glass = new SymbolView(QStringLiteral("magnifyingglass"), 11, QFont::DemiBold, white(0.4), ground);
+    auto* glass = new SymbolView(QStringLiteral("magnifyingglass"), 11, QFont::DemiBold, whiteAt(0.4), ground);
     searchRow->addWidget(glass);
     search_ = new SearchEdit([ground](bool focused) { ground->setOpacity(focused ? 0.10 : 0.06); }, ground);
     search_->setFrame(false);
@@ -180,7 +171,7 @@ VaultBrowser::VaultBrowser(const PasswordsLinks& links, QWidget* parent) : QWidg
     search_->setAttribute(Qt::WA_MacShowFocusRect, false);
     QPalette palette = search_->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
-    palette.setColor(QPalette::PlaceholderText, white(0.3));
+    palette.setColor(QPalette::PlaceholderText, whiteAt(0.3));
     search_->setPalette(palette);
     searchRow->addWidget(search_, 1);
     connect(search_, &QLineEdit::textEdited, this, &VaultBrowser::setQuery);
@@ -424,8 +415,10 @@ void VaultBrowser::rebuildList() {
     saveWarning_->setVisible(links_.vault.saveFailed());
     search_->setPlaceholderText(QStringLiteral("Search %1 logins").arg(links_.vault.items().size()));
     while (QLayoutItem* item = listLayout_->takeAt(0)) {
-        if (QWidget* w = item->widget())
+        if (QWidget* w = item->widget()) {
+            w->hide();
             w->deleteLater();
+        }
         delete item;
     }
     const QList<Credential> lead = suggested();
@@ -461,20 +454,27 @@ void VaultBrowser::rebuildList() {
         auto* col = new QVBoxLayout(empty);
         col->setContentsMargins(10, 10, 10, 10);
         col->setSpacing(6);
-        col->addWidget(textLabel(QStringLiteral("No logins yet"), 12, QFont::DemiBold, white(1), empty));
+        col->addWidget(textLabel(QStringLiteral("No logins yet"), 12, QFont::DemiBold, whiteAt(1), empty));
         auto* hint = textLabel(QStringLiteral("Add one with New, or press Generate while signing up and tallyo saves "
                                               "it for you."),
-                               11, QFont::Normal, white(0.4), empty);
+                               11, QFont::Normal, whiteAt(0.4), empty);
         hint->setWordWrap(true);
         col->addWidget(hint);
         listLayout_->addWidget(empty);
     }
     listLayout_->addStretch();
+    // Shown now rather than on the next turn of the event loop.
+    for (QWidget* w : list_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!w->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            w->show();
+    list_->adjustSize();
 }
 
 void VaultBrowser::rebuildPane() {
-    if (paneContent_)
+    if (paneContent_) {
+        paneContent_->hide();
         paneContent_->deleteLater();
+    }
     paneContent_ = nullptr;
     QWidget* content = nullptr;
     if (editing_) {
@@ -487,11 +487,11 @@ void VaultBrowser::rebuildPane() {
         auto* col = new QVBoxLayout(content);
         col->setSpacing(8);
         col->addStretch();
-        col->addWidget(new SymbolView(QStringLiteral("key.viewfinder"), 26, QFont::Normal, white(0.22), content), 0,
+        col->addWidget(new SymbolView(QStringLiteral("key.viewfinder"), 26, QFont::Normal, whiteAt(0.22), content), 0,
                        Qt::AlignHCenter);
         if (host_ && suggested().isEmpty()) {
             auto* nothing = textLabel(QStringLiteral("Nothing saved for ") + *host_ + QStringLiteral(" yet"), 12.5,
-                                      QFont::Medium, white(0.65), content);
+                                      QFont::Medium, whiteAt(0.65), content);
             col->addWidget(nothing, 0, Qt::AlignHCenter);
             const QString open = *host_;
             col->addWidget(new Chip(QStringLiteral("Save a login for ") + open, QStringLiteral("plus"), true,
@@ -499,13 +499,13 @@ void VaultBrowser::rebuildPane() {
                                     content),
                            0, Qt::AlignHCenter);
         } else {
-            col->addWidget(textLabel(QStringLiteral("Pick a login to see it"), 12.5, QFont::Medium, white(0.5), content),
+            col->addWidget(textLabel(QStringLiteral("Pick a login to see it"), 12.5, QFont::Medium, whiteAt(0.5), content),
                            0, Qt::AlignHCenter);
         }
         const QString keys = links_.shortcutText ? links_.shortcutText() : QStringLiteral("Ctrl+Alt+P");
         auto* tip = textLabel(QStringLiteral("Tip: click a login field in your browser, press ") + keys +
                                   QStringLiteral(", then Fill."),
-                              11, QFont::Normal, white(0.35), content);
+                              11, QFont::Normal, whiteAt(0.35), content);
         tip->setAlignment(Qt::AlignHCenter);
         tip->setWordWrap(true);
         tip->setContentsMargins(30, 4, 30, 0);
