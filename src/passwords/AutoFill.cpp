@@ -136,6 +136,11 @@ void AutoFill::fill(const Credential& credential, std::optional<FillTarget> targ
     typing_.start();
 }
 
+void AutoFill::cancelPending() {
+    typing_.stop();
+    pendingFill_.reset();
+}
+
 void AutoFill::typeNow() {
     if (!pendingFill_)
         return;

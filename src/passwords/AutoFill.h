@@ -75,6 +75,8 @@ public:
     void copyPlain(const QString& text);
     // Clears the copied secret when its time has come (the timer calls it).
     void clearIfDue();
+    // Drops a fill still waiting to type.
+    void cancelPending();
     // A fill is waiting for its 0.35 s.
     bool fillPending() const { return typing_.isActive(); }
 

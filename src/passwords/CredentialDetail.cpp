@@ -70,13 +70,13 @@ CredentialDetail::CredentialDetail(const PasswordsLinks& links, const Credential
     names->addWidget(title);
     const QString host = Vault::host(credential_.website);
     if (!host.isEmpty())
-        names->addWidget(new TextButton(host + QStringLiteral(" \u2197"), {}, 11, QFont::Normal, whiteAt(0.45), 0,
+        names->addWidget(new VaultTextButton(host + QStringLiteral(" \u2197"), {}, 11, QFont::Normal, whiteAt(0.45), 0,
                                         [this] { openSite(); }, this),
                          0, Qt::AlignLeft);
     header->addLayout(names, 1);
     header->addWidget(new Chip(QStringLiteral("Edit"), QStringLiteral("pencil"), false, Qt::white,
                                [this] { edit_(); }, this));
-    auto* fillButton = new CapsuleButton(QStringLiteral("Fill"), QStringLiteral("character.cursor.ibeam"), 12, 26,
+    auto* fillButton = new VaultCapsule(QStringLiteral("Fill"), QStringLiteral("character.cursor.ibeam"), 12, 26,
                                          12, [this] { fill(); }, this);
     fillButton->setToolTip(fillHelp());
     header->addWidget(fillButton);
@@ -162,7 +162,7 @@ CredentialDetail::CredentialDetail(const PasswordsLinks& links, const Credential
     if (credential_.lastFilledAt)
         stamp(QStringLiteral("Last filled"), *credential_.lastFilledAt, QStringLiteral("character.cursor.ibeam"));
     if (!credential_.history.isEmpty()) {
-        auto* history = new TextButton(QString::number(credential_.history.size()) + QStringLiteral(" previous"),
+        auto* history = new VaultTextButton(QString::number(credential_.history.size()) + QStringLiteral(" previous"),
                                        QStringLiteral("clock.badge.checkmark"), 10.5, QFont::Medium, whiteAt(0.45), 0,
                                        {}, this);
         history->setToolTip(QStringLiteral("Earlier passwords for this login"));
@@ -183,7 +183,7 @@ CredentialDetail::CredentialDetail(const PasswordsLinks& links, const Credential
     auto* footer = new QHBoxLayout;
     QColor red = Theme::red;
     red.setAlphaF(0.8f);
-    footer->addWidget(new TextButton(QStringLiteral("Delete"), QStringLiteral("trash"), 11.5, QFont::Medium, red, 0,
+    footer->addWidget(new VaultTextButton(QStringLiteral("Delete"), QStringLiteral("trash"), 11.5, QFont::Medium, red, 0,
                                      [this] { confirmDelete(); }, this));
     footer->addStretch();
     footer->addWidget(new SymbolView(QStringLiteral("lock.shield.fill"), 10.5, QFont::Medium, whiteAt(0.3), this));

@@ -161,13 +161,13 @@ CredentialEditor::CredentialEditor(const PasswordsLinks& links, const Credential
     auto* footer = new QHBoxLayout;
     footer->setSpacing(10);
     footer->addStretch();
-    footer->addWidget(new TextButton(QStringLiteral("Cancel"), {}, 12, QFont::Medium, whiteAt(0.6), 8,
+    footer->addWidget(new VaultTextButton(QStringLiteral("Cancel"), {}, 12, QFont::Medium, whiteAt(0.6), 8,
                                      [this] { cancel(); }, this));
-    saveAndFill_ = new TextButton(QStringLiteral("Save & fill"), {}, 12, QFont::DemiBold, Theme::vaultPink, 0,
+    saveAndFill_ = new VaultTextButton(QStringLiteral("Save & fill"), {}, 12, QFont::DemiBold, Theme::vaultPink, 0,
                                   [this] { saveAndFill(); }, this);
     saveAndFill_->setToolTip(QStringLiteral("Save, then type it into the sign-up form"));
     footer->addWidget(saveAndFill_);
-    save_ = new CapsuleButton(QStringLiteral("Save"), {}, 12, 28, 16, [this] { save(); }, this);
+    save_ = new VaultCapsule(QStringLiteral("Save"), {}, 12, 28, 16, [this] { save(); }, this);
     footer->addWidget(save_);
     column->addLayout(footer);
     column->addStretch();

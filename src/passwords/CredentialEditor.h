@@ -14,8 +14,8 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class StrengthPill;
-class TextButton;
-class CapsuleButton;
+class VaultTextButton;
+class VaultCapsule;
 
 // The form that adds a login or changes one; works on a private draft that
 // reaches the vault only on Save.
@@ -70,6 +70,6 @@ private:
     StrengthPill* strength_ = nullptr;
     IconButton* eye_ = nullptr;
     QLabel* historyNote_ = nullptr;
-    TextButton* saveAndFill_ = nullptr;
-    CapsuleButton* save_ = nullptr;
+    VaultTextButton* saveAndFill_ = nullptr;
+    VaultCapsule* save_ = nullptr;
 };

@@ -151,9 +151,9 @@ void StrengthPill::paintEvent(QPaintEvent*) {
     p.drawText(r, Qt::AlignCenter, label());
 }
 
-// MARK: CapsuleButton
+// MARK: VaultCapsule
 
-CapsuleButton::CapsuleButton(const QString& text, const QString& symbol, double fontSize, double height,
+VaultCapsule::VaultCapsule(const QString& text, const QString& symbol, double fontSize, double height,
                              double padding, std::function<void()> action, QWidget* parent)
     : PressButton(std::move(action), parent), text_(text), symbol_(symbol), fontSize_(fontSize), height_(height),
       padding_(padding) {
@@ -161,19 +161,19 @@ CapsuleButton::CapsuleButton(const QString& text, const QString& symbol, double 
     setCursor(Qt::PointingHandCursor);
 }
 
-void CapsuleButton::setText(const QString& text) {
+void VaultCapsule::setText(const QString& text) {
     text_ = text;
     updateGeometry();
     update();
 }
 
-void CapsuleButton::setSymbol(const QString& symbol) {
+void VaultCapsule::setSymbol(const QString& symbol) {
     symbol_ = symbol;
     updateGeometry();
     update();
 }
 
-void CapsuleButton::setBusy(bool busy) {
+void VaultCapsule::setBusy(bool busy) {
     if (busy == busy_)
         return;
     busy_ = busy;
@@ -186,13 +186,13 @@ void CapsuleButton::setBusy(bool busy) {
     update();
 }
 
-void CapsuleButton::changeEvent(QEvent* event) {
+void VaultCapsule::changeEvent(QEvent* event) {
     if (event->type() == QEvent::EnabledChange)
         update();
     PressButton::changeEvent(event);
 }
 
-void CapsuleButton::timerEvent(QTimerEvent* event) {
+void VaultCapsule::timerEvent(QTimerEvent* event) {
     if (event->timerId() == spinTimer_) {
         spinStep_ = (spinStep_ + 1) % 8;
         update();
@@ -201,7 +201,7 @@ void CapsuleButton::timerEvent(QTimerEvent* event) {
     PressButton::timerEvent(event);
 }
 
-QSize CapsuleButton::sizeHint() const {
+QSize VaultCapsule::sizeHint() const {
     const QFontMetricsF metrics(Symbols::systemFont(fontSize_, QFont::DemiBold));
     double width = metrics.horizontalAdvance(text_) + 2 * padding_;
     if (!symbol_.isEmpty() || busy_)
@@ -209,7 +209,7 @@ QSize CapsuleButton::sizeHint() const {
     return QSize(int(std::ceil(width)), int(std::ceil(height_)));
 }
 
-void CapsuleButton::paintEvent(QPaintEvent*) {
+void VaultCapsule::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r(0, (height() - height_) / 2.0, width(), height_);
@@ -251,9 +251,9 @@ void CapsuleButton::paintEvent(QPaintEvent*) {
     p.drawText(QRectF(x, r.top(), textWidth + 1, r.height()), Qt::AlignVCenter | Qt::AlignLeft, text_);
 }
 
-// MARK: TextButton
+// MARK: VaultTextButton
 
-TextButton::TextButton(const QString& text, const QString& symbol, double fontSize, QFont::Weight weight,
+VaultTextButton::VaultTextButton(const QString& text, const QString& symbol, double fontSize, QFont::Weight weight,
                        const QColor& color, double padding, std::function<void()> action, QWidget* parent)
     : PressButton(std::move(action), parent), text_(text), symbol_(symbol), fontSize_(fontSize), weight_(weight),
       color_(color), padding_(padding) {
@@ -261,13 +261,13 @@ TextButton::TextButton(const QString& text, const QString& symbol, double fontSi
     setCursor(Qt::PointingHandCursor);
 }
 
-void TextButton::setText(const QString& text) {
+void VaultTextButton::setText(const QString& text) {
     text_ = text;
     updateGeometry();
     update();
 }
 
-QSize TextButton::sizeHint() const {
+QSize VaultTextButton::sizeHint() const {
     const QFontMetricsF metrics(Symbols::systemFont(fontSize_, weight_));
     double width = metrics.horizontalAdvance(text_) + 2 * padding_;
     if (!symbol_.isEmpty())
@@ -275,7 +275,7 @@ QSize TextButton::sizeHint() const {
     return QSize(int(std::ceil(width)), int(std::ceil(metrics.height() + 6)));
 }
 
-void TextButton::paintEvent(QPaintEvent*) {
+void VaultTextButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = rect();

@@ -78,10 +78,10 @@ private:
 };
 
 // The pages' filled capsule: symbol and text in black on the accent.
-class CapsuleButton : public PressButton {
+class VaultCapsule : public PressButton {
     Q_OBJECT
 public:
-    CapsuleButton(const QString& text, const QString& symbol, double fontSize, double height, double padding,
+    VaultCapsule(const QString& text, const QString& symbol, double fontSize, double height, double padding,
                   std::function<void()> action, QWidget* parent = nullptr);
     QString text() const { return text_; }
     void setText(const QString& text);
@@ -107,10 +107,10 @@ private:
 };
 
 // A plain text button: no ground, the text in its colour.
-class TextButton : public PressButton {
+class VaultTextButton : public PressButton {
     Q_OBJECT
 public:
-    TextButton(const QString& text, const QString& symbol, double fontSize, QFont::Weight weight,
+    VaultTextButton(const QString& text, const QString& symbol, double fontSize, QFont::Weight weight,
                const QColor& color, double padding, std::function<void()> action, QWidget* parent = nullptr);
     QString text() const { return text_; }
     void setText(const QString& text);

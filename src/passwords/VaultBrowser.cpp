@@ -102,7 +102,7 @@ public:
         row->addLayout(texts, 1);
         row->addSpacing(4);
         if (withFill) {
-            auto* fillButton = new CapsuleButton(QStringLiteral("Fill"), {}, 10.5, 20, 8,
+            auto* fillButton = new VaultCapsule(QStringLiteral("Fill"), {}, 10.5, 20, 8,
                                                  [this] { fill_(AutoFill::Mode::both); }, this);
             fillButton->setToolTip(QStringLiteral("Type this login into ") + fillHelp);
             row->addWidget(fillButton);
