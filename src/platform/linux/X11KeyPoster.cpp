@@ -112,40 +112,54 @@ public:
         const QList<KeyCode> spare = spareKeyCodes();
         if (spare.isEmpty())
             return false;
-        // Each character keeps its code for the whole text, so a client that
-        // reads its events late still finds the mapping they were typed with.
-        QHash<uint, KeyCode> codes;
-        qsizetype next = 0;
+        QList<QString> chunks;
+        for (qsizetype start = 0; start < text.size(); start += chunkUnits)
+            chunks.append(text.mid(start, chunkUnits));
         bool posted = false;
-        for (qsizetype start = 0; start < text.size(); start += chunkUnits) {
-            const QList<uint> points = text.mid(start, chunkUnits).toUcs4();
-            for (uint point : points) {
-                KeyCode code = codes.value(point, 0);
-                if (code == 0) {
-                    // Out of spare codes: the oldest one is mapped anew.
-                    code = spare.at(next % spare.size());
-                    if (next >= spare.size())
-                        codes.erase(std::find_if(codes.begin(), codes.end(),
-                                                 [code](KeyCode c) { return c == code; }));
-                    ++next;
-                    codes.insert(point, code);
-                    mapCode(code, keysymFor(point));
-                    XSync(display(), False);
-                }
-                XErrorTrap trap(display());
-                XTestFakeKeyEvent(display(), code, True, CurrentTime);
-                XTestFakeKeyEvent(display(), code, False, CurrentTime);
-                posted |= !trap.sync();
+        // The codes are mapped before any key of a batch is typed and stay so
+        // until its end: a client reads each key with the map it had when the
+        // key was pressed, however late it looks the map up. A new batch
+        // starts only when the spare codes run out.
+        for (qsizetype first = 0; first < chunks.size();) {
+            QHash<uint, KeyCode> codes;
+            qsizetype last = first;
+            for (; last < chunks.size(); ++last) {
+                QHash<uint, KeyCode> more = codes;
+                for (uint point : chunks.at(last).toUcs4())
+                    if (!more.contains(point))
+                        more.insert(point, 0);
+                if (more.size() > spare.size() && last > first)
+                    break;
+                codes = more;
+            }
+            qsizetype next = 0;
+            for (auto it = codes.begin(); it != codes.end() && next < spare.size(); ++it) {
+                it.value() = spare.at(next++);
+                mapCode(it.value(), keysymFor(it.key()));
             }
             XSync(display(), False);
-            QThread::msleep(8);
+            QThread::msleep(mapSettleMs);
+            for (qsizetype c = first; c < last; ++c) {
+                for (uint point : chunks.at(c).toUcs4()) {
+                    const KeyCode code = codes.value(point, 0);
+                    if (code == 0)
+                        continue; // more distinct characters in one chunk than spare codes
+                    XErrorTrap trap(display());
+                    XTestFakeKeyEvent(display(), code, True, CurrentTime);
+                    XTestFakeKeyEvent(display(), code, False, CurrentTime);
+                    posted |= !trap.sync();
+                }
+                QThread::msleep(8);
+            }
+            // The password's characters must not stay readable in the keymap;
+            // the last keys are given a moment to be read first.
+            QThread::msleep(mapSettleMs * 2);
+            for (KeyCode code : std::as_const(codes))
+                if (code)
+                    mapCode(code, NoSymbol);
+            XSync(display(), False);
+            first = last;
         }
-        // The password's characters must not stay readable in the keymap;
-        // the last events are given a moment to be read first.
-        QThread::msleep(50);
-        for (KeyCode code : std::as_const(codes))
-            mapCode(code, NoSymbol);
-        XSync(display(), False);
         return posted;
     }
 
@@ -165,6 +179,8 @@ public:
 
 private:
     static constexpr qsizetype chunkUnits = 16;
+    // Time for clients to take in a changed keymap.
+    static constexpr int mapSettleMs = 25;
 
     static KeySym keysymFor(uint point) {
         // Latin-1 has keysyms of its own value; the rest of Unicode is offset.
