@@ -13,44 +13,6 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-namespace {
-
-QLabel* textLabel(const QString& text, double size, QFont::Weight weight, const QColor& color, QWidget* parent) {
-    return styledLabel(new QLabel(text, parent), Symbols::systemFont(size, weight), color);
-}
-
-class FieldsCard : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(whiteAt(0.05));
-        p.drawRoundedRect(QRectF(rect()), 12, 12);
-    }
-};
-
-QWidget* divider(QWidget* parent) {
-    auto* line = new QWidget(parent);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, whiteAt(0.06));
-    line->setPalette(palette);
-    return line;
-}
-
-QLabel* fieldLabel(const QString& text, QWidget* parent) {
-    auto* l = textLabel(text, 11, QFont::Medium, whiteAt(0.4), parent);
-    l->setFixedWidth(64);
-    return l;
-}
-
-} // namespace
-
 CredentialDetail::CredentialDetail(const PasswordsLinks& links, const Credential& credential,
                                    std::optional<FillTarget> target, std::function<void()> edit, QWidget* parent)
     : QWidget(parent), links_(links), credential_(credential), target_(std::move(target)), edit_(std::move(edit)) {
@@ -64,7 +26,7 @@ CredentialDetail::CredentialDetail(const PasswordsLinks& links, const Credential
     header->addWidget(new SiteBadge(credential_.title, 34, this));
     auto* names = new QVBoxLayout;
     names->setSpacing(1);
-    auto* title = textLabel(credential_.title, 16, QFont::DemiBold, whiteAt(1), this);
+    auto* title = passwordsLabel(credential_.title, 16, QFont::DemiBold, whiteAt(1), this);
     title->setMinimumWidth(1);
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     names->addWidget(title);
@@ -83,7 +45,7 @@ CredentialDetail::CredentialDetail(const PasswordsLinks& links, const Credential
     column->addLayout(header);
 
     // Fields.
-    auto* card = new FieldsCard(this);
+    auto* card = new RoundedGround(12, 0.05, this);
     auto* rows = new QVBoxLayout(card);
     rows->setContentsMargins(12, 0, 12, 0);
     rows->setSpacing(0);
@@ -94,13 +56,13 @@ CredentialDetail::CredentialDetail(const PasswordsLinks& links, const Credential
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(8);
-        line->addWidget(fieldLabel(label, row), 0, height ? Qt::AlignVCenter : Qt::AlignTop);
+        line->addWidget(fieldCaption(label, row), 0, height ? Qt::AlignVCenter : Qt::AlignTop);
         rows->addWidget(row);
         return std::pair{row, line};
     };
     {
         auto [row, line] = makeRow(QStringLiteral("Username"), 36);
-        auto* value = textLabel(credential_.username.isEmpty() ? QStringLiteral("\u2014") : credential_.username,
+        auto* value = passwordsLabel(credential_.username.isEmpty() ? QStringLiteral("\u2014") : credential_.username,
                                 12.5, QFont::Medium, whiteAt(1), row);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -109,14 +71,11 @@ CredentialDetail::CredentialDetail(const PasswordsLinks& links, const Credential
         line->addWidget(new IconButton(QStringLiteral("doc.on.doc"), false, Qt::white, 10.5, QStringLiteral("Copy"),
                                        22, [this] { copyUsername(); }, row));
     }
-    rows->addWidget(divider(card));
+    rows->addWidget(fieldDivider(card));
     {
         auto [row, line] = makeRow(QStringLiteral("Password"), 36);
-        password_ = textLabel(shownPassword(), 12.5, QFont::Medium, whiteAt(1), row);
-        QFont mono = password_->font();
-        mono.setFamily(QStringLiteral("monospace"));
-        mono.setStyleHint(QFont::Monospace);
-        password_->setFont(mono);
+        password_ = passwordsLabel(shownPassword(), 12.5, QFont::Medium, whiteAt(1), row);
+        password_->setFont(passwordFont(12.5));
         password_->setTextInteractionFlags(Qt::TextSelectableByMouse);
         password_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         line->addWidget(password_, 1);
@@ -129,13 +88,13 @@ CredentialDetail::CredentialDetail(const PasswordsLinks& links, const Credential
                                        QStringLiteral("Copy (clears in 45s)"), 22, [this] { copyPassword(); }, row));
     }
     if (!credential_.notes.isEmpty()) {
-        rows->addWidget(divider(card));
+        rows->addWidget(fieldDivider(card));
         auto [row, line] = makeRow(QStringLiteral("Notes"), 0);
         row->setContentsMargins(0, 9, 0, 9);
         QStringList lines = credential_.notes.split(u'\n');
         const bool more = lines.size() > 3;
         lines = lines.mid(0, 3);
-        auto* notes = textLabel(lines.join(u'\n') + (more ? QStringLiteral("…") : QString()), 12, QFont::Normal,
+        auto* notes = passwordsLabel(lines.join(u'\n') + (more ? QStringLiteral("…") : QString()), 12, QFont::Normal,
                                 whiteAt(0.8), row);
         notes->setTextInteractionFlags(Qt::TextSelectableByMouse);
         notes->setWordWrap(true);
@@ -153,7 +112,7 @@ CredentialDetail::CredentialDetail(const PasswordsLinks& links, const Credential
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(4);
         line->addWidget(new SymbolView(symbol, 9.5, QFont::DemiBold, whiteAt(0.45), box));
-        line->addWidget(textLabel(label + u' ' + relativeDate(date, now), 10.5, QFont::Medium, whiteAt(0.45), box));
+        line->addWidget(passwordsLabel(label + u' ' + relativeDate(date, now), 10.5, QFont::Medium, whiteAt(0.45), box));
         box->setToolTip(label + u' ' + stampDate(date));
         dates->addWidget(box);
     };
@@ -187,7 +146,7 @@ CredentialDetail::CredentialDetail(const PasswordsLinks& links, const Credential
                                      [this] { confirmDelete(); }, this));
     footer->addStretch();
     footer->addWidget(new SymbolView(QStringLiteral("lock.shield.fill"), 10.5, QFont::Medium, whiteAt(0.3), this));
-    footer->addWidget(textLabel(QStringLiteral("Encrypted on this computer"), 10.5, QFont::Medium, whiteAt(0.3), this));
+    footer->addWidget(passwordsLabel(QStringLiteral("Encrypted on this computer"), 10.5, QFont::Medium, whiteAt(0.3), this));
     column->addLayout(footer);
 }
 

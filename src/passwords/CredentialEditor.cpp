@@ -14,27 +14,8 @@
 
 namespace {
 
-class FormCard : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(whiteAt(0.05));
-        p.drawRoundedRect(QRectF(rect()), 12, 12);
-    }
-};
-
 void plain(QWidget* field, double size, bool mono = false) {
-    QFont font = Symbols::systemFont(size, QFont::Normal);
-    if (mono) {
-        font.setFamily(QStringLiteral("monospace"));
-        font.setStyleHint(QFont::Monospace);
-    }
-    field->setFont(font);
+    field->setFont(mono ? passwordFont(size) : Symbols::systemFont(size, QFont::Normal));
     QPalette palette = field->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
     palette.setColor(QPalette::Text, whiteAt(1));
@@ -48,26 +29,6 @@ QLineEdit* lineField(const QString& placeholder, double size, QWidget* parent, b
     field->setPlaceholderText(placeholder);
     plain(field, size, mono);
     return field;
-}
-
-QLabel* caption(const QString& text, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setFont(Symbols::systemFont(11, QFont::Medium));
-    QPalette palette = l->palette();
-    palette.setColor(QPalette::WindowText, whiteAt(0.4));
-    l->setPalette(palette);
-    l->setFixedWidth(64);
-    return l;
-}
-
-QWidget* divider(QWidget* parent) {
-    auto* line = new QWidget(parent);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, whiteAt(0.06));
-    line->setPalette(palette);
-    return line;
 }
 
 } // namespace
@@ -87,7 +48,7 @@ CredentialEditor::CredentialEditor(const PasswordsLinks& links, const Credential
     header->addWidget(useHost_);
     column->addLayout(header);
 
-    auto* card = new FormCard(this);
+    auto* card = new RoundedGround(12, 0.05, this);
     auto* rows = new QVBoxLayout(card);
     rows->setContentsMargins(12, 0, 12, 0);
     rows->setSpacing(0);
@@ -97,7 +58,7 @@ CredentialEditor::CredentialEditor(const PasswordsLinks& links, const Credential
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(8);
-        line->addWidget(caption(label, row));
+        line->addWidget(fieldCaption(label, row));
         field->setParent(row);
         line->addWidget(field, 1);
         rows->addWidget(row);
@@ -113,11 +74,11 @@ CredentialEditor::CredentialEditor(const PasswordsLinks& links, const Credential
     username_->setText(draft_.username);
     password_->setText(draft_.password);
     addRow(QStringLiteral("Name"), title_);
-    rows->addWidget(divider(card));
+    rows->addWidget(fieldDivider(card));
     addRow(QStringLiteral("Website"), website_);
-    rows->addWidget(divider(card));
+    rows->addWidget(fieldDivider(card));
     addRow(QStringLiteral("Username"), username_);
-    rows->addWidget(divider(card));
+    rows->addWidget(fieldDivider(card));
     QHBoxLayout* passwordRow = addRow(QStringLiteral("Password"), password_);
     strength_ = new StrengthPill(draft_.password, card);
     passwordRow->addWidget(strength_);
@@ -128,13 +89,13 @@ CredentialEditor::CredentialEditor(const PasswordsLinks& links, const Credential
         new Chip(QStringLiteral("Generate"), QStringLiteral("dice"), false, Qt::white, [this] { generate(); }, card);
     generateChip->setToolTip(QStringLiteral("A random 20-character password"));
     passwordRow->addWidget(generateChip);
-    rows->addWidget(divider(card));
+    rows->addWidget(fieldDivider(card));
     {
         auto* row = new QWidget(card);
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(8);
-        auto* label = caption(QStringLiteral("Notes"), row);
+        auto* label = fieldCaption(QStringLiteral("Notes"), row);
         label->setContentsMargins(0, 9, 0, 0);
         line->addWidget(label, 0, Qt::AlignTop);
         notes_ = new QPlainTextEdit(row);

@@ -5,6 +5,7 @@
 #include "ui/Theme.h"
 
 #include <QEvent>
+#include <QLabel>
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
@@ -85,6 +86,50 @@ QString stampDate(const QDateTime& date) {
 
 QString passwordMask(const QString& password) {
     return QString(std::clamp<qsizetype>(characterCount(password), 8, 18), QChar(0x2022));
+}
+
+QLabel* passwordsLabel(const QString& text, double size, QFont::Weight weight, const QColor& color,
+                       QWidget* parent) {
+    return styledLabel(new QLabel(text, parent), Symbols::systemFont(size, weight), color);
+}
+
+QLabel* fieldCaption(const QString& text, QWidget* parent) {
+    QLabel* label = passwordsLabel(text, 11, QFont::Medium, whiteAt(0.4), parent);
+    label->setFixedWidth(64);
+    return label;
+}
+
+QFont passwordFont(double size) {
+    QFont font = Symbols::systemFont(size, QFont::Medium);
+    font.setFamily(QStringLiteral("monospace"));
+    font.setStyleHint(QFont::Monospace);
+    return font;
+}
+
+QWidget* fieldDivider(QWidget* parent) {
+    auto* line = new QWidget(parent);
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, whiteAt(0.06));
+    line->setPalette(palette);
+    return line;
+}
+
+RoundedGround::RoundedGround(double radius, double opacity, QWidget* parent)
+    : QWidget(parent), radius_(radius), opacity_(opacity) {}
+
+void RoundedGround::setOpacity(double opacity) {
+    opacity_ = opacity;
+    update();
+}
+
+void RoundedGround::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(whiteAt(opacity_));
+    p.drawRoundedRect(QRectF(rect()), radius_, radius_);
 }
 
 // MARK: SiteBadge

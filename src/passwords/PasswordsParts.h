@@ -12,6 +12,7 @@
 #include <functional>
 
 class Clock;
+class QLabel;
 class Dialogs;
 class Vault;
 
@@ -44,6 +45,31 @@ QString relativeDate(const QDateTime& date, const QDateTime& now);
 QString stampDate(const QDateTime& date);
 // The password's mask: as many dots as characters, from 8 to 18.
 QString passwordMask(const QString& password);
+
+// A plain label in the pages' font and colour.
+QLabel* passwordsLabel(const QString& text, double size, QFont::Weight weight, const QColor& color,
+                       QWidget* parent);
+// A field's caption in its 64-point slot.
+QLabel* fieldCaption(const QString& text, QWidget* parent);
+// The passwords' monospaced face.
+QFont passwordFont(double size);
+// A thin line between the rows of a fields card.
+QWidget* fieldDivider(QWidget* parent);
+
+// A rounded ground of white at an opacity behind its children: the panes,
+// the search field, the fields of a login (radius 12, 5 %).
+class RoundedGround : public QWidget {
+    Q_OBJECT
+public:
+    RoundedGround(double radius, double opacity, QWidget* parent = nullptr);
+    void setOpacity(double opacity);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    double radius_, opacity_;
+};
 
 // A login's square letter badge.
 class SiteBadge : public QWidget {

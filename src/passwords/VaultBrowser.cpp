@@ -23,32 +23,6 @@
 
 namespace {
 
-QLabel* textLabel(const QString& text, double size, QFont::Weight weight, const QColor& color, QWidget* parent) {
-    return styledLabel(new QLabel(text, parent), Symbols::systemFont(size, weight), color);
-}
-
-// The rounded ground of a pane or a field, painted behind its children.
-class Ground : public QWidget {
-public:
-    Ground(double radius, double opacity, QWidget* parent) : QWidget(parent), radius_(radius), opacity_(opacity) {}
-    void setOpacity(double opacity) {
-        opacity_ = opacity;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(whiteAt(opacity_));
-        p.drawRoundedRect(QRectF(rect()), radius_, radius_);
-    }
-
-private:
-    double radius_, opacity_;
-};
-
 // A search field that tells its ground when it has the focus.
 class SearchEdit : public QLineEdit {
 public:
@@ -87,9 +61,9 @@ public:
         row->addWidget(badge);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
-        auto* title = textLabel(c.title, 12, QFont::DemiBold, whiteAt(1), this);
+        auto* title = passwordsLabel(c.title, 12, QFont::DemiBold, whiteAt(1), this);
         const QString subtitle = c.username.isEmpty() ? Vault::host(c.website) : c.username;
-        auto* sub = textLabel(subtitle, 10.5, QFont::Normal, whiteAt(0.45), this);
+        auto* sub = passwordsLabel(subtitle, 10.5, QFont::Normal, whiteAt(0.45), this);
         for (QLabel* l : {title, sub}) {
             // Inside a button a label would take the button's text role.
             l->setForegroundRole(QPalette::WindowText);
@@ -142,7 +116,7 @@ QWidget* groupHeader(const QString& title, const QString& symbol, QWidget* paren
     row->setSpacing(5);
     if (!symbol.isEmpty())
         row->addWidget(new SymbolView(symbol, 9, QFont::Bold, whiteAt(0.4), header));
-    row->addWidget(textLabel(title, 10, QFont::DemiBold, whiteAt(0.4), header));
+    row->addWidget(passwordsLabel(title, 10, QFont::DemiBold, whiteAt(0.4), header));
     row->addStretch();
     return header;
 }
@@ -157,7 +131,7 @@ VaultBrowser::VaultBrowser(const PasswordsLinks& links, QWidget* parent) : QWidg
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
     header->addWidget(new SectionLabel(QStringLiteral("Passwords"), this));
-    auto* ground = new Ground(9, 0.06, this);
+    auto* ground = new RoundedGround(9, 0.06, this);
     searchGround_ = ground;
     ground->setFixedSize(220, 26);
     auto* searchRow = new QHBoxLayout(ground);
@@ -177,7 +151,7 @@ VaultBrowser::VaultBrowser(const PasswordsLinks& links, QWidget* parent) : QWidg
     connect(search_, &QLineEdit::textEdited, this, &VaultBrowser::setQuery);
     connect(search_, &QLineEdit::returnPressed, this, &VaultBrowser::returnInSearch);
     header->addWidget(ground);
-    saveWarning_ = textLabel(QStringLiteral("Not saved"), 10.5, QFont::DemiBold, Theme::red, this);
+    saveWarning_ = passwordsLabel(QStringLiteral("Not saved"), 10.5, QFont::DemiBold, Theme::red, this);
     saveWarning_->setToolTip(QStringLiteral("Couldn't save your passwords: the changes are kept until you lock"));
     header->addWidget(saveWarning_);
     header->addStretch();
@@ -190,16 +164,11 @@ VaultBrowser::VaultBrowser(const PasswordsLinks& links, QWidget* parent) : QWidg
 
     auto* panes = new QHBoxLayout;
     panes->setSpacing(14);
-    auto* listGround = new Ground(14, 0.04, this);
+    auto* listGround = new RoundedGround(14, 0.04, this);
     listGround->setFixedWidth(250);
     auto* listFrame = new QVBoxLayout(listGround);
     listFrame->setContentsMargins(4, 4, 4, 4);
-    scroll_ = new QScrollArea(listGround);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->viewport()->setAutoFillBackground(false);
+    scroll_ = quietScrollArea(listGround);
     list_ = new QWidget;
     list_->setAutoFillBackground(false);
     listLayout_ = new QVBoxLayout(list_);
@@ -454,8 +423,8 @@ void VaultBrowser::rebuildList() {
         auto* col = new QVBoxLayout(empty);
         col->setContentsMargins(10, 10, 10, 10);
         col->setSpacing(6);
-        col->addWidget(textLabel(QStringLiteral("No logins yet"), 12, QFont::DemiBold, whiteAt(1), empty));
-        auto* hint = textLabel(QStringLiteral("Add one with New, or press Generate while signing up and tallyo saves "
+        col->addWidget(passwordsLabel(QStringLiteral("No logins yet"), 12, QFont::DemiBold, whiteAt(1), empty));
+        auto* hint = passwordsLabel(QStringLiteral("Add one with New, or press Generate while signing up and tallyo saves "
                                               "it for you."),
                                11, QFont::Normal, whiteAt(0.4), empty);
         hint->setWordWrap(true);
@@ -490,7 +459,7 @@ void VaultBrowser::rebuildPane() {
         col->addWidget(new SymbolView(QStringLiteral("key.viewfinder"), 26, QFont::Normal, whiteAt(0.22), content), 0,
                        Qt::AlignHCenter);
         if (host_ && suggested().isEmpty()) {
-            auto* nothing = textLabel(QStringLiteral("Nothing saved for ") + *host_ + QStringLiteral(" yet"), 12.5,
+            auto* nothing = passwordsLabel(QStringLiteral("Nothing saved for ") + *host_ + QStringLiteral(" yet"), 12.5,
                                       QFont::Medium, whiteAt(0.65), content);
             col->addWidget(nothing, 0, Qt::AlignHCenter);
             const QString open = *host_;
@@ -499,11 +468,11 @@ void VaultBrowser::rebuildPane() {
                                     content),
                            0, Qt::AlignHCenter);
         } else {
-            col->addWidget(textLabel(QStringLiteral("Pick a login to see it"), 12.5, QFont::Medium, whiteAt(0.5), content),
+            col->addWidget(passwordsLabel(QStringLiteral("Pick a login to see it"), 12.5, QFont::Medium, whiteAt(0.5), content),
                            0, Qt::AlignHCenter);
         }
         const QString keys = links_.shortcutText ? links_.shortcutText() : QStringLiteral("Ctrl+Alt+P");
-        auto* tip = textLabel(QStringLiteral("Tip: click a login field in your browser, press ") + keys +
+        auto* tip = passwordsLabel(QStringLiteral("Tip: click a login field in your browser, press ") + keys +
                                   QStringLiteral(", then Fill."),
                               11, QFont::Normal, whiteAt(0.35), content);
         tip->setAlignment(Qt::AlignHCenter);
