@@ -688,7 +688,8 @@ void AppDelegate::startCaptureBar() {
         connect(vault, &Vault::changed, receiver, changed);
     };
     fileSearch_ = std::make_unique<FileSearch>();
-    if (!services_.keys)
+    // The vault's fill may hold the stand-in already.
+    if (!services_.keys && !noKeys_)
         noKeys_ = std::make_unique<NoKeys>();
     if (!services_.opener)
         noOpener_ = std::make_unique<NoOpener>();

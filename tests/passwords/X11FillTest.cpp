@@ -91,12 +91,26 @@ private:
     QString text_;
 };
 
-struct X11Fill : VaultFixture {
+// A vault, the text field in front with the keyboard, and the real key poster.
+class X11FillTest : public ::testing::Test, public VaultFixture {
+public:
+    void SetUp() override {
+        if (!hasTestDisplay())
+            GTEST_SKIP() << "needs the Xvfb of tests/support/xvfb.sh";
+        ASSERT_TRUE(field.window());
+        focus(field);
+        ASSERT_TRUE(keys.canPostKeys());
+        ASSERT_TRUE(waitUntil([&] { return keys.activeWindow() == quint64(field.window()); }));
+        vault->unlock();
+    }
+
     FakeWorkspace workspace;
     QStringList toasts;
     AutoFill::Notch notch{[] {}, [this](const QString& t) { toasts << t; }};
+    TextFieldClient field;
+    KeyPoster& keys = KeyPoster::system();
 
-    void SetUpWindow(const TextFieldClient& field) {
+    void focus(const TextFieldClient& field) {
         WindowInfo w;
         w.id = field.window();
         w.ownerPid = 4242;
@@ -109,19 +123,10 @@ struct X11Fill : VaultFixture {
     }
 };
 
-TEST(X11FillTest, TypesUserNameTabAndPasswordThroughXTest) {
-    if (!hasTestDisplay())
-        GTEST_SKIP() << "needs the Xvfb of tests/support/xvfb.sh";
-    X11Fill f;
-    TextFieldClient field;
-    ASSERT_TRUE(field.window());
-    f.SetUpWindow(field);
-    KeyPoster& keys = KeyPoster::system();
-    ASSERT_TRUE(keys.canPostKeys());
-    ASSERT_TRUE(waitUntil([&] { return keys.activeWindow() == quint64(field.window()); }));
+TEST_F(X11FillTest, TypesUserNameTabAndPasswordThroughXTest) {
+    X11FillTest& f = *this;
 
     AutoFill fill(AutoFill::Services{keys, Pasteboard::system(), f.workspace, f.clock}, *f.vault);
-    f.vault->unlock();
     // More than one chunk of 16 units, with letters outside Latin-1 and a
     // character outside the Basic Multilingual Plane.
     const QString password = QStringLiteral("Pässwörd-ÆØÅ-ñ-€-日本-🔑-0123456789-xyz");
@@ -146,22 +151,14 @@ TEST(X11FillTest, TypesUserNameTabAndPasswordThroughXTest) {
     EXPECT_FALSE(leftover);
 }
 
-TEST(X11FillTest, TargetGoneCopiesAConcealedEntryThatClearsAfter45Seconds) {
-    if (!hasTestDisplay())
-        GTEST_SKIP() << "needs the Xvfb of tests/support/xvfb.sh";
-    X11Fill f;
-    TextFieldClient field;
-    ASSERT_TRUE(field.window());
-    f.SetUpWindow(field);
-    KeyPoster& keys = KeyPoster::system();
-    ASSERT_TRUE(waitUntil([&] { return keys.activeWindow() == quint64(field.window()); }));
+TEST_F(X11FillTest, TargetGoneCopiesAConcealedEntryThatClearsAfter45Seconds) {
+    X11FillTest& f = *this;
     Pasteboard& clipboard = Pasteboard::system();
     // Our clipboard history, watching the same clipboard as another program would.
     QtPasteboard watched(QGuiApplication::clipboard());
     ClipboardMonitor history(watched, f.clock);
 
     AutoFill fill(AutoFill::Services{keys, clipboard, f.workspace, f.clock}, *f.vault);
-    f.vault->unlock();
     const Credential login = f.vault->upsert(f.login(QStringLiteral("Shop"), {}, QStringLiteral("ann"), QStringLiteral("s3cret")));
     fill.rememberFrontApp();
     fill.fill(login, fill.fillTarget(), AutoFill::Mode::both, f.notch);
