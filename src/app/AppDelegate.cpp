@@ -32,6 +32,8 @@
 #include "disk/DiskScanner.h"
 #include "meetings/MeetingStore.h"
 #include "n2n/N2N.h"
+#include "passwords/AutoFill.h"
+#include "passwords/Vault.h"
 #include "platform/AudioCapture.h"
 #include "platform/Calendars.h"
 #include "platform/Clock.h"
@@ -98,6 +100,8 @@ public:
     bool activate(quint64) override { return false; }
     bool canPostKeys() const override { return false; }
     bool postPaste() override { return false; }
+    bool postText(const QString&) override { return false; }
+    bool postTab() override { return false; }
 };
 
 class NoOpener final : public Opener {
@@ -513,6 +517,7 @@ void AppDelegate::start() {
     jorv_ = std::make_unique<JorvDirector>(*store_, *jorvHost_, services_.screens, services_.clock);
     connect(power_.get(), &Power::changed, jorv_.get(), &JorvDirector::powerChanged);
 
+    startVault();
     startCaptureBar();
     // Not built yet: starting Telegram.
 
@@ -526,7 +531,7 @@ void AppDelegate::start() {
     });
 
     startBackdrop();
-    // Not built yet: the app lock and the vault.
+    // Not built yet: the app lock.
     affirmations_->setStore(store_.get());
     affirmations_->canShow = [self] { return self && self->affirmationsMayShow(); };
 
@@ -578,6 +583,31 @@ void AppDelegate::start() {
     Q_EMIT startUpFinished();
 }
 
+void AppDelegate::startVault() {
+    QPointer<AppDelegate> self(this);
+    // Cheap to make: nothing is read until the first unlock.
+    vault_ = std::make_unique<Vault>(
+        Vault::Services{services_.clock, services_.ownerAuthentication, Vault::defaultFileURL()});
+    vault_->lockMinutes = [self] { return self ? self->store_->settings().vaultLockMinutes : qint64(5); };
+    vault_->onMessage = [self](const QString& text) {
+        if (self)
+            self->showMessage(text);
+    };
+    Vault* vault = vault_.get();
+    for (auto signal : {&PowerEvents::screensDidSleep, &PowerEvents::sessionDidResignActive,
+                        &PowerEvents::systemWillSleep})
+        connect(&services_.powerEvents, signal, vault, &Vault::lock);
+    if (!services_.keys && !noKeys_)
+        noKeys_ = std::make_unique<NoKeys>();
+    autoFill_ = std::make_unique<AutoFill>(
+        AutoFill::Services{services_.keys ? *services_.keys : *noKeys_, services_.pasteboard, services_.workspace,
+                           services_.clock},
+        *vault_);
+    features_->vault = vault;
+    features_->autoFill = autoFill_.get();
+    features_->dialogs = &services_.store.dialogs;
+}
+
 void AppDelegate::startCaptureBar() {
     QPointer<AppDelegate> self(this);
     CaptureSources sources;
@@ -592,7 +622,32 @@ void AppDelegate::startCaptureBar() {
     sources.transcriber = [features] { return transcriberPhase(features->transcriber); };
     sources.toggleTranscription = [features] { features->transcriber.toggle(); };
     // Inert until their engines exist: starting and stopping recordings and
-    // transcriptions, the passwords vault and messaging.
+    // transcriptions, and messaging.
+    Vault* vault = vault_.get();
+    AutoFill* autoFill = autoFill_.get();
+    sources.vaultHasFile = [vault] { return vault->hasFile(); };
+    sources.vaultUnlocked = [vault] { return vault->isUnlocked(); };
+    sources.logins = [vault] {
+        QList<CaptureSources::Login> logins;
+        for (const Credential& c : vault->items())
+            logins.append({c.id, c.title, c.website, c.username, c.lastFilledAt});
+        return logins;
+    };
+    sources.unlockVault = [vault](std::function<void()> then) { vault->unlock(std::move(then)); };
+    sources.fill = [self, vault, autoFill](const CaptureSources::Login& login, std::optional<quint64> window) {
+        if (!self)
+            return;
+        const auto found = std::find_if(vault->items().begin(), vault->items().end(),
+                                        [&](const Credential& c) { return c.id == login.id; });
+        if (found == vault->items().end())
+            return;
+        std::optional<FillTarget> target;
+        if (window)
+            target = FillTarget{*window, self->services_.workspace.frontApplication().value_or(RunningApp{})};
+        NotchModel* model = self->model_.get();
+        autoFill->fill(*found, target, AutoFill::Mode::both,
+                       {[model] { model->collapse(); }, [model](const QString& text) { model->toast(text); }});
+    };
     sources.saveReminder = [features](const CustomReminder& reminder) { features->reminders.save(reminder); };
     Affirmations* rotation = affirmations_.get();
     sources.showAffirmation = [rotation] { rotation->showNext(); };
@@ -625,14 +680,16 @@ void AppDelegate::startCaptureBar() {
         }
         return topics;
     };
-    sources.watch = [clipboard, features, n2n](QObject* receiver, const std::function<void()>& changed) {
+    sources.watch = [clipboard, features, n2n, vault](QObject* receiver, const std::function<void()>& changed) {
         connect(clipboard, &ClipboardMonitor::itemsChanged, receiver, changed);
         connect(&features->recorder, &ScreenRecorder::changed, receiver, changed);
         connect(&features->transcriber, &MeetingTranscriber::changed, receiver, changed);
         connect(n2n, &N2N::topicsChanged, receiver, changed);
+        connect(vault, &Vault::changed, receiver, changed);
     };
     fileSearch_ = std::make_unique<FileSearch>();
-    if (!services_.keys)
+    // The vault's fill may hold the stand-in already.
+    if (!services_.keys && !noKeys_)
         noKeys_ = std::make_unique<NoKeys>();
     if (!services_.opener)
         noOpener_ = std::make_unique<NoOpener>();
@@ -671,6 +728,9 @@ void AppDelegate::applicationWillTerminate() {
     if (!started_)
         return;
     usage_->save();
+    // The key leaves memory, and no delayed fill types after the quit.
+    vault_->lock();
+    autoFill_->cancelPending();
     // Not built yet: saving app activity.
     // The last half second of typing in the note, and the user's own sign
     // message rather than an alert that happens to show.

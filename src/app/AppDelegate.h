@@ -37,6 +37,8 @@ class OwnerAuthentication;
 class QuickCaptureController;
 class Pasteboard;
 class UsageTracker;
+class Vault;
+class AutoFill;
 class Cleared;
 class DiskScanner;
 
@@ -186,6 +188,7 @@ Q_SIGNALS:
 
 private:
     std::function<void()> hotKeyHandler(ShortcutAction action);
+    void startVault();
     void startCaptureBar();
     NotchToolContext tools() const;
 
@@ -230,6 +233,9 @@ private:
     std::unique_ptr<SettingsWatch> displayWatch_;
     std::unique_ptr<SettingsWatch> captureWatch_;
     std::unique_ptr<QObject> editShortcuts_;
+    // The vault before its fill, which types and copies its logins.
+    std::unique_ptr<Vault> vault_;
+    std::unique_ptr<AutoFill> autoFill_;
     QList<QUrl> pendingFiles_;
     bool started_ = false;
 };

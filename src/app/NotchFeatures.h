@@ -32,6 +32,9 @@ class Scratchpad;
 class QuickCaptureController;
 class Studio;
 class UsageTracker;
+class Vault;
+class AutoFill;
+class Dialogs;
 
 // The models of the features around the notch, created once at start-up.
 // Until each feature's engine exists they stay in their idle state.
@@ -69,6 +72,10 @@ struct NotchFeatures {
     N2N* n2n = nullptr;
     // The saved meetings, beside the transcriber.
     MeetingStore* meetings = nullptr;
+    // The passwords vault, its fill and copy, and the dialogs its pages ask.
+    Vault* vault = nullptr;
+    AutoFill* autoFill = nullptr;
+    Dialogs* dialogs = nullptr;
     // Read through their owners: the current lyrics have at least one line
     // (not built yet); the affirmation shown now and the size of its banner.
     // Unset reads as nothing.

@@ -10,6 +10,9 @@
 #include "meetings/MeetingsPages.h"
 #include "model/Store.h"
 #include "n2n/N2NView.h"
+#include "passwords/AutoFill.h"
+#include "passwords/PasswordsView.h"
+#include "passwords/Vault.h"
 #include "platform/Battery.h"
 #include "platform/Clock.h"
 #include "platform/FileManager.h"
@@ -737,12 +740,49 @@ QList<NotchTool> makeTools() {
     clipboard.page = clipboardPage;
 
     NotchTool& passwords = entry(Tab::passwords);
-    // Remembering the front app and unlocking come with the vault.
+    // The window in front is remembered before the notch takes the keyboard.
     passwords.hotKeys = {
         {ShortcutAction::passwords,
-         [](const NotchToolContext&, NotchModel& model) { model.expand(Tab::passwords); }},
+         [](const NotchToolContext& c, NotchModel& model) {
+             if (c.features.autoFill)
+                 c.features.autoFill->rememberFrontApp();
+             model.expand(Tab::passwords);
+             if (c.features.vault)
+                 c.features.vault->unlock();
+         }},
     };
     passwords.keepsItsTab = true;
+    passwords.page = [](const NotchToolContext& c, NotchModel& model, QWidget* parent) -> QWidget* {
+        if (!c.features.vault || !c.features.autoFill || !c.features.dialogs)
+            return nullptr;
+        QPointer<NotchModel> notch(&model);
+        Store* store = &c.store;
+        return new PasswordsView(
+            PasswordsLinks{
+                .vault = *c.features.vault,
+                .fill = *c.features.autoFill,
+                .clock = c.clock,
+                .dialogs = *c.features.dialogs,
+                .toast =
+                    [notch](const QString& text) {
+                        if (notch)
+                            notch->toast(text);
+                    },
+                .collapse =
+                    [notch] {
+                        if (notch)
+                            notch->collapse();
+                    },
+                .shortcutText =
+                    [store] {
+                        const QString key = shortcutActionRaw(ShortcutAction::passwords);
+                        return HotKeys::label(store->settings().shortcuts.value(
+                            key, defaultCombo(ShortcutAction::passwords)));
+                    },
+                .openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); },
+            },
+            parent);
+    };
 
     NotchTool& message = entry(Tab::message);
     message.banners = {{Kind::notchSign, messageBanner, signBanner}};

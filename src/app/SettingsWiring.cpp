@@ -8,6 +8,7 @@
 #include "mascot/JorvCoat.h"
 #include "mascot/JorvSprite.h"
 #include "model/Store.h"
+#include "passwords/Vault.h"
 #include "n2n/N2N.h"
 #include "platform/FileManager.h"
 #include "platform/Workspace.h"
@@ -108,6 +109,10 @@ SettingsLinks settingsLinks(const NotchToolContext& context, NotchModel* model) 
     links.coatColor = [](const QString& coat) { return JorvCoat::named(coat).base; };
     links.keyLabel = &HotKeys::label;
     links.updater = features->updater;
+    if (Vault* vault = features->vault) {
+        links.vaultUnlocked = [vault] { return vault->isUnlocked(); };
+        links.lockVault = [vault] { vault->lock(); };
+    }
     links.lockableApps = [store] {
         QList<LockableApp> apps;
         const QStringList locked = store->settings().lockedApps;

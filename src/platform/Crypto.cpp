@@ -96,13 +96,15 @@ std::optional<QByteArray> hkdfSha256(const QByteArray& inputKey, const QByteArra
     return out;
 }
 
-std::optional<QByteArray> chachaPolySeal(const QByteArray& key, const QByteArray& nonce, const QByteArray& plaintext,
-                                         const QByteArray& aad) {
+namespace {
+
+// Both AEADs here take a 32-byte key and a 12-byte nonce and append a 16-byte tag.
+std::optional<QByteArray> aeadSeal(const EVP_CIPHER* cipher, const QByteArray& key, const QByteArray& nonce,
+                                   const QByteArray& plaintext, const QByteArray& aad) {
     if (key.size() != 32 || nonce.size() != 12)
         return std::nullopt;
     CipherContext context(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
-    if (!context ||
-        EVP_EncryptInit_ex(context.get(), EVP_chacha20_poly1305(), nullptr, bytes(key), bytes(nonce)) != 1)
+    if (!context || EVP_EncryptInit_ex(context.get(), cipher, nullptr, bytes(key), bytes(nonce)) != 1)
         return std::nullopt;
     int length = 0;
     if (!aad.isEmpty() && EVP_EncryptUpdate(context.get(), nullptr, &length, bytes(aad), int(aad.size())) != 1)
@@ -123,15 +125,14 @@ std::optional<QByteArray> chachaPolySeal(const QByteArray& key, const QByteArray
     return out;
 }
 
-std::optional<QByteArray> chachaPolyOpen(const QByteArray& key, const QByteArray& nonce, const QByteArray& sealed,
-                                         const QByteArray& aad) {
+std::optional<QByteArray> aeadOpen(const EVP_CIPHER* cipher, const QByteArray& key, const QByteArray& nonce,
+                                   const QByteArray& sealed, const QByteArray& aad) {
     if (key.size() != 32 || nonce.size() != 12 || sealed.size() < 16)
         return std::nullopt;
     const qsizetype textLength = sealed.size() - 16;
     QByteArray tag = sealed.right(16);
     CipherContext context(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
-    if (!context ||
-        EVP_DecryptInit_ex(context.get(), EVP_chacha20_poly1305(), nullptr, bytes(key), bytes(nonce)) != 1)
+    if (!context || EVP_DecryptInit_ex(context.get(), cipher, nullptr, bytes(key), bytes(nonce)) != 1)
         return std::nullopt;
     int length = 0;
     if (!aad.isEmpty() && EVP_DecryptUpdate(context.get(), nullptr, &length, bytes(aad), int(aad.size())) != 1)
@@ -147,6 +148,28 @@ std::optional<QByteArray> chachaPolyOpen(const QByteArray& key, const QByteArray
         EVP_DecryptFinal_ex(context.get(), bytes(out) + written, &length) != 1)
         return std::nullopt;
     return out;
+}
+
+} // namespace
+
+std::optional<QByteArray> chachaPolySeal(const QByteArray& key, const QByteArray& nonce, const QByteArray& plaintext,
+                                         const QByteArray& aad) {
+    return aeadSeal(EVP_chacha20_poly1305(), key, nonce, plaintext, aad);
+}
+
+std::optional<QByteArray> chachaPolyOpen(const QByteArray& key, const QByteArray& nonce, const QByteArray& sealed,
+                                         const QByteArray& aad) {
+    return aeadOpen(EVP_chacha20_poly1305(), key, nonce, sealed, aad);
+}
+
+std::optional<QByteArray> aesGcmSeal(const QByteArray& key, const QByteArray& nonce, const QByteArray& plaintext,
+                                     const QByteArray& aad) {
+    return aeadSeal(EVP_aes_256_gcm(), key, nonce, plaintext, aad);
+}
+
+std::optional<QByteArray> aesGcmOpen(const QByteArray& key, const QByteArray& nonce, const QByteArray& sealed,
+                                     const QByteArray& aad) {
+    return aeadOpen(EVP_aes_256_gcm(), key, nonce, sealed, aad);
 }
 
 std::optional<QByteArray> ed25519PublicKey(const QByteArray& privateKey) {

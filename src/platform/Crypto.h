@@ -30,6 +30,13 @@ std::optional<QByteArray> chachaPolySeal(const QByteArray& key, const QByteArray
 std::optional<QByteArray> chachaPolyOpen(const QByteArray& key, const QByteArray& nonce,
                                          const QByteArray& sealed, const QByteArray& aad = {});
 
+// AES-256-GCM with a 32-byte key and a 12-byte nonce; the result is the
+// ciphertext followed by the 16-byte tag, as chachaPolySeal gives it.
+std::optional<QByteArray> aesGcmSeal(const QByteArray& key, const QByteArray& nonce, const QByteArray& plaintext,
+                                     const QByteArray& aad = {});
+std::optional<QByteArray> aesGcmOpen(const QByteArray& key, const QByteArray& nonce, const QByteArray& sealed,
+                                     const QByteArray& aad = {});
+
 // Ed25519 (RFC 8032). Private keys are the 32-byte seed, public keys 32 bytes,
 // signatures 64 bytes.
 std::optional<QByteArray> ed25519PublicKey(const QByteArray& privateKey);

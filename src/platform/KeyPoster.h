@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 #include <optional>
@@ -18,6 +19,14 @@ public:
     virtual bool canPostKeys() const = 0;
     // Ctrl+V to the window that has the keyboard; false when it failed.
     virtual bool postPaste() = 0;
+
+    // Typing text: each character through a spare key code mapped to it for
+    // the moment, in chunks of at most 16 UTF-16 units with 8 ms after each;
+    // the spare codes are given back afterwards. False when nothing could be
+    // posted. Blocks for the pauses.
+    virtual bool postText(const QString& text) = 0;
+    // A Tab press and release, then 30 ms.
+    virtual bool postTab() = 0;
 
     static KeyPoster& system();
 };

@@ -38,6 +38,13 @@ public:
     virtual bool writeImage(const QImage& image) = 0;
     virtual bool writeFiles(const QList<QUrl>& files) = 0;
 
+    // A secret: the text with the password managers' hint "secret" (and the
+    // concealed type), so clipboard histories leave it out.
+    virtual bool writeConcealedText(const QString& text) = 0;
+    // Empties the clipboard if it still holds the secret of the last
+    // writeConcealedText; false when anything was put there since.
+    virtual bool clearOwn() = 0;
+
     // Content another program marks as not to be kept: the password managers'
     // "x-kde-passwordManagerHint" of "secret", or a type beginning with
     // "org.nspasteboard.Concealed" or "org.nspasteboard.Transient".

@@ -259,7 +259,8 @@ TEST_F(AppDelegateTest, EachHotKeyDoesItsOwnThingAndOnlyKeepAwakeTouchesKeepAwak
         {ShortcutAction::quickTask, {}, {}, false},
         {ShortcutAction::toggleTimer, {}, "Nothing to track", false},
         {ShortcutAction::clipboard, Tab::clipboard, {}, false},
-        {ShortcutAction::passwords, Tab::passwords, {}, false},
+        // The vault asks to unlock, and nobody can be confirmed here.
+        {ShortcutAction::passwords, Tab::passwords, "Can't verify it's you on this computer", false},
         {ShortcutAction::record, {}, {}, false},
         {ShortcutAction::transcribe, {}, {}, false},
         {ShortcutAction::backdrop, {}, "Backdrop \u00b7 Brown noise", false},

@@ -77,6 +77,31 @@ TEST(CryptoTest, ChaChaPolyMatchesRfc8439AndRejectsAnyChange) {
     EXPECT_FALSE(crypto::chachaPolySeal(key.left(31), nonce, plain));
 }
 
+// The zero-key cases of the GCM specification (test cases 13 and 14).
+TEST(CryptoTest, AesGcmMatchesTheGcmSpecification) {
+    struct Case {
+        QByteArray plain, sealed;
+    };
+    const Case cases[] = {
+        {{}, hex("530f8afbc74536b9a963b4f1c4cb738b")},
+        {repeated('\0', 16), hex("cea7403d4d606b6e074ec5d3baf39d18d0d1c8a799996bf0265b98b5d48ab919")},
+    };
+    const QByteArray key = repeated('\0', 32);
+    const QByteArray nonce = repeated('\0', 12);
+    for (const Case& c : cases) {
+        EXPECT_EQ(crypto::aesGcmSeal(key, nonce, c.plain).value_or("none").toHex(), c.sealed.toHex());
+        EXPECT_EQ(crypto::aesGcmOpen(key, nonce, c.sealed), c.plain);
+        for (int i = 0; i < c.sealed.size(); ++i) {
+            QByteArray flipped = c.sealed;
+            flipped[i] = char(flipped[i] ^ 0x80);
+            EXPECT_FALSE(crypto::aesGcmOpen(key, nonce, flipped)) << i;
+        }
+    }
+    // The two ciphers are not interchangeable.
+    EXPECT_FALSE(crypto::chachaPolyOpen(key, nonce, cases[1].sealed));
+    EXPECT_FALSE(crypto::aesGcmSeal(key.left(16), nonce, "x"));
+}
+
 TEST(CryptoTest, X25519MatchesRfc7748) {
     const QByteArray alice = hex("77076d0a7318a57d3c16c17251b26645df4c2f87ebc0992ab177fba51db92c2a");
     const QByteArray bob = hex("5dab087e624a8a4b79e17f8b83800ee66f3bb1292618b6fd1c2f8b27ff88e0eb");

@@ -23,6 +23,28 @@ public:
         return true;
     }
 
+    bool postText(const QString& text) override {
+        if (!active || !xtest)
+            return false;
+        typed << Typed{*active, text};
+        return true;
+    }
+    bool postTab() override { return postText(QStringLiteral("\t")); }
+
+    // What went where, a Tab as "\t".
+    struct Typed {
+        quint64 window;
+        QString text;
+        bool operator==(const Typed&) const = default;
+    };
+    QList<Typed> typed;
+    QString typedText() const {
+        QString all;
+        for (const Typed& t : typed)
+            all += t.text;
+        return all;
+    }
+
     std::optional<quint64> active;
     QSet<quint64> windows; // the ones that can still be activated
     bool xtest = true;

@@ -27,6 +27,27 @@ public:
         return write([&] { files = f; });
     }
 
+    bool writeConcealedText(const QString& t) override {
+        return write([&] {
+            plain = t;
+            offered.insert(QStringLiteral("text/plain"), t.toUtf8());
+            offered.insert(QString::fromLatin1(passwordManagerHintType), QByteArrayLiteral("secret"));
+            offered.insert(QStringLiteral("org.nspasteboard.ConcealedType"), QByteArray());
+            own = true;
+        });
+    }
+    bool clearOwn() override {
+        if (!own)
+            return false;
+        clear();
+        own = false;
+        ++clears;
+        return true;
+    }
+    // Whether the last secret written is still there.
+    bool own = false;
+    int clears = 0;
+
     // Another application's copy.
     void offerText(const QString& t, QMap<QString, QByteArray> extraTypes = {}) {
         clear();
@@ -74,6 +95,7 @@ private:
         return true;
     }
     void clear() {
+        own = false;
         offered.clear();
         files.clear();
         plain.reset();

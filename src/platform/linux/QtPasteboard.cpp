@@ -69,7 +69,29 @@ bool QtPasteboard::write(QMimeData* data) {
     // The clipboard serves our object only while it holds our content (on
     // X11 only while the server says the selection is ours); only the
     // pointers are compared.
+    own_ = nullptr;
     return clipboard_->mimeData(QClipboard::Clipboard) == data;
+}
+
+bool QtPasteboard::writeConcealedText(const QString& text) {
+    auto* data = new QMimeData;
+    data->setText(text);
+    data->setData(QString::fromLatin1(passwordManagerHintType), QByteArrayLiteral("secret"));
+    data->setData(QStringLiteral("org.nspasteboard.ConcealedType"), QByteArray());
+    if (!write(data))
+        return false;
+    own_ = data;
+    return true;
+}
+
+bool QtPasteboard::clearOwn() {
+    if (!clipboard_ || !own_ || clipboard_->mimeData(QClipboard::Clipboard) != own_)
+        return false;
+    own_ = nullptr;
+    writing_ = true;
+    clipboard_->clear(QClipboard::Clipboard);
+    writing_ = false;
+    return true;
 }
 
 bool QtPasteboard::writeText(const QString& text) {

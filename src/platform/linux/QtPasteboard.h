@@ -23,6 +23,8 @@ public:
     bool writeText(const QString& text) override;
     bool writeImage(const QImage& image) override;
     bool writeFiles(const QList<QUrl>& files) override;
+    bool writeConcealedText(const QString& text) override;
+    bool clearOwn() override;
 
 private:
     void clipboardChanged();
@@ -32,4 +34,6 @@ private:
     QClipboard* clipboard_;
     qint64 changes_ = 0;
     bool writing_ = false;
+    // Our last secret; only its address is compared.
+    const QMimeData* own_ = nullptr;
 };

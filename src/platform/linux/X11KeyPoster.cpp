@@ -2,7 +2,12 @@
 
 #include "platform/linux/XErrorTrap.h"
 
+#include <QHash>
+#include <QList>
+#include <QString>
 #include <QThread>
+
+#include <algorithm>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -99,7 +104,117 @@ public:
         return !trap.sync();
     }
 
+    bool postText(const QString& text) override {
+        if (text.isEmpty())
+            return true;
+        if (!canPostKeys())
+            return false;
+        const QList<KeyCode> spare = spareKeyCodes();
+        if (spare.isEmpty())
+            return false;
+        QList<QString> chunks;
+        for (qsizetype start = 0; start < text.size(); start += chunkUnits)
+            chunks.append(text.mid(start, chunkUnits));
+        bool posted = false;
+        // The codes are mapped before any key of a batch is typed and stay so
+        // until its end: a client reads each key with the map it had when the
+        // key was pressed, however late it looks the map up. A new batch
+        // starts only when the spare codes run out.
+        for (qsizetype first = 0; first < chunks.size();) {
+            QHash<uint, KeyCode> codes;
+            qsizetype last = first;
+            for (; last < chunks.size(); ++last) {
+                QHash<uint, KeyCode> more = codes;
+                for (uint point : chunks.at(last).toUcs4())
+                    if (!more.contains(point))
+                        more.insert(point, 0);
+                if (more.size() > spare.size() && last > first)
+                    break;
+                codes = more;
+            }
+            qsizetype next = 0;
+            for (auto it = codes.begin(); it != codes.end() && next < spare.size(); ++it) {
+                it.value() = spare.at(next++);
+                mapCode(it.value(), keysymFor(it.key()));
+            }
+            XSync(display(), False);
+            QThread::msleep(mapSettleMs);
+            for (qsizetype c = first; c < last; ++c) {
+                for (uint point : chunks.at(c).toUcs4()) {
+                    const KeyCode code = codes.value(point, 0);
+                    if (code == 0)
+                        continue; // more distinct characters in one chunk than spare codes
+                    XErrorTrap trap(display());
+                    XTestFakeKeyEvent(display(), code, True, CurrentTime);
+                    XTestFakeKeyEvent(display(), code, False, CurrentTime);
+                    posted |= !trap.sync();
+                }
+                QThread::msleep(8);
+            }
+            // The password's characters must not stay readable in the keymap;
+            // the last keys are given a moment to be read first.
+            QThread::msleep(mapSettleMs * 2);
+            for (KeyCode code : std::as_const(codes))
+                if (code)
+                    mapCode(code, NoSymbol);
+            XSync(display(), False);
+            first = last;
+        }
+        return posted;
+    }
+
+    bool postTab() override {
+        if (!canPostKeys())
+            return false;
+        const KeyCode tab = XKeysymToKeycode(display(), XK_Tab);
+        if (!tab)
+            return false;
+        XErrorTrap trap(display());
+        XTestFakeKeyEvent(display(), tab, True, CurrentTime);
+        XTestFakeKeyEvent(display(), tab, False, CurrentTime);
+        const bool posted = !trap.sync();
+        QThread::msleep(30);
+        return posted;
+    }
+
 private:
+    static constexpr qsizetype chunkUnits = 16;
+    // Time for clients to take in a changed keymap.
+    static constexpr int mapSettleMs = 25;
+
+    static KeySym keysymFor(uint point) {
+        // Latin-1 has keysyms of its own value; the rest of Unicode is offset.
+        if ((point >= 0x20 && point <= 0x7e) || (point >= 0xa0 && point <= 0xff))
+            return KeySym(point);
+        return KeySym(0x1000000 + point);
+    }
+
+    // Key codes that the keymap leaves without any symbol.
+    QList<KeyCode> spareKeyCodes() const {
+        int low = 0, high = 0;
+        XDisplayKeycodes(display(), &low, &high);
+        int perCode = 0;
+        KeySym* map = XGetKeyboardMapping(display(), KeyCode(low), high - low + 1, &perCode);
+        QList<KeyCode> spare;
+        if (!map)
+            return spare;
+        for (int code = low; code <= high; ++code) {
+            const KeySym* syms = map + (code - low) * perCode;
+            if (std::all_of(syms, syms + perCode, [](KeySym s) { return s == NoSymbol; }))
+                spare.append(KeyCode(code));
+        }
+        XFree(map);
+        return spare;
+    }
+
+    void mapCode(KeyCode code, KeySym symbol) {
+        // The same symbol with and without Shift, so a held modifier does not change it.
+        KeySym symbols[2] = {symbol, symbol};
+        XErrorTrap trap(display());
+        XChangeKeyboardMapping(display(), code, 2, symbols, 1);
+        (void)trap.sync();
+    }
+
     // The focus is on the window or inside it.
     bool hasFocus(Window window) const {
         Window focused = 0;

@@ -1,0 +1,74 @@
+#include "passwords/PasswordsView.h"
+
+#include "passwords/Vault.h"
+#include "passwords/VaultBrowser.h"
+#include "ui/Controls.h"
+#include "ui/Symbols.h"
+#include "ui/TouchIDGlyph.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel* label(const QString& text, double size, QFont::Weight weight, double opacity, QWidget* parent) {
+    auto* l = styledLabel(new QLabel(text, parent), Symbols::systemFont(size, weight), whiteAt(opacity));
+    l->setAlignment(Qt::AlignCenter);
+    return l;
+}
+
+} // namespace
+
+PasswordsView::PasswordsView(const PasswordsLinks& links, QWidget* parent) : QWidget(parent), links_(links) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    lockScreen_ = new QWidget(this);
+    auto* column = new QVBoxLayout(lockScreen_);
+    column->setSpacing(14);
+    column->addStretch();
+    auto* glyph = new TouchIDGlyph(TouchIDPhase::scanning, lockScreen_);
+    glyph->setFixedSize(54, 54);
+    column->addWidget(glyph, 0, Qt::AlignHCenter);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    texts->addWidget(label(QStringLiteral("Passwords are locked"), 15, QFont::DemiBold, 1.0, lockScreen_));
+    texts->addWidget(label(QStringLiteral("Encrypted with AES-256 on this computer. The key never leaves your keyring."),
+                           11.5, QFont::Normal, 0.45, lockScreen_));
+    column->addLayout(texts);
+    Vault* vault = &links_.vault;
+    unlock_ = new VaultCapsule(QStringLiteral("Unlock with your password or fingerprint"), QStringLiteral("touchid"),
+                                12.5, 30, 16, [vault] { vault->unlock(); }, lockScreen_);
+    column->addWidget(unlock_, 0, Qt::AlignHCenter);
+    column->addStretch();
+    layout->addWidget(lockScreen_);
+
+    connect(&links_.vault, &Vault::changed, this, &PasswordsView::refresh);
+    refresh();
+}
+
+void PasswordsView::showEvent(QShowEvent* event) {
+    links_.fill.rememberFrontApp();
+    QWidget::showEvent(event);
+}
+
+void PasswordsView::refresh() {
+    const bool unlocked = links_.vault.isUnlocked();
+    unlock_->setBusy(links_.vault.unlocking());
+    unlock_->setEnabled(!links_.vault.unlocking());
+    if (unlocked == wasUnlocked_ && (unlocked ? bool(browser_) : !lockScreen_->isHidden()))
+        return;
+    wasUnlocked_ = unlocked;
+    if (unlocked) {
+        // Every unlock starts a fresh browser: no search, selection or draft survives a lock.
+        browser_ = new VaultBrowser(links_, this);
+        layout()->addWidget(browser_);
+        lockScreen_->hide();
+        browser_->show();
+    } else {
+        if (browser_)
+            browser_->deleteLater();
+        browser_ = nullptr;
+        lockScreen_->show();
+    }
+}
