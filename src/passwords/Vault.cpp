@@ -230,10 +230,12 @@ bool Vault::save() {
         return false;
     bool written = false;
     if (const std::optional<QByteArray> sealed = seal(*key_, items_)) {
+        // The file is the owner's alone from its first byte: the temporary
+        // file gets the mode before anything is written to it.
         QSaveFile file(fileURL_);
-        written = file.open(QIODevice::WriteOnly) && file.write(*sealed) == sealed->size() && file.commit();
-        if (written)
-            QFile::setPermissions(fileURL_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        written = file.open(QIODevice::WriteOnly) &&
+                  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+                  file.write(*sealed) == sealed->size() && file.commit();
     }
     if (saveFailed_ != !written) {
         saveFailed_ = !written;
