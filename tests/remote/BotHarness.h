@@ -37,7 +37,8 @@ public:
 };
 
 // A store, a keyring and the local Bot API, with one bot over them. Sleeps
-// are recorded and pass at once.
+// are recorded and pass at once. The greeting of allow() goes out only
+// once a token is stored.
 struct BotHarness {
     StoreEnvironment env;
     Store store{env.services()};
