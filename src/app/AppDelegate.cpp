@@ -39,7 +39,9 @@
 #include "platform/DeviceShare.h"
 #include "platform/IdleTime.h"
 #include "platform/ImageEngine.h"
+#include "platform/Camera.h"
 #include "platform/KeyPoster.h"
+#include "platform/Location.h"
 #include "platform/LanguageModel.h"
 #include "platform/Opener.h"
 #include "platform/Pasteboard.h"
@@ -52,6 +54,9 @@
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
 #include "reminders/Affirmations.h"
+#include "remote/CaptureNotice.h"
+#include "remote/TelegramAPI.h"
+#include "remote/TelegramBot.h"
 #include "services/CalendarModel.h"
 #include "services/ClipboardMonitor.h"
 #include "services/HotKeys.h"
@@ -67,6 +72,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QKeyEvent>
+#include <QNetworkAccessManager>
 #include <QPointer>
 #include <QWidget>
 
@@ -181,6 +187,8 @@ AppDelegate::Services AppDelegate::Services::system() {
         .sound = &SoundServer::system(),
         .speech = &SpeechEngine::system(),
         .ownerAuthentication = &OwnerAuthentication::system(),
+        .camera = [] { return &Camera::system(); },
+        .location = [] { return &Location::system(); },
     };
 }
 
@@ -456,7 +464,25 @@ void AppDelegate::start() {
     scratchpad_->onMessage = clipboard_->onMessage;
     scratchpad_->openLink = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     clipboard_->configure(store_->dataFolder() + QStringLiteral("/pinned-clips.json"));
-    // Not built yet: the Telegram link.
+    {
+        // The phone remote: cheap to make; it reads the keyring and reaches
+        // the network only once started.
+        NotchModel* model = model_.get();
+        telegramNetwork_ = std::make_unique<QNetworkAccessManager>();
+        telegramAPI_ = std::make_unique<TelegramAPI>(*telegramNetwork_, TelegramAPI::Addresses::from(services_.defaults));
+        captureNotice_ = std::make_unique<CaptureNotice>();
+        CaptureNotice* notice = captureNotice_.get();
+        telegram_ = std::make_unique<TelegramBot>(TelegramBot::Services{
+            .store = *store_,
+            .api = *telegramAPI_,
+            .clock = services_.clock,
+            .toast = [model](const QString& text) { model->toast(text); },
+            .showNotice = [notice] { notice->show(); },
+            .camera = services_.camera,
+            .location = services_.location,
+        });
+        features_->telegram = telegram_.get();
+    }
     CalendarModel* calendar = calendar_.get();
     messages_ = std::make_unique<MessageScheduler>(
         *store_, services_.clock,
@@ -514,7 +540,7 @@ void AppDelegate::start() {
     connect(power_.get(), &Power::changed, jorv_.get(), &JorvDirector::powerChanged);
 
     startCaptureBar();
-    // Not built yet: starting Telegram.
+    telegram_->startIfEnabled();
 
     store_->setOnEvent([self](const QString& text) {
         if (self)

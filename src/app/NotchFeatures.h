@@ -31,6 +31,7 @@ class Pasteboard;
 class Scratchpad;
 class QuickCaptureController;
 class Studio;
+class TelegramBot;
 class UsageTracker;
 
 // The models of the features around the notch, created once at start-up.
@@ -69,6 +70,8 @@ struct NotchFeatures {
     N2N* n2n = nullptr;
     // The saved meetings, beside the transcriber.
     MeetingStore* meetings = nullptr;
+    // The phone remote's link, which its settings section drives.
+    TelegramBot* telegram = nullptr;
     // Read through their owners: the current lyrics have at least one line
     // (not built yet); the affirmation shown now and the size of its banner.
     // Unset reads as nothing.

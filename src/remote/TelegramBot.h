@@ -64,6 +64,8 @@ public:
     QList<TelegramContact> seen() const { return seen_; }
     bool isLinked() const;
     qint64 offset() const { return offset_; }
+    // The position service the snapshot uses; none when there is none.
+    Location* location() const { return services_.location ? services_.location() : nullptr; }
 
     // The link.
     void startIfEnabled();

@@ -201,6 +201,10 @@ TelegramSection::TelegramSection(Store& store, TelegramBot& bot, std::function<L
 
 TelegramSection::~TelegramSection() = default;
 
+AntiTheftConsentSheet* TelegramSection::consentSheet() const {
+    return sheet_.data();
+}
+
 void TelegramSection::refresh() {
     const TelegramBot::Status status = bot_.status();
     const bool linked = bot_.isLinked();

@@ -33,7 +33,7 @@ public:
     Chip* connectChip() const { return connect_; }
     QWidget* setupView() const { return setup_; }
     QWidget* linkedView() const { return linked_; }
-    AntiTheftConsentSheet* consentSheet() const { return sheet_; }
+    AntiTheftConsentSheet* consentSheet() const;
     // Opens the consent sheet, as "Set up anti-theft…" does.
     void showConsent();
     // The enabling steps of the consent sheet.
