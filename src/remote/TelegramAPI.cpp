@@ -47,6 +47,15 @@ bool isWebAddress(const QUrl& url) {
     return url.isValid() && !url.host().isEmpty() && (url.scheme() == u"https" || url.scheme() == u"http");
 }
 
+// `url` with `path` after its own path, less any final "/".
+QUrl joined(QUrl url, const QString& path) {
+    QString own = url.path();
+    while (own.endsWith(QLatin1Char('/')))
+        own.chop(1);
+    url.setPath(own + path);
+    return url;
+}
+
 void later(std::function<void()> run) {
     QTimer::singleShot(0, QCoreApplication::instance(), std::move(run));
 }
@@ -175,12 +184,7 @@ bool TelegramAPI::isValidToken(const QString& token) {
 QUrl TelegramAPI::base(const QString& token) const {
     if (!isValidToken(token) || !isWebAddress(addresses_.botAPI))
         return {};
-    QUrl url = addresses_.botAPI;
-    QString path = url.path();
-    while (path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    url.setPath(path + QStringLiteral("/bot") + token);
-    return url;
+    return joined(addresses_.botAPI, QStringLiteral("/bot") + token);
 }
 
 namespace {
@@ -313,12 +317,7 @@ QNetworkReply* TelegramAPI::ipInfo(std::function<void(std::optional<IPInfo>)> do
         later([done] { done(std::nullopt); });
         return nullptr;
     }
-    QUrl url = addresses_.ipLookup;
-    QString path = url.path();
-    while (path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    url.setPath(path + QStringLiteral("/json/"));
-    QNetworkRequest request = requestFor(url, ipLookupTimeoutMs);
+    QNetworkRequest request = requestFor(joined(addresses_.ipLookup, QStringLiteral("/json/")), ipLookupTimeoutMs);
     request.setRawHeader("User-Agent", "tallyo/1.0");
     return send(network_.get(request),
                 [done](std::optional<QByteArray> body) { done(body ? IPInfo::fromBody(*body) : std::nullopt); });
