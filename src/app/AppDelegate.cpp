@@ -41,7 +41,9 @@
 #include "platform/DeviceShare.h"
 #include "platform/IdleTime.h"
 #include "platform/ImageEngine.h"
+#include "platform/Camera.h"
 #include "platform/KeyPoster.h"
+#include "platform/Location.h"
 #include "platform/LanguageModel.h"
 #include "platform/Opener.h"
 #include "platform/Pasteboard.h"
@@ -54,6 +56,9 @@
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
 #include "reminders/Affirmations.h"
+#include "remote/CaptureNotice.h"
+#include "remote/TelegramAPI.h"
+#include "remote/TelegramBot.h"
 #include "services/CalendarModel.h"
 #include "services/ClipboardMonitor.h"
 #include "services/HotKeys.h"
@@ -69,6 +74,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QKeyEvent>
+#include <QNetworkAccessManager>
 #include <QPointer>
 #include <QWidget>
 
@@ -185,6 +191,8 @@ AppDelegate::Services AppDelegate::Services::system() {
         .sound = &SoundServer::system(),
         .speech = &SpeechEngine::system(),
         .ownerAuthentication = &OwnerAuthentication::system(),
+        .camera = [] { return &Camera::system(); },
+        .location = [] { return &Location::system(); },
     };
 }
 
@@ -460,7 +468,25 @@ void AppDelegate::start() {
     scratchpad_->onMessage = clipboard_->onMessage;
     scratchpad_->openLink = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     clipboard_->configure(store_->dataFolder() + QStringLiteral("/pinned-clips.json"));
-    // Not built yet: the Telegram link.
+    {
+        // The phone remote: cheap to make; it reads the keyring and reaches
+        // the network only once started.
+        NotchModel* model = model_.get();
+        telegramNetwork_ = std::make_unique<QNetworkAccessManager>();
+        telegramAPI_ = std::make_unique<TelegramAPI>(*telegramNetwork_, TelegramAPI::Addresses::from(services_.defaults));
+        captureNotice_ = std::make_unique<CaptureNotice>();
+        CaptureNotice* notice = captureNotice_.get();
+        telegram_ = std::make_unique<TelegramBot>(TelegramBot::Services{
+            .store = *store_,
+            .api = *telegramAPI_,
+            .clock = services_.clock,
+            .toast = [model](const QString& text) { model->toast(text); },
+            .showNotice = [notice] { notice->show(); },
+            .camera = services_.camera,
+            .location = services_.location,
+        });
+        features_->telegram = telegram_.get();
+    }
     CalendarModel* calendar = calendar_.get();
     messages_ = std::make_unique<MessageScheduler>(
         *store_, services_.clock,
@@ -519,7 +545,7 @@ void AppDelegate::start() {
 
     startVault();
     startCaptureBar();
-    // Not built yet: starting Telegram.
+    telegram_->startIfEnabled();
 
     store_->setOnEvent([self](const QString& text) {
         if (self)

@@ -17,6 +17,12 @@
 #include <optional>
 
 class Affirmations;
+class Camera;
+class CaptureNotice;
+class Location;
+class QNetworkAccessManager;
+class TelegramAPI;
+class TelegramBot;
 class AIUsageMonitor;
 class CalendarModel;
 class Calendars;
@@ -107,6 +113,10 @@ public:
         SpeechEngine* speech = nullptr;
         // Confirms the owner for the app lock and the vault; none: nobody can be confirmed.
         OwnerAuthentication* ownerAuthentication = nullptr;
+        // The phone remote's camera and position, asked for only when a
+        // snapshot runs; none: neither.
+        std::function<Camera*()> camera = {};
+        std::function<Location*()> location = {};
 
         // The machine's services.
         static Services system();
@@ -175,6 +185,8 @@ public:
     NotchFeatures* features() const { return features_.get(); }
     Affirmations* affirmations() const { return affirmations_.get(); }
     AIUsageMonitor* aiUsage() const { return aiUsage_.get(); }
+    // None before start-up.
+    TelegramBot* telegram() const { return telegram_.get(); }
     // An automatic affirmation may show: the notch is closed and nothing else
     // holds the space under it.
     bool affirmationsMayShow() const;
@@ -216,6 +228,11 @@ private:
     std::unique_ptr<NotchFeatures> features_;
     std::unique_ptr<NotchModel> model_;
     std::unique_ptr<N2N> n2n_;
+    // The phone remote: its requests, its link and the notice of a snapshot.
+    std::unique_ptr<QNetworkAccessManager> telegramNetwork_;
+    std::unique_ptr<TelegramAPI> telegramAPI_;
+    std::unique_ptr<CaptureNotice> captureNotice_;
+    std::unique_ptr<TelegramBot> telegram_;
     std::unique_ptr<PermissionCenter> permissions_;
     std::unique_ptr<UpdaterLink> updaterLink_;
     std::unique_ptr<OnboardingController> onboarding_;

@@ -31,6 +31,7 @@ class Pasteboard;
 class Scratchpad;
 class QuickCaptureController;
 class Studio;
+class TelegramBot;
 class UsageTracker;
 class Vault;
 class AutoFill;
@@ -76,6 +77,8 @@ struct NotchFeatures {
     Vault* vault = nullptr;
     AutoFill* autoFill = nullptr;
     Dialogs* dialogs = nullptr;
+    // The phone remote's link, which its settings section drives.
+    TelegramBot* telegram = nullptr;
     // Read through their owners: the current lyrics have at least one line
     // (not built yet); the affirmation shown now and the size of its banner.
     // Unset reads as nothing.

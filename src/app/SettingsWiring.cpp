@@ -12,6 +12,8 @@
 #include "n2n/N2N.h"
 #include "platform/FileManager.h"
 #include "platform/Workspace.h"
+#include "remote/TelegramBot.h"
+#include "remote/TelegramSection.h"
 #include "services/HotKeys.h"
 #include "services/UsageTracker.h"
 
@@ -134,5 +136,9 @@ SettingsLinks settingsLinks(const NotchToolContext& context, NotchModel* model) 
         links.appIcon = [usage](const QString& id) { return usage->icon(id); };
     }
     links.revealFile = [](const QString& path) { revealInFileManager(path); };
+    if (TelegramBot* bot = features->telegram)
+        links.telegramSection = [store, bot](QWidget* parent) -> QWidget* {
+            return new TelegramSection(*store, *bot, [bot] { return bot->location(); }, parent);
+        };
     return links;
 }

@@ -74,7 +74,9 @@ struct Preferences {
     QMap<QString, HotKeyCombo>
         shortcuts; // by ShortcutAction raw value; an action without an entry uses its built-in keys
     bool telegramEnabled = false;
-    QString telegramOwnerChatID; // older files' single linked chat; only reading looks at it
+    // The owner's private chat, the only one whose commands reach the camera,
+    // the location and the arming; an older file's single linked chat.
+    QString telegramOwnerChatID;
     QList<TelegramContact> telegramAllowedChats;
     bool antiTheftConsented = false;
     bool antiTheftArmed = false;

@@ -40,10 +40,19 @@ public:
     // (also when empty); nothing when there is no camera at all.
     virtual std::unique_ptr<CameraStream> open(const QString& id) = 0;
 
+    // Which frame becomes the picture and how it is encoded. A camera that
+    // has just started delivers dark, unsettled frames first.
+    struct FrameRule {
+        int frame = 1;     // the first candidate, counted from 1
+        int quality = 90;  // JPEG, 0 to 100
+    };
+
     // One frame from camera `id`, as a JPEG of the full-size frame: opens the
-    // camera, waits for its first frame (at most `timeoutMs`), releases it
-    // and hands the bytes (empty on failure) to `done` on the main thread.
+    // camera, waits for the rule's frame (at most `timeoutMs`; an empty frame
+    // passes to the next), releases it and hands the bytes (empty on
+    // failure) to `done` on the main thread.
     void grabOne(const QString& id, int timeoutMs, std::function<void(QByteArray jpeg)> done);
+    void grabOne(const QString& id, int timeoutMs, FrameRule rule, std::function<void(QByteArray jpeg)> done);
 
     // The machine's video devices (v4l2src).
     static Camera& system();

@@ -413,6 +413,12 @@ const QHash<QString, QString>& table() {
         {"person.crop.circle.badge.xmark", "person_off"},
         // Meetings.
         {"plus.circle", "add_circle_outline"},
+        // The phone remote.
+        {"checkmark.seal.fill", "verified"},
+        {"person.crop.circle.badge.questionmark", "contact_support"},
+        {"hand.raised.fill", "pan_tool"},
+        {"paperplane.fill", "send"},
+        {"camera.viewfinder", "center_focus_strong"},
     };
     return names;
 }

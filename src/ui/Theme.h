@@ -42,6 +42,8 @@ inline constexpr QColor convertBlue{0x33, 0x9A, 0xF0};      // a shelf card's co
 inline constexpr QColor shareBlue{0x4D, 0xAB, 0xF7};        // the shelf's sharing corner while targeted
 inline constexpr QColor lavender{0xB1, 0x97, 0xFC};         // a sound pack without a colour of its own
 inline constexpr QColor ringLightYellow{0xFF, 0xE0, 0x66};  // the snap page's ring-light toggle
+inline constexpr QColor linkPending{0xFF, 0xA9, 0x4D};      // a Telegram link not listening yet
+inline constexpr QColor sheetGround{0x1A, 0x1A, 0x1C};      // the anti-theft consent sheet
 // Messaging: the notch sign's amber, my own bubbles, the avatars' tints.
 inline constexpr QColor signAmber{0xFF, 0xB0, 0x1A};
 inline constexpr QColor ownBubble{0x1C, 0x7E, 0xD6};
