@@ -53,6 +53,7 @@ class PermissionProbes;
 class UpdaterLink;
 class NotchModel;
 class N2N;
+class Workrooms;
 struct NotchFeatures;
 struct NotchToolContext;
 class Power;
@@ -213,6 +214,7 @@ private:
     std::unique_ptr<NotchFeatures> features_;
     std::unique_ptr<NotchModel> model_;
     std::unique_ptr<N2N> n2n_;
+    std::unique_ptr<Workrooms> workrooms_; // on the messaging; gone before it
     std::unique_ptr<PermissionCenter> permissions_;
     std::unique_ptr<UpdaterLink> updaterLink_;
     std::unique_ptr<OnboardingController> onboarding_;

@@ -1,6 +1,7 @@
 #include "workrooms/Workrooms.h"
 
 #include "platform/Clock.h"
+#include "workrooms/RoomBoard.h"
 #include "workrooms/RoomTimer.h"
 
 #include <QJsonDocument>
@@ -39,6 +40,9 @@ Workrooms::Workrooms(N2N& n2n, const Clock& clock, RoomTimers& timers, double ti
     hooks.create = [this](const QString& creator) { return rooms::toJson(N2NRoom::make(creator, now())); };
     hooks.receive = [this](const N2N::RoomMessage& m) { receive(m); };
     hooks.joined = [this](const QString& topicID) { replyState(topicID); };
+    hooks.board = [this](const QString& topicID, QWidget* parent) -> QWidget* {
+        return new RoomBoard(*this, topicID, pasteboard_, parent);
+    };
     hooks.end = [this](const QString& topicID) { endRoom(topicID); };
     hooks.progress = [this](const N2NTopic& topic) {
         const std::optional<N2NRoom> r = topic.room ? rooms::storedRoom(*topic.room, now()) : std::nullopt;
@@ -426,15 +430,28 @@ void Workrooms::receive(const N2N::RoomMessage& m) {
 }
 
 void Workrooms::syncRoomTimer() {
-    const QString me = myID();
-    std::optional<RoomTimer> found;
+    // The keyring is asked for this computer's id only when some timer runs,
+    // so a start with stopped rooms never reaches it.
+    QList<N2NRoom> open;
+    bool anyRunning = false;
     for (const N2NTopic& t : n2n_.topics()) {
-        if (!t.room || found)
-            continue;
-        const std::optional<N2NRoom> r = rooms::storedRoom(*t.room, now());
+        const std::optional<N2NRoom> r = t.room ? rooms::storedRoom(*t.room, now()) : std::nullopt;
         if (!r || r->ended)
             continue;
-        for (const RoomTask& task : r->tasks) {
+        open << *r;
+        for (const RoomTask& task : r->tasks)
+            anyRunning = anyRunning || (!task.deleted && !task.runningMembers().isEmpty());
+    }
+    if (!anyRunning) {
+        timers_.setRoomTimer(std::nullopt);
+        return;
+    }
+    const QString me = myID();
+    std::optional<RoomTimer> found;
+    for (const N2NRoom& room : std::as_const(open)) {
+        if (found)
+            break;
+        for (const RoomTask& task : room.tasks) {
             if (task.deleted)
                 continue;
             const auto entry = task.time.constFind(me);

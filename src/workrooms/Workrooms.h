@@ -10,6 +10,7 @@
 #include <optional>
 
 class Clock;
+class Pasteboard;
 class QTimer;
 class RoomTimers;
 
@@ -24,7 +25,10 @@ public:
     ~Workrooms() override;
 
     N2N& n2n() { return n2n_; }
+    // Where the summary page copies to.
+    void setPasteboard(Pasteboard* pasteboard) { pasteboard_ = pasteboard; }
     QDateTime now() const;
+    const Clock& clock() const { return clock_; }
     QString myID() { return n2n_.myID(); }
     // The topic's room as decoded now; none for a plain topic or an unreadable room.
     std::optional<N2NRoom> room(const QString& topicID) const;
@@ -70,6 +74,7 @@ private:
     const Clock& clock_;
     RoomTimers& timers_;
     double timeScale_;
+    Pasteboard* pasteboard_ = nullptr;
     double lastStamp_ = 0;
     QHash<QString, QTimer*> stateReplies_;
 };
