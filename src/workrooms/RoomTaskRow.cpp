@@ -175,7 +175,7 @@ void RoomTaskRow::postUpdate() {
 
 QString RoomTaskRow::relative(const QDateTime& then, const QDateTime& now) {
     const qint64 s = then.secsTo(now);
-    auto unit = [](qint64 n, const char* one) {
+    auto unit = [](qint64 n, const char* one) -> QString {
         return QString::number(n) + QLatin1Char(' ') + QLatin1String(one) + (n == 1 ? "" : "s") +
                QStringLiteral(" ago");
     };
