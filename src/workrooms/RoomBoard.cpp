@@ -25,37 +25,6 @@
 using n2nlook::text;
 using n2nlook::white;
 
-namespace {
-
-// A small spinning arc: the room's state is on its way.
-class Spinner : public QWidget {
-public:
-    explicit Spinner(QWidget* parent) : QWidget(parent) {
-        setFixedSize(16, 16);
-        timer_.setInterval(80);
-        connect(&timer_, &QTimer::timeout, this, [this] {
-            angle_ = (angle_ + 30) % 360;
-            update();
-        });
-    }
-
-protected:
-    void showEvent(QShowEvent*) override { timer_.start(); }
-    void hideEvent(QHideEvent*) override { timer_.stop(); }
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(white(0.5), 2, Qt::SolidLine, Qt::RoundCap));
-        p.drawArc(QRectF(2, 2, 12, 12), -angle_ * 16, 270 * 16);
-    }
-
-private:
-    QTimer timer_;
-    int angle_ = 0;
-};
-
-} // namespace
-
 RoomBoard::RoomBoard(Workrooms& rooms, const QString& topicID, Pasteboard* pasteboard, QWidget* parent)
     : QWidget(parent), rooms_(rooms), topicID_(topicID), pasteboard_(pasteboard) {
     auto* column = new QVBoxLayout(this);
@@ -183,7 +152,7 @@ void RoomBoard::refresh() {
         switch (content_) {
         case Content::waiting: {
             layout->addStretch(1);
-            auto* spinner = new Spinner(shown_);
+            auto* spinner = new Spinner(16, white(0.5), shown_);
             layout->addWidget(spinner, 0, Qt::AlignHCenter);
             layout->addSpacing(8 - layout->spacing());
             QLabel* note = text(QStringLiteral("Getting the task list from the room…"), 11.5, QFont::Normal, white(0.4),
@@ -202,15 +171,11 @@ void RoomBoard::refresh() {
             layout->addWidget(editor_);
             break;
         case Content::board: {
-            auto* ground = new N2NGround(white(0.06), 10, shown_);
-            ground->setFixedHeight(30);
-            auto* row = new QHBoxLayout(ground);
-            row->setContentsMargins(10, 0, 10, 0);
+            QWidget* ground = nullptr;
+            draft_ = roomlook::field(QStringLiteral("Add a task…"), 12.5, 30, 10, 10, 0.06, shown_, &ground);
+            auto* row = static_cast<QHBoxLayout*>(ground->layout());
             row->setSpacing(8);
-            row->addWidget(n2nlook::symbol(QStringLiteral("plus"), 11, white(0.4), ground));
-            draft_ = n2nlook::field(ground, 12.5, white(0.3));
-            draft_->setPlaceholderText(QStringLiteral("Add a task…"));
-            row->addWidget(draft_);
+            row->insertWidget(0, n2nlook::symbol(QStringLiteral("plus"), 11, white(0.4), ground));
             connect(draft_, &QLineEdit::returnPressed, this, &RoomBoard::addDraft);
             layout->addWidget(ground);
             QScrollArea* scroll = quietScrollArea(shown_);

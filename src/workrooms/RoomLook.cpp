@@ -4,7 +4,10 @@
 #include "ui/Colors.h"
 #include "workrooms/RoomRecords.h"
 
+#include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -68,6 +71,45 @@ void paintGround(QPainter& p, const QRectF& rect, double radius, const QColor& f
         p.setPen(QPen(edge, 1));
         p.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
     }
+}
+
+namespace {
+
+// Brightens the field's ground while the field has the focus.
+class FocusGround : public QObject {
+public:
+    FocusGround(N2NGround* ground, double rest, double focused)
+        : QObject(ground), ground_(ground), rest_(rest), focused_(focused) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn)
+            ground_->setFill(n2nlook::white(focused_));
+        else if (event->type() == QEvent::FocusOut)
+            ground_->setFill(n2nlook::white(rest_));
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    N2NGround* ground_;
+    double rest_;
+    double focused_;
+};
+
+} // namespace
+
+QLineEdit* field(const QString& placeholder, double fontSize, int height, double radius, int padding,
+                 double rest, QWidget* parent, QWidget** ground) {
+    auto* back = new N2NGround(n2nlook::white(rest), radius, parent);
+    back->setFixedHeight(height);
+    auto* row = new QHBoxLayout(back);
+    row->setContentsMargins(padding, 0, padding, 0);
+    QLineEdit* edit = n2nlook::field(back, fontSize, n2nlook::white(0.3));
+    edit->setPlaceholderText(placeholder);
+    edit->installEventFilter(new FocusGround(back, rest, 0.1));
+    row->addWidget(edit);
+    *ground = back;
+    return edit;
 }
 
 } // namespace roomlook

@@ -6,6 +6,7 @@
 #include <functional>
 
 class QLabel;
+class QLineEdit;
 
 // Small painted pieces the workroom pages share.
 namespace roomlook {
@@ -47,5 +48,10 @@ Painted* dot(double size, const QColor& color, QWidget* parent);
 QLabel* caption(const QString& text, double size, const QColor& color, QWidget* parent);
 // A rounded ground painted behind its children, with an optional 1-point edge.
 void paintGround(QPainter& p, const QRectF& rect, double radius, const QColor& fill, const QColor& edge = {});
+
+// A plain text field on a rounded ground that brightens while it has the
+// focus; `ground` receives the ground, whose row holds the field.
+QLineEdit* field(const QString& placeholder, double fontSize, int height, double radius, int padding,
+                 double rest, QWidget* parent, QWidget** ground);
 
 } // namespace roomlook

@@ -371,14 +371,9 @@ void RoomTaskRow::rebuild() {
         }
         auto* fieldRow = new QHBoxLayout;
         fieldRow->setSpacing(6);
-        auto* ground = new N2NGround(white(0.05), 7, content_);
-        ground->setFixedHeight(24);
-        auto* groundRow = new QHBoxLayout(ground);
-        groundRow->setContentsMargins(8, 0, 8, 0);
-        updateField_ = n2nlook::field(ground, 11.5, white(0.3));
-        updateField_->setPlaceholderText(QStringLiteral("Post an update…"));
+        QWidget* ground = nullptr;
+        updateField_ = roomlook::field(QStringLiteral("Post an update…"), 11.5, 24, 7, 8, 0.05, content_, &ground);
         updateField_->setText(update_);
-        groundRow->addWidget(updateField_);
         connect(updateField_, &QLineEdit::returnPressed, this, &RoomTaskRow::postUpdate);
         fieldRow->addWidget(ground, 1);
         auto* remove = new IconButton(QStringLiteral("trash"), false, white(0.4), 10.5,

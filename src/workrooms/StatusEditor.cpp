@@ -49,13 +49,8 @@ StatusEditor::StatusEditor(Workrooms& rooms, const QString& topicID, std::functi
 
     auto* addRow = new QHBoxLayout;
     addRow->setSpacing(6);
-    auto* ground = new N2NGround(white(0.06), 9, this);
-    ground->setFixedHeight(28);
-    auto* groundRow = new QHBoxLayout(ground);
-    groundRow->setContentsMargins(9, 0, 9, 0);
-    name_ = n2nlook::field(ground, 12, white(0.3));
-    name_->setPlaceholderText(QStringLiteral("New status, e.g. Review"));
-    groundRow->addWidget(name_);
+    QWidget* ground = nullptr;
+    name_ = roomlook::field(QStringLiteral("New status, e.g. Review"), 12, 28, 9, 9, 0.06, this, &ground);
     addRow->addWidget(ground, 1);
     phaseMenu_ = new MenuButton([this](QWidget* parent) {
         auto* menu = new QMenu(parent);

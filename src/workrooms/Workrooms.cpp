@@ -85,12 +85,19 @@ void Workrooms::store(const QString& topicID, const N2NRoom& room) {
     n2n_.scheduleSave();
 }
 
-void Workrooms::editTask(const QString& taskID, const QString& topicID, bool force, const TaskEdit& edit) {
+std::optional<N2NRoom> Workrooms::editable(const QString& topicID, bool force) const {
     const std::optional<N2NTopic> t = n2n_.topic(topicID);
     if (!t || t->removed.value_or(false) || !t->room)
-        return;
+        return std::nullopt;
     std::optional<N2NRoom> r = rooms::storedRoom(*t->room, now());
     if (!r || (!force && r->ended))
+        return std::nullopt;
+    return r;
+}
+
+void Workrooms::editTask(const QString& taskID, const QString& topicID, bool force, const TaskEdit& edit) {
+    std::optional<N2NRoom> r = editable(topicID, force);
+    if (!r)
         return;
     RoomTask* task = findTask(*r, taskID);
     if (!task)
@@ -108,11 +115,8 @@ void Workrooms::editTask(const QString& taskID, const QString& topicID, bool for
 }
 
 void Workrooms::editRoom(const QString& topicID, bool force, const RoomEdit& edit) {
-    const std::optional<N2NTopic> t = n2n_.topic(topicID);
-    if (!t || t->removed.value_or(false) || !t->room)
-        return;
-    std::optional<N2NRoom> r = rooms::storedRoom(*t->room, now());
-    if (!r || (!force && r->ended))
+    std::optional<N2NRoom> r = editable(topicID, force);
+    if (!r)
         return;
     const std::optional<N2NRoom> d = edit(*r);
     if (!d)

@@ -66,6 +66,9 @@ public:
     static QString progress(const N2NRoom& room, const QDateTime& now);
 
 private:
+    // The room an edit may change: the topic is there and not removed, its
+    // room reads, and it has not ended unless the edit is forced.
+    std::optional<N2NRoom> editable(const QString& topicID, bool force) const;
     void store(const QString& topicID, const N2NRoom& room);
     void syncRoomTimer();
     void cancelReply(const QString& topicID);
