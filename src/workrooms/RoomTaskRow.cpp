@@ -44,6 +44,33 @@ private:
     std::function<void()> click_;
 };
 
+// The play or stop button of the own timer: a green disc while it runs.
+class TimerButton : public PressButton {
+public:
+    TimerButton(bool running, double restOpacity, std::function<void()> action, QWidget* parent)
+        : PressButton(std::move(action), parent), running_(running), rest_(restOpacity) {
+        setFixedSize(20, 20);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r(rect());
+        pressStyle().apply(p, r);
+        p.setPen(Qt::NoPen);
+        p.setBrush(running_ ? QColor(runningGreen) : white(0.07));
+        p.drawEllipse(r);
+        Symbols::draw(p, r, running_ ? QStringLiteral("stop.fill") : QStringLiteral("play.fill"), 8.5, QFont::Bold,
+                      running_ ? QColor(Qt::black) : white(rest_));
+    }
+
+private:
+    bool running_;
+    double rest_;
+};
+
 } // namespace
 
 RoomTaskRow::RoomTaskRow(Workrooms& rooms, const N2NTopic& topic, const RoomTask& task, bool open,
@@ -316,10 +343,9 @@ void RoomTaskRow::rebuild() {
     timeRow->addWidget(time_);
     const QString taskID = task_.id;
     const QString topicID = topic_.id;
-    timerButton_ = new IconButton(isRunning ? QStringLiteral("stop.fill") : QStringLiteral("play.fill"), isRunning,
-                                  isRunning ? QColor(runningGreen) : white(hover_ || open_ ? 0.7 : 0.35), 8.5,
-                                  isRunning ? QStringLiteral("Stop your timer") : QStringLiteral("Track your time on this"),
-                                  20, [this, taskID, topicID] { rooms_.toggleTracking(taskID, topicID); }, content_);
+    timerButton_ = new TimerButton(isRunning, hover_ || open_ ? 0.7 : 0.35,
+                                   [this, taskID, topicID] { rooms_.toggleTracking(taskID, topicID); }, content_);
+    timerButton_->setToolTip(isRunning ? QStringLiteral("Stop your timer") : QStringLiteral("Track your time on this"));
     timerButton_->setObjectName(QStringLiteral("timer"));
     timeRow->addWidget(timerButton_);
     line->addLayout(timeRow);

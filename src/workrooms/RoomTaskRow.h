@@ -7,7 +7,6 @@
 
 #include <functional>
 
-class IconButton;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -66,7 +65,7 @@ private:
     QVBoxLayout* column_;
     QWidget* content_ = nullptr;
     QLabel* time_ = nullptr;
-    IconButton* timerButton_ = nullptr;
+    QWidget* timerButton_ = nullptr;
     QLineEdit* updateField_ = nullptr;
     QTimer tick_;
 };

@@ -362,8 +362,10 @@ QString Workrooms::progress(const N2NRoom& room, const QDateTime& now) {
 // MARK: sync
 
 void Workrooms::replyState(const QString& topicID) {
-    const std::optional<N2NTopic> t = n2n_.topic(topicID);
-    if (!t || !t->room || stateReplies_.contains(topicID))
+    // A member still waiting for the room has nothing to tell; its empty
+    // answer would also silence the members that hold the room.
+    const std::optional<N2NRoom> held = room(topicID);
+    if (!held || held->statuses.isEmpty() || stateReplies_.contains(topicID))
         return;
     auto* timer = new QTimer(this);
     timer->setSingleShot(true);
@@ -372,7 +374,7 @@ void Workrooms::replyState(const QString& topicID) {
     connect(timer, &QTimer::timeout, this, [this, topicID, timer] {
         stateReplies_.remove(topicID);
         timer->deleteLater();
-        if (const std::optional<N2NRoom> r = room(topicID))
+        if (const std::optional<N2NRoom> r = room(topicID); r && !r->statuses.isEmpty())
             sendRoom(*r, true, topicID);
     });
     stateReplies_.insert(topicID, timer);

@@ -54,6 +54,19 @@ TEST(RoomSyncTest, AYoungJoinOfAWorkroomIsAnsweredWithTheRoom) {
     ASSERT_TRUE(h.settle([&] { return fullStates(h) == 1; }));
 }
 
+TEST(RoomSyncTest, AMemberStillWaitingForTheRoomDoesNotAnswer) {
+    // Its empty answer would cancel the answer of a member holding the room.
+    RoomHarness h;
+    h.setRoom(N2NRoom::empty(h.env.clock.now()));
+    h.syncFrom(h.bea, 0);
+    EXPECT_FALSE(h.rooms->replyPending(h.id));
+    h.n2n->setRoom(h.id, QJsonObject{}); // as stored before the room's records arrived
+    h.syncFrom(h.bea, 0);
+    EXPECT_FALSE(h.rooms->replyPending(h.id));
+    wait(100);
+    EXPECT_EQ(fullStates(h), 0);
+}
+
 TEST(RoomSyncTest, RoomMessagesNeverMakeAWorkroom) {
     RoomHarness h;
     const QString plain = h.createTopic("Plain");
