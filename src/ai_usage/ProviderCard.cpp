@@ -92,33 +92,6 @@ private:
     QColor color_;
 };
 
-// A small turning arc while a refresh runs; it turns only while shown.
-class Spinner : public QWidget {
-public:
-    explicit Spinner(QWidget* parent) : QWidget(parent) {
-        setFixedSize(18, 18);
-        timer_.setInterval(50);
-        QObject::connect(&timer_, &QTimer::timeout, this, [this] {
-            angle_ = (angle_ + 30) % 360;
-            update();
-        });
-    }
-
-protected:
-    void showEvent(QShowEvent*) override { timer_.start(); }
-    void hideEvent(QHideEvent*) override { timer_.stop(); }
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(whiteAt(0.6), 2, Qt::SolidLine, Qt::RoundCap));
-        p.drawArc(QRectF(rect()).adjusted(2, 2, -2, -2), -angle_ * 16, 270 * 16);
-    }
-
-private:
-    QTimer timer_;
-    int angle_ = 0;
-};
-
 // The gauges laid out in a row as wide and high as the state area.
 class GaugeRow : public QWidget {
 public:
@@ -350,7 +323,7 @@ QWidget* ProviderCard::buildState() {
         box->addWidget(new GaugeRow(in_.state.usage.windows, tint, clock_, area), 1);
         break;
     case Kind::loading:
-        box->addWidget(new Spinner(area), 0, Qt::AlignCenter);
+        box->addWidget(new Spinner(18, whiteAt(0.6), area), 0, Qt::AlignCenter);
         break;
     case Kind::needsConnect:
         box->setContentsMargins(0, 12, 0, 0);

@@ -34,6 +34,7 @@
 #include "n2n/N2N.h"
 #include "passwords/AutoFill.h"
 #include "passwords/Vault.h"
+#include "workrooms/Workrooms.h"
 #include "platform/AudioCapture.h"
 #include "platform/Calendars.h"
 #include "platform/Clock.h"
@@ -380,6 +381,9 @@ void AppDelegate::start() {
                            [model] { return model->expanded() && model->tab() == NotchModel::Tab::n2n; }});
         features_->n2n = n2n_.get();
         N2N* n2n = n2n_.get();
+        // Workrooms ride on the messaging; their running timer shows beside the notch.
+        workrooms_ = std::make_unique<Workrooms>(*n2n, services_.clock, features_->rooms);
+        workrooms_->setPasteboard(&services_.pasteboard);
         // Invites go to a device the way the shelf's files do: KDE Connect,
         // where it is installed.
         if (DeviceShare& share = DeviceShare::system(); share.installed()) {

@@ -61,6 +61,7 @@ class PermissionProbes;
 class UpdaterLink;
 class NotchModel;
 class N2N;
+class Workrooms;
 struct NotchFeatures;
 struct NotchToolContext;
 class Power;
@@ -233,6 +234,7 @@ private:
     std::unique_ptr<TelegramAPI> telegramAPI_;
     std::unique_ptr<CaptureNotice> captureNotice_;
     std::unique_ptr<TelegramBot> telegram_;
+    std::unique_ptr<Workrooms> workrooms_; // on the messaging; gone before it
     std::unique_ptr<PermissionCenter> permissions_;
     std::unique_ptr<UpdaterLink> updaterLink_;
     std::unique_ptr<OnboardingController> onboarding_;

@@ -229,11 +229,14 @@ void NotchRootView::refresh() {
         in.delayMs = 50;
         transitions::arrive(expanded_, in, clip);
     } else if (!open && expanded_) {
-        transitions::leave(expanded_, ViewTransition::fade(120, QEasingCurve::OutQuad), clip);
-        // A control inside the panel may have closed it.
-        expanded_->hide();
-        expanded_->deleteLater();
+        // Cleared first: a page that writes the model as it hides (the
+        // messaging page's wide flag) brings us back here.
+        ExpandedView* leaving = expanded_;
         expanded_ = nullptr;
+        transitions::leave(leaving, ViewTransition::fade(120, QEasingCurve::OutQuad), clip);
+        // A control inside the panel may have closed it.
+        leaving->hide();
+        leaving->deleteLater();
     }
     if (collapsed_->isVisible() == open) {
         const ViewTransition fade = ViewTransition::fade(180, QEasingCurve::InOutQuad);

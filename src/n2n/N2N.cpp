@@ -115,6 +115,15 @@ void N2N::setTopics(QList<N2NTopic> topics) {
     Q_EMIT topicsChanged();
 }
 
+void N2N::setRoom(const QString& topicID, const QJsonObject& room) {
+    QList<N2NTopic> list = topics_;
+    N2NTopic* t = find(list, topicID);
+    if (!t)
+        return;
+    t->room = room;
+    setTopics(list);
+}
+
 void N2N::setLink(Link link) {
     if (link_ == link)
         return;
@@ -346,7 +355,7 @@ void N2N::createTopic(const QString& name, bool room) {
                    .name = n2n::cutCharacters(trimmed, n2n::nameLimit),
                    .joined = services_.clock.now()};
     if (room)
-        topic.room = QJsonObject{}; // the room's records come with the workrooms
+        topic.room = rooms_.create ? rooms_.create(myID()) : QJsonObject{};
     join(topic, key);
     toast(QStringLiteral("Created ") + trimmed + QStringLiteral(" · invite people with an invite file"));
 }
@@ -1060,6 +1069,8 @@ void N2N::apply(const Payload& incoming, const QString& topicID) {
                 if (self)
                     self->broadcast(Kind::here, {}, topicID);
             });
+            if (rooms_.joined)
+                rooms_.joined(topicID);
         }
         break;
     }
@@ -1091,10 +1102,13 @@ void N2N::apply(const Payload& incoming, const QString& topicID) {
     case Kind::react:
         receiveReaction(p, current, senderID, displayName, shown);
         break;
-    case Kind::here:
-    case Kind::part:
     case Kind::room:
     case Kind::sync:
+        if (rooms_.receive)
+            rooms_.receive(RoomMessage{p, topicID, senderID, displayName, age, shown});
+        break;
+    case Kind::here:
+    case Kind::part:
         break;
     }
     scheduleSave();

@@ -22,6 +22,7 @@ class Dialogs;
 class Store;
 class QNetworkAccessManager;
 class QNetworkReply;
+class QWidget;
 
 // The one messaging service: the topics and their state file, this
 // computer's keys in the keyring, the relay stream and the wire format. The
@@ -50,6 +51,26 @@ public:
         double timeScale = 1.0;
     };
 
+    // A room or sync payload handed on to the workrooms after the common
+    // receiving steps.
+    struct RoomMessage {
+        n2n::Payload payload;
+        QString topicID;
+        QString senderID;
+        QString name;
+        double age = 0;
+        bool inView = false;
+    };
+    // What the workrooms add to messaging (set by workrooms/; each may be absent).
+    struct Rooms {
+        std::function<QJsonObject(const QString& creator)> create = {}; // a new workroom's record
+        std::function<void(const RoomMessage&)> receive = {};
+        std::function<void(const QString& topicID)> joined = {}; // a young join asks for the room
+        std::function<QWidget*(const QString& topicID, QWidget* parent)> board = {};
+        std::function<void(const QString& topicID)> end = {};
+        std::function<QString(const N2NTopic&)> progress = {}; // the topic list's line
+    };
+
     static QUrl defaultRelay();
     static QString systemFullName();
     static QString defaultInviteFolder();
@@ -76,6 +97,11 @@ public:
     QString myName() const;
 
     std::optional<N2NTopic> topic(const std::optional<QString>& id) const;
+    const Rooms& rooms() const { return rooms_; }
+    void setRooms(Rooms rooms) { rooms_ = std::move(rooms); }
+    // Stores a topic's workroom record and publishes the topics.
+    void setRoom(const QString& topicID, const QJsonObject& room);
+    void toast(const QString& text);
     void record(const N2NMessage& line, const QString& topicID);
     void broadcast(N2NMessage::Kind kind, const QString& text, const QString& topicID,
                    const std::optional<QByteArray>& data = std::nullopt);
@@ -168,7 +194,6 @@ private:
     std::optional<Key> identity();
     std::optional<Key> agreement();
     void deleteTopicKey(const QString& topicID);
-    void toast(const QString& text);
     bool inView(const QString& topicID) const;
 
     void publish(const QString& body, const QString& topicID, std::function<void(bool)> done);
@@ -221,4 +246,5 @@ private:
     QStringList inviteFiles_;
     bool wasEnabled_ = false;
     bool keysReported_ = false;
+    Rooms rooms_;
 };

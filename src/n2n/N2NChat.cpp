@@ -122,17 +122,47 @@ N2NChat::N2NChat(N2N& n2n, const QString& topicID, QWidget* parent)
     card_->hide();
     column->addWidget(card_);
 
-    list_ = new N2NMessageList(n2n_, this);
+    // A workroom's board takes the left and the chat a narrower column.
+    QVBoxLayout* chat = column;
+    const std::optional<N2NTopic> initial = topic();
+    const bool roomBody = initial && initial->room && n2n_.rooms().board;
+    if (roomBody) {
+        auto* body = new QHBoxLayout;
+        body->setSpacing(0);
+        board_ = n2n_.rooms().board(topicID_, this);
+        body->addWidget(board_, 1);
+        body->addWidget(divider(this, true));
+        auto* side = new N2NGround(white(0.02), 0, this);
+        side->setFixedWidth(300);
+        chat = new QVBoxLayout(side);
+        chat->setContentsMargins(0, 0, 0, 0);
+        chat->setSpacing(0);
+        auto* label = new QWidget(side);
+        label->setFixedHeight(30);
+        auto* labelRow = new QHBoxLayout(label);
+        labelRow->setContentsMargins(12, 0, 12, 0);
+        QLabel* caption = text(QStringLiteral("CHAT"), 9.5, QFont::Bold, white(0.35), label);
+        QFont spaced = caption->font();
+        spaced.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
+        caption->setFont(spaced);
+        labelRow->addWidget(caption);
+        labelRow->addStretch(1);
+        chat->addWidget(label);
+        body->addWidget(side);
+        column->addLayout(body, 1);
+    }
+    QWidget* chatParent = roomBody ? chat->parentWidget() : this;
+    list_ = new N2NMessageList(n2n_, chatParent);
     auto* listPad = new QHBoxLayout;
-    listPad->setContentsMargins(14, 0, 14, 0);
+    listPad->setContentsMargins(roomBody ? 10 : 14, 0, roomBody ? 10 : 14, 0);
     listPad->addWidget(list_);
-    column->addLayout(listPad, 1);
-    column->addWidget(divider(this));
+    chat->addLayout(listPad, 1);
+    chat->addWidget(divider(chatParent));
 
-    bottom_ = new QWidget(this);
+    bottom_ = new QWidget(chatParent);
     bottom_->setFixedHeight(50);
     auto* bottomRow = new QHBoxLayout(bottom_);
-    bottomRow->setContentsMargins(12, 0, 12, 0);
+    bottomRow->setContentsMargins(roomBody ? 8 : 12, 0, roomBody ? 8 : 12, 0);
     bottomRow->setSpacing(8);
     composer_ = new N2NComposer(n2n_, bottom_);
     bottomRow->addWidget(composer_);
@@ -147,7 +177,7 @@ N2NChat::N2NChat(N2N& n2n, const QString& topicID, QWidget* parent)
     noticeRow->addWidget(new Chip(QStringLiteral("Delete"), QStringLiteral("trash"), false, Qt::white,
                                   [this] { n2n_.remove(topicID_); }, removedNotice_));
     bottomRow->addWidget(removedNotice_);
-    column->addWidget(bottom_);
+    chat->addWidget(bottom_);
 
     connect(&n2n_, &N2N::topicsChanged, this, &N2NChat::refresh);
     connect(&n2n_, &N2N::rotatingChanged, this, &N2NChat::refresh);
@@ -296,7 +326,9 @@ void N2NChat::runConfirm() {
         n2n_.leave(topicID_);
         break;
     case Confirm::Kind::end:
-        break; // ending a room comes with the workrooms
+        if (n2n_.rooms().end)
+            n2n_.rooms().end(topicID_);
+        break;
     }
 }
 
@@ -309,6 +341,8 @@ QStringList N2NChat::menuTitles() const {
     QStringList titles;
     const bool room = t->room.has_value();
     const bool ended = room && t->room->contains(QStringLiteral("ended"));
+    if (room && !ended)
+        titles << QStringLiteral("Edit statuses…") << QStringLiteral("End room…") << QStringLiteral("-");
     titles << QStringLiteral("Save invite file…");
     const QString me = n2n_.myID();
     for (const N2NMember& m : t->members) {
@@ -330,6 +364,14 @@ void N2NChat::openMenu() {
     if (t->removed.value_or(false)) {
         menu->addAction(QStringLiteral("Delete topic"), this, [this] { n2n_.remove(topicID_); });
     } else {
+        if (t->room && !t->room->contains(QStringLiteral("ended"))) {
+            menu->addAction(QStringLiteral("Edit statuses…"), this, [this] {
+                if (board_)
+                    QMetaObject::invokeMethod(board_, "setEditingStatuses", Q_ARG(bool, true));
+            });
+            menu->addAction(QStringLiteral("End room…"), this, [this] { setConfirm(Confirm{Confirm::Kind::end}); });
+            menu->addSeparator();
+        }
         menu->addAction(QStringLiteral("Save invite file…"), this, [this] { n2n_.saveInvite(topicID_); });
         QList<N2NMember> others;
         for (const N2NMember& m : t->members) {

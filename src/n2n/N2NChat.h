@@ -48,6 +48,7 @@ public:
     N2NMessageList* messageList() const { return list_; }
     N2NComposer* composer() const { return composer_; }
     IconButton* menuButton() const { return menuButton_; }
+    QWidget* board() const { return board_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -73,6 +74,7 @@ private:
     QWidget* bottom_;
     N2NComposer* composer_;
     QWidget* removedNotice_;
+    QWidget* board_ = nullptr; // a workroom's board, from the workrooms
 };
 
 // The scrolling history of one topic.

@@ -205,11 +205,12 @@ void N2NTopicList::setAdding(bool adding) {
     }
 }
 
-QString N2NTopicList::summary(const N2NTopic& topic, const QString& myID) {
+QString N2NTopicList::summary(const N2NTopic& topic, const QString& myID,
+                              const std::function<QString(const N2NTopic&)>& progress) {
     if (topic.removed.value_or(false))
         return QStringLiteral("You were removed");
-    // The workroom's own counts come with the workrooms; until then a room
-    // reads as one with no tasks.
+    if (topic.room && progress)
+        return progress(topic);
     if (topic.room) {
         if (topic.room->contains(QStringLiteral("ended")))
             return QStringLiteral("Ended · 0 done");
@@ -263,7 +264,7 @@ void N2NTopicList::rebuild() {
         texts->addLayout(top);
         auto* bottom = new QHBoxLayout;
         bottom->setSpacing(4);
-        QLabel* summaryLabel = text(summary(topic, me), 10.5, QFont::Normal,
+        QLabel* summaryLabel = text(summary(topic, me, n2n_.rooms().progress), 10.5, QFont::Normal,
                                     topic.unread > 0 ? white(0.6) : white(0.4), ground);
         summaryLabel->setMinimumWidth(10);
         summaryLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

@@ -50,7 +50,9 @@ public:
     bool adding() const { return form_ != nullptr; }
     void setAdding(bool adding);
     // The summary line of a topic's row.
-    static QString summary(const N2NTopic& topic, const QString& myID);
+    // `progress` gives a workroom's line (the workrooms' counts).
+    static QString summary(const N2NTopic& topic, const QString& myID,
+                           const std::function<QString(const N2NTopic&)>& progress = {});
     QList<QWidget*> rows() const { return rows_; }
 
 private:

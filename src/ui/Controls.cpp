@@ -769,3 +769,29 @@ void Dot::paintEvent(QPaintEvent*) {
     p.setBrush(color_);
     p.drawEllipse(rect());
 }
+
+Spinner::Spinner(int size, const QColor& color, QWidget* parent) : QWidget(parent), color_(color) {
+    setFixedSize(size, size);
+    timer_.setInterval(50);
+    connect(&timer_, &QTimer::timeout, this, [this] {
+        angle_ = (angle_ + 30) % 360;
+        update();
+    });
+}
+
+void Spinner::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    timer_.start();
+}
+
+void Spinner::hideEvent(QHideEvent* event) {
+    timer_.stop();
+    QWidget::hideEvent(event);
+}
+
+void Spinner::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(color_, 2, Qt::SolidLine, Qt::RoundCap));
+    p.drawArc(QRectF(rect()).adjusted(2, 2, -2, -2), -angle_ * 16, 270 * 16);
+}

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QMenu>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -401,3 +402,19 @@ QScrollArea* quietScrollArea(QWidget* parent);
 
 // `label` set to show plain text in `font` and `color`; returns it.
 QLabel* styledLabel(QLabel* label, const QFont& font, const QColor& color);
+
+// A small turning arc while something is on its way; it turns only while shown.
+class Spinner : public QWidget {
+public:
+    Spinner(int size, const QColor& color, QWidget* parent = nullptr);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor color_;
+    QTimer timer_;
+    int angle_ = 0;
+};

@@ -410,6 +410,7 @@ const QHash<QString, QString>& table() {
         {"face.smiling", "sentiment_satisfied_alt"},
         {"flag.checkered", "sports_score"},
         {"person.badge.plus", "person_add"},
+        {"person.crop.circle.badge.plus", "person_add"},
         {"person.crop.circle.badge.xmark", "person_off"},
         // Meetings.
         {"plus.circle", "add_circle_outline"},

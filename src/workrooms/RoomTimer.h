@@ -1,18 +1,11 @@
 #pragma once
 
-#include <QDateTime>
+#include "workrooms/RoomRecords.h"
+
 #include <QObject>
 #include <QString>
 
 #include <optional>
-
-// Tracked time of a room task: banked seconds plus the running stretch.
-struct Tracked {
-    double total = 0;
-    std::optional<QDateTime> since; // set while running
-    QDateTime stamp;
-    bool operator==(const Tracked&) const = default;
-};
 
 // The workroom timer running for this user.
 struct RoomTimer {
@@ -21,8 +14,8 @@ struct RoomTimer {
     bool operator==(const RoomTimer&) const = default;
 };
 
-// Holds the room timer shown beside the notch. Inert: the workrooms engine
-// sets it; until then there is none.
+// Holds the room timer shown beside the notch; the workrooms keep it in step
+// with the topics.
 class RoomTimers : public QObject {
     Q_OBJECT
 public:

@@ -485,3 +485,34 @@ TEST_F(NotchViewsTest, TheClosedNotchFollowsAToolThatStartsWithoutTheModel) {
     features.recorder.setPhase(ScreenRecorder::Phase::idle());
     EXPECT_EQ(root.shownBodyRect().width(), notchOnly);
 }
+
+TEST_F(NotchViewsTest, APageThatWritesTheModelAsItHidesClosesCleanly) {
+    // The messaging page drops its wide flag when it leaves the screen,
+    // which makes the root look at the model again while it closes.
+    class Writer : public QWidget {
+    public:
+        Writer(NotchModel& model, QWidget* parent) : QWidget(parent), model_(model) {}
+
+    protected:
+        void hideEvent(QHideEvent* event) override {
+            model_.setN2nWide(false);
+            QWidget::hideEvent(event);
+        }
+
+    private:
+        NotchModel& model_;
+    };
+    NotchRootView root(*store, model, features, h.clock);
+    root.setPageFactory([this](Tab tab, QWidget* parent) -> QWidget* {
+        return tab == Tab::n2n ? new Writer(model, parent) : nullptr;
+    });
+    root.resize(1440, 900);
+    root.show();
+    model.expand(Tab::n2n);
+    model.setN2nWide(true);
+    QApplication::processEvents();
+    ASSERT_TRUE(root.expandedView());
+    model.collapse();
+    EXPECT_EQ(root.expandedView(), nullptr);
+    EXPECT_FALSE(model.n2nWide());
+}
