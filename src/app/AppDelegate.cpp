@@ -12,6 +12,7 @@
 #include "platform/SoundOutput.h"
 
 #include "ai_usage/AIUsageMonitor.h"
+#include "apps/AppLock.h"
 #include "app/CapturePrivacy.h"
 #include "app/FocusControl.h"
 #include "app/HeaderMascot.h"
@@ -526,7 +527,8 @@ void AppDelegate::start() {
     });
 
     startBackdrop();
-    // Not built yet: the app lock and the vault.
+    // Not built yet: the vault.
+    startAppLock();
     affirmations_->setStore(store_.get());
     affirmations_->canShow = [self] { return self && self->affirmationsMayShow(); };
 
@@ -663,6 +665,32 @@ void AppDelegate::openFiles(const QList<QUrl>& urls) {
     }
     for (const QUrl& url : urls)
         Q_EMIT fileOpened(url);
+}
+
+// MARK: the app lock
+
+void AppDelegate::startAppLock() {
+    QPointer<AppDelegate> self(this);
+    appLock_ = std::make_unique<AppLock>(services_.workspace, services_.ownerAuthentication, services_.clock);
+    features_->appLock = appLock_.get();
+    // Applications go by their desktop entry's id, as the usage page names them.
+    DesktopEntries* entries = &services_.desktopEntries;
+    appLock_->appIDForClass = [entries](const QString& windowClass) {
+        const auto entry = entries->forWindowClass(windowClass);
+        return entry ? entry->id : QString();
+    };
+    appLock_->appNameForID = [entries](const QString& id) {
+        const auto entry = entries->forId(id);
+        return entry ? entry->name : QString();
+    };
+    appLock_->onMessage = [self](const QString& text) {
+        if (self)
+            self->showMessage(text);
+    };
+    for (auto signal : {&PowerEvents::screensDidSleep, &PowerEvents::sessionDidResignActive,
+                        &PowerEvents::systemWillSleep})
+        connect(&services_.powerEvents, signal, appLock_.get(), &AppLock::lockAll);
+    appLock_->attach(store_.get(), &features_->lock);
 }
 
 // MARK: quitting

@@ -34,6 +34,7 @@ class SoundServer;
 class SpeechEngine;
 class Opener;
 class OwnerAuthentication;
+class AppLock;
 class QuickCaptureController;
 class Pasteboard;
 class UsageTracker;
@@ -230,6 +231,8 @@ private:
     std::unique_ptr<SettingsWatch> displayWatch_;
     std::unique_ptr<SettingsWatch> captureWatch_;
     std::unique_ptr<QObject> editShortcuts_;
+    void startAppLock();
+    std::unique_ptr<AppLock> appLock_;
     QList<QUrl> pendingFiles_;
     bool started_ = false;
 };

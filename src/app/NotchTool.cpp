@@ -2,6 +2,8 @@
 
 #include "app/NotchFeatures.h"
 #include "ai_usage/AIUsageView.h"
+#include "apps/UnlockPromptView.h"
+#include "platform/DesktopEntries.h"
 #include "app/SettingsWiring.h"
 #include "backdrop/BackdropView.h"
 #include "capture_bar/QuickCaptureController.h"
@@ -801,7 +803,14 @@ QList<NotchTool> makeTools() {
     };
 
     NotchTool& lock = add(std::nullopt);
-    lock.banners = {{Kind::unlockPrompt, unlockBanner}};
+    lock.banners = {{Kind::unlockPrompt, unlockBanner, [](const NotchToolContext& c, QWidget* parent) -> QWidget* {
+                         auto* card = new UnlockPromptCard(c.features.lock, parent);
+                         card->view()->iconFor = [](const QString& id) {
+                             const auto entry = DesktopEntries::system().forId(id);
+                             return entry ? DesktopEntries::icon(*entry) : QIcon();
+                         };
+                         return card;
+                     }}};
     lock.watch = [](const NotchToolContext& c, QObject* receiver, const std::function<void()>& changed) {
         QObject::connect(&c.features.lock, &LockPrompts::lockPromptChanged, receiver, changed);
     };
