@@ -15,6 +15,8 @@ QList<AppsModel::FeedItem> AppsModel::parseAppcast(const QByteArray& feed) {
     std::optional<FeedItem> current;
     QString text;
     QXmlStreamReader xml(feed);
+    // Names are compared with their prefix as written, declared or not.
+    xml.setNamespaceProcessing(false);
     // Whatever was complete before an error counts.
     while (!xml.atEnd() && !xml.hasError()) {
         const auto token = xml.readNext();
