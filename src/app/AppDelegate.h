@@ -35,6 +35,7 @@ class SpeechEngine;
 class Opener;
 class OwnerAuthentication;
 class AppLock;
+class AppsModel;
 class QuickCaptureController;
 class Pasteboard;
 class UsageTracker;
@@ -231,7 +232,9 @@ private:
     std::unique_ptr<SettingsWatch> displayWatch_;
     std::unique_ptr<SettingsWatch> captureWatch_;
     std::unique_ptr<QObject> editShortcuts_;
+    void startAppManager();
     void startAppLock();
+    std::unique_ptr<AppsModel> apps_;
     std::unique_ptr<AppLock> appLock_;
     QList<QUrl> pendingFiles_;
     bool started_ = false;

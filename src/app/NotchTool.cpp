@@ -2,7 +2,10 @@
 
 #include "app/NotchFeatures.h"
 #include "ai_usage/AIUsageView.h"
+#include "apps/AppsPages.h"
 #include "apps/UnlockPromptView.h"
+#include "disk/DiskControls.h"
+#include "disk/DiskScanner.h"
 #include "platform/DesktopEntries.h"
 #include "app/SettingsWiring.h"
 #include "backdrop/BackdropView.h"
@@ -581,6 +584,39 @@ void roomWingInput(const NotchToolContext& c, WingInput& in) {
         in.room = WingInput::Room{room->title, room->tracked.total, room->tracked.since};
 }
 
+// The app manager's pages in the Disk tab, with what they borrow from it.
+DiskAppsPages appsPages(const NotchToolContext& c) {
+    AppsModel* apps = c.features.apps;
+    DiskScanner* disk = c.features.disk;
+    if (!apps || !disk)
+        return {};
+    AppsPageHooks hooks;
+    hooks.formatBytes = &DiskScanner::formatBytes;
+    hooks.abbreviatePath = [disk](const QString& path) { return disk->abbreviatePath(path); };
+    hooks.reveal = [disk](const QString& path) { disk->revealInFinder(path); };
+    hooks.confirm = [disk](const QString& title, const QString& detail, const QString& button, const QColor& tint,
+                           std::function<void()> action) {
+        DiskConfirm confirm;
+        confirm.title = title;
+        confirm.detail = detail;
+        confirm.button = button;
+        confirm.tint = tint;
+        confirm.action = std::move(action);
+        disk->setConfirm(confirm);
+    };
+    hooks.actionButton = [](const QString& title, const QString& symbol, const QColor& color, bool prominent,
+                            std::function<void()> action, QWidget* parent) -> QAbstractButton* {
+        return new DiskActionButton(title, symbol, color, prominent, false, std::move(action), parent);
+    };
+    hooks.setBusy = [](QAbstractButton* button, bool busy) {
+        if (auto* action = qobject_cast<DiskActionButton*>(button))
+            action->setBusy(busy);
+    };
+    hooks.iconOf = [](const QString& path) { return appIcon(path); };
+    return {[apps, hooks](QWidget* parent) -> QWidget* { return new AppsView(*apps, hooks, parent); },
+            [apps](QWidget* parent) -> QWidget* { return new AppsTopBarAccessory(*apps, parent); }};
+}
+
 std::optional<Peek> unlockBanner(const NotchToolContext& c) {
     return shownIf(c.features.lock.lockPrompt().has_value(), 118, 260);
 }
@@ -727,8 +763,7 @@ QList<NotchTool> makeTools() {
     entry(Tab::disk).page = [](const NotchToolContext& c, NotchModel&, QWidget* parent) -> QWidget* {
         if (!c.features.disk)
             return nullptr;
-        // The app manager's pages join here once it exists.
-        return new DiskView(*c.features.disk, DiskAppsPages{}, parent);
+        return new DiskView(*c.features.disk, appsPages(c), parent);
     };
 
     NotchTool& clipboard = entry(Tab::clipboard);

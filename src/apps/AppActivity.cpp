@@ -102,8 +102,24 @@ AppActivity::AppActivity(const QString& dir, const Clock& clock, QString procRoo
 }
 
 void AppActivity::start() {
-    sample();
+    // The first reading waits for the first tick, so start-up reads nothing.
     timer_.start();
+}
+
+QList<qint32> AppActivity::processes(const QString& key) const {
+    QList<qint32> pids;
+    if (key.isEmpty() || !keyFor)
+        return pids;
+    for (const QString& name : QDir(proc_).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool numeric = false;
+        const qint32 pid = name.toInt(&numeric);
+        if (!numeric || pid < 1)
+            continue;
+        const QString dir = proc_ + u'/' + name;
+        if (keyFor(executableOf(dir), flatpakOf(dir)) == key)
+            pids.append(pid);
+    }
+    return pids;
 }
 
 void AppActivity::sample() {

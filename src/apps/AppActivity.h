@@ -47,7 +47,10 @@ public:
     // none, and the process is not recorded.
     std::function<QString(const QString& executable, const QString& flatpakID)> keyFor;
 
+    // Samples every minute from the first tick on.
     void start();
+    // The processes running now whose key is `key`.
+    QList<qint32> processes(const QString& key) const;
     void sample();
     void save();
     std::optional<Summary> summary(const QString& key) const;

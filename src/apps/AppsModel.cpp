@@ -52,6 +52,35 @@ AppsModel::AppsModel(Services services, const QString& dataDir, QObject* parent)
 
 AppsModel::~AppsModel() = default;
 
+QString AppsModel::activityKey(const InstalledApp& app) {
+    if (app.origin == InstalledApp::Origin::flatpak)
+        return QStringLiteral("flatpak:") + app.bundleID;
+    return app.executable;
+}
+
+QString AppsModel::activityKeyOf(const QString& executable, const QString& flatpakID) {
+    if (!flatpakID.isEmpty())
+        return QStringLiteral("flatpak:") + flatpakID;
+    if (executable.isEmpty())
+        return {};
+    if (!programs_) {
+        // Before the list is first loaded, the desktop entries alone (no
+        // package database) say which programs are applications.
+        QList<InstalledApp> known = apps_;
+        if (known.isEmpty()) {
+            AppSources light = services_.sources;
+            light.flatpaks = nullptr;
+            light.packages = nullptr;
+            known = apps::scanApplications(light);
+        }
+        programs_.emplace();
+        for (const InstalledApp& app : known)
+            if (!app.executable.isEmpty())
+                programs_->insert(app.executable);
+    }
+    return programs_->contains(executable) ? executable : QString();
+}
+
 void AppsModel::message(const QString& text) {
     if (onMessage)
         onMessage(text);
@@ -148,6 +177,7 @@ void AppsModel::applyScan(const QList<InstalledApp>& scanned) {
         return a.name < b.name;
     });
     apps_ = list;
+    programs_.reset();
     if (!selected())
         selectedID_ = apps_.isEmpty() ? std::nullopt : std::optional<QString>(apps_.first().path);
     Q_EMIT appsChanged();

@@ -114,6 +114,19 @@ public:
     AppActivity& activity() { return *activity_; }
     std::function<void(const QString&)> onMessage;
 
+    // The activity sampler's name for an app's processes: its Flatpak id,
+    // else the program its entry starts.
+    static QString activityKey(const InstalledApp& app);
+    // The key of a running process, when it belongs to an installed app.
+    QString activityKeyOf(const QString& executable, const QString& flatpakID);
+
+    // How an uninstall finds the app's processes and asks them to end.
+    void setProcessHooks(std::function<QList<qint32>(const InstalledApp&)> processesOf,
+                         std::function<bool(qint32)> terminate) {
+        services_.processesOf = std::move(processesOf);
+        services_.terminate = std::move(terminate);
+    }
+
     std::optional<InstalledApp> selected() const;
     QList<InstalledApp> filtered() const;
 
@@ -197,4 +210,5 @@ private:
     bool loadingStartup_ = false;
     std::optional<QString> startupError_;
     QSet<QString> switching_;
+    std::optional<QSet<QString>> programs_; // the installed apps' programs
 };

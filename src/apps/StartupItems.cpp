@@ -140,9 +140,14 @@ AppsModel::StartupList AppsModel::listStartup(const QList<InstalledApp>& apps) c
     QStringList names;
     QHash<QString, QString> files;
     const QDir home(services_.autostartHome);
-    if (home.exists() && !QFileInfo(services_.autostartHome).isReadable())
+    const QFileInfo homeInfo(services_.autostartHome);
+    if (!services_.autostartHome.isEmpty() && homeInfo.isDir() && !homeInfo.isReadable())
         list.error = QStringLiteral("Couldn't read login items");
-    for (const QString& name : home.entryList({QStringLiteral("*.desktop")}, QDir::Files, QDir::Name)) {
+    const QStringList userEntries =
+        services_.autostartHome.isEmpty()
+            ? QStringList()
+            : home.entryList({QStringLiteral("*.desktop")}, QDir::Files, QDir::Name);
+    for (const QString& name : userEntries) {
         names.append(name);
         files.insert(name, home.filePath(name));
     }

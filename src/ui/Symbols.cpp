@@ -404,6 +404,14 @@ const QHash<QString, QString>& table() {
         {"person.crop.circle.badge.xmark", "person_off"},
         // Meetings.
         {"plus.circle", "add_circle_outline"},
+        // The app manager's pages.
+        {"gearshape.2", "miscellaneous_services"},
+        {"app.fill", "apps"},
+        {"shippingbox.fill", "inventory_2"},
+        {"slider.horizontal.3", "tune"},
+        {"archivebox.fill", "archive"},
+        {"arrow.down.app", "system_update"},
+        {"checkmark.seal.fill", "verified"},
     };
     return names;
 }
