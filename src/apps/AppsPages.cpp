@@ -61,6 +61,20 @@ std::pair<QScrollArea*, QVBoxLayout*> scrollingColumn(QWidget* parent, int spaci
     return {area, column};
 }
 
+// Replaces whatever `layout` holds by one empty page with a column.
+QWidget* freshPage(QVBoxLayout* layout, QWidget* owner) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item->layout();
+        delete item;
+    }
+    auto* page = new QWidget(owner);
+    layout->addWidget(page);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    return page;
+}
+
 // A section pill of the top bar, with an optional count badge.
 class SectionPill : public QAbstractButton {
 public:
@@ -616,15 +630,8 @@ AppUpdatesView::AppUpdatesView(AppsModel& model, AppsPageHooks hooks, QWidget* p
 }
 
 void AppUpdatesView::rebuild() {
-    while (QLayoutItem* item = layout_->takeAt(0)) {
-        delete item->widget();
-        delete item->layout();
-        delete item;
-    }
-    auto* page = new QWidget(this);
-    layout_->addWidget(page);
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
+    QWidget* page = freshPage(layout_, this);
+    auto* column = static_cast<QVBoxLayout*>(page->layout());
     if (!model_.updatesChecked()) {
         column->setSpacing(10);
         column->addStretch(1);
@@ -750,15 +757,8 @@ void StartupView::showEvent(QShowEvent* event) {
 }
 
 void StartupView::rebuild() {
-    while (QLayoutItem* item = layout_->takeAt(0)) {
-        delete item->widget();
-        delete item->layout();
-        delete item;
-    }
-    auto* page = new QWidget(this);
-    layout_->addWidget(page);
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
+    QWidget* page = freshPage(layout_, this);
+    auto* column = static_cast<QVBoxLayout*>(page->layout());
     column->setSpacing(6);
     if (model_.loadingStartup() && model_.startup().isEmpty()) {
         column->addStretch(1);

@@ -4,10 +4,12 @@
 #include "support/FakeWorkspace.h"
 #include "support/StoreEnvironment.h"
 
-#include "apps/Wait.h"
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
+
+// Xlib's macros come last.
+#include "support/X11Client.h"
 
 namespace {
 

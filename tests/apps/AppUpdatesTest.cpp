@@ -1,11 +1,13 @@
 #include "apps/AppsModel.h"
-#include "apps/Wait.h"
 #include "support/FakeAppSources.h"
 #include "support/FakeTrash.h"
 #include "support/ManualClock.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+// Xlib's macros come last.
+#include "support/X11Client.h"
 
 namespace {
 

@@ -1,5 +1,4 @@
 #include "apps/AppsModel.h"
-#include "apps/Wait.h"
 #include "support/FakeAppSources.h"
 #include "support/FakeTrash.h"
 #include "support/ManualClock.h"
@@ -10,6 +9,9 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+// Xlib's macros come last.
+#include "support/X11Client.h"
 
 namespace {
 

@@ -1,5 +1,4 @@
 #include "apps/AppsPages.h"
-#include "apps/Wait.h"
 #include "support/FakeAppSources.h"
 #include "support/FakeTrash.h"
 #include "support/ManualClock.h"
@@ -11,6 +10,9 @@
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+
+// Xlib's macros come last.
+#include "support/X11Client.h"
 
 namespace {
 

@@ -1,13 +1,15 @@
 #include "platform/linux/PamOwnerAuthentication.h"
 #include "support/TempDir.h"
 
-#include "apps/Wait.h"
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include <crypt.h>
 #include <gtest/gtest.h>
+
+// Xlib's macros come last.
+#include "support/X11Client.h"
 
 #include <optional>
 

@@ -1,5 +1,4 @@
 #include "apps/AppsModel.h"
-#include "apps/Wait.h"
 #include "platform/linux/DesktopFile.h"
 #include "support/FakeAppSources.h"
 #include "support/FakeTrash.h"
@@ -11,6 +10,9 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+// Xlib's macros come last.
+#include "support/X11Client.h"
 
 namespace {
 

@@ -2,10 +2,12 @@
 #include "support/WidgetTesting.h"
 #include "ui/TouchIDGlyph.h"
 
-#include "apps/Wait.h"
 #include <QLabel>
 
 #include <gtest/gtest.h>
+
+// Xlib's macros come last.
+#include "support/X11Client.h"
 
 #include <cmath>
 
