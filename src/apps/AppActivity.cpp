@@ -10,15 +10,40 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 namespace {
 
+// Plain system calls: the sample reads a few small files of every process
+// once a minute, and Qt's file classes cost more than the reads themselves.
 QByteArray readSmall(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return {};
-    return file.read(4096);
+    char buffer[4096];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    ::close(fd);
+    return n > 0 ? QByteArray(buffer, qsizetype(n)) : QByteArray();
+}
+
+// The numeric entries of /proc: the process ids.
+QList<qint32> processIDs(const QString& proc) {
+    QList<qint32> pids;
+    DIR* dir = ::opendir(QFile::encodeName(proc).constData());
+    if (!dir)
+        return pids;
+    while (const dirent* entry = ::readdir(dir)) {
+        char* end = nullptr;
+        const long pid = std::strtol(entry->d_name, &end, 10);
+        if (end != entry->d_name && *end == '\0' && pid > 0)
+            pids.append(qint32(pid));
+    }
+    ::closedir(dir);
+    return pids;
 }
 
 struct Stat {
@@ -33,17 +58,31 @@ std::optional<Stat> readStat(const QString& dir) {
     const qsizetype close = bytes.lastIndexOf(')');
     if (close < 0)
         return std::nullopt;
-    const QList<QByteArray> fields = bytes.mid(close + 2).split(' ');
-    // Field 3 of the file is index 0 here: utime 14, stime 15, starttime 22.
-    if (fields.size() < 20)
-        return std::nullopt;
-    bool a = false;
-    bool b = false;
-    bool c = false;
+    // After the name come the fields from 3 on: utime is 14, stime 15, starttime 22.
+    const char* p = bytes.constData() + close + 1;
+    const char* end = bytes.constData() + bytes.size();
     Stat stat;
-    stat.cpu = fields[11].toULongLong(&a) + fields[12].toULongLong(&b);
-    stat.start = fields[19].toULongLong(&c);
-    if (!a || !b || !c)
+    int field = 2;
+    int found = 0;
+    while (p < end && found < 3) {
+        while (p < end && *p == ' ')
+            ++p;
+        ++field;
+        if (field == 14 || field == 15 || field == 22) {
+            char* after = nullptr;
+            const quint64 value = std::strtoull(p, &after, 10);
+            if (after == p)
+                return std::nullopt;
+            if (field == 22)
+                stat.start = value;
+            else
+                stat.cpu += value;
+            ++found;
+        }
+        while (p < end && *p != ' ')
+            ++p;
+    }
+    if (found < 3)
         return std::nullopt;
     return stat;
 }
@@ -110,12 +149,8 @@ QList<qint32> AppActivity::processes(const QString& key) const {
     QList<qint32> pids;
     if (key.isEmpty() || !keyFor)
         return pids;
-    for (const QString& name : QDir(proc_).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool numeric = false;
-        const qint32 pid = name.toInt(&numeric);
-        if (!numeric || pid < 1)
-            continue;
-        const QString dir = proc_ + u'/' + name;
+    for (const qint32 pid : processIDs(proc_)) {
+        const QString dir = proc_ + u'/' + QString::number(pid);
         if (keyFor(executableOf(dir), flatpakOf(dir)) == key)
             pids.append(pid);
     }
@@ -131,13 +166,8 @@ void AppActivity::sample() {
     QHash<qint32, Seen> seen;
     QHash<QString, qint64> memory;
     QHash<qint32, quint64> unowned;
-    const QStringList entries = QDir(proc_).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& name : entries) {
-        bool numeric = false;
-        const qint32 pid = name.toInt(&numeric);
-        if (!numeric || pid < 1)
-            continue;
-        const QString dir = proc_ + u'/' + name;
+    for (const qint32 pid : processIDs(proc_)) {
+        const QString dir = proc_ + u'/' + QString::number(pid);
         const std::optional<Stat> stat = readStat(dir);
         if (!stat)
             continue;
