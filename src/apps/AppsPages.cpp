@@ -75,6 +75,17 @@ QWidget* freshPage(QVBoxLayout* layout, QWidget* owner) {
     return page;
 }
 
+// A one-line row on a rounded panel: the panel and the row inside it.
+std::pair<AppsPanel*, QHBoxLayout*> rowPanel(double radius, const QColor& fill, int height, int inset,
+                                             int spacing, QWidget* parent) {
+    auto* panel = new AppsPanel(radius, fill, parent);
+    panel->setFixedHeight(height);
+    auto* line = new QHBoxLayout(panel);
+    line->setContentsMargins(inset, 0, inset, 0);
+    line->setSpacing(spacing);
+    return {panel, line};
+}
+
 // A section pill of the top bar, with an optional count badge.
 class SectionPill : public QAbstractButton {
 public:
@@ -424,15 +435,11 @@ AppDetail::AppDetail(AppsModel& model, const InstalledApp& app, const AppsPageHo
     footprint->addLayout(title);
     const auto row = [&](const QString& symbol, const QString& kind, const QString& path,
                          const std::optional<qint64>& size) {
-        auto* panel = new AppsPanel(6, Qt::transparent, content);
+        auto [panel, line] = rowPanel(6, Qt::transparent, 22, 5, 7, content);
         panel->setHoverFill(whiteAt(0.06));
-        panel->setFixedHeight(22);
         panel->setCursor(Qt::PointingHandCursor);
         panel->setToolTip((hooks.abbreviatePath ? hooks.abbreviatePath(path) : path) +
                           QStringLiteral(" · show in file manager"));
-        auto* line = new QHBoxLayout(panel);
-        line->setContentsMargins(5, 0, 5, 0);
-        line->setSpacing(7);
         line->addWidget(new SymbolView(symbol, 10, QFont::Normal, withOpacity(Theme::appsAccent, 0.8),
                                        QSize(14, 14), panel));
         line->addWidget(label(kind, 11, QFont::Medium, Qt::white, panel));
@@ -547,14 +554,10 @@ void InstalledAppsView::rebuildList() {
     }
     QWidget* host = rows_->parentWidget();
     for (const InstalledApp& app : model_.filtered()) {
-        auto* panel =
-            new AppsPanel(8, model_.selectedID() == app.path ? whiteAt(0.12) : QColor(Qt::transparent), host);
+        auto [panel, line] = rowPanel(
+            8, model_.selectedID() == app.path ? whiteAt(0.12) : QColor(Qt::transparent), 34, 7, 8, host);
         if (model_.selectedID() != app.path)
             panel->setHoverFill(whiteAt(0.06));
-        panel->setFixedHeight(34);
-        auto* line = new QHBoxLayout(panel);
-        line->setContentsMargins(7, 0, 7, 0);
-        line->setSpacing(8);
         line->addWidget(iconLabel(hooks_.iconOf ? hooks_.iconOf(app.path) : QIcon(), 22, panel));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
@@ -688,11 +691,7 @@ void AppUpdatesView::rebuild() {
     }
     auto [area, rows] = scrollingColumn(page, 4);
     for (const AppUpdate& update : model_.updates()) {
-        auto* panel = new AppsPanel(12, whiteAt(0.045), rows->parentWidget());
-        panel->setFixedHeight(44);
-        auto* line = new QHBoxLayout(panel);
-        line->setContentsMargins(10, 0, 10, 0);
-        line->setSpacing(10);
+        auto [panel, line] = rowPanel(12, whiteAt(0.045), 44, 10, 10, rows->parentWidget());
         line->addWidget(iconLabel(hooks_.iconOf ? hooks_.iconOf(update.appPath) : QIcon(), 26, panel));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
@@ -810,12 +809,8 @@ void StartupView::rebuild() {
             continue;
         }
         for (const StartupItem& item : items) {
-            auto* panel = new AppsPanel(10, whiteAt(0.04), host);
+            auto [panel, line] = rowPanel(10, whiteAt(0.04), 36, 9, 9, host);
             panel->setHoverFill(whiteAt(0.07));
-            panel->setFixedHeight(36);
-            auto* line = new QHBoxLayout(panel);
-            line->setContentsMargins(9, 0, 9, 0);
-            line->setSpacing(9);
             const QIcon icon = item.appPath && hooks_.iconOf ? hooks_.iconOf(*item.appPath) : QIcon();
             if (!icon.isNull())
                 line->addWidget(iconLabel(icon, 20, panel));
