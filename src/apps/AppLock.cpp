@@ -25,7 +25,26 @@ void AppLock::attach(Store* store, LockPrompts* prompts) {
         connect(&workspace_, &Workspace::applicationActivated, this, &AppLock::frontChanged);
         connect(&workspace_, &Workspace::windowsChanged, this, &AppLock::windowsChanged);
     }
+    if (store_) {
+        // A lock added elsewhere (the usage page's switch) takes effect at once too.
+        known_ = store_->settings().lockedApps;
+        connect(store_, &Store::settingsChanged, this, &AppLock::settingsChanged, Qt::UniqueConnection);
+    }
     lockAll();
+}
+
+void AppLock::settingsChanged() {
+    if (!store_)
+        return;
+    const QStringList locked = store_->settings().lockedApps;
+    for (const QString& id : locked) {
+        if (known_.contains(id))
+            continue;
+        unlocked_.remove(id);
+        clearLeftAt(id);
+        hide(id);
+    }
+    known_ = locked;
 }
 
 QString AppLock::idOf(const QString& windowClass) const {

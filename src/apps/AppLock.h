@@ -79,6 +79,7 @@ public:
     int rehideMs = 400;
 
 private:
+    void settingsChanged();
     QString idOf(const QString& windowClass) const;
     QString appName(const QString& id) const;
     QList<WindowInfo> windowsOf(const QString& id) const;
@@ -109,5 +110,6 @@ private:
     QTimer timer_;
     QPointer<QTimer> promptWork_;
     QString front_;
+    QStringList known_; // the locked list as last seen
     bool attached_ = false;
 };

@@ -178,6 +178,13 @@ TEST_F(AppLockFixture, LockingAddsOnceAndNeverTheProgramItself) {
     EXPECT_TRUE(workspace.iconified.contains(2));
 }
 
+TEST_F(AppLockFixture, ALockAddedToTheSettingsElsewhereHidesTheAppAtOnce) {
+    workspace.iconified.clear();
+    store.updateSettings([](Preferences& p) { p.lockedApps.append(QStringLiteral("mail")); });
+    EXPECT_TRUE(workspace.iconified.contains(2));
+    EXPECT_FALSE(workspace.iconified.contains(1)) << "the editor was locked already";
+}
+
 TEST_F(AppLockFixture, RemovingALockAsksTheOwnerFirst) {
     auth.result = Result::failed;
     lock.removeLock(QStringLiteral("editor"));
