@@ -12,6 +12,10 @@
 #include "platform/SoundOutput.h"
 
 #include "ai_usage/AIUsageMonitor.h"
+#include "apps/AppLock.h"
+#include "apps/AppsModel.h"
+#include "platform/AppSources.h"
+#include "platform/ServiceUnits.h"
 #include "app/CapturePrivacy.h"
 #include "app/FocusControl.h"
 #include "app/HeaderMascot.h"
@@ -74,12 +78,20 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QProcess>
 #include <QKeyEvent>
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QWidget>
 
 #include <algorithm>
+
+#include <signal.h>
 
 namespace {
 
@@ -330,7 +342,6 @@ void AppDelegate::start() {
         self->features_->shelf.add(path, false);
         self->showMessage(QStringLiteral("Snap saved & copied · paste it anywhere"));
     };
-    // Not built yet: the app manager.
     meetings_ = std::make_unique<MeetingStore>(store_->dataFolder());
     // The local model server that writes meeting notes: its address and model
     // (empty: the server's own), read at each request.
@@ -442,12 +453,12 @@ void AppDelegate::start() {
             self->showMessage(text);
     };
 
-    // Not built yet: the app manager's messages to showMessage.
+    startAppManager();
 
     for (const QString& key : obsoleteDefaultsKeys())
         services_.defaults.removeObject(key);
 
-    // Not built yet: app-activity sampling.
+    apps_->activity().start();
 
     power_->start();
 
@@ -561,7 +572,7 @@ void AppDelegate::start() {
     });
 
     startBackdrop();
-    // Not built yet: the app lock.
+    startAppLock();
     affirmations_->setStore(store_.get());
     affirmations_->canShow = [self] { return self && self->affirmationsMayShow(); };
 
@@ -752,6 +763,88 @@ void AppDelegate::openFiles(const QList<QUrl>& urls) {
         Q_EMIT fileOpened(url);
 }
 
+// MARK: the app manager
+
+void AppDelegate::startAppManager() {
+    QPointer<AppDelegate> self(this);
+    Cleared* cleared = cleared_.get();
+    Sounds* sounds = &services_.store.sounds;
+    Pasteboard* pasteboard = &services_.pasteboard;
+    Opener* opener = services_.opener;
+    DesktopEntries* entries = &services_.desktopEntries;
+    const QString home = QDir::homePath();
+    AppsModel::Services apps{AppSources::session(&Flatpaks::system(), &Packages::system()), Trash::system(),
+                             services_.clock};
+    apps.userUnits = &ServiceUnits::user();
+    apps.systemUnits = &ServiceUnits::systemManager();
+    apps.recordCleared = [cleared](qint64 bytes, int count, int items) { return cleared->record(bytes, count, items); };
+    apps.playRemoved = [sounds] { sounds->play(QStringLiteral("Pop")); };
+    apps.formatBytes = &DiskScanner::formatBytes;
+    apps.copyText = [pasteboard](const QString& text) { pasteboard->writeText(text); };
+    apps.launch = [opener, entries](const InstalledApp& app) {
+        if (app.origin == InstalledApp::Origin::appImage) {
+            QProcess::startDetached(app.path, {});
+        } else if (opener) {
+            if (const auto entry = entries->forId(app.bundleID))
+                opener->launch(*entry);
+        }
+    };
+    apps.fetchFeed = [](const QUrl& url) {
+        QNetworkAccessManager network;
+        QNetworkRequest request(url);
+        request.setRawHeader("User-Agent", "tallyo/1 Sparkle");
+        request.setTransferTimeout(12000);
+        QNetworkReply* reply = network.get(request);
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        const QByteArray body = reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
+        delete reply;
+        return body;
+    };
+    apps.autostartHome = home + QStringLiteral("/.config/autostart");
+    apps.autostartSystem = {QStringLiteral("/etc/xdg/autostart")};
+    apps_ = std::make_unique<AppsModel>(apps, store_->dataFolder());
+    AppsModel* model = apps_.get();
+    AppActivity* activity = &apps_->activity();
+    apps_->activity().keyFor = [model](const QString& executable, const QString& flatpak) {
+        return model->activityKeyOf(executable, flatpak);
+    };
+    apps_->setProcessHooks([activity](const InstalledApp& app) { return activity->processes(AppsModel::activityKey(app)); },
+                           [](qint32 pid) { return ::kill(pid, SIGTERM) == 0; });
+    features_->apps = apps_.get();
+    apps_->onMessage = [self](const QString& text) {
+        if (self)
+            self->showMessage(text);
+    };
+}
+
+// MARK: the app lock
+
+void AppDelegate::startAppLock() {
+    QPointer<AppDelegate> self(this);
+    appLock_ = std::make_unique<AppLock>(services_.workspace, services_.ownerAuthentication, services_.clock);
+    features_->appLock = appLock_.get();
+    // Applications go by their desktop entry's id, as the usage page names them.
+    DesktopEntries* entries = &services_.desktopEntries;
+    appLock_->appIDForClass = [entries](const QString& windowClass) {
+        const auto entry = entries->forWindowClass(windowClass);
+        return entry ? entry->id : QString();
+    };
+    appLock_->appNameForID = [entries](const QString& id) {
+        const auto entry = entries->forId(id);
+        return entry ? entry->name : QString();
+    };
+    appLock_->onMessage = [self](const QString& text) {
+        if (self)
+            self->showMessage(text);
+    };
+    for (auto signal : {&PowerEvents::screensDidSleep, &PowerEvents::sessionDidResignActive,
+                        &PowerEvents::systemWillSleep})
+        connect(&services_.powerEvents, signal, appLock_.get(), &AppLock::lockAll);
+    appLock_->attach(store_.get(), &features_->lock);
+}
+
 // MARK: quitting
 
 void AppDelegate::applicationWillTerminate() {
@@ -761,7 +854,7 @@ void AppDelegate::applicationWillTerminate() {
     // The key leaves memory, and no delayed fill types after the quit.
     vault_->lock();
     autoFill_->cancelPending();
-    // Not built yet: saving app activity.
+    apps_->activity().save();
     // The last half second of typing in the note, and the user's own sign
     // message rather than an alert that happens to show.
     scratchpad_->flush();

@@ -40,6 +40,8 @@ class SoundServer;
 class SpeechEngine;
 class Opener;
 class OwnerAuthentication;
+class AppLock;
+class AppsModel;
 class QuickCaptureController;
 class Pasteboard;
 class UsageTracker;
@@ -255,6 +257,10 @@ private:
     // The vault before its fill, which types and copies its logins.
     std::unique_ptr<Vault> vault_;
     std::unique_ptr<AutoFill> autoFill_;
+    void startAppManager();
+    void startAppLock();
+    std::unique_ptr<AppsModel> apps_;
+    std::unique_ptr<AppLock> appLock_;
     QList<QUrl> pendingFiles_;
     bool started_ = false;
 };

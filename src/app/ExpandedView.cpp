@@ -1,5 +1,7 @@
 #include "app/ExpandedView.h"
 
+#include "apps/UnlockPromptView.h"
+
 #include "app/AwayCard.h"
 #include "app/NotchFeatures.h"
 #include "app/NotchTool.h"
@@ -88,46 +90,6 @@ private:
     ReminderBanner* banner_;
 };
 
-// The app lock's prompt, the topmost layer.
-class LockLayer : public QWidget {
-public:
-    explicit LockLayer(QWidget* parent) : QWidget(parent) { resize(240, 148); }
-    void setPrompt(const LockPrompt& prompt) {
-        prompt_ = prompt;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box(0, 0, 240, 140);
-        QPainterPath shape;
-        shape.addRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 26, 26);
-        paintShadowed(p, shape, Theme::grey(0.08), whiteAt(0.10), 0.5, 8);
-        QString symbol = QStringLiteral("faceid");
-        QColor tint = Qt::white;
-        if (prompt_.phase == LockPrompt::Phase::success) {
-            symbol = QStringLiteral("checkmark.circle.fill");
-            tint = Theme::brightGreen;
-        } else if (prompt_.phase == LockPrompt::Phase::failure) {
-            symbol = QStringLiteral("xmark.circle.fill");
-            tint = Theme::brightRed;
-        }
-        Symbols::draw(p, QRectF(0, 18, 240, 40), symbol, 30, QFont::DemiBold, tint);
-        p.setPen(Qt::white);
-        p.setFont(Symbols::systemFont(13, QFont::DemiBold));
-        p.drawText(QRectF(12, 66, 216, 20), Qt::AlignCenter | Qt::TextSingleLine, prompt_.title);
-        p.setPen(whiteAt(0.6));
-        p.setFont(Symbols::systemFont(11, QFont::Medium));
-        p.drawText(QRectF(12, 88, 216, 36), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
-                   prompt_.subtitle);
-    }
-
-private:
-    LockPrompt prompt_;
-};
-
 // How a tool's page comes and goes: its own way, or by blurring.
 ViewTransition pageTransition(NotchModel::Tab tab, const QString& variant) {
     const auto transition = notchTool(tab).pageTransition;
@@ -182,7 +144,8 @@ ExpandedView::ExpandedView(Store& store, NotchModel& model, NotchFeatures& featu
 
     reminder_ = new ReminderLayer(features_.reminders, this);
     toast_ = new ToastLayer(this);
-    lock_ = new LockLayer(this);
+    lock_ = new UnlockPromptCard(features_.lock, this);
+    lock_->resize(lock_->sizeHint());
     reminder_->hide();
     toast_->hide();
     lock_->hide();
@@ -250,8 +213,6 @@ void ExpandedView::updateLayers() {
     if (toast)
         static_cast<ToastLayer*>(toast_)->setText(*toast);
     const auto prompt = features_.lock.lockPrompt();
-    if (prompt)
-        static_cast<LockLayer*>(lock_)->setPrompt(*prompt);
     // Placed before they show, so each arrives at its own spot.
     layoutLayers();
     showLayer(reminder_, due.has_value(), ViewTransition::slide(Qt::BottomEdge));
@@ -287,7 +248,7 @@ void ExpandedView::layoutLayers() {
     toast_->move((width() - toast_->width()) / 2, int(model_.metrics().height) + 8);
     if (away_)
         away_->setGeometry(rect());
-    lock_->move((width() - 240) / 2, (height() - 140) / 2);
+    lock_->move((width() - lock_->width()) / 2, (height() - UnlockPromptCard::cardHeight) / 2);
 }
 
 void ExpandedView::layoutChildren() {

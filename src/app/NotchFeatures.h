@@ -17,6 +17,8 @@
 
 class Affirmations;
 class AIUsageMonitor;
+class AppLock;
+class AppsModel;
 class CalendarModel;
 class DisplayManager;
 class DiskScanner;
@@ -79,6 +81,9 @@ struct NotchFeatures {
     Dialogs* dialogs = nullptr;
     // The phone remote's link, which its settings section drives.
     TelegramBot* telegram = nullptr;
+    // The app lock and the app manager (the Disk tab's Apps section).
+    AppLock* appLock = nullptr;
+    AppsModel* apps = nullptr;
     // Read through their owners: the current lyrics have at least one line
     // (not built yet); the affirmation shown now and the size of its banner.
     // Unset reads as nothing.

@@ -2,6 +2,11 @@
 
 #include "app/NotchFeatures.h"
 #include "ai_usage/AIUsageView.h"
+#include "apps/AppsPages.h"
+#include "apps/UnlockPromptView.h"
+#include "disk/DiskControls.h"
+#include "disk/DiskScanner.h"
+#include "platform/DesktopEntries.h"
 #include "app/SettingsWiring.h"
 #include "backdrop/BackdropView.h"
 #include "capture_bar/QuickCaptureController.h"
@@ -582,6 +587,39 @@ void roomWingInput(const NotchToolContext& c, WingInput& in) {
         in.room = WingInput::Room{room->title, room->tracked.total, room->tracked.since};
 }
 
+// The app manager's pages in the Disk tab, with what they borrow from it.
+DiskAppsPages appsPages(const NotchToolContext& c) {
+    AppsModel* apps = c.features.apps;
+    DiskScanner* disk = c.features.disk;
+    if (!apps || !disk)
+        return {};
+    AppsPageHooks hooks;
+    hooks.formatBytes = &DiskScanner::formatBytes;
+    hooks.abbreviatePath = [disk](const QString& path) { return disk->abbreviatePath(path); };
+    hooks.reveal = [disk](const QString& path) { disk->revealInFinder(path); };
+    hooks.confirm = [disk](const QString& title, const QString& detail, const QString& button, const QColor& tint,
+                           std::function<void()> action) {
+        DiskConfirm confirm;
+        confirm.title = title;
+        confirm.detail = detail;
+        confirm.button = button;
+        confirm.tint = tint;
+        confirm.action = std::move(action);
+        disk->setConfirm(confirm);
+    };
+    hooks.actionButton = [](const QString& title, const QString& symbol, const QColor& color, bool prominent,
+                            std::function<void()> action, QWidget* parent) -> QAbstractButton* {
+        return new DiskActionButton(title, symbol, color, prominent, false, std::move(action), parent);
+    };
+    hooks.setBusy = [](QAbstractButton* button, bool busy) {
+        if (auto* action = qobject_cast<DiskActionButton*>(button))
+            action->setBusy(busy);
+    };
+    hooks.iconOf = [](const QString& path) { return appIcon(path); };
+    return {[apps, hooks](QWidget* parent) -> QWidget* { return new AppsView(*apps, hooks, parent); },
+            [apps](QWidget* parent) -> QWidget* { return new AppsTopBarAccessory(*apps, parent); }};
+}
+
 std::optional<Peek> unlockBanner(const NotchToolContext& c) {
     return shownIf(c.features.lock.lockPrompt().has_value(), 118, 260);
 }
@@ -728,8 +766,7 @@ QList<NotchTool> makeTools() {
     entry(Tab::disk).page = [](const NotchToolContext& c, NotchModel&, QWidget* parent) -> QWidget* {
         if (!c.features.disk)
             return nullptr;
-        // The app manager's pages join here once it exists.
-        return new DiskView(*c.features.disk, DiskAppsPages{}, parent);
+        return new DiskView(*c.features.disk, appsPages(c), parent);
     };
 
     NotchTool& clipboard = entry(Tab::clipboard);
@@ -841,7 +878,14 @@ QList<NotchTool> makeTools() {
     };
 
     NotchTool& lock = add(std::nullopt);
-    lock.banners = {{Kind::unlockPrompt, unlockBanner}};
+    lock.banners = {{Kind::unlockPrompt, unlockBanner, [](const NotchToolContext& c, QWidget* parent) -> QWidget* {
+                         auto* card = new UnlockPromptCard(c.features.lock, parent);
+                         card->view()->iconFor = [](const QString& id) {
+                             const auto entry = DesktopEntries::system().forId(id);
+                             return entry ? DesktopEntries::icon(*entry) : QIcon();
+                         };
+                         return card;
+                     }}};
     lock.watch = [](const NotchToolContext& c, QObject* receiver, const std::function<void()>& changed) {
         QObject::connect(&c.features.lock, &LockPrompts::lockPromptChanged, receiver, changed);
     };

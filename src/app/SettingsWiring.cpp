@@ -1,5 +1,7 @@
 #include "app/SettingsWiring.h"
 
+#include "apps/AppLock.h"
+
 #include "app/NotchFeatures.h"
 #include "app/NotchModel.h"
 #include "app/NotchTool.h"
@@ -115,22 +117,16 @@ SettingsLinks settingsLinks(const NotchToolContext& context, NotchModel* model) 
         links.vaultUnlocked = [vault] { return vault->isUnlocked(); };
         links.lockVault = [vault] { vault->lock(); };
     }
-    links.lockableApps = [store] {
-        QList<LockableApp> apps;
-        const QStringList locked = store->settings().lockedApps;
-        QStringList seen;
-        for (const WindowInfo& w : Workspace::system().windows().value_or(QList<WindowInfo>{})) {
-            const QString id = w.ownerIdentifier;
-            if (id.isEmpty() || !w.normalLayer || w.ownerPid == QCoreApplication::applicationPid() ||
-                locked.contains(id) || seen.contains(id))
-                continue;
-            seen.append(id);
-            apps.append(LockableApp{w.ownerPid, id, id, {}});
-        }
-        std::sort(apps.begin(), apps.end(),
-                  [](const LockableApp& a, const LockableApp& b) { return a.bundleID < b.bundleID; });
-        return apps;
-    };
+    if (AppLock* lock = features->appLock) {
+        links.lockableApps = [lock] {
+            QList<LockableApp> apps;
+            for (const AppLock::Lockable& app : lock->lockableRunningApps())
+                apps.append(LockableApp{app.pid, app.id, app.name, {}});
+            return apps;
+        };
+        links.lockApp = [lock](const QString& id) { lock->lock(id); };
+        links.removeLock = [lock](const QString& id) { lock->removeLock(id); };
+    }
     if (UsageTracker* usage = features->usage) {
         links.appName = [usage](const QString& id) { return usage->name(id); };
         links.appIcon = [usage](const QString& id) { return usage->icon(id); };

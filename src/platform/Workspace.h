@@ -110,4 +110,23 @@ protected:
 
 private:
     mutable std::optional<PointerState> latest_;
+
+public:
+    // The app lock's hold on other applications' windows. Minimises a window
+    // (as its title bar's button would); false when it is gone or nothing
+    // could be asked.
+    virtual bool iconifyWindow(quint64 window) {
+        Q_UNUSED(window);
+        return false;
+    }
+    // Brings a window back from its icon and makes it the active one.
+    virtual bool activateWindow(quint64 window) {
+        Q_UNUSED(window);
+        return false;
+    }
+    // Whether a window is minimised now.
+    virtual bool windowIconified(quint64 window) const {
+        Q_UNUSED(window);
+        return false;
+    }
 };

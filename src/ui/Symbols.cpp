@@ -420,6 +420,13 @@ const QHash<QString, QString>& table() {
         {"hand.raised.fill", "pan_tool"},
         {"paperplane.fill", "send"},
         {"camera.viewfinder", "center_focus_strong"},
+        // The app manager's pages.
+        {"gearshape.2", "miscellaneous_services"},
+        {"app.fill", "apps"},
+        {"shippingbox.fill", "inventory_2"},
+        {"slider.horizontal.3", "tune"},
+        {"archivebox.fill", "archive"},
+        {"arrow.down.app", "system_update"},
     };
     return names;
 }

@@ -38,6 +38,9 @@ inline constexpr QColor diskGreen{0x69, 0xDB, 0x7C};
 inline constexpr QColor diskOrange{0xFF, 0xA9, 0x4D};
 inline constexpr QColor diskViolet{0xB1, 0x97, 0xFC};
 inline constexpr QColor clearedGold{0xEF, 0xA0, 0x4E};
+// The app manager's pages: their accent and the uninstall button.
+inline constexpr QColor appsAccent{0x74, 0xC0, 0xFC};
+inline constexpr QColor appsUninstall{0xFF, 0x87, 0x87};
 inline constexpr QColor convertBlue{0x33, 0x9A, 0xF0};      // a shelf card's convert button
 inline constexpr QColor shareBlue{0x4D, 0xAB, 0xF7};        // the shelf's sharing corner while targeted
 inline constexpr QColor lavender{0xB1, 0x97, 0xFC};         // a sound pack without a colour of its own

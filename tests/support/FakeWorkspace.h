@@ -3,6 +3,7 @@
 #include "platform/Workspace.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <utility>
 
@@ -40,8 +41,23 @@ public:
             Q_EMIT pointerMoved();
     }
 
+    bool iconifyWindow(quint64 window) override {
+        iconified.insert(window);
+        iconifyCalls.append(window);
+        return true;
+    }
+    bool activateWindow(quint64 window) override {
+        iconified.remove(window);
+        activated.append(window);
+        return true;
+    }
+    bool windowIconified(quint64 window) const override { return iconified.contains(window); }
+
     QPointF pointer;
     QHash<quint64, QString> titles;
+    QSet<quint64> iconified;
+    QList<quint64> iconifyCalls;
+    QList<quint64> activated;
     Qt::MouseButtons buttons;
     std::optional<RunningApp> front;
     std::optional<QList<WindowInfo>> windowList = QList<WindowInfo>();

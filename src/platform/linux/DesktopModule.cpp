@@ -491,3 +491,42 @@ SpeechEngine& SpeechEngine::system() {
     static auto* engine = new FirstUseSpeechEngine();
     return *engine;
 }
+
+// MARK: the app manager's Flatpak installations
+
+namespace desktop_module {
+
+std::unique_ptr<Flatpaks> makeFlatpaks() {
+    using Make = Flatpaks* (*)();
+    if (auto make = reinterpret_cast<Make>(resolve("tallyo_desktop_flatpaks")))
+        return std::unique_ptr<Flatpaks>(make());
+    return nullptr;
+}
+
+} // namespace desktop_module
+
+namespace {
+
+// Loads libflatpak on the first question, on whichever worker asks it.
+class FirstUseFlatpaks final : public Flatpaks {
+public:
+    QList<FlatpakApp> installed() override { return real() ? real()->installed() : QList<FlatpakApp>{}; }
+    bool uninstall(const FlatpakApp& app) override { return real() && real()->uninstall(app); }
+    QList<FlatpakUpdate> updates() override { return real() ? real()->updates() : QList<FlatpakUpdate>{}; }
+    bool update(const QString& id, bool user) override { return real() && real()->update(id, user); }
+
+private:
+    Flatpaks* real() {
+        std::call_once(once_, [this] { real_ = desktop_module::makeFlatpaks(); });
+        return real_.get();
+    }
+    std::once_flag once_;
+    std::unique_ptr<Flatpaks> real_;
+};
+
+} // namespace
+
+Flatpaks& Flatpaks::system() {
+    static auto* flatpaks = new FirstUseFlatpaks();
+    return *flatpaks;
+}

@@ -54,3 +54,13 @@ std::unique_ptr<SoundServer> makeSoundServer();
 std::unique_ptr<SpeechEngine> makeSpeechEngine();
 
 } // namespace desktop_module
+
+#include "platform/AppSources.h"
+
+// The app manager's Flatpak installations (libflatpak); without the library
+// none is installed and nothing changes.
+namespace desktop_module {
+
+std::unique_ptr<Flatpaks> makeFlatpaks();
+
+} // namespace desktop_module

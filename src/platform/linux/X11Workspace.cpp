@@ -387,6 +387,40 @@ void X11Workspace::readEvents() {
         Q_EMIT this->windowsChanged();
 }
 
+bool X11Workspace::iconifyWindow(quint64 window) {
+    if (!display_ || !window)
+        return false;
+    XErrorTrap trap(display_);
+    const bool sent = XIconifyWindow(display_, Window(window), DefaultScreen(display_)) != 0;
+    XFlush(display_);
+    return sent;
+}
+
+bool X11Workspace::activateWindow(quint64 window) {
+    if (!display_ || !window)
+        return false;
+    XErrorTrap trap(display_);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = Window(window);
+    event.xclient.message_type = atom("_NET_ACTIVE_WINDOW");
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 2; // from a pager: the user asked for it
+    event.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &event) != 0;
+    XMapRaised(display_, Window(window));
+    XFlush(display_);
+    return sent;
+}
+
+bool X11Workspace::windowIconified(quint64 window) const {
+    if (!display_ || !window)
+        return false;
+    XErrorTrap trap(display_);
+    const auto states = longProperty(display_, Window(window), atom("_NET_WM_STATE"), XA_ATOM);
+    return states && states->contains(atom("_NET_WM_STATE_HIDDEN"));
+}
+
 Workspace& Workspace::system() {
     // Lives as long as the process.
     static auto* workspace = new X11Workspace();

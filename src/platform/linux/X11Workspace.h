@@ -69,4 +69,11 @@ private:
     // XInput 2's major opcode; -1 without version 2.2.
     int xiOpcode_ = -1;
     bool watchingPointer_ = false;
+
+public:
+    // XIconifyWindow's request to the window manager; _NET_ACTIVE_WINDOW to
+    // bring a window back; _NET_WM_STATE_HIDDEN tells it is minimised.
+    bool iconifyWindow(quint64 window) override;
+    bool activateWindow(quint64 window) override;
+    bool windowIconified(quint64 window) const override;
 };

@@ -1,0 +1,131 @@
+#include "platform/AppSources.h"
+#include "platform/linux/PackageKitTransaction.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QSet>
+#include <QTimer>
+
+namespace {
+
+// PackageKit's filter bitfields: "installed" and "none".
+constexpr quint64 installedFilter = quint64(1) << 2;
+constexpr quint64 noFilter = quint64(1) << 1;
+constexpr quint64 onlyTrusted = quint64(1) << 1;
+
+struct StatusEntry {
+    DistributionPackage package;
+    bool installed = false;
+};
+
+// The installed packages of dpkg's status file.
+QHash<QString, DistributionPackage> installedPackages(const QString& status) {
+    QHash<QString, DistributionPackage> packages;
+    QFile file(status);
+    if (!file.open(QIODevice::ReadOnly))
+        return packages;
+    StatusEntry entry;
+    const auto flush = [&] {
+        if (entry.installed && !entry.package.name.isEmpty())
+            packages.insert(entry.package.name, entry.package);
+        entry = {};
+    };
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine().trimmed();
+        if (line.isEmpty()) {
+            flush();
+            continue;
+        }
+        const qsizetype colon = line.indexOf(':');
+        if (colon < 0 || line.startsWith(' '))
+            continue;
+        const QByteArray key = line.left(colon);
+        const QString value = QString::fromUtf8(line.mid(colon + 1).trimmed());
+        if (key == "Package")
+            entry.package.name = value;
+        else if (key == "Status")
+            entry.installed = value.endsWith(QLatin1String(" installed"));
+        else if (key == "Version")
+            entry.package.version = value;
+        else if (key == "Installed-Size")
+            entry.package.installedSize = value.toLongLong() * 1024;
+        else if (key == "Essential")
+            entry.package.essential = entry.package.essential || value == QLatin1String("yes");
+        else if (key == "Priority")
+            entry.package.essential = entry.package.essential || value == QLatin1String("required");
+    }
+    flush();
+    return packages;
+}
+
+class DebianPackages final : public Packages {
+public:
+    QHash<QString, DistributionPackage> owners(const QStringList& files) override {
+        QHash<QString, DistributionPackage> found;
+        const QSet<QString> wanted(files.begin(), files.end());
+        if (wanted.isEmpty())
+            return found;
+        const QHash<QString, DistributionPackage> installed =
+            installedPackages(QStringLiteral("/var/lib/dpkg/status"));
+        const QDir info(QStringLiteral("/var/lib/dpkg/info"));
+        for (const QString& list : info.entryList({QStringLiteral("*.list")}, QDir::Files)) {
+            QFile file(info.filePath(list));
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            const QString name = list.chopped(5).section(u':', 0, 0);
+            while (!file.atEnd()) {
+                const QString line = QString::fromUtf8(file.readLine()).trimmed();
+                if (wanted.contains(line) && installed.contains(name))
+                    found.insert(line, installed.value(name));
+            }
+            if (found.size() == wanted.size())
+                break;
+        }
+        return found;
+    }
+
+    bool remove(const QString& name) override {
+        QDBusConnection bus = QDBusConnection::systemBus();
+        PackageKitTransaction resolve(bus);
+        if (!resolve.run(QStringLiteral("Resolve"), {QVariant::fromValue(installedFilter), QStringList{name}},
+                         60000) ||
+            resolve.packageIDs.isEmpty())
+            return false;
+        PackageKitTransaction removal(bus);
+        // PackageKit asks for an administrator itself; give the owner time to answer.
+        return removal.run(QStringLiteral("RemovePackages"),
+                           {QVariant::fromValue(quint64(0)), resolve.packageIDs, false, false},
+                           10 * 60 * 1000);
+    }
+
+    std::optional<QList<PackageUpdate>> updates() override {
+        PackageKitTransaction transaction(QDBusConnection::systemBus());
+        if (!transaction.run(QStringLiteral("GetUpdates"), {QVariant::fromValue(noFilter)}, 5 * 60 * 1000))
+            return std::nullopt;
+        const QHash<QString, DistributionPackage> installed =
+            installedPackages(QStringLiteral("/var/lib/dpkg/status"));
+        QList<PackageUpdate> updates;
+        for (const QString& id : transaction.packageIDs) {
+            const QString name = id.section(u';', 0, 0);
+            updates.append({name, installed.value(name).version, id.section(u';', 1, 1), id});
+        }
+        return updates;
+    }
+
+    bool update(const QString& packageID) override {
+        PackageKitTransaction transaction(QDBusConnection::systemBus());
+        return transaction.run(QStringLiteral("UpdatePackages"),
+                               {QVariant::fromValue(onlyTrusted), QStringList{packageID}}, 30 * 60 * 1000);
+    }
+};
+
+} // namespace
+
+Packages& Packages::system() {
+    static auto* packages = new DebianPackages();
+    return *packages;
+}

@@ -1,0 +1,221 @@
+#include "apps/AppLock.h"
+#include "model/Store.h"
+#include "support/FakeOwnerAuthentication.h"
+#include "support/FakeWorkspace.h"
+#include "support/StoreEnvironment.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+// Xlib's macros come last.
+#include "support/X11Client.h"
+
+namespace {
+
+using Phase = LockPrompt::Phase;
+using Result = OwnerAuthentication::Result;
+
+// Two applications with one window each; "editor" is locked.
+class AppLockFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        workspace.windowList = QList<WindowInfo>{window(1, 101, "Editor"), window(2, 202, "Mail")};
+        lock.appIDForClass = [](const QString& cls) { return cls.toLower(); };
+        lock.appNameForID = [](const QString& id) {
+            return id == QLatin1String("editor") ? QStringLiteral("Editor") : QString();
+        };
+        lock.onMessage = [this](const QString& m) { messages << m; };
+        lock.successLingerMs = 0;
+        lock.failureLingerMs = 0;
+        lock.rehideMs = 0;
+        store.updateSettings([](Preferences& p) { p.lockedApps = {QStringLiteral("editor")}; });
+        lock.attach(&store, &prompts);
+    }
+    static WindowInfo window(quint64 id, qint64 pid, const char* cls) {
+        WindowInfo w;
+        w.id = id;
+        w.ownerPid = pid;
+        w.ownerIdentifier = QString::fromLatin1(cls);
+        return w;
+    }
+    void bringToFront(const char* cls, qint64 pid) {
+        workspace.activate(RunningApp{pid, QString::fromLatin1(cls)});
+    }
+    // Unlocks the editor through the prompt and moves on to the mail.
+    void unlockEditorThenLeave() {
+        bringToFront("Editor", 101);
+        ASSERT_EQ(lock.unlocked().size(), 1);
+        bringToFront("Mail", 202);
+        ASSERT_TRUE(lock.leftAt().contains(QStringLiteral("editor")));
+    }
+    void settle() {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+
+    StoreEnvironment env;
+    Store store{env.services()};
+    LockPrompts prompts;
+    FakeWorkspace workspace;
+    FakeOwnerAuthentication auth;
+    AppLock lock{workspace, &auth, env.clock};
+    QStringList messages;
+};
+
+TEST_F(AppLockFixture, ALockedAppIsMinimisedAtOnceAndOpensAfterTheOwnerCheck) {
+    auth.hold = true;
+    workspace.iconified.clear();
+    bringToFront("Editor", 101);
+    EXPECT_TRUE(workspace.iconified.contains(1)) << "hidden before the check is answered";
+    ASSERT_TRUE(prompts.lockPrompt());
+    EXPECT_EQ(prompts.lockPrompt()->title, QStringLiteral("Editor"));
+    EXPECT_EQ(prompts.lockPrompt()->phase, Phase::scanning);
+    EXPECT_EQ(auth.reasons, QStringList{QStringLiteral("unlock Editor")});
+    EXPECT_EQ(lock.authenticating(), QStringLiteral("editor"));
+
+    ASSERT_TRUE(auth.answer(Result::success));
+    EXPECT_EQ(prompts.lockPrompt()->phase, Phase::success);
+    EXPECT_EQ(prompts.lockPrompt()->subtitle, QStringLiteral("Unlocked"));
+    ASSERT_TRUE(waitUntil([&] { return !prompts.lockPrompt(); }));
+    EXPECT_EQ(workspace.activated, QList<quint64>{1});
+    EXPECT_TRUE(lock.unlocked().contains(QStringLiteral("editor")));
+    EXPECT_FALSE(lock.authenticating());
+}
+
+TEST_F(AppLockFixture, AFailedCheckLeavesTheAppHiddenAndTheNextActivationAsksAgain) {
+    auth.result = Result::failed;
+    bringToFront("Editor", 101);
+    EXPECT_EQ(prompts.lockPrompt()->subtitle, QStringLiteral("Stays locked"));
+    EXPECT_EQ(prompts.lockPrompt()->phase, Phase::failure);
+    ASSERT_TRUE(waitUntil([&] { return !prompts.lockPrompt(); }));
+    EXPECT_TRUE(workspace.activated.isEmpty());
+    EXPECT_TRUE(lock.unlocked().isEmpty());
+    bringToFront("Mail", 202);
+    bringToFront("Editor", 101);
+    EXPECT_EQ(auth.reasons.size(), 2);
+}
+
+TEST_F(AppLockFixture, UnlockedAppsRelockByTheirTimeInTheBackground) {
+    struct Case {
+        int relockMinutes;
+        double awaySeconds;
+        bool relocked;
+    } cases[] = {
+        {5, 4 * 60, false},     // back after four minutes: still open
+        {5, 5 * 60, true},      // exactly the relock time
+        {0, 1, true},           // zero: the next check after any deactivation
+        {-1, 48 * 3600, false}, // never by time
+    };
+    for (const Case& c : cases) {
+        store.updateSettings([&](Preferences& p) { p.relockMinutes = c.relockMinutes; });
+        lock.lockAll();
+        auth.reasons.clear();
+        unlockEditorThenLeave();
+        env.clock.advance(c.awaySeconds);
+        // The timer tick and the next activation agree.
+        EXPECT_EQ(lock.shouldRelock(lock.leftAt().value(QStringLiteral("editor"))), c.relocked)
+            << c.relockMinutes;
+        bringToFront("Editor", 101);
+        EXPECT_EQ(auth.reasons.size(), c.relocked ? 2 : 1)
+            << c.relockMinutes << " min, " << c.awaySeconds << " s";
+        EXPECT_FALSE(lock.leftAt().contains(QStringLiteral("editor")))
+            << "an activation within the time restarts the background clock";
+        settle();
+    }
+}
+
+TEST_F(AppLockFixture, TheRelockTickLocksWithoutPromptingAndSparesTheFrontApp) {
+    unlockEditorThenLeave();
+    EXPECT_TRUE(lock.relockTimerActive());
+    workspace.iconified.clear();
+    env.clock.advance(5 * 60);
+    lock.relockIdle();
+    EXPECT_TRUE(lock.unlocked().isEmpty());
+    EXPECT_TRUE(lock.leftAt().isEmpty());
+    EXPECT_TRUE(workspace.iconified.contains(1));
+    EXPECT_FALSE(lock.relockTimerActive()) << "nothing left to watch costs nothing";
+    EXPECT_EQ(auth.reasons.size(), 1);
+}
+
+TEST_F(AppLockFixture, QuittingTheLastWindowForgetsTheUnlock) {
+    unlockEditorThenLeave();
+    workspace.windowList = QList<WindowInfo>{window(3, 103, "Editor"), window(2, 202, "Mail")};
+    workspace.changeWindows();
+    EXPECT_TRUE(lock.unlocked().contains(QStringLiteral("editor"))) << "another instance keeps it";
+    workspace.windowList = QList<WindowInfo>{window(2, 202, "Mail")};
+    workspace.changeWindows();
+    EXPECT_TRUE(lock.unlocked().isEmpty());
+    EXPECT_TRUE(lock.leftAt().isEmpty());
+}
+
+TEST_F(AppLockFixture, SleepOrScreenLockLocksEverything) {
+    unlockEditorThenLeave();
+    workspace.iconified.clear();
+    lock.lockAll();
+    EXPECT_TRUE(lock.unlocked().isEmpty());
+    EXPECT_TRUE(workspace.iconified.contains(1));
+    EXPECT_FALSE(workspace.iconified.contains(2));
+}
+
+TEST_F(AppLockFixture, ASecondLockedAppWhileAskingIsOnlyHidden) {
+    store.updateSettings([](Preferences& p) { p.lockedApps.append(QStringLiteral("mail")); });
+    auth.hold = true;
+    bringToFront("Editor", 101);
+    workspace.iconified.clear();
+    bringToFront("Mail", 202);
+    EXPECT_TRUE(workspace.iconified.contains(2));
+    EXPECT_EQ(auth.reasons.size(), 1);
+    EXPECT_EQ(prompts.lockPrompt()->appID, QStringLiteral("editor"));
+}
+
+TEST_F(AppLockFixture, LockingAddsOnceAndNeverTheProgramItself) {
+    lock.lock(QStringLiteral("mail"));
+    lock.lock(QStringLiteral("mail"));
+    lock.lock(AppLock::ownBundleID);
+    EXPECT_EQ(store.settings().lockedApps, (QStringList{QStringLiteral("editor"), QStringLiteral("mail")}));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("mail locked")});
+    EXPECT_TRUE(workspace.iconified.contains(2));
+}
+
+TEST_F(AppLockFixture, ALockAddedToTheSettingsElsewhereHidesTheAppAtOnce) {
+    workspace.iconified.clear();
+    store.updateSettings([](Preferences& p) { p.lockedApps.append(QStringLiteral("mail")); });
+    EXPECT_TRUE(workspace.iconified.contains(2));
+    EXPECT_FALSE(workspace.iconified.contains(1)) << "the editor was locked already";
+}
+
+TEST_F(AppLockFixture, RemovingALockAsksTheOwnerFirst) {
+    auth.result = Result::failed;
+    lock.removeLock(QStringLiteral("editor"));
+    EXPECT_EQ(auth.reasons, QStringList{QStringLiteral("stop locking Editor")});
+    EXPECT_EQ(prompts.lockPrompt()->subtitle, QStringLiteral("Stays locked"));
+    ASSERT_TRUE(waitUntil([&] { return !prompts.lockPrompt(); }));
+    EXPECT_TRUE(lock.isLocked(QStringLiteral("editor")));
+
+    auth.result = Result::success;
+    lock.removeLock(QStringLiteral("editor"));
+    EXPECT_EQ(prompts.lockPrompt()->title, QStringLiteral("Remove lock"));
+    EXPECT_EQ(prompts.lockPrompt()->subtitle, QStringLiteral("Lock removed"));
+    ASSERT_TRUE(waitUntil([&] { return !lock.isLocked(QStringLiteral("editor")); }));
+    EXPECT_TRUE(workspace.activated.isEmpty()) << "the app is left where it is";
+}
+
+TEST_F(AppLockFixture, NoWayToAskTellsAndStaysLocked) {
+    auth.available = false;
+    bringToFront("Editor", 101);
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Can't verify it's you on this computer")});
+    EXPECT_EQ(prompts.lockPrompt()->phase, Phase::failure);
+    EXPECT_TRUE(lock.unlocked().isEmpty());
+}
+
+TEST_F(AppLockFixture, TheLockableListSkipsLockedDuplicatesAndSortsByName) {
+    workspace.windowList = QList<WindowInfo>{window(1, 101, "Editor"), window(2, 202, "zeta"),
+                                             window(4, 204, "Alpha"), window(5, 205, "zeta")};
+    const QList<AppLock::Lockable> apps = lock.lockableRunningApps();
+    ASSERT_EQ(apps.size(), 2);
+    EXPECT_EQ(apps[0].id, QStringLiteral("alpha"));
+    EXPECT_EQ(apps[1].id, QStringLiteral("zeta"));
+}
+
+} // namespace

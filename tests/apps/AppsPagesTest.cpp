@@ -1,0 +1,203 @@
+#include "apps/AppsPages.h"
+#include "support/FakeAppSources.h"
+#include "support/FakeTrash.h"
+#include "support/ManualClock.h"
+#include "support/TempDir.h"
+#include "support/WidgetTesting.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+// Xlib's macros come last.
+#include "support/X11Client.h"
+
+namespace {
+
+QString sizeText(qint64 bytes) {
+    if (bytes >= 1'000'000)
+        return QString::number(double(bytes) / 1e6, 'f', 1) + QStringLiteral(" MB");
+    if (bytes >= 1000)
+        return QString::number(bytes / 1000) + QStringLiteral(" KB");
+    return QString::number(bytes) + QStringLiteral(" bytes");
+}
+
+QStringList texts(const QWidget& w) {
+    QStringList out;
+    for (const QLabel* l : w.findChildren<QLabel*>())
+        out << l->text();
+    return out;
+}
+
+class PagesFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AppsModel::Services s{AppSources{dir.path(), {}, {}, &flatpaks, &packages}, trash, clock};
+        s.userUnits = &units;
+        s.autostartHome = dir.path() + QStringLiteral("/autostart");
+        // A day of Blender: busy in the morning, a memory peak an hour ago.
+        AppActivity::Days days;
+        const qint64 now = clock.now().toSecsSinceEpoch();
+        for (int hour = 0; hour < 24; ++hour) {
+            const qint64 slot = (now - hour * 3600) / AppActivity::slotSeconds;
+            days[QStringLiteral("/opt/apps/Blender.AppImage")][slot] = {
+                double((hour * 37) % 11) * 30, (hour == 1 ? 2'100'000'000 : 600'000'000), 40'000'000,
+                9'000'000};
+        }
+        dir.write(QStringLiteral("activity.json"), AppActivity::encode(days));
+        model = std::make_unique<AppsModel>(s, dir.path());
+        hooks.formatBytes = &sizeText;
+        hooks.abbreviatePath = [](const QString& p) { return p; };
+        hooks.confirm = [this](const QString& title, const QString& detail, const QString&, const QColor&,
+                               std::function<void()> action) {
+            confirmed = title + u'|' + detail;
+            pending = std::move(action);
+        };
+        hooks.actionButton = [](const QString& title, const QString&, const QColor&, bool,
+                                std::function<void()> action, QWidget* parent) -> QAbstractButton* {
+            auto* b = new QPushButton(title, parent);
+            QObject::connect(b, &QPushButton::clicked, b, [action] { action(); });
+            return b;
+        };
+        hooks.clock = [](const QDateTime& t) { return t.toUTC().toString(QStringLiteral("HH:mm")); };
+    }
+    static InstalledApp app(const char* name, qint64 size, QList<Leftover> leftovers = {},
+                            const char* version = "1.0") {
+        InstalledApp a;
+        a.path = QStringLiteral("/opt/apps/") + QLatin1String(name) + QStringLiteral(".AppImage");
+        a.name = QString::fromLatin1(name);
+        a.bundleID = QStringLiteral("org.example.") + a.name;
+        a.version = QString::fromLatin1(version);
+        a.origin = InstalledApp::Origin::appImage;
+        a.executable = a.path;
+        a.bundleSize = size;
+        a.leftovers = std::move(leftovers);
+        return a;
+    }
+    void fill() {
+        const QList<InstalledApp> apps{
+            app("Blender", 812'000'000,
+                {{QStringLiteral("/home/me/.config/blender"), QStringLiteral("Settings"), 2'400'000},
+                 {QStringLiteral("/home/me/.cache/blender"), QStringLiteral("Caches"), 96'000'000}},
+                "4.1.1"),
+            app("Obsidian", 240'000'000, {}, "1.5.3"),
+            app("Krita", 310'000'000,
+                {{QStringLiteral("/home/me/.local/share/krita"), QStringLiteral("Data"), 14'000}}, "5.2"),
+        };
+        model->applyScan(apps);
+        model->applyFootprints(apps);
+    }
+
+    TempDir dir;
+    FakeFlatpaks flatpaks;
+    FakePackages packages;
+    FakeTrash trash;
+    FakeServiceUnits units;
+    ManualClock clock{QDateTime(QDate(2026, 3, 2), QTime(9, 41), Qt::UTC)};
+    std::unique_ptr<AppsModel> model;
+    AppsPageHooks hooks;
+    QString confirmed;
+    std::function<void()> pending;
+};
+
+TEST(ActivityText, CpuTimeReadsInSecondsUnderAMinute) {
+    struct Case {
+        double seconds;
+        const char* text;
+    } cases[] = {{0, "0s"},  {0.5, "1s"},  {59.4, "59s"},   {59.6, "60s"},
+                 {60, "1m"}, {3600, "1h"}, {5400, "1h 30m"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ActivityBlock::cpuText(c.seconds).toStdString(), c.text) << c.seconds;
+}
+
+TEST(UpdatesText, CountsInTheSingularAndPlural) {
+    EXPECT_EQ(AppUpdatesView::summaryText(0), QStringLiteral("Everything's up to date"));
+    EXPECT_EQ(AppUpdatesView::summaryText(1), QStringLiteral("1 update waiting"));
+    EXPECT_EQ(AppUpdatesView::summaryText(3), QStringLiteral("3 updates waiting"));
+}
+
+TEST_F(PagesFixture, TheInstalledListFiltersAndTheDetailConfirmsTheUninstall) {
+    fill();
+    InstalledAppsView view(*model, hooks);
+    view.resize(640, 400);
+    EXPECT_EQ(view.rowCount(), 3);
+    view.searchField()->setText(QStringLiteral("  kri "));
+    EXPECT_EQ(view.rowCount(), 1);
+    view.searchField()->clear();
+    model->setSelectedID(model->apps().first().path);
+    widgettest::render(view, QStringLiteral("apps"), QStringLiteral("apps-installed-detail"));
+
+    auto* detail = view.findChild<AppDetail*>();
+    ASSERT_NE(detail, nullptr);
+    ASSERT_NE(detail->uninstallButton(), nullptr);
+    EXPECT_TRUE(detail->uninstallButton()->isEnabled());
+    detail->uninstallButton()->click();
+    EXPECT_EQ(confirmed.toStdString(), "Uninstall Blender?|Blender will be quit, then the app and 2 "
+                                       "leftovers (910.4 MB) move to the Trash. You can "
+                                       "put them back until it's emptied.");
+    // Not yet measured: nothing to confirm yet.
+    InstalledApp unmeasured = app("New", 0);
+    unmeasured.bundleSize.reset();
+    AppDetail fresh(*model, unmeasured, hooks);
+    EXPECT_FALSE(fresh.uninstallButton()->isEnabled());
+    EXPECT_TRUE(texts(fresh).contains(QStringLiteral("Measuring…")));
+    InstalledApp system = app("Core", 5);
+    system.locked = true;
+    AppDetail locked(*model, system, hooks);
+    EXPECT_EQ(locked.uninstallButton(), nullptr);
+}
+
+TEST_F(PagesFixture, TheTopBarBadgeAppearsOnlyAfterACheckWithResults) {
+    AppsTopBarAccessory bar(*model);
+    EXPECT_FALSE(bar.badgeCount(AppsModel::Section::updates));
+    fill();
+    flatpaks.available = {};
+    InstalledApp paint = app("Paint", 5);
+    paint.origin = InstalledApp::Origin::flatpak;
+    model->applyScan({paint});
+    flatpaks.available = {{QStringLiteral("org.example.Paint"), true, QStringLiteral("2.0")}};
+    model->checkUpdates();
+    ASSERT_TRUE(waitUntil([&] { return !model->checkingUpdates(); }));
+    EXPECT_EQ(bar.badgeCount(AppsModel::Section::updates), 1);
+    EXPECT_FALSE(bar.badgeCount(AppsModel::Section::installed));
+    bar.switchTo(AppsModel::Section::updates);
+    EXPECT_EQ(model->section(), AppsModel::Section::updates);
+    bar.resize(bar.sizeHint());
+    widgettest::render(bar, QStringLiteral("apps"), QStringLiteral("apps-top-bar"));
+
+    AppUpdatesView updates(*model, hooks);
+    updates.resize(640, 300);
+    EXPECT_TRUE(texts(updates).contains(QStringLiteral("1 update waiting")));
+    EXPECT_TRUE(texts(updates).contains(QStringLiteral("Checked 09:41")));
+    widgettest::render(updates, QStringLiteral("apps"), QStringLiteral("apps-updates"));
+}
+
+TEST_F(PagesFixture, TheFirstUpdatesPageOffersTheCheck) {
+    AppUpdatesView updates(*model, hooks);
+    updates.resize(640, 300);
+    EXPECT_TRUE(texts(updates).contains(QStringLiteral("Updates waiting")));
+    widgettest::render(updates, QStringLiteral("apps"), QStringLiteral("apps-updates-first"));
+}
+
+TEST_F(PagesFixture, StartupSectionsCountWhatIsOn) {
+    units.units = QList<UnitFile>{
+        {QStringLiteral("backup.service"), dir.path() + QStringLiteral("/u/backup.service"),
+         QStringLiteral("enabled")},
+        {QStringLiteral("org.example.indexer.service"),
+         QStringLiteral("/usr/lib/systemd/user/org.example.indexer.service"), QStringLiteral("disabled")},
+    };
+    model->loadStartup();
+    ASSERT_TRUE(waitUntil([&] { return !model->loadingStartup(); }));
+    StartupView view(*model, hooks);
+    view.resize(640, 360);
+    const QStringList shown = texts(view);
+    EXPECT_TRUE(shown.contains(QStringLiteral("Background agents")));
+    EXPECT_EQ(shown.count(QStringLiteral("None")), 2) << "no login items, no daemons";
+    EXPECT_TRUE(shown.contains(QStringLiteral("1 on")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("All users")));
+    widgettest::render(view, QStringLiteral("apps"), QStringLiteral("apps-startup"));
+}
+
+} // namespace
