@@ -2,6 +2,7 @@
 
 #include "app/NotchFeatures.h"
 #include "ai_usage/AIUsageView.h"
+#include "apps/AppLock.h"
 #include "apps/AppsPages.h"
 #include "apps/UnlockPromptView.h"
 #include "disk/DiskControls.h"
@@ -744,7 +745,10 @@ QList<NotchTool> makeTools() {
     entry(Tab::usage).page = [](const NotchToolContext& c, NotchModel&, QWidget* parent) -> QWidget* {
         if (!c.features.usage)
             return nullptr;
-        return new UsageView(*c.features.usage, c.store, Battery::system(), c.clock, parent);
+        auto* view = new UsageView(*c.features.usage, c.store, Battery::system(), c.clock, parent);
+        if (AppLock* lock = c.features.appLock)
+            view->setRemoveLock([lock](const QString& id) { lock->removeLock(id); });
+        return view;
     };
 
     entry(Tab::ai).page = [](const NotchToolContext& c, NotchModel& model, QWidget* parent) -> QWidget* {

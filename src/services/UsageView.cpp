@@ -397,10 +397,18 @@ void AppRow::refreshLock() {
 }
 
 void AppRow::toggleLock() {
-    if (locked())
-        removeLock(store_, id_);
+    if (locked() && removeLock)
+        removeLock(id_);
+    else if (locked())
+        ::removeLock(store_, id_);
     else
         lockApp(store_, id_);
+}
+
+void UsageView::setRemoveLock(std::function<void(const QString& id)> removeLock) {
+    removeLock_ = std::move(removeLock);
+    for (AppRow* row : findChildren<AppRow*>())
+        row->removeLock = removeLock_;
 }
 
 void AppRow::placeLock() {
@@ -684,6 +692,7 @@ void UsageView::refreshRows() {
             row->setUsage(app.seconds, app.seconds / most);
         else
             row = new AppRow(usage_, store_, app.id, app.seconds, app.seconds / most, list);
+        row->removeLock = removeLock_;
         rows.append(row);
     }
     qDeleteAll(kept);

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class Battery;
@@ -115,6 +116,8 @@ public:
     QString lockToolTip() const;
     // The bar's rectangle behind the row.
     QRectF barRect() const;
+    // Taking a lock away asks the owner first; none takes it away at once.
+    std::function<void(const QString& id)> removeLock;
 
     static constexpr int rowHeight = 28;
 
@@ -159,6 +162,9 @@ public:
     // Shows the day that `moment` lies in (a tap on the chart).
     void select(const QDateTime& moment);
 
+    // How the application rows take a lock away.
+    void setRemoveLock(std::function<void(const QString& id)> removeLock);
+
     // The starts of the seven days ending today, oldest first.
     QList<QDateTime> lastSevenDays() const;
     // Seconds tracked on tasks in the day starting at `dayStart`.
@@ -192,6 +198,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    std::function<void(const QString& id)> removeLock_;
     void refresh();
     void refreshDay();
     void refreshChart();

@@ -287,6 +287,24 @@ TEST_F(UsagePage, RowsFollowLocksSetElsewhere) {
     EXPECT_TRUE(store->settings().lockedApps.isEmpty());
 }
 
+TEST_F(UsagePage, TakingALockAwayGoesThroughTheOwnersCheckWhenOneIsGiven) {
+    use("firefox", 30);
+    store->updateSettings([](Preferences& p) { p.lockedApps = {"org.mozilla.firefox"}; });
+    auto page = makePage();
+    QStringList asked;
+    page->setRemoveLock([&asked](const QString& id) { asked << id; });
+    AppRow* row = page->rows().first();
+    click(*row->lockButton());
+    EXPECT_EQ(asked, QStringList({"org.mozilla.firefox"}));
+    EXPECT_EQ(store->settings().lockedApps, QStringList({"org.mozilla.firefox"})) << "the check decides";
+    // Locking needs no check.
+    store->updateSettings([](Preferences& p) { p.lockedApps.clear(); });
+    enter(*row);
+    click(*row->lockButton());
+    EXPECT_EQ(store->settings().lockedApps, QStringList({"org.mozilla.firefox"}));
+    EXPECT_EQ(asked.size(), 1);
+}
+
 // ---- the battery
 
 TEST_F(UsagePage, ReadsTheBatteryOnlyWhileShown) {
