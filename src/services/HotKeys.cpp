@@ -83,20 +83,21 @@ QString HotKeys::modifierSymbols(qint64 modifiers) {
 }
 
 QString HotKeys::keyName(qint64 keyCode) {
-    static const QHash<qint64, QString> named{
-        {49, QStringLiteral("Space")},     {36, QStringLiteral("Enter")},      {48, QStringLiteral("Tab")},
-        {51, QStringLiteral("Backspace")}, {117, QStringLiteral("Delete")},    {53, QStringLiteral("Esc")},
-        {123, QStringLiteral("Left")},     {124, QStringLiteral("Right")},     {125, QStringLiteral("Down")},
-        {126, QStringLiteral("Up")},       {115, QStringLiteral("Home")},      {119, QStringLiteral("End")},
-        {116, QStringLiteral("Page Up")},  {121, QStringLiteral("Page Down")}, {122, QStringLiteral("F1")},
-        {120, QStringLiteral("F2")},       {99, QStringLiteral("F3")},         {118, QStringLiteral("F4")},
-        {96, QStringLiteral("F5")},        {97, QStringLiteral("F6")},         {98, QStringLiteral("F7")},
-        {100, QStringLiteral("F8")},       {101, QStringLiteral("F9")},        {109, QStringLiteral("F10")},
-        {103, QStringLiteral("F11")},      {111, QStringLiteral("F12")},
+    // A plain table: labels can still be asked for while the program exits,
+    // after a static QHash here would have been destroyed.
+    static constexpr struct {
+        qint64 code;
+        const char* name;
+    } named[] = {
+        {49, "Space"},    {36, "Enter"},      {48, "Tab"},   {51, "Backspace"}, {117, "Delete"}, {53, "Esc"},
+        {123, "Left"},    {124, "Right"},     {125, "Down"}, {126, "Up"},       {115, "Home"},   {119, "End"},
+        {116, "Page Up"}, {121, "Page Down"}, {122, "F1"},   {120, "F2"},       {99, "F3"},      {118, "F4"},
+        {96, "F5"},       {97, "F6"},         {98, "F7"},    {100, "F8"},       {101, "F9"},     {109, "F10"},
+        {103, "F11"},     {111, "F12"},
     };
-    const auto it = named.constFind(keyCode);
-    if (it != named.constEnd())
-        return *it;
+    for (const auto& key : named)
+        if (key.code == keyCode)
+            return QString::fromLatin1(key.name);
     const QString fallback = QStringLiteral("#") + QString::number(keyCode);
     if (keyCode < 0 || keyCode > 65535)
         return fallback;
