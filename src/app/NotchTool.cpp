@@ -1,18 +1,21 @@
 #include "app/NotchTool.h"
 
-#include "app/NotchFeatures.h"
 #include "ai_usage/AIUsageView.h"
+#include "app/NotchFeatures.h"
+#include "app/SettingsWiring.h"
 #include "apps/AppLock.h"
 #include "apps/AppsPages.h"
 #include "apps/UnlockPromptView.h"
-#include "disk/DiskControls.h"
-#include "disk/DiskScanner.h"
-#include "platform/DesktopEntries.h"
-#include "app/SettingsWiring.h"
 #include "backdrop/BackdropView.h"
 #include "capture_bar/QuickCaptureController.h"
+#include "disk/DiskControls.h"
+#include "disk/DiskScanner.h"
 #include "disk/DiskView.h"
 #include "mascot/JorvSprite.h"
+#include "media/DisplaysView.h"
+#include "media/LyricsPane.h"
+#include "media/MediaView.h"
+#include "media/MusicCard.h"
 #include "meetings/MeetingsPages.h"
 #include "model/Store.h"
 #include "n2n/N2NView.h"
@@ -21,30 +24,29 @@
 #include "passwords/Vault.h"
 #include "platform/Battery.h"
 #include "platform/Clock.h"
+#include "platform/DesktopEntries.h"
+#include "platform/DeviceShare.h"
 #include "platform/FileManager.h"
+#include "platform/ImageEngine.h"
 #include "platform/Pasteboard.h"
-#include "services/HotKeys.h"
-#include "services/CalendarModel.h"
-#include "media/DisplaysView.h"
-#include "media/LyricsPane.h"
-#include "media/MediaView.h"
-#include "media/MusicCard.h"
 #include "reminders/AffirmationBanner.h"
 #include "reminders/Affirmations.h"
 #include "reminders/AffirmationsView.h"
 #include "reminders/ReminderBanner.h"
 #include "reminders/RemindersView.h"
+#include "services/CalendarModel.h"
 #include "services/CalendarPane.h"
 #include "services/ClipboardView.h"
 #include "services/HotKeys.h"
 #include "services/KeepAwakeControl.h"
 #include "services/StatsView.h"
 #include "services/UsageView.h"
-#include "platform/DeviceShare.h"
-#include "platform/FileManager.h"
-#include "platform/ImageEngine.h"
-#include "shelf/ShelfView.h"
 #include "settings/SettingsView.h"
+#include "shelf/ShelfView.h"
+#include "studio/QuickSnapView.h"
+#include "studio/RecordView.h"
+#include "studio/RecordingControlsRow.h"
+#include "studio/Studio.h"
 #include "tasks/TaskDetailView.h"
 #include "tasks/TodayView.h"
 #include "ui/Colors.h"
@@ -52,11 +54,6 @@
 #include "ui/Theme.h"
 #include "writing/MessageView.h"
 #include "writing/NotchSign.h"
-#include "services/HotKeys.h"
-#include "studio/QuickSnapView.h"
-#include "studio/RecordView.h"
-#include "studio/RecordingControlsRow.h"
-#include "studio/Studio.h"
 #include "writing/Scratchpad.h"
 #include "writing/ScratchpadView.h"
 #include "writing/TeleprompterView.h"
@@ -68,6 +65,22 @@
 #include <algorithm>
 
 namespace {
+
+// What a page calls to show a toast or close the panel; nothing once the
+// notch model is gone.
+std::function<void(const QString&)> toastsTo(QPointer<NotchModel> notch) {
+    return [notch](const QString& text) {
+        if (notch)
+            notch->toast(text);
+    };
+}
+
+std::function<void()> collapses(QPointer<NotchModel> notch) {
+    return [notch] {
+        if (notch)
+            notch->collapse();
+    };
+}
 
 using Tab = NotchModel::Tab;
 using Peek = NotchModel::Peek;
@@ -183,16 +196,8 @@ QWidget* clipboardPage(const NotchToolContext& c, NotchModel& model, QWidget* pa
         return nullptr;
     QPointer<NotchModel> notch(&model);
     ClipboardView::Notch calls{
-        .toast =
-            [notch](const QString& text) {
-                if (notch)
-                    notch->toast(text);
-            },
-        .collapse =
-            [notch] {
-                if (notch)
-                    notch->collapse();
-            },
+        .toast = toastsTo(notch),
+        .collapse = collapses(notch),
     };
     return new ClipboardView(*c.features.clipboard, c.store, c.clock, calls, parent);
 }
@@ -241,12 +246,9 @@ double backdropWing(const NotchToolContext& c) {
 QWidget* backdropPage(const NotchToolContext& c, NotchModel& model, QWidget* parent) {
     QPointer<NotchModel> notch(&model);
     return new BackdropView(
-        BackdropView::Context{c.store, c.features.backdrop, c.clock,
-                              [notch](const QString& text) {
-                                  if (notch)
-                                      notch->toast(text);
-                              },
-                              HotKeys::label(HotKeys::comboFor(ShortcutAction::backdrop, c.store.settings().shortcuts))},
+        BackdropView::Context{
+            c.store, c.features.backdrop, c.clock, toastsTo(notch),
+            HotKeys::label(HotKeys::comboFor(ShortcutAction::backdrop, c.store.settings().shortcuts))},
         parent);
 }
 
@@ -257,7 +259,8 @@ void backdropToggle(const NotchToolContext& c, NotchModel& model) {
     // A start that failed has said so already.
     if (!wasPlaying && !b.playing())
         return;
-    model.toast(b.playing() ? QStringLiteral("Backdrop \u00b7 ") + b.mixSummary() : QStringLiteral("Backdrop paused"));
+    model.toast(b.playing() ? QStringLiteral("Backdrop \u00b7 ") + b.mixSummary()
+                            : QStringLiteral("Backdrop paused"));
 }
 
 void backdropWingInput(const NotchToolContext& c, WingInput& in) {
@@ -311,13 +314,7 @@ QWidget* affirmationsPage(const NotchToolContext& c, NotchModel& model, QWidget*
     if (!c.features.affirmations)
         return nullptr;
     QPointer<NotchModel> notch(&model);
-    return new AffirmationsView(
-        c.store, *c.features.affirmations, c.clock,
-        [notch](const QString& text) {
-            if (notch)
-                notch->toast(text);
-        },
-        parent);
+    return new AffirmationsView(c.store, *c.features.affirmations, c.clock, toastsTo(notch), parent);
 }
 
 std::optional<Peek> messageBanner(const NotchToolContext& c) {
@@ -403,24 +400,20 @@ QWidget* shelfPage(const NotchToolContext& c, NotchModel& model, QWidget* parent
         .shelf = c.features.shelf,
         .engine = ImageEngine::system(),
         .share = DeviceShare::system(),
-        .toast = [notch](const QString& text) {
-            if (notch)
-                notch->toast(text);
-        },
-        .collapse = [notch] {
-            if (notch)
-                notch->collapse();
-        },
-        .dragActive = [notch](bool active) {
-            if (notch)
-                notch->setShelfDragActive(active);
-        },
+        .toast = toastsTo(notch),
+        .collapse = collapses(notch),
+        .dragActive =
+            [notch](bool active) {
+                if (notch)
+                    notch->setShelfDragActive(active);
+            },
         .open = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); },
         .reveal = [](const QString& path) { revealInFileManager(path); },
-        .copy = [pasteboard](const QString& path) {
-            if (pasteboard)
-                pasteboard->writeFiles({QUrl::fromLocalFile(path)});
-        },
+        .copy =
+            [pasteboard](const QString& path) {
+                if (pasteboard)
+                    pasteboard->writeFiles({QUrl::fromLocalFile(path)});
+            },
     };
     auto* page = new ShelfView(std::move(context), parent);
     page->setDropTargeted(model.shelfDropTargeted());
@@ -484,11 +477,7 @@ QWidget* recordPage(const NotchToolContext& c, NotchModel& model, QWidget* paren
     Store* store = &c.store;
     QPointer<NotchModel> notch(&model);
     RecordCalls calls = c.features.studio->recordCalls(
-        [shelf](const QString& path) { shelf->add(path, false); },
-        [notch] {
-            if (notch)
-                notch->collapse();
-        },
+        [shelf](const QString& path) { shelf->add(path, false); }, collapses(notch),
         [store] { return HotKeys::label(comboFor(ShortcutAction::record, store->settings().shortcuts)); });
     return new RecordView(c.features.recorder, c.store, c.clock, calls, parent);
 }
@@ -538,16 +527,15 @@ QWidget* meetingsPage(const NotchToolContext& c, NotchModel& model, QWidget* par
     Pasteboard* pasteboard = c.features.pasteboard;
     Store* store = &c.store;
     MeetingPageHooks hooks{
-        [notch](const QString& text) {
-            if (notch)
-                notch->toast(text);
-        },
+        toastsTo(notch),
         [pasteboard](const QString& text) {
             if (pasteboard)
                 pasteboard->writeText(text);
         },
         [](const QString& path) { revealInFileManager(path); },
-        [store] { return HotKeys::label(HotKeys::comboFor(ShortcutAction::transcribe, store->settings().shortcuts)); },
+        [store] {
+            return HotKeys::label(HotKeys::comboFor(ShortcutAction::transcribe, store->settings().shortcuts));
+        },
         &c.clock};
     return new MeetingsView(c.store, *c.features.meetings, c.features.transcriber, hooks, parent);
 }
@@ -598,8 +586,8 @@ DiskAppsPages appsPages(const NotchToolContext& c) {
     hooks.formatBytes = &DiskScanner::formatBytes;
     hooks.abbreviatePath = [disk](const QString& path) { return disk->abbreviatePath(path); };
     hooks.reveal = [disk](const QString& path) { disk->revealInFinder(path); };
-    hooks.confirm = [disk](const QString& title, const QString& detail, const QString& button, const QColor& tint,
-                           std::function<void()> action) {
+    hooks.confirm = [disk](const QString& title, const QString& detail, const QString& button,
+                           const QColor& tint, std::function<void()> action) {
         DiskConfirm confirm;
         confirm.title = title;
         confirm.detail = detail;
@@ -755,12 +743,7 @@ QList<NotchTool> makeTools() {
         if (!c.features.aiUsage)
             return nullptr;
         QPointer<NotchModel> notch(&model);
-        return new AIUsageView(*c.features.aiUsage, c.store, c.clock,
-                               [notch](const QString& text) {
-                                   if (notch)
-                                       notch->toast(text);
-                               },
-                               parent);
+        return new AIUsageView(*c.features.aiUsage, c.store, c.clock, toastsTo(notch), parent);
     };
 
     entry(Tab::stats).page = [](const NotchToolContext& c, NotchModel&, QWidget* parent) -> QWidget* {
@@ -798,31 +781,22 @@ QList<NotchTool> makeTools() {
             return nullptr;
         QPointer<NotchModel> notch(&model);
         Store* store = &c.store;
-        return new PasswordsView(
-            PasswordsLinks{
-                .vault = *c.features.vault,
-                .fill = *c.features.autoFill,
-                .clock = c.clock,
-                .dialogs = *c.features.dialogs,
-                .toast =
-                    [notch](const QString& text) {
-                        if (notch)
-                            notch->toast(text);
-                    },
-                .collapse =
-                    [notch] {
-                        if (notch)
-                            notch->collapse();
-                    },
-                .shortcutText =
-                    [store] {
-                        const QString key = shortcutActionRaw(ShortcutAction::passwords);
-                        return HotKeys::label(store->settings().shortcuts.value(
-                            key, defaultCombo(ShortcutAction::passwords)));
-                    },
-                .openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); },
-            },
-            parent);
+        return new PasswordsView(PasswordsLinks{
+                                     .vault = *c.features.vault,
+                                     .fill = *c.features.autoFill,
+                                     .clock = c.clock,
+                                     .dialogs = *c.features.dialogs,
+                                     .toast = toastsTo(notch),
+                                     .collapse = collapses(notch),
+                                     .shortcutText =
+                                         [store] {
+                                             const QString key = shortcutActionRaw(ShortcutAction::passwords);
+                                             return HotKeys::label(store->settings().shortcuts.value(
+                                                 key, defaultCombo(ShortcutAction::passwords)));
+                                         },
+                                     .openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); },
+                                 },
+                                 parent);
     };
 
     NotchTool& message = entry(Tab::message);
@@ -835,7 +809,8 @@ QList<NotchTool> makeTools() {
         if (!c.features.n2n)
             return nullptr;
         NotchModel* shared = &model;
-        return new N2NView(c.store, *c.features.n2n, [shared](bool wide) { shared->setN2nWide(wide); }, parent);
+        return new N2NView(
+            c.store, *c.features.n2n, [shared](bool wide) { shared->setN2nWide(wide); }, parent);
     };
     n2n.paneSize = [](const NotchModel& model) -> std::optional<QSizeF> {
         if (!model.n2nWide())
@@ -882,14 +857,15 @@ QList<NotchTool> makeTools() {
     };
 
     NotchTool& lock = add(std::nullopt);
-    lock.banners = {{Kind::unlockPrompt, unlockBanner, [](const NotchToolContext& c, QWidget* parent) -> QWidget* {
-                         auto* card = new UnlockPromptCard(c.features.lock, parent);
-                         card->view()->iconFor = [](const QString& id) {
-                             const auto entry = DesktopEntries::system().forId(id);
-                             return entry ? DesktopEntries::icon(*entry) : QIcon();
-                         };
-                         return card;
-                     }}};
+    lock.banners = {
+        {Kind::unlockPrompt, unlockBanner, [](const NotchToolContext& c, QWidget* parent) -> QWidget* {
+             auto* card = new UnlockPromptCard(c.features.lock, parent);
+             card->view()->iconFor = [](const QString& id) {
+                 const auto entry = DesktopEntries::system().forId(id);
+                 return entry ? DesktopEntries::icon(*entry) : QIcon();
+             };
+             return card;
+         }}};
     lock.watch = [](const NotchToolContext& c, QObject* receiver, const std::function<void()>& changed) {
         QObject::connect(&c.features.lock, &LockPrompts::lockPromptChanged, receiver, changed);
     };
@@ -973,8 +949,8 @@ NotchModel::Sources notchSources(const NotchToolContext& context) {
     return s;
 }
 
-std::function<QWidget*(CollapsedBanner::Kind kind, QWidget* parent)> notchBannerViews(
-    const NotchToolContext& context) {
+std::function<QWidget*(CollapsedBanner::Kind kind, QWidget* parent)>
+notchBannerViews(const NotchToolContext& context) {
     return [context](CollapsedBanner::Kind kind, QWidget* parent) -> QWidget* {
         for (const NotchTool& tool : notchTools())
             for (const NotchTool::Banner& banner : tool.banners)
