@@ -10,8 +10,9 @@
 #include "mascot/JorvCoat.h"
 #include "mascot/JorvSprite.h"
 #include "model/Store.h"
-#include "passwords/Vault.h"
 #include "n2n/N2N.h"
+#include "passwords/Vault.h"
+#include "platform/Dialogs.h"
 #include "platform/FileManager.h"
 #include "platform/Workspace.h"
 #include "remote/TelegramBot.h"
@@ -126,6 +127,8 @@ SettingsLinks settingsLinks(const NotchToolContext& context, NotchModel* model) 
         };
         links.lockApp = [lock](const QString& id) { lock->lock(id); };
         links.removeLock = [lock](const QString& id) { lock->removeLock(id); };
+        if (Dialogs* dialogs = features->dialogs)
+            links.chooseApp = [lock, dialogs] { lock->chooseApp(*dialogs); };
     }
     if (UsageTracker* usage = features->usage) {
         links.appName = [usage](const QString& id) { return usage->name(id); };
@@ -134,7 +137,8 @@ SettingsLinks settingsLinks(const NotchToolContext& context, NotchModel* model) 
     links.revealFile = [](const QString& path) { revealInFileManager(path); };
     if (TelegramBot* bot = features->telegram)
         links.telegramSection = [store, bot](QWidget* parent) -> QWidget* {
-            return new TelegramSection(*store, *bot, [bot] { return bot->location(); }, parent);
+            return new TelegramSection(
+                *store, *bot, [bot] { return bot->location(); }, parent);
         };
     return links;
 }

@@ -1,11 +1,15 @@
 #include "apps/AppLock.h"
 
+#include "platform/Dialogs.h"
+
 #include "model/Store.h"
 #include "platform/Clock.h"
 #include "platform/OwnerAuthentication.h"
 
 #include <QCollator>
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -287,6 +291,19 @@ void AppLock::lock(const QString& id) {
     clearLeftAt(id);
     hide(id);
     message(appName(id) + QStringLiteral(" locked"));
+}
+
+void AppLock::chooseApp(Dialogs& dialogs) {
+    const std::optional<QString> path =
+        dialogs.openFile({QStringLiteral("Applications"), QStringLiteral("desktop"),
+                          QStringLiteral("/usr/share/applications"), QStringLiteral("Lock")});
+    if (!path || !path->endsWith(QLatin1String(".desktop")))
+        return;
+    QFile file(*path);
+    if (!file.open(QIODevice::ReadOnly) || !file.read(64 * 1024).contains("[Desktop Entry]"))
+        return;
+    // The desktop id the usage page and the front application go by.
+    lock(QFileInfo(*path).completeBaseName());
 }
 
 void AppLock::removeLock(const QString& id) {

@@ -15,6 +15,7 @@
 #include <optional>
 
 class Clock;
+class Dialogs;
 class OwnerAuthentication;
 class Store;
 
@@ -52,6 +53,9 @@ public:
     void attach(Store* store, LockPrompts* prompts);
 
     void lock(const QString& id);
+    // Asks for an application's desktop entry and locks it; cancelling, or a
+    // file that is no desktop entry, locks nothing.
+    void chooseApp(Dialogs& dialogs);
     void removeLock(const QString& id);
     bool isLocked(const QString& id) const;
     // Running applications that could be locked now, sorted by name.

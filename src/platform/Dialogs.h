@@ -9,8 +9,10 @@
 class Dialogs {
 public:
     struct FileType {
-        QString description; // "JSON", "CSV"
-        QString extension;   // "json", "csv"
+        QString description;      // "JSON", "CSV"
+        QString extension;        // "json", "csv"
+        QString folder = {};      // where the dialog starts; empty: the usual place
+        QString acceptTitle = {}; // the confirm button; empty: the dialog's own
         bool operator==(const FileType&) const = default;
     };
     struct Confirmation {

@@ -2,9 +2,12 @@
 #include "model/Store.h"
 #include "support/FakeOwnerAuthentication.h"
 #include "support/FakeWorkspace.h"
+#include "support/ScriptedDialogs.h"
 #include "support/StoreEnvironment.h"
+#include "support/TempDir.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -176,6 +179,26 @@ TEST_F(AppLockFixture, LockingAddsOnceAndNeverTheProgramItself) {
     EXPECT_EQ(store.settings().lockedApps, (QStringList{QStringLiteral("editor"), QStringLiteral("mail")}));
     EXPECT_EQ(messages, QStringList{QStringLiteral("mail locked")});
     EXPECT_TRUE(workspace.iconified.contains(2));
+}
+
+TEST_F(AppLockFixture, ChoosingAnAppLocksItsDesktopEntryAndNothingElse) {
+    TempDir dir;
+    const QString mail =
+        dir.write("org.example.Mail.desktop", "[Desktop Entry]\nType=Application\nName=Mail\n");
+    const QString notes = dir.write("notes.desktop", "just some notes\n");
+    const QString script = dir.write("mail.sh", "[Desktop Entry]\n");
+
+    ScriptedDialogs dialogs;
+    for (const std::optional<QString>& answer :
+         {std::optional<QString>(), std::optional(notes), std::optional(script), std::optional(mail)})
+        dialogs.answerOpen(answer);
+    for (int i = 0; i < 4; ++i)
+        lock.chooseApp(dialogs);
+    EXPECT_EQ(store.settings().lockedApps,
+              (QStringList{QStringLiteral("editor"), QStringLiteral("org.example.Mail")}));
+    ASSERT_EQ(dialogs.openRequests.size(), 4u);
+    EXPECT_EQ(dialogs.openRequests.front().extension, "desktop");
+    EXPECT_EQ(dialogs.openRequests.front().acceptTitle, "Lock");
 }
 
 TEST_F(AppLockFixture, ALockAddedToTheSettingsElsewhereHidesTheAppAtOnce) {

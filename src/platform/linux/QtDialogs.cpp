@@ -54,9 +54,12 @@ std::optional<QString> QtDialogs::saveFile(const QString& suggestedName, const F
 }
 
 std::optional<QString> QtDialogs::openFile(const FileType& type) {
-    QFileDialog dialog(activateProgram(), QString(), startFolder(), nameFilter(type));
+    QFileDialog dialog(activateProgram(), QString(), type.folder.isEmpty() ? startFolder() : type.folder,
+                       nameFilter(type));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
+    if (!type.acceptTitle.isEmpty())
+        dialog.setLabelText(QFileDialog::Accept, type.acceptTitle);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     const QStringList files = dialog.selectedFiles();
