@@ -1,6 +1,7 @@
 #include "platform/linux/PamOwnerAuthentication.h"
 
 #include <QCloseEvent>
+#include <QCursor>
 #include <QDBusInterface>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QThreadPool>
 #include <QVBoxLayout>
 
@@ -324,6 +326,11 @@ void PamOwnerAuthentication::authenticate(const QString& reason, std::function<v
         connect(finger_, &FprintdVerifier::noMatch, this, &PamOwnerAuthentication::fingerFailed);
         finger_->start();
     }
+    // In the middle of the screen the pointer is on, where a desktop's own
+    // prompts come up (with no window manager it would sit in the corner).
+    prompt_->adjustSize();
+    if (QScreen* screen = QGuiApplication::screenAt(QCursor::pos()) ?: QGuiApplication::primaryScreen())
+        prompt_->move(screen->geometry().center() - prompt_->rect().center());
     prompt_->show();
     prompt_->raise();
     prompt_->activateWindow();
