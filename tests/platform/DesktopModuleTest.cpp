@@ -11,8 +11,9 @@
 // used when it is missing.
 TEST(DesktopModule, LoadsTheRealServicesFromTheLibraryBesideTheProgram) {
     EXPECT_NE(dynamic_cast<CanberraSounds*>(desktop_module::makeSounds().get()), nullptr);
-    EXPECT_NE(dynamic_cast<SecretServiceKeychain*>(desktop_module::makeKeychain(std::chrono::seconds(1)).get()),
-              nullptr);
+    EXPECT_NE(
+        dynamic_cast<SecretServiceKeychain*>(desktop_module::makeKeychain(std::chrono::seconds(1)).get()),
+        nullptr);
     EXPECT_NE(dynamic_cast<EdsCalendars*>(desktop_module::makeCalendars(std::chrono::seconds(1)).get()),
               nullptr);
 }
@@ -35,6 +36,13 @@ TEST(DesktopModule, TheImageLibraryLoadsOnlyWhenFirstAsked) {
     EXPECT_TRUE(desktop_module::imageEngine().readsExtension(QStringLiteral("png")));
     EXPECT_TRUE(mapped("libvips"));
     EXPECT_FALSE(mapped("libgstreamer"));
+}
+
+TEST(DesktopModule, TheFlatpakLibraryLoadsOnlyWhenFirstAsked) {
+    ASSERT_NE(dynamic_cast<CanberraSounds*>(desktop_module::makeSounds().get()), nullptr);
+    EXPECT_FALSE(mapped("libflatpak"));
+    EXPECT_NE(desktop_module::makeFlatpaks(), nullptr);
+    EXPECT_TRUE(mapped("libflatpak"));
 }
 
 TEST(DesktopModule, TheMediaLibraryLoadsOnlyWhenFirstAsked) {

@@ -3,9 +3,9 @@
 #include "platform/FirstFrame.h"
 
 #include <QFileInfo>
+#include <QLibrary>
 #include <QPointer>
 #include <QSet>
-#include <QLibrary>
 #include <QStringList>
 #include <QTimer>
 
@@ -29,19 +29,27 @@ QLibrary* load(const QString& name, const QString& built, const char* what) {
         errors += library->errorString() + u'\n';
         delete library;
     }
-    std::fprintf(stderr, "tallyo: %s could not be loaded; %s\n%s", qPrintable(name), what, qPrintable(errors));
+    std::fprintf(stderr, "tallyo: %s could not be loaded; %s\n%s", qPrintable(name), what,
+                 qPrintable(errors));
     return nullptr;
 }
 
-// The image engine and the media framework are libraries of their own, so
-// the services the program asks for early do not load them.
+// The image engine, the media framework and Flatpak are libraries of their
+// own, so the services the program asks for early do not load them.
 QFunctionPointer resolve(const char* symbol) {
     static const QSet<QByteArray> image{"tallyo_desktop_image_engine"};
     static const QSet<QByteArray> media{"tallyo_desktop_camera", "tallyo_desktop_screen_capture",
                                         "tallyo_desktop_speech_engine", "tallyo_desktop_audio_files"};
     if (image.contains(symbol)) {
-        static QLibrary* library = load(QStringLiteral("libtallyo_desktop_image.so"),
-                                        QStringLiteral(TALLYO_DESKTOP_IMAGE_MODULE), "the image tools are off");
+        static QLibrary* library =
+            load(QStringLiteral("libtallyo_desktop_image.so"), QStringLiteral(TALLYO_DESKTOP_IMAGE_MODULE),
+                 "the image tools are off");
+        return library ? library->resolve(symbol) : nullptr;
+    }
+    if (qstrcmp(symbol, "tallyo_desktop_flatpaks") == 0) {
+        static QLibrary* library =
+            load(QStringLiteral("libtallyo_desktop_apps.so"), QStringLiteral(TALLYO_DESKTOP_APPS_MODULE),
+                 "Flatpak applications are not listed");
         return library ? library->resolve(symbol) : nullptr;
     }
     if (media.contains(symbol)) {
@@ -274,7 +282,9 @@ public:
     bool readsExtension(const QString&) override { return false; }
     std::optional<ImageInfo> info(const QString&) override { return std::nullopt; }
     QImage load(const QString&, std::optional<int>) override { return {}; }
-    ImageBytes convert(const QString&, const ImageOptions&) override { return {{}, ImageFailure::unreadable, {}}; }
+    ImageBytes convert(const QString&, const ImageOptions&) override {
+        return {{}, ImageFailure::unreadable, {}};
+    }
     ImageBytes crop(const QString&, const QRectF&) override { return {{}, ImageFailure::unreadable, {}}; }
     ImageBytes removeBackground(const QString&) override { return {{}, ImageFailure::unreadable, {}}; }
 };
@@ -326,7 +336,8 @@ public:
             *error = QStringLiteral("Screen capture is not available");
         return nullptr;
     }
-    void assemble(const QStringList&, int, const QString&, std::function<void(std::optional<QString>)> done) override {
+    void assemble(const QStringList&, int, const QString&,
+                  std::function<void(std::optional<QString>)> done) override {
         QTimer::singleShot(0, [done] { done(QStringLiteral("Couldn't write the recording")); });
     }
     QList<AudioInput> microphones() override { return {}; }
@@ -339,7 +350,9 @@ namespace {
 
 class UnreachableCapture final : public AudioCapture {
 public:
-    Result start(Side, bool, Sink) override { return {false, QStringLiteral("The sound server can't be reached"), false}; }
+    Result start(Side, bool, Sink) override {
+        return {false, QStringLiteral("The sound server can't be reached"), false};
+    }
     void stop() override {}
 };
 
@@ -353,7 +366,8 @@ class NoSpeechEngine final : public SpeechEngine {
 public:
     bool available() override { return false; }
     QStringList languages() override { return {}; }
-    std::unique_ptr<SpeechRecognizer> make(const QString&, const QStringList&, SpeechRecognizer::Results) override {
+    std::unique_ptr<SpeechRecognizer> make(const QString&, const QStringList&,
+                                           SpeechRecognizer::Results) override {
         return nullptr;
     }
 };

@@ -46,15 +46,3 @@ Q_DECL_EXPORT SoundServer* tallyo_desktop_sound_server() {
 }
 
 } // extern "C"
-
-// The app manager: Flatpak's installations.
-#include "platform/AppSources.h"
-Flatpaks* makeLibFlatpaks();
-
-extern "C" {
-
-Q_DECL_EXPORT Flatpaks* tallyo_desktop_flatpaks() {
-    return makeLibFlatpaks();
-}
-
-} // extern "C"

@@ -129,3 +129,9 @@ public:
 Flatpaks* makeLibFlatpaks() {
     return new LibFlatpaks();
 }
+
+// The app manager's library of its own: libflatpak and what it brings load
+// only when the Apps section first asks.
+extern "C" Q_DECL_EXPORT Flatpaks* tallyo_desktop_flatpaks() {
+    return makeLibFlatpaks();
+}
