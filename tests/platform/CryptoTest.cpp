@@ -77,8 +77,8 @@ TEST(CryptoTest, ChaChaPolyMatchesRfc8439AndRejectsAnyChange) {
     EXPECT_FALSE(crypto::chachaPolySeal(key.left(31), nonce, plain));
 }
 
-// The zero-key cases of the GCM specification (test cases 13 and 14).
-TEST(CryptoTest, AesGcmMatchesTheGcmSpecification) {
+// Published AES-256-GCM answers for an all-zero key and IV: no text, then one zero block.
+TEST(CryptoTest, AesGcmMatchesPublishedAnswers) {
     struct Case {
         QByteArray plain, sealed;
     };
