@@ -817,6 +817,7 @@ void AppDelegate::startAppManager() {
         if (self)
             self->showMessage(text);
     };
+    activity->onMessage = apps_->onMessage;
 }
 
 // MARK: the app lock

@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -135,9 +134,12 @@ AppActivity::AppActivity(const QString& dir, const Clock& clock, QString procRoo
     timer_.setInterval(60 * 1000);
     timer_.setTimerType(Qt::CoarseTimer);
     connect(&timer_, &QTimer::timeout, this, &AppActivity::sample);
-    QFile file(file_);
-    if (file.open(QIODevice::ReadOnly))
-        days_ = decode(file.readAll()).value_or(Days{});
+    if (const std::optional<QByteArray> bytes = file_.read()) {
+        if (std::optional<Days> days = decode(*bytes))
+            days_ = std::move(*days);
+        else
+            file_.setDamaged();
+    }
 }
 
 void AppActivity::start() {
@@ -260,11 +262,11 @@ std::optional<AppActivity::Days> AppActivity::decode(const QByteArray& bytes) {
 }
 
 void AppActivity::save() {
-    const QByteArray bytes = encode(days_);
-    QDir().mkpath(QFileInfo(file_).absolutePath());
-    QSaveFile file(file_);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size())
-        file.commit();
+    QDir().mkpath(QFileInfo(file_.path()).absolutePath());
+    const FeatureFile::Written written = file_.write(encode(days_), clock_.now());
+    if (written.keptAt && onMessage)
+        onMessage(QStringLiteral("Couldn't read the apps' activity — the old file was kept as %1")
+                      .arg(*written.keptAt));
     dirty_ = 0;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/FeatureFile.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QMap>
@@ -46,6 +48,8 @@ public:
     // and its Flatpak app id (empty when it runs outside Flatpak); empty:
     // none, and the process is not recorded.
     std::function<QString(const QString& executable, const QString& flatpakID)> keyFor;
+    // Told once where an unreadable file was kept before a new one replaced it.
+    std::function<void(const QString&)> onMessage;
 
     // Samples every minute from the first tick on.
     void start();
@@ -57,7 +61,7 @@ public:
 
     const Days& days() const { return days_; }
     int dirty() const { return dirty_; }
-    QString file() const { return file_; }
+    QString file() const { return file_.path(); }
     // How long the last sample took, in microseconds.
     qint64 lastSampleMicros() const { return lastCost_; }
 
@@ -73,7 +77,7 @@ private:
         quint64 written = 0;
     };
 
-    QString file_;
+    FeatureFile file_;
     const Clock& clock_;
     QString proc_;
     Days days_;

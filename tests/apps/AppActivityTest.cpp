@@ -136,6 +136,32 @@ TEST_F(ActivityFixture, EverySamplesFifthWritesTheFile) {
     EXPECT_TRUE(QFile::exists(activity->file()));
 }
 
+TEST_F(ActivityFixture, AnUnreadableFileIsKeptAsideAndTheUserToldOnce) {
+    QDir().mkpath(data());
+    const QString path = data() + QStringLiteral("/activity.json");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("{\"days\": [not json");
+    }
+    AppActivity damaged(data(), clock, proc());
+    QStringList messages;
+    damaged.onMessage = [&messages](const QString& m) { messages << m; };
+    process(10, "/opt/editor/bin/editor", 1, 0, 0, 10);
+    damaged.sample();
+    damaged.save();
+    damaged.save();
+    ASSERT_EQ(messages.size(), 1);
+    const QStringList kept = QDir(data()).entryList({QStringLiteral("activity-unreadable-*.json")});
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(messages.first().contains(kept.first()));
+    QFile old(data() + u'/' + kept.first());
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("{\"days\": [not json"));
+    // The new file holds what was sampled since.
+    EXPECT_EQ(AppActivity(data(), clock, proc()).days(), damaged.days());
+}
+
 TEST(ActivityFile, ABucketMissingAKeyDiscardsTheWholeFile) {
     struct Case {
         const char* json;
