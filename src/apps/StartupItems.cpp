@@ -1,4 +1,5 @@
 #include "apps/AppsModel.h"
+#include "model/FeatureFile.h"
 
 #include "platform/ServiceUnits.h"
 #include "platform/linux/DesktopFile.h"
@@ -8,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QSaveFile>
 #include <QThreadPool>
 
 namespace apps {
@@ -128,8 +128,7 @@ std::optional<QString> unitProgram(const QString& path) {
 
 bool writeFile(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    return FeatureFile::writeAtomically(path, bytes);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "passwords/Vault.h"
+#include "model/FeatureFile.h"
 
 #include "platform/Clock.h"
 #include "platform/Crypto.h"
@@ -9,9 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QSaveFile>
-#include <QTimeZone>
 #include <QStandardPaths>
+#include <QTimeZone>
 #include <QUrl>
 
 namespace {
@@ -69,7 +69,8 @@ void Vault::unlock(std::function<void()> then) {
     Q_EMIT changed();
     QPointer<Vault> self(this);
     services_.owner->authenticate(
-        QStringLiteral("unlock your passwords"), [self, then = std::move(then)](OwnerAuthentication::Result result) {
+        QStringLiteral("unlock your passwords"),
+        [self, then = std::move(then)](OwnerAuthentication::Result result) {
             if (!self)
                 return;
             self->unlocking_ = false;
@@ -187,7 +188,8 @@ Credential Vault::upsert(Credential credential) {
         const QString site = host(credential.website);
         credential.title = site.isEmpty() ? QStringLiteral("Login") : site;
     }
-    auto old = std::find_if(items_.begin(), items_.end(), [&](const Credential& c) { return c.id == credential.id; });
+    auto old = std::find_if(items_.begin(), items_.end(),
+                            [&](const Credential& c) { return c.id == credential.id; });
     if (old == items_.end()) {
         credential.createdAt = now;
         credential.updatedAt = now;
@@ -230,12 +232,7 @@ bool Vault::save() {
         return false;
     bool written = false;
     if (const std::optional<QByteArray> sealed = seal(*key_, items_)) {
-        // The file is the owner's alone from its first byte: the temporary
-        // file gets the mode before anything is written to it.
-        QSaveFile file(fileURL_);
-        written = file.open(QIODevice::WriteOnly) &&
-                  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
-                  file.write(*sealed) == sealed->size() && file.commit();
+        written = FeatureFile::writeAtomically(fileURL_, *sealed, /*ownerOnly=*/true);
     }
     if (saveFailed_ != !written) {
         saveFailed_ = !written;
@@ -262,7 +259,8 @@ std::optional<QByteArray> Vault::seal(const QByteArray& key, const QList<Credent
 std::optional<QList<Credential>> Vault::open(const QByteArray& key, const QByteArray& file) {
     if (file.size() < nonceLength + tagLength)
         return std::nullopt;
-    const std::optional<QByteArray> json = crypto::aesGcmOpen(key, file.left(nonceLength), file.mid(nonceLength));
+    const std::optional<QByteArray> json =
+        crypto::aesGcmOpen(key, file.left(nonceLength), file.mid(nonceLength));
     if (!json)
         return std::nullopt;
     return credentialsFromJson(*json);
