@@ -1,0 +1,92 @@
+#include "platform/FramePresenter.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include "support/X11Client.h"
+
+namespace {
+
+QImage filled(QSize size, QColor color) {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(color);
+    return image;
+}
+
+TEST(FramePresenter, RefusesWithoutAShownNativeWindow) {
+    QWidget window;
+    window.setAttribute(Qt::WA_TranslucentBackground);
+    window.resize(40, 30);
+    const QImage frame = filled({10, 10}, Qt::red);
+    // Not shown: nothing to put pixels on.
+    EXPECT_FALSE(FramePresenter::system().present(window, frame, {0, 0}));
+    // Only premultiplied ARGB32 goes out as it is.
+    window.show();
+    EXPECT_FALSE(FramePresenter::system().present(window, frame.convertToFormat(QImage::Format_RGB32), {0, 0}));
+    EXPECT_FALSE(FramePresenter::system().present(window, QImage(), {0, 0}));
+}
+
+class X11FramePresenterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!hasTestDisplay())
+            GTEST_SKIP() << "needs the Xvfb of tests/support/xvfb.sh";
+        ASSERT_TRUE(x.display);
+    }
+
+    // The window's pixel as the server holds it (0xAARRGGBB).
+    unsigned long pixel(const QWidget& window, int px, int py) const {
+        XImage* image = XGetImage(x.display, Window(window.winId()), px, py, 1, 1, AllPlanes, ZPixmap);
+        if (!image)
+            return 0xdeadbeef;
+        const unsigned long value = XGetPixel(image, 0, 0);
+        XDestroyImage(image);
+        return value;
+    }
+
+    X11Client x;
+};
+
+TEST_F(X11FramePresenterTest, PutsTheFrameWhereAskedAndLeavesTheRest) {
+    QWidget window;
+    window.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    window.setAttribute(Qt::WA_TranslucentBackground);
+    window.setGeometry(20, 20, 40, 30);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return window.isVisible() && pixel(window, 0, 0) != 0xdeadbeef; }));
+    waitUntil([] { return false; }, 200); // the first paint lands
+
+    const unsigned long before = pixel(window, 30, 25);
+    ASSERT_TRUE(FramePresenter::system().present(window, filled({10, 8}, QColor(0, 0, 255)), {4, 6}));
+    XSync(x.display, False);
+    EXPECT_EQ(pixel(window, 4, 6) & 0xffffffff, 0xff0000ffUL);
+    EXPECT_EQ(pixel(window, 13, 13) & 0xffffffff, 0xff0000ffUL);
+    EXPECT_EQ(pixel(window, 14, 6), pixel(window, 3, 6)) << "the put spilled to the right";
+    EXPECT_EQ(pixel(window, 30, 25), before);
+
+    // A second frame over the first, half transparent: stored premultiplied.
+    ASSERT_TRUE(FramePresenter::system().present(window, filled({10, 8}, QColor(255, 0, 0, 128)), {4, 6}));
+    XSync(x.display, False);
+    const unsigned long half = pixel(window, 8, 8) & 0xffffffff;
+    EXPECT_EQ(half >> 24, 0x80UL);
+    EXPECT_NEAR(double((half >> 16) & 0xff), 128.0, 1.0);
+    EXPECT_EQ(half & 0xffff, 0UL);
+}
+
+TEST_F(X11FramePresenterTest, AChildWidgetsFrameGoesToItsWindow) {
+    QWidget window;
+    window.setWindowFlags(Qt::FramelessWindowHint);
+    window.setAttribute(Qt::WA_TranslucentBackground);
+    window.setGeometry(80, 20, 40, 30);
+    auto* child = new QWidget(&window);
+    child->setGeometry(10, 10, 10, 10);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return window.isVisible() && pixel(window, 0, 0) != 0xdeadbeef; }));
+    ASSERT_TRUE(FramePresenter::system().present(*child, filled({2, 2}, QColor(0, 255, 0)), {12, 12}));
+    XSync(x.display, False);
+    EXPECT_EQ(pixel(window, 12, 12) & 0xffffffff, 0xff00ff00UL);
+}
+
+} // namespace
