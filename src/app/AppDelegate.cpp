@@ -4,6 +4,7 @@
 #include "media/NowPlaying.h"
 #include "platform/Backlight.h"
 #include "platform/DisplayOutputs.h"
+#include "platform/FirstFrame.h"
 #include "platform/HotKeyCenter.h"
 #include "platform/I2cBus.h"
 #include "platform/MediaPlayers.h"
@@ -206,6 +207,7 @@ AppDelegate::Services AppDelegate::Services::system() {
         .ownerAuthentication = &OwnerAuthentication::system(),
         .camera = [] { return &Camera::system(); },
         .location = [] { return &Location::system(); },
+        .afterFirstFrame = &whenFirstFrameShown,
     };
 }
 
@@ -555,8 +557,13 @@ void AppDelegate::start() {
                                                });
 
     jorvHost_ = std::make_unique<NotchJorvHost>(*model_, services_.workspace, *power_);
-    jorv_ = std::make_unique<JorvDirector>(*store_, *jorvHost_, services_.screens, services_.clock);
-    connect(power_.get(), &Power::changed, jorv_.get(), &JorvDirector::powerChanged);
+    whenStartupShown([self] {
+        if (!self)
+            return;
+        self->jorv_ = std::make_unique<JorvDirector>(*self->store_, *self->jorvHost_, self->services_.screens,
+                                                     self->services_.clock);
+        connect(self->power_.get(), &Power::changed, self->jorv_.get(), &JorvDirector::powerChanged);
+    });
 
     startVault();
     startCaptureBar();
@@ -584,7 +591,10 @@ void AppDelegate::start() {
         if (self)
             self->registerHotKeys();
     };
-    registerHotKeys();
+    whenStartupShown([self] {
+        if (self)
+            self->registerHotKeys();
+    });
     settingsWatch_ = std::make_unique<SettingsWatch>(
         *store_, [](const Preferences& p) { return p.shortcuts; }, SettingsWatch::First::skipped, this,
         [this](const QMap<QString, HotKeyCombo>&) { registerHotKeys(); });
@@ -622,6 +632,13 @@ void AppDelegate::start() {
     for (const QUrl& url : files)
         Q_EMIT fileOpened(url);
     Q_EMIT startUpFinished();
+}
+
+void AppDelegate::whenStartupShown(std::function<void()> step) {
+    if (services_.afterFirstFrame)
+        services_.afterFirstFrame(std::move(step));
+    else
+        step();
 }
 
 void AppDelegate::startVault() {

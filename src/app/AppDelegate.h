@@ -120,6 +120,9 @@ public:
         // snapshot runs; none: neither.
         std::function<Camera*()> camera = {};
         std::function<Location*()> location = {};
+        // Runs start-up work that can wait until the notch is on screen (the
+        // mascot, the global hot keys); none: at once.
+        std::function<void(std::function<void()>)> afterFirstFrame = {};
 
         // The machine's services.
         static Services system();
@@ -203,6 +206,8 @@ Q_SIGNALS:
 
 private:
     std::function<void()> hotKeyHandler(ShortcutAction action);
+    // Start-up work that waits for the notch on screen (Services::afterFirstFrame).
+    void whenStartupShown(std::function<void()> step);
     void startVault();
     void startCaptureBar();
     NotchToolContext tools() const;

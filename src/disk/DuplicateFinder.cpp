@@ -1,5 +1,7 @@
 #include "disk/DuplicateFinder.h"
 
+#include "platform/Digest.h"
+
 #include <QFile>
 #include <QHash>
 #include <QSet>
@@ -11,26 +13,14 @@
 #include <thread>
 #include <vector>
 
-#include <openssl/evp.h>
-
 namespace DuplicateFinder {
 
 namespace {
 
 struct Digest {
-    Digest() : ctx(EVP_MD_CTX_new()) { EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr); }
-    ~Digest() { EVP_MD_CTX_free(ctx); }
-    Digest(const Digest&) = delete;
-    Digest& operator=(const Digest&) = delete;
-    void add(const char* data, qint64 size) { EVP_DigestUpdate(ctx, data, size_t(size)); }
-    QString hex() {
-        unsigned char out[EVP_MAX_MD_SIZE];
-        unsigned length = 0;
-        EVP_DigestFinal_ex(ctx, out, &length);
-        return DiskText::hexString(QByteArray(reinterpret_cast<const char*>(out), int(length)))
-            .join(QString());
-    }
-    EVP_MD_CTX* ctx;
+    void add(const char* data, qint64 size) { sha.add(data, size); }
+    QString hex() { return QString::fromLatin1(sha.hex()); }
+    Sha256 sha;
 };
 
 // The shared skeleton of the stages: files into buckets by `key`; buckets of

@@ -13,6 +13,7 @@ public:
     Sha256& operator=(const Sha256&) = delete;
 
     void add(const QByteArray& data);
+    void add(const char* data, qint64 size);
     // Lower-case hexadecimal, 64 characters; the digest ends here.
     QByteArray hex();
 

@@ -1,13 +1,17 @@
 #include "platform/linux/MprisPlayers.h"
 
+#include "platform/FirstFrame.h"
+
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <QPointer>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -49,8 +53,16 @@ QString firstText(const QVariant& v) {
 
 MprisPlayers::MprisPlayers(QDBusConnection bus, QObject* parent) : MediaPlayers(parent), bus_(std::move(bus)) {}
 
+MprisPlayers::MprisPlayers(QObject* parent) : MediaPlayers(parent), afterFirstFrame_(true) {}
+
+QDBusConnection& MprisPlayers::bus() {
+    if (!bus_)
+        bus_ = QDBusConnection::sessionBus();
+    return *bus_;
+}
+
 MediaPlayers& MediaPlayers::system() {
-    static MprisPlayers players(QDBusConnection::sessionBus());
+    static MprisPlayers players;
     return players;
 }
 
@@ -77,18 +89,30 @@ QVariantMap MprisPlayers::reportOf(const QVariantMap& properties) {
 }
 
 void MprisPlayers::start() {
-    if (started_ || !bus_.isConnected())
+    if (started_)
+        return;
+    // The bus connection and the players' replies wait until the notch is
+    // on screen.
+    if (std::exchange(afterFirstFrame_, false)) {
+        QPointer<MprisPlayers> self(this);
+        whenFirstFrameShown([self] {
+            if (self)
+                self->start();
+        });
+        return;
+    }
+    if (!bus().isConnected())
         return;
     started_ = true;
-    bus_.connect(QString(), objectPath, propertiesInterface, QStringLiteral("PropertiesChanged"), this,
+    bus().connect(QString(), objectPath, propertiesInterface, QStringLiteral("PropertiesChanged"), this,
                  SLOT(propertiesChanged(QDBusMessage)));
-    bus_.connect(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+    bus().connect(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
                  QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameOwnerChanged"), this,
                  SLOT(nameOwnerChanged(QString, QString, QString)));
     const QDBusMessage list = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListNames"));
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(list), this);
+    auto* watcher = new QDBusPendingCallWatcher(bus().asyncCall(list), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
         watcher->deleteLater();
         const QDBusPendingReply<QStringList> reply = *watcher;
@@ -102,7 +126,7 @@ void MprisPlayers::start() {
                 QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
                 QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetNameOwner"));
             ask << name;
-            auto* owner = new QDBusPendingCallWatcher(bus_.asyncCall(ask), this);
+            auto* owner = new QDBusPendingCallWatcher(bus().asyncCall(ask), this);
             connect(owner, &QDBusPendingCallWatcher::finished, this, [this, owner, name] {
                 owner->deleteLater();
                 const QDBusPendingReply<QString> answer = *owner;
@@ -117,7 +141,7 @@ void MprisPlayers::added(const QString& name, const QString& owner) {
     owners_.insert(name, owner);
     QDBusMessage get = QDBusMessage::createMethodCall(name, objectPath, propertiesInterface, QStringLiteral("Get"));
     get << rootInterface << QStringLiteral("Identity");
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(get), this);
+    auto* watcher = new QDBusPendingCallWatcher(bus().asyncCall(get), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, name] {
         watcher->deleteLater();
         const QDBusPendingReply<QDBusVariant> reply = *watcher;
@@ -131,7 +155,7 @@ void MprisPlayers::query(const QString& player) {
     QDBusMessage getAll =
         QDBusMessage::createMethodCall(player, objectPath, propertiesInterface, QStringLiteral("GetAll"));
     getAll << playerInterface;
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(getAll), this);
+    auto* watcher = new QDBusPendingCallWatcher(bus().asyncCall(getAll), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, player] {
         watcher->deleteLater();
         const QDBusPendingReply<QVariantMap> reply = *watcher;
@@ -198,7 +222,7 @@ void MprisPlayers::position(const QString& player, std::function<void(std::optio
     QDBusMessage getAll =
         QDBusMessage::createMethodCall(player, objectPath, propertiesInterface, QStringLiteral("GetAll"));
     getAll << playerInterface;
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(getAll), this);
+    auto* watcher = new QDBusPendingCallWatcher(bus().asyncCall(getAll), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [watcher, reply = std::move(reply)] {
         watcher->deleteLater();
         const QDBusPendingReply<QVariantMap> answer = *watcher;
@@ -224,7 +248,7 @@ void MprisPlayers::position(const QString& player, std::function<void(std::optio
 void MprisPlayers::call(const QString& player, const QString& method, const QVariantList& arguments) {
     QDBusMessage m = QDBusMessage::createMethodCall(player, objectPath, playerInterface, method);
     m.setArguments(arguments);
-    bus_.asyncCall(m);
+    bus().asyncCall(m);
 }
 
 void MprisPlayers::send(const QString& player, const QString& command) {
@@ -250,9 +274,9 @@ void MprisPlayers::setVolume(const QString& player, int volume) {
     QDBusMessage m = QDBusMessage::createMethodCall(player, objectPath, propertiesInterface, QStringLiteral("Set"));
     m << playerInterface << QStringLiteral("Volume")
       << QVariant::fromValue(QDBusVariant(double(std::clamp(volume, 0, 100)) / 100.0));
-    bus_.asyncCall(m);
+    bus().asyncCall(m);
 }
 
 void MprisPlayers::raise(const QString& player) {
-    bus_.asyncCall(QDBusMessage::createMethodCall(player, objectPath, rootInterface, QStringLiteral("Raise")));
+    bus().asyncCall(QDBusMessage::createMethodCall(player, objectPath, rootInterface, QStringLiteral("Raise")));
 }

@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <optional>
+
 class QDBusMessage;
 
 // The MPRIS players on a D-Bus connection (the session bus).
@@ -13,6 +15,8 @@ class MprisPlayers : public MediaPlayers {
     Q_OBJECT
 public:
     explicit MprisPlayers(QDBusConnection bus, QObject* parent = nullptr);
+    // On the session bus, reached when the players are first followed.
+    explicit MprisPlayers(QObject* parent = nullptr);
 
     void start() override;
     bool isRunning(const QString& player) const override;
@@ -35,8 +39,12 @@ private:
     void query(const QString& player);
     void call(const QString& player, const QString& method, const QVariantList& arguments = {});
 
-    QDBusConnection bus_;
+    // The session bus is reached at the first use, not at start-up.
+    QDBusConnection& bus();
+
+    std::optional<QDBusConnection> bus_;
     bool started_ = false;
+    bool afterFirstFrame_ = false;
     QHash<QString, QString> owners_; // bus name to unique name
     QHash<QString, QString> identities_;
     QHash<QString, QString> trackIds_;

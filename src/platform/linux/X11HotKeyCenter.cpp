@@ -11,6 +11,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -25,10 +26,17 @@ QList<unsigned int> lockVariants(unsigned int numLock) {
 } // namespace
 
 X11HotKeyCenter::X11HotKeyCenter(std::optional<QByteArray> displayName, QObject* parent)
-    : HotKeyCenter(parent) {
-    display_ = XOpenDisplay(displayName ? displayName->constData() : nullptr);
+    : HotKeyCenter(parent), displayName_(std::move(displayName)) {}
+
+bool X11HotKeyCenter::isConnected() {
+    // The connection is made with the first registration: hot keys are
+    // registered once the notch is on screen.
+    if (display_ || triedToConnect_)
+        return display_ != nullptr;
+    triedToConnect_ = true;
+    display_ = XOpenDisplay(displayName_ ? displayName_->constData() : nullptr);
     if (!display_)
-        return;
+        return false;
     root_ = DefaultRootWindow(display_);
     // Held keys then repeat as presses without releases between them, so a
     // repeat can be told from a new press.
@@ -43,6 +51,7 @@ X11HotKeyCenter::X11HotKeyCenter(std::optional<QByteArray> displayName, QObject*
                 readEvents();
         });
     }
+    return true;
 }
 
 X11HotKeyCenter::~X11HotKeyCenter() {
@@ -74,7 +83,7 @@ unsigned int X11HotKeyCenter::numLockMask() {
 
 std::optional<HotKeyCenter::Registration> X11HotKeyCenter::registerHotKey(quint32 keyCode, quint32 modifiers,
                                                                           quint32 id) {
-    if (!display_)
+    if (!isConnected())
         return std::nullopt;
     const auto keysym = x11keys::keysymForKeyCode(keyCode);
     const auto state = x11keys::x11Modifiers(modifiers);

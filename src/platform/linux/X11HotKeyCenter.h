@@ -24,7 +24,8 @@ public:
     explicit X11HotKeyCenter(std::optional<QByteArray> displayName = std::nullopt, QObject* parent = nullptr);
     ~X11HotKeyCenter() override;
 
-    bool isConnected() const { return display_ != nullptr; }
+    // Connects to the display on the first call.
+    bool isConnected();
 
     std::optional<Registration> registerHotKey(quint32 keyCode, quint32 modifiers, quint32 id) override;
     void unregisterHotKey(Registration registration) override;
@@ -44,6 +45,8 @@ private:
     void ungrab(const Grab& grab) const;
     void readEvents();
 
+    std::optional<QByteArray> displayName_;
+    bool triedToConnect_ = false;
     _XDisplay* display_ = nullptr;
     unsigned long root_ = 0;
     QSocketNotifier* notifier_ = nullptr;

@@ -2,9 +2,12 @@
 
 #include "platform/linux/XErrorTrap.h"
 
+#include "platform/FirstFrame.h"
+
 #include <QAbstractEventDispatcher>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -44,9 +47,26 @@ std::optional<QList<unsigned long>> longProperty(Display* display, Window window
 } // namespace
 
 X11Workspace::X11Workspace(std::optional<QByteArray> displayName, QObject* parent) : Workspace(parent) {
+    connectDisplay(displayName);
+}
+
+X11Workspace::X11Workspace(AfterFirstFrame, QObject* parent) : Workspace(parent) {
+    // Until the notch is on screen there is no front application and no
+    // window list; then every listener hears them as news.
+    QPointer<X11Workspace> self(this);
+    whenFirstFrameShown([self] {
+        if (!self || !self->connectDisplay(std::nullopt))
+            return;
+        Q_EMIT self->windowsChanged();
+        Q_EMIT self->activeDesktopChanged();
+        Q_EMIT self->applicationActivated();
+    });
+}
+
+bool X11Workspace::connectDisplay(const std::optional<QByteArray>& displayName) {
     display_ = XOpenDisplay(displayName ? displayName->constData() : nullptr);
     if (!display_)
-        return;
+        return false;
     root_ = DefaultRootWindow(display_);
     {
         XErrorTrap trap(display_);
@@ -88,6 +108,7 @@ X11Workspace::X11Workspace(std::optional<QByteArray> displayName, QObject* paren
     }
     watchFront(active);
     lastFront_ = frontApplication();
+    return true;
 }
 
 X11Workspace::~X11Workspace() {
@@ -423,6 +444,6 @@ bool X11Workspace::windowIconified(quint64 window) const {
 
 Workspace& Workspace::system() {
     // Lives as long as the process.
-    static auto* workspace = new X11Workspace();
+    static auto* workspace = new X11Workspace(X11Workspace::AfterFirstFrame{});
     return *workspace;
 }

@@ -22,6 +22,9 @@ class X11Workspace final : public Workspace {
 public:
     // The display name as for XOpenDisplay; nothing means $DISPLAY.
     explicit X11Workspace(std::optional<QByteArray> displayName = std::nullopt, QObject* parent = nullptr);
+    // On $DISPLAY, connected once the first window is on screen.
+    struct AfterFirstFrame {};
+    explicit X11Workspace(AfterFirstFrame, QObject* parent = nullptr);
     ~X11Workspace() override;
 
     bool isConnected() const { return display_ != nullptr; }
@@ -51,6 +54,7 @@ private:
     RunningApp ownerOf(unsigned long window, bool withClass) const;
     unsigned long activeWindow() const;
     // Hears the state and size changes of the active window only.
+    bool connectDisplay(const std::optional<QByteArray>& displayName);
     void watchFront(unsigned long window);
     void readEvents();
     // X reports device pixels; the desktop coordinates are device-independent.
