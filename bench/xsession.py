@@ -72,7 +72,10 @@ def environment(display, home, runtime, bus, extra=None):
 
 
 def runtime_dir():
-    path = tempfile.mkdtemp(prefix="tallyo-run-")
+    # A desktop session's runtime folder is memory-backed (/run/user/UID); on
+    # a disk, the single-instance lock's sync alone costs a millisecond.
+    shm = "/dev/shm" if os.path.isdir("/dev/shm") and os.access("/dev/shm", os.W_OK) else None
+    path = tempfile.mkdtemp(prefix="tallyo-run-", dir=shm)
     os.chmod(path, 0o700)
     return path
 
