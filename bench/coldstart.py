@@ -33,11 +33,11 @@ def build_bare():
     subprocess.run(["c++", "-std=c++17", "-O2", "-fPIC", BARE_SOURCE, "-o", BARE] + flags, check=True)
 
 
-def run_once(program, display, home, bus):
+def run_once(program, display, home, bus, arguments=()):
     runtime = xsession.runtime_dir()
     env = xsession.environment(display, home, runtime, bus, {"TALLYO_STARTUP_MARKS": "1"})
     spawned = time.monotonic_ns()
-    process = subprocess.Popen([program], env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    process = subprocess.Popen([program, *arguments], env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     marks = xsession.read_marks(process, "painted")
     xsession.stop(process)
     shutil.rmtree(runtime, ignore_errors=True)
@@ -62,13 +62,14 @@ def main():
     with xsession.xvfb() as display, xsession.session_bus() as bus:
         home = xsession.prepare_home(display, bus, program)
         bare_home = xsession.runtime_dir()
-        tallyo, bare = [], []
-        # One of each first, unmeasured: the disk cache is then warm for both.
+        tallyo, bare, panel = [], [], []
+        # One of each first, unmeasured: the disk cache is then warm for all.
         run_once(program, display, home, bus)
         run_once(BARE, display, bare_home, bus)
         for _ in range(args.runs):
             bare.append(run_once(BARE, display, bare_home, bus))
             tallyo.append(run_once(program, display, home, bus))
+            panel.append(run_once(BARE, display, bare_home, bus, ["--panel"]))
         shutil.rmtree(home, ignore_errors=True)
         shutil.rmtree(bare_home, ignore_errors=True)
 
@@ -98,6 +99,11 @@ def main():
     ratios = [t / b for t, b in zip(total_t, total_b)]
     print(f"\nratio tallyo / bare: {statistics.median(total_t) / statistics.median(total_b):.2f} "
           f"(per pair of runs {min(ratios):.2f}–{max(ratios):.2f}); goal under 1.5")
+    # The notch panel keeps a fixed 1440 x 900 size; a bare window of that
+    # size shows what the size alone costs.
+    total_p = [r["painted"] for r in panel]
+    print(f"bare window of the panel's size (1440 × 900): exec → painted {span(total_p)}; "
+          f"ratio tallyo / it: {statistics.median(total_t) / statistics.median(total_p):.2f}")
 
 
 if __name__ == "__main__":
