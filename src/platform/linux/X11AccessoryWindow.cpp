@@ -39,21 +39,45 @@ QList<QPointer<QWidget>>& accessoryWindows() {
 // pager. Written on the unmapped window (Qt keeps atoms it did not set) and
 // asked of the window manager when it is already mapped. Window managers drop
 // both when they let a window go, so every map needs them again.
+// The atoms the hints use, asked for in one round trip (one each would hold
+// up the first show of every window).
+struct Atoms {
+    Atom wmState = 0;
+    Atom wmDesktop = 0;
+    Atom states[3] = {};
+    Atom blurRegion = 0;
+};
+
+const Atoms& atoms(Display* display) {
+    static Display* known = nullptr;
+    static Atoms atoms;
+    if (known != display) {
+        char* names[] = {const_cast<char*>("_NET_WM_STATE"), const_cast<char*>("_NET_WM_DESKTOP"),
+                         const_cast<char*>("_NET_WM_STATE_STICKY"), const_cast<char*>("_NET_WM_STATE_SKIP_TASKBAR"),
+                         const_cast<char*>("_NET_WM_STATE_SKIP_PAGER"),
+                         const_cast<char*>("_KDE_NET_WM_BLUR_BEHIND_REGION")};
+        Atom values[6] = {};
+        XInternAtoms(display, names, 6, False, values);
+        atoms = Atoms{values[0], values[1], {values[2], values[3], values[4]}, values[5]};
+        known = display;
+    }
+    return atoms;
+}
+
 void applyDesktopHints(QWidget& window, bool mapped) {
     Display* display = x11Display();
     if (!display || !window.windowHandle())
         return;
     const Window id = Window(window.winId());
-    const Atom wmState = XInternAtom(display, "_NET_WM_STATE", False);
-    const Atom wmDesktop = XInternAtom(display, "_NET_WM_DESKTOP", False);
-    const Atom states[] = {XInternAtom(display, "_NET_WM_STATE_STICKY", False),
-                           XInternAtom(display, "_NET_WM_STATE_SKIP_TASKBAR", False),
-                           XInternAtom(display, "_NET_WM_STATE_SKIP_PAGER", False)};
+    const Atoms& names = atoms(display);
+    const Atom wmState = names.wmState;
+    const Atom wmDesktop = names.wmDesktop;
+    const Atom* states = names.states;
     const unsigned long allDesktops = 0xFFFFFFFF;
     XChangeProperty(display, id, wmDesktop, XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&allDesktops), 1);
 
-    QList<Atom> atoms;
+    QList<Atom> present;
     Atom type = 0;
     int format = 0;
     unsigned long count = 0;
@@ -64,16 +88,16 @@ void applyDesktopHints(QWidget& window, bool mapped) {
         data) {
         if (type == XA_ATOM && format == 32) {
             const auto* items = reinterpret_cast<const Atom*>(data);
-            atoms = QList<Atom>(items, items + count);
+            present = QList<Atom>(items, items + count);
         }
         XFree(data);
     }
-    for (Atom state : states) {
-        if (!atoms.contains(state))
-            atoms << state;
+    for (int i = 0; i < 3; ++i) {
+        if (!present.contains(states[i]))
+            present << states[i];
     }
     XChangeProperty(display, id, wmState, XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(atoms.constData()), int(atoms.size()));
+                    reinterpret_cast<const unsigned char*>(present.constData()), int(present.size()));
 
     if (mapped) {
         const Window root = DefaultRootWindow(display);
@@ -124,7 +148,7 @@ void applyBlurRegion(QWidget& window) {
     Display* display = x11Display();
     if (!display || !window.windowHandle())
         return;
-    const Atom atom = XInternAtom(display, "_KDE_NET_WM_BLUR_BEHIND_REGION", False);
+    const Atom atom = atoms(display).blurRegion;
     const QRegion region = blurBehind(window);
     if (region.isEmpty()) {
         XDeleteProperty(display, Window(window.winId()), atom);
