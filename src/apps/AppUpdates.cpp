@@ -2,13 +2,13 @@
 
 #include "platform/AppSources.h"
 #include "platform/Clock.h"
+#include "platform/ParallelFor.h"
 
 #include <QCollator>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QThreadPool>
 #include <QXmlStreamReader>
-#include <QtConcurrent/QtConcurrentMap>
 
 QList<AppsModel::FeedItem> AppsModel::parseAppcast(const QByteArray& feed) {
     QList<FeedItem> items;
@@ -115,11 +115,11 @@ QList<AppUpdate> AppsModel::findUpdates(const QList<InstalledApp>& apps) const {
             fed.append(app);
     if (services_.fetchFeed && !fed.isEmpty()) {
         const auto fetch = services_.fetchFeed;
-        const QList<std::optional<AppUpdate>> results =
-            QtConcurrent::blockingMapped(fed, [fetch](const InstalledApp& app) -> std::optional<AppUpdate> {
-                const QByteArray body = fetch(*app.feedURL);
-                return body.isEmpty() ? std::nullopt : feedUpdate(app, parseAppcast(body));
-            });
+        QList<std::optional<AppUpdate>> results(fed.size());
+        parallelFor(fed.size(), [&](qsizetype i) {
+            const QByteArray body = fetch(*fed[i].feedURL);
+            results[i] = body.isEmpty() ? std::nullopt : feedUpdate(fed[i], parseAppcast(body));
+        });
         for (const auto& r : results)
             if (r)
                 found.append(*r);

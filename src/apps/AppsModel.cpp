@@ -3,6 +3,7 @@
 #include "platform/AppSources.h"
 #include "platform/Clock.h"
 #include "platform/DiskUsage.h"
+#include "platform/ParallelFor.h"
 #include "platform/ServiceUnits.h"
 #include "platform/Trash.h"
 
@@ -10,14 +11,11 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QHash>
-#include <QMutex>
 #include <QPointer>
 #include <QThread>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
-#include <numeric>
 
 namespace {
 
@@ -189,16 +187,12 @@ QList<InstalledApp> AppsModel::measureFootprints(const QList<InstalledApp>& apps
     QStringList ids;
     for (const InstalledApp& app : apps)
         ids.append(app.bundleID);
-    QMutex lock;
-    QList<int> indices(apps.size());
-    std::iota(indices.begin(), indices.end(), 0);
-    QtConcurrent::blockingMap(indices, [&](int i) {
+    parallelFor(apps.size(), [&](qsizetype i) {
         InstalledApp app = apps[i];
         // A package's files are spread over the system: its database's estimate.
         app.bundleSize =
             app.origin == InstalledApp::Origin::package ? app.packageSize : allocatedSize(app.path);
         app.leftovers = apps::leftovers(app, home, ids);
-        QMutexLocker locked(&lock);
         result[i] = app;
     });
     return result;

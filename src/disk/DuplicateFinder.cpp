@@ -1,16 +1,15 @@
 #include "disk/DuplicateFinder.h"
 
 #include "platform/Digest.h"
+#include "platform/ParallelFor.h"
 
 #include <QFile>
 #include <QHash>
 #include <QSet>
 
 #include <algorithm>
-#include <atomic>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace DuplicateFinder {
@@ -36,29 +35,17 @@ QList<Group> stage(const QString& step, const QList<Group>& groups, const Cancel
             files.append(&c);
     const int total = int(files.size());
     std::vector<std::optional<QString>> keys(size_t(files.size()));
-    std::atomic<qsizetype> next{0};
     std::mutex reporting;
     int done = 0;
-    auto work = [&] {
-        for (;;) {
-            if (cancel.stop())
-                return;
-            const qsizetype i = next.fetch_add(1);
-            if (i >= files.size())
-                return;
-            keys[size_t(i)] = key(*files[i]);
-            std::lock_guard<std::mutex> lock(reporting);
-            if (++done % 50 == 0 && progress)
-                progress(step, done, total);
-        }
-    };
-    const int workers = std::clamp(int(std::thread::hardware_concurrency()), 2, 8);
-    std::vector<std::thread> threads;
-    for (int i = 1; i < std::min<qsizetype>(workers, files.size()); ++i)
-        threads.emplace_back(work);
-    work();
-    for (std::thread& t : threads)
-        t.join();
+    parallelFor(files.size(), [&](qsizetype i) {
+        // A cancelled stage leaves the rest of its files unread.
+        if (cancel.stop())
+            return;
+        keys[size_t(i)] = key(*files[i]);
+        std::lock_guard<std::mutex> lock(reporting);
+        if (++done % 50 == 0 && progress)
+            progress(step, done, total);
+    });
     if (cancel.stop())
         return {};
     QList<Group> out;

@@ -5,6 +5,8 @@
 #include <openssl/kdf.h>
 #include <openssl/rand.h>
 
+#include "platform/OnDemandLibrary.h"
+
 // OpenSSL's libcrypto, opened the first time a digest, a key or a cipher is
 // needed: loading it with the program cost some 3 ms of every start, for what
 // the vault, the messaging and the duplicate finder use later, if at all.
@@ -48,12 +50,8 @@
     X(HMAC)                                                                                                   \
     X(RAND_bytes)
 
-struct CryptoLibrary {
-#define TALLYO_CRYPTO_POINTER(name) decltype(&::name) name = nullptr;
-    TALLYO_CRYPTO_FUNCTIONS(TALLYO_CRYPTO_POINTER)
-#undef TALLYO_CRYPTO_POINTER
-};
+TALLYO_ON_DEMAND_LIBRARY(CryptoLibrary, TALLYO_LIBCRYPTO_SONAME, TALLYO_CRYPTO_FUNCTIONS)
 
-// Opens the library on the first call; a program without it cannot run, so
-// a failure ends it with the loader's message.
+// The library's functions; a program without them cannot run, so a failure
+// ends it with the loader's message.
 const CryptoLibrary& libcrypto();

@@ -1,5 +1,7 @@
 #include "platform/linux/PamOwnerAuthentication.h"
 
+#include "platform/OnDemandLibrary.h"
+
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDBusInterface>
@@ -18,14 +20,12 @@
 
 #include <security/pam_appl.h>
 
-#include <dlfcn.h>
 
 #include <pwd.h>
 #include <string.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <optional>
 
 namespace {
 
@@ -43,30 +43,9 @@ struct Conversation {
 // Answers PAM's prompts: the password to hidden ones, the user name to
 // visible ones, nothing to its messages. PAM frees the answers (modules wipe
 // the password copy before they do).
-// PAM is opened at the first check rather than with the program, where it
-// cost a millisecond of every start.
-struct Pam {
-    decltype(&pam_start_confdir) start = nullptr;
-    decltype(&pam_set_item) setItem = nullptr;
-    decltype(&pam_authenticate) authenticate = nullptr;
-    decltype(&pam_end) end = nullptr;
-};
-
-const Pam* pam() {
-    static const std::optional<Pam> library = []() -> std::optional<Pam> {
-        void* handle = dlopen(TALLYO_LIBPAM_SONAME, RTLD_NOW | RTLD_LOCAL);
-        if (!handle)
-            return std::nullopt;
-        Pam pam{reinterpret_cast<decltype(&pam_start_confdir)>(dlsym(handle, "pam_start_confdir")),
-                reinterpret_cast<decltype(&pam_set_item)>(dlsym(handle, "pam_set_item")),
-                reinterpret_cast<decltype(&pam_authenticate)>(dlsym(handle, "pam_authenticate")),
-                reinterpret_cast<decltype(&pam_end)>(dlsym(handle, "pam_end"))};
-        if (!pam.start || !pam.setItem || !pam.authenticate || !pam.end)
-            return std::nullopt;
-        return pam;
-    }();
-    return library ? &*library : nullptr;
-}
+// PAM is opened at the first check rather than with the program.
+#define TALLYO_PAM_FUNCTIONS(X) X(pam_start_confdir) X(pam_set_item) X(pam_authenticate) X(pam_end)
+TALLYO_ON_DEMAND_LIBRARY(Pam, TALLYO_LIBPAM_SONAME, TALLYO_PAM_FUNCTIONS)
 
 int converse(int count, const struct pam_message** messages, struct pam_response** responses, void* data) {
     if (count <= 0 || count > PAM_MAX_NUM_MSG)
@@ -119,8 +98,8 @@ bool pamCheckPassword(const PamService& service, QByteArray& password) {
         wipe(password);
         return false;
     }
-    const Pam* library = pam();
-    if (!library) {
+    const Pam& pam = Pam::get();
+    if (!pam.complete) {
         wipe(password);
         return false;
     }
@@ -128,16 +107,16 @@ bool pamCheckPassword(const PamService& service, QByteArray& password) {
     Conversation conversation{user.constData(), password.constData()};
     const pam_conv conv{&converse, &conversation};
     pam_handle_t* handle = nullptr;
-    int status = library->start(name.constData(), user.constData(), &conv,
+    int status = pam.pam_start_confdir(name.constData(), user.constData(), &conv,
                                    confdir.isEmpty() ? nullptr : confdir.constData(), &handle);
     if (status == PAM_SUCCESS) {
         const QByteArray display = qgetenv("DISPLAY");
         if (!display.isEmpty())
-            library->setItem(handle, PAM_TTY, display.constData());
-        status = library->authenticate(handle, PAM_SILENT);
+            pam.pam_set_item(handle, PAM_TTY, display.constData());
+        status = pam.pam_authenticate(handle, PAM_SILENT);
     }
     if (handle)
-        library->end(handle, status);
+        pam.pam_end(handle, status);
     wipe(password);
     return status == PAM_SUCCESS;
 }

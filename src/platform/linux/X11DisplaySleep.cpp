@@ -1,8 +1,22 @@
 #include "platform/linux/X11DisplaySleep.h"
 
+#include "platform/OnDemandLibrary.h"
+
 #include <X11/Xlib.h>
 #include <X11/extensions/dpms.h>
 #include <X11/extensions/scrnsaver.h>
+
+namespace {
+
+// The screen saver extension's client library, opened at the first use (see platform/OnDemandLibrary.h).
+#define SCREENSAVER_FUNCTIONS(X) X(XScreenSaverQueryExtension) X(XScreenSaverSuspend)
+TALLYO_ON_DEMAND_LIBRARY(ScreenSaverLibrary, "libXss.so.1", SCREENSAVER_FUNCTIONS)
+
+const ScreenSaverLibrary& screenSaver() {
+    return ScreenSaverLibrary::get();
+}
+
+} // namespace
 
 X11DisplaySleep::X11DisplaySleep(std::optional<QByteArray> displayName)
     : displayName_(std::move(displayName)) {}
@@ -19,7 +33,7 @@ bool X11DisplaySleep::suspend() {
         return false;
     int event = 0;
     int error = 0;
-    const bool saver = XScreenSaverQueryExtension(display_, &event, &error);
+    const bool saver = screenSaver().complete && screenSaver().XScreenSaverQueryExtension(display_, &event, &error);
     const bool dpms = DPMSQueryExtension(display_, &event, &error) && DPMSCapable(display_);
     if (!saver && !dpms) {
         XCloseDisplay(display_);
@@ -27,7 +41,7 @@ bool X11DisplaySleep::suspend() {
         return false;
     }
     if (saver)
-        XScreenSaverSuspend(display_, True);
+        screenSaver().XScreenSaverSuspend(display_, True);
     dpmsWasEnabled_ = false;
     if (dpms) {
         CARD16 level = 0;
@@ -46,8 +60,8 @@ void X11DisplaySleep::resume() {
         return;
     int event = 0;
     int error = 0;
-    if (XScreenSaverQueryExtension(display_, &event, &error))
-        XScreenSaverSuspend(display_, False);
+    if (screenSaver().complete && screenSaver().XScreenSaverQueryExtension(display_, &event, &error))
+        screenSaver().XScreenSaverSuspend(display_, False);
     if (dpmsWasEnabled_)
         DPMSEnable(display_);
     dpmsWasEnabled_ = false;

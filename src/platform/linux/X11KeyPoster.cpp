@@ -1,5 +1,7 @@
 #include "platform/KeyPoster.h"
 
+#include "platform/OnDemandLibrary.h"
+
 #include "platform/linux/XErrorTrap.h"
 
 #include <QHash>
@@ -15,6 +17,14 @@
 #include <X11/keysym.h>
 
 namespace {
+
+// XTest's client library, opened at the first use (see platform/OnDemandLibrary.h).
+#define XTEST_FUNCTIONS(X) X(XTestQueryExtension) X(XTestFakeKeyEvent)
+TALLYO_ON_DEMAND_LIBRARY(XTestLibrary, "libXtst.so.6", XTEST_FUNCTIONS)
+
+const XTestLibrary& xtest() {
+    return XTestLibrary::get();
+}
 
 class X11KeyPoster final : public KeyPoster {
 public:
@@ -86,7 +96,7 @@ public:
         if (!display())
             return false;
         int event = 0, error = 0, major = 0, minor = 0;
-        return XTestQueryExtension(display(), &event, &error, &major, &minor);
+        return xtest().complete && xtest().XTestQueryExtension(display(), &event, &error, &major, &minor);
     }
 
     bool postPaste() override {
@@ -97,10 +107,10 @@ public:
         if (!control || !v)
             return false;
         XErrorTrap trap(display());
-        XTestFakeKeyEvent(display(), control, True, CurrentTime);
-        XTestFakeKeyEvent(display(), v, True, CurrentTime);
-        XTestFakeKeyEvent(display(), v, False, CurrentTime);
-        XTestFakeKeyEvent(display(), control, False, CurrentTime);
+        xtest().XTestFakeKeyEvent(display(), control, True, CurrentTime);
+        xtest().XTestFakeKeyEvent(display(), v, True, CurrentTime);
+        xtest().XTestFakeKeyEvent(display(), v, False, CurrentTime);
+        xtest().XTestFakeKeyEvent(display(), control, False, CurrentTime);
         return !trap.sync();
     }
 
@@ -145,8 +155,8 @@ public:
                     if (code == 0)
                         continue; // more distinct characters in one chunk than spare codes
                     XErrorTrap trap(display());
-                    XTestFakeKeyEvent(display(), code, True, CurrentTime);
-                    XTestFakeKeyEvent(display(), code, False, CurrentTime);
+                    xtest().XTestFakeKeyEvent(display(), code, True, CurrentTime);
+                    xtest().XTestFakeKeyEvent(display(), code, False, CurrentTime);
                     posted |= !trap.sync();
                 }
                 QThread::msleep(8);
@@ -170,8 +180,8 @@ public:
         if (!tab)
             return false;
         XErrorTrap trap(display());
-        XTestFakeKeyEvent(display(), tab, True, CurrentTime);
-        XTestFakeKeyEvent(display(), tab, False, CurrentTime);
+        xtest().XTestFakeKeyEvent(display(), tab, True, CurrentTime);
+        xtest().XTestFakeKeyEvent(display(), tab, False, CurrentTime);
         const bool posted = !trap.sync();
         QThread::msleep(30);
         return posted;

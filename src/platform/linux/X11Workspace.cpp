@@ -1,5 +1,7 @@
 #include "platform/linux/X11Workspace.h"
 
+#include "platform/OnDemandLibrary.h"
+
 #include "platform/linux/XErrorTrap.h"
 
 #include "platform/FirstFrame.h"
@@ -21,6 +23,14 @@
 #include <algorithm>
 
 namespace {
+
+// XInput 2's client library, opened at the first use (see platform/OnDemandLibrary.h).
+#define XINPUT_FUNCTIONS(X) X(XIQueryVersion) X(XISelectEvents)
+TALLYO_ON_DEMAND_LIBRARY(XInputLibrary, "libXi.so.6", XINPUT_FUNCTIONS)
+
+const XInputLibrary& xinput() {
+    return XInputLibrary::get();
+}
 
 // One property's items of 32-bit format (as longs, the way Xlib returns them).
 // Call inside an XErrorTrap: a vanished window's error then only fails the
@@ -86,7 +96,7 @@ bool X11Workspace::connectDisplay(const std::optional<QByteArray>& displayName) 
         int major = 2;
         int minor = 2;
         if (XQueryExtension(display_, "XInputExtension", &xiOpcode_, &event, &error)) {
-            if (XIQueryVersion(display_, &major, &minor) != Success || major < 2 || (major == 2 && minor < 2))
+            if (!xinput().complete || xinput().XIQueryVersion(display_, &major, &minor) != Success || major < 2 || (major == 2 && minor < 2))
                 xiOpcode_ = -1;
         } else {
             xiOpcode_ = -1;
@@ -325,7 +335,7 @@ void X11Workspace::watchPointer(bool on) {
     }
     XIEventMask mask{XIAllMasterDevices, int(sizeof(bits)), bits};
     XErrorTrap trap(display_);
-    XISelectEvents(display_, root_, &mask, 1);
+    xinput().XISelectEvents(display_, root_, &mask, 1);
     if (!trap.sync())
         return;
     // Refused: no more watches, and the one asked for ends at once so that

@@ -1,4 +1,6 @@
 #include "platform/DisplayOutputs.h"
+
+#include "platform/OnDemandLibrary.h"
 #include "platform/linux/Edid.h"
 #include "platform/linux/XErrorTrap.h"
 
@@ -13,6 +15,14 @@
 #include <X11/extensions/Xrandr.h>
 
 namespace {
+
+// RandR's client library, opened at the first use (see platform/OnDemandLibrary.h).
+#define XRANDR_FUNCTIONS(X) X(XRRQueryExtension) X(XRRGetScreenResourcesCurrent) X(XRRGetOutputPrimary) X(XRRGetOutputInfo) X(XRRGetCrtcInfo) X(XRRFreeCrtcInfo) X(XRRFreeOutputInfo) X(XRRFreeScreenResources) X(XRRGetCrtcGammaSize) X(XRRGetCrtcGamma) X(XRRFreeGamma) X(XRRAllocGamma) X(XRRSetCrtcGamma) X(XRRGetOutputProperty)
+TALLYO_ON_DEMAND_LIBRARY(XRandrLibrary, "libXrandr.so.2", XRANDR_FUNCTIONS)
+
+const XRandrLibrary& xrandr() {
+    return XRandrLibrary::get();
+}
 
 // The X server's outputs through XRandR, on a connection of its own opened
 // at first use.
@@ -34,18 +44,18 @@ public:
         if (!open())
             return list;
         XErrorTrap trap(display_);
-        XRRScreenResources* res = XRRGetScreenResourcesCurrent(display_, root_);
+        XRRScreenResources* res = xrandr().XRRGetScreenResourcesCurrent(display_, root_);
         if (!res)
             return list;
         const double ratio = qGuiApp && qGuiApp->primaryScreen() ? qGuiApp->primaryScreen()->devicePixelRatio() : 1.0;
-        const RROutput primary = XRRGetOutputPrimary(display_, root_);
+        const RROutput primary = xrandr().XRRGetOutputPrimary(display_, root_);
         QHash<RRCrtc, RROutput> firstOnCrtc;
         for (int i = 0; i < res->noutput; ++i) {
-            XRROutputInfo* info = XRRGetOutputInfo(display_, res, res->outputs[i]);
+            XRROutputInfo* info = xrandr().XRRGetOutputInfo(display_, res, res->outputs[i]);
             if (!info)
                 continue;
             if (info->connection == RR_Connected && info->crtc) {
-                XRRCrtcInfo* crtc = XRRGetCrtcInfo(display_, res, info->crtc);
+                XRRCrtcInfo* crtc = xrandr().XRRGetCrtcInfo(display_, res, info->crtc);
                 if (crtc) {
                     DisplayOutput o;
                     o.id = quint32(res->outputs[i]);
@@ -66,12 +76,12 @@ public:
                         list.prepend(o);
                     else
                         list.append(o);
-                    XRRFreeCrtcInfo(crtc);
+                    xrandr().XRRFreeCrtcInfo(crtc);
                 }
             }
-            XRRFreeOutputInfo(info);
+            xrandr().XRRFreeOutputInfo(info);
         }
-        XRRFreeScreenResources(res);
+        xrandr().XRRFreeScreenResources(res);
         return list;
     }
 
@@ -79,14 +89,14 @@ public:
         if (!open() || !crtcs_.contains(id))
             return 0;
         XErrorTrap trap(display_);
-        return XRRGetCrtcGammaSize(display_, crtcs_.value(id));
+        return xrandr().XRRGetCrtcGammaSize(display_, crtcs_.value(id));
     }
 
     std::optional<GammaTables> transfer(quint32 id) override {
         if (!open() || !crtcs_.contains(id))
             return std::nullopt;
         XErrorTrap trap(display_);
-        XRRCrtcGamma* gamma = XRRGetCrtcGamma(display_, crtcs_.value(id));
+        XRRCrtcGamma* gamma = xrandr().XRRGetCrtcGamma(display_, crtcs_.value(id));
         if (!gamma)
             return std::nullopt;
         GammaTables t;
@@ -95,7 +105,7 @@ public:
             t.green.append(gamma->green[i] / 65535.0f);
             t.blue.append(gamma->blue[i] / 65535.0f);
         }
-        XRRFreeGamma(gamma);
+        xrandr().XRRFreeGamma(gamma);
         if (!originals_.contains(id))
             originals_.insert(id, t);
         return t;
@@ -120,18 +130,18 @@ private:
         if (!open() || !crtcs_.contains(id) || tables.red.isEmpty())
             return;
         XErrorTrap trap(display_);
-        const int size = XRRGetCrtcGammaSize(display_, crtcs_.value(id));
+        const int size = xrandr().XRRGetCrtcGammaSize(display_, crtcs_.value(id));
         if (size != tables.red.size() || tables.green.size() != size || tables.blue.size() != size)
             return;
-        XRRCrtcGamma* gamma = XRRAllocGamma(size);
+        XRRCrtcGamma* gamma = xrandr().XRRAllocGamma(size);
         const auto word = [](float v) { return (unsigned short)(std::clamp(v, 0.0f, 1.0f) * 65535.0f + 0.5f); };
         for (int i = 0; i < size; ++i) {
             gamma->red[i] = word(tables.red[i]);
             gamma->green[i] = word(tables.green[i]);
             gamma->blue[i] = word(tables.blue[i]);
         }
-        XRRSetCrtcGamma(display_, crtcs_.value(id), gamma);
-        XRRFreeGamma(gamma);
+        xrandr().XRRSetCrtcGamma(display_, crtcs_.value(id), gamma);
+        xrandr().XRRFreeGamma(gamma);
         XFlush(display_);
     }
 
@@ -145,7 +155,7 @@ private:
         if (!display_)
             return false;
         int event = 0, error = 0;
-        if (!XRRQueryExtension(display_, &event, &error)) {
+        if (!xrandr().complete || !xrandr().XRRQueryExtension(display_, &event, &error)) {
             XCloseDisplay(display_);
             display_ = nullptr;
             return false;
@@ -163,7 +173,7 @@ private:
         unsigned long items = 0, after = 0;
         Atom type = None;
         QByteArray bytes;
-        if (XRRGetOutputProperty(display_, output, atom, 0, 128, False, False, AnyPropertyType, &type, &format,
+        if (xrandr().XRRGetOutputProperty(display_, output, atom, 0, 128, False, False, AnyPropertyType, &type, &format,
                                  &items, &after, &data) == Success &&
             data) {
             if (format == 8)

@@ -1,7 +1,21 @@
 #include "platform/linux/XScreenSaverIdleTime.h"
 
+#include "platform/OnDemandLibrary.h"
+
 #include <X11/Xlib.h>
 #include <X11/extensions/scrnsaver.h>
+
+namespace {
+
+// The screen saver extension's client library, opened at the first use (see platform/OnDemandLibrary.h).
+#define SCREENSAVER_FUNCTIONS(X) X(XScreenSaverQueryExtension) X(XScreenSaverAllocInfo) X(XScreenSaverQueryInfo)
+TALLYO_ON_DEMAND_LIBRARY(ScreenSaverLibrary, "libXss.so.1", SCREENSAVER_FUNCTIONS)
+
+const ScreenSaverLibrary& screenSaver() {
+    return ScreenSaverLibrary::get();
+}
+
+} // namespace
 
 XScreenSaverIdleTime::XScreenSaverIdleTime(std::optional<QByteArray> displayName)
     : displayName_(std::move(displayName)) {}
@@ -16,16 +30,16 @@ double XScreenSaverIdleTime::idleSeconds() const {
         display_ = XOpenDisplay(displayName_ ? displayName_->constData() : nullptr);
         int eventBase = 0;
         int errorBase = 0;
-        hasExtension_ = display_ && XScreenSaverQueryExtension(display_, &eventBase, &errorBase);
+        hasExtension_ = display_ && screenSaver().complete && screenSaver().XScreenSaverQueryExtension(display_, &eventBase, &errorBase);
     });
     if (!hasExtension_)
         return 0.0;
     std::lock_guard lock(mutex_);
-    XScreenSaverInfo* info = XScreenSaverAllocInfo();
+    XScreenSaverInfo* info = screenSaver().XScreenSaverAllocInfo();
     if (!info)
         return 0.0;
     double seconds = 0.0;
-    if (XScreenSaverQueryInfo(display_, DefaultRootWindow(display_), info))
+    if (screenSaver().XScreenSaverQueryInfo(display_, DefaultRootWindow(display_), info))
         seconds = double(info->idle) / 1000.0;
     XFree(info);
     return seconds;
