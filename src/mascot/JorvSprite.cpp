@@ -88,6 +88,10 @@ void JorvSprite::setCoatName(const QString& name) {
     invalidate();
 }
 
+void JorvSprite::setFramePresenter(FramePresenter& presenter) {
+    presenter_ = &presenter;
+}
+
 void JorvSprite::setLook(std::function<QPointF()> look) {
     look_ = std::move(look);
 }
@@ -163,7 +167,18 @@ void JorvSprite::advanceFrame() {
         return;
     std::swap(frame_, spare_);
     frameStale_ = false;
-    update();
+    if (!presentFrame())
+        update();
+}
+
+bool JorvSprite::presentFrame() {
+    // Only where the sprite is all its window holds: a put would paint over
+    // a parent's pixels, and an effect changes what the paint shows.
+    const QWidget* top = window();
+    if (!isVisible() || graphicsEffect() ||
+        (top != this && (mapTo(top, QPoint()) != QPoint() || size() != top->size())))
+        return false;
+    return presenter_->present(*this, frame_, QPoint());
 }
 
 void JorvSprite::renderFrame(QImage& image) {
@@ -184,7 +199,7 @@ void JorvSprite::renderFrame(QImage& image) {
     if (image.isNull())
         return;
     QPainter painter(&image);
-    JorvCharacter::drawSprite(painter, QRectF(rect()), coat_, frame, &still_);
+    JorvCharacter::drawSprite(painter, QRectF(rect()), coat_, frame, &still_, &moving_);
 }
 
 bool JorvSprite::hitTest(const QPointF& point) const {

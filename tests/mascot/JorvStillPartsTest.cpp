@@ -18,13 +18,14 @@ using JorvCharacter::StillParts;
 
 namespace {
 
-QImage drawn(const JorvCoat& coat, const Frame& frame, const QSize& size, qreal ratio, StillParts* still) {
+QImage drawn(const JorvCoat& coat, const Frame& frame, const QSize& size, qreal ratio, StillParts* still,
+             JorvCharacter::MovingParts* moving = nullptr) {
     QImage image(QSize(int(std::ceil(size.width() * ratio)), int(std::ceil(size.height() * ratio))),
                  QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    JorvCharacter::drawSprite(painter, QRectF(QPointF(), QSizeF(size)), coat, frame, still);
+    JorvCharacter::drawSprite(painter, QRectF(QPointF(), QSizeF(size)), coat, frame, still, moving);
     return image;
 }
 
@@ -157,13 +158,16 @@ TEST(JorvSpriteFrames, RepaintOnlyWhenThePixelsChange) {
     EXPECT_EQ(counter.paints, 1);
     EXPECT_NE(sprite.frameImage(), first);
 
-    // What the sprite shows is the frame drawn whole at that moment.
+    // What the sprite shows is the frame of that moment from the part caches
+    // (which match frames drawn whole: see JorvMovingParts).
     Frame frame;
     frame.mood = JorvMood::typing;
     frame.t = JorvCharacter::animationTime(clock.now());
-    const QImage whole =
-        drawn(sprite.coat(), frame, sprite.size(), sprite.frameImage().devicePixelRatio(), nullptr);
-    EXPECT_LE(worstChannelDifference(whole, sprite.frameImage()), 1);
+    StillParts still;
+    JorvCharacter::MovingParts moving;
+    const QImage expected =
+        drawn(sprite.coat(), frame, sprite.size(), sprite.frameImage().devicePixelRatio(), &still, &moving);
+    EXPECT_LE(worstChannelDifference(expected, sprite.frameImage()), 1);
 }
 
 } // namespace
