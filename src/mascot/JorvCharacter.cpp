@@ -435,6 +435,21 @@ void drawHeadPose(QPainter& p, JorvMood mood, const JorvCoat& coat, bool masked,
                   double lookX, double lookY);
 void drawArmSwing(QPainter& p, const JorvCoat& coat, QPointF shoulder, double swing);
 
+// Six curved stripes `pitch` apart across a lying or sitting body, inside it.
+void bodyStripes(QPainter& p, const QPainterPath& body, const QColor& color, QPointF from, QPointF control,
+                 QPointF to, double pitch) {
+    p.save();
+    p.setClipPath(body, Qt::IntersectClip);
+    QPainterPath stripes = newPath();
+    for (int k = 0; k < 6; ++k) {
+        const QPointF shift(pitch * k, 0);
+        stripes.moveTo(from + shift);
+        stripes.quadTo(control + shift, to + shift);
+    }
+    stroke(p, stripes, color, 1.3);
+    p.restore();
+}
+
 bool blinking(JorvMood mood, double t) {
     return mood != JorvMood::sleeping && std::fmod(t, 4.7) < 0.12;
 }
@@ -455,17 +470,8 @@ void drawSleeping(QPainter& p, const JorvCoat& coat, bool masked, double t, doub
         const double h = 12 + 0.5 * v[0];
         const QPainterPath body = ellipse(8, 28.4 - 0.25 * v[0] - h / 2, 28, h);
         r.fillPath(body, linear(QPointF(20, 22), QPointF(22, 35), {coat.shade, coat.base, coat.light}));
-        if (coat.stripe) {
-            r.save();
-            r.setClipPath(body, Qt::IntersectClip);
-            QPainterPath stripes = newPath();
-            for (int k = 0; k < 6; ++k) {
-                stripes.moveTo(9 + 3.6 * k, 22.5);
-                stripes.quadTo(7.2 + 3.6 * k, 25, 10.5 + 3.6 * k, 28.5);
-            }
-            stroke(r, stripes, withAlpha(*coat.stripe, 0.5), 1.3);
-            r.restore();
-        }
+        if (coat.stripe)
+            bodyStripes(r, body, withAlpha(*coat.stripe, 0.5), {9, 22.5}, {7.2, 25}, {10.5, 28.5}, 3.6);
         stroke(r, body, withAlpha(coat.outline, 0.35), 0.5);
     });
 
@@ -635,17 +641,8 @@ void drawSeated(QPainter& p, JorvMood mood, const JorvCoat& coat, bool masked, d
         stroke(r, body, withAlpha(coat.outline, 0.4), 1);
         r.fillPath(body, linear(QPointF(18, 14), QPointF(26, 35), {coat.shade, coat.base, coat.light}));
 
-        if (coat.stripe) {
-            r.save();
-            r.setClipPath(body, Qt::IntersectClip);
-            QPainterPath stripes = newPath();
-            for (int k = 0; k < 6; ++k) {
-                stripes.moveTo(8.5 + 3.4 * k, 20);
-                stripes.quadTo(6.9 + 3.4 * k, 24, 10.7 + 3.4 * k, 27.5);
-            }
-            stroke(r, stripes, withAlpha(*coat.stripe, 0.55), 1.3);
-            r.restore();
-        }
+        if (coat.stripe)
+            bodyStripes(r, body, withAlpha(*coat.stripe, 0.55), {8.5, 20}, {6.9, 24}, {10.7, 27.5}, 3.4);
     });
 
     pose([&coat, &haunch, q](QPainter& r) {
