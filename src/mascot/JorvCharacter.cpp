@@ -249,7 +249,7 @@ public:
             const Motion& motion = motions[i];
             double step = 1;
             if (motion.reach > 0 || motion.fade > 0)
-                step = 1 / std::max(32 * motion.reach * scale, 512 * motion.fade);
+                step = 1 / std::max(32 * motion.reach * scale, 256 * motion.fade);
             pose.steps[i] = std::llround(motion.value / step);
             values[i] = double(pose.steps[i]) * step;
         }

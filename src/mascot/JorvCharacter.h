@@ -89,11 +89,11 @@ private:
 // The parts that move in a resting cat (head, tail, body, paws, the Z's, a
 // flame), each rendered for the values it moves with and composited like a
 // still part. The values are rounded first, so that nothing in a part lands
-// more than 1/32 of a device pixel (or 1/512 of its alpha) from where the
+// more than 1/64 of a device pixel (or 1/512 of its alpha) from where the
 // exact value puts it; a sleeping or typing cat then comes back to the same
-// few images. Walking, stretching and held cats move too much to gain from
-// it and draw whole. Keyed like StillParts; past `capacity` images it starts
-// over.
+// few images. Walking, stretching, held, happy and swatting cats draw whole:
+// they move too much, or too briefly, to gain from it. Keyed like
+// StillParts; past `capacity` images it starts over.
 class MovingParts {
 public:
     static constexpr int capacity = 3000;

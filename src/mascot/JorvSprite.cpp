@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -175,10 +176,27 @@ bool JorvSprite::presentFrame() {
     // Only where the sprite is all its window holds: a put would paint over
     // a parent's pixels, and an effect changes what the paint shows.
     const QWidget* top = window();
-    if (!isVisible() || graphicsEffect() ||
+    QWindow* native = top->windowHandle();
+    if (!isVisible() || graphicsEffect() || !native ||
         (top != this && (mapTo(top, QPoint()) != QPoint() || size() != top->size())))
         return false;
-    return presenter_->present(*this, frame_, QPoint());
+    if (!presenter_->present(*this, frame_, QPoint()))
+        return false;
+    if (putOnto_ != native) {
+        if (putOnto_)
+            putOnto_->removeEventFilter(this);
+        putOnto_ = native;
+        native->installEventFilter(this);
+    }
+    return true;
+}
+
+bool JorvSprite::eventFilter(QObject* watched, QEvent* event) {
+    // Marked for repaint before the toolkit handles the expose, so that it
+    // paints the current frame instead of showing its older copy.
+    if (watched == putOnto_ && event->type() == QEvent::Expose)
+        update();
+    return QWidget::eventFilter(watched, event);
 }
 
 void JorvSprite::renderFrame(QImage& image) {

@@ -8,6 +8,7 @@
 #include "platform/FramePresenter.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QPointF>
 #include <QTimer>
 #include <QWidget>
@@ -17,6 +18,7 @@
 #include <optional>
 
 class QMenu;
+class QWindow;
 
 // The view that shows the mascot. Its owner sets the mood, facing, coat,
 // late-night mask and scene prop, supplies the gaze, and receives drags,
@@ -117,6 +119,7 @@ public:
     const JorvCharacter::MovingParts& movingParts() const { return moving_; }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -137,6 +140,9 @@ private:
     const Clock& clock_;
     std::unique_ptr<Ticker> ticker_;
     FramePresenter* presenter_ = &FramePresenter::system();
+    // The native window frames were put on: its expose would show the
+    // toolkit's copy of the window, painted before the last put.
+    QPointer<QWindow> putOnto_;
 
     JorvMood mood_ = JorvMood::sleeping;
     bool facingRight_ = true;

@@ -61,10 +61,10 @@ int pixelsOff(const QImage& a, const QImage& b, int tolerance) {
 }
 
 // Moving parts are drawn with their values rounded so that no edge lands more
-// than 1/32 of a device pixel (or 1/512 of its alpha) off. A channel of a
+// than 1/64 of a device pixel (or 1/512 of its alpha) off. A channel of a
 // composited pixel may differ from the frame drawn whole by `tolerance`; at
 // most 1 % of the pixels by more: the rasterizer's own coverage of a thin or
-// clipped edge can jump within that 1/32 of a pixel (a tail edge pixel at the
+// clipped edge can jump within that 1/64 of a pixel (a tail edge pixel at the
 // canvas border goes from alpha 134 to 45 as the sway moves from -0.955 to
 // -0.954, drawn whole).
 constexpr int tolerance = 12;
