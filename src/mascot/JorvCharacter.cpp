@@ -208,7 +208,8 @@ struct Motion {
 // order, which depends only on the cache key.
 class Stage {
 public:
-    Stage(StillParts& still, MovingParts* moving, const StillParts::Key& key) : still_(still), moving_(moving) {
+    Stage(StillParts& still, MovingParts* moving, const StillParts::Key& key)
+        : still_(still), moving_(moving) {
         if (still_.key_ != key) {
             still_.key_ = key;
             still_.images_.clear();
@@ -237,10 +238,12 @@ public:
     }
 
     // Draws with the values rounded to their steps (see MovingParts).
-    template <std::size_t N, class Draw> void movingPart(QPainter& p, const Motion (&motions)[N], Draw&& draw) {
+    template <std::size_t N, class Draw>
+    void movingPart(QPainter& p, const Motion (&motions)[N], Draw&& draw) {
         static_assert(N <= std::tuple_size_v<decltype(MovingParts::Pose::steps)>);
         const QTransform& m = p.worldTransform();
-        const double scale = std::sqrt(std::abs(m.m11() * m.m22() - m.m12() * m.m21())) * still_.key_->devicePixelRatio;
+        const double scale =
+            std::sqrt(std::abs(m.m11() * m.m22() - m.m12() * m.m21())) * still_.key_->devicePixelRatio;
         MovingParts::Pose pose;
         pose.part = nextMoving_++;
         pose.count = int(N);
@@ -629,8 +632,9 @@ void drawSeated(QPainter& p, JorvMood mood, const JorvCoat& coat, bool masked, d
     }
 
     moving(p, {Motion{sway, 1.8}}, [&coat, q, raise](QPainter& r, const double* v) {
-        drawTail(r, coat, QPointF(13, 30 - 3 * q), QPointF(4, 32 - 3 * q), QPointF(1 + 1.2 * v[0], 34 - 16 * raise),
-                 QPointF(5 + 1.8 * v[0], 33 - 24 * raise - 3 * q), 4.6);
+        drawTail(r, coat, QPointF(13, 30 - 3 * q), QPointF(4, 32 - 3 * q),
+                 QPointF(1 + 1.2 * v[0], 34 - 16 * raise), QPointF(5 + 1.8 * v[0], 33 - 24 * raise - 3 * q),
+                 4.6);
     });
 
     const QPainterPath haunch = ellipseAround(QPointF(16.5, 28.3 - 3.5 * q), 17.5, 12.5);
@@ -772,7 +776,8 @@ void drawProp(QPainter& p, BackdropScene prop, JorvMood mood, double t) {
         handle.quadTo(cx + 4.8, hy + 15, cx + 6, hy + 13);
         fixed(p, [&](QPainter& r) {
             stroke(r, handle, hex("#495057"), 0.8);
-            r.fillPath(canopy, linear(QPointF(cx, y - 2), QPointF(cx, y + 6), {hex("#74C0FC"), hex("#1971C2")}));
+            r.fillPath(canopy,
+                       linear(QPointF(cx, y - 2), QPointF(cx, y + 6), {hex("#74C0FC"), hex("#1971C2")}));
             stroke(r, canopy, withAlpha(hex("#0B4F8A"), 0.7), 0.45);
         });
 

@@ -8,8 +8,8 @@
 #include "platform/FramePresenter.h"
 
 #include <QImage>
-#include <QPointer>
 #include <QPointF>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
