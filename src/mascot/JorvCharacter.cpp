@@ -26,8 +26,9 @@ QColor withAlpha(QColor c, double alpha) {
     return c;
 }
 
+// A moving part's rounded values can take a fading alpha a hair past its end.
 QColor srgb(double r, double g, double b, double a = 1.0) {
-    return QColor::fromRgbF(float(r), float(g), float(b), float(a));
+    return QColor::fromRgbF(float(r), float(g), float(b), float(std::clamp(a, 0.0, 1.0)));
 }
 
 QColor white(double alpha = 1.0) {
@@ -192,16 +193,30 @@ QHash<QString, Label>& labelCache() {
 
 } // namespace
 
-// --- still parts --------------------------------------------------------------
+// --- still and moving parts ---------------------------------------------------
 
-// The frame being drawn with a StillParts cache. Still parts are numbered in
-// drawing order, which depends only on the cache key.
+// One value a moving part is drawn with: `reach` is how far (canvas units of
+// the part's painter) one unit of it moves the part's farthest point, `fade`
+// how much alpha one unit of it changes. Both zero: a choice, used exactly.
+struct Motion {
+    double value = 0;
+    double reach = 0;
+    double fade = 0;
+};
+
+// The frame being drawn with the part caches. Parts are numbered in drawing
+// order, which depends only on the cache key.
 class Stage {
 public:
-    Stage(StillParts& cache, StillParts::Key key) : cache_(cache) {
-        if (cache_.key_ != key) {
-            cache_.key_ = std::move(key);
-            cache_.images_.clear();
+    Stage(StillParts& still, MovingParts* moving, const StillParts::Key& key)
+        : still_(still), moving_(moving) {
+        if (still_.key_ != key) {
+            still_.key_ = key;
+            still_.images_.clear();
+        }
+        if (moving_ && moving_->key_ != key) {
+            moving_->key_ = key;
+            moving_->images_.clear();
         }
     }
 
@@ -211,27 +226,66 @@ public:
         clipRect_ = rect;
     }
 
+    bool movesCached() const { return moving_ != nullptr; }
+
     template <class Draw> void part(QPainter& p, Draw&& draw) {
-        const std::size_t index = next_++;
-        if (index >= cache_.images_.size()) {
-            QImage image(cache_.key_->deviceSize, QImage::Format_ARGB32_Premultiplied);
-            image.setDevicePixelRatio(cache_.key_->devicePixelRatio);
-            image.fill(Qt::transparent);
-            QPainter q(&image);
-            q.setRenderHints(p.renderHints());
-            // The frame's clip made the same way, so its edges fall on the same pixels.
-            q.setWorldTransform(clipTransform_);
-            q.setClipRect(clipRect_, Qt::IntersectClip);
-            q.setWorldTransform(p.worldTransform());
-            draw(q);
-            q.end();
-            cache_.images_.push_back(cropped(image));
-            ++cache_.renders_;
+        const std::size_t index = nextStill_++;
+        if (index >= still_.images_.size()) {
+            still_.images_.push_back(render(p, draw));
+            ++still_.renders_;
         }
-        const StillParts::Part& part = cache_.images_[index];
+        composite(p, still_.images_[index]);
+    }
+
+    // Draws with the values rounded to their steps (see MovingParts).
+    template <std::size_t N, class Draw>
+    void movingPart(QPainter& p, const Motion (&motions)[N], Draw&& draw) {
+        static_assert(N <= std::tuple_size_v<decltype(MovingParts::Pose::steps)>);
+        const QTransform& m = p.worldTransform();
+        const double scale =
+            std::sqrt(std::abs(m.m11() * m.m22() - m.m12() * m.m21())) * still_.key_->devicePixelRatio;
+        MovingParts::Pose pose;
+        pose.part = nextMoving_++;
+        pose.count = int(N);
+        std::array<double, N> values{};
+        for (std::size_t i = 0; i < N; ++i) {
+            const Motion& motion = motions[i];
+            double step = 1;
+            if (motion.reach > 0 || motion.fade > 0)
+                step = 1 / std::max(32 * motion.reach * scale, 256 * motion.fade);
+            pose.steps[i] = std::llround(motion.value / step);
+            values[i] = double(pose.steps[i]) * step;
+        }
+        auto found = moving_->images_.constFind(pose);
+        if (found == moving_->images_.cend()) {
+            if (moving_->images_.size() >= MovingParts::capacity)
+                moving_->images_.clear();
+            found = moving_->images_.insert(pose, render(p, [&](QPainter& q) { draw(q, values.data()); }));
+            ++moving_->renders_;
+        }
+        composite(p, found.value());
+    }
+
+private:
+    template <class Draw> PartImage render(QPainter& p, Draw&& draw) {
+        QImage image(still_.key_->deviceSize, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(still_.key_->devicePixelRatio);
+        image.fill(Qt::transparent);
+        QPainter q(&image);
+        q.setRenderHints(p.renderHints());
+        // The frame's clip made the same way, so its edges fall on the same pixels.
+        q.setWorldTransform(clipTransform_);
+        q.setClipRect(clipRect_, Qt::IntersectClip);
+        q.setWorldTransform(p.worldTransform());
+        draw(q);
+        q.end();
+        return cropped(image);
+    }
+
+    void composite(QPainter& p, const PartImage& part) const {
         if (part.image.isNull())
             return;
-        const qreal ratio = cache_.key_->devicePixelRatio;
+        const qreal ratio = still_.key_->devicePixelRatio;
         p.save();
         p.resetTransform();
         p.setClipping(false);
@@ -239,9 +293,8 @@ public:
         p.restore();
     }
 
-private:
     // The part's painted pixels only, so that compositing it costs little.
-    static StillParts::Part cropped(const QImage& image) {
+    static PartImage cropped(const QImage& image) {
         int left = image.width(), right = -1, top = image.height(), bottom = -1;
         for (int y = 0; y < image.height(); ++y) {
             const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
@@ -262,10 +315,12 @@ private:
         return {std::move(part), box.topLeft()};
     }
 
-    StillParts& cache_;
+    StillParts& still_;
+    MovingParts* moving_;
     QTransform clipTransform_;
     QRectF clipRect_;
-    std::size_t next_ = 0;
+    std::size_t nextStill_ = 0;
+    int nextMoving_ = 0;
 };
 
 namespace {
@@ -279,6 +334,25 @@ template <class Draw> void still(QPainter& p, Draw&& draw) {
         currentStage->part(p, std::forward<Draw>(draw));
     else
         draw(p);
+}
+
+// Draws a part that moves with `motions` (see Motion): draw(painter, values)
+// must use the values it is handed, not the ones passed in. The painter's
+// transform must depend on nothing that moves.
+template <std::size_t N, class Draw> void moving(QPainter& p, const Motion (&motions)[N], Draw&& draw) {
+    if (currentStage && currentStage->movesCached()) {
+        currentStage->movingPart(p, motions, std::forward<Draw>(draw));
+        return;
+    }
+    std::array<double, N> values{};
+    for (std::size_t i = 0; i < N; ++i)
+        values[i] = motions[i].value;
+    draw(p, values.data());
+}
+
+// A part that moves with nothing but is drawn among moving parts.
+template <class Draw> void fixed(QPainter& p, Draw&& draw) {
+    moving(p, {Motion{}}, [&](QPainter& q, const double*) { draw(q); });
 }
 
 } // namespace
@@ -296,7 +370,7 @@ QRectF canvasRect(const QRectF& bounds) {
 }
 
 void drawSprite(QPainter& p, const QRectF& bounds, const JorvCoat& coat, const Frame& frame,
-                StillParts* still) {
+                StillParts* still, MovingParts* moving) {
     if (frame.mood == JorvMood::hidden)
         return;
     const QRectF canvas = canvasRect(bounds);
@@ -306,9 +380,16 @@ void drawSprite(QPainter& p, const QRectF& bounds, const JorvCoat& coat, const F
     // A held cat swings as a whole: nothing of it stands still.
     std::optional<Stage> stage;
     const auto* target = dynamic_cast<const QImage*>(p.device());
-    if (still && target && frame.mood != JorvMood::held && p.worldTransform().isIdentity())
-        stage.emplace(*still, StillParts::Key{coat, frame.mood, frame.facingRight, frame.masked, frame.prop,
-                                              bounds, target->size(), target->devicePixelRatio()});
+    if (still && target && frame.mood != JorvMood::held && p.worldTransform().isIdentity()) {
+        // Only a resting cat comes back to the same few poses: a walking or
+        // stretching one changes its whole outline, and a happy or swatting
+        // one is over within two seconds.
+        const bool resting = frame.mood == JorvMood::sleeping || frame.mood == JorvMood::typing ||
+                             frame.mood == JorvMood::peeking || frame.mood == JorvMood::confused;
+        stage.emplace(*still, resting ? moving : nullptr,
+                      StillParts::Key{coat, frame.mood, frame.facingRight, frame.masked, frame.prop, bounds,
+                                      target->size(), target->devicePixelRatio()});
+    }
     Stage* const outer = std::exchange(currentStage, stage ? &*stage : nullptr);
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
@@ -350,50 +431,81 @@ void drawSprite(QPainter& p, const QRectF& bounds, const JorvCoat& coat, const F
     currentStage = outer;
 }
 
+namespace {
+
+// The head and the swatting arm with their time-driven choices made.
+void drawHeadPose(QPainter& p, JorvMood mood, const JorvCoat& coat, bool masked, bool blink, bool twitch,
+                  double lookX, double lookY);
+void drawArmSwing(QPainter& p, const JorvCoat& coat, QPointF shoulder, double swing);
+
+// Six curved stripes `pitch` apart across a lying or sitting body, inside it.
+void bodyStripes(QPainter& p, const QPainterPath& body, const QColor& color, QPointF from, QPointF control,
+                 QPointF to, double pitch) {
+    p.save();
+    p.setClipPath(body, Qt::IntersectClip);
+    QPainterPath stripes = newPath();
+    for (int k = 0; k < 6; ++k) {
+        const QPointF shift(pitch * k, 0);
+        stripes.moveTo(from + shift);
+        stripes.quadTo(control + shift, to + shift);
+    }
+    stroke(p, stripes, color, 1.3);
+    p.restore();
+}
+
+bool blinking(JorvMood mood, double t) {
+    return mood != JorvMood::sleeping && std::fmod(t, 4.7) < 0.12;
+}
+bool twitching(double t) {
+    return std::fmod(t, 5.7) < 0.16;
+}
+
+} // namespace
+
 // --- poses ------------------------------------------------------------------------
 
 void drawSleeping(QPainter& p, const JorvCoat& coat, bool masked, double t, double sx) {
     const double b = std::sin(1.6 * t); // breathing
     still(p, [](QPainter& q) { q.fillPath(ellipse(8, 33.7, 32, 2.6), black(0.28)); });
 
-    const double h = 12 + 0.5 * b;
-    const QPainterPath body = ellipse(8, 28.4 - 0.25 * b - h / 2, 28, h);
-    p.fillPath(body, linear(QPointF(20, 22), QPointF(22, 35), {coat.shade, coat.base, coat.light}));
-    if (coat.stripe) {
-        p.save();
-        p.setClipPath(body, Qt::IntersectClip);
-        QPainterPath stripes = newPath();
-        for (int k = 0; k < 6; ++k) {
-            stripes.moveTo(9 + 3.6 * k, 22.5);
-            stripes.quadTo(7.2 + 3.6 * k, 25, 10.5 + 3.6 * k, 28.5);
-        }
-        stroke(p, stripes, withAlpha(*coat.stripe, 0.5), 1.3);
-        p.restore();
-    }
-    stroke(p, body, withAlpha(coat.outline, 0.35), 0.5);
+    // The body's top edge moves half a unit with the breath.
+    moving(p, {Motion{b, 0.5}}, [&coat](QPainter& r, const double* v) {
+        const double h = 12 + 0.5 * v[0];
+        const QPainterPath body = ellipse(8, 28.4 - 0.25 * v[0] - h / 2, 28, h);
+        r.fillPath(body, linear(QPointF(20, 22), QPointF(22, 35), {coat.shade, coat.base, coat.light}));
+        if (coat.stripe)
+            bodyStripes(r, body, withAlpha(*coat.stripe, 0.5), {9, 22.5}, {7.2, 25}, {10.5, 28.5}, 3.6);
+        stroke(r, body, withAlpha(coat.outline, 0.35), 0.5);
+    });
 
-    drawTail(p, coat, QPointF(9, 31), QPointF(8, 36), QPointF(26, 36.5), QPointF(36, 33.2), 4.2);
-    drawPaw(p, coat, QPointF(38.6, 32.4));
+    fixed(p, [&coat](QPainter& r) {
+        drawTail(r, coat, QPointF(9, 31), QPointF(8, 36), QPointF(26, 36.5), QPointF(36, 33.2), 4.2);
+        drawPaw(r, coat, QPointF(38.6, 32.4));
+    });
 
-    p.save();
-    p.translate(33.5, 24.6 - 0.2 * b);
-    rotate(p, -0.12);
-    p.scale(0.95, 0.95);
-    drawHead(p, JorvMood::sleeping, coat, masked, t, 0, 0);
-    p.restore();
+    moving(p, {Motion{b, 0.2}, Motion{double(twitching(t))}}, [&coat, masked](QPainter& r, const double* v) {
+        r.save();
+        r.translate(33.5, 24.6 - 0.2 * v[0]);
+        rotate(r, -0.12);
+        r.scale(0.95, 0.95);
+        drawHeadPose(r, JorvMood::sleeping, coat, masked, false, v[1] != 0, 0, 0);
+        r.restore();
+    });
 
     // Two Z strokes half a cycle apart; sx keeps the letter readable when mirrored.
     for (const double phase : {0.0, 0.5}) {
-        const double q = frac(0.4 * t + phase);
-        const double cx = 40 + 5 * q;
-        const double cy = 17 - 13 * q;
-        const double a = (2.2 + 2.4 * q) / 2;
-        QPainterPath z = newPath();
-        z.moveTo(cx - sx * a, cy - a);
-        z.lineTo(cx + sx * a, cy - a);
-        z.lineTo(cx - sx * a, cy + a);
-        z.lineTo(cx + sx * a, cy + a);
-        stroke(p, z, white(0.85 * (1 - q)), 0.9);
+        moving(p, {Motion{frac(0.4 * t + phase), 15, 0.85}}, [sx](QPainter& r, const double* v) {
+            const double q = v[0];
+            const double cx = 40 + 5 * q;
+            const double cy = 17 - 13 * q;
+            const double a = (2.2 + 2.4 * q) / 2;
+            QPainterPath z = newPath();
+            z.moveTo(cx - sx * a, cy - a);
+            z.lineTo(cx + sx * a, cy - a);
+            z.lineTo(cx - sx * a, cy + a);
+            z.lineTo(cx + sx * a, cy + a);
+            stroke(r, z, white(0.85 * (1 - q)), 0.9);
+        });
     }
 }
 
@@ -519,27 +631,23 @@ void drawSeated(QPainter& p, JorvMood mood, const JorvCoat& coat, bool masked, d
         });
     }
 
-    drawTail(p, coat, QPointF(13, 30 - 3 * q), QPointF(4, 32 - 3 * q),
-             QPointF(1 + 1.2 * sway, 34 - 16 * raise), QPointF(5 + 1.8 * sway, 33 - 24 * raise - 3 * q), 4.6);
+    moving(p, {Motion{sway, 1.8}}, [&coat, q, raise](QPainter& r, const double* v) {
+        drawTail(r, coat, QPointF(13, 30 - 3 * q), QPointF(4, 32 - 3 * q),
+                 QPointF(1 + 1.2 * v[0], 34 - 16 * raise), QPointF(5 + 1.8 * v[0], 33 - 24 * raise - 3 * q),
+                 4.6);
+    });
 
     const QPainterPath haunch = ellipseAround(QPointF(16.5, 28.3 - 3.5 * q), 17.5, 12.5);
-    QPainterPath body = haunch;
-    body.addPath(ellipseAround(QPointF(25.5 + 4 * q, 24.8 + 4.5 * q + 0.4 * bob + breath), 14.8 + 4 * q,
-                               18.2 - 6 * q));
-    stroke(p, body, withAlpha(coat.outline, 0.4), 1);
-    p.fillPath(body, linear(QPointF(18, 14), QPointF(26, 35), {coat.shade, coat.base, coat.light}));
+    // The chest rises and falls with the breath and the head's bob.
+    moving(p, {Motion{0.4 * bob + breath, 1}}, [&coat, &haunch, q](QPainter& r, const double* v) {
+        QPainterPath body = haunch;
+        body.addPath(ellipseAround(QPointF(25.5 + 4 * q, 24.8 + 4.5 * q + v[0]), 14.8 + 4 * q, 18.2 - 6 * q));
+        stroke(r, body, withAlpha(coat.outline, 0.4), 1);
+        r.fillPath(body, linear(QPointF(18, 14), QPointF(26, 35), {coat.shade, coat.base, coat.light}));
 
-    if (coat.stripe) {
-        p.save();
-        p.setClipPath(body, Qt::IntersectClip);
-        QPainterPath stripes = newPath();
-        for (int k = 0; k < 6; ++k) {
-            stripes.moveTo(8.5 + 3.4 * k, 20);
-            stripes.quadTo(6.9 + 3.4 * k, 24, 10.7 + 3.4 * k, 27.5);
-        }
-        stroke(p, stripes, withAlpha(*coat.stripe, 0.55), 1.3);
-        p.restore();
-    }
+        if (coat.stripe)
+            bodyStripes(r, body, withAlpha(*coat.stripe, 0.55), {8.5, 20}, {6.9, 24}, {10.7, 27.5}, 3.4);
+    });
 
     pose([&coat, &haunch, q](QPainter& r) {
         r.save();
@@ -548,32 +656,47 @@ void drawSeated(QPainter& p, JorvMood mood, const JorvCoat& coat, bool masked, d
         r.restore();
     });
 
-    p.fillPath(ruff(QPointF(28 + 4 * q, 23.5 + 4 * q + 0.4 * bob), 18, 43.0 / 52.0, 3.8, 5.2), coat.bib);
+    moving(p, {Motion{0.4 * bob, 1}}, [&coat, q](QPainter& r, const double* v) {
+        r.fillPath(ruff(QPointF(28 + 4 * q, 23.5 + 4 * q + v[0]), 18, 43.0 / 52.0, 3.8, 5.2), coat.bib);
+    });
 
     const double xL = 24.8 + 7 * q;
     const double xR = 30.2 + 7 * q;
     if (mood == JorvMood::typing) {
         drawLaptop(p, t);
-        drawPaw(p, coat, QPointF(xL, 26.4 - 1.1 * std::max(std::sin(16 * t), 0.0)));
-        drawPaw(p, coat, QPointF(xR, 26.4 - 1.1 * std::max(std::sin(16 * t + 2.2), 0.0)));
+        for (const auto& [x, phase] : {std::pair{xL, 0.0}, std::pair{xR, 2.2}}) {
+            moving(p, {Motion{26.4 - 1.1 * std::max(std::sin(16 * t + phase), 0.0), 1}},
+                   [&coat, x](QPainter& r, const double* v) { drawPaw(r, coat, QPointF(x, v[0])); });
+        }
     } else {
         const auto frontLeg = [&](double x) {
-            p.fillPath(roundedRect(x - 1.8, 24 + 5 * q, 3.6, std::max(3.6, 9.4 - 5 * q), 1.8), coat.base);
-            drawPaw(p, coat, QPointF(x, 33.4));
+            fixed(p, [&coat, q, x](QPainter& r) {
+                r.fillPath(roundedRect(x - 1.8, 24 + 5 * q, 3.6, std::max(3.6, 9.4 - 5 * q), 1.8), coat.base);
+                drawPaw(r, coat, QPointF(x, 33.4));
+            });
         };
         frontLeg(xL);
-        if (mood == JorvMood::swat)
-            drawArm(p, coat, QPointF(xR - 0.5, 23), t);
-        else
+        if (mood == JorvMood::swat) {
+            moving(p, {Motion{std::sin(13 * t), 3.2, 0.5}}, [&coat, xR](QPainter& r, const double* v) {
+                drawArmSwing(r, coat, QPointF(xR - 0.5, 23), v[0]);
+            });
+        } else {
             frontLeg(xR);
+        }
     }
 
-    drawCollar(p, QPointF(hx, hy));
-    p.save();
-    p.translate(hx, hy);
-    rotate(p, tilt);
-    drawHead(p, mood, coat, masked, t, lookX, lookY);
-    p.restore();
+    // The ears' tips sit 12.5 units from the head's centre.
+    moving(p,
+           {Motion{hx, 1}, Motion{hy, 1}, Motion{tilt, 12.5}, Motion{double(blinking(mood, t))},
+            Motion{double(twitching(t))}, Motion{lookX, 0.8}, Motion{lookY, 0.5}},
+           [&coat, mood, masked](QPainter& r, const double* v) {
+               drawCollar(r, QPointF(v[0], v[1]));
+               r.save();
+               r.translate(v[0], v[1]);
+               rotate(r, v[2]);
+               drawHeadPose(r, mood, coat, masked, v[3] != 0, v[4] != 0, v[5], v[6]);
+               r.restore();
+           });
 
     switch (mood) {
     case JorvMood::typing:
@@ -597,6 +720,8 @@ void drawSeated(QPainter& p, JorvMood mood, const JorvCoat& coat, bool masked, d
         }
         break;
     case JorvMood::confused: {
+        // Drawn in place: glyphs land on whole pixels, so a rounded position
+        // could put the mark a pixel away from where it would be.
         p.save();
         p.translate(hx + 11, hy - 12 + 0.8 * std::sin(3 * t));
         p.scale(sx, 1); // the glyph is never mirrored
@@ -649,10 +774,12 @@ void drawProp(QPainter& p, BackdropScene prop, JorvMood mood, double t) {
         handle.moveTo(cx, y + 1);
         handle.lineTo(cx + 3.5, hy + 13);
         handle.quadTo(cx + 4.8, hy + 15, cx + 6, hy + 13);
-        stroke(p, handle, hex("#495057"), 0.8);
-
-        p.fillPath(canopy, linear(QPointF(cx, y - 2), QPointF(cx, y + 6), {hex("#74C0FC"), hex("#1971C2")}));
-        stroke(p, canopy, withAlpha(hex("#0B4F8A"), 0.7), 0.45);
+        fixed(p, [&](QPainter& r) {
+            stroke(r, handle, hex("#495057"), 0.8);
+            r.fillPath(canopy,
+                       linear(QPointF(cx, y - 2), QPointF(cx, y + 6), {hex("#74C0FC"), hex("#1971C2")}));
+            stroke(r, canopy, withAlpha(hex("#0B4F8A"), 0.7), 0.45);
+        });
 
         const double dropX[] = {2.5, 7.5, 41, 45.5};
         for (int i = 0; i < 4; ++i) {
@@ -675,14 +802,17 @@ void drawProp(QPainter& p, BackdropScene prop, JorvMood mood, double t) {
         }
         for (int i = 0; i < 3; ++i) {
             const double x = 41.2 + 1.8 * i;
-            const double h = (i == 1 ? 6.5 : 4.5) + 1.2 * std::sin(9 * t + 1.7 * i);
-            QPainterPath flame = newPath();
-            flame.moveTo(x - 1.3, 33.4);
-            flame.quadTo(x - 1.6, 33.4 - h / 2, x, 33.4 - h);
-            flame.quadTo(x + 1.6, 33.4 - h / 2, x + 1.3, 33.4);
-            flame.closeSubpath();
-            p.fillPath(flame, linear(QPointF(x, 33.2), QPointF(x, 33.2 - h),
-                                     {hex("#FFE066"), hex("#FF922B"), hex("#F03E3E")}));
+            moving(p, {Motion{(i == 1 ? 6.5 : 4.5) + 1.2 * std::sin(9 * t + 1.7 * i), 1}},
+                   [x](QPainter& r, const double* v) {
+                       const double h = v[0];
+                       QPainterPath flame = newPath();
+                       flame.moveTo(x - 1.3, 33.4);
+                       flame.quadTo(x - 1.6, 33.4 - h / 2, x, 33.4 - h);
+                       flame.quadTo(x + 1.6, 33.4 - h / 2, x + 1.3, 33.4);
+                       flame.closeSubpath();
+                       r.fillPath(flame, linear(QPointF(x, 33.2), QPointF(x, 33.2 - h),
+                                                {hex("#FFE066"), hex("#FF922B"), hex("#F03E3E")}));
+                   });
         }
         break;
     }
@@ -692,31 +822,38 @@ void drawProp(QPainter& p, BackdropScene prop, JorvMood mood, double t) {
         still(p, [](QPainter& q) { stroke(q, ellipse(44.6, 30.4, 2.8, 3), hex("#F1E3CF"), 0.8); });
         still(p, [](QPainter& q) { q.fillPath(roundedRect(41.2, 29, 4.8, 5.6, 1), hex("#F1E3CF")); });
         still(p, [](QPainter& q) { q.fillPath(ellipse(41.4, 28.85, 4.4, 1.1), hex("#6F4E37")); });
-        QPainterPath steam = newPath();
-        for (const auto& [x0, shift] : {std::pair{42.8, 0.0}, std::pair{44.4, 2.0}}) {
-            steam.moveTo(x0, 28);
-            for (int j = 1; j <= 5; ++j)
-                steam.lineTo(x0 + 0.6 * std::sin(3 * t + 0.9 * j + shift), 28 - 1.3 * j);
-        }
-        stroke(p, steam, white(0.4), 0.45);
+        // The steam repeats with the phase of 3t.
+        moving(p, {Motion{std::fmod(3 * t, 2 * pi), 0.6}}, [](QPainter& r, const double* v) {
+            QPainterPath steam = newPath();
+            for (const auto& [x0, shift] : {std::pair{42.8, 0.0}, std::pair{44.4, 2.0}}) {
+                steam.moveTo(x0, 28);
+                for (int j = 1; j <= 5; ++j)
+                    steam.lineTo(x0 + 0.6 * std::sin(v[0] + 0.9 * j + shift), 28 - 1.3 * j);
+            }
+            stroke(r, steam, white(0.4), 0.45);
+        });
         break;
     }
     case BackdropScene::night: {
-        p.save();
-        QPainterPath cut;
-        cut.setFillRule(Qt::OddEvenFill);
-        cut.addEllipse(QRectF(2.9, 1.9, 5.2, 5.2));
-        cut.addEllipse(QRectF(5, 1.2, 4.6, 4.6));
-        p.setClipPath(cut, Qt::IntersectClip);
-        p.fillPath(ellipse(2.9, 1.9, 5.2, 5.2), hex("#FFF3BF"));
-        p.restore();
-        const auto star = [&](QPointF c, double alpha) {
-            QPainterPath plus = newPath();
-            plus.moveTo(c.x() - 1.1, c.y());
-            plus.lineTo(c.x() + 1.1, c.y());
-            plus.moveTo(c.x(), c.y() - 1.1);
-            plus.lineTo(c.x(), c.y() + 1.1);
-            stroke(p, plus, white(alpha), 0.5);
+        fixed(p, [](QPainter& r) {
+            r.save();
+            QPainterPath cut;
+            cut.setFillRule(Qt::OddEvenFill);
+            cut.addEllipse(QRectF(2.9, 1.9, 5.2, 5.2));
+            cut.addEllipse(QRectF(5, 1.2, 4.6, 4.6));
+            r.setClipPath(cut, Qt::IntersectClip);
+            r.fillPath(ellipse(2.9, 1.9, 5.2, 5.2), hex("#FFF3BF"));
+            r.restore();
+        });
+        const auto star = [&p](QPointF c, double alpha) {
+            moving(p, {Motion{alpha, 0, 1}}, [c](QPainter& r, const double* v) {
+                QPainterPath plus = newPath();
+                plus.moveTo(c.x() - 1.1, c.y());
+                plus.lineTo(c.x() + 1.1, c.y());
+                plus.moveTo(c.x(), c.y() - 1.1);
+                plus.lineTo(c.x(), c.y() + 1.1);
+                stroke(r, plus, white(v[0]), 0.5);
+            });
         };
         star(QPointF(11.5, 2.5), 0.45 + 0.45 * std::sin(2.2 * t));
         star(QPointF(2.2, 11), 0.45 + 0.45 * std::sin(2.2 * t + 2.4));
@@ -765,9 +902,14 @@ QPainterPath headOutline() {
 
 void drawHead(QPainter& p, JorvMood mood, const JorvCoat& coat, bool masked, double t, double lookX,
               double lookY) {
+    drawHeadPose(p, mood, coat, masked, blinking(mood, t), twitching(t), lookX, lookY);
+}
+
+namespace {
+
+void drawHeadPose(QPainter& p, JorvMood mood, const JorvCoat& coat, bool masked, bool blink, bool twitch,
+                  double lookX, double lookY) {
     const bool sleeping = mood == JorvMood::sleeping;
-    const bool twitch = std::fmod(t, 5.7) < 0.16;
-    const bool blink = !sleeping && std::fmod(t, 4.7) < 0.12;
 
     const double earBack = sleeping ? 1.6 : mood == JorvMood::swat ? 1.1 : 0.0;
     const double leftDrop = mood == JorvMood::confused ? 2.2 : 0.0;
@@ -979,6 +1121,8 @@ void drawHead(QPainter& p, JorvMood mood, const JorvCoat& coat, bool masked, dou
     stroke(p, whiskers, withAlpha(coat.whisker, 0.7), 0.28);
 }
 
+} // namespace
+
 // --- limbs -----------------------------------------------------------------------------
 
 QPolygonF tailBand(QPointF p0, QPointF p1, QPointF p2, QPointF p3, double width) {
@@ -1042,7 +1186,12 @@ void drawCollar(QPainter& p, QPointF headCentre) {
 }
 
 void drawArm(QPainter& p, const JorvCoat& coat, QPointF shoulder, double t) {
-    const double s = std::sin(13 * t);
+    drawArmSwing(p, coat, shoulder, std::sin(13 * t));
+}
+
+namespace {
+
+void drawArmSwing(QPainter& p, const JorvCoat& coat, QPointF shoulder, double s) {
     const double x = shoulder.x();
     const double y = shoulder.y();
     const QPointF paw(x + 7 + 2.6 * s, y - 7 - 1.8 * s);
@@ -1070,13 +1219,15 @@ void drawArm(QPainter& p, const JorvCoat& coat, QPointF shoulder, double t) {
     stroke(p, ticks, white(0.5 * std::abs(s)), 0.5);
 }
 
+} // namespace
+
 void drawLaptop(QPainter& p, double t) {
     const QPainterPath lid = roundedRect(24.5, 25.2, 15, 8.6, 1.2);
     still(p, [&lid](QPainter& q) {
         q.fillPath(lid,
                    linear(QPointF(24, 25), QPointF(40, 34), {srgb(0.86, 0.87, 0.9), srgb(0.68, 0.7, 0.75)}));
     });
-    stroke(p, lid, black(0.25), 0.35);
+    fixed(p, [&lid](QPainter& q) { stroke(q, lid, black(0.25), 0.35); });
     // The deck goes before the light, which pulses: they do not touch.
     still(p, [](QPainter& q) {
         QPainterPath deck = newPath();
@@ -1087,7 +1238,9 @@ void drawLaptop(QPainter& p, double t) {
         deck.closeSubpath();
         q.fillPath(deck, srgb(0.62, 0.64, 0.69));
     });
-    p.fillPath(ellipseAround(QPointF(32, 29.4), 1.8, 1.8), white(0.6 + 0.4 * std::sin(3 * t)));
+    moving(p, {Motion{std::sin(3 * t), 0, 0.4}}, [](QPainter& q, const double* v) {
+        q.fillPath(ellipseAround(QPointF(32, 29.4), 1.8, 1.8), white(0.6 + 0.4 * v[0]));
+    });
 }
 
 // --- labels --------------------------------------------------------------------------

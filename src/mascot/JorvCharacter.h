@@ -5,6 +5,7 @@
 #include "mascot/JorvMood.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QImage>
 #include <QPainterPath>
 #include <QPointF>
@@ -13,6 +14,7 @@
 #include <QSizeF>
 #include <QString>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -47,6 +49,13 @@ struct Frame {
 // centred horizontally, on the bottom edge.
 QRectF canvasRect(const QRectF& bounds);
 
+// A part's pixels, cropped to what it paints; the image is null when it
+// paints nothing. The offset is in device pixels of the target.
+struct PartImage {
+    QImage image;
+    QPoint offset;
+};
+
 // The parts of the sprite that move with neither time nor gaze (shadows, the
 // laptop, the front legs, most props), each rendered once into an image of
 // the target's size and then composited in its place in every frame. The
@@ -72,21 +81,50 @@ public:
 
 private:
     friend class Stage;
-    struct Part {
-        QImage image;  // cropped to what it paints; null when it paints nothing
-        QPoint offset; // device pixels
-    };
     std::optional<Key> key_;
-    std::vector<Part> images_;
+    std::vector<PartImage> images_;
+    int renders_ = 0;
+};
+
+// The parts that move in a resting cat (head, tail, body, paws, the Z's, a
+// flame), each rendered for the values it moves with and composited like a
+// still part. The values are rounded first, so that nothing in a part lands
+// more than 1/64 of a device pixel (or 1/512 of its alpha) from where the
+// exact value puts it; a sleeping or typing cat then comes back to the same
+// few images. Walking, stretching, held, happy and swatting cats draw whole:
+// they move too much, or too briefly, to gain from it. Keyed like
+// StillParts; past `capacity` images it starts over.
+class MovingParts {
+public:
+    static constexpr int capacity = 3000;
+
+    int parts() const { return int(images_.size()); }
+    int renders() const { return renders_; }
+
+private:
+    friend class Stage;
+    struct Pose {
+        int part = 0; // drawing order within the frame
+        int count = 0;
+        std::array<qint64, 8> steps{};
+        bool operator==(const Pose&) const = default;
+        friend size_t qHash(const Pose& pose, size_t seed = 0) {
+            return qHashMulti(seed, pose.part, pose.count,
+                              qHashBits(pose.steps.data(), sizeof(qint64) * std::size_t(pose.count)));
+        }
+    };
+    std::optional<StillParts::Key> key_;
+    QHash<Pose, PartImage> images_;
     int renders_ = 0;
 };
 
 // The whole sprite: maps the canvas into the bounds, draws the pose of the
 // mood and then the scene prop. The drawing is clipped to the canvas; a
-// hidden cat draws nothing. With `still`, the painter must paint on a QImage
-// (as the sprite's own frame image): the still parts come from it.
+// hidden cat draws nothing. With `still` (and `moving`), the painter must
+// paint on a QImage (as the sprite's own frame image): those parts come from
+// the caches.
 void drawSprite(QPainter& p, const QRectF& bounds, const JorvCoat& coat, const Frame& frame,
-                StillParts* still = nullptr);
+                StillParts* still = nullptr, MovingParts* moving = nullptr);
 
 // Poses, in canvas units. sx is +1 facing right and −1 mirrored; lookX is the
 // gaze in the cat's own frame.

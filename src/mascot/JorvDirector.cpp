@@ -93,6 +93,8 @@ JorvDirector::JorvDirector(Store& store, Host& host, Screens& screens, const Clo
     window_ = std::make_unique<JorvWindow>();
     sprite_ = options.redrawTicker ? new JorvSprite(clock_, std::move(options.redrawTicker), window_.get())
                                    : new JorvSprite(clock_, window_.get());
+    if (options.presenter)
+        sprite_->setFramePresenter(*options.presenter);
     pendingSince_ = now;
     walkStart_ = now;
     pettedUntil_ = distantPast();

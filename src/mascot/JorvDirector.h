@@ -17,6 +17,7 @@
 #include <optional>
 
 class Clock;
+class FramePresenter;
 class QMenu;
 class Screens;
 class Store;
@@ -88,6 +89,8 @@ public:
         std::unique_ptr<JorvSprite::Ticker> redrawTicker = {};
         // A uniform draw from [lo, hi]; unset: the system's random source.
         std::function<double(double lo, double hi)> uniform = {};
+        // Where the sprite puts its frames; null: the display's.
+        FramePresenter* presenter = nullptr;
     };
 
     // Builds the window (faded out, not yet shown) and the sprite, places the

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -88,6 +89,10 @@ void JorvSprite::setCoatName(const QString& name) {
     invalidate();
 }
 
+void JorvSprite::setFramePresenter(FramePresenter& presenter) {
+    presenter_ = &presenter;
+}
+
 void JorvSprite::setLook(std::function<QPointF()> look) {
     look_ = std::move(look);
 }
@@ -163,7 +168,35 @@ void JorvSprite::advanceFrame() {
         return;
     std::swap(frame_, spare_);
     frameStale_ = false;
-    update();
+    if (!presentFrame())
+        update();
+}
+
+bool JorvSprite::presentFrame() {
+    // Only where the sprite is all its window holds: a put would paint over
+    // a parent's pixels, and an effect changes what the paint shows.
+    const QWidget* top = window();
+    QWindow* native = top->windowHandle();
+    if (!isVisible() || graphicsEffect() || !native ||
+        (top != this && (mapTo(top, QPoint()) != QPoint() || size() != top->size())))
+        return false;
+    if (!presenter_->present(*this, frame_, QPoint()))
+        return false;
+    if (putOnto_ != native) {
+        if (putOnto_)
+            putOnto_->removeEventFilter(this);
+        putOnto_ = native;
+        native->installEventFilter(this);
+    }
+    return true;
+}
+
+bool JorvSprite::eventFilter(QObject* watched, QEvent* event) {
+    // Marked for repaint before the toolkit handles the expose, so that it
+    // paints the current frame instead of showing its older copy.
+    if (watched == putOnto_ && event->type() == QEvent::Expose)
+        update();
+    return QWidget::eventFilter(watched, event);
 }
 
 void JorvSprite::renderFrame(QImage& image) {
@@ -184,7 +217,7 @@ void JorvSprite::renderFrame(QImage& image) {
     if (image.isNull())
         return;
     QPainter painter(&image);
-    JorvCharacter::drawSprite(painter, QRectF(rect()), coat_, frame, &still_);
+    JorvCharacter::drawSprite(painter, QRectF(rect()), coat_, frame, &still_, &moving_);
 }
 
 bool JorvSprite::hitTest(const QPointF& point) const {

@@ -5,9 +5,11 @@
 #include "mascot/JorvCoat.h"
 #include "mascot/JorvMood.h"
 #include "platform/Clock.h"
+#include "platform/FramePresenter.h"
 
 #include <QImage>
 #include <QPointF>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -16,13 +18,16 @@
 #include <optional>
 
 class QMenu;
+class QWindow;
 
 // The view that shows the mascot. Its owner sets the mood, facing, coat,
 // late-night mask and scene prop, supplies the gaze, and receives drags,
 // clicks and the context menu through callbacks. It redraws at the mood's
 // frame rate and keeps no timer while nothing can be seen. Each frame is
-// drawn into an image first (the still parts from a cache); a frame whose
-// pixels equal the last one's is not repainted.
+// drawn into an image first (the still and moving parts from caches); a frame
+// whose pixels equal the last one's is not repainted. A sprite that fills its
+// own window puts each new frame straight onto it through the frame
+// presenter; its paint draws the same frame, so an expose shows it too.
 class JorvSprite : public QWidget {
     Q_OBJECT
 public:
@@ -69,6 +74,9 @@ public:
     void setCoatName(const QString& name);
     const JorvCoat& coat() const { return coat_; }
 
+    // Where new frames go when the sprite fills its window; unset, the display's.
+    void setFramePresenter(FramePresenter& presenter);
+
     // The gaze (dx, dy), asked once per redraw; (0, 0) when unset.
     void setLook(std::function<QPointF()> look);
 
@@ -105,11 +113,13 @@ public:
     // The redraw timer's step: draws the frame of now and repaints only when
     // its pixels differ from the frame on screen.
     void advanceFrame();
-    // The frame on screen (device pixels) and the still parts it was drawn with.
+    // The frame on screen (device pixels) and the parts it was drawn with.
     const QImage& frameImage() const { return frame_; }
     const JorvCharacter::StillParts& stillParts() const { return still_; }
+    const JorvCharacter::MovingParts& movingParts() const { return moving_; }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -124,9 +134,15 @@ private:
     // Marks the view for display with a fresh frame.
     void invalidate();
     void renderFrame(QImage& image);
+    // Puts the frame onto the window; false when it must be repainted instead.
+    bool presentFrame();
 
     const Clock& clock_;
     std::unique_ptr<Ticker> ticker_;
+    FramePresenter* presenter_ = &FramePresenter::system();
+    // The native window frames were put on: its expose would show the
+    // toolkit's copy of the window, painted before the last put.
+    QPointer<QWindow> putOnto_;
 
     JorvMood mood_ = JorvMood::sleeping;
     bool facingRight_ = true;
@@ -151,6 +167,7 @@ private:
     QImage spare_; // the next frame is drawn here
     bool frameStale_ = true;
     JorvCharacter::StillParts still_;
+    JorvCharacter::MovingParts moving_;
 
     bool onScreen_ = false;
     bool powerPaused_ = false;

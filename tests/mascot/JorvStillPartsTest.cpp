@@ -12,19 +12,22 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 using JorvCharacter::Frame;
+using JorvCharacter::MovingParts;
 using JorvCharacter::StillParts;
 
 namespace {
 
-QImage drawn(const JorvCoat& coat, const Frame& frame, const QSize& size, qreal ratio, StillParts* still) {
+QImage drawn(const JorvCoat& coat, const Frame& frame, const QSize& size, qreal ratio, StillParts* still,
+             MovingParts* moving = nullptr) {
     QImage image(QSize(int(std::ceil(size.width() * ratio)), int(std::ceil(size.height() * ratio))),
                  QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    JorvCharacter::drawSprite(painter, QRectF(QPointF(), QSizeF(size)), coat, frame, still);
+    JorvCharacter::drawSprite(painter, QRectF(QPointF(), QSizeF(size)), coat, frame, still, moving);
     return image;
 }
 
@@ -40,6 +43,32 @@ int worstChannelDifference(const QImage& a, const QImage& b) {
     }
     return worst;
 }
+
+// The pixels of `b` whose channels differ from `a`'s by more than `tolerance`.
+int pixelsOff(const QImage& a, const QImage& b, int tolerance) {
+    int off = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* pa = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* pb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            const int worst =
+                std::max({std::abs(qRed(pa[x]) - qRed(pb[x])), std::abs(qGreen(pa[x]) - qGreen(pb[x])),
+                          std::abs(qBlue(pa[x]) - qBlue(pb[x])), std::abs(qAlpha(pa[x]) - qAlpha(pb[x]))});
+            off += worst > tolerance ? 1 : 0;
+        }
+    }
+    return off;
+}
+
+// Moving parts are drawn with their values rounded so that no edge lands more
+// than 1/64 of a device pixel (or 1/512 of its alpha) off. A channel of a
+// composited pixel may differ from the frame drawn whole by `tolerance`; at
+// most 1 % of the pixels by more: the rasterizer's own coverage of a thin or
+// clipped edge can jump within that 1/64 of a pixel (a tail edge pixel at the
+// canvas border goes from alpha 134 to 45 as the sway moves from -0.955 to
+// -0.954, drawn whole).
+constexpr int tolerance = 12;
+constexpr double jumpShare = 0.01;
 
 struct Target {
     QSize size;
@@ -61,39 +90,63 @@ constexpr Look looks[] = {
     {"siamese", false, BackdropScene::fire}, {"siamese", true, BackdropScene::cafe},
 };
 
-// Frames drawn from the still parts look like frames drawn whole, in every
-// pose, at several moments of the same cache.
-TEST(JorvStillParts, FramesFromTheCacheMatchFramesDrawnWhole) {
+// One sprite of the table: a target, a look, a mood and a facing.
+struct Case {
+    Target target;
+    Look look;
+    JorvCoat coat;
+    JorvMood mood;
+    bool facingRight;
+
+    Frame frame(double t, QPointF gaze) const {
+        Frame frame;
+        frame.mood = mood;
+        frame.facingRight = facingRight;
+        frame.masked = look.masked;
+        frame.prop = look.prop;
+        frame.t = t;
+        frame.look = gaze;
+        return frame;
+    }
+    QImage draw(const Frame& frame, StillParts* still, MovingParts* moving = nullptr) const {
+        return drawn(coat, frame, target.size, target.ratio, still, moving);
+    }
+    std::string name() const {
+        return (::testing::Message() << look.coat << " mood " << int(mood) << " prop " << int(look.prop)
+                                     << (facingRight ? " right " : " left ") << target.size.width() << "x"
+                                     << target.size.height() << "@" << target.ratio)
+            .GetString();
+    }
+};
+
+template <class Check> void forEveryCase(Check check) {
     for (const Target& target : targets) {
         for (const Look& look : looks) {
             const JorvCoat coat = JorvCoat::named(QString::fromLatin1(look.coat));
             for (const JorvMood mood : allJorvMoods) {
-                for (const bool facingRight : {true, false}) {
-                    StillParts still;
-                    for (const double t : {800000000.55, 800000002.15, 800000004.7}) {
-                        SCOPED_TRACE(::testing::Message()
-                                     << look.coat << " mood " << int(mood) << " prop " << int(look.prop)
-                                     << (facingRight ? " right" : " left") << " t " << t << " "
-                                     << target.size.width() << "x" << target.size.height() << "@"
-                                     << target.ratio);
-                        Frame frame;
-                        frame.mood = mood;
-                        frame.facingRight = facingRight;
-                        frame.masked = look.masked;
-                        frame.prop = look.prop;
-                        frame.t = t;
-                        frame.look = QPointF(0.6, -0.3);
-                        const QImage whole = drawn(coat, frame, target.size, target.ratio, nullptr);
-                        const QImage cached = drawn(coat, frame, target.size, target.ratio, &still);
-                        ASSERT_EQ(whole.size(), cached.size());
-                        EXPECT_LE(worstChannelDifference(whole, cached), 1);
-                    }
-                    // The parts were rendered once, for the first frame.
-                    EXPECT_EQ(still.renders(), still.parts());
-                }
+                for (const bool facingRight : {true, false})
+                    check(Case{target, look, coat, mood, facingRight});
             }
         }
     }
+}
+
+// Frames drawn from the still parts look like frames drawn whole, in every
+// pose, at several moments of the same cache.
+TEST(JorvStillParts, FramesFromTheCacheMatchFramesDrawnWhole) {
+    forEveryCase([](const Case& c) {
+        StillParts still;
+        for (const double t : {800000000.55, 800000002.15, 800000004.7}) {
+            SCOPED_TRACE(::testing::Message() << c.name() << " t " << t);
+            const Frame frame = c.frame(t, QPointF(0.6, -0.3));
+            const QImage whole = c.draw(frame, nullptr);
+            const QImage cached = c.draw(frame, &still);
+            ASSERT_EQ(whole.size(), cached.size());
+            EXPECT_LE(worstChannelDifference(whole, cached), 1);
+        }
+        // The parts were rendered once, for the first frame.
+        EXPECT_EQ(still.renders(), still.parts());
+    });
 }
 
 TEST(JorvStillParts, AreRenderedAnewWhenTheirKeyChanges) {
@@ -119,6 +172,79 @@ TEST(JorvStillParts, AreRenderedAnewWhenTheirKeyChanges) {
     frame.mood = JorvMood::held;
     drawn(tabby, frame, QSize(76, 57), 1, &still);
     EXPECT_EQ(still.renders(), 3 * typingParts);
+}
+
+// Frames composited from the moving parts look like frames drawn whole, in
+// every mood, coat, prop, facing and gaze, on both pixel ratios, over moments
+// that catch blinks, ear twitches, the paws' strokes and the Z's' wrap; later
+// frames come partly from images kept for earlier ones.
+TEST(JorvMovingParts, FramesFromTheCachesMatchFramesDrawnWhole) {
+    // 0.02 s apart hits a blink (t mod 4.7 < 0.12) and a twitch (t mod 5.7 < 0.16).
+    const double start = 800000000.0;
+    std::vector<double> moments;
+    for (int i = 0; i < 40; ++i)
+        moments.push_back(start + 0.137 * i);
+    for (const double t : {800000002.43, 800000002.45, 800000003.30, 800000003.32})
+        moments.push_back(t);
+    forEveryCase([&moments](const Case& c) {
+        StillParts still;
+        MovingParts moving;
+        int worst = 0;
+        double worstAt = 0;
+        for (std::size_t i = 0; i < moments.size(); ++i) {
+            const Frame frame = c.frame(moments[i], i % 7 == 3 ? QPointF(-0.8, 0.5) : QPointF(0.6, -0.3));
+            const QImage whole = c.draw(frame, nullptr);
+            const QImage cached = c.draw(frame, &still, &moving);
+            ASSERT_EQ(whole.size(), cached.size());
+            const int off = pixelsOff(whole, cached, tolerance);
+            if (off > worst) {
+                worst = off;
+                worstAt = frame.t;
+            }
+        }
+        const QSize device = c.draw(c.frame(0, QPointF()), nullptr).size();
+        EXPECT_LE(worst, jumpShare * device.width() * device.height()) << c.name() << " t " << worstAt;
+    });
+}
+
+// A typing and a sleeping cat soon draw every frame from kept images; a
+// change of coat, mood or size starts over; a walking cat keeps none.
+TEST(JorvMovingParts, RestingCatsComeBackToTheSameImages) {
+    const JorvCoat tabby = JorvCoat::named(QStringLiteral("tabby"));
+    for (const JorvMood mood : {JorvMood::typing, JorvMood::sleeping}) {
+        SCOPED_TRACE(int(mood));
+        StillParts still;
+        MovingParts moving;
+        Frame frame;
+        frame.mood = mood;
+        frame.look = QPointF(0.6, -0.3);
+        // A minute at ten frames a second.
+        for (int i = 0; i < 600; ++i) {
+            frame.t = 800000000.0 + 0.1 * i;
+            drawn(tabby, frame, QSize(41, 31), 1, &still, &moving);
+        }
+        const int afterAMinute = moving.renders();
+        EXPECT_GT(afterAMinute, 0);
+        EXPECT_EQ(afterAMinute, moving.parts());
+        EXPECT_LT(afterAMinute, MovingParts::capacity);
+        // The next minute renders next to nothing anew.
+        for (int i = 600; i < 1200; ++i) {
+            frame.t = 800000000.0 + 0.1 * i;
+            drawn(tabby, frame, QSize(41, 31), 1, &still, &moving);
+        }
+        EXPECT_LT(moving.renders() - afterAMinute, afterAMinute / 4) << afterAMinute;
+
+        drawn(JorvCoat::named(QStringLiteral("snow")), frame, QSize(41, 31), 1, &still, &moving);
+        EXPECT_LT(moving.parts(), 20);
+    }
+
+    StillParts still;
+    MovingParts moving;
+    Frame frame;
+    frame.mood = JorvMood::walking;
+    frame.t = 800000000.0;
+    drawn(tabby, frame, QSize(76, 57), 1, &still, &moving);
+    EXPECT_EQ(moving.renders(), 0);
 }
 
 void settle() {
@@ -157,13 +283,16 @@ TEST(JorvSpriteFrames, RepaintOnlyWhenThePixelsChange) {
     EXPECT_EQ(counter.paints, 1);
     EXPECT_NE(sprite.frameImage(), first);
 
-    // What the sprite shows is the frame drawn whole at that moment.
+    // What the sprite shows is the frame of that moment from the part caches
+    // (which match frames drawn whole: see JorvMovingParts).
     Frame frame;
     frame.mood = JorvMood::typing;
     frame.t = JorvCharacter::animationTime(clock.now());
-    const QImage whole =
-        drawn(sprite.coat(), frame, sprite.size(), sprite.frameImage().devicePixelRatio(), nullptr);
-    EXPECT_LE(worstChannelDifference(whole, sprite.frameImage()), 1);
+    StillParts still;
+    MovingParts moving;
+    const QImage expected =
+        drawn(sprite.coat(), frame, sprite.size(), sprite.frameImage().devicePixelRatio(), &still, &moving);
+    EXPECT_LE(worstChannelDifference(expected, sprite.frameImage()), 1);
 }
 
 } // namespace

@@ -1,0 +1,145 @@
+#include "mascot/FakeTicker.h"
+#include "mascot/JorvDirector.h"
+#include "mascot/JorvSprite.h"
+#include "mascot/PaintCounter.h"
+#include "support/FakeFramePresenter.h"
+#include "support/ManualClock.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QGraphicsOpacityEffect>
+#include <QImage>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+void settle() {
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+// What the sprite's own paint draws, without any window background.
+QImage painted(JorvSprite& sprite) {
+    const qreal ratio = sprite.devicePixelRatioF();
+    QImage image(QSize(int(std::ceil(sprite.width() * ratio)), int(std::ceil(sprite.height() * ratio))),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    sprite.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    return image;
+}
+
+class JorvSpritePresent : public ::testing::Test {
+protected:
+    JorvSpritePresent() : ticker(std::make_shared<FakeTicker::State>()) {}
+
+    // A sprite typing at 10 frames a second, shown and settled, its paints counted from here.
+    std::unique_ptr<JorvSprite> shownSprite(QWidget* parent, QSize size) {
+        auto sprite = std::make_unique<JorvSprite>(clock, std::make_unique<FakeTicker>(ticker), parent);
+        sprite->setFramePresenter(presenter);
+        sprite->resize(size);
+        sprite->setMood(JorvMood::typing);
+        sprite->installEventFilter(&counter);
+        if (parent)
+            parent->show();
+        sprite->show();
+        settle();
+        counter.paints = 0;
+        presenter.puts.clear();
+        return sprite;
+    }
+
+    void nextFrame() {
+        clock.advance(0.1);
+        ticker->fire();
+        settle();
+    }
+
+    ManualClock clock;
+    std::shared_ptr<FakeTicker::State> ticker;
+    FakeFramePresenter presenter;
+    PaintCounter counter;
+};
+
+// A shown top-level sprite puts each new frame through the presenter instead
+// of repainting; an expose then paints that same frame.
+TEST_F(JorvSpritePresent, ATopLevelSpritePutsItsFramesAndPaintsThemOnExpose) {
+    const std::unique_ptr<JorvSprite> sprite = shownSprite(nullptr, QSize(41, 31));
+    ASSERT_TRUE(ticker->active);
+    for (int i = 1; i <= 3; ++i) {
+        nextFrame();
+        ASSERT_EQ(presenter.puts.size(), i);
+        const FakeFramePresenter::Put& put = presenter.puts.last();
+        EXPECT_EQ(put.widget, sprite.get());
+        EXPECT_EQ(put.at, QPoint(0, 0));
+        EXPECT_EQ(put.image, sprite->frameImage());
+        EXPECT_EQ(counter.paints, 0);
+    }
+    EXPECT_NE(presenter.puts[0].image, presenter.puts[1].image);
+
+    // A frame with the pixels of the last is neither put nor painted.
+    ticker->fire();
+    settle();
+    EXPECT_EQ(presenter.puts.size(), 3);
+
+    sprite->repaint();
+    EXPECT_EQ(counter.paints, 1);
+    EXPECT_EQ(painted(*sprite), presenter.puts.last().image);
+}
+
+// The sprite that fills its own window (the mascot's window) puts frames at
+// the window's origin; one that shares a window with more, one the display
+// refuses, and one drawn through an effect repaint as before.
+TEST_F(JorvSpritePresent, RepaintsWhereFramesCannotBePut) {
+    {
+        JorvWindow window;
+        window.resize(41, 31);
+        auto sprite = shownSprite(&window, QSize(41, 31));
+        window.setSprite(sprite.get());
+        settle();
+        counter.paints = 0;
+        nextFrame();
+        ASSERT_EQ(presenter.puts.size(), 1);
+        EXPECT_EQ(presenter.puts[0].at, QPoint(0, 0));
+        EXPECT_EQ(presenter.puts[0].image, sprite->frameImage());
+        EXPECT_EQ(counter.paints, 0);
+        sprite.reset();
+    }
+    struct Case {
+        const char* name;
+        bool inAPanel;
+        bool refused;
+        bool effect;
+    };
+    for (const Case& c : {Case{"in a panel", true, false, false}, Case{"refused", false, true, false},
+                          Case{"through an effect", false, false, true}}) {
+        SCOPED_TRACE(c.name);
+        QWidget panel;
+        panel.resize(300, 120);
+        presenter.refuse = c.refused;
+        auto sprite = shownSprite(c.inAPanel ? &panel : nullptr, QSize(41, 31));
+        if (c.inAPanel)
+            sprite->move(200, 40);
+        if (c.effect) {
+            auto* effect = new QGraphicsOpacityEffect(sprite.get());
+            effect->setOpacity(0.5);
+            sprite->setGraphicsEffect(effect);
+        }
+        settle();
+        counter.paints = 0;
+        nextFrame();
+        EXPECT_TRUE(presenter.puts.isEmpty());
+        EXPECT_EQ(counter.paints, 1);
+        if (!c.effect) {
+            EXPECT_EQ(painted(*sprite), sprite->frameImage());
+        }
+        sprite.reset();
+    }
+}
+
+} // namespace
