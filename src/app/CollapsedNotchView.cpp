@@ -12,6 +12,7 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolTip>
@@ -151,9 +152,11 @@ QString primarySymbol(LeftWing::Primary primary) {
 } // namespace
 
 CollapsedNotchView::CollapsedNotchView(NotchModel& model, Store& store, NotchFeatures& features,
-                                       const Clock& clock, BannerFactory banners, QWidget* parent)
+                                       const Clock& clock, BannerFactory banners, QWidget* parent,
+                                       FramePresenter& presenter)
     : QWidget(parent), model_(model), store_(store), features_(features),
-      clock_(clock), tools_{store, features, clock}, bannerFactory_(std::move(banners)) {
+      clock_(clock), tools_{store, features, clock}, bannerFactory_(std::move(banners)),
+      presenter_(presenter) {
     setObjectName(QStringLiteral("collapsedNotchView"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -181,6 +184,7 @@ WingInput CollapsedNotchView::wingInput() const {
 }
 
 void CollapsedNotchView::refresh() {
+    dropFrames();
     wings_ = statusWings(wingInput());
     using Kind = CollapsedBanner::Kind;
     BannerInput b;
@@ -321,7 +325,58 @@ bool CollapsedNotchView::pulses() const {
 
 void CollapsedNotchView::pulseTick() {
     pulseStep_ = (pulseStep_ + 1) % pulseSteps;
-    update(pulseRect());
+    if (!presentPulse())
+        update(pulseRect());
+}
+
+bool CollapsedNotchView::framesMayGo() const {
+    // A frame is the strip as it stands: anything moving over or under it
+    // would show through it stale.
+    return !framesRefused_ && isVisible() && !model_.expanded() && !graphicsEffect() &&
+           transitions::running() == 0 && !(surfaceMoving && surfaceMoving());
+}
+
+bool CollapsedNotchView::presentPulse() {
+    static_assert(std::tuple_size_v<decltype(frames_)> == pulseSteps);
+    if (!framesMayGo())
+        return false;
+    QWidget* panel = window();
+    const QRect strip(mapTo(panel, pulseRect().topLeft()), pulseRect().size());
+    const double ratio = panel->devicePixelRatioF();
+    const QRectF exact(QPointF(strip.topLeft()) * ratio, QSizeF(strip.size()) * ratio);
+    const QRect device = exact.toAlignedRect();
+    // At a fractional ratio a strip's edge can split a device pixel with
+    // its neighbours; only the ordinary repaint draws those.
+    if (QRectF(device) != exact)
+        return false;
+    if (strip != frameStrip_ || ratio != frameRatio_) {
+        dropFrames();
+        frameStrip_ = strip;
+        frameRatio_ = ratio;
+    }
+    QImage& frame = frames_[size_t(pulseStep_)];
+    if (frame.isNull()) {
+        // The panel's own paint of the strip at this step: its surface, the
+        // wing and the dot.
+        frame = QImage(device.size(), QImage::Format_ARGB32_Premultiplied);
+        frame.setDevicePixelRatio(ratio);
+        frame.fill(Qt::transparent);
+        renderingFrame_ = true;
+        panel->render(&frame, QPoint(), QRegion(strip), QWidget::DrawChildren);
+        renderingFrame_ = false;
+    }
+    if (presenter_.present(*this, frame, device.topLeft()))
+        return true;
+    // The window takes no frames (no 32-bit colour); until it is shown
+    // anew, the pulse repaints.
+    framesRefused_ = true;
+    dropFrames();
+    return false;
+}
+
+void CollapsedNotchView::dropFrames() {
+    for (QImage& frame : frames_)
+        frame = QImage();
 }
 
 QRect CollapsedNotchView::pulseRect() const {
@@ -409,6 +464,7 @@ void CollapsedNotchView::fetchLyricsIfWanted() {
 
 void CollapsedNotchView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    framesRefused_ = false;
     lyricsKey_.reset();
     refresh();
 }
@@ -419,6 +475,17 @@ void CollapsedNotchView::hideEvent(QHideEvent* event) {
     minuteTimer_.stop();
     keepAwakeTimer_.stop();
     pulseTimer_.stop();
+    dropFrames();
+}
+
+void CollapsedNotchView::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    dropFrames();
+}
+
+void CollapsedNotchView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    dropFrames();
 }
 
 QSize CollapsedNotchView::sizeHint() const {
@@ -426,15 +493,25 @@ QSize CollapsedNotchView::sizeHint() const {
     return QSize(int(std::ceil(size.width())), int(std::ceil(size.height())));
 }
 
-void CollapsedNotchView::paintEvent(QPaintEvent*) {
+void CollapsedNotchView::paintEvent(QPaintEvent* event) {
+    // Whatever repainted the strip may have changed what lies under the
+    // dot: its frames are rendered anew at the next step.
+    if (!renderingFrame_ && event->region().intersects(pulseRect()))
+        dropFrames();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const double wing = model_.wingWidth();
     if (wing <= 0)
         return;
     const double h = model_.metrics().height;
-    paintLeft(p, QRectF(0, 0, wing, h));
-    paintRight(p, QRectF(width() - wing, 0, wing, h));
+    // Only the side the repaint reaches (a wing's content may run past the
+    // wing, never past the middle): the time's text is the costliest part,
+    // and the pulse's repaint has no need of it.
+    const int middle = width() / 2;
+    if (event->region().intersects(QRect(0, 0, middle, height())))
+        paintLeft(p, QRectF(0, 0, wing, h));
+    if (event->region().intersects(QRect(middle, 0, width() - middle, height())))
+        paintRight(p, QRectF(width() - wing, 0, wing, h));
 }
 
 void CollapsedNotchView::paintLeft(QPainter& p, const QRectF& box) const {

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "app/NotchTool.h"
+#include "platform/FramePresenter.h"
 #include "ui/CollapsedBanners.h"
 #include "ui/StatusWings.h"
 
+#include <QImage>
 #include <QTimer>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 
 class Clock;
@@ -18,7 +21,8 @@ struct NotchFeatures;
 // below it. Redraws on model changes; only a wing that shows a running time
 // keeps a one-second clock (a minute clock for the task dot and bat), and
 // each second repaints only the time; a live dot keeps a pulse clock that
-// repaints only its wing.
+// repaints only its wing. While the notch stands still, the pulse's steps go
+// straight to the window as frames rendered once, not as repaints.
 class CollapsedNotchView : public QWidget {
     Q_OBJECT
 public:
@@ -26,7 +30,12 @@ public:
     using BannerFactory = std::function<QWidget*(CollapsedBanner::Kind, QWidget* parent)>;
 
     CollapsedNotchView(NotchModel& model, Store& store, NotchFeatures& features, const Clock& clock,
-                       BannerFactory banners = {}, QWidget* parent = nullptr);
+                       BannerFactory banners = {}, QWidget* parent = nullptr,
+                       FramePresenter& presenter = FramePresenter::system());
+
+    // True while the surface under the strip moves (the panel's spring):
+    // the pulse then repaints, as a frame rendered now would soon be stale.
+    std::function<bool()> surfaceMoving;
 
     WingInput wingInput() const;
     Wings wings() const { return wings_; }
@@ -58,6 +67,8 @@ public Q_SLOTS:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -66,6 +77,9 @@ protected:
 private:
     void updateClocks();
     bool pulses() const;
+    bool framesMayGo() const;
+    bool presentPulse();
+    void dropFrames();
     void rebuildBanners(const QList<CollapsedBanner>& previous);
     void fetchLyricsIfWanted();
     void paintLeft(QPainter& p, const QRectF& box) const;
@@ -85,5 +99,13 @@ private:
     QTimer keepAwakeTimer_;
     QTimer pulseTimer_;
     int pulseStep_ = 0;
+    FramePresenter& presenter_;
+    // The pulse's steps as the window shows them, rendered on first use for
+    // the strip `frameStrip_` (window coordinates) at `frameRatio_`.
+    std::array<QImage, 8> frames_;
+    QRect frameStrip_;
+    double frameRatio_ = 0;
+    bool renderingFrame_ = false;
+    bool framesRefused_ = false;
     std::optional<QString> lyricsKey_;
 };
