@@ -171,6 +171,7 @@ TEST_F(PulseFramesTest, TheStripRepaintsWhenTheNotchIsNotCollapsedAndStill) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        presenter.puts.clear();
         c.on();
         QApplication::processEvents();
         Painted spy(view);

@@ -1,0 +1,138 @@
+#include "app/CollapsedNotchView.h"
+#include "app/NotchFeatures.h"
+#include "app/NotchModel.h"
+#include "app/NotchRootView.h"
+#include "app/NotchTool.h"
+#include "platform/FramePresenter.h"
+#include "ui/Transition.h"
+
+#include "NotchTesting.h"
+#include "StoreHarness.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPaintEvent>
+
+#include <gtest/gtest.h>
+
+#include "support/X11Client.h"
+
+namespace {
+
+// The collapsed notch with a running task in a panel on the fixture's Xvfb,
+// its pulse going out through the display's own presenter.
+class X11PulseFramesTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        if (!hasTestDisplay() || QGuiApplication::platformName() != QStringLiteral("xcb"))
+            GTEST_SKIP() << "needs the Xvfb of tests/support/xvfb.sh";
+        display = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->display();
+        ASSERT_TRUE(display);
+        store = h.makeStore();
+        model = std::make_unique<NotchModel>(*store, testNotch(), h.clock,
+                                             notchSources({*store, features, h.clock}));
+        panel = std::make_unique<QWidget>();
+        panel->setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        // A translucent panel has 32-bit colour and takes frames; an opaque
+        // one does not, and its pulse repaints.
+        panel->setAttribute(Qt::WA_TranslucentBackground, GetParam());
+        panel->setGeometry(100, 0, 600, 120);
+        root = new NotchRootView(*store, *model, features, h.clock, panel.get());
+        root->resize(panel->size());
+        view = root->collapsedView();
+        store->start(StoreHarness::addTask(*store, QStringLiteral("Draft")));
+        panel->show();
+        ASSERT_TRUE(waitUntil([&] { return panel->isVisible() && !view->surfaceMoving(); }));
+        transitions::finishAll();
+        waitUntil([] { return false; }, 300); // the first paint lands
+        ASSERT_TRUE(view->pulseClockRunning());
+    }
+
+    QRect strip() const {
+        return QRect(view->mapTo(panel.get(), view->pulseRect().topLeft()), view->pulseRect().size());
+    }
+
+    // The strip as the server holds it, once it has taken everything the
+    // program sent: the same connection, so no request can pass another.
+    QImage shown() const {
+        XSync(display, False);
+        const QRect r = strip();
+        XImage* x = XGetImage(display, Window(panel->winId()), r.x(), r.y(), unsigned(r.width()),
+                              unsigned(r.height()), AllPlanes, ZPixmap);
+        if (!x)
+            return {};
+        QImage image(r.size(), QImage::Format_ARGB32);
+        for (int y = 0; y < r.height(); ++y)
+            for (int px = 0; px < r.width(); ++px)
+                image.setPixel(px, y, uint(XGetPixel(x, px, y)));
+        XDestroyImage(x);
+        return image;
+    }
+
+    Display* display = nullptr;
+    StoreHarness h;
+    NotchFeatures features;
+    std::unique_ptr<Store> store;
+    std::unique_ptr<NotchModel> model;
+    std::unique_ptr<QWidget> panel;
+    NotchRootView* root = nullptr;
+    CollapsedNotchView* view = nullptr;
+};
+
+// Counts the paint events a widget is sent.
+class Paints : public QObject {
+public:
+    explicit Paints(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_P(X11PulseFramesTest, EachStepShowsWhatTheOrdinaryPaintOfTheStripShows) {
+    const bool frames = GetParam();
+    // Two pulses of steps as they go out, with no event processed between
+    // a step and its reading.
+    QList<QImage> first;
+    for (int i = 0; i < 8; ++i) {
+        view->pulseTick();
+        if (!frames)
+            view->repaint(view->pulseRect()); // what the queued update would do
+        first.append(shown());
+        ASSERT_FALSE(first.last().isNull());
+    }
+    EXPECT_NE(first[0], first[4]) << "the dot's brightness changes over a pulse";
+    Paints paints(view);
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        view->pulseTick();
+        if (!frames)
+            view->repaint(view->pulseRect());
+        EXPECT_EQ(shown(), first[i]);
+    }
+    if (frames) {
+        EXPECT_EQ(paints.count, 0) << "the second pulse puts the frames rendered in the first";
+    }
+
+    // The ordinary repaint of each step, over a strip made wrong first so
+    // that a repaint that did not land shows.
+    QImage red(strip().size(), QImage::Format_ARGB32_Premultiplied);
+    red.fill(Qt::red);
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        view->pulseTick();
+        FramePresenter::system().present(*view, red, strip().topLeft());
+        view->repaint(view->pulseRect());
+        EXPECT_EQ(shown(), first[i]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(X11, X11PulseFramesTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Translucent" : "Opaque"; });
