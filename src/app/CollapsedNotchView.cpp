@@ -17,6 +17,7 @@
 #include <QPainterPath>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <cmath>
 
@@ -365,13 +366,35 @@ bool CollapsedNotchView::presentPulse() {
         panel->render(&frame, QPoint(), QRegion(strip), QWidget::DrawChildren);
         renderingFrame_ = false;
     }
-    if (presenter_.present(*this, frame, device.topLeft()))
+    if (presenter_.present(*this, frame, device.topLeft())) {
+        storeBehind_ = true;
+        watchExposes(panel->windowHandle());
         return true;
+    }
     // The window takes no frames (no 32-bit colour); until it is shown
     // anew, the pulse repaints.
     framesRefused_ = true;
     dropFrames();
     return false;
+}
+
+void CollapsedNotchView::watchExposes(QWindow* window) {
+    if (window == watchedWindow_)
+        return;
+    if (watchedWindow_)
+        watchedWindow_->removeEventFilter(this);
+    watchedWindow_ = window;
+    if (window)
+        window->installEventFilter(this);
+}
+
+bool CollapsedNotchView::eventFilter(QObject* watched, QEvent* event) {
+    // An expose shows the backing store as it is when nothing is dirty: the
+    // strip is marked first, so it shows the step now rather than the one
+    // last painted.
+    if (watched == watchedWindow_ && event->type() == QEvent::Expose && storeBehind_)
+        update(pulseRect());
+    return QWidget::eventFilter(watched, event);
 }
 
 void CollapsedNotchView::dropFrames() {
@@ -496,8 +519,10 @@ QSize CollapsedNotchView::sizeHint() const {
 void CollapsedNotchView::paintEvent(QPaintEvent* event) {
     // Whatever repainted the strip may have changed what lies under the
     // dot: its frames are rendered anew at the next step.
-    if (!renderingFrame_ && event->region().intersects(pulseRect()))
+    if (!renderingFrame_ && event->region().intersects(pulseRect())) {
         dropFrames();
+        storeBehind_ = storeBehind_ && !(QRegion(pulseRect()) - event->region()).isEmpty();
+    }
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const double wing = model_.wingWidth();

@@ -6,6 +6,7 @@
 #include "ui/StatusWings.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -13,6 +14,7 @@
 #include <functional>
 
 class Clock;
+class QWindow;
 class NotchModel;
 class Store;
 struct NotchFeatures;
@@ -70,6 +72,7 @@ protected:
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -80,6 +83,7 @@ private:
     bool framesMayGo() const;
     bool presentPulse();
     void dropFrames();
+    void watchExposes(QWindow* window);
     void rebuildBanners(const QList<CollapsedBanner>& previous);
     void fetchLyricsIfWanted();
     void paintLeft(QPainter& p, const QRectF& box) const;
@@ -107,5 +111,9 @@ private:
     double frameRatio_ = 0;
     bool renderingFrame_ = false;
     bool framesRefused_ = false;
+    // A frame went out since the strip was last painted: the backing store
+    // holds an older step there, which an expose would show.
+    bool storeBehind_ = false;
+    QPointer<QWindow> watchedWindow_;
     std::optional<QString> lyricsKey_;
 };

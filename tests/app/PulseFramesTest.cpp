@@ -20,6 +20,15 @@
 
 namespace {
 
+// How many different images `images` holds.
+qsizetype distinct(const QList<QImage>& images) {
+    QList<QImage> seen;
+    for (const QImage& image : images)
+        if (!seen.contains(image))
+            seen.append(image);
+    return seen.size();
+}
+
 // Records the regions a widget is asked to paint.
 class Painted : public QObject {
 public:
@@ -116,7 +125,8 @@ TEST_F(PulseFramesTest, EachStepGoesOutAsTheFrameTheStripsOwnPaintGives) {
         EXPECT_FALSE(spy.region.isEmpty());
     }
     EXPECT_TRUE(presenter.puts.isEmpty());
-    EXPECT_NE(painted[0], painted[4]) << "the dot's brightness changes over a pulse";
+    // Steps k and 8 - k have one brightness: five of the eight differ.
+    EXPECT_EQ(distinct(painted), 5) << "the dot's brightness changes over a pulse";
 
     // Shown anew, the window takes frames: the same steps go out as puts, and
     // none is a repaint.

@@ -13,12 +13,22 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPaintEvent>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include "support/X11Client.h"
 
 namespace {
+
+// How many different images `images` holds.
+qsizetype distinct(const QList<QImage>& images) {
+    QList<QImage> seen;
+    for (const QImage& image : images)
+        if (!seen.contains(image))
+            seen.append(image);
+    return seen.size();
+}
 
 // The collapsed notch with a running task in a panel on the fixture's Xvfb,
 // its pulse going out through the display's own presenter.
@@ -108,7 +118,8 @@ TEST_P(X11PulseFramesTest, EachStepShowsWhatTheOrdinaryPaintOfTheStripShows) {
         first.append(shown());
         ASSERT_FALSE(first.last().isNull());
     }
-    EXPECT_NE(first[0], first[4]) << "the dot's brightness changes over a pulse";
+    // Steps k and 8 - k have one brightness: five of the eight differ.
+    EXPECT_EQ(distinct(first), 5) << "the dot's brightness changes over a pulse";
     Paints paints(view);
     for (int i = 0; i < 8; ++i) {
         SCOPED_TRACE(i);
@@ -132,6 +143,18 @@ TEST_P(X11PulseFramesTest, EachStepShowsWhatTheOrdinaryPaintOfTheStripShows) {
         view->repaint(view->pulseRect());
         EXPECT_EQ(shown(), first[i]);
     }
+
+    // An expose after frames went out shows the step now, not the one the
+    // backing store last painted.
+    for (int i = 0; i < 3; ++i)
+        view->pulseTick();
+    if (!frames)
+        view->repaint(view->pulseRect());
+    ASSERT_EQ(shown(), first[2]);
+    FramePresenter::system().present(*view, red, strip().topLeft());
+    QExposeEvent expose(QRegion(QRect(QPoint(), panel->size())));
+    QCoreApplication::sendEvent(panel->windowHandle(), &expose);
+    EXPECT_EQ(shown(), first[2]);
 }
 
 INSTANTIATE_TEST_SUITE_P(X11, X11PulseFramesTest, ::testing::Values(true, false),
