@@ -337,45 +337,72 @@ bool CollapsedNotchView::framesMayGo() const {
            transitions::running() == 0 && !(surfaceMoving && surfaceMoving());
 }
 
+std::optional<CollapsedNotchView::Placement> CollapsedNotchView::place(const QRect& rect) const {
+    QWidget* panel = window();
+    Placement at;
+    at.strip = QRect(mapTo(panel, rect.topLeft()), rect.size());
+    at.ratio = panel->devicePixelRatioF();
+    const QRectF exact(QPointF(at.strip.topLeft()) * at.ratio, QSizeF(at.strip.size()) * at.ratio);
+    at.device = exact.toAlignedRect();
+    // At a fractional ratio a strip's edge can split a device pixel with
+    // its neighbours; only the ordinary repaint draws those.
+    if (QRectF(at.device) != exact)
+        return std::nullopt;
+    return at;
+}
+
+QImage CollapsedNotchView::renderFrame(const Placement& at) {
+    // The panel's own paint of the strip: its surface and the wings on it.
+    QImage frame(at.device.size(), QImage::Format_ARGB32_Premultiplied);
+    frame.setDevicePixelRatio(at.ratio);
+    frame.fill(Qt::transparent);
+    renderingFrame_ = true;
+    window()->render(&frame, QPoint(), QRegion(at.strip), QWidget::DrawChildren);
+    renderingFrame_ = false;
+    return frame;
+}
+
+bool CollapsedNotchView::put(const QImage& frame, const Placement& at, const QRect& rect) {
+    if (presenter_.present(*this, frame, at.device.topLeft())) {
+        storeBehind_ += rect;
+        watchExposes(window()->windowHandle());
+        return true;
+    }
+    // The window takes no frames (no 32-bit colour); until it is shown
+    // anew, the wings repaint.
+    framesRefused_ = true;
+    dropFrames();
+    return false;
+}
+
 bool CollapsedNotchView::presentPulse() {
     static_assert(std::tuple_size_v<decltype(frames_)> == pulseSteps);
     if (!framesMayGo())
         return false;
-    QWidget* panel = window();
-    const QRect strip(mapTo(panel, pulseRect().topLeft()), pulseRect().size());
-    const double ratio = panel->devicePixelRatioF();
-    const QRectF exact(QPointF(strip.topLeft()) * ratio, QSizeF(strip.size()) * ratio);
-    const QRect device = exact.toAlignedRect();
-    // At a fractional ratio a strip's edge can split a device pixel with
-    // its neighbours; only the ordinary repaint draws those.
-    if (QRectF(device) != exact)
+    const std::optional<Placement> at = place(pulseRect());
+    if (!at)
         return false;
-    if (strip != frameStrip_ || ratio != frameRatio_) {
+    if (at->strip != frameStrip_ || at->ratio != frameRatio_) {
         dropFrames();
-        frameStrip_ = strip;
-        frameRatio_ = ratio;
+        frameStrip_ = at->strip;
+        frameRatio_ = at->ratio;
     }
     QImage& frame = frames_[size_t(pulseStep_)];
-    if (frame.isNull()) {
-        // The panel's own paint of the strip at this step: its surface, the
-        // wing and the dot.
-        frame = QImage(device.size(), QImage::Format_ARGB32_Premultiplied);
-        frame.setDevicePixelRatio(ratio);
-        frame.fill(Qt::transparent);
-        renderingFrame_ = true;
-        panel->render(&frame, QPoint(), QRegion(strip), QWidget::DrawChildren);
-        renderingFrame_ = false;
+    if (frame.isNull())
+        frame = renderFrame(*at);
+    return put(frame, *at, pulseRect());
+}
+
+bool CollapsedNotchView::presentSecond() {
+    if (!framesMayGo())
+        return false;
+    // Rendered anew each time: the time is a new text every second.
+    for (const QRect& rect : secondRegion()) {
+        const std::optional<Placement> at = place(rect);
+        if (!at || !put(renderFrame(*at), *at, rect))
+            return false;
     }
-    if (presenter_.present(*this, frame, device.topLeft())) {
-        storeBehind_ = true;
-        watchExposes(panel->windowHandle());
-        return true;
-    }
-    // The window takes no frames (no 32-bit colour); until it is shown
-    // anew, the pulse repaints.
-    framesRefused_ = true;
-    dropFrames();
-    return false;
+    return true;
 }
 
 void CollapsedNotchView::watchExposes(QWindow* window) {
@@ -390,10 +417,10 @@ void CollapsedNotchView::watchExposes(QWindow* window) {
 
 bool CollapsedNotchView::eventFilter(QObject* watched, QEvent* event) {
     // An expose shows the backing store as it is when nothing is dirty: the
-    // strip is marked first, so it shows the step now rather than the one
-    // last painted.
-    if (watched == watchedWindow_ && event->type() == QEvent::Expose && storeBehind_)
-        update(pulseRect());
+    // strips it holds older pixels of are marked first, so it shows them as
+    // they are now.
+    if (watched == watchedWindow_ && event->type() == QEvent::Expose && !storeBehind_.isEmpty())
+        update(storeBehind_);
     return QWidget::eventFilter(watched, event);
 }
 
@@ -426,7 +453,8 @@ void CollapsedNotchView::secondTick() {
     }
     const Wings before = wings_;
     wings_ = next;
-    if (next.right.text != before.right.text || next.left.progress != before.left.progress)
+    if ((next.right.text != before.right.text || next.left.progress != before.left.progress) &&
+        !presentSecond())
         update(secondRegion());
 }
 
@@ -519,9 +547,10 @@ QSize CollapsedNotchView::sizeHint() const {
 void CollapsedNotchView::paintEvent(QPaintEvent* event) {
     // Whatever repainted the strip may have changed what lies under the
     // dot: its frames are rendered anew at the next step.
-    if (!renderingFrame_ && event->region().intersects(pulseRect())) {
-        dropFrames();
-        storeBehind_ = storeBehind_ && !(QRegion(pulseRect()) - event->region()).isEmpty();
+    if (!renderingFrame_) {
+        if (event->region().intersects(pulseRect()))
+            dropFrames();
+        storeBehind_ -= event->region();
     }
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

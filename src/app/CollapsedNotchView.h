@@ -12,6 +12,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class Clock;
 class QWindow;
@@ -81,7 +82,18 @@ private:
     void updateClocks();
     bool pulses() const;
     bool framesMayGo() const;
+    // Where a strip of this view (`rect`) lies in the window, in its
+    // coordinates and in device pixels.
+    struct Placement {
+        QRect strip;
+        double ratio = 1;
+        QRect device;
+    };
+    std::optional<Placement> place(const QRect& rect) const;
+    QImage renderFrame(const Placement& at);
+    bool put(const QImage& frame, const Placement& at, const QRect& rect);
     bool presentPulse();
+    bool presentSecond();
     void dropFrames();
     void watchExposes(QWindow* window);
     void rebuildBanners(const QList<CollapsedBanner>& previous);
@@ -111,9 +123,9 @@ private:
     double frameRatio_ = 0;
     bool renderingFrame_ = false;
     bool framesRefused_ = false;
-    // A frame went out since the strip was last painted: the backing store
-    // holds an older step there, which an expose would show.
-    bool storeBehind_ = false;
+    // Where frames went out since the last paint: the backing store holds
+    // older pixels there, which an expose would show.
+    QRegion storeBehind_;
     QPointer<QWindow> watchedWindow_;
     std::optional<QString> lyricsKey_;
 };

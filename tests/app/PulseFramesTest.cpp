@@ -11,12 +11,12 @@
 
 #include <QApplication>
 #include <QPaintEvent>
-#include <QPainter>
 #include <QScreen>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -76,30 +76,38 @@ protected:
         QApplication::processEvents();
     }
 
-    // The strip each pulse step changes, in the panel's pixels.
-    QRect strip() const {
-        return QRect(view->mapTo(&panel, view->pulseRect().topLeft()), view->pulseRect().size());
+    // A strip of the view (the pulse's by default) in the panel's pixels.
+    QRect strip(std::optional<QRect> rect = std::nullopt) const {
+        const QRect r = rect.value_or(view->pulseRect());
+        return QRect(view->mapTo(&panel, r.topLeft()), r.size());
     }
 
     // What the panel's backing store holds there now: the pixels its
     // ordinary paint drew.
-    QImage shown() const {
-        const QRect r = strip();
+    QImage shown(std::optional<QRect> rect = std::nullopt) const {
+        const QRect r = strip(rect);
         return panel.screen()
             ->grabWindow(panel.winId(), r.x(), r.y(), r.width(), r.height())
             .toImage()
             .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     }
 
-    // The offscreen backing store has no alpha: what it holds is the
-    // translucent panel's pixels on black.
-    static QImage onBlack(const QImage& frame) {
-        QImage image(frame.size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::black);
-        QPainter p(&image);
-        p.drawImage(0, 0, frame);
-        p.end();
-        return image;
+    // The offscreen backing store has no alpha and is not cleared before a
+    // paint: where the translucent panel is partly transparent (the notch's
+    // rounded corners) it holds what earlier paints left. Only the opaque
+    // pixels of a frame are the same whatever lies under them.
+    static bool sameWhereOpaque(const QImage& frame, const QImage& stored) {
+        if (frame.size() != stored.size())
+            return false;
+        int opaque = 0;
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x)
+                if (qAlpha(frame.pixel(x, y)) == 255) {
+                    ++opaque;
+                    if (frame.pixel(x, y) != stored.pixel(x, y))
+                        return false;
+                }
+        return opaque > frame.width() * frame.height() / 2;
     }
 
     // One pulse step repainted the ordinary way; returns the strip as painted.
@@ -148,7 +156,7 @@ TEST_F(PulseFramesTest, EachStepGoesOutAsTheFrameTheStripsOwnPaintGives) {
             EXPECT_EQ(put.at, at.topLeft());
             EXPECT_EQ(put.image.format(), QImage::Format_ARGB32_Premultiplied);
             EXPECT_EQ(view->pulseLevel(), levels[i]);
-            EXPECT_EQ(onBlack(put.image), painted[i]);
+            EXPECT_TRUE(sameWhereOpaque(put.image, painted[i]));
             if (cycle > 0) {
                 EXPECT_TRUE(spy.region.isEmpty()) << "the frames were rendered once";
             }
@@ -157,7 +165,37 @@ TEST_F(PulseFramesTest, EachStepGoesOutAsTheFrameTheStripsOwnPaintGives) {
 
     // An expose repaints the step the last frame showed.
     view->repaint(view->pulseRect());
-    EXPECT_EQ(shown(), onBlack(presenter.puts.last().image));
+    EXPECT_TRUE(sameWhereOpaque(presenter.puts.last().image, shown()));
+}
+
+TEST_F(PulseFramesTest, EachSecondsTimeGoesOutAsTheFrameItsOwnPaintGives) {
+    const QRect time = view->secondRegion().boundingRect();
+    ASSERT_EQ(view->secondRegion().rectCount(), 1);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const QString before = view->wings().right.text;
+        const qsizetype puts = presenter.puts.size();
+        Painted spy(view);
+        h.clock.advance(1);
+        view->secondTick();
+        QApplication::processEvents();
+        EXPECT_NE(view->wings().right.text, before);
+        ASSERT_EQ(presenter.puts.size(), puts + 1);
+        const FakeFramePresenter::Put& put = presenter.puts.last();
+        EXPECT_EQ(put.at, strip(time).topLeft());
+        EXPECT_EQ(put.image.size(), time.size());
+        EXPECT_FALSE(spy.region.intersects(view->pulseRect())) << "the dot is not painted";
+        // The ordinary paint of the same second gives the same pixels.
+        view->repaint(time);
+        EXPECT_TRUE(sameWhereOpaque(put.image, shown(time)));
+    }
+    // Refused, the time repaints.
+    presenter.refuse = true;
+    Painted spy(view);
+    h.clock.advance(1);
+    view->secondTick();
+    QApplication::processEvents();
+    EXPECT_TRUE(spy.region.contains(time.center()));
 }
 
 TEST_F(PulseFramesTest, TheStripRepaintsWhenTheNotchIsNotCollapsedAndStill) {

@@ -15,6 +15,8 @@
 #include <QPaintEvent>
 #include <QWindow>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include "support/X11Client.h"
@@ -59,15 +61,17 @@ protected:
         ASSERT_TRUE(view->pulseClockRunning());
     }
 
-    QRect strip() const {
-        return QRect(view->mapTo(panel.get(), view->pulseRect().topLeft()), view->pulseRect().size());
+    // A strip of the view (the pulse's by default) in the panel's pixels.
+    QRect strip(std::optional<QRect> rect = std::nullopt) const {
+        const QRect r = rect.value_or(view->pulseRect());
+        return QRect(view->mapTo(panel.get(), r.topLeft()), r.size());
     }
 
     // The strip as the server holds it, once it has taken everything the
     // program sent: the same connection, so no request can pass another.
-    QImage shown() const {
+    QImage shown(std::optional<QRect> rect = std::nullopt) const {
         XSync(display, False);
-        const QRect r = strip();
+        const QRect r = strip(rect);
         XImage* x = XGetImage(display, Window(panel->winId()), r.x(), r.y(), unsigned(r.width()),
                               unsigned(r.height()), AllPlanes, ZPixmap);
         if (!x)
@@ -155,6 +159,24 @@ TEST_P(X11PulseFramesTest, EachStepShowsWhatTheOrdinaryPaintOfTheStripShows) {
     QExposeEvent expose(QRegion(QRect(QPoint(), panel->size())));
     QCoreApplication::sendEvent(panel->windowHandle(), &expose);
     EXPECT_EQ(shown(), first[2]);
+
+    // Each second's time as it goes out, then painted the ordinary way.
+    const QRect time = view->secondRegion().boundingRect();
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const QString before = view->wings().right.text;
+        h.clock.advance(1);
+        view->secondTick();
+        ASSERT_NE(view->wings().right.text, before);
+        if (!frames)
+            view->repaint(time);
+        const QImage out = shown(time);
+        QImage wrong(time.size(), QImage::Format_ARGB32_Premultiplied);
+        wrong.fill(Qt::red);
+        FramePresenter::system().present(*view, wrong, strip(time).topLeft());
+        view->repaint(time);
+        EXPECT_EQ(shown(time), out);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(X11, X11PulseFramesTest, ::testing::Values(true, false),
