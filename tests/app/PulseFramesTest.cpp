@@ -76,6 +76,9 @@ protected:
         QApplication::processEvents();
     }
 
+    // The panel's device pixels to a point: 2 in the run at double scale.
+    int ratio() const { return int(panel.devicePixelRatioF()); }
+
     // A strip of the view (the pulse's by default) in the panel's pixels.
     QRect strip(std::optional<QRect> rect = std::nullopt) const {
         const QRect r = rect.value_or(view->pulseRect());
@@ -86,9 +89,8 @@ protected:
     // ordinary paint drew.
     QImage shown(std::optional<QRect> rect = std::nullopt) const {
         const QRect r = strip(rect);
-        return panel.screen()
-            ->grabWindow(panel.winId(), r.x(), r.y(), r.width(), r.height())
-            .toImage()
+        const QImage whole = panel.screen()->grabWindow(panel.winId()).toImage();
+        return whole.copy(QRect(r.topLeft() * ratio(), r.size() * ratio()))
             .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     }
 
@@ -153,7 +155,7 @@ TEST_F(PulseFramesTest, EachStepGoesOutAsTheFrameTheStripsOwnPaintGives) {
             ASSERT_EQ(presenter.puts.size(), before + 1);
             const FakeFramePresenter::Put& put = presenter.puts.last();
             EXPECT_EQ(put.widget->window(), &panel);
-            EXPECT_EQ(put.at, at.topLeft());
+            EXPECT_EQ(put.at, at.topLeft() * ratio());
             EXPECT_EQ(put.image.format(), QImage::Format_ARGB32_Premultiplied);
             EXPECT_EQ(view->pulseLevel(), levels[i]);
             EXPECT_TRUE(sameWhereOpaque(put.image, painted[i]));
@@ -182,8 +184,8 @@ TEST_F(PulseFramesTest, EachSecondsTimeGoesOutAsTheFrameItsOwnPaintGives) {
         EXPECT_NE(view->wings().right.text, before);
         ASSERT_EQ(presenter.puts.size(), puts + 1);
         const FakeFramePresenter::Put& put = presenter.puts.last();
-        EXPECT_EQ(put.at, strip(time).topLeft());
-        EXPECT_EQ(put.image.size(), time.size());
+        EXPECT_EQ(put.at, strip(time).topLeft() * ratio());
+        EXPECT_EQ(put.image.size(), time.size() * ratio());
         EXPECT_FALSE(spy.region.intersects(view->pulseRect())) << "the dot is not painted";
         // The ordinary paint of the same second gives the same pixels.
         view->repaint(time);

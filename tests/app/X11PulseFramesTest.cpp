@@ -61,10 +61,12 @@ protected:
         ASSERT_TRUE(view->pulseClockRunning());
     }
 
-    // A strip of the view (the pulse's by default) in the panel's pixels.
+    // A strip of the view (the pulse's by default) in the panel's device
+    // pixels.
     QRect strip(std::optional<QRect> rect = std::nullopt) const {
         const QRect r = rect.value_or(view->pulseRect());
-        return QRect(view->mapTo(panel.get(), r.topLeft()), r.size());
+        const int ratio = int(panel->devicePixelRatioF());
+        return QRect(view->mapTo(panel.get(), r.topLeft()) * ratio, r.size() * ratio);
     }
 
     // The strip as the server holds it, once it has taken everything the
@@ -171,7 +173,7 @@ TEST_P(X11PulseFramesTest, EachStepShowsWhatTheOrdinaryPaintOfTheStripShows) {
         if (!frames)
             view->repaint(time);
         const QImage out = shown(time);
-        QImage wrong(time.size(), QImage::Format_ARGB32_Premultiplied);
+        QImage wrong(strip(time).size(), QImage::Format_ARGB32_Premultiplied);
         wrong.fill(Qt::red);
         FramePresenter::system().present(*view, wrong, strip(time).topLeft());
         view->repaint(time);
