@@ -24,8 +24,9 @@ struct NotchFeatures;
 // below it. Redraws on model changes; only a wing that shows a running time
 // keeps a one-second clock (a minute clock for the task dot and bat), and
 // each second repaints only the time; a live dot keeps a pulse clock that
-// repaints only its wing. While the notch stands still, the pulse's steps go
-// straight to the window as frames rendered once, not as repaints.
+// repaints only its wing. While the notch stands still, both go straight to
+// the window as frames instead (the pulse's steps rendered once), with no
+// repaint.
 class CollapsedNotchView : public QWidget {
     Q_OBJECT
 public:
