@@ -32,20 +32,6 @@ qsizetype distinct(const QList<QImage>& images) {
     return seen.size();
 }
 
-// Records the regions a widget is asked to paint.
-class Painted : public QObject {
-public:
-    explicit Painted(QWidget* widget) { widget->installEventFilter(this); }
-    QRegion region;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            region += static_cast<QPaintEvent*>(event)->region();
-        return false;
-    }
-};
-
 // The collapsed notch on its surface in a translucent panel, as the program
 // shows it, with a running task: the left wing's dot pulses.
 class PulseFramesTest : public ::testing::Test {
@@ -131,11 +117,11 @@ TEST_F(PulseFramesTest, EachStepGoesOutAsTheFrameTheStripsOwnPaintGives) {
     QList<QImage> painted;
     QList<double> levels;
     for (int i = 0; i < 8; ++i) {
-        Painted spy(view);
+        PaintSpy spy(view);
         painted.append(repaintedStep());
         levels.append(view->pulseLevel());
-        EXPECT_TRUE(view->pulseRect().contains(spy.region.boundingRect())) << "refused: the strip repaints";
-        EXPECT_FALSE(spy.region.isEmpty());
+        EXPECT_TRUE(view->pulseRect().contains(spy.painted.boundingRect())) << "refused: the strip repaints";
+        EXPECT_FALSE(spy.painted.isEmpty());
     }
     EXPECT_TRUE(presenter.puts.isEmpty());
     // Steps k and 8 - k have one brightness: five of the eight differ.
@@ -151,7 +137,7 @@ TEST_F(PulseFramesTest, EachStepGoesOutAsTheFrameTheStripsOwnPaintGives) {
     for (int cycle = 0; cycle < 2; ++cycle) {
         for (int i = 0; i < 8; ++i) {
             SCOPED_TRACE(testing::Message() << "cycle " << cycle << " step " << i);
-            Painted spy(view);
+            PaintSpy spy(view);
             const qsizetype before = presenter.puts.size();
             view->pulseTick();
             QApplication::processEvents();
@@ -163,7 +149,7 @@ TEST_F(PulseFramesTest, EachStepGoesOutAsTheFrameTheStripsOwnPaintGives) {
             EXPECT_EQ(view->pulseLevel(), levels[i]);
             EXPECT_TRUE(sameWhereOpaque(put.image, painted[i]));
             if (cycle > 0) {
-                EXPECT_TRUE(spy.region.isEmpty()) << "the frames were rendered once";
+                EXPECT_TRUE(spy.painted.isEmpty()) << "the frames were rendered once";
             }
         }
     }
@@ -180,7 +166,7 @@ TEST_F(PulseFramesTest, EachSecondsTimeGoesOutAsTheFrameItsOwnPaintGives) {
         SCOPED_TRACE(i);
         const QString before = view->wings().right.text;
         const qsizetype puts = presenter.puts.size();
-        Painted spy(view);
+        PaintSpy spy(view);
         h.clock.advance(1);
         view->secondTick();
         QApplication::processEvents();
@@ -189,18 +175,18 @@ TEST_F(PulseFramesTest, EachSecondsTimeGoesOutAsTheFrameItsOwnPaintGives) {
         const FakeFramePresenter::Put& put = presenter.puts.last();
         EXPECT_EQ(put.at, strip(time).topLeft() * ratio());
         EXPECT_EQ(put.image.size(), time.size() * ratio());
-        EXPECT_FALSE(spy.region.intersects(view->pulseRect())) << "the dot is not painted";
+        EXPECT_FALSE(spy.painted.intersects(view->pulseRect())) << "the dot is not painted";
         // The ordinary paint of the same second gives the same pixels.
         view->repaint(time);
         EXPECT_TRUE(sameWhereOpaque(put.image, shown(time)));
     }
     // Refused, the time repaints.
     presenter.refuse = true;
-    Painted spy(view);
+    PaintSpy spy(view);
     h.clock.advance(1);
     view->secondTick();
     QApplication::processEvents();
-    EXPECT_TRUE(spy.region.contains(time.center()));
+    EXPECT_TRUE(spy.painted.contains(time.center()));
 }
 
 TEST_F(PulseFramesTest, TheStripRepaintsWhenTheNotchIsNotCollapsedAndStill) {
@@ -227,14 +213,14 @@ TEST_F(PulseFramesTest, TheStripRepaintsWhenTheNotchIsNotCollapsedAndStill) {
         presenter.puts.clear();
         c.on();
         QApplication::processEvents();
-        Painted spy(view);
+        PaintSpy spy(view);
         const double level = view->pulseLevel();
         view->pulseTick();
         QApplication::processEvents();
         EXPECT_TRUE(presenter.puts.isEmpty());
         EXPECT_NE(view->pulseLevel(), level) << "the pulse goes on";
         if (view->isVisible()) {
-            EXPECT_FALSE(spy.region.isEmpty()) << "it repaints instead";
+            EXPECT_FALSE(spy.painted.isEmpty()) << "it repaints instead";
         }
         c.off();
     }
@@ -326,7 +312,7 @@ TEST_P(X11PulseFramesTest, EachStepShowsWhatTheOrdinaryPaintOfTheStripShows) {
     }
     // Steps k and 8 - k have one brightness: five of the eight differ.
     EXPECT_EQ(distinct(first), 5) << "the dot's brightness changes over a pulse";
-    Painted paints(view);
+    PaintSpy paints(view);
     for (int i = 0; i < 8; ++i) {
         SCOPED_TRACE(i);
         view->pulseTick();
@@ -335,7 +321,7 @@ TEST_P(X11PulseFramesTest, EachStepShowsWhatTheOrdinaryPaintOfTheStripShows) {
         EXPECT_EQ(shown(), first[i]);
     }
     if (frames) {
-        EXPECT_TRUE(paints.region.isEmpty()) << "the second pulse puts the frames rendered in the first";
+        EXPECT_TRUE(paints.painted.isEmpty()) << "the second pulse puts the frames rendered in the first";
     }
 
     // The ordinary repaint of each step, over a strip made wrong first so
