@@ -12,10 +12,12 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <cmath>
 
@@ -151,9 +153,11 @@ QString primarySymbol(LeftWing::Primary primary) {
 } // namespace
 
 CollapsedNotchView::CollapsedNotchView(NotchModel& model, Store& store, NotchFeatures& features,
-                                       const Clock& clock, BannerFactory banners, QWidget* parent)
+                                       const Clock& clock, BannerFactory banners, QWidget* parent,
+                                       FramePresenter& presenter)
     : QWidget(parent), model_(model), store_(store), features_(features),
-      clock_(clock), tools_{store, features, clock}, bannerFactory_(std::move(banners)) {
+      clock_(clock), tools_{store, features, clock}, bannerFactory_(std::move(banners)),
+      presenter_(presenter) {
     setObjectName(QStringLiteral("collapsedNotchView"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -181,6 +185,7 @@ WingInput CollapsedNotchView::wingInput() const {
 }
 
 void CollapsedNotchView::refresh() {
+    dropFrames();
     wings_ = statusWings(wingInput());
     using Kind = CollapsedBanner::Kind;
     BannerInput b;
@@ -321,7 +326,107 @@ bool CollapsedNotchView::pulses() const {
 
 void CollapsedNotchView::pulseTick() {
     pulseStep_ = (pulseStep_ + 1) % pulseSteps;
-    update(pulseRect());
+    if (!presentPulse())
+        update(pulseRect());
+}
+
+bool CollapsedNotchView::framesMayGo() const {
+    // A frame is the strip as it stands: anything moving over or under it
+    // would show through it stale.
+    return !framesRefused_ && isVisible() && !model_.expanded() && !graphicsEffect() &&
+           transitions::running() == 0 && !(surfaceMoving && surfaceMoving());
+}
+
+std::optional<CollapsedNotchView::Placement> CollapsedNotchView::place(const QRect& rect) const {
+    QWidget* panel = window();
+    Placement at;
+    at.strip = QRect(mapTo(panel, rect.topLeft()), rect.size());
+    at.ratio = panel->devicePixelRatioF();
+    const QRectF exact(QPointF(at.strip.topLeft()) * at.ratio, QSizeF(at.strip.size()) * at.ratio);
+    at.device = exact.toAlignedRect();
+    // At a fractional ratio a strip's edge can split a device pixel with
+    // its neighbours; only the ordinary repaint draws those.
+    if (QRectF(at.device) != exact)
+        return std::nullopt;
+    return at;
+}
+
+QImage CollapsedNotchView::renderFrame(const Placement& at) {
+    // The panel's own paint of the strip: its surface and the wings on it.
+    QImage frame(at.device.size(), QImage::Format_ARGB32_Premultiplied);
+    frame.setDevicePixelRatio(at.ratio);
+    frame.fill(Qt::transparent);
+    renderingFrame_ = true;
+    window()->render(&frame, QPoint(), QRegion(at.strip), QWidget::DrawChildren);
+    renderingFrame_ = false;
+    return frame;
+}
+
+bool CollapsedNotchView::put(const QImage& frame, const Placement& at, const QRect& rect) {
+    if (presenter_.present(*this, frame, at.device.topLeft())) {
+        storeBehind_ += rect;
+        watchExposes(window()->windowHandle());
+        return true;
+    }
+    // The window takes no frames (no 32-bit colour); until it is shown
+    // anew, the wings repaint.
+    framesRefused_ = true;
+    dropFrames();
+    return false;
+}
+
+bool CollapsedNotchView::presentPulse() {
+    static_assert(std::tuple_size_v<decltype(frames_)> == pulseSteps);
+    if (!framesMayGo())
+        return false;
+    const std::optional<Placement> at = place(pulseRect());
+    if (!at)
+        return false;
+    if (at->strip != frameStrip_ || at->ratio != frameRatio_) {
+        dropFrames();
+        frameStrip_ = at->strip;
+        frameRatio_ = at->ratio;
+    }
+    QImage& frame = frames_[size_t(pulseStep_)];
+    if (frame.isNull())
+        frame = renderFrame(*at);
+    return put(frame, *at, pulseRect());
+}
+
+bool CollapsedNotchView::presentSecond() {
+    if (!framesMayGo())
+        return false;
+    // Rendered anew each time: the time is a new text every second.
+    for (const QRect& rect : secondRegion()) {
+        const std::optional<Placement> at = place(rect);
+        if (!at || !put(renderFrame(*at), *at, rect))
+            return false;
+    }
+    return true;
+}
+
+void CollapsedNotchView::watchExposes(QWindow* window) {
+    if (window == watchedWindow_)
+        return;
+    if (watchedWindow_)
+        watchedWindow_->removeEventFilter(this);
+    watchedWindow_ = window;
+    if (window)
+        window->installEventFilter(this);
+}
+
+bool CollapsedNotchView::eventFilter(QObject* watched, QEvent* event) {
+    // An expose shows the backing store as it is when nothing is dirty: the
+    // strips it holds older pixels of are marked first, so it shows them as
+    // they are now.
+    if (watched == watchedWindow_ && event->type() == QEvent::Expose && !storeBehind_.isEmpty())
+        update(storeBehind_);
+    return QWidget::eventFilter(watched, event);
+}
+
+void CollapsedNotchView::dropFrames() {
+    for (QImage& frame : frames_)
+        frame = QImage();
 }
 
 QRect CollapsedNotchView::pulseRect() const {
@@ -348,7 +453,8 @@ void CollapsedNotchView::secondTick() {
     }
     const Wings before = wings_;
     wings_ = next;
-    if (next.right.text != before.right.text || next.left.progress != before.left.progress)
+    if ((next.right.text != before.right.text || next.left.progress != before.left.progress) &&
+        !presentSecond())
         update(secondRegion());
 }
 
@@ -409,6 +515,7 @@ void CollapsedNotchView::fetchLyricsIfWanted() {
 
 void CollapsedNotchView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    framesRefused_ = false;
     lyricsKey_.reset();
     refresh();
 }
@@ -419,6 +526,17 @@ void CollapsedNotchView::hideEvent(QHideEvent* event) {
     minuteTimer_.stop();
     keepAwakeTimer_.stop();
     pulseTimer_.stop();
+    dropFrames();
+}
+
+void CollapsedNotchView::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    dropFrames();
+}
+
+void CollapsedNotchView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    dropFrames();
 }
 
 QSize CollapsedNotchView::sizeHint() const {
@@ -426,15 +544,28 @@ QSize CollapsedNotchView::sizeHint() const {
     return QSize(int(std::ceil(size.width())), int(std::ceil(size.height())));
 }
 
-void CollapsedNotchView::paintEvent(QPaintEvent*) {
+void CollapsedNotchView::paintEvent(QPaintEvent* event) {
+    // Whatever repainted the strip may have changed what lies under the
+    // dot: its frames are rendered anew at the next step.
+    if (!renderingFrame_) {
+        if (event->region().intersects(pulseRect()))
+            dropFrames();
+        storeBehind_ -= event->region();
+    }
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const double wing = model_.wingWidth();
     if (wing <= 0)
         return;
     const double h = model_.metrics().height;
-    paintLeft(p, QRectF(0, 0, wing, h));
-    paintRight(p, QRectF(width() - wing, 0, wing, h));
+    // Only the side the repaint reaches (a wing's content may run past the
+    // wing, never past the middle): the time's text is the costliest part,
+    // and the pulse's repaint has no need of it.
+    const int middle = width() / 2;
+    if (event->region().intersects(QRect(0, 0, middle, height())))
+        paintLeft(p, QRectF(0, 0, wing, h));
+    if (event->region().intersects(QRect(middle, 0, width() - middle, height())))
+        paintRight(p, QRectF(width() - wing, 0, wing, h));
 }
 
 void CollapsedNotchView::paintLeft(QPainter& p, const QRectF& box) const {

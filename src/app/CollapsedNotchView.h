@@ -1,15 +1,21 @@
 #pragma once
 
 #include "app/NotchTool.h"
+#include "platform/FramePresenter.h"
 #include "ui/CollapsedBanners.h"
 #include "ui/StatusWings.h"
 
+#include <QImage>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
+#include <array>
 #include <functional>
+#include <optional>
 
 class Clock;
+class QWindow;
 class NotchModel;
 class Store;
 struct NotchFeatures;
@@ -18,7 +24,9 @@ struct NotchFeatures;
 // below it. Redraws on model changes; only a wing that shows a running time
 // keeps a one-second clock (a minute clock for the task dot and bat), and
 // each second repaints only the time; a live dot keeps a pulse clock that
-// repaints only its wing.
+// repaints only its wing. While the notch stands still, both go straight to
+// the window as frames instead (the pulse's steps rendered once), with no
+// repaint.
 class CollapsedNotchView : public QWidget {
     Q_OBJECT
 public:
@@ -26,7 +34,12 @@ public:
     using BannerFactory = std::function<QWidget*(CollapsedBanner::Kind, QWidget* parent)>;
 
     CollapsedNotchView(NotchModel& model, Store& store, NotchFeatures& features, const Clock& clock,
-                       BannerFactory banners = {}, QWidget* parent = nullptr);
+                       BannerFactory banners = {}, QWidget* parent = nullptr,
+                       FramePresenter& presenter = FramePresenter::system());
+
+    // True while the surface under the strip moves (the panel's spring):
+    // the pulse then repaints, as a frame rendered now would soon be stale.
+    std::function<bool()> surfaceMoving;
 
     WingInput wingInput() const;
     Wings wings() const { return wings_; }
@@ -58,7 +71,10 @@ public Q_SLOTS:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -66,6 +82,21 @@ protected:
 private:
     void updateClocks();
     bool pulses() const;
+    bool framesMayGo() const;
+    // Where a strip of this view (`rect`) lies in the window, in its
+    // coordinates and in device pixels.
+    struct Placement {
+        QRect strip;
+        double ratio = 1;
+        QRect device;
+    };
+    std::optional<Placement> place(const QRect& rect) const;
+    QImage renderFrame(const Placement& at);
+    bool put(const QImage& frame, const Placement& at, const QRect& rect);
+    bool presentPulse();
+    bool presentSecond();
+    void dropFrames();
+    void watchExposes(QWindow* window);
     void rebuildBanners(const QList<CollapsedBanner>& previous);
     void fetchLyricsIfWanted();
     void paintLeft(QPainter& p, const QRectF& box) const;
@@ -85,5 +116,17 @@ private:
     QTimer keepAwakeTimer_;
     QTimer pulseTimer_;
     int pulseStep_ = 0;
+    FramePresenter& presenter_;
+    // The pulse's steps as the window shows them, rendered on first use for
+    // the strip `frameStrip_` (window coordinates) at `frameRatio_`.
+    std::array<QImage, 8> frames_;
+    QRect frameStrip_;
+    double frameRatio_ = 0;
+    bool renderingFrame_ = false;
+    bool framesRefused_ = false;
+    // Where frames went out since the last paint: the backing store holds
+    // older pixels there, which an expose would show.
+    QRegion storeBehind_;
+    QPointer<QWindow> watchedWindow_;
     std::optional<QString> lyricsKey_;
 };

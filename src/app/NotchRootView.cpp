@@ -122,7 +122,7 @@ void ResizeGrip::mouseDoubleClickEvent(QMouseEvent* event) {
 // MARK: NotchRootView
 
 NotchRootView::NotchRootView(Store& store, NotchModel& model, NotchFeatures& features, const Clock& clock,
-                             QWidget* parent)
+                             QWidget* parent, FramePresenter& presenter)
     : QWidget(parent), store_(store), model_(model), features_(features), clock_(clock) {
     setAcceptDrops(true);
     // The notch is always drawn dark, whatever the desktop's scheme.
@@ -139,7 +139,8 @@ NotchRootView::NotchRootView(Store& store, NotchModel& model, NotchFeatures& fea
     dark.setColor(QPalette::ToolTipText, Qt::white);
     setPalette(dark);
     collapsed_ = new CollapsedNotchView(model_, store_, features_, clock_,
-                                        notchBannerViews(NotchToolContext{store_, features_, clock_}), this);
+                                        notchBannerViews(NotchToolContext{store_, features_, clock_}), this,
+                                        presenter);
     fromSize_ = toSize_ = model_.panelSize();
     fromShape_ = toShape_ = shape();
     spring_ = new QVariantAnimation(this);
@@ -148,6 +149,7 @@ NotchRootView::NotchRootView(Store& store, NotchModel& model, NotchFeatures& fea
     applySpringSnappy(spring_);
     connect(spring_, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& v) { setShownProgress(v.toDouble()); });
+    collapsed_->surfaceMoving = [this] { return spring_->state() == QAbstractAnimation::Running; };
     connect(&model_, &NotchModel::changed, this, &NotchRootView::refresh);
     // The tools' wings and banners change the strip's size without the model.
     watchNotchTools(NotchToolContext{store_, features_, clock_}, this, [this] { refresh(); });

@@ -2,6 +2,7 @@
 
 #include "app/ExpandedView.h"
 #include "app/NotchWindow.h"
+#include "platform/FramePresenter.h"
 
 #include <QPainterPath>
 #include <QPointer>
@@ -54,7 +55,7 @@ class NotchRootView : public QWidget {
     Q_OBJECT
 public:
     NotchRootView(Store& store, NotchModel& model, NotchFeatures& features, const Clock& clock,
-                  QWidget* parent = nullptr);
+                  QWidget* parent = nullptr, FramePresenter& presenter = FramePresenter::system());
 
     // How app/ reaches the features' pages and the header's controls; set
     // before the panel first opens.

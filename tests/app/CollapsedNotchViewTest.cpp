@@ -193,24 +193,6 @@ TEST_F(CollapsedFixture, LyricsAreAskedForOncePerTrackWhileTheSettingIsOn) {
 
 } // namespace
 
-namespace {
-
-// Records the regions a widget is asked to paint.
-class PaintSpy : public QObject {
-public:
-    explicit PaintSpy(QWidget* widget) { widget->installEventFilter(this); }
-    QRegion painted;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            painted += static_cast<QPaintEvent*>(event)->region();
-        return false;
-    }
-};
-
-} // namespace
-
 TEST_F(CollapsedFixture, EachSecondRepaintsOnlyTheTimeNotTheNotch) {
     QWidget root; // the notch surface the view sits on
     root.resize(600, 120);

@@ -1,0 +1,371 @@
+#include "app/CollapsedNotchView.h"
+#include "app/NotchFeatures.h"
+#include "app/NotchModel.h"
+#include "app/NotchRootView.h"
+#include "app/NotchTool.h"
+#include "platform/FramePresenter.h"
+#include "ui/Transition.h"
+
+#include "NotchTesting.h"
+#include "StoreHarness.h"
+#include "support/FakeFramePresenter.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QPaintEvent>
+#include <QScreen>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+namespace {
+
+// How many different images `images` holds.
+qsizetype distinct(const QList<QImage>& images) {
+    QList<QImage> seen;
+    for (const QImage& image : images)
+        if (!seen.contains(image))
+            seen.append(image);
+    return seen.size();
+}
+
+// The collapsed notch on its surface in a translucent panel, as the program
+// shows it, with a running task: the left wing's dot pulses.
+class PulseFramesTest : public ::testing::Test {
+protected:
+    StoreHarness h;
+    std::unique_ptr<Store> store = h.makeStore();
+    NotchFeatures features;
+    NotchModel model{*store, testNotch(), h.clock, notchSources({*store, features, h.clock})};
+    FakeFramePresenter presenter;
+    QWidget panel;
+    NotchRootView* root = nullptr;
+    CollapsedNotchView* view = nullptr;
+
+    PulseFramesTest() {
+        panel.setAttribute(Qt::WA_TranslucentBackground);
+        panel.resize(600, 200);
+        root = new NotchRootView(*store, model, features, h.clock, &panel, presenter);
+        root->resize(panel.size());
+        view = root->collapsedView();
+        const QUuid task = StoreHarness::addTask(*store, QStringLiteral("Draft"));
+        store->start(task);
+        panel.show();
+        settle();
+    }
+
+    // Lets the notch's spring and the views' transitions end.
+    void settle() {
+        transitions::finishAll();
+        ASSERT_TRUE(spinUntil([&] { return !view->surfaceMoving(); }));
+        transitions::finishAll();
+        QApplication::processEvents();
+    }
+
+    // The panel's device pixels to a point: 2 in the run at double scale.
+    int ratio() const { return int(panel.devicePixelRatioF()); }
+
+    // A strip of the view (the pulse's by default) in the panel's pixels.
+    QRect strip(std::optional<QRect> rect = std::nullopt) const {
+        const QRect r = rect.value_or(view->pulseRect());
+        return QRect(view->mapTo(&panel, r.topLeft()), r.size());
+    }
+
+    // What the panel's backing store holds there now: the pixels its
+    // ordinary paint drew.
+    QImage shown(std::optional<QRect> rect = std::nullopt) const {
+        const QRect r = strip(rect);
+        const QImage whole = panel.screen()->grabWindow(panel.winId()).toImage();
+        return whole.copy(QRect(r.topLeft() * ratio(), r.size() * ratio()))
+            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    }
+
+    // The offscreen backing store has no alpha and is not cleared before a
+    // paint: where the translucent panel is partly transparent (the notch's
+    // rounded corners) it holds what earlier paints left. Only the opaque
+    // pixels of a frame are the same whatever lies under them.
+    static bool sameWhereOpaque(const QImage& frame, const QImage& stored) {
+        if (frame.size() != stored.size())
+            return false;
+        int opaque = 0;
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x)
+                if (qAlpha(frame.pixel(x, y)) == 255) {
+                    ++opaque;
+                    if (frame.pixel(x, y) != stored.pixel(x, y))
+                        return false;
+                }
+        return opaque > frame.width() * frame.height() / 2;
+    }
+
+    // One pulse step repainted the ordinary way; returns the strip as painted.
+    QImage repaintedStep() {
+        view->pulseTick();
+        QApplication::processEvents();
+        return shown();
+    }
+};
+
+TEST_F(PulseFramesTest, EachStepGoesOutAsTheFrameTheStripsOwnPaintGives) {
+    ASSERT_TRUE(view->pulseClockRunning());
+    // The ordinary repaint first, on a window that takes no frames: what
+    // each step must look like.
+    presenter.refuse = true;
+    QList<QImage> painted;
+    QList<double> levels;
+    for (int i = 0; i < 8; ++i) {
+        PaintSpy spy(view);
+        painted.append(repaintedStep());
+        levels.append(view->pulseLevel());
+        EXPECT_TRUE(view->pulseRect().contains(spy.painted.boundingRect())) << "refused: the strip repaints";
+        EXPECT_FALSE(spy.painted.isEmpty());
+    }
+    EXPECT_TRUE(presenter.puts.isEmpty());
+    // Steps k and 8 - k have one brightness: five of the eight differ.
+    EXPECT_EQ(distinct(painted), 5) << "the dot's brightness changes over a pulse";
+
+    // Shown anew, the window takes frames: the same steps go out as puts, and
+    // none is a repaint.
+    presenter.refuse = false;
+    panel.hide();
+    panel.show();
+    settle();
+    const QRect at = strip();
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        for (int i = 0; i < 8; ++i) {
+            SCOPED_TRACE(testing::Message() << "cycle " << cycle << " step " << i);
+            PaintSpy spy(view);
+            const qsizetype before = presenter.puts.size();
+            view->pulseTick();
+            QApplication::processEvents();
+            ASSERT_EQ(presenter.puts.size(), before + 1);
+            const FakeFramePresenter::Put& put = presenter.puts.last();
+            EXPECT_EQ(put.widget->window(), &panel);
+            EXPECT_EQ(put.at, at.topLeft() * ratio());
+            EXPECT_EQ(put.image.format(), QImage::Format_ARGB32_Premultiplied);
+            EXPECT_EQ(view->pulseLevel(), levels[i]);
+            EXPECT_TRUE(sameWhereOpaque(put.image, painted[i]));
+            if (cycle > 0) {
+                EXPECT_TRUE(spy.painted.isEmpty()) << "the frames were rendered once";
+            }
+        }
+    }
+
+    // An expose repaints the step the last frame showed.
+    view->repaint(view->pulseRect());
+    EXPECT_TRUE(sameWhereOpaque(presenter.puts.last().image, shown()));
+}
+
+TEST_F(PulseFramesTest, EachSecondsTimeGoesOutAsTheFrameItsOwnPaintGives) {
+    const QRect time = view->secondRegion().boundingRect();
+    ASSERT_EQ(view->secondRegion().rectCount(), 1);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const QString before = view->wings().right.text;
+        const qsizetype puts = presenter.puts.size();
+        PaintSpy spy(view);
+        h.clock.advance(1);
+        view->secondTick();
+        QApplication::processEvents();
+        EXPECT_NE(view->wings().right.text, before);
+        ASSERT_EQ(presenter.puts.size(), puts + 1);
+        const FakeFramePresenter::Put& put = presenter.puts.last();
+        EXPECT_EQ(put.at, strip(time).topLeft() * ratio());
+        EXPECT_EQ(put.image.size(), time.size() * ratio());
+        EXPECT_FALSE(spy.painted.intersects(view->pulseRect())) << "the dot is not painted";
+        // The ordinary paint of the same second gives the same pixels.
+        view->repaint(time);
+        EXPECT_TRUE(sameWhereOpaque(put.image, shown(time)));
+    }
+    // Refused, the time repaints.
+    presenter.refuse = true;
+    PaintSpy spy(view);
+    h.clock.advance(1);
+    view->secondTick();
+    QApplication::processEvents();
+    EXPECT_TRUE(spy.painted.contains(time.center()));
+}
+
+TEST_F(PulseFramesTest, TheStripRepaintsWhenTheNotchIsNotCollapsedAndStill) {
+    const struct {
+        const char* name;
+        std::function<void()> on;
+        std::function<void()> off;
+    } cases[] = {
+        // A toast grows the notch on its spring and its banner arrives.
+        {"a toast arriving", [&] { model.toast(QStringLiteral("Saved")); },
+         [&] {
+             h.clock.advance(3);
+             model.expireToast();
+             settle();
+         }},
+        {"the panel open", [&] { model.expand(NotchModel::Tab::today); },
+         [&] {
+             model.collapse();
+             settle();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        presenter.puts.clear();
+        c.on();
+        QApplication::processEvents();
+        PaintSpy spy(view);
+        const double level = view->pulseLevel();
+        view->pulseTick();
+        QApplication::processEvents();
+        EXPECT_TRUE(presenter.puts.isEmpty());
+        EXPECT_NE(view->pulseLevel(), level) << "the pulse goes on";
+        if (view->isVisible()) {
+            EXPECT_FALSE(spy.painted.isEmpty()) << "it repaints instead";
+        }
+        c.off();
+    }
+}
+
+} // namespace
+
+#include "support/X11Client.h"
+
+namespace {
+
+// The collapsed notch with a running task in a panel on the fixture's Xvfb,
+// its pulse going out through the display's own presenter.
+class X11PulseFramesTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        if (!hasTestDisplay() || QGuiApplication::platformName() != QStringLiteral("xcb"))
+            GTEST_SKIP() << "needs the Xvfb of tests/support/xvfb.sh";
+        display = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->display();
+        ASSERT_TRUE(display);
+        store = h.makeStore();
+        model = std::make_unique<NotchModel>(*store, testNotch(), h.clock,
+                                             notchSources({*store, features, h.clock}));
+        panel = std::make_unique<QWidget>();
+        panel->setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        // A translucent panel has 32-bit colour and takes frames; an opaque
+        // one does not, and its pulse repaints.
+        panel->setAttribute(Qt::WA_TranslucentBackground, GetParam());
+        panel->setGeometry(100, 0, 600, 120);
+        root = new NotchRootView(*store, *model, features, h.clock, panel.get());
+        root->resize(panel->size());
+        view = root->collapsedView();
+        store->start(StoreHarness::addTask(*store, QStringLiteral("Draft")));
+        panel->show();
+        ASSERT_TRUE(waitUntil([&] { return panel->isVisible() && !view->surfaceMoving(); }));
+        transitions::finishAll();
+        waitUntil([] { return false; }, 300); // the first paint lands
+        ASSERT_TRUE(view->pulseClockRunning());
+    }
+
+    // A strip of the view (the pulse's by default) in the panel's device
+    // pixels.
+    QRect strip(std::optional<QRect> rect = std::nullopt) const {
+        const QRect r = rect.value_or(view->pulseRect());
+        const int ratio = int(panel->devicePixelRatioF());
+        return QRect(view->mapTo(panel.get(), r.topLeft()) * ratio, r.size() * ratio);
+    }
+
+    // The strip as the server holds it, once it has taken everything the
+    // program sent: the same connection, so no request can pass another.
+    QImage shown(std::optional<QRect> rect = std::nullopt) const {
+        XSync(display, False);
+        const QRect r = strip(rect);
+        XImage* x = XGetImage(display, Window(panel->winId()), r.x(), r.y(), unsigned(r.width()),
+                              unsigned(r.height()), AllPlanes, ZPixmap);
+        if (!x)
+            return {};
+        QImage image(r.size(), QImage::Format_ARGB32);
+        for (int y = 0; y < r.height(); ++y)
+            for (int px = 0; px < r.width(); ++px)
+                image.setPixel(px, y, uint(XGetPixel(x, px, y)));
+        XDestroyImage(x);
+        return image;
+    }
+
+    Display* display = nullptr;
+    StoreHarness h;
+    NotchFeatures features;
+    std::unique_ptr<Store> store;
+    std::unique_ptr<NotchModel> model;
+    std::unique_ptr<QWidget> panel;
+    NotchRootView* root = nullptr;
+    CollapsedNotchView* view = nullptr;
+};
+
+} // namespace
+
+TEST_P(X11PulseFramesTest, EachStepShowsWhatTheOrdinaryPaintOfTheStripShows) {
+    const bool frames = GetParam();
+    // Two pulses of steps as they go out, with no event processed between
+    // a step and its reading.
+    QList<QImage> first;
+    for (int i = 0; i < 8; ++i) {
+        view->pulseTick();
+        if (!frames)
+            view->repaint(view->pulseRect()); // what the queued update would do
+        first.append(shown());
+        ASSERT_FALSE(first.last().isNull());
+    }
+    // Steps k and 8 - k have one brightness: five of the eight differ.
+    EXPECT_EQ(distinct(first), 5) << "the dot's brightness changes over a pulse";
+    PaintSpy paints(view);
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        view->pulseTick();
+        if (!frames)
+            view->repaint(view->pulseRect());
+        EXPECT_EQ(shown(), first[i]);
+    }
+    if (frames) {
+        EXPECT_TRUE(paints.painted.isEmpty()) << "the second pulse puts the frames rendered in the first";
+    }
+
+    // The ordinary repaint of each step, over a strip made wrong first so
+    // that a repaint that did not land shows.
+    QImage red(strip().size(), QImage::Format_ARGB32_Premultiplied);
+    red.fill(Qt::red);
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        view->pulseTick();
+        FramePresenter::system().present(*view, red, strip().topLeft());
+        view->repaint(view->pulseRect());
+        EXPECT_EQ(shown(), first[i]);
+    }
+
+    // An expose after frames went out shows the step now, not the one the
+    // backing store last painted.
+    for (int i = 0; i < 3; ++i)
+        view->pulseTick();
+    if (!frames)
+        view->repaint(view->pulseRect());
+    ASSERT_EQ(shown(), first[2]);
+    FramePresenter::system().present(*view, red, strip().topLeft());
+    QExposeEvent expose(QRegion(QRect(QPoint(), panel->size())));
+    QCoreApplication::sendEvent(panel->windowHandle(), &expose);
+    EXPECT_EQ(shown(), first[2]);
+
+    // Each second's time as it goes out, then painted the ordinary way.
+    const QRect time = view->secondRegion().boundingRect();
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const QString before = view->wings().right.text;
+        h.clock.advance(1);
+        view->secondTick();
+        ASSERT_NE(view->wings().right.text, before);
+        if (!frames)
+            view->repaint(time);
+        const QImage out = shown(time);
+        QImage wrong(strip(time).size(), QImage::Format_ARGB32_Premultiplied);
+        wrong.fill(Qt::red);
+        FramePresenter::system().present(*view, wrong, strip(time).topLeft());
+        view->repaint(time);
+        EXPECT_EQ(shown(time), out);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(X11, X11PulseFramesTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Translucent" : "Opaque"; });
