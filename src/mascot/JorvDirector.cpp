@@ -104,6 +104,12 @@ JorvDirector::JorvDirector(Store& store, Host& host, Screens& screens, const Clo
     lastTick_ = now;
     fadeStart_ = now;
 
+    // A cat switched off rests its frame timer until the settings change.
+    connect(&store_, &Store::settingsChanged, this, [this] {
+        if (!frameTicker_->active() && !dragging_)
+            tick();
+    });
+
     window_->setSprite(sprite_);
     window_->resize(48, 36);
     updateLevel();
@@ -246,6 +252,11 @@ void JorvDirector::tick(const QDateTime& now) {
     const bool moved = roaming ? tickRoam(mood, now, dt) : tickHome(mood, now, dt);
     applyFrame();
 
+    if (mood == JorvMood::hidden && !settings.showJorv && !fading_ && !visible_) {
+        // Switched off and faded out: the setting brings it back, not the clock.
+        frameTicker_->stop();
+        return;
+    }
     if (moved || mood == JorvMood::walking)
         setPace(Pace::fast);
     else

@@ -412,6 +412,30 @@ TEST_F(JorvDirectorTest, HidingFadesOutWhereverTheCatIsAndSlowsTheTimer) {
     EXPECT_EQ(d.pos(), there);
 }
 
+TEST_F(JorvDirectorTest, ACatSwitchedOffRestsItsTimerUntilTheSettingComesBack) {
+    JorvDirector& d = make();
+    settleAtHome();
+    d.hideJorv();
+    run(1);
+    ASSERT_FALSE(d.window().isVisible());
+    // Faded out, nothing is left to look at on a clock.
+    EXPECT_FALSE(frame->active);
+    const int fires = frame->fires;
+    run(10);
+    EXPECT_EQ(frame->fires, fires);
+    // Another setting wakes it only to find it still off.
+    store->updateSettings([](Preferences& p) { p.jorvCoat = QStringLiteral("tuxedo"); });
+    run(1);
+    EXPECT_FALSE(frame->active);
+    EXPECT_FALSE(d.window().isVisible());
+
+    store->updateSettings([](Preferences& p) { p.showJorv = true; });
+    EXPECT_TRUE(frame->active);
+    run(1);
+    EXPECT_TRUE(d.window().isVisible());
+    EXPECT_TRUE(d.visible());
+}
+
 TEST_F(JorvDirectorTest, PausesWithThePowerMonitorAndUsesTheSlowerFastPaceInLowPower) {
     JorvDirector& d = make();
     settleAtHome();

@@ -52,9 +52,14 @@ public:
     }
 
 private:
-    static Display* x11Display() {
-        auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-        return x11 ? x11->display() : nullptr;
+    // The application's own connection, looked up once: a put is made
+    // several times a second.
+    Display* x11Display() {
+        if (!display_) {
+            auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+            display_ = x11 ? x11->display() : nullptr;
+        }
+        return display_;
     }
 
     const Target* targetFor(Display* display, Window id) {
@@ -70,6 +75,7 @@ private:
         return &targets_.insert(id, target).value();
     }
 
+    Display* display_ = nullptr;
     QHash<Window, Target> targets_;
 };
 
