@@ -52,6 +52,9 @@
 
 TALLYO_ON_DEMAND_LIBRARY(CryptoLibrary, TALLYO_LIBCRYPTO_SONAME, TALLYO_CRYPTO_FUNCTIONS)
 
-// The library's functions; a program without them cannot run, so a failure
-// ends it with the loader's message.
+// The library's functions. Without the library every function fails as the
+// library reports failure (Crypto's functions then give nothing), and the
+// log says so once.
 const CryptoLibrary& libcrypto();
+// That failing stand-in, for tests.
+CryptoLibrary failingCryptoLibrary();

@@ -1,4 +1,5 @@
 #include "platform/Crypto.h"
+#include "platform/CryptoLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -145,6 +146,24 @@ TEST(CryptoTest, RandomBytesAreFreshEachCall) {
     const QByteArray a = crypto::randomBytes(32);
     EXPECT_EQ(a.size(), 32);
     EXPECT_NE(a, crypto::randomBytes(32));
+}
+
+} // namespace
+
+namespace {
+
+// Without libcrypto every call fails the way the library reports failure,
+// which each wrapper above turns into nothing.
+TEST(CryptoTest, WithoutTheLibraryEveryCallFails) {
+    const CryptoLibrary failing = failingCryptoLibrary();
+    EXPECT_FALSE(failing.complete);
+    unsigned char buffer[4] = {};
+    EXPECT_EQ(failing.RAND_bytes(buffer, 4), 0);
+    EXPECT_EQ(failing.EVP_sha256(), nullptr);
+    EXPECT_EQ(failing.EVP_MD_CTX_new(), nullptr);
+    EXPECT_EQ(failing.EVP_DigestInit_ex(nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(failing.HMAC(nullptr, nullptr, 0, nullptr, 0, nullptr, nullptr), nullptr);
+    failing.EVP_MD_CTX_free(nullptr); // nothing to free, nothing done
 }
 
 } // namespace
