@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,27 @@ TEST_F(X11FramePresenterTest, AChildWidgetsFrameGoesToItsWindow) {
     ASSERT_TRUE(FramePresenter::system().present(*child, filled({2, 2}, QColor(0, 255, 0)), {12, 12}));
     XSync(x.display, False);
     EXPECT_EQ(pixel(window, 12, 12) & 0xffffffff, 0xff00ff00UL);
+}
+
+TEST_F(X11FramePresenterTest, AWindowMadeAnewTakesFramesOnItsNewId) {
+    QWidget window;
+    window.setWindowFlags(Qt::FramelessWindowHint);
+    window.setAttribute(Qt::WA_TranslucentBackground);
+    window.setGeometry(140, 20, 40, 30);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return window.isVisible() && pixel(window, 0, 0) != 0xdeadbeef; }));
+    ASSERT_TRUE(FramePresenter::system().present(window, filled({2, 2}, QColor(0, 0, 255)), {5, 5}));
+
+    // The same window, its native window made anew: a new id.
+    const WId before = window.winId();
+    window.hide();
+    window.windowHandle()->destroy();
+    window.show();
+    ASSERT_NE(window.winId(), before);
+    ASSERT_TRUE(waitUntil([&] { return window.isVisible() && pixel(window, 0, 0) != 0xdeadbeef; }));
+    ASSERT_TRUE(FramePresenter::system().present(window, filled({2, 2}, QColor(0, 255, 0)), {5, 5}));
+    XSync(x.display, False);
+    EXPECT_EQ(pixel(window, 5, 5) & 0xffffffff, 0xff00ff00UL);
 }
 
 } // namespace

@@ -13,6 +13,7 @@ namespace {
 
 // What a window needs for puts, asked of the server once per native window.
 struct Target {
+    Window id = 0;
     GC gc = nullptr;
     Visual* visual = nullptr;
     int depth = 0;
@@ -27,7 +28,7 @@ public:
             image.format() != QImage::Format_ARGB32_Premultiplied)
             return false;
         const Window id = Window(window->winId());
-        const Target* target = targetFor(display, id);
+        const Target* target = targetFor(display, *window->windowHandle(), id);
         if (!target || target->depth != 32)
             return false;
         // The image lends its pixels for the one request; Xlib copies them
@@ -62,21 +63,36 @@ private:
         return display_;
     }
 
-    const Target* targetFor(Display* display, Window id) {
-        if (auto found = targets_.constFind(id); found != targets_.cend())
+    // Kept per window and dropped with it; a window made anew (a new id,
+    // maybe another visual) is asked again.
+    const Target* targetFor(Display* display, QWindow& handle, Window id) {
+        auto found = targets_.find(&handle);
+        if (found != targets_.end() && found->id == id)
             return &found.value();
+        if (found != targets_.end()) {
+            if (found->gc)
+                XFreeGC(display, found->gc);
+            targets_.erase(found);
+        } else {
+            QObject::connect(&handle, &QObject::destroyed, [this, display, window = &handle] {
+                if (const auto gone = targets_.constFind(window); gone != targets_.cend()) {
+                    if (gone->gc)
+                        XFreeGC(display, gone->gc);
+                    targets_.erase(gone);
+                }
+            });
+        }
         XWindowAttributes attributes{};
+        // A window the server does not know takes no frames (depth 0).
         if (!XGetWindowAttributes(display, id, &attributes))
-            return nullptr;
-        Target target{.gc = XCreateGC(display, id, 0, nullptr), .visual = attributes.visual,
-                      .depth = attributes.depth};
-        // A window id outlives no window: a new native window means a new
-        // id, so the table only ever grows by the windows that animate.
-        return &targets_.insert(id, target).value();
+            return &targets_.insert(&handle, Target{.id = id}).value();
+        const Target target{.id = id, .gc = XCreateGC(display, id, 0, nullptr), .visual = attributes.visual,
+                            .depth = attributes.depth};
+        return &targets_.insert(&handle, target).value();
     }
 
     Display* display_ = nullptr;
-    QHash<Window, Target> targets_;
+    QHash<const QWindow*, Target> targets_;
 };
 
 } // namespace
