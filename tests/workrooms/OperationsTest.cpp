@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using Phase = RoomStatus::Phase;
 
 
@@ -181,10 +183,14 @@ TEST(RoomOperationsTest, TimersStartInProgressAndStopEachOther) {
     EXPECT_EQ(h.task(1).status, "done");
     EXPECT_TRUE(h.task(1).updates.size() == 1); // only the move, no "started"
     EXPECT_EQ(h.timers.roomTimer()->title, "Done one");
-    // The other room's stop went out as its own delta with no notes.
+    // The other room's stop went out as its own delta with no notes. Sends
+    // are sealed apart and may arrive in either order; the stamps order them.
     ASSERT_TRUE(h.sentCount(3, other));
-    EXPECT_TRUE(h.sent(other).last().second.tasks[0].updates.isEmpty());
-    EXPECT_FALSE(h.sent(other).last().second.tasks[0].time.value(me).since);
+    const auto deltas = h.sent(other);
+    EXPECT_TRUE(std::any_of(deltas.begin(), deltas.end(), [&](const auto& delta) {
+        const RoomTask& task = delta.second.tasks[0];
+        return task.updates.isEmpty() && !task.time.value(me).since && task.time.value(me).total == 90;
+    }));
 
     h.env.clock.advance(30);
     h.rooms->toggleTracking(done, h.id);
