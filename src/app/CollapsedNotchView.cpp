@@ -131,9 +131,10 @@ protected:
                    fontMetrics().elidedText(text(), Qt::ElideRight, width()));
     }
 };
-// One pulse in 1.2 s, in few steps: it runs as long as a task does.
-constexpr int pulseSteps = 8;
-constexpr int pulseStepMs = 150;
+// One pulse in 1.2 s, in few steps: it runs as long as a task does. Steps
+// of 200 ms fall on the cat's frames and the clock's seconds.
+constexpr int pulseSteps = 6;
+constexpr int pulseStepMs = 200;
 
 QString primarySymbol(LeftWing::Primary primary) {
     switch (primary) {
@@ -154,24 +155,21 @@ QString primarySymbol(LeftWing::Primary primary) {
 
 CollapsedNotchView::CollapsedNotchView(NotchModel& model, Store& store, NotchFeatures& features,
                                        const Clock& clock, BannerFactory banners, QWidget* parent,
-                                       FramePresenter& presenter)
+                                       FramePresenter& presenter, FrameClock& frames)
     : QWidget(parent), model_(model), store_(store), features_(features),
       clock_(clock), tools_{store, features, clock}, bannerFactory_(std::move(banners)),
-      presenter_(presenter) {
+      secondTimer_(1000, 0, [this] { secondTick(); }, frames),
+      pulseTimer_(pulseStepMs, 0, [this] { pulseTick(); }, frames), presenter_(presenter) {
     setObjectName(QStringLiteral("collapsedNotchView"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
-    secondTimer_.setInterval(1000);
     minuteTimer_.setInterval(60 * 1000);
     keepAwakeTimer_.setInterval(30 * 1000);
-    pulseTimer_.setInterval(pulseStepMs);
     connect(&keepAwakeTimer_, &QTimer::timeout, this, &CollapsedNotchView::refresh);
-    connect(&secondTimer_, &QTimer::timeout, this, &CollapsedNotchView::secondTick);
     connect(&minuteTimer_, &QTimer::timeout, this, &CollapsedNotchView::refresh);
-    connect(&pulseTimer_, &QTimer::timeout, this, &CollapsedNotchView::pulseTick);
 
     const auto r = [this] { refresh(); };
     connect(&model_, &NotchModel::changed, this, r);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/NotchTool.h"
+#include "platform/FrameClock.h"
 #include "platform/FramePresenter.h"
 #include "ui/CollapsedBanners.h"
 #include "ui/StatusWings.h"
@@ -35,7 +36,8 @@ public:
 
     CollapsedNotchView(NotchModel& model, Store& store, NotchFeatures& features, const Clock& clock,
                        BannerFactory banners = {}, QWidget* parent = nullptr,
-                       FramePresenter& presenter = FramePresenter::system());
+                       FramePresenter& presenter = FramePresenter::system(),
+                       FrameClock& frames = FrameClock::shared());
 
     // True while the surface under the strip moves (the panel's spring):
     // the pulse then repaints, as a frame rendered now would soon be stale.
@@ -111,15 +113,16 @@ private:
     Wings wings_;
     QList<CollapsedBanner> banners_;
     QList<QWidget*> bannerWidgets_;
-    QTimer secondTimer_;
+    // On the frame clock, so that they share their wake-ups with the cat.
+    FrameClock::Timer secondTimer_;
     QTimer minuteTimer_;
     QTimer keepAwakeTimer_;
-    QTimer pulseTimer_;
+    FrameClock::Timer pulseTimer_;
     int pulseStep_ = 0;
     FramePresenter& presenter_;
     // The pulse's steps as the window shows them, rendered on first use for
     // the strip `frameStrip_` (window coordinates) at `frameRatio_`.
-    std::array<QImage, 8> frames_;
+    std::array<QImage, 6> frames_;
     QRect frameStrip_;
     double frameRatio_ = 0;
     bool renderingFrame_ = false;

@@ -122,7 +122,7 @@ void ResizeGrip::mouseDoubleClickEvent(QMouseEvent* event) {
 // MARK: NotchRootView
 
 NotchRootView::NotchRootView(Store& store, NotchModel& model, NotchFeatures& features, const Clock& clock,
-                             QWidget* parent, FramePresenter& presenter)
+                             QWidget* parent, FramePresenter& presenter, FrameClock& frames)
     : QWidget(parent), store_(store), model_(model), features_(features), clock_(clock) {
     setAcceptDrops(true);
     // The notch is always drawn dark, whatever the desktop's scheme.
@@ -140,7 +140,7 @@ NotchRootView::NotchRootView(Store& store, NotchModel& model, NotchFeatures& fea
     setPalette(dark);
     collapsed_ = new CollapsedNotchView(model_, store_, features_, clock_,
                                         notchBannerViews(NotchToolContext{store_, features_, clock_}), this,
-                                        presenter);
+                                        presenter, frames);
     fromSize_ = toSize_ = model_.panelSize();
     fromShape_ = toShape_ = shape();
     spring_ = new QVariantAnimation(this);

@@ -2,6 +2,7 @@
 
 #include "app/ExpandedView.h"
 #include "app/NotchWindow.h"
+#include "platform/FrameClock.h"
 #include "platform/FramePresenter.h"
 
 #include <QPainterPath>
@@ -55,7 +56,8 @@ class NotchRootView : public QWidget {
     Q_OBJECT
 public:
     NotchRootView(Store& store, NotchModel& model, NotchFeatures& features, const Clock& clock,
-                  QWidget* parent = nullptr, FramePresenter& presenter = FramePresenter::system());
+                  QWidget* parent = nullptr, FramePresenter& presenter = FramePresenter::system(),
+                  FrameClock& frames = FrameClock::shared());
 
     // How app/ reaches the features' pages and the header's controls; set
     // before the panel first opens.

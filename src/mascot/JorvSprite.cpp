@@ -7,33 +7,32 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
-JorvSprite::TimerTicker::TimerTicker(double preciseBelowSeconds) : preciseBelow_(preciseBelowSeconds) {
-    QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
-        if (fire_)
-            fire_();
-    });
+JorvSprite::TimerTicker::TimerTicker(double preciseBelowSeconds, FrameClock& clock)
+    : preciseBelow_(preciseBelowSeconds), clock_(clock) {}
+
+JorvSprite::TimerTicker::~TimerTicker() {
+    stop();
 }
 
 void JorvSprite::TimerTicker::start(double intervalSeconds, std::function<void()> fire) {
-    fire_ = std::move(fire);
-    timer_.setTimerType(intervalSeconds < preciseBelow_ ? Qt::PreciseTimer : Qt::CoarseTimer);
-    timer_.start(std::max(1, int(std::lround(intervalSeconds * 1000.0))));
+    stop();
+    const int interval = std::max(1, int(std::lround(intervalSeconds * 1000.0)));
+    entry_ = clock_.add(interval, intervalSeconds < preciseBelow_ ? 0 : interval / 5, std::move(fire));
 }
 
 void JorvSprite::TimerTicker::stop() {
-    timer_.stop();
-    fire_ = nullptr;
+    if (entry_)
+        clock_.remove(std::exchange(entry_, 0));
 }
 
 bool JorvSprite::TimerTicker::active() const {
-    return timer_.isActive();
+    return entry_ && clock_.contains(entry_);
 }
 
 JorvSprite::JorvSprite(const Clock& clock, QWidget* parent)

@@ -5,12 +5,12 @@
 #include "mascot/JorvCoat.h"
 #include "mascot/JorvMood.h"
 #include "platform/Clock.h"
+#include "platform/FrameClock.h"
 #include "platform/FramePresenter.h"
 
 #include <QImage>
 #include <QPointF>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -41,20 +41,21 @@ public:
         virtual bool active() const = 0;
     };
 
-    // The ticker over a QTimer. Intervals below `preciseBelowSeconds` get a
-    // precise timer; longer ones a coarse timer, which stays within a fifth of
-    // the interval.
+    // The ticker on the process's frame clock. Intervals below
+    // `preciseBelowSeconds` fire on time; longer ones up to a fifth of the
+    // interval late, to share a wake-up with the other animations.
     class TimerTicker final : public Ticker {
     public:
-        explicit TimerTicker(double preciseBelowSeconds = 0.0);
+        explicit TimerTicker(double preciseBelowSeconds = 0.0, FrameClock& clock = FrameClock::shared());
+        ~TimerTicker() override;
         void start(double intervalSeconds, std::function<void()> fire) override;
         void stop() override;
         bool active() const override;
 
     private:
         double preciseBelow_;
-        QTimer timer_;
-        std::function<void()> fire_;
+        FrameClock& clock_;
+        FrameClock::Id entry_ = 0;
     };
 
     explicit JorvSprite(const Clock& clock = Clock::system(), QWidget* parent = nullptr);

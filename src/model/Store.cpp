@@ -58,9 +58,6 @@ Store::Store(Services services, QObject* parent)
     else if (repaired)
         saveInBackground();
 
-    ticker_.setInterval(1000);
-    ticker_.setTimerType(Qt::CoarseTimer);
-    connect(&ticker_, &QTimer::timeout, this, &Store::tick);
     ticker_.start();
 
     SleepWatcher& sleep = services.sleepWatcher;

@@ -8,6 +8,7 @@
 #include "model/TaskCategory.h"
 #include "model/TrackedTime.h"
 #include "platform/Calendar.h"
+#include "platform/FrameClock.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -294,7 +295,7 @@ private:
     // encodes only the tasks that changed since the last save.
     QList<quint64> stamps_;
     quint64 nextStamp_ = 0;
-    QTimer ticker_;
+    FrameClock::Timer ticker_{1000, 200, [this] { tick(); }};
     qint64 ticks_ = 0;
     QDateTime renderedDay_;
 

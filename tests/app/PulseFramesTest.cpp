@@ -23,6 +23,9 @@
 
 namespace {
 
+// A pulse of 1.2 s in steps of 200 ms.
+constexpr int pulseSteps = 6;
+
 // How many different images `images` holds.
 qsizetype distinct(const QList<QImage>& images) {
     QList<QImage> seen;
@@ -41,6 +44,8 @@ protected:
     NotchFeatures features;
     NotchModel model{*store, testNotch(), h.clock, notchSources({*store, features, h.clock})};
     FakeFramePresenter presenter;
+    // Steps go only as the test makes them.
+    FrameClock frames{[] { return qint64(0); }};
     QWidget panel;
     NotchRootView* root = nullptr;
     CollapsedNotchView* view = nullptr;
@@ -48,7 +53,7 @@ protected:
     PulseFramesTest() {
         panel.setAttribute(Qt::WA_TranslucentBackground);
         panel.resize(600, 200);
-        root = new NotchRootView(*store, model, features, h.clock, &panel, presenter);
+        root = new NotchRootView(*store, model, features, h.clock, &panel, presenter, frames);
         root->resize(panel.size());
         view = root->collapsedView();
         const QUuid task = StoreHarness::addTask(*store, QStringLiteral("Draft"));
@@ -116,7 +121,7 @@ TEST_F(PulseFramesTest, EachStepGoesOutAsTheFrameTheStripsOwnPaintGives) {
     presenter.refuse = true;
     QList<QImage> painted;
     QList<double> levels;
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < pulseSteps; ++i) {
         PaintSpy spy(view);
         painted.append(repaintedStep());
         levels.append(view->pulseLevel());
@@ -124,8 +129,8 @@ TEST_F(PulseFramesTest, EachStepGoesOutAsTheFrameTheStripsOwnPaintGives) {
         EXPECT_FALSE(spy.painted.isEmpty());
     }
     EXPECT_TRUE(presenter.puts.isEmpty());
-    // Steps k and 8 - k have one brightness: five of the eight differ.
-    EXPECT_EQ(distinct(painted), 5) << "the dot's brightness changes over a pulse";
+    // Steps k and 6 - k have one brightness: four of the six differ.
+    EXPECT_EQ(distinct(painted), 4) << "the dot's brightness changes over a pulse";
 
     // Shown anew, the window takes frames: the same steps go out as puts, and
     // none is a repaint.
@@ -135,7 +140,7 @@ TEST_F(PulseFramesTest, EachStepGoesOutAsTheFrameTheStripsOwnPaintGives) {
     settle();
     const QRect at = strip();
     for (int cycle = 0; cycle < 2; ++cycle) {
-        for (int i = 0; i < 8; ++i) {
+        for (int i = 0; i < pulseSteps; ++i) {
             SCOPED_TRACE(testing::Message() << "cycle " << cycle << " step " << i);
             PaintSpy spy(view);
             const qsizetype before = presenter.puts.size();
@@ -250,7 +255,7 @@ protected:
         // one does not, and its pulse repaints.
         panel->setAttribute(Qt::WA_TranslucentBackground, GetParam());
         panel->setGeometry(100, 0, 600, 120);
-        root = new NotchRootView(*store, *model, features, h.clock, panel.get());
+        root = new NotchRootView(*store, *model, features, h.clock, panel.get(), FramePresenter::system(), frames);
         root->resize(panel->size());
         view = root->collapsedView();
         store->start(StoreHarness::addTask(*store, QStringLiteral("Draft")));
@@ -291,6 +296,7 @@ protected:
     NotchFeatures features;
     std::unique_ptr<Store> store;
     std::unique_ptr<NotchModel> model;
+    FrameClock frames{[] { return qint64(0); }};
     std::unique_ptr<QWidget> panel;
     NotchRootView* root = nullptr;
     CollapsedNotchView* view = nullptr;
@@ -303,17 +309,17 @@ TEST_P(X11PulseFramesTest, EachStepShowsWhatTheOrdinaryPaintOfTheStripShows) {
     // Two pulses of steps as they go out, with no event processed between
     // a step and its reading.
     QList<QImage> first;
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < pulseSteps; ++i) {
         view->pulseTick();
         if (!frames)
             view->repaint(view->pulseRect()); // what the queued update would do
         first.append(shown());
         ASSERT_FALSE(first.last().isNull());
     }
-    // Steps k and 8 - k have one brightness: five of the eight differ.
-    EXPECT_EQ(distinct(first), 5) << "the dot's brightness changes over a pulse";
+    // Steps k and 6 - k have one brightness: four of the six differ.
+    EXPECT_EQ(distinct(first), 4) << "the dot's brightness changes over a pulse";
     PaintSpy paints(view);
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < pulseSteps; ++i) {
         SCOPED_TRACE(i);
         view->pulseTick();
         if (!frames)
@@ -328,7 +334,7 @@ TEST_P(X11PulseFramesTest, EachStepShowsWhatTheOrdinaryPaintOfTheStripShows) {
     // that a repaint that did not land shows.
     QImage red(strip().size(), QImage::Format_ARGB32_Premultiplied);
     red.fill(Qt::red);
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < pulseSteps; ++i) {
         SCOPED_TRACE(i);
         view->pulseTick();
         FramePresenter::system().present(*view, red, strip().topLeft());

@@ -1,5 +1,7 @@
 #include "platform/FramePresenter.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QWidget>
 #include <QWindow>
@@ -47,6 +49,13 @@ protected:
         return value;
     }
 
+    // Lets the event loop send what the program queued, and waits until the
+    // server has it.
+    static void sent() {
+        QCoreApplication::processEvents();
+        XSync(qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->display(), False);
+    }
+
     X11Client x;
 };
 
@@ -61,7 +70,7 @@ TEST_F(X11FramePresenterTest, PutsTheFrameWhereAskedAndLeavesTheRest) {
 
     const unsigned long before = pixel(window, 30, 25);
     ASSERT_TRUE(FramePresenter::system().present(window, filled({10, 8}, QColor(0, 0, 255)), {4, 6}));
-    XSync(x.display, False);
+    sent();
     EXPECT_EQ(pixel(window, 4, 6) & 0xffffffff, 0xff0000ffUL);
     EXPECT_EQ(pixel(window, 13, 13) & 0xffffffff, 0xff0000ffUL);
     EXPECT_EQ(pixel(window, 14, 6), pixel(window, 3, 6)) << "the put spilled to the right";
@@ -69,11 +78,27 @@ TEST_F(X11FramePresenterTest, PutsTheFrameWhereAskedAndLeavesTheRest) {
 
     // A second frame over the first, half transparent: stored premultiplied.
     ASSERT_TRUE(FramePresenter::system().present(window, filled({10, 8}, QColor(255, 0, 0, 128)), {4, 6}));
-    XSync(x.display, False);
+    sent();
     const unsigned long half = pixel(window, 8, 8) & 0xffffffff;
     EXPECT_EQ(half >> 24, 0x80UL);
     EXPECT_NEAR(double((half >> 16) & 0xff), 128.0, 1.0);
     EXPECT_EQ(half & 0xffff, 0UL);
+}
+
+TEST_F(X11FramePresenterTest, PutsLeaveTogetherWhenTheEventLoopNextLooksForWork) {
+    QWidget window;
+    window.setWindowFlags(Qt::FramelessWindowHint);
+    window.setAttribute(Qt::WA_TranslucentBackground);
+    window.setGeometry(200, 20, 40, 30);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return window.isVisible() && pixel(window, 0, 0) != 0xdeadbeef; }));
+    waitUntil([] { return false; }, 200); // the first paint lands
+    ASSERT_TRUE(FramePresenter::system().present(window, filled({2, 2}, QColor(0, 0, 255)), {2, 2}));
+    ASSERT_TRUE(FramePresenter::system().present(window, filled({2, 2}, QColor(0, 255, 0)), {6, 2}));
+    // Nothing else is sent: the loop's own pass takes both out.
+    EXPECT_TRUE(waitUntil([&] {
+        return (pixel(window, 2, 2) & 0xffffffff) == 0xff0000ffUL && (pixel(window, 6, 2) & 0xffffffff) == 0xff00ff00UL;
+    }, 2000));
 }
 
 TEST_F(X11FramePresenterTest, AChildWidgetsFrameGoesToItsWindow) {
@@ -85,8 +110,9 @@ TEST_F(X11FramePresenterTest, AChildWidgetsFrameGoesToItsWindow) {
     child->setGeometry(10, 10, 10, 10);
     window.show();
     ASSERT_TRUE(waitUntil([&] { return window.isVisible() && pixel(window, 0, 0) != 0xdeadbeef; }));
+    waitUntil([] { return false; }, 200); // the first paint lands
     ASSERT_TRUE(FramePresenter::system().present(*child, filled({2, 2}, QColor(0, 255, 0)), {12, 12}));
-    XSync(x.display, False);
+    sent();
     EXPECT_EQ(pixel(window, 12, 12) & 0xffffffff, 0xff00ff00UL);
 }
 
@@ -106,8 +132,9 @@ TEST_F(X11FramePresenterTest, AWindowMadeAnewTakesFramesOnItsNewId) {
     window.show();
     ASSERT_NE(window.winId(), before);
     ASSERT_TRUE(waitUntil([&] { return window.isVisible() && pixel(window, 0, 0) != 0xdeadbeef; }));
+    waitUntil([] { return false; }, 200);
     ASSERT_TRUE(FramePresenter::system().present(window, filled({2, 2}, QColor(0, 255, 0)), {5, 5}));
-    XSync(x.display, False);
+    sent();
     EXPECT_EQ(pixel(window, 5, 5) & 0xffffffff, 0xff00ff00UL);
 }
 

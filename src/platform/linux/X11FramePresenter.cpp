@@ -1,5 +1,6 @@
 #include "platform/FramePresenter.h"
 
+#include <QAbstractEventDispatcher>
 #include <QGuiApplication>
 #include <QHash>
 #include <QImage>
@@ -48,11 +49,35 @@ public:
         XDestroyImage(x);
         if (!sameOrder)
             return false;
-        XFlush(display);
+        flushSoon(display);
         return true;
     }
 
 private:
+    // The puts of one pass of the event loop (the cat's frame, the dot's
+    // step, the second's time) leave in one write, when the loop next looks
+    // for work.
+    void flushSoon(Display* display) {
+        flushPending_ = true;
+        if (flushWatched_)
+            return;
+        QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+        if (!dispatcher) {
+            flush(display);
+            return;
+        }
+        flushWatched_ = true;
+        const auto flushNow = [this, display] { flush(display); };
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, flushNow);
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, dispatcher, flushNow);
+    }
+    void flush(Display* display) {
+        if (!flushPending_)
+            return;
+        flushPending_ = false;
+        XFlush(display);
+    }
+
     // The application's own connection, looked up once: a put is made
     // several times a second.
     Display* x11Display() {
@@ -92,6 +117,8 @@ private:
     }
 
     Display* display_ = nullptr;
+    bool flushPending_ = false;
+    bool flushWatched_ = false;
     QHash<const QWindow*, Target> targets_;
 };
 
