@@ -52,8 +52,6 @@ NotchController::NotchController(NotchModel& model, QWidget* rootView, Services 
     if (services_.power)
         connect(services_.power, &Power::changed, this, &NotchController::scheduleTimer);
 
-    timer_.setTimerType(Qt::CoarseTimer);
-    connect(&timer_, &QTimer::timeout, this, &NotchController::tick);
     scheduleTimer();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/FrameClock.h"
 #include "platform/Screens.h"
 #include "platform/Workspace.h"
 
@@ -113,7 +114,9 @@ private:
     NotchModel& model_;
     Services services_;
     std::unique_ptr<NotchPanel> panel_;
-    QTimer timer_;
+    // On the frame clock, within a twentieth of its interval, so that its
+    // ticks fall with the cat's frames.
+    FrameClock::Timer timer_{idleIntervalMs, idleIntervalMs / 20, [this] { tick(); }};
     bool placed_ = false;
     bool awaitsPointer_ = false;
     bool hideInFullscreen_ = false;

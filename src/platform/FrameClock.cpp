@@ -112,6 +112,13 @@ void FrameClock::Timer::start() {
         entry_ = clock_.add(interval_, slack_, [this] { fire_(); });
 }
 
+void FrameClock::Timer::start(int intervalMs) {
+    stop();
+    slack_ = interval_ > 0 ? int(qint64(slack_) * intervalMs / interval_) : 0;
+    interval_ = intervalMs;
+    start();
+}
+
 void FrameClock::Timer::stop() {
     if (entry_)
         clock_.remove(std::exchange(entry_, 0));

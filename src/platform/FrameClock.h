@@ -69,8 +69,11 @@ public:
 
     // Starting a running timer leaves it as it is.
     void start();
+    // Starts anew at another interval, with the slack its share of the old.
+    void start(int intervalMs);
     void stop();
     bool isActive() const { return entry_ != 0; }
+    int interval() const { return interval_; }
 
 private:
     FrameClock& clock_;

@@ -126,3 +126,21 @@ TEST(FrameClockTest, TheSharedClockWakesTheEventLoopOnTime) {
     EXPECT_FALSE(clock.contains(id));
     EXPECT_FALSE(clock.nextWake()) << "no wake-up is left once the last entry is gone";
 }
+
+TEST(FrameClockTest, ATimerStartedAtAnotherIntervalKeepsItsShareOfSlack) {
+    ManualFrameClock m;
+    int ticks = 0;
+    FrameClock::Timer timer(200, 10, [&] { ++ticks; }, m.clock);
+    timer.start();
+    timer.start(); // running: left as it is
+    EXPECT_EQ(m.clock.nextWake(), 200);
+    timer.start(2000);
+    EXPECT_EQ(timer.interval(), 2000);
+    // A twentieth of 2 s: it waits 90 ms for an entry due then.
+    m.add("frame", 2090, 0);
+    m.runUntil(2100);
+    EXPECT_EQ(ticks, 1);
+    EXPECT_EQ(m.fired, std::vector<std::string>{"frame@2090"});
+    timer.stop();
+    EXPECT_FALSE(timer.isActive());
+}
