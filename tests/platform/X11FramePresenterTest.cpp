@@ -49,6 +49,18 @@ protected:
         return value;
     }
 
+    // A translucent frameless window at `geometry`, shown and painted once.
+    bool showPainted(QWidget& window, const QRect& geometry) const {
+        window.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        window.setAttribute(Qt::WA_TranslucentBackground);
+        window.setGeometry(geometry);
+        window.show();
+        if (!waitUntil([&] { return window.isVisible() && pixel(window, 0, 0) != 0xdeadbeef; }))
+            return false;
+        waitUntil([] { return false; }, 200); // the first paint lands
+        return true;
+    }
+
     // Lets the event loop send what the program queued, and waits until the
     // server has it.
     static void sent() {
@@ -61,12 +73,7 @@ protected:
 
 TEST_F(X11FramePresenterTest, PutsTheFrameWhereAskedAndLeavesTheRest) {
     QWidget window;
-    window.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    window.setAttribute(Qt::WA_TranslucentBackground);
-    window.setGeometry(20, 20, 40, 30);
-    window.show();
-    ASSERT_TRUE(waitUntil([&] { return window.isVisible() && pixel(window, 0, 0) != 0xdeadbeef; }));
-    waitUntil([] { return false; }, 200); // the first paint lands
+    ASSERT_TRUE(showPainted(window, QRect(20, 20, 40, 30)));
 
     const unsigned long before = pixel(window, 30, 25);
     ASSERT_TRUE(FramePresenter::system().present(window, filled({10, 8}, QColor(0, 0, 255)), {4, 6}));
@@ -87,12 +94,7 @@ TEST_F(X11FramePresenterTest, PutsTheFrameWhereAskedAndLeavesTheRest) {
 
 TEST_F(X11FramePresenterTest, PutsLeaveTogetherWhenTheEventLoopNextLooksForWork) {
     QWidget window;
-    window.setWindowFlags(Qt::FramelessWindowHint);
-    window.setAttribute(Qt::WA_TranslucentBackground);
-    window.setGeometry(200, 20, 40, 30);
-    window.show();
-    ASSERT_TRUE(waitUntil([&] { return window.isVisible() && pixel(window, 0, 0) != 0xdeadbeef; }));
-    waitUntil([] { return false; }, 200); // the first paint lands
+    ASSERT_TRUE(showPainted(window, QRect(200, 20, 40, 30)));
     ASSERT_TRUE(FramePresenter::system().present(window, filled({2, 2}, QColor(0, 0, 255)), {2, 2}));
     ASSERT_TRUE(FramePresenter::system().present(window, filled({2, 2}, QColor(0, 255, 0)), {6, 2}));
     // Nothing else is sent: the loop's own pass takes both out.
@@ -103,14 +105,9 @@ TEST_F(X11FramePresenterTest, PutsLeaveTogetherWhenTheEventLoopNextLooksForWork)
 
 TEST_F(X11FramePresenterTest, AChildWidgetsFrameGoesToItsWindow) {
     QWidget window;
-    window.setWindowFlags(Qt::FramelessWindowHint);
-    window.setAttribute(Qt::WA_TranslucentBackground);
-    window.setGeometry(80, 20, 40, 30);
     auto* child = new QWidget(&window);
     child->setGeometry(10, 10, 10, 10);
-    window.show();
-    ASSERT_TRUE(waitUntil([&] { return window.isVisible() && pixel(window, 0, 0) != 0xdeadbeef; }));
-    waitUntil([] { return false; }, 200); // the first paint lands
+    ASSERT_TRUE(showPainted(window, QRect(80, 20, 40, 30)));
     ASSERT_TRUE(FramePresenter::system().present(*child, filled({2, 2}, QColor(0, 255, 0)), {12, 12}));
     sent();
     EXPECT_EQ(pixel(window, 12, 12) & 0xffffffff, 0xff00ff00UL);
@@ -118,11 +115,7 @@ TEST_F(X11FramePresenterTest, AChildWidgetsFrameGoesToItsWindow) {
 
 TEST_F(X11FramePresenterTest, AWindowMadeAnewTakesFramesOnItsNewId) {
     QWidget window;
-    window.setWindowFlags(Qt::FramelessWindowHint);
-    window.setAttribute(Qt::WA_TranslucentBackground);
-    window.setGeometry(140, 20, 40, 30);
-    window.show();
-    ASSERT_TRUE(waitUntil([&] { return window.isVisible() && pixel(window, 0, 0) != 0xdeadbeef; }));
+    ASSERT_TRUE(showPainted(window, QRect(140, 20, 40, 30)));
     ASSERT_TRUE(FramePresenter::system().present(window, filled({2, 2}, QColor(0, 0, 255)), {5, 5}));
 
     // The same window, its native window made anew: a new id.
