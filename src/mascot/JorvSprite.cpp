@@ -209,9 +209,9 @@ void JorvSprite::renderFrame(QImage& image, KeptPainter& kept) {
         kept.painter.reset();
         image = QImage(size, QImage::Format_ARGB32_Premultiplied);
     }
-    // A copy of the image shares its pixels, and the fill gives this one its
-    // own; or it has had them already: either way the old painter paints on
-    // the copy's.
+    // A painter paints on the pixels it began on: should the image hold
+    // other ones (shared with a copy, which the fill would part from), a new
+    // painter begins.
     if (kept.painter && (!image.isDetached() || image.constBits() != kept.bits))
         kept.painter.reset();
     image.setDevicePixelRatio(ratio);
