@@ -134,8 +134,12 @@ BENCHMARK_CAPTURE(frame, sleeping_1x_cold, JorvMood::sleeping, 1.0, true)
     ->Iterations(2000);
 BENCHMARK_CAPTURE(sprite, typing, JorvMood::typing, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(sprite, sleeping, JorvMood::sleeping, false)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(sprite, typing_cold, JorvMood::typing, true)->Unit(benchmark::kMicrosecond)->Iterations(2000);
-BENCHMARK_CAPTURE(sprite, sleeping_cold, JorvMood::sleeping, true)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+BENCHMARK_CAPTURE(sprite, typing_cold, JorvMood::typing, true)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(2000);
+BENCHMARK_CAPTURE(sprite, sleeping_cold, JorvMood::sleeping, true)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(2000);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -241,8 +241,10 @@ __attribute__((target("avx2"))) int blendLineAvx2(QRgb* d, const QRgb* s, int n)
         }
         const __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + x));
         const __m256i low = mulInverseAlpha(_mm256_unpacklo_epi8(dst, zero), _mm256_unpacklo_epi8(src, zero));
-        const __m256i high = mulInverseAlpha(_mm256_unpackhi_epi8(dst, zero), _mm256_unpackhi_epi8(src, zero));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), _mm256_add_epi32(src, _mm256_packus_epi16(low, high)));
+        const __m256i high =
+            mulInverseAlpha(_mm256_unpackhi_epi8(dst, zero), _mm256_unpackhi_epi8(src, zero));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x),
+                            _mm256_add_epi32(src, _mm256_packus_epi16(low, high)));
     }
     return x;
 }

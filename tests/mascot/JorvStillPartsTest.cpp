@@ -157,8 +157,10 @@ QImage noise(QSize size, qreal ratio, quint32 seed) {
 // it, wherever it lands (inside, over an edge, off the image), at either ratio.
 TEST(JorvStillParts, CompositeBlendsAsThePainterDraws) {
     for (const qreal ratio : {1.0, 2.0}) {
-        for (const QPoint offset : {QPoint(3, 2), QPoint(0, 0), QPoint(-5, 7), QPoint(30, -4), QPoint(60, 60)}) {
-            SCOPED_TRACE(::testing::Message() << "ratio " << ratio << " at " << offset.x() << "," << offset.y());
+        for (const QPoint offset :
+             {QPoint(3, 2), QPoint(0, 0), QPoint(-5, 7), QPoint(30, -4), QPoint(60, 60)}) {
+            SCOPED_TRACE(::testing::Message()
+                         << "ratio " << ratio << " at " << offset.x() << "," << offset.y());
             const QImage frame = noise(QSize(41, 31) * int(ratio), ratio, 7);
             const JorvCharacter::PartImage part{noise(QSize(23, 13), ratio, 11), offset};
             QImage painted = frame.copy();
