@@ -49,6 +49,18 @@ void evictCaches() {
     benchmark::DoNotOptimize(sink);
 }
 
+// Times `draw`, each call after the caches are emptied when `cold`.
+template <class Draw> void timeFrames(benchmark::State& state, bool cold, Draw draw) {
+    for (auto _ : state) {
+        if (cold) {
+            state.PauseTiming();
+            evictCaches();
+            state.ResumeTiming();
+        }
+        draw();
+    }
+}
+
 void frame(benchmark::State& state, JorvMood mood, qreal ratio, bool cold) {
     const JorvCoat coat = JorvCoat::named(QStringLiteral("tabby"));
     JorvCharacter::StillParts still;
@@ -79,14 +91,7 @@ void frame(benchmark::State& state, JorvMood mood, qreal ratio, bool cold) {
         draw();
     const int renders = moving.renders();
     changed = 0;
-    for (auto _ : state) {
-        if (cold) {
-            state.PauseTiming();
-            evictCaches();
-            state.ResumeTiming();
-        }
-        draw();
-    }
+    timeFrames(state, cold, draw);
     state.counters["new images"] = double(moving.renders() - renders);
     state.counters["changed"] = benchmark::Counter(double(changed), benchmark::Counter::kAvgIterations);
 }
@@ -109,14 +114,7 @@ void sprite(benchmark::State& state, JorvMood mood, bool cold) {
     for (int i = 0; i < 2 * minute; ++i)
         draw();
     const int renders = cat.movingParts().renders();
-    for (auto _ : state) {
-        if (cold) {
-            state.PauseTiming();
-            evictCaches();
-            state.ResumeTiming();
-        }
-        draw();
-    }
+    timeFrames(state, cold, draw);
     state.counters["new images"] = double(cat.movingParts().renders() - renders);
 }
 
