@@ -324,8 +324,9 @@ struct Motion {
 // order, which depends only on the cache key.
 class Stage {
 public:
-    Stage(QImage& target, StillParts& still, MovingParts* moving, const StillParts::Key& key)
-        : target_(target), still_(still), moving_(moving) {
+    Stage(QImage& target, QPainter::RenderHints hints, StillParts& still, MovingParts* moving,
+          const StillParts::Key& key)
+        : target_(target), still_(still), moving_(moving), hints_(hints) {
         if (still_.key_ != key) {
             still_.key_ = key;
             still_.images_.clear();
@@ -344,12 +345,14 @@ public:
 
     bool movesCached() const { return moving_ != nullptr; }
 
-    // The frame's own painter is clipped only when something draws on it
-    // directly: the parts are rendered with their own clip and blended in.
-    void clipPainter(QPainter& p) {
-        if (painterClipped_)
+    // The frame's own painter is clipped and antialiased only when something
+    // draws on it directly: the parts are rendered with their own clip and
+    // hints, and blended in.
+    void preparePainter(QPainter& p) {
+        if (painterPrepared_)
             return;
-        painterClipped_ = true;
+        painterPrepared_ = true;
+        p.setRenderHints(hints_);
         const QTransform transform = p.worldTransform();
         p.setWorldTransform(clipTransform_);
         p.setClipRect(clipRect_, Qt::IntersectClip);
@@ -400,7 +403,7 @@ private:
         image.setDevicePixelRatio(still_.key_->devicePixelRatio);
         image.fill(Qt::transparent);
         QPainter q(&image);
-        q.setRenderHints(p.renderHints());
+        q.setRenderHints(hints_);
         // The frame's clip made the same way, so its edges fall on the same pixels.
         q.setWorldTransform(clipTransform_);
         q.setClipRect(clipRect_, Qt::IntersectClip);
@@ -437,7 +440,8 @@ private:
     MovingParts* moving_;
     QTransform clipTransform_;
     QRectF clipRect_;
-    bool painterClipped_ = false;
+    QPainter::RenderHints hints_;
+    bool painterPrepared_ = false;
     std::size_t nextStill_ = 0;
     int nextMoving_ = 0;
 };
@@ -472,7 +476,7 @@ template <std::size_t N, class Draw> void moving(QPainter& p, const Motion (&mot
 // Before drawing on the frame's painter itself, outside any part.
 void drawingDirectly(QPainter& p) {
     if (currentStage)
-        currentStage->clipPainter(p);
+        currentStage->preparePainter(p);
 }
 
 // A part that moves with nothing but is drawn among moving parts.
@@ -504,7 +508,8 @@ void drawSprite(QPainter& p, const QRectF& bounds, const JorvCoat& coat, const F
     const double s = canvas.width() / canvasWidth;
     // A held cat swings as a whole: nothing of it stands still.
     std::optional<Stage> stage;
-    auto* target = dynamic_cast<QImage*>(p.device());
+    QImage* const target =
+        p.device() && p.device()->devType() == QInternal::Image ? static_cast<QImage*>(p.device()) : nullptr;
     if (still && target && target->format() == QImage::Format_ARGB32_Premultiplied &&
         frame.mood != JorvMood::held && p.worldTransform().isIdentity()) {
         // Only a resting cat comes back to the same few poses: a walking or
@@ -512,13 +517,12 @@ void drawSprite(QPainter& p, const QRectF& bounds, const JorvCoat& coat, const F
         // one is over within two seconds.
         const bool resting = frame.mood == JorvMood::sleeping || frame.mood == JorvMood::typing ||
                              frame.mood == JorvMood::peeking || frame.mood == JorvMood::confused;
-        stage.emplace(*target, *still, resting ? moving : nullptr,
+        stage.emplace(*target, p.renderHints() | QPainter::Antialiasing, *still, resting ? moving : nullptr,
                       StillParts::Key{coat, frame.mood, frame.facingRight, frame.masked, frame.prop, bounds,
                                       target->size(), target->devicePixelRatio()});
     }
     Stage* const outer = std::exchange(currentStage, stage ? &*stage : nullptr);
     p.save();
-    p.setRenderHint(QPainter::Antialiasing);
     p.translate(canvas.topLeft());
     p.scale(s, s);
     // Ears of a hopping cat, hearts, the "?" and the campfire's glow reach past
@@ -529,8 +533,9 @@ void drawSprite(QPainter& p, const QRectF& bounds, const JorvCoat& coat, const F
         // Every part of a resting cat comes from the caches (what does not
         // says so with drawingDirectly); the others draw on the painter.
         if (!stage->movesCached())
-            stage->clipPainter(p);
+            stage->preparePainter(p);
     } else {
+        p.setRenderHint(QPainter::Antialiasing);
         p.setClipRect(clip, Qt::IntersectClip);
     }
     double sx = 1;
