@@ -11,6 +11,12 @@
 
 #include <algorithm>
 #include <cmath>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+#ifdef __x86_64__
+#include <immintrin.h>
+#endif
 #include <initializer_list>
 #include <tuple>
 #include <utility>
@@ -195,6 +201,116 @@ QHash<QString, Label>& labelCache() {
 
 // --- still and moving parts ---------------------------------------------------
 
+namespace {
+
+// x × a / 255 in each 8-bit channel, rounded as the raster painter rounds it.
+inline QRgb byteMul(QRgb x, uint a) {
+    quint64 t = ((quint64(x) | (quint64(x) << 24)) & 0x00ff00ff00ff00ffULL) * a;
+    t = (t + ((t >> 8) & 0x00ff00ff00ff00ffULL) + 0x0080008000800080ULL) >> 8;
+    t &= 0x00ff00ff00ff00ffULL;
+    return QRgb(t) | QRgb(t >> 24);
+}
+
+// One line of source over: d = s + d × (255 − alpha of s). An opaque source
+// pixel gives itself and a clear one leaves d as it was, exactly, so no pixel
+// needs a branch.
+#ifdef __x86_64__
+// d × (255 − the alpha of the pixel in `pixels`) per 16-bit channel: within
+// each 128-bit lane, bytes 6 and 14 hold the alphas of its two pixels.
+__attribute__((target("avx2"))) inline __m256i mulInverseAlpha(__m256i colour, __m256i pixels) {
+    const __m256i alphas = _mm256_set_epi8(-1, 14, -1, 14, -1, 14, -1, 14, -1, 6, -1, 6, -1, 6, -1, 6, -1, 14,
+                                           -1, 14, -1, 14, -1, 14, -1, 6, -1, 6, -1, 6, -1, 6);
+    const __m256i inverse = _mm256_sub_epi16(_mm256_set1_epi16(255), _mm256_shuffle_epi8(pixels, alphas));
+    __m256i t = _mm256_mullo_epi16(colour, inverse);
+    t = _mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), _mm256_set1_epi16(0x80));
+    return _mm256_srli_epi16(t, 8);
+}
+
+// Eight pixels at a time where the processor can.
+__attribute__((target("avx2"))) int blendLineAvx2(QRgb* d, const QRgb* s, int n) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i opaque = _mm256_set1_epi32(int(0xff000000u));
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
+        if (_mm256_testz_si256(src, src))
+            continue;
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(src, opaque), opaque)) == -1) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), src);
+            continue;
+        }
+        const __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + x));
+        const __m256i low = mulInverseAlpha(_mm256_unpacklo_epi8(dst, zero), _mm256_unpacklo_epi8(src, zero));
+        const __m256i high =
+            mulInverseAlpha(_mm256_unpackhi_epi8(dst, zero), _mm256_unpackhi_epi8(src, zero));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x),
+                            _mm256_add_epi32(src, _mm256_packus_epi16(low, high)));
+    }
+    return x;
+}
+
+const bool hasAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
+void blendLine(QRgb* d, const QRgb* s, int n) {
+    int x = 0;
+#ifdef __x86_64__
+    if (hasAvx2)
+        x = blendLineAvx2(d, s, n);
+#endif
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i half = _mm_set1_epi16(0x80);
+    const auto mul = [&](__m128i colour, __m128i alpha) {
+        __m128i t = _mm_mullo_epi16(colour, alpha);
+        t = _mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), half);
+        return _mm_srli_epi16(t, 8);
+    };
+    const __m128i opaque = _mm_set1_epi32(int(0xff000000u));
+    for (; x + 4 <= n; x += 4) {
+        const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(src, zero)) == 0xffff)
+            continue;
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(src, opaque), opaque)) == 0xffff) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), src);
+            continue;
+        }
+        const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+        // The alpha of each source pixel in all four of its 16-bit lanes.
+        const auto inverse = [&](__m128i pixels) {
+            __m128i a = _mm_shufflelo_epi16(pixels, _MM_SHUFFLE(3, 3, 3, 3));
+            a = _mm_shufflehi_epi16(a, _MM_SHUFFLE(3, 3, 3, 3));
+            return _mm_sub_epi16(full, a);
+        };
+        const __m128i low = mul(_mm_unpacklo_epi8(dst, zero), inverse(_mm_unpacklo_epi8(src, zero)));
+        const __m128i high = mul(_mm_unpackhi_epi8(dst, zero), inverse(_mm_unpackhi_epi8(src, zero)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_add_epi32(src, _mm_packus_epi16(low, high)));
+    }
+#endif
+    for (; x < n; ++x)
+        d[x] = s[x] + byteMul(d[x], 255 - qAlpha(s[x]));
+}
+
+} // namespace
+
+void composite(QImage& target, const PartImage& part) {
+    const QImage& source = part.image;
+    if (source.isNull())
+        return;
+    const QRect box = QRect(part.offset, source.size()).intersected(target.rect());
+    if (box.isEmpty())
+        return;
+    // Once: bits() detaches, which the painter on the target has done already.
+    const qsizetype targetStride = target.bytesPerLine();
+    const qsizetype sourceStride = source.bytesPerLine();
+    uchar* d = target.bits() + box.top() * targetStride + box.left() * qsizetype(sizeof(QRgb));
+    const uchar* s = source.constBits() + (box.top() - part.offset.y()) * sourceStride +
+                     (box.left() - part.offset.x()) * qsizetype(sizeof(QRgb));
+    for (int y = 0; y < box.height(); ++y, d += targetStride, s += sourceStride)
+        blendLine(reinterpret_cast<QRgb*>(d), reinterpret_cast<const QRgb*>(s), box.width());
+}
+
 // One value a moving part is drawn with: `reach` is how far (canvas units of
 // the part's painter) one unit of it moves the part's farthest point, `fade`
 // how much alpha one unit of it changes. Both zero: a choice, used exactly.
@@ -208,8 +324,9 @@ struct Motion {
 // order, which depends only on the cache key.
 class Stage {
 public:
-    Stage(StillParts& still, MovingParts* moving, const StillParts::Key& key)
-        : still_(still), moving_(moving) {
+    Stage(QImage& target, QPainter::RenderHints hints, StillParts& still, MovingParts* moving,
+          const StillParts::Key& key)
+        : target_(target), still_(still), moving_(moving), hints_(hints) {
         if (still_.key_ != key) {
             still_.key_ = key;
             still_.images_.clear();
@@ -228,13 +345,27 @@ public:
 
     bool movesCached() const { return moving_ != nullptr; }
 
+    // The frame's own painter is clipped and antialiased only when something
+    // draws on it directly: the parts are rendered with their own clip and
+    // hints, and blended in.
+    void preparePainter(QPainter& p) {
+        if (painterPrepared_)
+            return;
+        painterPrepared_ = true;
+        p.setRenderHints(hints_);
+        const QTransform transform = p.worldTransform();
+        p.setWorldTransform(clipTransform_);
+        p.setClipRect(clipRect_, Qt::IntersectClip);
+        p.setWorldTransform(transform);
+    }
+
     template <class Draw> void part(QPainter& p, Draw&& draw) {
         const std::size_t index = nextStill_++;
         if (index >= still_.images_.size()) {
             still_.images_.push_back(render(p, draw));
             ++still_.renders_;
         }
-        composite(p, still_.images_[index]);
+        composite(target_, still_.images_[index]);
     }
 
     // Draws with the values rounded to their steps (see MovingParts).
@@ -263,7 +394,7 @@ public:
             found = moving_->images_.insert(pose, render(p, [&](QPainter& q) { draw(q, values.data()); }));
             ++moving_->renders_;
         }
-        composite(p, found.value());
+        composite(target_, found.value());
     }
 
 private:
@@ -272,7 +403,7 @@ private:
         image.setDevicePixelRatio(still_.key_->devicePixelRatio);
         image.fill(Qt::transparent);
         QPainter q(&image);
-        q.setRenderHints(p.renderHints());
+        q.setRenderHints(hints_);
         // The frame's clip made the same way, so its edges fall on the same pixels.
         q.setWorldTransform(clipTransform_);
         q.setClipRect(clipRect_, Qt::IntersectClip);
@@ -280,17 +411,6 @@ private:
         draw(q);
         q.end();
         return cropped(image);
-    }
-
-    void composite(QPainter& p, const PartImage& part) const {
-        if (part.image.isNull())
-            return;
-        const qreal ratio = still_.key_->devicePixelRatio;
-        p.save();
-        p.resetTransform();
-        p.setClipping(false);
-        p.drawImage(QPointF(part.offset) / ratio, part.image);
-        p.restore();
     }
 
     // The part's painted pixels only, so that compositing it costs little.
@@ -315,10 +435,13 @@ private:
         return {std::move(part), box.topLeft()};
     }
 
+    QImage& target_;
     StillParts& still_;
     MovingParts* moving_;
     QTransform clipTransform_;
     QRectF clipRect_;
+    QPainter::RenderHints hints_;
+    bool painterPrepared_ = false;
     std::size_t nextStill_ = 0;
     int nextMoving_ = 0;
 };
@@ -350,6 +473,12 @@ template <std::size_t N, class Draw> void moving(QPainter& p, const Motion (&mot
     draw(p, values.data());
 }
 
+// Before drawing on the frame's painter itself, outside any part.
+void drawingDirectly(QPainter& p) {
+    if (currentStage)
+        currentStage->preparePainter(p);
+}
+
 // A part that moves with nothing but is drawn among moving parts.
 template <class Draw> void fixed(QPainter& p, Draw&& draw) {
     moving(p, {Motion{}}, [&](QPainter& q, const double*) { draw(q); });
@@ -379,27 +508,36 @@ void drawSprite(QPainter& p, const QRectF& bounds, const JorvCoat& coat, const F
     const double s = canvas.width() / canvasWidth;
     // A held cat swings as a whole: nothing of it stands still.
     std::optional<Stage> stage;
-    const auto* target = dynamic_cast<const QImage*>(p.device());
-    if (still && target && frame.mood != JorvMood::held && p.worldTransform().isIdentity()) {
+    QImage* const target =
+        p.device() && p.device()->devType() == QInternal::Image ? static_cast<QImage*>(p.device()) : nullptr;
+    if (still && target && target->format() == QImage::Format_ARGB32_Premultiplied &&
+        frame.mood != JorvMood::held && p.worldTransform().isIdentity()) {
         // Only a resting cat comes back to the same few poses: a walking or
         // stretching one changes its whole outline, and a happy or swatting
         // one is over within two seconds.
         const bool resting = frame.mood == JorvMood::sleeping || frame.mood == JorvMood::typing ||
                              frame.mood == JorvMood::peeking || frame.mood == JorvMood::confused;
-        stage.emplace(*still, resting ? moving : nullptr,
+        stage.emplace(*target, p.renderHints() | QPainter::Antialiasing, *still, resting ? moving : nullptr,
                       StillParts::Key{coat, frame.mood, frame.facingRight, frame.masked, frame.prop, bounds,
                                       target->size(), target->devicePixelRatio()});
     }
     Stage* const outer = std::exchange(currentStage, stage ? &*stage : nullptr);
     p.save();
-    p.setRenderHint(QPainter::Antialiasing);
     p.translate(canvas.topLeft());
     p.scale(s, s);
     // Ears of a hopping cat, hearts, the "?" and the campfire's glow reach past
     // the canvas; the cat looks the same in a view of any shape.
-    p.setClipRect(QRectF(0, 0, canvasWidth, canvasHeight), Qt::IntersectClip);
-    if (stage)
-        stage->setClip(p.worldTransform(), QRectF(0, 0, canvasWidth, canvasHeight));
+    const QRectF clip(0, 0, canvasWidth, canvasHeight);
+    if (stage) {
+        stage->setClip(p.worldTransform(), clip);
+        // Every part of a resting cat comes from the caches (what does not
+        // says so with drawingDirectly); the others draw on the painter.
+        if (!stage->movesCached())
+            stage->preparePainter(p);
+    } else {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setClipRect(clip, Qt::IntersectClip);
+    }
     double sx = 1;
     if (!frame.facingRight) {
         p.translate(canvasWidth, 0);
@@ -637,10 +775,11 @@ void drawSeated(QPainter& p, JorvMood mood, const JorvCoat& coat, bool masked, d
                  4.6);
     });
 
-    const QPainterPath haunch = ellipseAround(QPointF(16.5, 28.3 - 3.5 * q), 17.5, 12.5);
+    // Built only where a part is drawn, not for every frame from the caches.
+    const auto haunch = [q] { return ellipseAround(QPointF(16.5, 28.3 - 3.5 * q), 17.5, 12.5); };
     // The chest rises and falls with the breath and the head's bob.
     moving(p, {Motion{0.4 * bob + breath, 1}}, [&coat, &haunch, q](QPainter& r, const double* v) {
-        QPainterPath body = haunch;
+        QPainterPath body = haunch();
         body.addPath(ellipseAround(QPointF(25.5 + 4 * q, 24.8 + 4.5 * q + v[0]), 14.8 + 4 * q, 18.2 - 6 * q));
         stroke(r, body, withAlpha(coat.outline, 0.4), 1);
         r.fillPath(body, linear(QPointF(18, 14), QPointF(26, 35), {coat.shade, coat.base, coat.light}));
@@ -651,7 +790,7 @@ void drawSeated(QPainter& p, JorvMood mood, const JorvCoat& coat, bool masked, d
 
     pose([&coat, &haunch, q](QPainter& r) {
         r.save();
-        r.setClipPath(haunch, Qt::IntersectClip);
+        r.setClipPath(haunch(), Qt::IntersectClip);
         r.fillPath(ellipse(13.5, 27 - 3.5 * q, 9, 6), withAlpha(coat.light, 0.35));
         r.restore();
     });
@@ -722,10 +861,11 @@ void drawSeated(QPainter& p, JorvMood mood, const JorvCoat& coat, bool masked, d
     case JorvMood::confused: {
         // Drawn in place: glyphs land on whole pixels, so a rounded position
         // could put the mark a pixel away from where it would be.
+        drawingDirectly(p);
         p.save();
         p.translate(hx + 11, hy - 12 + 0.8 * std::sin(3 * t));
         p.scale(sx, 1); // the glyph is never mirrored
-        const QString key = labelKey(QStringLiteral("?"), 9);
+        static const QString key = labelKey(QStringLiteral("?"), 9);
         std::optional<Label> cached = cachedLabel(key);
         const Label mark = cached ? *cached : label(QStringLiteral("?"), key, 9);
         if (mark.layout)
@@ -760,21 +900,21 @@ void drawProp(QPainter& p, BackdropScene prop, JorvMood mood, double t) {
     case BackdropScene::rain: {
         const double cx = hx - 7;
         const double y = std::max(hy - 12, 0.6);
-        QPainterPath canopy = newPath();
-        canopy.moveTo(cx - 11, y + 6);
-        canopy.quadTo(cx, y - 4.5, cx + 11, y + 6);
-        double x = cx + 11;
-        for (int i = 0; i < 3; ++i) {
-            canopy.quadTo(x - 11.0 / 3, y + 4.2, x - 22.0 / 3, y + 6);
-            x -= 22.0 / 3;
-        }
-        canopy.closeSubpath();
-
-        QPainterPath handle = newPath();
-        handle.moveTo(cx, y + 1);
-        handle.lineTo(cx + 3.5, hy + 13);
-        handle.quadTo(cx + 4.8, hy + 15, cx + 6, hy + 13);
         fixed(p, [&](QPainter& r) {
+            QPainterPath canopy = newPath();
+            canopy.moveTo(cx - 11, y + 6);
+            canopy.quadTo(cx, y - 4.5, cx + 11, y + 6);
+            double x = cx + 11;
+            for (int i = 0; i < 3; ++i) {
+                canopy.quadTo(x - 11.0 / 3, y + 4.2, x - 22.0 / 3, y + 6);
+                x -= 22.0 / 3;
+            }
+            canopy.closeSubpath();
+
+            QPainterPath handle = newPath();
+            handle.moveTo(cx, y + 1);
+            handle.lineTo(cx + 3.5, hy + 13);
+            handle.quadTo(cx + 4.8, hy + 15, cx + 6, hy + 13);
             stroke(r, handle, hex("#495057"), 0.8);
             r.fillPath(canopy,
                        linear(QPointF(cx, y - 2), QPointF(cx, y + 6), {hex("#74C0FC"), hex("#1971C2")}));
@@ -782,6 +922,7 @@ void drawProp(QPainter& p, BackdropScene prop, JorvMood mood, double t) {
         });
 
         const double dropX[] = {2.5, 7.5, 41, 45.5};
+        drawingDirectly(p);
         for (int i = 0; i < 4; ++i) {
             const double dy = std::fmod(26 * t + 8.3 * i, 32);
             stroke(p, segment(QPointF(dropX[i], dy), QPointF(dropX[i] - 0.5, dy + 2.2)),
@@ -860,11 +1001,14 @@ void drawProp(QPainter& p, BackdropScene prop, JorvMood mood, double t) {
         break;
     }
     case BackdropScene::focus: {
-        QPainterPath bandPath = newPath();
-        bandPath.moveTo(hx - 8.4, hy - 1);
-        bandPath.quadTo(hx, hy - 16, hx + 8.4, hy - 1);
-        still(p, [&](QPainter& q) { stroke(q, bandPath, hex("#343A40"), 1.5); });
-        still(p, [&](QPainter& q) { stroke(q, bandPath, withAlpha(hex("#868E96"), 0.6), 0.5); });
+        const auto bandPath = [hx, hy] {
+            QPainterPath path = newPath();
+            path.moveTo(hx - 8.4, hy - 1);
+            path.quadTo(hx, hy - 16, hx + 8.4, hy - 1);
+            return path;
+        };
+        still(p, [&](QPainter& q) { stroke(q, bandPath(), hex("#343A40"), 1.5); });
+        still(p, [&](QPainter& q) { stroke(q, bandPath(), withAlpha(hex("#868E96"), 0.6), 0.5); });
         for (const double d : {-9.0, 9.0}) {
             still(p, [=](QPainter& q) {
                 q.fillPath(roundedRect(hx + d - 1.6, hy - 3, 3.2, 5.6, 1.4), hex("#343A40"));
@@ -1222,12 +1366,12 @@ void drawArmSwing(QPainter& p, const JorvCoat& coat, QPointF shoulder, double s)
 } // namespace
 
 void drawLaptop(QPainter& p, double t) {
-    const QPainterPath lid = roundedRect(24.5, 25.2, 15, 8.6, 1.2);
+    const auto lid = [] { return roundedRect(24.5, 25.2, 15, 8.6, 1.2); };
     still(p, [&lid](QPainter& q) {
-        q.fillPath(lid,
+        q.fillPath(lid(),
                    linear(QPointF(24, 25), QPointF(40, 34), {srgb(0.86, 0.87, 0.9), srgb(0.68, 0.7, 0.75)}));
     });
-    fixed(p, [&lid](QPainter& q) { stroke(q, lid, black(0.25), 0.35); });
+    fixed(p, [&lid](QPainter& q) { stroke(q, lid(), black(0.25), 0.35); });
     // The deck goes before the light, which pulses: they do not touch.
     still(p, [](QPainter& q) {
         QPainterPath deck = newPath();

@@ -56,6 +56,11 @@ struct PartImage {
     QPoint offset;
 };
 
+// Blends the part's pixels over the target's at its offset (source over,
+// both Format_ARGB32_Premultiplied), giving the pixels the raster painter's
+// drawImage gives, without a painter.
+void composite(QImage& target, const PartImage& part);
+
 // The parts of the sprite that move with neither time nor gaze (shadows, the
 // laptop, the front legs, most props), each rendered once into an image of
 // the target's size and then composited in its place in every frame. The

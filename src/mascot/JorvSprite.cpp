@@ -162,10 +162,12 @@ void JorvSprite::invalidate() {
 }
 
 void JorvSprite::advanceFrame() {
-    renderFrame(spare_);
-    if (!frameStale_ && spare_ == frame_)
+    // The next frame is drawn into the other image.
+    const int next = 1 - shown_;
+    renderFrame(images_[next], painters_[next]);
+    if (!frameStale_ && images_[next] == images_[shown_])
         return;
-    std::swap(frame_, spare_);
+    shown_ = next;
     frameStale_ = false;
     if (!presentFrame())
         update();
@@ -179,7 +181,7 @@ bool JorvSprite::presentFrame() {
     if (!isVisible() || graphicsEffect() || !native ||
         (top != this && (mapTo(top, QPoint()) != QPoint() || size() != top->size())))
         return false;
-    if (!presenter_->present(*this, frame_, QPoint()))
+    if (!presenter_->present(*this, images_[shown_], QPoint()))
         return false;
     if (putOnto_ != native) {
         if (putOnto_)
@@ -198,12 +200,20 @@ bool JorvSprite::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void JorvSprite::renderFrame(QImage& image) {
-    // The image (and its paint engine) is reused from frame to frame.
+void JorvSprite::renderFrame(QImage& image, KeptPainter& kept) {
+    // The image and its painter are kept from frame to frame: beginning a
+    // painter costs more than a frame drawn from the caches.
     const qreal ratio = devicePixelRatioF();
     const QSize size(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
-    if (image.size() != size || image.devicePixelRatio() != ratio)
+    if (image.size() != size || image.devicePixelRatio() != ratio) {
+        kept.painter.reset();
         image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    }
+    // A painter paints on the pixels it began on: should the image hold
+    // other ones (shared with a copy, which the fill would part from), a new
+    // painter begins.
+    if (kept.painter && (!image.isDetached() || image.constBits() != kept.bits))
+        kept.painter.reset();
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
     JorvCharacter::Frame frame;
@@ -215,8 +225,11 @@ void JorvSprite::renderFrame(QImage& image) {
     frame.prop = prop_;
     if (image.isNull())
         return;
-    QPainter painter(&image);
-    JorvCharacter::drawSprite(painter, QRectF(rect()), coat_, frame, &still_, &moving_);
+    if (!kept.painter) {
+        kept.painter = std::make_unique<QPainter>(&image);
+        kept.bits = image.constBits();
+    }
+    JorvCharacter::drawSprite(*kept.painter, QRectF(rect()), coat_, frame, &still_, &moving_);
 }
 
 bool JorvSprite::hitTest(const QPointF& point) const {
@@ -234,13 +247,14 @@ bool JorvSprite::hitTest(const QPointF& point) const {
 
 void JorvSprite::paintEvent(QPaintEvent*) {
     const qreal ratio = devicePixelRatioF();
-    if (frameStale_ || frame_.devicePixelRatio() != ratio ||
-        frame_.size() != QSize(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)))) {
-        renderFrame(frame_);
+    QImage& frame = images_[shown_];
+    if (frameStale_ || frame.devicePixelRatio() != ratio ||
+        frame.size() != QSize(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)))) {
+        renderFrame(frame, painters_[shown_]);
         frameStale_ = false;
     }
     QPainter painter(this);
-    painter.drawImage(QPointF(0, 0), frame_);
+    painter.drawImage(QPointF(0, 0), frame);
 }
 
 void JorvSprite::showEvent(QShowEvent* event) {

@@ -18,6 +18,7 @@
 #include <optional>
 
 class QMenu;
+class QPainter;
 class QWindow;
 
 // The view that shows the mascot. Its owner sets the mood, facing, coat,
@@ -115,7 +116,7 @@ public:
     // its pixels differ from the frame on screen.
     void advanceFrame();
     // The frame on screen (device pixels) and the parts it was drawn with.
-    const QImage& frameImage() const { return frame_; }
+    const QImage& frameImage() const { return images_[shown_]; }
     const JorvCharacter::StillParts& stillParts() const { return still_; }
     const JorvCharacter::MovingParts& movingParts() const { return moving_; }
 
@@ -134,7 +135,12 @@ private:
     void endDrag();
     // Marks the view for display with a fresh frame.
     void invalidate();
-    void renderFrame(QImage& image);
+    // A painter kept on a frame image between frames, and the pixels it paints.
+    struct KeptPainter {
+        std::unique_ptr<QPainter> painter;
+        const uchar* bits = nullptr;
+    };
+    void renderFrame(QImage& image, KeptPainter& kept);
     // Puts the frame onto the window; false when it must be repainted instead.
     bool presentFrame();
 
@@ -164,8 +170,12 @@ private:
     bool dragging_ = false;
     int clickCount_ = 0;
 
-    QImage frame_;
-    QImage spare_; // the next frame is drawn here
+    // The frame on screen and the one the next is drawn into take turns; each
+    // keeps its painter, which paints on that image object (declared after
+    // the images: ended first).
+    QImage images_[2];
+    KeptPainter painters_[2];
+    int shown_ = 0;
     bool frameStale_ = true;
     JorvCharacter::StillParts still_;
     JorvCharacter::MovingParts moving_;

@@ -131,6 +131,51 @@ template <class Check> void forEveryCase(Check check) {
     }
 }
 
+// Premultiplied pixels of every kind: clear, opaque, and partly covering
+// (channels never above their alpha).
+QImage noise(QSize size, qreal ratio, quint32 seed) {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    quint32 state = seed;
+    const auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const quint32 kind = next() % 4;
+            const int alpha = kind == 0 ? 0 : kind == 1 ? 255 : int(next() % 256);
+            const auto channel = [&] { return alpha == 0 ? 0 : int(next() % (alpha + 1)); };
+            line[x] = qRgba(channel(), channel(), channel(), alpha);
+        }
+    }
+    return image;
+}
+
+// A part blended straight into the frame gives the pixels the painter gives
+// it, wherever it lands (inside, over an edge, off the image), at either ratio.
+TEST(JorvStillParts, CompositeBlendsAsThePainterDraws) {
+    for (const qreal ratio : {1.0, 2.0}) {
+        for (const QPoint offset :
+             {QPoint(3, 2), QPoint(0, 0), QPoint(-5, 7), QPoint(30, -4), QPoint(60, 60)}) {
+            SCOPED_TRACE(::testing::Message()
+                         << "ratio " << ratio << " at " << offset.x() << "," << offset.y());
+            const QImage frame = noise(QSize(41, 31) * int(ratio), ratio, 7);
+            const JorvCharacter::PartImage part{noise(QSize(23, 13), ratio, 11), offset};
+            QImage painted = frame.copy();
+            {
+                QPainter painter(&painted);
+                painter.drawImage(QPointF(offset) / ratio, part.image);
+            }
+            QImage blended = frame.copy();
+            JorvCharacter::composite(blended, part);
+            EXPECT_EQ(blended, painted);
+            EXPECT_EQ(blended != frame, QRect(offset, part.image.size()).intersects(frame.rect()));
+        }
+    }
+}
+
 // Frames drawn from the still parts look like frames drawn whole, in every
 // pose, at several moments of the same cache.
 TEST(JorvStillParts, FramesFromTheCacheMatchFramesDrawnWhole) {
@@ -293,6 +338,48 @@ TEST(JorvSpriteFrames, RepaintOnlyWhenThePixelsChange) {
     const QImage expected =
         drawn(sprite.coat(), frame, sprite.size(), sprite.frameImage().devicePixelRatio(), &still, &moving);
     EXPECT_LE(worstChannelDifference(expected, sprite.frameImage()), 1);
+}
+
+// The sprite paints its frames with painters kept between frames: a frame
+// someone holds a copy of stays as it was while the cat goes on drawing, and
+// what is drawn on the painter itself (outside the parts) lands in the frame.
+TEST(JorvSpriteFrames, AHeldFrameIsNotPaintedOver) {
+    ManualClock clock;
+    auto ticker = std::make_shared<FakeTicker::State>();
+    JorvSprite sprite(clock, std::make_unique<FakeTicker>(ticker));
+    sprite.resize(41, 31);
+    // The "?" and the rain are drawn on the painter, the rest blended in.
+    sprite.setMood(JorvMood::confused);
+    sprite.setProp(BackdropScene::rain);
+    sprite.show();
+    settle();
+    ASSERT_TRUE(ticker->active);
+    std::vector<QImage> held;
+    std::vector<QImage> pristine;
+    for (int i = 0; i < 6; ++i) {
+        clock.advance(0.1);
+        ticker->fire();
+        settle();
+        held.push_back(sprite.frameImage());
+        pristine.push_back(sprite.frameImage().copy());
+    }
+    for (int i = 0; i < 6; ++i) {
+        clock.advance(0.1);
+        ticker->fire();
+        settle();
+    }
+    for (std::size_t i = 0; i < held.size(); ++i)
+        EXPECT_EQ(held[i], pristine[i]) << i;
+    // And the frame on screen is still the one of this moment.
+    Frame frame;
+    frame.mood = JorvMood::confused;
+    frame.prop = BackdropScene::rain;
+    frame.t = JorvCharacter::animationTime(clock.now());
+    StillParts still;
+    MovingParts moving;
+    EXPECT_LE(worstChannelDifference(drawn(sprite.coat(), frame, sprite.size(), 1, &still, &moving),
+                                     sprite.frameImage()),
+              1);
 }
 
 } // namespace

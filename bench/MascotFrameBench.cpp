@@ -1,0 +1,150 @@
+// One frame of a resting cat in steady state: the part images are all made
+// (a minute of moments is drawn once before timing, then the same moments
+// come round again), so what is timed is what the program spends on each
+// redraw at rest. The cat is 41 × 31 points, its size beside the notch.
+//
+// frame/<mood>_<ratio>: the frame image drawn as the sprite draws it (clear,
+// painter, the sprite from its caches) and compared with the previous one;
+// _cold: with the processor's caches emptied before each frame, as between
+// the program's frames.
+// sprite/<mood>: the sprite's own redraw step (not shown, so nothing is put
+// on a window), at the screen's ratio of 1; _cold as above.
+
+#include "../tests/support/ManualClock.h"
+
+#include "mascot/JorvCharacter.h"
+#include "mascot/JorvSprite.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr QSize catSize(41, 31);
+constexpr double start = 800000000.0;
+
+// A minute of the mood's frame times.
+std::vector<double> minuteOf(JorvMood mood) {
+    const int rate = frameRate(mood, false);
+    std::vector<double> moments;
+    for (int i = 0; i < 60 * rate; ++i)
+        moments.push_back(start + double(i) / rate);
+    return moments;
+}
+
+// Between the program's frames a tenth of a second passes, and other work
+// takes the processor's caches: a cold frame is timed after a sweep through
+// more memory than the last-level cache holds.
+void evictCaches() {
+    static std::vector<char> memory(64 << 20, 1);
+    static char sink = 0;
+    for (std::size_t i = 0; i < memory.size(); i += 64)
+        sink = char(sink + memory[i]++);
+    benchmark::DoNotOptimize(sink);
+}
+
+// Times `draw`, each call after the caches are emptied when `cold`.
+template <class Draw> void timeFrames(benchmark::State& state, bool cold, Draw draw) {
+    for (auto _ : state) {
+        if (cold) {
+            state.PauseTiming();
+            evictCaches();
+            state.ResumeTiming();
+        }
+        draw();
+    }
+}
+
+void frame(benchmark::State& state, JorvMood mood, qreal ratio, bool cold) {
+    const JorvCoat coat = JorvCoat::named(QStringLiteral("tabby"));
+    JorvCharacter::StillParts still;
+    JorvCharacter::MovingParts moving;
+    const QSize device(int(std::ceil(catSize.width() * ratio)), int(std::ceil(catSize.height() * ratio)));
+    QImage images[2] = {QImage(device, QImage::Format_ARGB32_Premultiplied),
+                        QImage(device, QImage::Format_ARGB32_Premultiplied)};
+    for (QImage& image : images)
+        image.setDevicePixelRatio(ratio);
+    JorvCharacter::Frame f;
+    f.mood = mood;
+    f.look = QPointF(0.6, -0.3);
+    const std::vector<double> moments = minuteOf(mood);
+    std::size_t next = 0;
+    int changed = 0;
+    const auto draw = [&] {
+        QImage& image = images[next % 2];
+        const QImage& last = images[(next + 1) % 2];
+        f.t = moments[next % moments.size()];
+        ++next;
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        JorvCharacter::drawSprite(painter, QRectF(QPointF(), QSizeF(catSize)), coat, f, &still, &moving);
+        painter.end();
+        changed += image == last ? 0 : 1;
+    };
+    for (std::size_t i = 0; i < 2 * moments.size(); ++i)
+        draw();
+    const int renders = moving.renders();
+    changed = 0;
+    timeFrames(state, cold, draw);
+    state.counters["new images"] = double(moving.renders() - renders);
+    state.counters["changed"] = benchmark::Counter(double(changed), benchmark::Counter::kAvgIterations);
+}
+
+void sprite(benchmark::State& state, JorvMood mood, bool cold) {
+    ManualClock clock;
+    JorvSprite cat(clock);
+    cat.resize(catSize);
+    cat.setMood(mood);
+    cat.setLook([] { return QPointF(0.6, -0.3); });
+    const QDateTime origin = clock.now();
+    const int rate = frameRate(mood, false);
+    const int minute = 60 * rate;
+    int next = 0;
+    const auto draw = [&] {
+        clock.set(origin.addMSecs(qint64(next % minute) * 1000 / rate));
+        ++next;
+        cat.advanceFrame();
+    };
+    for (int i = 0; i < 2 * minute; ++i)
+        draw();
+    const int renders = cat.movingParts().renders();
+    timeFrames(state, cold, draw);
+    state.counters["new images"] = double(cat.movingParts().renders() - renders);
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(frame, typing_1x, JorvMood::typing, 1.0, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(frame, typing_2x, JorvMood::typing, 2.0, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(frame, sleeping_1x, JorvMood::sleeping, 1.0, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(frame, sleeping_2x, JorvMood::sleeping, 2.0, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(frame, typing_1x_cold, JorvMood::typing, 1.0, true)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(2000);
+BENCHMARK_CAPTURE(frame, sleeping_1x_cold, JorvMood::sleeping, 1.0, true)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(2000);
+BENCHMARK_CAPTURE(sprite, typing, JorvMood::typing, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(sprite, sleeping, JorvMood::sleeping, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(sprite, typing_cold, JorvMood::typing, true)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(2000);
+BENCHMARK_CAPTURE(sprite, sleeping_cold, JorvMood::sleeping, true)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(2000);
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
