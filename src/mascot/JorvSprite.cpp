@@ -32,7 +32,7 @@ void JorvSprite::TimerTicker::stop() {
 }
 
 bool JorvSprite::TimerTicker::active() const {
-    return entry_ && clock_.contains(entry_);
+    return entry_ != 0;
 }
 
 JorvSprite::JorvSprite(const Clock& clock, QWidget* parent)

@@ -22,12 +22,13 @@ FrameClock& FrameClock::shared() {
 }
 
 FrameClock::FrameClock(QObject* parent)
-    : FrameClock([] { return QDeadlineTimer::current(Qt::PreciseTimer).deadline(); }, parent) {
-    wakesItself_ = true;
-}
+    : FrameClock([] { return QDeadlineTimer::current(Qt::PreciseTimer).deadline(); }, true, parent) {}
 
 FrameClock::FrameClock(std::function<qint64()> nowMs, QObject* parent)
-    : QObject(parent), now_(std::move(nowMs)), wakesItself_(false) {
+    : FrameClock(std::move(nowMs), false, parent) {}
+
+FrameClock::FrameClock(std::function<qint64()> nowMs, bool wakesItself, QObject* parent)
+    : QObject(parent), now_(std::move(nowMs)), wakesItself_(wakesItself) {
     timer_.setSingleShot(true);
     // The wake-up is already placed where it should fall; a coarse timer
     // would move it off the shared instant.

@@ -49,10 +49,11 @@ private:
         qint64 due = 0;
         std::function<void()> fire;
     };
+    FrameClock(std::function<qint64()> nowMs, bool wakesItself, QObject* parent);
     void reschedule(qint64 nowMs);
 
     std::function<qint64()> now_;
-    bool wakesItself_ = true;
+    bool wakesItself_;
     std::map<Id, Entry> entries_;
     Id nextId_ = 1;
     QTimer timer_;

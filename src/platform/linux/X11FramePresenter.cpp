@@ -94,19 +94,13 @@ private:
         auto found = targets_.find(&handle);
         if (found != targets_.end() && found->id == id)
             return &found.value();
-        if (found != targets_.end()) {
-            if (found->gc)
-                XFreeGC(display, found->gc);
-            targets_.erase(found);
-        } else {
+        if (found != targets_.end())
+            drop(display, found);
+        else
             QObject::connect(&handle, &QObject::destroyed, [this, display, window = &handle] {
-                if (const auto gone = targets_.constFind(window); gone != targets_.cend()) {
-                    if (gone->gc)
-                        XFreeGC(display, gone->gc);
-                    targets_.erase(gone);
-                }
+                if (const auto gone = targets_.find(window); gone != targets_.end())
+                    drop(display, gone);
             });
-        }
         XWindowAttributes attributes{};
         // A window the server does not know takes no frames (depth 0).
         if (!XGetWindowAttributes(display, id, &attributes))
@@ -116,10 +110,17 @@ private:
         return &targets_.insert(&handle, target).value();
     }
 
+    using Targets = QHash<const QWindow*, Target>;
+    void drop(Display* display, Targets::iterator target) {
+        if (target->gc)
+            XFreeGC(display, target->gc);
+        targets_.erase(target);
+    }
+
     Display* display_ = nullptr;
     bool flushPending_ = false;
     bool flushWatched_ = false;
-    QHash<const QWindow*, Target> targets_;
+    Targets targets_;
 };
 
 } // namespace
