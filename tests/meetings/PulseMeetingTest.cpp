@@ -38,6 +38,33 @@ protected:
     QString module_;
 };
 
+// The server's modules as "index name argument" lines.
+QStringList modules() {
+    return run("pactl", {"list", "short", "modules"}).split(u'\n', Qt::SkipEmptyParts);
+}
+
+bool holdsSourceName(const QString& line, const QString& name) {
+    return line.split(u'\t').value(1) == u"module-echo-cancel" &&
+           line.split(u'\t').value(2).split(u' ').contains(u"source_name=" + name);
+}
+
+QStringList echoCancellersNamed(const QString& name) {
+    QStringList found;
+    for (const QString& line : modules())
+        if (holdsSourceName(line, name))
+            found << line.split(u'\t').value(0);
+    return found;
+}
+
+QStringList sourceOutputs() {
+    return run("pactl", {"list", "short", "source-outputs"}).split(u'\n', Qt::SkipEmptyParts);
+}
+
+QString loadEchoCanceller(const QString& source) {
+    return run("pactl", {"load-module", "module-echo-cancel", "source_name=" + source,
+                         "sink_name=" + source + "_sink", "use_master_format=1"});
+}
+
 QStringList words(const QString& text) {
     return text.toLower().split(u' ', Qt::SkipEmptyParts);
 }
@@ -140,4 +167,64 @@ TEST_F(PulseMeeting, TheOtherSideIsTranscribedAndTheMicrophoneStaysSilent) {
             break;
     }
     EXPECT_GE(inOrder(wanted, words(them)) * 2, wanted.size()) << them.toStdString();
+}
+
+// A meeting's microphone goes through the server's echo canceller; when the
+// capture ends, by stop or with the object (as at quit), nothing of it may
+// stay on the server holding the microphone.
+TEST_F(PulseMeeting, AnEndedCaptureLeavesNoModuleAndNoStreamOnTheServer) {
+    PulseSoundServer server;
+    for (const bool destroyed : {false, true}) {
+        SCOPED_TRACE(destroyed ? "destroyed" : "stopped");
+        for (int round = 0; round < 2; ++round) {
+            std::unique_ptr<AudioCapture> capture = server.makeCapture();
+            const auto result = capture->start(AudioCapture::Side::microphone, true, [](const float*, qsizetype) {});
+            ASSERT_TRUE(result.ok) << result.error.toStdString();
+            ASSERT_TRUE(result.echoCancelled);
+            EXPECT_EQ(echoCancellersNamed("tallyo_echo_cancel").size(), 1);
+            EXPECT_FALSE(sourceOutputs().isEmpty());
+            if (destroyed)
+                capture.reset();
+            else
+                capture->stop();
+            EXPECT_TRUE(echoCancellersNamed("tallyo_echo_cancel").isEmpty()) << modules().join(u'\n').toStdString();
+            EXPECT_TRUE(sourceOutputs().isEmpty()) << sourceOutputs().join(u'\n').toStdString();
+        }
+    }
+}
+
+// An echo canceller of ours left by a run that crashed is unloaded at the
+// next microphone capture and at the first look after start; one of someone
+// else's, even of a name that begins like ours, stays.
+TEST_F(PulseMeeting, AnEchoCancellerLeftByACrashIsUnloadedAndOthersStay) {
+    for (const bool byCapture : {true, false}) {
+        SCOPED_TRACE(byCapture ? "capture start" : "first look");
+        const QString leftover = loadEchoCanceller("tallyo_echo_cancel");
+        const QString foreign = loadEchoCanceller("tallyo_echo_cancelled");
+        ASSERT_FALSE(leftover.isEmpty());
+        ASSERT_FALSE(foreign.isEmpty());
+        PulseSoundServer server;
+        if (byCapture) {
+            auto capture = server.makeCapture();
+            const auto result = capture->start(AudioCapture::Side::microphone, true, [](const float*, qsizetype) {});
+            ASSERT_TRUE(result.ok) << result.error.toStdString();
+            EXPECT_TRUE(result.echoCancelled) << "the leftover held the name";
+            const QStringList ours = echoCancellersNamed("tallyo_echo_cancel");
+            EXPECT_EQ(ours.size(), 1);
+            EXPECT_FALSE(ours.contains(leftover));
+            // A capture of the other side leaves the running canceller alone.
+            auto output = server.makeCapture();
+            ASSERT_TRUE(output->start(AudioCapture::Side::output, false, [](const float*, qsizetype) {}).ok);
+            EXPECT_EQ(echoCancellersNamed("tallyo_echo_cancel"), ours);
+            output->stop();
+            capture->stop();
+        } else {
+            ASSERT_TRUE(server.recordingClients());
+        }
+        EXPECT_TRUE(echoCancellersNamed("tallyo_echo_cancel").isEmpty()) << modules().join(u'\n').toStdString();
+        EXPECT_EQ(echoCancellersNamed("tallyo_echo_cancelled"), QStringList{foreign});
+        run("pactl", {"unload-module", foreign});
+        for (const QString& index : echoCancellersNamed("tallyo_echo_cancel"))
+            run("pactl", {"unload-module", index});
+    }
 }

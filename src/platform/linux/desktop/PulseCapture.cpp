@@ -13,6 +13,68 @@ namespace {
 
 using namespace std::chrono_literals;
 
+constexpr const char* echoModule = "module-echo-cancel";
+constexpr const char* echoSource = "tallyo_echo_cancel";
+
+// The echo cancellers this process holds now; any other module of ours was
+// left by a run that ended without unloading it.
+std::mutex liveLock;
+QSet<uint32_t> liveModules;
+
+// Ours only when the module was loaded with our source name.
+bool isOurEchoCanceller(const char* name, const char* argument) {
+    if (!name || !argument || qstrcmp(name, echoModule) != 0)
+        return false;
+    const QByteArray wanted = QByteArray("source_name=") + echoSource;
+    const QList<QByteArray> words = QByteArray(argument).split(' ');
+    return words.contains(wanted);
+}
+
+// Unloads the echo cancellers of ours that no capture of this process holds.
+// `wait` runs the context's main loop until its argument says done or the
+// time runs out.
+template <typename Wait>
+void unloadLeftovers(pa_context* context, Wait wait) {
+    struct Listing {
+        bool done = false;
+        QList<uint32_t> leftovers;
+    } listing;
+    pa_operation* op = pa_context_get_module_info_list(
+        context,
+        [](pa_context*, const pa_module_info* info, int eol, void* data) {
+            auto* l = static_cast<Listing*>(data);
+            if (eol) {
+                l->done = true;
+                return;
+            }
+            if (!info || !isOurEchoCanceller(info->name, info->argument))
+                return;
+            std::lock_guard guard(liveLock);
+            if (!liveModules.contains(info->index))
+                l->leftovers.append(info->index);
+        },
+        &listing);
+    if (!op)
+        return;
+    const bool listed = wait(1000ms, [&listing] { return listing.done; });
+    if (!listed)
+        pa_operation_cancel(op);
+    pa_operation_unref(op);
+    if (!listed)
+        return;
+    for (const uint32_t index : listing.leftovers) {
+        bool answered = false;
+        pa_operation* unload = pa_context_unload_module(
+            context, index, [](pa_context*, int, void* data) { *static_cast<bool*>(data) = true; }, &answered);
+        if (!unload)
+            continue;
+        const bool done = wait(1000ms, [&answered] { return answered; });
+        if (!done)
+            pa_operation_cancel(unload); // its late answer must not reach this frame
+        pa_operation_unref(unload);
+    }
+}
+
 // Waits on a locked threaded main loop, letting its thread run, until `done`
 // or the time runs out.
 template <typename Done>
@@ -61,20 +123,31 @@ public:
         if (side == Side::microphone && echoCancel) {
             // The server's echo canceller, when it can load one, between the
             // default source and sink.
+            // One left by a run that crashed holds the source name (and
+            // the microphone) and would make the load fail.
+            unloadLeftovers(context_, [this](std::chrono::milliseconds limit, auto done) {
+                return waitLocked(loop_, limit, done);
+            });
             moduleIndex_ = PA_INVALID_INDEX;
             bool answered = false;
             pa_operation* op = pa_context_load_module(
-                context_, "module-echo-cancel",
+                context_, echoModule,
                 "source_name=tallyo_echo_cancel sink_name=tallyo_echo_cancel_sink use_master_format=1",
                 [](pa_context*, uint32_t index, void* data) {
                     auto* self = static_cast<PulseCapture*>(data);
                     self->moduleIndex_ = index;
                     self->moduleAnswered_ = true;
+                    if (index != PA_INVALID_INDEX) {
+                        std::lock_guard guard(liveLock);
+                        liveModules.insert(index);
+                    }
                 },
                 this);
             moduleAnswered_ = false;
             if (op) {
                 answered = waitLocked(loop_, 3000ms, [this] { return moduleAnswered_; });
+                if (!answered)
+                    pa_operation_cancel(op);
                 pa_operation_unref(op);
             }
             if (answered && moduleIndex_ != PA_INVALID_INDEX) {
@@ -120,16 +193,30 @@ public:
         if (!loop_)
             return;
         pa_threaded_mainloop_lock(loop_);
+        // Each ending is waited for (a little while): a disconnect right
+        // after the requests drops them, and the echo canceller would hold
+        // the microphone on after the meeting.
         if (stream_) {
             pa_stream_set_read_callback(stream_, nullptr, nullptr);
-            pa_stream_disconnect(stream_);
+            if (pa_stream_disconnect(stream_) == 0)
+                waitLocked(loop_, 1000ms, [this] { return !PA_STREAM_IS_GOOD(pa_stream_get_state(stream_)); });
             pa_stream_unref(stream_);
             stream_ = nullptr;
         }
         if (context_) {
             if (moduleIndex_ != PA_INVALID_INDEX) {
-                if (pa_operation* op = pa_context_unload_module(context_, moduleIndex_, nullptr, nullptr))
+                bool answered = false;
+                if (pa_operation* op = pa_context_unload_module(
+                        context_, moduleIndex_,
+                        [](pa_context*, int, void* data) { *static_cast<bool*>(data) = true; }, &answered)) {
+                    if (!waitLocked(loop_, 1500ms, [&answered] { return answered; }))
+                        pa_operation_cancel(op);
                     pa_operation_unref(op);
+                }
+                {
+                    std::lock_guard guard(liveLock);
+                    liveModules.remove(moduleIndex_);
+                }
                 moduleIndex_ = PA_INVALID_INDEX;
             }
             pa_context_disconnect(context_);
@@ -240,6 +327,14 @@ bool PulseSoundServer::connected(std::chrono::steady_clock::time_point deadline)
         return false;
     }
     lastFailure_.reset();
+    if (!swept_) {
+        // A run that crashed may have left its echo canceller holding the
+        // microphone: the first look after start lets it go.
+        swept_ = true;
+        unloadLeftovers(context_, [this](std::chrono::milliseconds limit, auto done) {
+            return iterateUntil(done, std::chrono::steady_clock::now() + limit);
+        });
+    }
     return true;
 }
 

@@ -32,5 +32,6 @@ private:
     pa_mainloop* loop_ = nullptr;
     pa_context* context_ = nullptr;
     std::optional<std::chrono::steady_clock::time_point> lastFailure_;
+    bool swept_ = false;
     std::optional<Answer> last_;
 };
