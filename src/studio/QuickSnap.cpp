@@ -60,25 +60,31 @@ void QuickSnap::stop() {
 }
 
 void QuickSnap::configure() {
+    // A running camera stays when another cannot be opened.
+    const auto missing = [this] {
+        cameraMissing_ = !running_;
+        Q_EMIT changed();
+    };
     if (!services_.camera)
-        return;
+        return missing();
     QString wanted = cameraID_;
     if (wanted.isEmpty() && services_.store)
         wanted = services_.store->settings().recCameraID;
     const QList<CameraDevice> devices = services_.camera->devices();
     if (devices.isEmpty())
-        return;
+        return missing();
     QString id = devices.first().id;
     for (const CameraDevice& d : devices)
         if (d.id == wanted)
             id = d.id;
     std::unique_ptr<CameraStream> stream = services_.camera->open(id);
     if (!stream)
-        return;
+        return missing();
     stream_ = std::move(stream);
     connect(stream_.get(), &CameraStream::frameReady, this, &QuickSnap::frameReady);
     cameraID_ = id;
     running_ = true;
+    cameraMissing_ = false;
     Q_EMIT changed();
 }
 
@@ -93,7 +99,9 @@ void QuickSnap::selectCamera(const QString& id) {
 
 void QuickSnap::updateLight() {
     const auto geometry = services_.notchGeometry ? services_.notchGeometry() : std::nullopt;
-    if (access_ == Access::authorized && services_.store && services_.store->settings().snapLight && geometry)
+    // Without a camera there is no one to light: no white frame over the screen.
+    if (access_ == Access::authorized && running_ && services_.store && services_.store->settings().snapLight &&
+        geometry)
         light_.show(false, geometry->first, geometry->second);
     else
         light_.hide();

@@ -50,6 +50,8 @@ public:
 
     Access access() const { return access_; }
     bool running() const { return running_; }
+    // The last start found no camera to open (none there, or it refused).
+    bool cameraMissing() const { return cameraMissing_; }
     std::optional<int> countdown() const { return countdown_; }
     bool busy() const { return busy_; }
     bool shutterBlink() const { return shutterBlink_; }
@@ -93,6 +95,7 @@ private:
     Services services_;
     Access access_ = Access::authorized;
     bool running_ = false;
+    bool cameraMissing_ = false;
     std::optional<int> countdown_;
     bool busy_ = false;
     bool shutterBlink_ = false;

@@ -22,6 +22,7 @@
 namespace {
 
 constexpr double previewRadius = 18;
+const QString spinner = QStringLiteral("spinner");
 
 QPainterPath rounded(const QRectF& r, double radius) {
     QPainterPath path;
@@ -60,10 +61,14 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        if (!snap_.running()) {
+        const QString indicator = QuickSnapView::previewIndicator(snap_);
+        if (indicator == spinner) {
             // A small spinner: the camera is on its way.
             p.setPen(QPen(whiteAt(0.5), 2, Qt::SolidLine, Qt::RoundCap));
             p.drawArc(QRectF(r.center().x() - 8, r.center().y() - 8, 16, 16), 90 * 16, 270 * 16);
+        } else if (!indicator.isEmpty()) {
+            Symbols::draw(p, QRectF(r.center().x() - 16, r.center().y() - 16, 32, 32), indicator, 22,
+                          QFont::Normal, whiteAt(0.35));
         }
         if (const auto n = snap_.countdown()) {
             QFont font = Symbols::systemFont(88, QFont::Bold, true);
@@ -372,6 +377,13 @@ void QuickSnapView::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+QString QuickSnapView::previewIndicator(const QuickSnap& snap) {
+    if (snap.running())
+        return {};
+    // No camera to wait for: the camera-off symbol, and no words.
+    return snap.cameraMissing() ? QStringLiteral("video.slash.fill") : spinner;
 }
 
 QString QuickSnapView::shutterTip() const {

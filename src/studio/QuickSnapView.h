@@ -72,6 +72,9 @@ class QuickSnapView : public QWidget {
 public:
     QuickSnapView(QuickSnap& snap, Store& store, SnapCalls calls, QWidget* parent = nullptr);
     QString shutterTip() const;
+    // What lies over the preview while no picture runs: "spinner" while the
+    // camera is on its way, a symbol's name when there is none; empty once it runs.
+    static QString previewIndicator(const QuickSnap& snap);
     bool shutterEnabled() const;
     QStringList cameraMenuTitles() const;
     QList<SnapThumb*> thumbs() const;

@@ -106,6 +106,36 @@ TEST(QuickSnapLight, TheLightFollowsItsSettingAndFlashesForThePhoto) {
     ASSERT_TRUE(rig.waitIdle());
 }
 
+// Without a camera to light there is no white frame over the screen, and
+// nothing is said.
+TEST(QuickSnapLight, WithoutACameraTheLightStaysOff) {
+    for (const bool listed : {false, true}) {
+        SCOPED_TRACE(listed ? "the camera refuses" : "no camera");
+        SnapRig rig(halves());
+        if (listed)
+            rig.camera.refuses = true;
+        else
+            rig.camera.list.clear();
+        rig.snap.start();
+        EXPECT_FALSE(rig.snap.running());
+        EXPECT_TRUE(rig.snap.cameraMissing());
+        EXPECT_FALSE(rig.snap.light().shown());
+        // Turning the light on while the page shows changes nothing.
+        rig.store.updateSettings([](Preferences& p) { p.snapLight = true; });
+        rig.snap.updateLight();
+        EXPECT_FALSE(rig.snap.light().shown());
+        EXPECT_TRUE(rig.toasts.isEmpty());
+        rig.snap.stop();
+        // The camera is back the next time the page shows.
+        rig.camera.refuses = false;
+        rig.camera.list = {{"cam-a", "Front"}};
+        rig.snap.start();
+        EXPECT_TRUE(rig.snap.running());
+        EXPECT_FALSE(rig.snap.cameraMissing());
+        EXPECT_TRUE(rig.snap.light().shown());
+    }
+}
+
 TEST(QuickSnapLight, FramesAroundThePanelAtMostTheScreen) {
     struct Case {
         bool full;

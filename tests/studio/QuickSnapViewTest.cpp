@@ -42,6 +42,27 @@ TEST(QuickSnapView, ThePageHoldsTheCameraOnlyWhileItShows) {
             EXPECT_FALSE(timer->isActive()) << timer->objectName().toStdString();
 }
 
+// No camera: the camera-off symbol over the preview instead of a spinner
+// that never ends; a running camera shows its picture alone.
+TEST(QuickSnapView, WithoutACameraThePreviewShowsTheCameraOffSymbol) {
+    SnapRig rig(scene());
+    rig.camera.list.clear();
+    QuickSnapView page(rig.snap, rig.store, rig.calls());
+    page.resize(728, 360);
+    page.show();
+    EXPECT_EQ(QuickSnapView::previewIndicator(rig.snap), "video.slash.fill");
+    EXPECT_FALSE(page.shutterEnabled());
+    EXPECT_FALSE(rig.snap.light().shown());
+    widgettest::render(page, "studio", "snap-page-no-camera");
+    page.hide();
+
+    SnapRig live(scene());
+    QuickSnapView running(live.snap, live.store, live.calls());
+    running.resize(728, 360);
+    running.show();
+    EXPECT_EQ(QuickSnapView::previewIndicator(live.snap), "");
+}
+
 TEST(QuickSnapView, SpaceSnapsOnlyWhileTheCameraRunsAndCancelsACountdown) {
     SnapRig rig(scene());
     rig.camera.list.clear(); // no camera at all

@@ -25,7 +25,7 @@ class FakeCamera final : public Camera {
 public:
     QList<CameraDevice> devices() override { return list; }
     std::unique_ptr<CameraStream> open(const QString& id) override {
-        if (list.isEmpty())
+        if (list.isEmpty() || refuses)
             return nullptr;
         opened << id;
         auto stream = std::make_unique<FakeCameraStream>(image, &openStreams);
@@ -40,5 +40,6 @@ public:
     QStringList opened;
     int openStreams = 0;
     bool deliversAtOnce = true;
+    bool refuses = false; // listed, but busy or not allowed
     FakeCameraStream* latest = nullptr;
 };
