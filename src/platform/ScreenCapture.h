@@ -65,6 +65,10 @@ public:
                           std::function<void(std::optional<QString> error)> done) = 0;
     // The sound server's inputs, monitors of outputs left out.
     virtual QList<AudioInput> microphones() = 0;
+    // Whether the computer's audio (the monitor of an output) can be
+    // recorded now; false without a sound server. A back-end that cannot
+    // tell says yes.
+    virtual bool systemAudioAvailable() { return true; }
 
     // Over GStreamer, in the desktop services library.
     static ScreenCapture& system();

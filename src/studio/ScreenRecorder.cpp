@@ -113,10 +113,21 @@ void ScreenRecorder::picked(const CaptureSource& source) {
     source_ = source;
     target_ = target;
     bool microphone = prefs.recMic;
-    if (microphone && !(services_.microphoneAllowed && services_.microphoneAllowed())) {
+    const bool micDropped = microphone && !(services_.microphoneAllowed && services_.microphoneAllowed());
+    bool systemAudio = prefs.recSystemAudio;
+    // Without a sound server a track of the computer's audio cannot start,
+    // and with it the whole recording would fail.
+    const bool systemDropped = systemAudio && !(services_.systemAudioAllowed && services_.systemAudioAllowed());
+    if (micDropped && systemDropped)
+        send(QStringLiteral("No sound to record · recording the screen without it"));
+    else if (micDropped)
         send(QStringLiteral("Microphone is off for tallyo · recording without it"));
+    else if (systemDropped)
+        send(QStringLiteral("Computer audio can't be recorded · recording without it"));
+    if (micDropped)
         microphone = false;
-    }
+    if (systemDropped)
+        systemAudio = false;
     if (prefs.recCamera) {
         if (services_.cameraAllowed && services_.cameraAllowed()) {
             if (services_.bubble)
@@ -133,7 +144,7 @@ void ScreenRecorder::picked(const CaptureSource& source) {
     settings_->size = captureSize(area.size(), scale);
     settings_->microphone = microphone;
     settings_->microphoneDevice = prefs.recMicID;
-    settings_->systemAudio = prefs.recSystemAudio;
+    settings_->systemAudio = systemAudio;
     if (!prefs.recCountdown) {
         start();
         return;

@@ -72,6 +72,7 @@ public:
         std::function<std::optional<CaptureSource::Target>(CaptureSource)> resolve;
         std::function<bool()> screenRecordingGranted = [] { return true; };
         std::function<bool()> microphoneAllowed = [] { return true; };
+        std::function<bool()> systemAudioAllowed = [] { return true; };
         std::function<bool()> cameraAllowed = [] { return true; };
         // Saved recordings; the work folders of recordings go below `temporaryFolder`.
         QString folder;

@@ -43,6 +43,7 @@ public:
         ScreenCapture::system().assemble(segments, tracks, destination, std::move(done));
     }
     QList<AudioInput> microphones() override { return ScreenCapture::system().microphones(); }
+    bool systemAudioAvailable() override { return ScreenCapture::system().systemAudioAvailable(); }
 };
 
 QString folderOf(QStandardPaths::StandardLocation location, const QString& name) {
@@ -127,6 +128,7 @@ Studio::Studio(ScreenRecorder& recorder, Services services)
     // Without an input on the sound server the recording goes on without it.
     LazyCapture* capture = &lazy_->capture;
     r.microphoneAllowed = [capture] { return !capture->microphones().isEmpty(); };
+    r.systemAudioAllowed = [capture] { return capture->systemAudioAvailable(); };
     r.folder = folderOf(QStandardPaths::MoviesLocation, QStringLiteral("tallyo"));
     r.temporaryFolder = QDir::tempPath();
     recorder.setServices(r);

@@ -60,6 +60,7 @@ struct Rig {
     std::function<void(CaptureSource)> pick;
     bool windowExists = true;
     bool micAllowed = true;
+    bool systemAudioAllowed = true;
     bool cameraAllowed = true;
 
     Rig() {
@@ -85,6 +86,7 @@ struct Rig {
             return t;
         };
         s.microphoneAllowed = [this] { return micAllowed; };
+        s.systemAudioAllowed = [this] { return systemAudioAllowed; };
         s.cameraAllowed = [this] { return cameraAllowed; };
         s.folder = movies.file(QStringLiteral("tallyo"));
         s.temporaryFolder = work.path();

@@ -173,6 +173,51 @@ TEST(ScreenRecorderPhases, PermissionsAndTargetsReachTheUser) {
     }
 }
 
+// A sound track that cannot start is left out, so the screen is still
+// recorded; one message says what is missing.
+TEST(ScreenRecorderPhases, AudioThatCannotBeRecordedIsLeftOutWithOneMessage) {
+    struct Case {
+        const char* name;
+        bool micAllowed, systemAudioAllowed;
+        QStringList messages;
+        bool microphone, systemAudio;
+    };
+    const std::vector<Case> cases = {
+        {"both there", true, true, {}, true, true},
+        {"no computer audio", true, false, {"Computer audio can't be recorded · recording without it"}, true, false},
+        {"no microphone", false, true, {"Microphone is off for tallyo · recording without it"}, false, true},
+        {"no sound server", false, false, {"No sound to record · recording the screen without it"}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        rig.settings([](Preferences& p) {
+            p.recCountdown = false;
+            p.recMic = true;
+            p.recSystemAudio = true;
+        });
+        rig.micAllowed = c.micAllowed;
+        rig.systemAudioAllowed = c.systemAudioAllowed;
+        rig.startRecording();
+        ASSERT_EQ(rig.recorder.phase(), Phase::recording());
+        EXPECT_EQ(rig.messages, c.messages);
+        ASSERT_EQ(rig.capture.requests.size(), 1u);
+        EXPECT_EQ(rig.capture.requests[0].microphone, c.microphone);
+        EXPECT_EQ(rig.capture.requests[0].systemAudio, c.systemAudio);
+        // What was recorded is kept.
+        rig.recorder.stopAndSave();
+        ASSERT_TRUE(rig.waitIdle());
+        EXPECT_EQ(rig.saved.size(), 1);
+    }
+    // Computer audio not wanted: not asked about, nothing said.
+    Rig rig;
+    rig.settings([](Preferences& p) { p.recCountdown = false; p.recMic = false; p.recSystemAudio = false; });
+    rig.systemAudioAllowed = false;
+    rig.startRecording();
+    EXPECT_TRUE(rig.messages.isEmpty());
+    EXPECT_FALSE(rig.capture.requests.back().systemAudio);
+}
+
 TEST(ScreenRecorderPhases, WithoutScreenPermissionThePickerStaysShut) {
     Rig rig;
     ScreenRecorder::Services s;

@@ -3,6 +3,11 @@
 #include "platform/ScreenCapture.h"
 #include "shelf/ShelfStore.h"
 #include "studio/QuickSnap.h"
+#include "studio/ScreenRecorder.h"
+#include "studio/Studio.h"
+#include "support/FakeScreens.h"
+#include "support/FakeWorkspace.h"
+#include "support/ScopedEnv.h"
 #include "support/FakePasteboard.h"
 #include "support/StoreEnvironment.h"
 #include "support/TempDir.h"
@@ -13,6 +18,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -166,6 +172,46 @@ TEST(X11StudioMedia, ASnapFromTheTestCameraIsAJpegInTheFolderAndOnTheShelf) {
     EXPECT_TRUE(bytes.startsWith("\xFF\xD8"));
     EXPECT_EQ(QImage::fromData(bytes, "JPEG").size(), QSize(320, 240));
     snap.stop();
+}
+
+// With no sound server at all, a recording that asks for the microphone and
+// the computer's audio records the screen alone and says so once.
+TEST(X11NoSoundStudio, ARecordingWithSoundRecordsTheScreenAloneAndSaysSoOnce) {
+    if (QGuiApplication::platformName() != QStringLiteral("xcb") || !qEnvironmentVariableIsSet("TALLYO_TEST_NO_SOUND"))
+        GTEST_SKIP() << "needs Xvfb and no sound server (PULSE_SERVER pointing nowhere)";
+    TempDir home;
+    ScopedEnv homeEnv("HOME", home.path().toUtf8());
+    ScopedEnv configEnv("XDG_CONFIG_HOME", home.file("config").toUtf8());
+    StoreEnvironment env;
+    Store store(env.services());
+    store.updateSettings([](Preferences& p) {
+        p.recCountdown = false;
+        p.recCamera = false;
+        p.recMic = true;
+        p.recSystemAudio = true;
+    });
+    FakePasteboard pasteboard;
+    FakeWorkspace workspace;
+    FakeScreens screens;
+    screens.change({FakeScreens::screen(QGuiApplication::primaryScreen()->geometry(), 0)});
+    ScreenRecorder recorder;
+    QStringList toasts, saved;
+    Studio studio(recorder, {store, env.clock, env.sounds, pasteboard, workspace, screens, nullptr,
+                             [&](const QString& t) { toasts << t; }, [] { return true; }});
+    recorder.onMessage = [&](const QString& m) { toasts << m; };
+    recorder.onSaved = [&](const QString& p) { saved << p; };
+    recorder.picked(CaptureSource::display(0));
+    ASSERT_TRUE(spinUntil([&] { return recorder.phase() == ScreenRecorder::Phase::recording(); }, 15000))
+        << toasts.join(u'\n').toStdString();
+    EXPECT_EQ(toasts, QStringList{"No sound to record · recording the screen without it"});
+    waitMs(1500);
+    recorder.stopAndSave();
+    ASSERT_TRUE(spinUntil([&] { return !saved.isEmpty(); }, 60000)) << toasts.join(u'\n').toStdString();
+    EXPECT_EQ(QFileInfo(saved[0]).dir().path(), home.file("Videos/tallyo"));
+    const MediaProbe probe = MediaProbe::of(saved[0]);
+    ASSERT_TRUE(probe.readable) << probe.error.toStdString();
+    EXPECT_EQ(probe.h264Tracks, 1);
+    EXPECT_EQ(probe.aacStereoTracks + probe.otherAudioTracks, 0);
 }
 
 } // namespace

@@ -341,6 +341,7 @@ public:
         QTimer::singleShot(0, [done] { done(QStringLiteral("Couldn't write the recording")); });
     }
     QList<AudioInput> microphones() override { return {}; }
+    bool systemAudioAvailable() override { return false; }
 };
 
 } // namespace

@@ -415,6 +415,13 @@ public:
         return list;
     }
 
+    bool systemAudioAvailable() override {
+        const QList<FoundDevice> sources = findDevices("Audio/Source");
+        return std::any_of(sources.begin(), sources.end(), [](const FoundDevice& d) {
+            return d.deviceClass == QLatin1String("monitor") || d.internalName.endsWith(QLatin1String(".monitor"));
+        });
+    }
+
 private:
     static void setProperty(GstElement* pipeline, const char* element, const char* property, const QString& value) {
         if (GstElement* e = gst_bin_get_by_name(GST_BIN(pipeline), element)) {
