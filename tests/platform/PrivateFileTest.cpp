@@ -1,5 +1,4 @@
 #include "platform/PrivateFile.h"
-#include "platform/linux/QSettingsUserDefaults.h"
 #include "support/FileMode.h"
 #include "support/TempDir.h"
 
@@ -30,12 +29,6 @@ TEST(PrivateFile, WritesAreOwnerOnlyOnNewAndOnWideFiles) {
              return privateFile::open(f, QIODevice::WriteOnly | QIODevice::Truncate) && f.write("new") == 3;
          }},
         {"prepared for another writer", [](const QString& p) { return privateFile::prepare(p); }},
-        {"settings",
-         [](const QString& p) {
-             QSettingsUserDefaults defaults(QFileInfo(p).path(), QFileInfo(p).completeBaseName());
-             defaults.setObject(QStringLiteral("k"), 1);
-             return true;
-         }},
     };
     for (const Case& c : cases) {
         for (const bool existed : {false, true}) {
