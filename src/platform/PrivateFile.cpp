@@ -10,8 +10,9 @@ namespace privateFile {
 
 namespace {
 
-const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
-                                        QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                        QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                        QFileDevice::WriteOther | QFileDevice::ExeOther;
 
 } // namespace
 
@@ -59,7 +60,7 @@ bool makeFolder(const QString& path) {
             break;
     }
     for (const QString& folder : std::as_const(missing)) {
-        // Another writer may make it meanwhile; only the ones made here are tightened.
+        // Another writer may make one meanwhile; that one stays as it was made.
         if (!QDir().mkdir(folder, folderMode) && !QFileInfo(folder).isDir())
             return false;
     }
@@ -73,7 +74,8 @@ bool tighten(const QString& path) {
     const QFileDevice::Permissions now = info.permissions();
     if (!(now & others))
         return true;
-    const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    const QFileDevice::Permissions owner =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
     return QFile::setPermissions(path, (now & owner) | (info.isDir() ? folderMode : fileMode));
 }
 

@@ -15,8 +15,7 @@ void processEventsFor(int ms) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
-template <typename Done>
-bool waitFor(Done done, int ms = 10000) {
+template <typename Done> bool waitFor(Done done, int ms = 10000) {
     QElapsedTimer timer;
     timer.start();
     while (!done() && timer.elapsed() < ms)
