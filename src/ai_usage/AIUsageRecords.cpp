@@ -1,5 +1,7 @@
 #include "ai_usage/AIUsageRecords.h"
 
+#include "platform/PrivateFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -261,10 +263,7 @@ AccountBook loadBook(const QString& dataDirectory) {
 }
 
 void saveBook(const QString& dataDirectory, const AccountBook& book) {
-    QDir().mkpath(dataDirectory);
-    QSaveFile file(QDir(dataDirectory).filePath(QStringLiteral("ai-accounts.json")));
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(QJsonDocument(toJson(book)).toJson(QJsonDocument::Indented));
-    file.commit();
+    privateFile::makeFolder(dataDirectory);
+    privateFile::writeAtomically(QDir(dataDirectory).filePath(QStringLiteral("ai-accounts.json")),
+                                 QJsonDocument(toJson(book)).toJson(QJsonDocument::Indented));
 }

@@ -3,6 +3,7 @@
 #include "ai_usage/ClaudeAPI.h"
 #include "ai_usage/ClaudeLimits.h"
 #include "platform/Clock.h"
+#include "platform/PrivateFile.h"
 #include "platform/TerminalLauncher.h"
 
 #include <QDir>
@@ -20,18 +21,20 @@ QString scriptPath(const AIUsageEnvironment& env) {
     return env.dataFile(scriptName);
 }
 
+// A file of ours gets its `permissions` before its first byte; the file of
+// another program (no permissions given) keeps the mode it has.
 std::optional<QString> writeAtomically(const QString& path, const QByteArray& bytes,
                                        std::optional<QFileDevice::Permissions> permissions = std::nullopt) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
+    if (permissions ? !privateFile::open(file, *permissions) : !file.open(QIODevice::WriteOnly))
+        return file.errorString().isEmpty() ? QStringLiteral("Couldn't write ") + path : file.errorString();
     file.write(bytes);
     if (!file.commit())
         return file.errorString();
-    if (permissions && !QFile::setPermissions(path, *permissions))
-        return QStringLiteral("Couldn't set the permissions of ") + path;
     return std::nullopt;
 }
+
+const QFileDevice::Permissions ownScript = privateFile::fileMode | QFileDevice::ExeOwner;
 
 std::optional<QString> savedCommand(const AIUsageEnvironment& env) {
     const auto previous = readJsonObject(env.dataFile(previousName));
@@ -84,7 +87,7 @@ QString hookScript(const QString& limitsPath, const QString& next) {
                "input=$(cat)\n") +
            QStringLiteral("out=") + shellQuote(limitsPath) + u'\n' +
            QStringLiteral(
-               "printf '%s' \"$input\" | jq -ce '.rate_limits | objects' >\"$out.tmp\" 2>/dev/null && "
+               "(umask 077; printf '%s' \"$input\" | jq -ce '.rate_limits | objects' >\"$out.tmp\" 2>/dev/null) && "
                "mv -f \"$out.tmp\" \"$out\"\n") +
            QStringLiteral("NEXT=") + shellQuote(next) + u'\n' +
            QStringLiteral("[ -n \"$NEXT\" ] && printf '%s' \"$input\" | /bin/sh -c \"$NEXT\"\n"
@@ -95,7 +98,7 @@ std::optional<QString> install(const AIUsageEnvironment& env) {
     auto settings = readSettings(env);
     if (!settings)
         return unreadableSettings;
-    if (!QDir().mkpath(env.dataDirectory))
+    if (!privateFile::makeFolder(env.dataDirectory))
         return QStringLiteral("Couldn't create ") + env.dataDirectory;
     const QJsonValue current = settings->value("statusLine");
     const QJsonObject entry = current.toObject();
@@ -110,14 +113,11 @@ std::optional<QString> install(const AIUsageEnvironment& env) {
         next = savedCommand(env).value_or(QString());
     if (isObject && !ours) {
         if (auto error = writeAtomically(env.dataFile(previousName),
-                                         QJsonDocument(entry).toJson(QJsonDocument::Compact)))
+                                         QJsonDocument(entry).toJson(QJsonDocument::Compact), privateFile::fileMode))
             return error;
     }
     if (auto error =
-            writeAtomically(scriptPath(env), hookScript(env.dataFile(limitsName), next).toUtf8(),
-                            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                                QFileDevice::ExeOther))
+            writeAtomically(scriptPath(env), hookScript(env.dataFile(limitsName), next).toUtf8(), ownScript))
         return error;
     QJsonObject hook{{"type", "command"}, {"command", hookCommand(env)}};
     if (isObject && entry.contains("padding"))
@@ -179,8 +179,7 @@ std::optional<QString> openClaudeSignIn(const AIUsageEnvironment& env) {
     const QString dir = env.runtimeDirectory.isEmpty() ? QDir::tempPath() : env.runtimeDirectory;
     const QString path = dir + QStringLiteral("/jorv-claude-login.command");
     if (auto error =
-            writeAtomically(path, signInScript().toUtf8(),
-                            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+            writeAtomically(path, signInScript().toUtf8(), ownScript))
         return error;
     if (!env.terminal || !env.terminal->openScript(path))
         return QStringLiteral("Couldn't open a terminal. Run claude auth login in one yourself.");

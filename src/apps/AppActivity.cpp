@@ -1,6 +1,7 @@
 #include "apps/AppActivity.h"
 
 #include "platform/Clock.h"
+#include "platform/PrivateFile.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -262,7 +263,7 @@ std::optional<AppActivity::Days> AppActivity::decode(const QByteArray& bytes) {
 }
 
 void AppActivity::save() {
-    QDir().mkpath(QFileInfo(file_.path()).absolutePath());
+    privateFile::makeFolder(QFileInfo(file_.path()).absolutePath());
     const FeatureFile::Written written = file_.write(encode(days_), clock_.now());
     if (written.keptAt && onMessage)
         onMessage(QStringLiteral("Couldn't read the apps' activity — the old file was kept as %1")

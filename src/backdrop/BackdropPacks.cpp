@@ -1,6 +1,7 @@
 #include "backdrop/BackdropPacks.h"
 
 #include "platform/Digest.h"
+#include "platform/PrivateFile.h"
 #include "ui/Colors.h"
 #include "ui/Theme.h"
 
@@ -122,7 +123,7 @@ struct BackdropPacks::Install {
 
 BackdropPacks::BackdropPacks(QString folder, QUrl server, QObject* parent)
     : QObject(parent), folder_(std::move(folder)), server_(std::move(server)) {
-    QDir().mkpath(folder_);
+    privateFile::makeFolder(folder_);
     readInstalled();
 }
 
@@ -268,7 +269,7 @@ void BackdropPacks::install(const BackdropPack& pack, std::function<void(bool)> 
     job->done = std::move(done);
     job->staging = folder_ + QStringLiteral("/.") + pack.id + QStringLiteral("-partial");
     removeFolder(job->staging);
-    QDir().mkpath(job->staging);
+    privateFile::makeFolder(job->staging);
     if (!network_)
         network_ = new QNetworkAccessManager(this);
     next(job);
@@ -277,7 +278,7 @@ void BackdropPacks::install(const BackdropPack& pack, std::function<void(bool)> 
 void BackdropPacks::next(std::shared_ptr<Install> job) {
     if (job->index >= job->pack.sounds.size()) {
         QFile file(job->staging + QStringLiteral("/pack.json"));
-        if (!file.open(QIODevice::WriteOnly) ||
+        if (!privateFile::open(file, QIODevice::WriteOnly) ||
             file.write(QJsonDocument(job->pack.toJson()).toJson(QJsonDocument::Compact)) < 0 || !file.flush()) {
             file.close();
             return finish(job, false);
@@ -312,7 +313,7 @@ void BackdropPacks::next(std::shared_ptr<Install> job) {
     if (!urlAllowed(url) || !acceptedExtension(ext))
         return finish(job, false);
     auto file = std::make_shared<QFile>(job->staging + u'/' + sound.id + u'.' + ext);
-    if (!file->open(QIODevice::WriteOnly))
+    if (!privateFile::open(*file, QIODevice::WriteOnly))
         return finish(job, false);
     auto digest = std::make_shared<Sha256>();
     auto received = std::make_shared<qint64>(0);

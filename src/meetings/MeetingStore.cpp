@@ -1,9 +1,12 @@
 #include "meetings/MeetingStore.h"
 
 #include "meetings/MeetingSchemas.h"
+#include "platform/PrivateFile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -22,15 +25,29 @@ bool writeAtomically(const QString& path, const QByteArray& bytes) {
     return file.commit();
 }
 
+// What an atomic write of a meeting's file leaves behind when the program is
+// killed before it commits: the file's name and six random letters or digits.
+bool isUnfinishedWrite(const QString& name) {
+    static const QRegularExpression pattern(QStringLiteral(
+        "^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.json\\.[A-Za-z0-9]{6}$"));
+    return pattern.match(name).hasMatch();
+}
+
 } // namespace
 
 MeetingStore::MeetingStore(const QString& dataFolder, const QString& documents, QObject* parent)
     : QObject(parent), folder_(QDir(dataFolder).filePath(QStringLiteral("Meetings"))), documents_(documents) {
-    QDir().mkpath(folder_);
+    privateFile::makeFolder(folder_);
     const QDir dir(folder_);
     const QStringList entries =
         dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QString& name : entries) {
+        if (isUnfinishedWrite(name)) {
+            // Only one copy of the program writes this folder, and it is starting.
+            if (QFileInfo(dir.filePath(name)).isFile())
+                QFile::remove(dir.filePath(name));
+            continue;
+        }
         const qsizetype dot = name.lastIndexOf(u'.');
         if (dot < 0 || name.mid(dot + 1) != QLatin1String("json"))
             continue;
@@ -75,7 +92,7 @@ bool MeetingStore::save(const Meeting& meeting) {
     Q_EMIT meetingsChanged();
     Q_EMIT changed();
     const auto bytes = meetingFileBytes(meeting);
-    return bytes && writeAtomically(fileOf(meeting.id), *bytes);
+    return bytes && privateFile::writeAtomically(fileOf(meeting.id), *bytes);
 }
 
 void MeetingStore::update(const QUuid& id, const std::function<void(Meeting&)>& edit) {

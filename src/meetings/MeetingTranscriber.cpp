@@ -71,9 +71,7 @@ QString MeetingLanguage::name() const {
 MeetingTranscriber::MeetingTranscriber(QObject* parent) : QObject(parent) {
     watchTimer_.setTimerType(Qt::CoarseTimer);
     connect(&watchTimer_, &QTimer::timeout, this, &MeetingTranscriber::watchTick);
-    saveTimer_.setSingleShot(true);
-    saveTimer_.setInterval(4000);
-    connect(&saveTimer_, &QTimer::timeout, this, &MeetingTranscriber::saveLive);
+    connect(&saveTimer_, &SaveDebouncer::due, this, &MeetingTranscriber::saveLive);
     retryTimer_.setSingleShot(true);
     connect(&retryTimer_, &QTimer::timeout, this, &MeetingTranscriber::retryUnsaved);
 }
@@ -533,7 +531,7 @@ void MeetingTranscriber::consume(Speaker speaker, const Result& result) {
 }
 
 void MeetingTranscriber::scheduleSave() {
-    saveTimer_.start();
+    saveTimer_.schedule();
 }
 
 void MeetingTranscriber::saveLive() {
@@ -599,7 +597,7 @@ void MeetingTranscriber::teardown(std::function<void()> done) {
 void MeetingTranscriber::finish() {
     setPhase(Phase::finishing());
     teardown([this] {
-        saveTimer_.stop();
+        saveTimer_.cancel();
         if (!live_) {
             setPhase(Phase::idle());
             return;

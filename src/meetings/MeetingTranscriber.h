@@ -3,6 +3,7 @@
 #include "meetings/CallDetection.h"
 #include "meetings/Meeting.h"
 #include "meetings/MeetingSchemas.h"
+#include "platform/SaveDebouncer.h"
 
 #include <QMap>
 #include <QObject>
@@ -196,7 +197,8 @@ private:
     std::unique_ptr<AudioCapture> mic_;
     std::unique_ptr<AudioCapture> output_;
     QTimer watchTimer_;
-    QTimer saveTimer_;
+    // A meeting that is talked through is saved every 10 s at the latest.
+    SaveDebouncer saveTimer_{4000, 10000};
     QTimer retryTimer_;
     QList<Meeting> unsaved_;
 };

@@ -1,5 +1,7 @@
 #include "model/DataFile.h"
 
+#include "platform/PrivateFile.h"
+
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QMutexLocker>
@@ -862,7 +864,7 @@ bool writeAtomically(const QString& path, const Text& text) {
     // Written in large pieces from the cached texts: the document is never
     // whole in memory, and the file sees a few hundred writes, not one a line.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!privateFile::open(file))
         return false;
     constexpr qsizetype capacity = 256 * 1024;
     const auto buffer = std::make_unique<char[]>(capacity);

@@ -1,11 +1,13 @@
 #include "model/FeatureFile.h"
 
+#include "platform/PrivateFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
-FeatureFile::FeatureFile(QString path, bool ownerOnly) : path_(std::move(path)), ownerOnly_(ownerOnly) {}
+FeatureFile::FeatureFile(QString path) : path_(std::move(path)) {}
 
 std::optional<QByteArray> FeatureFile::read() {
     damaged_ = false;
@@ -26,10 +28,10 @@ std::optional<QByteArray> FeatureFile::read() {
 
 bool FeatureFile::writeAtomically(const QString& path, const QByteArray& bytes, bool ownerOnly) {
     // The old file is replaced only once the new one is complete on disk.
+    if (ownerOnly)
+        return privateFile::writeAtomically(path, bytes);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (ownerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return false;
     if (file.write(bytes) != bytes.size())
         return false; // the unfinished copy is discarded with `file`
@@ -56,6 +58,9 @@ FeatureFile::Written FeatureFile::write(const QByteArray& bytes, const QDateTime
         result.keptAt = aside;
     }
     damaged_ = false;
-    result.written = writeAtomically(path_, bytes, ownerOnly_);
+    // The damaged file keeps the mode an earlier run may have left open.
+    if (result.keptAt)
+        privateFile::tighten(*result.keptAt);
+    result.written = writeAtomically(path_, bytes, true);
     return result;
 }

@@ -9,10 +9,11 @@
 // One small JSON file of a feature in the data folder. A file that is there
 // but cannot be read or decoded is never overwritten: the first save after
 // that moves it aside (renamed beside itself, "pins-unreadable-<seconds>.json"
-// for "pins.json") and only then writes the new file. Main thread only.
+// for "pins.json") and only then writes the new file. The file is readable by
+// its owner alone. Main thread only.
 class FeatureFile {
 public:
-    explicit FeatureFile(QString path = {}, bool ownerOnly = false);
+    explicit FeatureFile(QString path = {});
 
     QString path() const { return path_; }
     bool isDamaged() const { return damaged_; }
@@ -30,16 +31,16 @@ public:
         // The damaged file could not be moved, so nothing was written.
         bool blocked = false;
     };
-    // Replaces the file atomically (owner-only permissions when asked for);
-    // a damaged file is moved aside first and nothing is written when that
-    // fails.
+    // Replaces the file atomically; a damaged file is moved aside first and
+    // nothing is written when that fails.
     Written write(const QByteArray& bytes, const QDateTime& now);
 
-    // The atomic write alone: false when the file was not replaced.
+    // The atomic write alone: false when the file was not replaced. A file of
+    // ours is owner-only; one the user asked for elsewhere (an export) keeps
+    // the usual mode.
     static bool writeAtomically(const QString& path, const QByteArray& bytes, bool ownerOnly = false);
 
 private:
     QString path_;
-    bool ownerOnly_ = false;
     bool damaged_ = false;
 };

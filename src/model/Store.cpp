@@ -1,6 +1,7 @@
 #include "model/Store.h"
 
 #include "platform/Clock.h"
+#include "platform/PrivateFile.h"
 #include "platform/SleepWatcher.h"
 
 #include <QDir>
@@ -35,9 +36,7 @@ Store::Store(Services services, QObject* parent)
     renderedDay_ = cal_.startOfDay(clock_.now());
     recentCutoff_ = renderedDay_;
 
-    saveTimer_.setSingleShot(true);
-    saveTimer_.setInterval(600);
-    connect(&saveTimer_, &QTimer::timeout, this, &Store::saveInBackground);
+    connect(&saveTimer_, &SaveDebouncer::due, this, &Store::saveInBackground);
     writer_ = std::make_unique<datafile::Writer>(dataFile_);
 
     Loaded loaded;
@@ -80,7 +79,10 @@ Store::~Store() {
 QString Store::defaultDataFile() {
     const QString folder =
         QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Jorv");
-    QDir().mkpath(folder); // a failure shows later as a failed save
+    // The folder is ours alone: one left open by an earlier run is closed too.
+    // A failure shows later as a failed save.
+    if (privateFile::makeFolder(folder))
+        privateFile::tighten(folder);
     if (qEnvironmentVariableIsSet("JORV_DATA"))
         return qEnvironmentVariable("JORV_DATA");
     return folder + QStringLiteral("/jorv.json");
@@ -342,6 +344,8 @@ Store::Loaded Store::load() {
         emitEvent(QString::fromUtf8(keptFileMessage));
         return Loaded::untouched;
     }
+    // The copy keeps the old file's mode, which an earlier run may have left open.
+    privateFile::tighten(aside);
     emitEvent(setAsideMessage(aside));
     return Loaded::setAside;
 }
@@ -374,7 +378,7 @@ bool Store::repairOpenEntries(const std::optional<QDateTime>& seen) {
 void Store::scheduleSave() {
     if (!loaded_)
         return;
-    saveTimer_.start();
+    saveTimer_.schedule();
 }
 
 AppData Store::snapshot() const {
@@ -388,7 +392,7 @@ AppData Store::snapshot() const {
 }
 
 void Store::saveInBackground() {
-    saveTimer_.stop();
+    saveTimer_.cancel();
     if (keepFileUntouched_)
         return;
     // Shared copies: the writer reads them while the store goes on changing its own.

@@ -9,6 +9,7 @@
 #include "model/TrackedTime.h"
 #include "platform/Calendar.h"
 #include "platform/FrameClock.h"
+#include "platform/SaveDebouncer.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -33,7 +34,8 @@ struct QuickDraft;
 // The central model: owns the tasks, categories and settings of the data
 // file, the Pomodoro phase and the away question. Every change goes through
 // it, is published by a signal and saved to the data file 0.6 s after the
-// last change, on a thread of the store's own. Main thread only.
+// last change (2 s after the first unsaved one at the latest, so a stream of
+// changes is saved too), on a thread of the store's own. Main thread only.
 class Store : public QObject {
     Q_OBJECT
 public:
@@ -116,7 +118,7 @@ public:
 
     // Saving.
     void scheduleSave();
-    bool isSavePending() const { return saveTimer_.isActive(); }
+    bool isSavePending() const { return saveTimer_.isPending(); }
     // Hands the current state to the writer thread and returns at once.
     void saveInBackground();
     // Writes the current state and returns once it is on disk.
@@ -289,7 +291,7 @@ private:
     // The data file exists but could not be read or set aside: it is never
     // overwritten in this run.
     bool keepFileUntouched_ = false;
-    QTimer saveTimer_;
+    SaveDebouncer saveTimer_{600, 2000};
     std::unique_ptr<datafile::Writer> writer_;
     // One per task: a new value whenever the task changes, so the writer
     // encodes only the tasks that changed since the last save.

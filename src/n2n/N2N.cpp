@@ -32,6 +32,7 @@ namespace {
 constexpr const char* identityAccount = "app.jorv.n2n.identity";
 constexpr const char* agreementAccount = "app.jorv.n2n.agreement";
 constexpr int saveDelayMs = 500;
+constexpr int saveLimitMs = 2000;
 constexpr int postTimeoutMs = 20000;
 constexpr int streamTimeoutMs = 120000;
 constexpr int inviteLifetimeMs = 600000;
@@ -68,13 +69,13 @@ QString N2N::defaultInviteFolder() {
 N2N::N2N(Services services, Notch notch, QObject* parent)
     : QObject(parent), services_(std::move(services)), notch_(std::move(notch)),
       network_(new QNetworkAccessManager(this)),
-      file_(QDir(services_.folder).filePath(QStringLiteral("n2n.json")), true) {
+      file_(QDir(services_.folder).filePath(QStringLiteral("n2n.json"))),
+      saveTimer_(int(saveDelayMs * services_.timeScale), int(saveLimitMs * services_.timeScale)) {
     if (services_.inviteFolder.isEmpty())
         services_.inviteFolder = defaultInviteFolder();
     if (!services_.fullName)
         services_.fullName = systemFullName;
-    saveTimer_.setSingleShot(true);
-    connect(&saveTimer_, &QTimer::timeout, this, &N2N::flush);
+    connect(&saveTimer_, &SaveDebouncer::due, this, &N2N::flush);
     waitTimer_.setSingleShot(true);
 
     if (std::optional<QByteArray> bytes = file_.read()) {
@@ -330,11 +331,11 @@ void N2N::markRead(const QString& topicID) {
 void N2N::scheduleSave() {
     pendingSave_ = n2n::State{topics_, since_};
     savePending_ = true;
-    saveTimer_.start(int(saveDelayMs * services_.timeScale));
+    saveTimer_.schedule();
 }
 
 void N2N::flush() {
-    saveTimer_.stop();
+    saveTimer_.cancel();
     if (!savePending_)
         return;
     savePending_ = false;

@@ -4,6 +4,7 @@
 #include "n2n/N2NWire.h"
 
 #include "model/FeatureFile.h"
+#include "platform/SaveDebouncer.h"
 
 #include <QHash>
 #include <QObject>
@@ -235,7 +236,7 @@ private:
     QByteArray streamBuffer_;
     QTimer waitTimer_;
     double delay_ = 2;
-    QTimer saveTimer_;
+    SaveDebouncer saveTimer_;
     n2n::State pendingSave_;
     bool savePending_ = false;
     std::optional<Key> identity_;

@@ -95,7 +95,7 @@ QList<ClipItem> ClipboardMonitor::recentItems() const {
 }
 
 void ClipboardMonitor::configure(const QString& pinsPath) {
-    pins_.emplace(pinsPath, true);
+    pins_.emplace(pinsPath);
     loadPins();
 }
 

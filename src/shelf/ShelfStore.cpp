@@ -1,6 +1,7 @@
 #include "shelf/ShelfStore.h"
 
 #include "platform/Clock.h"
+#include "platform/PrivateFile.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -14,7 +15,6 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QScreen>
 #include <QTextBoundaryFinder>
 #include <QThreadPool>
@@ -150,7 +150,7 @@ void ShelfStore::open(const QString& baseFolder, const Clock& clock) {
     clock_ = &clock;
     folder_ = QDir(baseFolder).filePath(QStringLiteral("Shelf"));
     indexPath_ = QDir(baseFolder).filePath(QStringLiteral("shelf.json"));
-    QDir().mkpath(folder_);
+    privateFile::makeFolder(folder_);
     load();
 }
 
@@ -197,6 +197,8 @@ void ShelfStore::setAside(const QString& why) {
     // A copy, so the next save cannot lose what it held.
     if (!QFile::copy(indexPath_, aside))
         aside.clear();
+    else
+        privateFile::tighten(aside); // the copy keeps the mode an earlier run may have left open
     if (onMessage)
         onMessage(why + (aside.isEmpty()
                              ? QString()
@@ -209,11 +211,7 @@ void ShelfStore::save() {
     QJsonArray array;
     for (const ShelfItem& item : items_)
         array.append(toJson(item));
-    QSaveFile file(indexPath_);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(QJsonDocument(array).toJson(QJsonDocument::Compact));
-    file.commit();
+    privateFile::writeAtomically(indexPath_, QJsonDocument(array).toJson(QJsonDocument::Compact));
 }
 
 void ShelfStore::setItems(const QList<ShelfItem>& items) {
@@ -375,7 +373,7 @@ std::optional<QString> ShelfStore::writeFile(const QByteArray& bytes, const QStr
     for (int n = 2; QFileInfo::exists(path); ++n)
         path = dir.filePath(safe + u' ' + QString::number(n) + suffix);
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    if (!privateFile::open(file, QIODevice::WriteOnly | QIODevice::NewOnly))
         return std::nullopt;
     if (file.write(bytes) != bytes.size() || !file.flush()) {
         file.close();

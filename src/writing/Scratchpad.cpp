@@ -145,9 +145,7 @@ Scratchpad::Scratchpad(const QString& folder, const Clock& clock, QObject* paren
     }
     document_.setUndoRedoEnabled(true);
     document_.setModified(false);
-    saveTimer_.setSingleShot(true);
-    saveTimer_.setInterval(saveDelayMs);
-    connect(&saveTimer_, &QTimer::timeout, this, &Scratchpad::save);
+    connect(&saveTimer_, &SaveDebouncer::due, this, &Scratchpad::save);
     connect(&document_, &QTextDocument::contentsChanged, this, &Scratchpad::scheduleSave);
 }
 
@@ -169,12 +167,12 @@ QTextCharFormat Scratchpad::defaultAttributes() {
 
 void Scratchpad::scheduleSave() {
     pending_ = textOf(document_);
-    saveTimer_.start();
+    saveTimer_.schedule();
 }
 
 void Scratchpad::flush() {
     if (pending_) {
-        saveTimer_.stop();
+        saveTimer_.cancel();
         save();
     }
 }

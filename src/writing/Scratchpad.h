@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/FeatureFile.h"
+#include "platform/SaveDebouncer.h"
 #include "writing/Rtf.h"
 
 #include <QObject>
@@ -61,7 +62,8 @@ public:
     static constexpr int saveDelayMs = 500;
 
     // Takes a snapshot of the text now and writes it half a second later,
-    // replacing any save still pending.
+    // replacing any save still pending; while typing goes on, the text is
+    // written every two seconds.
     void scheduleSave();
     bool savePending() const { return pending_.has_value(); }
     // Writes the pending snapshot at once (quitting).
@@ -99,7 +101,7 @@ private:
     const Clock& clock_;
     FeatureFile file_;
     QTextDocument document_;
-    QTimer saveTimer_;
+    SaveDebouncer saveTimer_{saveDelayMs, 2000};
     std::optional<rtf::Text> pending_;
     bool failureShown_ = false;
     QPointer<JorvTextView> view_;

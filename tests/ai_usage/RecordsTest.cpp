@@ -1,6 +1,8 @@
 #include "ai_usage/AIUsageRecords.h"
+#include "support/FileMode.h"
 #include "support/TempDir.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -78,6 +80,19 @@ TEST(AccountsFile, RoundTripDropsFractionsOfSeconds) {
     expected.accounts[0].usage.windows[0].resetsAt = at("2026-03-01T13:00:00Z");
     expected.accounts[0].usage.asOf = at("2026-03-01T08:00:00Z");
     EXPECT_EQ(loadBook(folder), expected);
+}
+
+TEST(AccountsFile, IsTheOwnersAlone) {
+    const ScopedUmask umask;
+    TempDir dir;
+    const QString folder = dir.file("Jorv");
+    saveBook(folder, sampleBook());
+    EXPECT_EQ(fileMode(folder), 0700);
+    const QString file = QDir(folder).filePath("ai-accounts.json");
+    EXPECT_EQ(fileMode(file), 0600);
+    setFileMode(file, 0644); // as an earlier run left it
+    saveBook(folder, sampleBook());
+    EXPECT_EQ(fileMode(file), 0600);
 }
 
 TEST(AccountsFile, AbsentMembersAreLeftOut) {

@@ -2,6 +2,7 @@
 
 #include "ai_usage/ClaudeAPI.h"
 #include "ai_usage/ClaudeStatusLine.h"
+#include "support/FileMode.h"
 
 #include <QProcess>
 
@@ -68,6 +69,24 @@ TEST(StatusLineHook, InstalledOverTheUsersCommandAndRemovedAgain) {
     for (const char* name :
          {"claude-statusline.sh", "claude-rate-limits.json", "claude-statusline-previous.json"})
         EXPECT_FALSE(QFileInfo::exists(env.dataFile(name))) << name;
+}
+
+// The hook's files sit in the data folder: the owner's alone, also the limits
+// file the hook itself writes.
+TEST(StatusLineHook, ItsFilesAreTheOwnersAlone) {
+    const ScopedUmask umask;
+    AIUsageFixture f;
+    f.write(".claude/settings.json", R"({"statusLine":{"type":"command","command":"true"}})");
+    const AIUsageEnvironment env = f.env();
+    ASSERT_EQ(ClaudeStatusLine::install(env), std::nullopt);
+    runStatusLine(env, statusInput);
+    const struct {
+        const char* name;
+        int mode;
+    } files[] = {{"claude-statusline.sh", 0700}, {"claude-statusline-previous.json", 0600},
+                 {"claude-rate-limits.json", 0600}};
+    for (const auto& file : files)
+        EXPECT_EQ(fileMode(env.dataFile(file.name)), file.mode) << file.name;
 }
 
 // A data folder whose path holds a space, a quote and $(...): the command

@@ -1,9 +1,11 @@
 #include "meetings/MeetingStore.h"
 #include "meetings/MeetingSchemas.h"
+#include "support/FileMode.h"
 #include "support/TempDir.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -134,4 +136,53 @@ TEST(MeetingStore, AFailedWriteIsReported) {
     blocker.close();
     EXPECT_FALSE(store.save(at(9)));
     EXPECT_EQ(store.meetings().size(), 1) << "the list keeps the change";
+}
+
+// A meeting's words are the user's own: its folder and file are the owner's alone.
+TEST(MeetingStore, MeetingFilesAreTheOwnersAlone) {
+    const ScopedUmask umask;
+    TempDir dir;
+    MeetingStore store(dir.path());
+    EXPECT_EQ(fileMode(dir.file("Meetings")), 0700);
+    const Meeting m = at(9);
+    ASSERT_TRUE(store.save(m));
+    EXPECT_EQ(fileMode(store.fileOf(m.id)), 0600);
+    setFileMode(store.fileOf(m.id), 0644); // as an earlier run left it
+    store.rename(m.id, "renamed");
+    EXPECT_EQ(fileMode(store.fileOf(m.id)), 0600);
+}
+
+// A kill in the middle of a save leaves the atomic write's unfinished file
+// (the meeting file's name and six random characters); the next start
+// removes those and nothing else.
+TEST(MeetingStore, StartRemovesUnfinishedWritesOnly) {
+    TempDir dir;
+    const Meeting kept = at(9, "kept");
+    {
+        MeetingStore first(dir.path());
+        ASSERT_TRUE(first.save(kept));
+    }
+    const QDir folder(dir.file("Meetings"));
+    const QString id = kept.id.toString(QUuid::WithoutBraces).toUpper();
+    const QStringList stale = {id + ".json.aB3xYz", "0A1B2C3D-0000-4000-8000-00000000000F.json.QwErTy"};
+    const QStringList others = {
+        id + ".json",           // the meeting itself
+        id + ".json.aB3xY",     // five characters
+        id + ".json.aB3xYz1",   // seven
+        id + ".json.aB3-Yz",    // not a letter or digit
+        id.toLower() + ".json.aB3xYz", // not a name we write
+        "notes.json.aB3xYz",    // not a meeting's name
+        id + ".md.aB3xYz",
+    };
+    for (const QString& name : stale + others.mid(1))
+        dir.write("Meetings/" + name, "{");
+    QDir(folder).mkdir(id + ".json.Folder"); // a folder of that form is not ours
+
+    MeetingStore store(dir.path());
+    for (const QString& name : stale)
+        EXPECT_FALSE(folder.exists(name)) << name.toStdString();
+    for (const QString& name : others)
+        EXPECT_TRUE(folder.exists(name)) << name.toStdString();
+    EXPECT_TRUE(QFileInfo(folder.filePath(id + ".json.Folder")).isDir());
+    EXPECT_EQ(titles(store), QStringList{"kept"});
 }

@@ -1,7 +1,9 @@
 #include "StoreFixture.h"
+#include "support/FileMode.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -210,6 +212,53 @@ TEST_F(StoreTest, BurstOfChangesGivesOneWrite) {
     EXPECT_EQ(readDocument().settings.focusMinutes, 39);
 }
 
+// Changes that come faster than the 0.6 s wait (a phone adding tasks, a timer
+// ticking): the file must not wait for them to stop, or a kill loses them all.
+TEST_F(StoreTest, AStreamOfChangesReachesTheFileWhileItLasts) {
+    open();
+    QList<QUuid> ids;
+    QTimer stream;
+    stream.setInterval(100);
+    QObject::connect(&stream, &QTimer::timeout,
+                     [&] { ids << add(makeTask(QStringLiteral("Task %1").arg(ids.size()))); });
+    stream.start();
+    QElapsedTimer waited;
+    waited.start();
+    while (ids.size() < 50 && waited.elapsed() < 120000) // five seconds of changes
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    stream.stop();
+    ASSERT_EQ(ids.size(), 50);
+    store->waitForSave(); // a write handed to the writer thread; no new one is started
+
+    const AppData onDisk = readDocument();
+    ASSERT_GE(onDisk.tasks.size(), 10) << "the changes of the first second are on disk";
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(onDisk.tasks.at(i).id, ids.at(i));
+}
+
+// The file holds the user's tasks, notes and who may drive the phone remote.
+TEST_F(StoreTest, TheDataFileIsTheOwnersAlone) {
+    const ScopedUmask umask;
+    open(); // a first run writes the file at once
+    EXPECT_EQ(fileMode(dataPath()), 0600);
+
+    setFileMode(dataPath(), 0644); // as an earlier run left it
+    open();
+    add(makeTask("Task"));
+    store->saveNow();
+    EXPECT_EQ(fileMode(dataPath()), 0600);
+    EXPECT_EQ(readDocument().tasks.size(), 1);
+
+    store.reset();
+    dir.write("jorv.json", "{ not json");
+    setFileMode(dataPath(), 0644);
+    open();
+    const QStringList aside = QDir(dir.path()).entryList({"jorv-unreadable-*.json"});
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(fileMode(dir.file(aside.first())), 0600) << "the copy of a damaged file too";
+    EXPECT_EQ(fileMode(dataPath()), 0600);
+}
+
 TEST_F(StoreTest, RunStateAloneIsNotSaved) {
     open();
     store->setPomodoro(Pomodoro::rest(clock.now(), clock.now().addSecs(300)));
@@ -276,7 +325,14 @@ TEST_F(StoreTest, DefaultDataFileHonoursJorvData) {
     qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
 
     qunsetenv("JORV_DATA");
-    EXPECT_EQ(Store::defaultDataFile(), home.file("Jorv/jorv.json"));
+    {
+        const ScopedUmask umask;
+        EXPECT_EQ(Store::defaultDataFile(), home.file("Jorv/jorv.json"));
+        EXPECT_EQ(fileMode(home.file("Jorv")), 0700) << "made for the owner alone";
+        setFileMode(home.file("Jorv"), 0755);
+        Store::defaultDataFile();
+        EXPECT_EQ(fileMode(home.file("Jorv")), 0700) << "and closed when an earlier run left it open";
+    }
     QDir(home.file("Jorv")).removeRecursively();
 
     qputenv("JORV_DATA", dir.file("elsewhere/data.json").toLocal8Bit());

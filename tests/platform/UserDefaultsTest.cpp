@@ -1,4 +1,5 @@
 #include "platform/linux/QSettingsUserDefaults.h"
+#include "support/FileMode.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +52,23 @@ TEST(QSettingsUserDefaults, ReadsAnotherDomain) {
     EXPECT_TRUE(domain.value(QStringLiteral("snap.on")).toBool());
     EXPECT_EQ(domain.value(QStringLiteral("cleared.bytes")).toInt(), 42);
     EXPECT_TRUE(defaults.persistentDomain(QStringLiteral("app.none.mac")).isEmpty());
+}
+
+// The settings hold the user's choices and names: the file is the owner's
+// alone from its first write, also one an earlier run left open.
+TEST(QSettingsUserDefaults, TheFileIsTheOwnersAlone) {
+    const ScopedUmask umask;
+    TempDir config;
+    {
+        QSettingsUserDefaults defaults(config.path(), QStringLiteral("app.tallyo.mac"));
+        defaults.setObject(QStringLiteral("userName"), QStringLiteral("Ana"));
+        EXPECT_EQ(fileMode(defaults.fileName()), 0600);
+        setFileMode(defaults.fileName(), 0644);
+    }
+    QSettingsUserDefaults defaults(config.path(), QStringLiteral("app.tallyo.mac"));
+    defaults.removeObject(QStringLiteral("userName"));
+    EXPECT_EQ(fileMode(defaults.fileName()), 0600);
+    EXPECT_FALSE(defaults.object(QStringLiteral("userName")));
 }
 
 TEST(QSettingsUserDefaults, ADomainNameIsNeverAPath) {

@@ -1,5 +1,6 @@
 #include "shelf/ShelfStore.h"
 
+#include "support/FileMode.h"
 #include "support/ManualClock.h"
 #include "support/TempDir.h"
 
@@ -117,6 +118,28 @@ TEST(ShelfStore, ADamagedIndexIsSetAsideNotOverwritten) {
     third.open(s.base.path(), s.clock);
     EXPECT_EQ(s.base.read("shelf.damaged.json"), damaged);
     EXPECT_EQ(s.base.read("shelf.damaged 2.json"), damaged + "x");
+}
+
+// The shelf's list names the user's files and its folder holds what was
+// dropped as text or pictures: both are the owner's alone.
+TEST(ShelfStore, ItsFilesAreTheOwnersAlone) {
+    const ScopedUmask umask;
+    Shelf s;
+    EXPECT_EQ(fileMode(s.store.folder()), 0700);
+    const std::optional<QString> dropped = s.store.writeFile("words", "Note", "txt");
+    ASSERT_TRUE(dropped);
+    EXPECT_EQ(fileMode(*dropped), 0600);
+    ASSERT_TRUE(s.store.add(*dropped, true));
+    EXPECT_EQ(fileMode(s.store.indexPath()), 0600);
+
+    setFileMode(s.store.indexPath(), 0644); // as an earlier run left it
+    ASSERT_TRUE(s.store.add(s.file("more.txt"), false));
+    EXPECT_EQ(fileMode(s.store.indexPath()), 0600);
+
+    writeIndex(s.store.indexPath(), "[");
+    setFileMode(s.store.indexPath(), 0644);
+    s.open();
+    EXPECT_EQ(fileMode(s.base.file("shelf.damaged.json")), 0600) << "the copy of a damaged list too";
 }
 
 TEST(ShelfStore, EntriesOfVanishedFilesDropAtStartButStayInTheIndex) {

@@ -5,11 +5,14 @@
 #include "support/TempDir.h"
 #include "support/WidgetTesting.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -76,6 +79,28 @@ TEST_F(ScratchpadFixture, TypingIsSavedOnceWithTheLastTextAndReadBack) {
 
     open();
     EXPECT_EQ(text(), QStringLiteral("Buy milk"));
+}
+
+// Typing that never pauses for half a second is still written while it goes
+// on, so a crash loses seconds of it, not all of it.
+TEST_F(ScratchpadFixture, TypingWithoutAPauseIsSavedWhileItGoesOn) {
+    open();
+    int typed = 0;
+    QTimer typing;
+    typing.setInterval(100);
+    QObject::connect(&typing, &QTimer::timeout, [&] {
+        type(&editor(), QStringLiteral("a"));
+        ++typed;
+    });
+    typing.start();
+    QElapsedTimer waited;
+    waited.start();
+    while (typed < 40 && waited.elapsed() < 120000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    typing.stop();
+    ASSERT_EQ(typed, 40);
+    ASSERT_TRUE(saved()) << "written before the typing stopped";
+    EXPECT_GE(rtf::plainText(*saved()).size(), 10);
 }
 
 TEST_F(ScratchpadFixture, ShortcutsToggleTheStyleOfWhatIsTypedNext) {

@@ -1,6 +1,7 @@
 #include "platform/linux/QSettingsUserDefaults.h"
 
 #include "platform/Bundle.h"
+#include "platform/PrivateFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,6 +15,13 @@ QSettingsUserDefaults::QSettingsUserDefaults(const QString& folder, const QStrin
     : folder_(folder),
       settings_(std::make_unique<QSettings>(domainFile(folder, domain), QSettings::IniFormat)) {}
 
+void QSettingsUserDefaults::sync() {
+    // The settings file keeps the mode it finds when it is rewritten: made
+    // owner-only before its first write, it is never readable by others.
+    privateFile::prepare(settings_->fileName());
+    settings_->sync();
+}
+
 std::optional<QVariant> QSettingsUserDefaults::object(const QString& key) const {
     if (!settings_->contains(key))
         return std::nullopt;
@@ -22,14 +30,14 @@ std::optional<QVariant> QSettingsUserDefaults::object(const QString& key) const 
 
 void QSettingsUserDefaults::setObject(const QString& key, const QVariant& value) {
     settings_->setValue(key, value);
-    settings_->sync();
+    sync();
 }
 
 void QSettingsUserDefaults::removeObject(const QString& key) {
     if (!settings_->contains(key))
         return;
     settings_->remove(key);
-    settings_->sync();
+    sync();
 }
 
 QVariantMap QSettingsUserDefaults::persistentDomain(const QString& name) const {

@@ -21,6 +21,8 @@ public:
     static QString domainFile(const QString& folder, const QString& domain);
 
 private:
+    void sync();
+
     QString folder_;
     std::unique_ptr<QSettings> settings_;
 };
