@@ -6,6 +6,7 @@
 #include "app/NotchTool.h"
 #include "model/Store.h"
 #include "platform/AccessoryWindow.h"
+#include "platform/CompositorPresence.h"
 #include "ui/Controls.h"
 #include "ui/Shadow.h"
 #include "ui/Spring.h"
@@ -157,6 +158,11 @@ NotchRootView::NotchRootView(Store& store, NotchModel& model, NotchFeatures& fea
         updateBlur();
         update();
     });
+    // Without a compositor the glass turns opaque and the shadow goes.
+    connect(&CompositorPresence::system(), &CompositorPresence::compositingChanged, this, [this] {
+        updateDrawnRegion();
+        update();
+    });
     refresh();
 }
 
@@ -207,7 +213,13 @@ void NotchRootView::followModel() {
 void NotchRootView::setShownProgress(double progress) {
     progress_ = progress;
     collapsed_->setGeometry(shownBodyRect().toAlignedRect());
+    updateDrawnRegion();
     update();
+}
+
+void NotchRootView::updateDrawnRegion() {
+    const QRegion outline(shownPath().toFillPolygon().toPolygon());
+    setDrawnRegion(*window(), outline.translated(mapTo(window(), QPoint())));
 }
 
 QList<ResizeGrip*> NotchRootView::grips() const {
@@ -268,6 +280,7 @@ void NotchRootView::refresh() {
     }
     layoutChildren();
     updateBlur();
+    updateDrawnRegion();
     update();
 }
 
@@ -304,13 +317,15 @@ void NotchRootView::paintEvent(QPaintEvent*) {
     const QRectF body = shownBodyRect();
     const QPainterPath path = shownPath();
     const bool open = model_.expanded();
-    if (open) {
-        // The soft shadow under the open panel.
+    const bool composited = CompositorPresence::system().compositing();
+    if (open && composited) {
+        // The soft shadow under the open panel; uncomposited, the window
+        // ends at the outline.
         paintSoftShadow(p, path, withOpacity(Qt::black, 0.45), 24, QPointF(0, 12));
     }
     // Glass only while open: the collapsed strip is always solid black.
     if (open && store_.settings().liquidGlass) {
-        p.fillPath(path, Theme::glassFill(blurBehindOffered()));
+        p.fillPath(path, Theme::glassFill(blurBehindOffered(), composited));
         QLinearGradient band(0, body.top(), 0, body.top() + model_.metrics().height + 26);
         band.setColorAt(0, Qt::black);
         band.setColorAt(0.5, Qt::black);
@@ -327,6 +342,7 @@ void NotchRootView::paintEvent(QPaintEvent*) {
 void NotchRootView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     layoutChildren();
+    updateDrawnRegion();
 }
 
 void NotchRootView::mousePressEvent(QMouseEvent* event) {
