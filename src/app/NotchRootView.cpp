@@ -13,6 +13,7 @@
 #include "ui/Theme.h"
 #include "ui/Transition.h"
 
+#include <QBitmap>
 #include <QDragEnterEvent>
 #include <QLinearGradient>
 #include <QMimeData>
@@ -218,7 +219,22 @@ void NotchRootView::setShownProgress(double progress) {
 }
 
 void NotchRootView::updateDrawnRegion() {
-    const QRegion outline(shownPath().toFillPolygon().toPolygon());
+    // Composited, the window is never cut; a compositor gone asks again.
+    if (CompositorPresence::system().compositing())
+        return;
+    // The pixels the outline covers at least half, as its fill draws them.
+    const QRect box = shownBodyRect().toAlignedRect();
+    QRegion outline;
+    if (!box.isEmpty()) {
+        QImage mask(box.size(), QImage::Format_ARGB32_Premultiplied);
+        mask.fill(Qt::transparent);
+        QPainter p(&mask);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(-box.topLeft());
+        p.fillPath(shownPath(), Qt::black);
+        p.end();
+        outline = QRegion(QBitmap::fromImage(mask.createAlphaMask())).translated(box.topLeft());
+    }
     setDrawnRegion(*window(), outline.translated(mapTo(window(), QPoint())));
 }
 
