@@ -66,9 +66,10 @@ protected:
                 program.waitForFinished(5000);
             }
         }
-        if (other)
+        if (other) {
             XDestroyWindow(x.display, other);
-        XSync(x.display, False);
+            XSync(x.display, False);
+        }
     }
 
     void start() {
