@@ -6,12 +6,14 @@
 #include "app/NotchTool.h"
 #include "model/Store.h"
 #include "platform/AccessoryWindow.h"
+#include "platform/CompositorPresence.h"
 #include "ui/Controls.h"
 #include "ui/Shadow.h"
 #include "ui/Spring.h"
 #include "ui/Theme.h"
 #include "ui/Transition.h"
 
+#include <QBitmap>
 #include <QDragEnterEvent>
 #include <QLinearGradient>
 #include <QMimeData>
@@ -157,6 +159,11 @@ NotchRootView::NotchRootView(Store& store, NotchModel& model, NotchFeatures& fea
         updateBlur();
         update();
     });
+    // Without a compositor the glass turns opaque and the shadow goes.
+    connect(&CompositorPresence::system(), &CompositorPresence::compositingChanged, this, [this] {
+        updateDrawnRegion();
+        update();
+    });
     refresh();
 }
 
@@ -207,7 +214,28 @@ void NotchRootView::followModel() {
 void NotchRootView::setShownProgress(double progress) {
     progress_ = progress;
     collapsed_->setGeometry(shownBodyRect().toAlignedRect());
+    updateDrawnRegion();
     update();
+}
+
+void NotchRootView::updateDrawnRegion() {
+    // Composited, the window is never cut; a compositor gone asks again.
+    if (CompositorPresence::system().compositing())
+        return;
+    // The pixels the outline covers at least half, as its fill draws them.
+    const QRect box = shownBodyRect().toAlignedRect();
+    QRegion outline;
+    if (!box.isEmpty()) {
+        QImage mask(box.size(), QImage::Format_ARGB32_Premultiplied);
+        mask.fill(Qt::transparent);
+        QPainter p(&mask);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(-box.topLeft());
+        p.fillPath(shownPath(), Qt::black);
+        p.end();
+        outline = QRegion(QBitmap::fromImage(mask.createAlphaMask())).translated(box.topLeft());
+    }
+    setDrawnRegion(*window(), outline.translated(mapTo(window(), QPoint())));
 }
 
 QList<ResizeGrip*> NotchRootView::grips() const {
@@ -268,6 +296,7 @@ void NotchRootView::refresh() {
     }
     layoutChildren();
     updateBlur();
+    updateDrawnRegion();
     update();
 }
 
@@ -304,13 +333,15 @@ void NotchRootView::paintEvent(QPaintEvent*) {
     const QRectF body = shownBodyRect();
     const QPainterPath path = shownPath();
     const bool open = model_.expanded();
-    if (open) {
-        // The soft shadow under the open panel.
+    const bool composited = CompositorPresence::system().compositing();
+    if (open && composited) {
+        // The soft shadow under the open panel; uncomposited, the window
+        // ends at the outline.
         paintSoftShadow(p, path, withOpacity(Qt::black, 0.45), 24, QPointF(0, 12));
     }
     // Glass only while open: the collapsed strip is always solid black.
     if (open && store_.settings().liquidGlass) {
-        p.fillPath(path, Theme::glassFill(blurBehindOffered()));
+        p.fillPath(path, Theme::glassFill(blurBehindOffered(), composited));
         QLinearGradient band(0, body.top(), 0, body.top() + model_.metrics().height + 26);
         band.setColorAt(0, Qt::black);
         band.setColorAt(0.5, Qt::black);
@@ -327,6 +358,7 @@ void NotchRootView::paintEvent(QPaintEvent*) {
 void NotchRootView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     layoutChildren();
+    updateDrawnRegion();
 }
 
 void NotchRootView::mousePressEvent(QMouseEvent* event) {

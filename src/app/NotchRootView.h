@@ -93,6 +93,8 @@ private:
     void layoutChildren();
     void followModel();
     void updateBlur();
+    // Tells the window what it draws: the outline shown now.
+    void updateDrawnRegion();
     void setShownProgress(double progress);
 
     Store& store_;

@@ -42,6 +42,8 @@ NotchPanel::NotchPanel(QWidget* parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral("tallyo"));
     setFixedSize(panelWidth, panelHeight);
     makeAccessoryWindow(*this, WindowLevel::notch);
+    // Clear until its view draws the notch, which then tells its outline.
+    setDrawnRegion(*this, QRegion());
     qApp->installEventFilter(this);
 }
 

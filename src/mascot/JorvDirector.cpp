@@ -64,6 +64,8 @@ JorvBrainInput brainInput(const Store& store, bool expanded, bool hiddenForFulls
 JorvWindow::JorvWindow(QWidget* parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral("Jorv"));
     makeAccessoryWindow(*this, WindowLevel::mascot);
+    // Nothing of it shows uncomposited until the sprite draws its first cat.
+    setDrawnRegion(*this, QRegion());
 }
 
 void JorvWindow::setSprite(QWidget* sprite) {

@@ -1,12 +1,16 @@
 #include "mascot/JorvSprite.h"
 
 #include "mascot/JorvCharacter.h"
+#include "platform/AccessoryWindow.h"
+#include "platform/CompositorPresence.h"
 
+#include <QBitmap>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTransform>
 #include <QWindow>
 
 #include <algorithm>
@@ -42,6 +46,8 @@ JorvSprite::JorvSprite(const Clock& clock, std::unique_ptr<Ticker> ticker, QWidg
     : QWidget(parent), clock_(clock), ticker_(std::move(ticker)), coat_(JorvCoat::named(coatName_)) {
     // Presses pass through until someone takes drags.
     setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    // A compositor gone: the window is cut to the cat from the next frame.
+    connect(&CompositorPresence::system(), &CompositorPresence::compositingChanged, this, [this] { invalidate(); });
 }
 
 JorvSprite::~JorvSprite() {
@@ -169,8 +175,23 @@ void JorvSprite::advanceFrame() {
         return;
     shown_ = next;
     frameStale_ = false;
+    tellDrawnRegion(images_[shown_]);
     if (!presentFrame())
         update();
+}
+
+void JorvSprite::tellDrawnRegion(const QImage& frame) {
+    QWidget* top = window();
+    if (top == this || mapTo(top, QPoint()) != QPoint() || size() != top->size() ||
+        CompositorPresence::system().compositing() || frame.isNull())
+        return;
+    // Half-covered edge pixels and the faint ground shadow fall outside: the
+    // display would show them dark.
+    QRegion outline(QBitmap::fromImage(frame.createAlphaMask()));
+    const qreal ratio = frame.devicePixelRatio();
+    if (ratio != 1)
+        outline = QTransform::fromScale(1 / ratio, 1 / ratio).map(outline);
+    setDrawnRegion(*top, outline);
 }
 
 bool JorvSprite::presentFrame() {
@@ -252,6 +273,7 @@ void JorvSprite::paintEvent(QPaintEvent*) {
         frame.size() != QSize(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)))) {
         renderFrame(frame, painters_[shown_]);
         frameStale_ = false;
+        tellDrawnRegion(frame);
     }
     QPainter painter(this);
     painter.drawImage(QPointF(0, 0), frame);

@@ -143,6 +143,9 @@ private:
     void renderFrame(QImage& image, KeptPainter& kept);
     // Puts the frame onto the window; false when it must be repainted instead.
     bool presentFrame();
+    // Tells the window the cat's outline in `frame`, where the sprite is all
+    // the window holds and nothing composites it.
+    void tellDrawnRegion(const QImage& frame);
 
     const Clock& clock_;
     std::unique_ptr<Ticker> ticker_;

@@ -2,6 +2,8 @@
 
 #include <QRegion>
 
+#include <optional>
+
 class QWidget;
 
 // The program's own always-on-top windows (the notch panel, the mascot):
@@ -31,6 +33,14 @@ void restackAccessoryWindows();
 // event through (the window ignores the mouse). Accessory windows start empty.
 void setInputRegion(QWidget& window, const QRegion& region);
 QRegion inputRegion(const QWidget& window);
+
+// What the window draws, in its own coordinates. Without a compositing
+// manager (CompositorPresence) the window is cut to it, since the display
+// would show its clear pixels black; with one it stays whole, and its clear
+// pixels show what lies below. Until set, the window is whole either way.
+void setDrawnRegion(QWidget& window, const QRegion& region);
+// The region set; nullopt until one is.
+std::optional<QRegion> drawnRegion(const QWidget& window);
 
 // Lets the window take the keyboard (while one of its text fields is used)
 // or not, without hiding or re-creating it.

@@ -15,10 +15,18 @@ QColor grey(double level) {
     return QColor::fromRgbF(l, l, l);
 }
 
-QColor glassFill(bool blurOffered) {
+QColor glassFill(bool blurOffered, bool composited) {
     QColor c = glassTint;
-    c.setAlphaF(float(blurOffered ? glassOpacity : unblurredGlassOpacity));
+    if (composited)
+        c.setAlphaF(float(blurOffered ? glassOpacity : unblurredGlassOpacity));
     return c;
+}
+
+QColor opaqueOver(const QColor& color, const QColor& ground) {
+    const double a = color.alphaF();
+    const auto mix = [a](double over, double under) { return over * a + under * (1 - a); };
+    return QColor::fromRgbF(float(mix(color.redF(), ground.redF())), float(mix(color.greenF(), ground.greenF())),
+                            float(mix(color.blueF(), ground.blueF())));
 }
 
 namespace {

@@ -158,11 +158,15 @@ struct RailStyle {
 inline constexpr RailStyle rail{32, 17, 0.04, 22, 26, 14, 0.16, 0.24, 2, 0.6, 24, 0.16, 0.12};
 
 // The glass of the open panel: tinted black, nearly opaque where the desktop
-// does not blur what lies behind it, so nothing there competes with the text.
+// does not blur what lies behind it, so nothing there competes with the text,
+// and opaque where nothing composites (the display would show it darker).
 inline constexpr double glassOpacity = 0.80;
 inline constexpr double unblurredGlassOpacity = 0.96;
 inline constexpr QColor glassTint{0x0F, 0x0F, 0x12};
-QColor glassFill(bool blurOffered);
+QColor glassFill(bool blurOffered, bool composited = true);
+// `color` laid over the opaque `ground`: how a translucent look shows where
+// nothing composites its window.
+QColor opaqueOver(const QColor& color, const QColor& ground);
 
 // The away question's card over its dimming layer, and its buttons.
 inline constexpr double dimOpacity = 0.55;

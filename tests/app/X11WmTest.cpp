@@ -119,6 +119,7 @@ TEST_F(X11WmTest, TheNotchPanelStaysAboveAFocusedFullscreenWindow) {
     NotchPanel panel;
     panel.place(QRectF(0, 0, 1920, 1080));
     panel.setInputRegion(QRegion(616, 0, 208, 38)); // the collapsed notch
+    setDrawnRegion(panel, QRegion(616, 0, 208, 38)); // as its view draws it
     showAndSettle(panel);
     const Window p = Window(panel.winId());
 

@@ -2,6 +2,7 @@
 #include "mascot/JorvDirector.h"
 #include "mascot/JorvSprite.h"
 #include "mascot/PaintCounter.h"
+#include "support/FakeCompositorPresence.h"
 #include "support/ManualClock.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +53,9 @@ protected:
 // paint; when another client unmaps and maps it, its paint shows the last
 // frame put, not the one the toolkit painted before.
 TEST_F(X11JorvSprite, TheWindowShowsTheLastFramePutAfterAnExpose) {
+    // All of the window, as a compositor shows it (without one, the window
+    // is cut to the cat).
+    FakeCompositorPresence presence(true);
     ManualClock clock;
     auto ticker = std::make_shared<FakeTicker::State>();
     JorvWindow window;

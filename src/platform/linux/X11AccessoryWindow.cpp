@@ -1,5 +1,7 @@
 #include "platform/AccessoryWindow.h"
 
+#include "platform/CompositorPresence.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QEvent>
 #include <QGuiApplication>
@@ -20,6 +22,7 @@ namespace {
 
 constexpr const char* levelProperty = "tallyoWindowLevel";
 constexpr const char* inputRegionProperty = "tallyoInputRegion";
+constexpr const char* drawnRegionProperty = "tallyoDrawnRegion";
 constexpr const char* blurRegionProperty = "tallyoBlurRegion";
 constexpr const char* previousFocusProperty = "tallyoPreviousFocus";
 constexpr const char* xcbWindowTypeProperty = "_q_xcb_wm_window_type";
@@ -142,6 +145,28 @@ void applyInputRegion(QWidget& window) {
     XFlush(display);
 }
 
+// Cut to what it draws only while nothing composites: a compositor blends
+// the clear pixels with what lies below, and a cut would take its shadows
+// and soft edges.
+void applyBoundingShape(QWidget& window) {
+    Display* display = x11Display();
+    if (!display || !window.windowHandle())
+        return;
+    const Window id = Window(window.winId());
+    const std::optional<QRegion> drawn = drawnRegion(window);
+    if (drawn && !CompositorPresence::system().compositing()) {
+        QList<XRectangle> rects;
+        for (const QRect& device : deviceRects(window, *drawn))
+            rects << XRectangle{short(device.x()), short(device.y()), ushort(device.width()),
+                                ushort(device.height())};
+        XShapeCombineRectangles(display, id, ShapeBounding, 0, 0, rects.data(), int(rects.size()), ShapeSet,
+                                Unsorted);
+    } else {
+        XShapeCombineMask(display, id, ShapeBounding, 0, 0, None, ShapeSet);
+    }
+    XFlush(display);
+}
+
 // The blur-behind region as compositors read it: x, y, width, height per
 // rectangle; no property at all asks for no blur.
 void applyBlurRegion(QWidget& window) {
@@ -173,6 +198,7 @@ void applyNative(QWidget& window) {
         window.setAttribute(Qt::WA_X11NetWmWindowTypeDock, true);
     }
     applyDesktopHints(window, window.isVisible());
+    applyBoundingShape(window);
     applyInputRegion(window);
     applyBlurRegion(window);
 }
@@ -206,8 +232,10 @@ public:
         default:
             return false;
         }
-        if (QWidget* window = accessoryWindowWithId(id))
+        if (QWidget* window = accessoryWindowWithId(id)) {
+            applyBoundingShape(*window);
             applyInputRegion(*window);
+        }
         return false;
     }
 };
@@ -239,7 +267,17 @@ AccessoryWatch& watch() {
     static auto* watch = [] {
         if (qGuiApp)
             qGuiApp->installNativeEventFilter(&shapes);
-        return new AccessoryWatch();
+        auto* made = new AccessoryWatch();
+        // A compositor that comes or goes takes the cut away or brings it;
+        // asking now starts following the desktop's.
+        (void)CompositorPresence::system().compositing();
+        QObject::connect(&CompositorPresence::system(), &CompositorPresence::compositingChanged, made, [] {
+            auto& windows = accessoryWindows();
+            windows.removeAll(nullptr);
+            for (const QPointer<QWidget>& window : windows)
+                applyBoundingShape(*window);
+        });
+        return made;
     }();
     return *watch;
 }
@@ -306,6 +344,23 @@ void setInputRegion(QWidget& window, const QRegion& region) {
 
 QRegion inputRegion(const QWidget& window) {
     return window.property(inputRegionProperty).value<QRegion>();
+}
+
+void setDrawnRegion(QWidget& window, const QRegion& region) {
+    const std::optional<QRegion> before = drawnRegion(window);
+    if (before == region)
+        return;
+    window.setProperty(drawnRegionProperty, QVariant::fromValue(region));
+    // Whole while composited: nothing to tell the server.
+    if (!CompositorPresence::system().compositing())
+        applyBoundingShape(window);
+}
+
+std::optional<QRegion> drawnRegion(const QWidget& window) {
+    const QVariant value = window.property(drawnRegionProperty);
+    if (!value.isValid())
+        return std::nullopt;
+    return value.value<QRegion>();
 }
 
 void setAcceptsKeyboard(QWidget& window, bool accepts) {
