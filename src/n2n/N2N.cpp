@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -826,27 +825,14 @@ void N2N::wait(quint64 generation, double seconds) {
 }
 
 void N2N::receive(const QByteArray& line) {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(line, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    const std::optional<n2n::RelayMessage> event = n2n::relayMessageFromJson(line);
+    if (!event)
         return;
-    const QJsonObject event = document.object();
-    const QJsonValue time = event.value("time");
-    const QJsonValue kind = event.value("event");
-    if (!time.isDouble() || std::floor(time.toDouble()) != time.toDouble() || !kind.isString())
-        return;
-    if (kind.toString() != QLatin1String("message"))
-        return;
-    const QJsonValue topicValue = event.value("topic");
-    const QJsonValue message = event.value("message");
-    if (!topicValue.isString() || !message.isString())
-        return;
-    since_ = std::max(since_.value_or(0), qint64(time.toDouble()));
-    const QString topicID = topicValue.toString();
-    const std::optional<QByteArray> key = topicKey(topicID);
-    std::optional<Payload> opened = key ? n2n::open(message.toString(), *key) : std::nullopt;
-    if (opened && opened->topic == topicID)
-        apply(*opened, topicID);
+    since_ = std::max(since_.value_or(0), event->time);
+    const std::optional<QByteArray> key = topicKey(event->topic);
+    std::optional<Payload> opened = key ? n2n::open(event->message, *key) : std::nullopt;
+    if (opened && opened->topic == event->topic)
+        apply(*opened, event->topic);
     scheduleSave();
 }
 
