@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -301,19 +300,27 @@ void N2N::record(const N2NMessage& line, const QString& topicID) {
 }
 
 void N2N::broadcast(Kind kind, const QString& text, const QString& topicID, const std::optional<QByteArray>& data) {
-    const QString from = myID();
-    if (from.isEmpty())
-        return;
+    // Without an identity the line cannot be signed; packing fails below and
+    // the text is kept as not sent rather than lost.
     N2NMessage line{.id = n2n::newUuidText(),
                     .kind = kind,
-                    .from = from,
+                    .from = myID(),
                     .name = myName(),
                     .text = text,
                     .date = services_.clock.now()};
-    std::optional<QStringList> bodies = pack(line, data, topicID);
-    if (!bodies)
+    bool tooLong = false;
+    std::optional<QStringList> bodies = pack(line, data, topicID, &tooLong);
+    const bool filed = kind == Kind::join || kind == Kind::chat || kind == Kind::notch;
+    if (!bodies) {
+        // Too long has said so and can never go; anything else (no topic
+        // key, no signature) may work later, so the line stays to be retried.
+        if (filed && !tooLong) {
+            line.failed = true;
+            record(line, topicID);
+        }
         return;
-    if (kind == Kind::join || kind == Kind::chat || kind == Kind::notch)
+    }
+    if (filed)
         record(line, topicID);
     deliver(*bodies, topicID, line.id);
 }
@@ -357,13 +364,17 @@ void N2N::createTopic(const QString& name, bool room) {
                    .joined = services_.clock.now()};
     if (room)
         topic.room = rooms_.create ? rooms_.create(myID()) : QJsonObject{};
-    join(topic, key);
+    if (!join(topic, key))
+        return;
     toast(QStringLiteral("Created ") + trimmed + QStringLiteral(" · invite people with an invite file"));
 }
 
-void N2N::join(N2NTopic topic, const QByteArray& key) {
-    if (!storeTopicKey(key, topic.id))
-        toast(QStringLiteral("Couldn't keep the topic's key in the keyring"));
+bool N2N::join(N2NTopic topic, const QByteArray& key) {
+    // Without its key a topic can neither send nor read: make none.
+    if (!storeTopicKey(key, topic.id)) {
+        toast(QStringLiteral("Couldn't save the topic's key · try again"));
+        return false;
+    }
     topic.members = {N2NMember{myID(), myName(), agreementPublicKey()}};
     if (topic.members.first().ka->isEmpty())
         topic.members.first().ka.reset();
@@ -376,6 +387,7 @@ void N2N::join(N2NTopic topic, const QByteArray& key) {
         services_.store.updateSettings([](Preferences& p) { p.n2nEnabled = true; });
     scheduleSave();
     restartStream();
+    return true;
 }
 
 void N2N::acceptInvite() {
@@ -388,7 +400,10 @@ void N2N::acceptInvite() {
                    .joined = services_.clock.now()};
     if (invite.room.value_or(false))
         topic.room = QJsonObject{};
-    join(topic, invite.key);
+    if (!join(topic, invite.key)) {
+        setPendingInvite(invite); // the banner comes back for another try
+        return;
+    }
     broadcast(Kind::join, {}, topic.id);
     toast(QStringLiteral("Joined ") + invite.name);
 }
@@ -565,7 +580,7 @@ std::optional<QString> N2N::payload(Kind kind, const QString& text, const QStrin
 }
 
 std::optional<QStringList> N2N::pack(const N2NMessage& line, const std::optional<QByteArray>& data,
-                                     const QString& topicID) {
+                                     const QString& topicID, bool* tooLong) {
     Payload whole;
     whole.data = data;
     const std::optional<QString> body = payload(line.kind, line.text, topicID, line.id, whole);
@@ -580,6 +595,8 @@ std::optional<QStringList> N2N::pack(const N2NMessage& line, const std::optional
     const qsizetype n = compressed->size();
     if (n > qsizetype(n2n::sliceSize) * n2n::mostParts) {
         toast(QStringLiteral("That's too long to send"));
+        if (tooLong)
+            *tooLong = true;
         return std::nullopt;
     }
     const int count = int((n + n2n::sliceSize - 1) / n2n::sliceSize);
@@ -590,8 +607,11 @@ std::optional<QStringList> N2N::pack(const N2NMessage& line, const std::optional
         part.whole = line.id;
         part.part = i;
         part.parts = count;
-        if (auto sealed = payload(Kind::part, {}, topicID, n2n::newUuidText(), part))
-            bodies << *sealed;
+        // A set with a part missing never comes together at the other end.
+        const std::optional<QString> sealed = payload(Kind::part, {}, topicID, n2n::newUuidText(), part);
+        if (!sealed)
+            return std::nullopt;
+        bodies << *sealed;
     }
     return bodies;
 }
@@ -806,27 +826,14 @@ void N2N::wait(quint64 generation, double seconds) {
 }
 
 void N2N::receive(const QByteArray& line) {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(line, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    const std::optional<n2n::RelayMessage> event = n2n::relayMessageFromJson(line);
+    if (!event)
         return;
-    const QJsonObject event = document.object();
-    const QJsonValue time = event.value("time");
-    const QJsonValue kind = event.value("event");
-    if (!time.isDouble() || std::floor(time.toDouble()) != time.toDouble() || !kind.isString())
-        return;
-    if (kind.toString() != QLatin1String("message"))
-        return;
-    const QJsonValue topicValue = event.value("topic");
-    const QJsonValue message = event.value("message");
-    if (!topicValue.isString() || !message.isString())
-        return;
-    since_ = std::max(since_.value_or(0), qint64(time.toDouble()));
-    const QString topicID = topicValue.toString();
-    const std::optional<QByteArray> key = topicKey(topicID);
-    std::optional<Payload> opened = key ? n2n::open(message.toString(), *key) : std::nullopt;
-    if (opened && opened->topic == topicID)
-        apply(*opened, topicID);
+    since_ = std::max(since_.value_or(0), event->time);
+    const std::optional<QByteArray> key = topicKey(event->topic);
+    std::optional<Payload> opened = key ? n2n::open(event->message, *key) : std::nullopt;
+    if (opened && opened->topic == event->topic)
+        apply(*opened, event->topic);
     scheduleSave();
 }
 

@@ -118,7 +118,8 @@ public:
 
     // Topic lifecycle.
     void createTopic(const QString& name, bool room);
-    void join(N2NTopic topic, const QByteArray& key);
+    // False, with a toast and nothing made, when the key could not be kept.
+    bool join(N2NTopic topic, const QByteArray& key);
     void acceptInvite();
     void leave(const QString& topicID);
     void remove(const QString& topicID);
@@ -157,8 +158,9 @@ public:
                      const QString& topicID);
 
     // Packing for the relay (exposed for tests).
+    // Nothing when the line cannot go; `tooLong` is set when that is its size.
     std::optional<QStringList> pack(const N2NMessage& line, const std::optional<QByteArray>& data,
-                                    const QString& topicID);
+                                    const QString& topicID, bool* tooLong = nullptr);
     std::optional<n2n::Payload> reassemble(const n2n::Payload& part, const QString& senderID);
     std::optional<QString> payload(N2NMessage::Kind kind, const QString& text, const QString& topicID,
                                    const QString& id, n2n::Payload extra = {});

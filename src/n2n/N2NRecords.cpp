@@ -17,13 +17,6 @@ constexpr qint64 referenceEpoch = 978307200;
 constexpr std::array kindNames{"join", "here",  "leave", "reset", "rekey", "chat",
                                "notch", "react", "part",  "room",  "sync"};
 
-bool isWhole(const QJsonValue& value) {
-    if (!value.isDouble())
-        return false;
-    const double number = value.toDouble();
-    return std::isfinite(number) && std::floor(number) == number;
-}
-
 std::optional<QString> text(const QJsonObject& json, const char* key) {
     const QJsonValue value = json.value(QLatin1String(key));
     if (!value.isString())
@@ -65,6 +58,24 @@ double referenceSeconds(const QDateTime& date) {
 QDateTime fromReferenceSeconds(double seconds) {
     return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(seconds * 1000.0)) + referenceEpoch * 1000,
                                           Qt::UTC);
+}
+
+std::optional<qint64> wholeNumber(const QJsonValue& value, qint64 limit) {
+    if (!value.isDouble())
+        return std::nullopt;
+    const double number = value.toDouble();
+    if (!std::isfinite(number) || std::floor(number) != number || std::fabs(number) > double(limit))
+        return std::nullopt;
+    return qint64(number);
+}
+
+std::optional<QDateTime> dateFromJson(const QJsonValue& value) {
+    if (!value.isDouble())
+        return std::nullopt;
+    const double seconds = value.toDouble();
+    if (!std::isfinite(seconds) || std::fabs(seconds) > largestDateSeconds)
+        return std::nullopt;
+    return fromReferenceSeconds(seconds);
 }
 
 std::optional<QByteArray> strictBase64(const QString& text) {
@@ -149,8 +160,8 @@ std::optional<N2NMessage> messageFromJson(const QJsonObject& json) {
     auto from = text(json, "from");
     auto name = text(json, "name");
     auto body = text(json, "text");
-    const QJsonValue date = json.value("date");
-    if (!id || !kind || !from || !name || !body || !date.isDouble())
+    const std::optional<QDateTime> date = dateFromJson(json.value("date"));
+    if (!id || !kind || !from || !name || !body || !date)
         return std::nullopt;
     auto parsedKind = kindFromName(*kind);
     if (!parsedKind || !optionalField(json, "failed", message.failed, readBool))
@@ -173,7 +184,7 @@ std::optional<N2NMessage> messageFromJson(const QJsonObject& json) {
     message.from = *from;
     message.name = *name;
     message.text = *body;
-    message.date = fromReferenceSeconds(date.toDouble());
+    message.date = *date;
     return message;
 }
 
@@ -199,11 +210,11 @@ std::optional<N2NTopic> topicFromJson(const QJsonObject& json, int* skipped) {
     N2NTopic topic;
     auto id = text(json, "id");
     auto name = text(json, "name");
-    const QJsonValue joined = json.value("joined");
+    const std::optional<QDateTime> joined = dateFromJson(json.value("joined"));
     const QJsonValue members = json.value("members");
     const QJsonValue messages = json.value("messages");
-    const QJsonValue unread = json.value("unread");
-    if (!id || !name || !joined.isDouble() || !members.isArray() || !messages.isArray() || !isWhole(unread))
+    const std::optional<qint64> unread = wholeNumber(json.value("unread"), largestCount);
+    if (!id || !name || !joined || !members.isArray() || !messages.isArray() || !unread)
         return std::nullopt;
     if (!optionalField(json, "removed", topic.removed, readBool) ||
         !optionalField(json, "announced", topic.announced, readBool))
@@ -233,8 +244,8 @@ std::optional<N2NTopic> topicFromJson(const QJsonObject& json, int* skipped) {
         *skipped += left;
     topic.id = *id;
     topic.name = *name;
-    topic.joined = fromReferenceSeconds(joined.toDouble());
-    topic.unread = int(unread.toDouble());
+    topic.joined = *joined;
+    topic.unread = int(*unread);
     return topic;
 }
 
@@ -260,13 +271,14 @@ std::optional<N2NInvite> inviteFromJson(const QByteArray& bytes) {
     auto name = text(json, "name");
     auto key = text(json, "key");
     auto from = text(json, "from");
-    if (!isWhole(json.value("v")) || !kind || !name || !key || !from ||
+    const std::optional<qint64> v = wholeNumber(json.value("v"), largestCount);
+    if (!v || !kind || !name || !key || !from ||
         *kind != QLatin1String("jorv-n2n-invite") || !optionalField(json, "room", invite.room, readBool))
         return std::nullopt;
     auto keyBytes = strictBase64(*key);
     if (!keyBytes || keyBytes->size() != 32)
         return std::nullopt;
-    invite.v = int(json.value("v").toDouble());
+    invite.v = int(*v);
     invite.kind = *kind;
     invite.name = *name;
     invite.key = *keyBytes;
@@ -295,8 +307,8 @@ LoadedState readState(const QByteArray& bytes) {
             ++skipped;
     }
     const QJsonValue since = json.value("since");
-    if (isWhole(since))
-        loaded.state.since = qint64(since.toDouble());
+    if (const std::optional<qint64> cursor = wholeNumber(since, largestEpochSeconds))
+        loaded.state.since = cursor;
     else if (!since.isUndefined())
         ++skipped;
     if (skipped > 0)

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -74,6 +75,16 @@ std::optional<N2NMessage::Kind> kindFromName(const QString& name);
 // Seconds since 1 January 2001, the records' date form.
 double referenceSeconds(const QDateTime& date);
 QDateTime fromReferenceSeconds(double seconds);
+
+// Bounds of the numbers read from files and peers, which arrive as doubles:
+// outside them a conversion to an integer (or to milliseconds) is undefined.
+inline constexpr qint64 largestCount = 1'000'000'000;             // versions, counts, part numbers
+inline constexpr qint64 largestEpochSeconds = 1'000'000'000'000'000; // the relay's times and cursor
+inline constexpr double largestDateSeconds = 1e12;                   // dates, either side of their epoch
+// The whole number the value holds when it is one within ±limit.
+std::optional<qint64> wholeNumber(const QJsonValue& value, qint64 limit);
+// A record's date, when it is a number of seconds within the bound.
+std::optional<QDateTime> dateFromJson(const QJsonValue& value);
 
 // Standard Base64 with padding, strictly: any other character, a missing pad
 // or a line break fails.

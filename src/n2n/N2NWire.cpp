@@ -23,13 +23,6 @@ QString base64(const QByteArray& bytes) {
     return QString::fromLatin1(bytes.toBase64());
 }
 
-bool isWhole(const QJsonValue& value) {
-    if (!value.isDouble())
-        return false;
-    const double number = value.toDouble();
-    return std::isfinite(number) && std::floor(number) == number && std::fabs(number) < 1e15;
-}
-
 std::optional<QJsonObject> parseObject(const QByteArray& bytes) {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
@@ -63,9 +56,10 @@ bool wholeField(const QJsonObject& json, const char* key, std::optional<int>& ou
     const QJsonValue value = json.value(QLatin1String(key));
     if (value.isUndefined())
         return true;
-    if (!isWhole(value) || std::fabs(value.toDouble()) > 1e9)
+    const std::optional<qint64> number = wholeNumber(value, largestCount);
+    if (!number)
         return false;
-    out = int(value.toDouble());
+    out = int(*number);
     return true;
 }
 
@@ -107,8 +101,11 @@ std::optional<Payload> payloadFromJson(const QByteArray& bytes) {
     const QJsonValue name = json.value("name");
     const QJsonValue text = json.value("text");
     const QJsonValue ts = json.value("ts");
-    if (!isWhole(v) || !id.isString() || !topic.isString() || !kind.isString() || !from.isString() ||
-        !name.isString() || !text.isString() || !ts.isDouble())
+    const std::optional<qint64> version = wholeNumber(v, largestCount);
+    // The time becomes milliseconds and then a record's date.
+    if (!version || !id.isString() || !topic.isString() || !kind.isString() || !from.isString() ||
+        !name.isString() || !text.isString() || !ts.isDouble() || !std::isfinite(ts.toDouble()) ||
+        std::fabs(ts.toDouble()) > largestTimestamp)
         return std::nullopt;
     auto parsedKind = kindFromName(kind.toString());
     auto fromBytes = strictBase64(from.toString());
@@ -130,7 +127,7 @@ std::optional<Payload> payloadFromJson(const QByteArray& bytes) {
         }
         p.drop = ids;
     }
-    p.v = int(v.toDouble());
+    p.v = int(*version);
     p.id = id.toString();
     p.topic = topic.toString();
     p.kind = *parsedKind;
@@ -163,6 +160,21 @@ std::optional<Inner> innerFromJson(const QByteArray& bytes) {
     inner.kind = *parsedKind;
     inner.text = text.toString();
     return inner;
+}
+
+std::optional<RelayMessage> relayMessageFromJson(const QByteArray& line) {
+    auto event = parseObject(line);
+    if (!event)
+        return std::nullopt;
+    const std::optional<qint64> time = wholeNumber(event->value("time"), largestEpochSeconds);
+    const QJsonValue kind = event->value("event");
+    if (!time || !kind.isString() || kind.toString() != QLatin1String("message"))
+        return std::nullopt;
+    const QJsonValue topic = event->value("topic");
+    const QJsonValue message = event->value("message");
+    if (!topic.isString() || !message.isString())
+        return std::nullopt;
+    return RelayMessage{*time, topic.toString(), message.toString()};
 }
 
 QString topicID(const QByteArray& topicKey) {

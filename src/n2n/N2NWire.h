@@ -34,6 +34,10 @@ struct Payload {
     bool operator==(const Payload&) const = default;
 };
 
+// A payload's time may lie this many seconds either side of 1970; its date
+// then fits a record whatever the epoch.
+inline constexpr double largestTimestamp = 1e11;
+
 QByteArray payloadToJson(const Payload& payload);
 std::optional<Payload> payloadFromJson(const QByteArray& bytes);
 
@@ -46,6 +50,17 @@ struct Inner {
 };
 QByteArray innerToJson(const Inner& inner);
 std::optional<Inner> innerFromJson(const QByteArray& bytes);
+
+// One message event of the relay's stream.
+struct RelayMessage {
+    qint64 time = 0; // seconds since 1970
+    QString topic;
+    QString message;
+    bool operator==(const RelayMessage&) const = default;
+};
+// The message event of one stream line; nothing for other events and for
+// anything malformed.
+std::optional<RelayMessage> relayMessageFromJson(const QByteArray& line);
 
 // The fixed labels mixed into the derivations.
 extern const QByteArray topicIdLabel; // 14 bytes

@@ -40,6 +40,12 @@ TEST(RelayTest, SubscribesToEveryTopicInOneStreamWithItsCursor) {
     EXPECT_EQ(h.n2n->since(), 200);
     h.n2n->receive(event(250, "n2n-unknown", "x"));
     EXPECT_EQ(h.n2n->since(), 250);
+    // A time no cursor can hold is no event.
+    for (double time : {1e15 + 1, 9.3e18, 1e300}) {
+        h.n2n->receive(QJsonDocument(QJsonObject{{"time", time}, {"event", "message"}, {"topic", a}, {"message", "x"}})
+                           .toJson(QJsonDocument::Compact));
+        EXPECT_EQ(h.n2n->since(), 250) << time;
+    }
 
     h.n2n->leave(b);
     ASSERT_TRUE(h.settle([&] { return h.relay.subscriptions.last() == QStringList{a}; }));

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using Kind = N2NMessage::Kind;
@@ -102,6 +104,86 @@ TEST(ServiceLifecycleTest, CreateLeaveAndDelete) {
     EXPECT_FALSE(h.n2n->selectedID());
     EXPECT_TRUE(h.keychain.item(N2N::topicKeyAccount(topics[1].id))); // deleting keeps the key
     EXPECT_EQ(h.n2n->link(), n2n::Link::off);
+}
+
+// While a new keyring still asks for its first password, writes fail. A topic
+// whose key was not kept used to stay in the list, and every line sent there
+// vanished without a word.
+TEST(ServiceLifecycleTest, ATopicWhoseKeyIsNotKeptIsNotMade) {
+    N2NHarness h;
+    ASSERT_FALSE(h.n2n->myID().isEmpty()); // the identity is older than the prompt
+    const QString room = h.createTopic("Kept");
+    h.toasts.clear();
+    h.keychain.setWritable(false);
+    int changes = 0;
+    QObject::connect(h.n2n.get(), &N2N::topicsChanged, [&] { ++changes; });
+
+    const QByteArray key = crypto::randomBytes(32);
+    const N2NInvite invite{.name = QStringLiteral("Crew"), .key = key, .from = QStringLiteral("Bea")};
+    ASSERT_TRUE(h.n2n->importInvite(h.env.dir.write("crew.n2n", n2n::inviteToJson(invite))));
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"create", [&] { h.n2n->createTopic(QStringLiteral("Night Crew"), true); }},
+        {"accept", [&] { h.n2n->acceptInvite(); }},
+    };
+    for (const Case& c : cases) {
+        h.toasts.clear();
+        c.act();
+        EXPECT_EQ(h.toasts, QStringList{"Couldn't save the topic's key · try again"}) << c.what;
+        ASSERT_EQ(h.n2n->topics().size(), 1) << c.what;
+        EXPECT_EQ(h.n2n->topics()[0].id, room) << c.what;
+        EXPECT_EQ(h.n2n->selectedID(), room) << c.what;
+    }
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(h.keychain.accounts().size(), 3); // identity, agreement, the first topic
+    // The invite waits to be accepted again, and is once the keyring takes writes.
+    EXPECT_EQ(h.n2n->pendingInvite(), invite);
+    EXPECT_EQ(h.relay.posts, 0);
+
+    h.keychain.setWritable(true);
+    h.n2n->acceptInvite();
+    ASSERT_EQ(h.n2n->topics().size(), 2);
+    EXPECT_EQ(h.n2n->topics()[0].id, n2n::topicID(key));
+    EXPECT_EQ(h.keyOf(n2n::topicID(key)), key);
+    EXPECT_EQ(h.toasts.last(), "Joined Crew");
+}
+
+// A line that cannot be sealed (here: its topic's key is gone from the
+// keyring) is filed as not sent, so the text can be sent again.
+TEST(ServiceLifecycleTest, ALineThatCannotBeSealedShowsAsNotSent) {
+    N2NHarness h;
+    const QString id = h.createTopic();
+    const QByteArray key = h.keyOf(id);
+    h.n2n->flush();
+    h.keychain.remove(N2N::topicKeyAccount(id));
+    h.make(); // the next run: the topic is in the file, its key is not in the keyring
+
+    h.n2n->send(QStringLiteral("  hello  "), false, id);
+    h.n2n->send(QStringLiteral("on the notch"), true, id);
+    QList<N2NMessage> lines = h.n2n->topics()[0].messages;
+    ASSERT_EQ(lines.size(), 2);
+    for (const N2NMessage& line : lines) {
+        EXPECT_EQ(line.failed, true) << line.text.toStdString();
+        EXPECT_EQ(line.from, h.n2n->myID());
+    }
+    EXPECT_EQ(lines[0].text, "hello");
+    EXPECT_EQ(lines[1].kind, Kind::notch);
+    EXPECT_EQ(h.relay.posts, 0);
+
+    // The failed line survives the save, and sending again works once the key is back.
+    h.n2n->flush();
+    h.make();
+    EXPECT_EQ(h.n2n->topics()[0].messages, lines);
+    h.keychain.put(N2N::topicKeyAccount(id), key);
+    h.n2n->retry(lines[0], id);
+    lines = h.n2n->topics()[0].messages;
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines.last().text, "hello");
+    EXPECT_FALSE(lines.last().failed);
+    EXPECT_TRUE(h.settle([&] { return h.relay.messagesFor(id).size() == 1; }));
 }
 
 TEST(ServiceInviteTest, FileNamesReplaceSeparators) {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace n2n;
 
 // Worked out independently of this code (HMAC and HKDF by hand in a script).
@@ -185,6 +187,77 @@ TEST(WireTest, InflateStopsAtItsCap) {
     EXPECT_FALSE(inflateRaw("not deflate at all", largestWhole));
     // Raw: no zlib header, so a zlib stream does not read.
     EXPECT_FALSE(inflateRaw(qCompress(QByteArray("abc")).mid(4), largestWhole));
+}
+
+// Numbers arrive as doubles; one beyond the integer it becomes was converted
+// anyway (undefined, and a wrong count or version at best). Each reader takes
+// a number up to its bound and refuses anything past it.
+TEST(WireTest, NumbersPastTheirBoundsAreRefused) {
+    const QString key64 = QString::fromLatin1(topicKey.toBase64());
+    auto invite = [&](double v) {
+        const QJsonObject json{{"v", v}, {"kind", "jorv-n2n-invite"}, {"name", "Crew"}, {"key", key64}, {"from", "Bea"}};
+        const auto read = inviteFromJson(QJsonDocument(json).toJson());
+        return read && double(read->v) == v;
+    };
+    auto topic = [](const char* field, double value) {
+        QJsonObject json{{"id", "n2n-00"}, {"name", "Crew"}, {"joined", 0}, {"members", QJsonArray()},
+                         {"messages", QJsonArray()}, {"unread", 0}};
+        json[QLatin1String(field)] = value;
+        const LoadedState loaded =
+            readState(QJsonDocument(QJsonObject{{"topics", QJsonArray{json}}}).toJson());
+        if (loaded.damaged || loaded.state.topics.size() != 1)
+            return false;
+        const N2NTopic& t = loaded.state.topics[0];
+        return QLatin1String(field) == "unread" ? double(t.unread) == value
+                                                : referenceSeconds(t.joined) == value;
+    };
+    auto lineDate = [](double date) {
+        const QJsonObject line{{"id", "1"}, {"kind", "chat"}, {"from", "QQ=="}, {"name", "Bea"}, {"text", "hi"},
+                               {"date", date}};
+        const auto read = messageFromJson(line);
+        return read && referenceSeconds(read->date) == date;
+    };
+    auto since = [](double value) {
+        const LoadedState loaded =
+            readState(QJsonDocument(QJsonObject{{"topics", QJsonArray()}, {"since", value}}).toJson());
+        return !loaded.damaged && loaded.state.since && double(*loaded.state.since) == value;
+    };
+    auto payloadField = [](const char* field, double value) {
+        const auto read = payloadFromJson(editedPayload([&](QJsonObject& j) {
+            j["part"] = 0;
+            j["parts"] = 1;
+            j[QLatin1String(field)] = value;
+        }));
+        if (!read)
+            return false;
+        const QLatin1String name(field);
+        const double got = name == "v" ? read->v : name == "part" ? *read->part : name == "parts" ? *read->parts : read->ts;
+        return got == value;
+    };
+
+    struct Case {
+        const char* what;
+        std::function<bool(double)> read;
+        QList<double> taken, refused;
+    };
+    const QList<double> pastEveryInteger{2147483648.0, 9.3e18, 1e300, -1e300};
+    const Case cases[] = {
+        {"invite v", invite, {1, 1e9}, QList<double>{1e9 + 1} + pastEveryInteger},
+        {"unread", [&](double v) { return topic("unread", v); }, {0, 1e9}, QList<double>{1e9 + 1} + pastEveryInteger},
+        {"joined", [&](double v) { return topic("joined", v); }, {-1e12, 2147483648.0, 1e12}, {1e12 + 1, 9.2e15, 1e300, -1e300}},
+        {"line date", lineDate, {0.5, -1e12, 1e12}, {-1e12 - 1, 9.2e15, 1e300, -1e300}},
+        {"since", since, {0, 1e15}, {1e15 + 1, 9.3e18, 1e300, -1e300}},
+        {"payload v", [&](double v) { return payloadField("v", v); }, {1, 1e9}, QList<double>{1e9 + 1} + pastEveryInteger},
+        {"part", [&](double v) { return payloadField("part", v); }, {0}, QList<double>{1e9 + 1} + pastEveryInteger},
+        {"parts", [&](double v) { return payloadField("parts", v); }, {1e9}, pastEveryInteger},
+        {"ts", [&](double v) { return payloadField("ts", v); }, {1772442000.25, -1e11, 1e11}, {1e11 + 1, 9.3e15, 1e300, -1e300}},
+    };
+    for (const Case& c : cases) {
+        for (double value : c.taken)
+            EXPECT_TRUE(c.read(value)) << c.what << " " << value;
+        for (double value : c.refused)
+            EXPECT_FALSE(c.read(value)) << c.what << " " << value;
+    }
 }
 
 } // namespace

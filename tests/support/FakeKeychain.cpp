@@ -27,14 +27,14 @@ bool FakeKeychain::contains(const QString& account) {
 
 bool FakeKeychain::add(const QString& account, const QByteArray& data, KeychainAccessible accessible) {
     std::lock_guard lock(mutex_);
-    if (!available_)
+    if (!available_ || !writable_)
         return false;
     return items_.emplace(account, Item{data, accessible}).second;
 }
 
 bool FakeKeychain::update(const QString& account, const QByteArray& data) {
     std::lock_guard lock(mutex_);
-    if (!available_)
+    if (!available_ || !writable_)
         return false;
     auto found = items_.find(account);
     if (found == items_.end())
@@ -45,13 +45,18 @@ bool FakeKeychain::update(const QString& account, const QByteArray& data) {
 
 void FakeKeychain::remove(const QString& account) {
     std::lock_guard lock(mutex_);
-    if (available_)
+    if (available_ && writable_)
         items_.erase(account);
 }
 
 void FakeKeychain::setAvailable(bool available) {
     std::lock_guard lock(mutex_);
     available_ = available;
+}
+
+void FakeKeychain::setWritable(bool writable) {
+    std::lock_guard lock(mutex_);
+    writable_ = writable;
 }
 
 void FakeKeychain::put(const QString& account, const QByteArray& data, KeychainAccessible accessible) {

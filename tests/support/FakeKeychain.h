@@ -26,6 +26,9 @@ public:
 
     // An unreachable keychain: reads give nothing, writes fail.
     void setAvailable(bool available);
+    // A keychain that answers reads but refuses every write, as one does
+    // while its first password is still being asked for.
+    void setWritable(bool writable);
     // Puts an item in place directly (replacing), e.g. bytes no caller writes.
     void put(const QString& account, const QByteArray& data,
              KeychainAccessible accessible = KeychainAccessible::afterFirstUnlock);
@@ -36,6 +39,7 @@ private:
     mutable std::mutex mutex_;
     std::map<QString, Item> items_;
     bool available_ = true;
+    bool writable_ = true;
 };
 
 // Installs a backend for the keychain functions while in scope, then puts
