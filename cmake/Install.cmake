@@ -23,3 +23,23 @@ foreach(size ${TALLYO_ICON_SIZES})
   install(FILES ${CMAKE_BINARY_DIR}/icons/tallyo-${size}.png
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME tallyo.png)
 endforeach()
+
+# Installed straight into a prefix (not staged for a package, whose own
+# scripts do it), the desktop, icon and MIME caches are brought up to date.
+install(CODE [[
+  if("$ENV{DESTDIR}" STREQUAL "" AND NOT CMAKE_INSTALL_PREFIX MATCHES "/_CPack_Packages/")
+    set(share "${CMAKE_INSTALL_PREFIX}/share")
+    find_program(update_desktop update-desktop-database)
+    find_program(update_icons gtk-update-icon-cache)
+    find_program(update_mime update-mime-database)
+    if(update_desktop)
+      execute_process(COMMAND ${update_desktop} -q "${share}/applications")
+    endif()
+    if(update_icons AND EXISTS "${share}/icons/hicolor/index.theme")
+      execute_process(COMMAND ${update_icons} -q -t -f "${share}/icons/hicolor")
+    endif()
+    if(update_mime)
+      execute_process(COMMAND ${update_mime} "${share}/mime")
+    endif()
+  endif()
+]])

@@ -309,6 +309,7 @@ TEST_F(RunTallyo, TheUnregisterArgumentRemovesTheLoginItemAndStartsNothing) {
     EXPECT_FALSE(QFile::exists(dir.file("config/autostart/tallyo.desktop")));
     // No migration, no store, no panel.
     EXPECT_FALSE(QFile::exists(dir.file("config/app.tallyo.mac.conf")));
+    EXPECT_FALSE(QFile::exists(dir.file("config/tallyo/tallyo.conf")));
     EXPECT_FALSE(QFile::exists(dir.file("untouched")));
 }
 
