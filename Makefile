@@ -1,9 +1,11 @@
-# The two commands: `make run` and `make test`.
+# The two commands: `make run` and `make test`; `make install` and
+# `make package` for an installation.
 BUILD_RELEASE ?= build
 BUILD_TEST ?= build-test
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 
-.PHONY: run test deps build build-test bench
+.PHONY: run test deps build build-test bench install package
 
 deps:
 	@bash scripts/install-deps
@@ -22,6 +24,15 @@ build-test: deps
 
 test: build-test
 	ctest --test-dir $(BUILD_TEST) --output-on-failure -j $(JOBS) --timeout 300
+
+# Installs into PREFIX (DESTDIR is honoured, as usual).
+install: build
+	cmake --install $(BUILD_RELEASE) --prefix $(PREFIX)
+
+# Makes tallyo_<version>_amd64.deb in the current folder.
+package: build
+	cd $(BUILD_RELEASE) && cpack -G DEB -B $(CURDIR)/$(BUILD_RELEASE)/package
+	cp $(BUILD_RELEASE)/package/tallyo_*.deb .
 
 bench: deps
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALLYO_TESTS=OFF -DTALLYO_BENCH=ON

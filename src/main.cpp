@@ -6,6 +6,7 @@
 #include "platform/FirstFrame.h"
 #include "platform/LoginItem.h"
 #include "platform/PermissionCenter.h"
+#include "platform/UserDefaults.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -76,6 +77,14 @@ int launchApplication(int argc, char** argv) {
     }
 
     migrateDefaultsFromJorv();
+    // An earlier settings file that could not be moved is told of once, in
+    // the notch when it is up.
+    const std::optional<QString> settingsNotice = UserDefaults::takeStandardNotice();
+    if (settingsNotice)
+        std::fprintf(stderr, "tallyo: %s\n", qPrintable(*settingsNotice));
+    // A login item left pointing at a program that was moved or removed
+    // starts this one again.
+    LoginItem::system().repairItem();
 
     AppDelegate delegate(AppDelegate::Services::system());
     startupMark("services");
@@ -87,6 +96,11 @@ int launchApplication(int argc, char** argv) {
     });
     QObject::connect(&delegate, &AppDelegate::startUpFinished, &quit, &QuitTriggers::guardExit);
     QObject::connect(&delegate, &AppDelegate::startUpFinished, &delegate, [] { startupMark("started"); });
+    if (settingsNotice) {
+        QObject::connect(&delegate, &AppDelegate::startUpFinished, &delegate,
+                         [&delegate, notice = *settingsNotice] { delegate.showMessage(notice); },
+                         Qt::SingleShotConnection);
+    }
     QTimer::singleShot(0, &delegate, &AppDelegate::didFinishLaunching);
     return app.exec();
 }

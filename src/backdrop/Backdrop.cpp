@@ -3,9 +3,9 @@
 #include "backdrop/BackdropPacks.h"
 #include "model/Json.h"
 #include "model/Store.h"
+#include "platform/Bundle.h"
 #include "platform/Clock.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
 #include <QStringList>
@@ -52,7 +52,7 @@ void Backdrop::configure(Services services) {
         services_.audio.cacheDir =
             QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/tallyo/Backdrop");
     if (services_.resourceFolder.isEmpty())
-        services_.resourceFolder = QCoreApplication::applicationDirPath() + QStringLiteral("/Backdrop");
+        services_.resourceFolder = Bundle::resourceFolder() + QStringLiteral("/Backdrop");
     if (services_.packsFolder.isEmpty())
         services_.packsFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
                                 QStringLiteral("/Jorv/Backdrop");

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 
 namespace Bundle {
@@ -36,6 +37,19 @@ std::optional<QJsonObject> info() {
     if (!QCoreApplication::instance())
         return std::nullopt;
     return infoFromFolder(QCoreApplication::applicationDirPath());
+}
+
+QString resourceFolderFrom(const QString& programFolder) {
+    const QString installed = QDir(programFolder).filePath(QStringLiteral("../share/tallyo"));
+    if (QFileInfo(installed).isDir())
+        return QDir::cleanPath(installed);
+    return programFolder;
+}
+
+QString resourceFolder() {
+    if (!QCoreApplication::instance())
+        return {};
+    return resourceFolderFrom(QCoreApplication::applicationDirPath());
 }
 
 } // namespace Bundle

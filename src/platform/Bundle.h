@@ -22,4 +22,11 @@ std::optional<QJsonObject> infoFromFolder(const QString& programFolder);
 // The contents of an information file: nothing unless they are a JSON object.
 std::optional<QJsonObject> parseInfo(const QByteArray& contents);
 
+// The folder of the files the program reads at run time (Backdrop's
+// recordings, the information file): "../share/tallyo" from the program's
+// folder in an installation, else the program's folder itself (a build
+// folder, where they are made beside the program).
+QString resourceFolder();
+QString resourceFolderFrom(const QString& programFolder);
+
 } // namespace Bundle

@@ -25,7 +25,11 @@ public:
     bool boolValue(const QString& key) const;
     void setBool(const QString& key, bool value) { setObject(key, value); }
 
-    // The program's own domain, named by its bundle identifier
-    // ("app.tallyo.mac"): $XDG_CONFIG_HOME/app.tallyo.mac.conf.
+    // The program's own domain: $XDG_CONFIG_HOME/tallyo/tallyo.conf. Its first
+    // use moves the settings of an earlier version
+    // ($XDG_CONFIG_HOME/app.tallyo.mac.conf) there.
     static UserDefaults& standard();
+    // What the user is to be told about that move (an earlier file that could
+    // not be read, and where it was kept), once; nothing otherwise.
+    static std::optional<QString> takeStandardNotice();
 };

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 
 namespace {
@@ -195,10 +197,26 @@ TEST(BundleInfo, IsReadFromBesideTheProgramOrItsShareFolder) {
     EXPECT_EQ(Bundle::infoFromFolder(bin), std::nullopt);
 }
 
+// Backdrop's recordings and the information file: beside the program in a
+// build folder, in share/tallyo of an installation wherever its prefix is.
+TEST(BundleInfo, ResourcesAreInTheShareFolderOfAnInstallation) {
+    TempDir root;
+    const QString bin = root.file(QStringLiteral("prefix/bin"));
+    QDir().mkpath(bin);
+    EXPECT_EQ(Bundle::resourceFolderFrom(bin), bin);
+    // A file of that name is no folder of resources.
+    root.write(QStringLiteral("prefix/share/tallyo"), "");
+    EXPECT_EQ(Bundle::resourceFolderFrom(bin), bin);
+    QFile::remove(root.file(QStringLiteral("prefix/share/tallyo")));
+    QDir().mkpath(root.file(QStringLiteral("prefix/share/tallyo/Backdrop")));
+    EXPECT_EQ(Bundle::resourceFolderFrom(bin), root.file(QStringLiteral("prefix/share/tallyo")));
+}
+
 TEST(BundleInfo, TheBuildTreeIsNoInstallation) {
     // The tests run from the build tree, which has no information file.
     EXPECT_EQ(Bundle::info(), std::nullopt);
     EXPECT_EQ(Bundle::identifier(), QStringLiteral("app.tallyo.mac"));
+    EXPECT_EQ(Bundle::resourceFolder(), QCoreApplication::applicationDirPath());
 }
 
 } // namespace

@@ -24,6 +24,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 
@@ -309,7 +310,51 @@ TEST_F(RunTallyo, TheUnregisterArgumentRemovesTheLoginItemAndStartsNothing) {
     EXPECT_FALSE(QFile::exists(dir.file("config/autostart/tallyo.desktop")));
     // No migration, no store, no panel.
     EXPECT_FALSE(QFile::exists(dir.file("config/app.tallyo.mac.conf")));
+    EXPECT_FALSE(QFile::exists(dir.file("config/tallyo/tallyo.conf")));
     EXPECT_FALSE(QFile::exists(dir.file("untouched")));
+}
+
+// The settings of an earlier version: moved over on the first start, or,
+// when they cannot be read, kept where they are and told of once.
+TEST_F(RunTallyo, EarlierSettingsAreMovedOnceOrKeptAndToldOnce) {
+    auto runOnce = [this] {
+        {
+            QFile f(dataFile()); // as the fixture wrote it, so a start shows by rewriting it
+            f.open(QIODevice::WriteOnly);
+            f.write(written);
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("JORV_DATA", dataFile());
+        env.insert("XDG_CONFIG_HOME", dir.file("config"));
+        env.insert("XDG_RUNTIME_DIR", dir.file("run"));
+        env.remove("QT_QPA_PLATFORM");
+        QProcess copy;
+        copy.setProcessEnvironment(env);
+        copy.start(binary, {});
+        EXPECT_TRUE(copy.waitForStarted(10000));
+        EXPECT_TRUE(waitUntil([this] { return startedUp(); }, 30000));
+        ::kill(pid_t(copy.processId()), SIGTERM);
+        EXPECT_TRUE(copy.waitForFinished(20000));
+        return QString::fromUtf8(copy.readAllStandardError());
+    };
+    const QString notice = QStringLiteral("was kept at ");
+
+    // Readable: moved whole, the earlier file renamed, nothing to tell.
+    ASSERT_TRUE(QDir().mkpath(dir.file("config")));
+    dir.write("config/app.tallyo.mac.conf", "[General]\nn2nRelay=wss://relay.example/n2n\n");
+    EXPECT_FALSE(runOnce().contains(notice));
+    EXPECT_TRUE(QFile::exists(dir.file("config/app.tallyo.mac.conf.migrated")));
+    EXPECT_TRUE(dir.read("config/tallyo/tallyo.conf").contains("n2nRelay=wss://relay.example/n2n"));
+
+    // Unreadable (a folder in its place): kept, told once with its place.
+    ASSERT_TRUE(QFile::remove(dir.file("config/tallyo/tallyo.conf")));
+    ASSERT_TRUE(QDir().mkpath(dir.file("config/app.tallyo.mac.conf")));
+    const QString first = runOnce();
+    EXPECT_EQ(first.count(notice), 1) << first.toStdString();
+    EXPECT_TRUE(first.contains(notice + dir.file("config/app.tallyo.mac.conf"))) << first.toStdString();
+    EXPECT_TRUE(QFileInfo(dir.file("config/app.tallyo.mac.conf")).isDir());
+    EXPECT_FALSE(runOnce().contains(notice));
+    EXPECT_TRUE(QFileInfo(dir.file("config/app.tallyo.mac.conf")).isDir());
 }
 
 // At a logout the X server may end before the program is asked to quit.

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <functional>
 
 namespace {
 
@@ -77,6 +81,126 @@ TEST(QSettingsUserDefaults, ADomainNameIsNeverAPath) {
     QSettingsUserDefaults defaults(config.file(QStringLiteral("defaults")), QStringLiteral("app.tallyo.mac"));
     for (const char* name : {"../outside", "/etc/passwd", "", ".", ".."})
         EXPECT_TRUE(defaults.persistentDomain(QString::fromLatin1(name)).isEmpty()) << name;
+}
+
+// The settings of an earlier version, with values of several kinds.
+const QByteArray earlierSettings = "[General]\n"
+                                   "migratedFromJorv=true\n"
+                                   "launchedBefore=false\n"
+                                   "n2nRelay=wss://relay.example/n2n\n"
+                                   "ai.resetShown=@Variant(\\0\\0\\0\\x10\\0%\\x80\\xf3\\x1\\xa4\\xcb\\x80\\x1)\n"
+                                   "\n"
+                                   "[snap]\n"
+                                   "count=3\n";
+
+TEST(SettingsMove, TheFirstStartMovesTheEarlierFileWhole) {
+    TempDir config;
+    const QString earlier = config.write(QStringLiteral("app.tallyo.mac.conf"), earlierSettings);
+    const QString current = QSettingsUserDefaults::settingsFile(config.path());
+    EXPECT_EQ(current, config.file(QStringLiteral("tallyo/tallyo.conf")));
+    EXPECT_EQ(QSettingsUserDefaults::earlierSettingsFile(config.path()), earlier);
+    const QVariantMap before = QSettingsUserDefaults(config.path(), QStringLiteral("app.tallyo.mac"))
+                                   .persistentDomain(QStringLiteral("app.tallyo.mac"));
+    ASSERT_EQ(before.size(), 5);
+
+    const QSettingsUserDefaults::Move move = QSettingsUserDefaults::moveEarlierSettings(earlier, current);
+    EXPECT_EQ(move.outcome, QSettingsUserDefaults::Move::Outcome::moved);
+    EXPECT_EQ(move.keptAt, earlier + QStringLiteral(".migrated"));
+    // Kept under its new name, byte for byte; nothing at the old one.
+    EXPECT_FALSE(QFileInfo::exists(earlier));
+    EXPECT_EQ(config.read(QStringLiteral("app.tallyo.mac.conf.migrated")), earlierSettings);
+    EXPECT_EQ(config.read(QStringLiteral("tallyo/tallyo.conf")), earlierSettings);
+    EXPECT_EQ(QFileInfo(current).permissions() & 0x0077, QFile::Permissions());
+
+    // Every value reads back the same from the new file.
+    QSettingsUserDefaults defaults(QSettingsUserDefaults::InFile{current, config.path()});
+    EXPECT_EQ(defaults.fileName(), current);
+    for (auto it = before.constBegin(); it != before.constEnd(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        ASSERT_TRUE(defaults.object(it.key()));
+        EXPECT_EQ(*defaults.object(it.key()), it.value());
+    }
+    // Another domain is still read from the config folder.
+    config.write(QStringLiteral("app.jorv.mac.conf"), "[General]\nold=1\n");
+    EXPECT_EQ(defaults.persistentDomain(QStringLiteral("app.jorv.mac")).value(QStringLiteral("old")).toInt(), 1);
+}
+
+TEST(SettingsMove, ALaterStartLeavesBothFilesAlone) {
+    TempDir config;
+    const QString earlier = config.write(QStringLiteral("app.tallyo.mac.conf"), earlierSettings);
+    const QString current = QSettingsUserDefaults::settingsFile(config.path());
+    ASSERT_EQ(QSettingsUserDefaults::moveEarlierSettings(earlier, current).outcome,
+              QSettingsUserDefaults::Move::Outcome::moved);
+    {
+        QSettingsUserDefaults defaults(QSettingsUserDefaults::InFile{current, config.path()});
+        defaults.setObject(QStringLiteral("n2nRelay"), QStringLiteral("wss://changed.example"));
+    }
+    const QByteArray changed = config.read(QStringLiteral("tallyo/tallyo.conf"));
+
+    // Nothing to move the second time, and an earlier file that appears again
+    // (an older copy run meanwhile) does not replace the current settings.
+    EXPECT_EQ(QSettingsUserDefaults::moveEarlierSettings(earlier, current).outcome,
+              QSettingsUserDefaults::Move::Outcome::nothing);
+    config.write(QStringLiteral("app.tallyo.mac.conf"), "[General]\nn2nRelay=wss://stale.example\n");
+    EXPECT_EQ(QSettingsUserDefaults::moveEarlierSettings(earlier, current).outcome,
+              QSettingsUserDefaults::Move::Outcome::nothing);
+    EXPECT_EQ(config.read(QStringLiteral("tallyo/tallyo.conf")), changed);
+    EXPECT_EQ(config.read(QStringLiteral("app.tallyo.mac.conf")), "[General]\nn2nRelay=wss://stale.example\n");
+    EXPECT_EQ(config.read(QStringLiteral("app.tallyo.mac.conf.migrated")), earlierSettings);
+}
+
+TEST(SettingsMove, NoEarlierFileMovesNothing) {
+    TempDir config;
+    const QString current = QSettingsUserDefaults::settingsFile(config.path());
+    EXPECT_EQ(QSettingsUserDefaults::moveEarlierSettings(QSettingsUserDefaults::earlierSettingsFile(config.path()),
+                                                         current)
+                  .outcome,
+              QSettingsUserDefaults::Move::Outcome::nothing);
+    EXPECT_FALSE(QFileInfo::exists(current));
+}
+
+// An earlier file that cannot be read stays exactly where and as it is; the
+// move says where once, and a later start says nothing more.
+TEST(SettingsMove, AnUnreadableEarlierFileIsKeptAndToldOnce) {
+    const struct {
+        const char* what;
+        std::function<QString(const TempDir&)> make;
+    } cases[] = {
+        {"not readable",
+         [](const TempDir& config) {
+             const QString file = config.write(QStringLiteral("app.tallyo.mac.conf"), earlierSettings);
+             QFile::setPermissions(file, QFileDevice::Permissions());
+             return file;
+         }},
+        {"a folder", [](const TempDir& config) {
+             const QString folder = config.file(QStringLiteral("app.tallyo.mac.conf"));
+             QDir().mkpath(folder);
+             return folder;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir config;
+        const QString earlier = c.make(config);
+        if (QFile file(earlier); QFileInfo(earlier).isFile() && file.open(QIODevice::ReadOnly))
+            continue; // permissions do not keep this user (root) from reading a file
+        const QString current = QSettingsUserDefaults::settingsFile(config.path());
+
+        const QSettingsUserDefaults::Move move = QSettingsUserDefaults::moveEarlierSettings(earlier, current);
+        EXPECT_EQ(move.outcome, QSettingsUserDefaults::Move::Outcome::unreadable);
+        EXPECT_EQ(move.keptAt, earlier);
+        EXPECT_TRUE(QSettingsUserDefaults::unreadableNotice(move.keptAt).endsWith(earlier));
+        EXPECT_TRUE(QFileInfo::exists(earlier));
+        EXPECT_FALSE(QFileInfo::exists(earlier + QStringLiteral(".migrated")));
+        EXPECT_TRUE(QFileInfo(current).isFile());
+
+        EXPECT_EQ(QSettingsUserDefaults::moveEarlierSettings(earlier, current).outcome,
+                  QSettingsUserDefaults::Move::Outcome::nothing);
+        QFile::setPermissions(earlier, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (QFileInfo(earlier).isFile()) {
+            EXPECT_EQ(config.read(QStringLiteral("app.tallyo.mac.conf")), earlierSettings);
+        }
+    }
 }
 
 } // namespace

@@ -179,6 +179,91 @@ TEST_F(XdgAutostartLoginItemTest, FallsBackToTheHomeConfigFolder) {
     }
 }
 
+// An installed program is started by its name when PATH finds it there, so
+// the entry keeps working when the package moves it; elsewhere by its path.
+TEST_F(XdgAutostartLoginItemTest, TheEntryNamesTheProgramAsPathFindsIt) {
+    const QString installed = temp_.write(QStringLiteral("prefix/bin/tallyo"), "#!/bin/sh\n");
+    const QString other = temp_.write(QStringLiteral("other/tallyo"), "#!/bin/sh\n");
+    for (const QString& program : {installed, other})
+        QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(QDir().mkpath(temp_.file(QStringLiteral("links"))));
+    ASSERT_TRUE(QFile::link(installed, temp_.file(QStringLiteral("links/tallyo"))));
+    const QString empty = temp_.file(QStringLiteral("empty"));
+    QDir().mkpath(empty);
+
+    const struct {
+        const char* what;
+        QString path;
+        QString command;
+    } cases[] = {
+        {"on PATH", temp_.file(QStringLiteral("prefix/bin")), QStringLiteral("tallyo")},
+        {"on PATH through a link", temp_.file(QStringLiteral("links")), QStringLiteral("tallyo")},
+        {"another tallyo first on PATH", temp_.file(QStringLiteral("other")) + u':' + temp_.file("prefix/bin"),
+         installed},
+        {"not on PATH", empty, installed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedEnv path("PATH", c.path.toLocal8Bit());
+        EXPECT_EQ(XdgAutostartLoginItem::launchCommand(installed), c.command);
+        XdgAutostartLoginItem item(XdgAutostartLoginItem::launchCommand(installed));
+        ASSERT_TRUE(item.registerItem());
+        EXPECT_EQ(programLaunchedBy(entry()), c.command);
+        EXPECT_EQ(item.status(), LoginItem::Status::enabled);
+        // The same program by its other name is ours too.
+        EXPECT_EQ(XdgAutostartLoginItem(installed).status(), LoginItem::Status::enabled);
+    }
+}
+
+// At start an entry that starts a program which is gone is pointed back at
+// this one; every other entry is left as it is.
+TEST_F(XdgAutostartLoginItemTest, RepairRewritesOnlyAnEntryWhoseProgramIsGone) {
+    const QString ours = temp_.write(QStringLiteral("prefix/bin/tallyo"), "#!/bin/sh\n");
+    const QString other = temp_.write(QStringLiteral("other/bin/tallyo"), "#!/bin/sh\n");
+    const QString plain = temp_.write(QStringLiteral("other/bin/notes.txt"), "not a program\n");
+    for (const QString& program : {ours, other})
+        QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ScopedEnv path("PATH", temp_.file(QStringLiteral("other/bin")).toLocal8Bit());
+
+    const struct {
+        const char* what;
+        QByteArray text;
+        bool rewritten;
+    } cases[] = {
+        {"a build folder that was removed", "[Desktop Entry]\nExec=/gone/build/tallyo\n", true},
+        {"a removed program with arguments", "[Desktop Entry]\nExec=\"/gone/my apps/tallyo\" --quiet\n", true},
+        {"a name PATH no longer finds", "[Desktop Entry]\nExec=tallyo-old\n", true},
+        {"a file that is not a program", "[Desktop Entry]\nExec=" + plain.toUtf8() + "\n", true},
+        {"ours", "[Desktop Entry]\nExec=" + ours.toUtf8() + "\n", false},
+        {"another existing program", "[Desktop Entry]\nExec=" + other.toUtf8() + "\n", false},
+        {"a name PATH finds", "[Desktop Entry]\nExec=tallyo\n", false},
+        {"switched off", "[Desktop Entry]\nExec=/gone/build/tallyo\nHidden=true\n", false},
+        {"switched off by the desktop",
+         "[Desktop Entry]\nExec=/gone/build/tallyo\nX-GNOME-Autostart-enabled=false\n", false},
+        {"malformed", "[Desktop Entry]\nExec=\"/gone/build/tallyo\n", false},
+    };
+    XdgAutostartLoginItem item(ours);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeEntry(c.text);
+        EXPECT_EQ(item.repairItem(), c.rewritten);
+        const QByteArray after = temp_.read(QStringLiteral("my config home/autostart/tallyo.desktop"));
+        if (c.rewritten) {
+            EXPECT_EQ(programLaunchedBy(entry()), ours);
+            EXPECT_EQ(item.status(), LoginItem::Status::enabled);
+            // Once pointed at us, a second start leaves it.
+            EXPECT_FALSE(item.repairItem());
+        } else {
+            EXPECT_EQ(after, c.text);
+        }
+    }
+
+    // No entry: nothing is made.
+    ASSERT_TRUE(QFile::remove(entry()));
+    EXPECT_FALSE(item.repairItem());
+    EXPECT_FALSE(QFile::exists(entry()));
+}
+
 TEST(XdgAutostartLoginItem, DefaultsToTheRunningProgram) {
     XdgAutostartLoginItem item;
     EXPECT_FALSE(item.program().isEmpty());

@@ -33,9 +33,14 @@ public:
         return true;
     }
     Status status() const override { return current; }
+    bool repairItem() override {
+        ++repairCalls;
+        return false;
+    }
 
     Behaviour behaviour = Behaviour::accept;
     Status current = Status::notRegistered;
     int registerCalls = 0;
     int unregisterCalls = 0;
+    int repairCalls = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/FirstFrame.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
 #include <QPointer>
@@ -9,16 +10,46 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <cstddef>
 #include <cstdio>
 #include <mutex>
+#include <vector>
+
+#include <dlfcn.h>
 
 namespace {
 
-// A library of the desktop services, found beside the program first (a test
-// program sits one folder down), then where the build put it.
-QLibrary* load(const QString& name, const QString& built, const char* what) {
+// Where the program's dynamic linker looks for libraries: its RUNPATH (which
+// names "$ORIGIN/../lib/tallyo" in an installation), LD_LIBRARY_PATH and the
+// system's folders, expanded as the linker expands them.
+QStringList librarySearchPath() {
+    QStringList folders;
+    void* program = dlopen(nullptr, RTLD_LAZY);
+    if (!program)
+        return folders;
+    Dl_serinfo size{};
+    if (dlinfo(program, RTLD_DI_SERINFOSIZE, &size) == 0 && size.dls_size > 0) {
+        std::vector<std::max_align_t> buffer(size.dls_size / sizeof(std::max_align_t) + 1);
+        auto* info = reinterpret_cast<Dl_serinfo*>(buffer.data());
+        *info = size;
+        if (dlinfo(program, RTLD_DI_SERINFOSIZE, info) == 0 && dlinfo(program, RTLD_DI_SERINFO, info) == 0) {
+            for (unsigned int i = 0; i < info->dls_cnt; ++i)
+                folders << QFile::decodeName(info->dls_serpath[i].dls_name);
+        }
+    }
+    dlclose(program);
+    return folders;
+}
+
+// A library of the desktop services: beside the program in a build folder (a
+// test program sits one folder down), else where the program's library search
+// path finds it, as in an installation. Nothing compiled in names a folder, so
+// an installed program never reaches into the build folder.
+QLibrary* load(const QString& name, const char* what) {
     const QString dir = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
-    const QStringList candidates{dir + u'/' + name, dir + QStringLiteral("/../") + name, built};
+    QStringList candidates{dir + u'/' + name, dir + QStringLiteral("/../") + name};
+    for (const QString& folder : librarySearchPath())
+        candidates << folder + u'/' + name;
     QString errors;
     for (const QString& path : candidates) {
         if (!QFileInfo::exists(path))
@@ -42,24 +73,24 @@ QFunctionPointer resolve(const char* symbol) {
                                         "tallyo_desktop_speech_engine", "tallyo_desktop_audio_files"};
     if (image.contains(symbol)) {
         static QLibrary* library =
-            load(QStringLiteral("libtallyo_desktop_image.so"), QStringLiteral(TALLYO_DESKTOP_IMAGE_MODULE),
+            load(QStringLiteral("libtallyo_desktop_image.so"),
                  "the image tools are off");
         return library ? library->resolve(symbol) : nullptr;
     }
     if (qstrcmp(symbol, "tallyo_desktop_flatpaks") == 0) {
         static QLibrary* library =
-            load(QStringLiteral("libtallyo_desktop_apps.so"), QStringLiteral(TALLYO_DESKTOP_APPS_MODULE),
+            load(QStringLiteral("libtallyo_desktop_apps.so"),
                  "Flatpak applications are not listed");
         return library ? library->resolve(symbol) : nullptr;
     }
     if (media.contains(symbol)) {
         static QLibrary* library =
-            load(QStringLiteral("libtallyo_desktop_media.so"), QStringLiteral(TALLYO_DESKTOP_MEDIA_MODULE),
+            load(QStringLiteral("libtallyo_desktop_media.so"),
                  "the camera, screen recording, speech recognition and sound files are off");
         return library ? library->resolve(symbol) : nullptr;
     }
     static QLibrary* library =
-        load(QStringLiteral("libtallyo_desktop.so"), QStringLiteral(TALLYO_DESKTOP_MODULE),
+        load(QStringLiteral("libtallyo_desktop.so"),
              "calendars, keyring, sounds, the file index and the sound server are off");
     return library ? library->resolve(symbol) : nullptr;
 }

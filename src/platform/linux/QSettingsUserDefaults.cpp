@@ -4,16 +4,96 @@
 #include "platform/PrivateFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStandardPaths>
+
+#include <utility>
 
 QString QSettingsUserDefaults::domainFile(const QString& folder, const QString& domain) {
     return QDir(folder).filePath(domain + QStringLiteral(".conf"));
 }
 
 QSettingsUserDefaults::QSettingsUserDefaults(const QString& folder, const QString& domain)
-    : folder_(folder),
-      settings_(std::make_unique<QSettings>(domainFile(folder, domain), QSettings::IniFormat)) {}
+    : QSettingsUserDefaults(InFile{domainFile(folder, domain), folder}) {}
+
+QSettingsUserDefaults::QSettingsUserDefaults(const InFile& location)
+    : folder_(location.domainsFolder),
+      settings_(std::make_unique<QSettings>(location.file, QSettings::IniFormat)) {}
+
+QString QSettingsUserDefaults::settingsFile(const QString& configFolder) {
+    return QDir(configFolder).filePath(QStringLiteral("tallyo/tallyo.conf"));
+}
+
+QString QSettingsUserDefaults::earlierSettingsFile(const QString& configFolder) {
+    return domainFile(configFolder, Bundle::identifier());
+}
+
+namespace {
+
+// The settings hold nothing secret, but nothing of the user's is for others.
+constexpr QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+
+bool writeWhole(const QString& path, const QByteArray& contents) {
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.setPermissions(ownerOnly);
+    file.write(contents);
+    return file.commit();
+}
+
+// "<file>.migrated", or "<file>.migrated.N" when an earlier move left one.
+QString freeMigratedName(const QString& file) {
+    QString name = file + QStringLiteral(".migrated");
+    for (int n = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++n)
+        name = file + QStringLiteral(".migrated.%1").arg(n);
+    return name;
+}
+
+} // namespace
+
+QSettingsUserDefaults::Move QSettingsUserDefaults::moveEarlierSettings(const QString& earlier,
+                                                                      const QString& current) {
+    const QFileInfo currentInfo(current);
+    if (currentInfo.exists() || currentInfo.isSymLink())
+        return {};
+    const QFileInfo earlierInfo(earlier);
+    if (!earlierInfo.exists())
+        return {};
+
+    QFile file(earlier);
+    std::optional<QByteArray> contents;
+    if (earlierInfo.isFile() && file.open(QIODevice::ReadOnly)) {
+        contents = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            contents.reset();
+        file.close();
+    }
+    if (contents && QSettings(earlier, QSettings::IniFormat).status() != QSettings::NoError)
+        contents.reset();
+    if (!contents) {
+        // Begun empty, so the next start does not tell again.
+        if (!writeWhole(current, {}))
+            return {};
+        return {Move::Outcome::unreadable, earlier};
+    }
+
+    // The bytes as they are: every value keeps the form it was stored in.
+    if (!writeWhole(current, *contents))
+        return {};
+    const QString migrated = freeMigratedName(earlier);
+    if (!QFile::rename(earlier, migrated))
+        return {Move::Outcome::moved, earlier};
+    return {Move::Outcome::moved, migrated};
+}
+
+QString QSettingsUserDefaults::unreadableNotice(const QString& keptAt) {
+    return QStringLiteral("Couldn't read your earlier settings — the file was kept at ") + keptAt;
+}
 
 void QSettingsUserDefaults::sync() {
     // The settings file keeps the mode it finds when it is rewritten: made
@@ -55,8 +135,28 @@ QVariantMap QSettingsUserDefaults::persistentDomain(const QString& name) const {
     return domain;
 }
 
+namespace {
+
+std::optional<QString>& standardNotice() {
+    static std::optional<QString> notice;
+    return notice;
+}
+
+} // namespace
+
 UserDefaults& UserDefaults::standard() {
-    static auto* defaults = new QSettingsUserDefaults(
-        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation), Bundle::identifier());
+    static auto* defaults = [] {
+        const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+        const QString file = QSettingsUserDefaults::settingsFile(config);
+        const QSettingsUserDefaults::Move move =
+            QSettingsUserDefaults::moveEarlierSettings(QSettingsUserDefaults::earlierSettingsFile(config), file);
+        if (move.outcome == QSettingsUserDefaults::Move::Outcome::unreadable)
+            standardNotice() = QSettingsUserDefaults::unreadableNotice(move.keptAt);
+        return new QSettingsUserDefaults(QSettingsUserDefaults::InFile{file, config});
+    }();
     return *defaults;
+}
+
+std::optional<QString> UserDefaults::takeStandardNotice() {
+    return std::exchange(standardNotice(), std::nullopt);
 }

@@ -11,6 +11,31 @@
 class QSettingsUserDefaults final : public UserDefaults {
 public:
     QSettingsUserDefaults(const QString& folder, const QString& domain);
+    // The program's own settings in `file`; other domains are read from
+    // `domainsFolder`.
+    struct InFile {
+        QString file;
+        QString domainsFolder;
+    };
+    explicit QSettingsUserDefaults(const InFile& location);
+
+    // The program's settings file in a config folder ("tallyo/tallyo.conf"),
+    // and where an earlier version kept them ("app.tallyo.mac.conf").
+    static QString settingsFile(const QString& configFolder);
+    static QString earlierSettingsFile(const QString& configFolder);
+
+    // The first start that finds the earlier file and no current one moves
+    // its contents over whole and renames it "<name>.migrated" (it is never
+    // deleted). An earlier file that cannot be read stays where it is, and
+    // an empty current file is begun, so the user is told once.
+    struct Move {
+        enum class Outcome { nothing, moved, unreadable };
+        Outcome outcome = Outcome::nothing;
+        QString keptAt; // the earlier file, as it is now named
+    };
+    static Move moveEarlierSettings(const QString& earlier, const QString& current);
+    // What the user is told about an unreadable earlier file.
+    static QString unreadableNotice(const QString& keptAt);
 
     std::optional<QVariant> object(const QString& key) const override;
     void setObject(const QString& key, const QVariant& value) override;

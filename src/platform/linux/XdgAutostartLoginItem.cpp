@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -41,11 +42,17 @@ QString escapeString(const QString& value) {
     return out;
 }
 
+const QString programName = QStringLiteral("tallyo");
+
+bool sameFile(const QString& a, const QString& b) {
+    const QString canonicalA = QFileInfo(a).canonicalFilePath();
+    return !canonicalA.isEmpty() && canonicalA == QFileInfo(b).canonicalFilePath();
+}
+
 bool sameProgram(const QString& a, const QString& b) {
     if (a == b)
         return true;
-    const QString canonicalA = QFileInfo(a).canonicalFilePath();
-    return !canonicalA.isEmpty() && canonicalA == QFileInfo(b).canonicalFilePath();
+    return sameFile(XdgAutostartLoginItem::resolvedProgram(a), XdgAutostartLoginItem::resolvedProgram(b));
 }
 
 } // namespace
@@ -53,7 +60,23 @@ bool sameProgram(const QString& a, const QString& b) {
 XdgAutostartLoginItem::XdgAutostartLoginItem(std::optional<QString> program) : program_(std::move(program)) {}
 
 QString XdgAutostartLoginItem::program() const {
-    return program_ ? *program_ : QCoreApplication::applicationFilePath();
+    return program_ ? *program_ : launchCommand(QCoreApplication::applicationFilePath());
+}
+
+QString XdgAutostartLoginItem::launchCommand(const QString& executable) {
+    const QString onPath = QStandardPaths::findExecutable(programName);
+    if (!onPath.isEmpty() && sameFile(onPath, executable))
+        return programName;
+    return executable;
+}
+
+QString XdgAutostartLoginItem::resolvedProgram(const QString& program) {
+    if (program.isEmpty())
+        return {};
+    if (!program.contains(u'/'))
+        return QStandardPaths::findExecutable(program);
+    const QFileInfo info(program);
+    return info.isFile() && info.isExecutable() ? info.absoluteFilePath() : QString();
 }
 
 QString XdgAutostartLoginItem::entryPath() const {
@@ -176,6 +199,18 @@ LoginItem::Status XdgAutostartLoginItem::status() const {
     if (!started || !sameProgram(*started, program()))
         return Status::notRegistered;
     return Status::enabled;
+}
+
+bool XdgAutostartLoginItem::repairItem() {
+    QFile file(entryPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    // A switched-off or unreadable entry is the user's: it stays as it is.
+    const std::optional<QString> started = entryProgram(file.readAll());
+    file.close();
+    if (!started || !resolvedProgram(*started).isEmpty())
+        return false;
+    return registerItem();
 }
 
 LoginItem& LoginItem::system() {

@@ -10,15 +10,25 @@
 
 // Starting at login through an XDG autostart entry: "tallyo.desktop" in
 // $XDG_CONFIG_HOME/autostart (~/.config/autostart when unset), whose Exec line
-// names the running program by its absolute path.
+// names the running program: "tallyo" when that name on PATH is this program,
+// else its absolute path.
 class XdgAutostartLoginItem final : public LoginItem {
 public:
-    // The program to start; nothing means the running executable.
+    // The program to start; nothing means the running executable, by the
+    // name launchCommand gives it.
     explicit XdgAutostartLoginItem(std::optional<QString> program = std::nullopt);
 
     bool registerItem() override;
     bool unregisterItem() override;
     Status status() const override;
+    bool repairItem() override;
+
+    // "tallyo" when PATH finds that name and it is `executable`, else
+    // `executable` itself.
+    static QString launchCommand(const QString& executable);
+    // The file a launcher would run for an Exec program: a bare name is
+    // looked up on PATH; empty when nothing is found.
+    static QString resolvedProgram(const QString& program);
 
     // The entry's path, from the environment at the moment of the call.
     QString entryPath() const;
