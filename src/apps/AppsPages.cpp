@@ -374,8 +374,8 @@ ActivityBlock::ActivityBlock(const std::optional<AppActivity::Summary>& summary,
 QString AppDetail::confirmDetail(const InstalledApp& app, const std::function<QString(qint64)>& formatBytes) {
     const qsizetype n = app.leftovers.size();
     const QString size = formatBytes ? formatBytes(app.footprint()) : QString::number(app.footprint());
-    return app.name + QStringLiteral(" will be quit, then the app and ") + QString::number(n) +
-           QStringLiteral(" leftover") + (n == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" (") +
+    return app.name + QStringLiteral(" will be quit, then the app and ") +
+           formatCount(n, QStringLiteral("leftover"), QStringLiteral("leftovers")) + QStringLiteral(" (") +
            size + QStringLiteral(") move to the Trash. You can put them back until it's emptied.");
 }
 
@@ -620,8 +620,7 @@ void InstalledAppsView::rebuildDetail() {
 QString AppUpdatesView::summaryText(int count) {
     if (count == 0)
         return QStringLiteral("Everything's up to date");
-    return QString::number(count) + QStringLiteral(" update") +
-           (count == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" waiting");
+    return formatCount(count, QStringLiteral("update"), QStringLiteral("updates")) + QStringLiteral(" waiting");
 }
 
 AppUpdatesView::AppUpdatesView(AppsModel& model, AppsPageHooks hooks, QWidget* parent)
