@@ -319,6 +319,24 @@ TEST(DiskPages, Renders) {
     f.disk->setConfirm(std::nullopt);
 }
 
+TEST(DiskPages, OneSetOfDuplicatesReadsInTheSingular) {
+    DiskFixture f;
+    for (const char* name : {"Music/track.flac", "Downloads/track.flac"})
+        writeFile(f.path(name), 2 * 1048576, 'm');
+    ASSERT_TRUE(f.scanAndWait());
+    DiskView view(*f.disk);
+    view.resize(728, 380);
+    f.disk->setMode(DiskScanner::Mode::duplicates);
+    f.disk->findDuplicates();
+    ASSERT_TRUE(waitFor([&] { return std::holds_alternative<DiskScanner::Done>(f.disk->dupPhase()); }));
+    ASSERT_EQ(f.disk->dupGroups().size(), 1);
+    QStringList texts;
+    for (const QLabel* l : view.findChildren<QLabel*>())
+        texts << l->text();
+    EXPECT_TRUE(texts.contains("1 set of duplicates")) << texts.join(" | ").toStdString();
+    render(view, "disk", "duplicates-one-set");
+}
+
 TEST(DiskPages, RendersScanningAndDuplicates) {
     DiskFixture f;
     for (const char* name : {"Pictures/IMG_1.jpg", "Backup/IMG_1.jpg", "Old/IMG_1 copy.jpg"})
