@@ -853,6 +853,10 @@ void AppDelegate::startAppLock() {
         const auto entry = entries->forId(id);
         return entry ? entry->name : QString();
     };
+    appLock_->programOf = [entries](const QString& id) {
+        const auto entry = entries->forId(id);
+        return entry ? AppLock::programOfEntry(*entry) : AppLock::Program{};
+    };
     appLock_->onMessage = [self](const QString& text) {
         if (self)
             self->showMessage(text);

@@ -2,8 +2,10 @@
 
 #include "platform/Dialogs.h"
 
+#include "apps/InstalledApp.h"
 #include "model/Store.h"
 #include "platform/Clock.h"
+#include "platform/DesktopEntries.h"
 #include "platform/OwnerAuthentication.h"
 
 #include <QCollator>
@@ -41,6 +43,8 @@ void AppLock::settingsChanged() {
     if (!store_)
         return;
     const QStringList locked = store_->settings().lockedApps;
+    if (locked != known_)
+        programs_.clear();
     for (const QString& id : locked) {
         if (known_.contains(id))
             continue;
@@ -62,6 +66,64 @@ QString AppLock::idOf(const QString& windowClass) const {
     return windowClass;
 }
 
+QString AppLock::idOf(qint64 pid, const QString& windowClass) const {
+    if (pid > 0 && pid != QCoreApplication::applicationPid()) {
+        const QString locked = lockedProgramOf(pid);
+        if (!locked.isEmpty())
+            return locked;
+    }
+    return idOf(windowClass);
+}
+
+const AppLock::Program& AppLock::program(const QString& id) const {
+    auto it = programs_.find(id);
+    if (it == programs_.end())
+        it = programs_.insert(id, programOf ? programOf(id) : Program{});
+    return *it;
+}
+
+QString AppLock::lockedProgramOf(qint64 pid) const {
+    if (!store_ || !programOf)
+        return {};
+    const QStringList& locked = store_->settings().lockedApps;
+    if (locked.isEmpty())
+        return {};
+    const std::optional<ProcessImage> image = workspace_.processImage(pid);
+    if (!image)
+        return {};
+    for (const QString& id : locked) {
+        const Program& p = program(id);
+        if (!image->flatpakID.isEmpty()) {
+            // Inside a sandbox only the application it runs tells.
+            if (image->flatpakID == p.flatpakID || image->flatpakID == id)
+                return id;
+            continue;
+        }
+        if (identity_.runs(*image, p.executable))
+            return id;
+    }
+    return {};
+}
+
+AppLock::Program AppLock::programOfEntry(const DesktopEntry& entry) {
+    Program p;
+    const std::optional<QStringList> args = DesktopEntries::execArguments(entry);
+    if (args && !args->isEmpty() && QFileInfo(args->first()).fileName() == QLatin1String("flatpak")) {
+        // "flatpak run [options] APP [args]": the application is the first
+        // word after "run" that is no option.
+        const qsizetype run = args->indexOf(QStringLiteral("run"));
+        for (qsizetype i = run + 1; run > 0 && i < args->size(); ++i) {
+            if (!args->at(i).startsWith(u'-')) {
+                p.flatpakID = args->at(i);
+                break;
+            }
+        }
+        return p;
+    }
+    p.executable = apps::entryExecutable(entry);
+    return p;
+}
+
 QString AppLock::appName(const QString& id) const {
     const QString name = appNameForID ? appNameForID(id) : QString();
     return name.isEmpty() ? id : name;
@@ -75,7 +137,7 @@ QList<WindowInfo> AppLock::windowsOf(const QString& id) const {
     QList<WindowInfo> mine;
     const qint64 own = QCoreApplication::applicationPid();
     for (const WindowInfo& w : workspace_.windows().value_or(QList<WindowInfo>{})) {
-        if (w.normalLayer && w.ownerPid != own && idOf(w.ownerIdentifier) == id)
+        if (w.normalLayer && w.ownerPid != own && idOf(w.ownerPid, w.ownerIdentifier) == id)
             mine.append(w);
     }
     return mine;
@@ -83,7 +145,7 @@ QList<WindowInfo> AppLock::windowsOf(const QString& id) const {
 
 void AppLock::hide(const QString& id, bool keepActive) {
     const std::optional<RunningApp> front = workspace_.frontApplication();
-    const bool active = front && idOf(front->identifier) == id;
+    const bool active = front && idOf(front->pid, front->identifier) == id;
     if (keepActive && active)
         return;
     for (const WindowInfo& w : windowsOf(id))
@@ -126,7 +188,7 @@ void AppLock::frontChanged() {
     const std::optional<RunningApp> front = workspace_.frontApplication();
     QString id;
     if (front && front->pid != QCoreApplication::applicationPid())
-        id = idOf(front->identifier);
+        id = idOf(front->pid, front->identifier);
     if (id == front_)
         return;
     const QString previous = std::exchange(front_, id);
@@ -147,7 +209,7 @@ void AppLock::windowsChanged() {
 }
 
 void AppLock::appDidActivate(const RunningApp& app) {
-    const QString id = idOf(app.identifier);
+    const QString id = idOf(app.pid, app.identifier);
     if (id.isEmpty() || !isLocked(id))
         return;
     if (!unlocked_.contains(id)) {
@@ -177,6 +239,8 @@ void AppLock::appDidTerminate(const QString& id) {
 // MARK: locking
 
 void AppLock::lockAll() {
+    // Programs may have been updated or moved while the screen was locked.
+    programs_.clear();
     unlocked_.clear();
     leftAt_.clear();
     timer_.stop();
@@ -338,7 +402,7 @@ QList<AppLock::Lockable> AppLock::lockableRunningApps() const {
     for (const WindowInfo& w : workspace_.windows().value_or(QList<WindowInfo>{})) {
         if (!w.normalLayer || w.ownerPid == own)
             continue;
-        const QString id = idOf(w.ownerIdentifier);
+        const QString id = idOf(w.ownerPid, w.ownerIdentifier);
         if (id.isEmpty() || id == ownBundleID || isLocked(id) || seen.contains(id))
             continue;
         seen.insert(id);

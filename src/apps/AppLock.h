@@ -1,6 +1,7 @@
 #pragma once
 
 #include "apps/LockPrompt.h"
+#include "apps/ProgramIdentity.h"
 #include "platform/Workspace.h"
 
 #include <QDateTime>
@@ -16,6 +17,7 @@
 
 class Clock;
 class Dialogs;
+struct DesktopEntry;
 class OwnerAuthentication;
 class Store;
 
@@ -47,6 +49,19 @@ public:
     std::function<QString(const QString& windowClass)> appIDForClass;
     // The name of an application id; unset or empty: the id itself.
     std::function<QString(const QString& id)> appNameForID;
+
+    // What an application id runs, so that it is known by its process too:
+    // copied or linked under another name, or started with another window
+    // class, it is still the same program.
+    struct Program {
+        QString executable; // absolute, links resolved; empty: none known
+        QString flatpakID;  // the Flatpak it runs in; empty: none
+        bool operator==(const Program&) const = default;
+    };
+    std::function<Program(const QString& id)> programOf;
+    // The program a desktop entry starts: its Exec's executable, or the
+    // application of "flatpak run" (a Flatpak's own entry goes by its id).
+    static Program programOfEntry(const DesktopEntry& entry);
     std::function<void(const QString&)> onMessage;
 
     // Follows the front application from now on and locks everything.
@@ -85,6 +100,11 @@ public:
 private:
     void settingsChanged();
     QString idOf(const QString& windowClass) const;
+    // The id of whatever owns a window or is in front: a locked application
+    // whose program the process runs, else the one its class names.
+    QString idOf(qint64 pid, const QString& windowClass) const;
+    QString lockedProgramOf(qint64 pid) const;
+    const Program& program(const QString& id) const;
     QString appName(const QString& id) const;
     QList<WindowInfo> windowsOf(const QString& id) const;
     void hide(const QString& id, bool keepActive = false);
@@ -115,5 +135,8 @@ private:
     QPointer<QTimer> promptWork_;
     QString front_;
     QStringList known_; // the locked list as last seen
+    // What the locked ids run, read once per id until the locks change.
+    mutable QHash<QString, Program> programs_;
+    mutable ProgramIdentity identity_;
     bool attached_ = false;
 };

@@ -1,4 +1,5 @@
 #include "apps/AppsModel.h"
+#include "ui/Format.h"
 
 #include "platform/AppSources.h"
 #include "platform/Clock.h"
@@ -295,8 +296,7 @@ void AppsModel::finishUninstall(const InstalledApp& app, const UninstallOutcome&
         Q_EMIT startupChanged();
         if (moved->failures > 0) {
             message(app.name + QStringLiteral(" moved to the Trash") + middleDot +
-                    QString::number(moved->failures) + QStringLiteral(" leftover") +
-                    (moved->failures == 1 ? QString() : QStringLiteral("s")) +
+                    formatCount(moved->failures, QStringLiteral("leftover"), QStringLiteral("leftovers")) +
                     QStringLiteral(" couldn't be moved"));
         } else {
             const QString bytes = services_.formatBytes

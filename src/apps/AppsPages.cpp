@@ -33,12 +33,80 @@ QLabel* label(const QString& text, double size, QFont::Weight weight, const QCol
     return l;
 }
 
+QIcon genericAppIcon();
+
+// An app's icon, or the generic one when it has none.
 QLabel* iconLabel(const QIcon& icon, int side, QWidget* parent) {
     auto* l = new QLabel(parent);
+    l->setObjectName(QStringLiteral("appIcon"));
     l->setFixedSize(side, side);
-    if (!icon.isNull())
-        l->setPixmap(icon.pixmap(side, side));
+    l->setPixmap((icon.isNull() ? genericAppIcon() : icon).pixmap(side, side));
     return l;
+}
+
+// A centred paragraph that wraps at `maxWidth` and is always as tall as its
+// lines at the width it is given, so no line is ever cut off.
+class Paragraph final : public QLabel {
+public:
+    Paragraph(const QString& text, int maxWidth, QWidget* parent) : QLabel(text, parent), maxWidth_(maxWidth) {
+        setTextFormat(Qt::PlainText);
+        setWordWrap(true);
+        setAlignment(Qt::AlignHCenter);
+        setMaximumWidth(maxWidth);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    QSize sizeHint() const override {
+        // One line when it fits, else the whole width allowed.
+        const int natural = fontMetrics().horizontalAdvance(text()) + 2 * margin() + 2;
+        const int w = std::min(maxWidth_, natural);
+        return {w, heightForWidth(w)};
+    }
+    QSize minimumSizeHint() const override {
+        const int w = std::min(maxWidth_, std::max(width(), 120));
+        return {std::min(maxWidth_, 120), heightForWidth(w)};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        // Narrower than asked for: more lines, so the layout must give more height.
+        const int needed = heightForWidth(width());
+        if (needed > 0 && needed != minimumHeight())
+            setMinimumHeight(needed);
+    }
+
+private:
+    int maxWidth_;
+};
+
+// The desktop's icon for any program, drawn when the icon theme has none:
+// a window with a title bar.
+QIcon genericAppIcon() {
+    static const QIcon icon = [] {
+        QIcon themed = QIcon::fromTheme(QStringLiteral("application-x-executable"));
+        if (!themed.isNull())
+            return themed;
+        QIcon drawn;
+        for (const int side : {16, 22, 26, 36, 48, 64, 128}) {
+            QPixmap pixmap(side, side);
+            pixmap.fill(Qt::transparent);
+            QPainter p(&pixmap);
+            p.setRenderHint(QPainter::Antialiasing);
+            const QRectF frame = QRectF(0, 0, side, side).adjusted(side * 0.08, side * 0.14, -side * 0.08, -side * 0.14);
+            const double radius = side * 0.12;
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0x9a, 0xa4, 0xb1));
+            p.drawRoundedRect(frame, radius, radius);
+            p.setBrush(QColor(0x3d, 0x44, 0x4f));
+            p.drawRoundedRect(frame.adjusted(side * 0.07, side * 0.2, -side * 0.07, -side * 0.07), radius * 0.6,
+                              radius * 0.6);
+            drawn.addPixmap(pixmap);
+        }
+        return drawn;
+    }();
+    return icon;
 }
 
 QString bytes(const AppsPageHooks& hooks, qint64 value) {
@@ -240,7 +308,7 @@ QIcon appIcon(const QString& path) {
                 return icon;
         }
     }
-    return QIcon::fromTheme(QStringLiteral("application-x-executable"));
+    return genericAppIcon();
 }
 
 AppsSpinner::AppsSpinner(int side, QWidget* parent) : QWidget(parent), side_(side) {
@@ -374,8 +442,8 @@ ActivityBlock::ActivityBlock(const std::optional<AppActivity::Summary>& summary,
 QString AppDetail::confirmDetail(const InstalledApp& app, const std::function<QString(qint64)>& formatBytes) {
     const qsizetype n = app.leftovers.size();
     const QString size = formatBytes ? formatBytes(app.footprint()) : QString::number(app.footprint());
-    return app.name + QStringLiteral(" will be quit, then the app and ") + QString::number(n) +
-           QStringLiteral(" leftover") + (n == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" (") +
+    return app.name + QStringLiteral(" will be quit, then the app and ") +
+           formatCount(n, QStringLiteral("leftover"), QStringLiteral("leftovers")) + QStringLiteral(" (") +
            size + QStringLiteral(") move to the Trash. You can put them back until it's emptied.");
 }
 
@@ -620,8 +688,7 @@ void InstalledAppsView::rebuildDetail() {
 QString AppUpdatesView::summaryText(int count) {
     if (count == 0)
         return QStringLiteral("Everything's up to date");
-    return QString::number(count) + QStringLiteral(" update") +
-           (count == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" waiting");
+    return formatCount(count, QStringLiteral("update"), QStringLiteral("updates")) + QStringLiteral(" waiting");
 }
 
 AppUpdatesView::AppUpdatesView(AppsModel& model, AppsPageHooks hooks, QWidget* parent)
@@ -641,15 +708,14 @@ void AppUpdatesView::rebuild() {
         column->addWidget(
             new SymbolView(QStringLiteral("arrow.down.app"), 30, QFont::Light, Theme::appsAccent, page), 0,
             Qt::AlignHCenter);
-        column->addWidget(label(QStringLiteral("Updates waiting"), 16, QFont::Bold, Qt::white, page), 0,
+        // Nothing is known to wait before a check has found it.
+        column->addWidget(label(QStringLiteral("Keep your apps up to date"), 16, QFont::Bold, Qt::white, page), 0,
                           Qt::AlignHCenter);
-        QLabel* text =
-            label(QStringLiteral("tallyo asks the distribution's packages, Flathub and each app's own update "
-                                 "feed about your apps. Only app names and versions are sent."),
-                  11.5, QFont::Normal, whiteAt(0.5), page);
-        text->setWordWrap(true);
-        text->setAlignment(Qt::AlignHCenter);
-        text->setMaximumWidth(380);
+        auto* text = new Paragraph(QStringLiteral("tallyo asks the distribution's packages, Flathub and each "
+                                                  "app's own update feed about your apps. Only app names and "
+                                                  "versions are sent."),
+                                   380, page);
+        styledLabel(text, Symbols::systemFont(11.5, QFont::Normal), whiteAt(0.5));
         column->addWidget(text, 0, Qt::AlignHCenter);
         column->addSpacing(4);
         if (hooks_.actionButton) {

@@ -84,6 +84,10 @@ void nameAppImage(InstalledApp& app, const QString& fileName) {
 
 } // namespace
 
+QString entryExecutable(const DesktopEntry& entry) {
+    return executableOf(entry);
+}
+
 QList<InstalledApp> scanApplications(const AppSources& sources) {
     QList<InstalledApp> found;
     const XdgDesktopEntries entries(sources.applicationFolders);

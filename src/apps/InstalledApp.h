@@ -8,6 +8,8 @@
 
 #include <optional>
 
+struct DesktopEntry;
+
 class Flatpaks;
 class Packages;
 
@@ -69,6 +71,10 @@ namespace apps {
 // The applications found now, in the order found; footprints not measured.
 // The program's own entry is never listed.
 QList<InstalledApp> scanApplications(const AppSources& sources);
+
+// The program a desktop entry's Exec line starts, found through PATH, links
+// resolved; empty when there is none.
+QString entryExecutable(const DesktopEntry& entry);
 
 // Words too common to name an application's folders by.
 const QSet<QString>& genericWords();

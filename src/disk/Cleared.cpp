@@ -1,4 +1,5 @@
 #include "disk/Cleared.h"
+#include "ui/Format.h"
 
 #include "disk/DiskTypes.h"
 #include "platform/Clock.h"
@@ -94,12 +95,9 @@ QString Cleared::summary() const {
         parts << QStringLiteral("since ") +
                      QLocale().toString(since_->toLocalTime().date(), QStringLiteral("MMM d, yyyy"));
     if (apps_ >= 1)
-        parts << QString::number(apps_) + (apps_ == 1 ? QStringLiteral(" app") : QStringLiteral(" apps")) +
-                     QStringLiteral(" removed");
+        parts << formatCount(apps_, QStringLiteral("app"), QStringLiteral("apps")) + QStringLiteral(" removed");
     if (items_ >= 1)
-        parts << QString::number(items_) +
-                     (items_ == 1 ? QStringLiteral(" item") : QStringLiteral(" items")) +
-                     QStringLiteral(" trashed");
+        parts << formatCount(items_, QStringLiteral("item"), QStringLiteral("items")) + QStringLiteral(" trashed");
     return parts.join(QStringLiteral(" \u00b7 "));
 }
 

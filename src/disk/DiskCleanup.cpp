@@ -1,4 +1,5 @@
 #include "disk/DiskCleanup.h"
+#include "ui/Format.h"
 
 #include "disk/DiskControls.h"
 #include "disk/DiskScanner.h"
@@ -78,7 +79,7 @@ CleanGroupRow::CleanGroupRow(DiskScanner& disk, const CleanGroup& group, const Q
 }
 
 QString CleanGroupRow::countText(qsizetype items) {
-    return items == 1 ? QStringLiteral("1 item") : QString::number(items) + QStringLiteral(" items");
+    return formatCount(items, QStringLiteral("item"), QStringLiteral("items"));
 }
 
 void CleanGroupRow::mouseReleaseEvent(QMouseEvent* e) {

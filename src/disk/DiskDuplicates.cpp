@@ -1,4 +1,5 @@
 #include "disk/DiskDuplicates.h"
+#include "ui/Format.h"
 
 #include "disk/DiskControls.h"
 #include "disk/DiskScanner.h"
@@ -170,7 +171,8 @@ void DupGroupRow::paintEvent(QPaintEvent*) {
               Symbols::systemFont(12, QFont::DemiBold), Theme::text, Qt::AlignLeft | Qt::AlignVCenter,
               Qt::ElideMiddle);
     paintLine(p, QRectF(40, 22, textRight - 40, 14),
-              QString::number(group_.files.size()) + QStringLiteral(" copies \u00b7 ") +
+              formatCount(group_.files.size(), QStringLiteral("copy"), QStringLiteral("copies")) +
+                  QStringLiteral(" \u00b7 ") +
                   DiskScanner::formatBytes(first.size) + QStringLiteral(" each"),
               Symbols::systemFont(10, QFont::Normal), whiteAt(0.4));
     paintLine(p, QRectF(pill.left() - 10 - rw - 2, 0, rw + 2, headerHeight), reclaim, sizeFont,
@@ -375,6 +377,12 @@ void DiskDuplicates::rebuildList() {
     scroll_->verticalScrollBar()->setValue(scrolled);
 }
 
+QString DiskDuplicates::titleText(qsizetype sets) {
+    if (sets == 0)
+        return QStringLiteral("No duplicates");
+    return formatCount(sets, QStringLiteral("set"), QStringLiteral("sets")) + QStringLiteral(" of duplicates");
+}
+
 void DiskDuplicates::refresh() {
     for (Chip* chip : chips_)
         chip->setSelected(chip->property("bytes").toLongLong() == disk_.dupMinSize());
@@ -392,7 +400,8 @@ void DiskDuplicates::refresh() {
         progress_->findChild<QLabel*>(QStringLiteral("count"))
             ->setText(running->of < 1 ? QStringLiteral("Getting ready")
                                       : locale.toString(running->done) + QStringLiteral(" of ") +
-                                            locale.toString(running->of) + QStringLiteral(" files"));
+                                            formatCount(locale.toString(running->of), running->of,
+                                                        QStringLiteral("file"), QStringLiteral("files")));
         return;
     }
     stack_->setCurrentIndex(2);
@@ -400,8 +409,7 @@ void DiskDuplicates::refresh() {
     qint64 total = 0;
     for (const DupGroup& g : sets)
         total += g.reclaimable();
-    title_->setText(sets.isEmpty() ? QStringLiteral("No duplicates")
-                                   : QString::number(sets.size()) + QStringLiteral(" sets of duplicates"));
+    title_->setText(titleText(sets.size()));
     subtitle_->setText(DiskScanner::formatBytes(total) + QStringLiteral(" you could get back"));
     none_->setText(QStringLiteral("Every file over ") + DiskScanner::formatBytes(disk_.dupMinSize()) +
                    QStringLiteral(" in your home folder is one of a kind."));

@@ -43,6 +43,8 @@ public:
     explicit DiskDuplicates(DiskScanner& disk, QWidget* parent = nullptr);
     // The size options of the search: label and bytes.
     static const QList<std::pair<QString, qint64>>& sizeOptions();
+    // The results' heading: "No duplicates", "1 set of duplicates", ...
+    static QString titleText(qsizetype sets);
     DiskActionButton* moveButton() const { return move_; }
     int screen() const;
 

@@ -183,12 +183,14 @@ Frame Rules::frame(const QString& path, int depth, const Frame* p) const {
     if (!p) {
         // A root other than the home folder holds installed programs.
         f.system = path != places.home;
+        f.foreign = f.system;
         if (f.system)
             f.kind = DiskKind::apps;
         return f;
     }
     const QString name = lastComponent(path);
     const QString ext = lowerExtension(name);
+    f.foreign = p->foreign;
     f.claimed = p->claimed || p->group.has_value();
     f.library = p->library || libraries.contains(path);
     f.downloads = p->downloads || path == downloads;
@@ -406,11 +408,12 @@ public:
         if ((size < mib && frame.system) || size < smallestListed)
             return;
         const QString path = QFile::decodeName(fullPath);
-        if (size >= mib && !frame.package)
+        if (size >= mib && !frame.package && !frame.foreign)
             partial.biggest.offer({path, size, 1});
         if (frame.system || frame.claimed || frame.group || name[0] == '.')
             return;
-        partial.candidates.append({path, size, quint64(st.st_dev), quint64(st.st_ino), bornOf(fullPath, st)});
+        partial.candidates.append(
+            {path, size, quint64(st.st_dev), quint64(st.st_ino), bornOf(fullPath, st), qint64(st.st_size)});
         const qint64 lastUsed = std::max<qint64>(st.st_atim.tv_sec, st.st_mtim.tv_sec);
         const QString qext = QString::fromStdString(ext);
         const DiskItem item{path, size, 1};
@@ -428,7 +431,7 @@ public:
         if (f.group && f.size >= 1)
             partial.items[*f.group].append({f.path, f.size, int(std::min<qint64>(f.count, INT32_MAX))});
         if (f.package) {
-            if (!insidePackage && f.size >= mib)
+            if (!insidePackage && f.size >= mib && !f.foreign)
                 partial.biggest.offer({f.path, f.size, 1});
             return;
         }

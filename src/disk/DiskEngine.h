@@ -42,6 +42,9 @@ struct Frame {
     std::optional<CleanGroupID> group;
     bool claimed = false;
     bool skipped = false;
+    // Below a root other than the home folder: counted, but nothing there is
+    // offered, since the clean-up moves only what lies in the home folder.
+    bool foreign = false;
 };
 
 struct Rules {

@@ -1,4 +1,5 @@
 #include "disk/DiskScanner.h"
+#include "ui/Format.h"
 
 #include "disk/Cleared.h"
 #include "platform/Clock.h"
@@ -329,8 +330,8 @@ void DiskScanner::confirmTrashDuplicates() {
     const qint64 bytes = stagedBytes();
     const qsizetype n = paths.size();
     setConfirm(makeConfirm(
-        QStringLiteral("Move ") + QString::number(n) +
-            (n == 1 ? QStringLiteral(" copy to the Trash?") : QStringLiteral(" copies to the Trash?")),
+        QStringLiteral("Move ") + formatCount(n, QStringLiteral("copy"), QStringLiteral("copies")) +
+            QStringLiteral(" to the Trash?"),
         formatBytes(bytes) + QStringLiteral(". The first copy in each set stays where it is, and you can put "
                                             "anything back from the Trash until it\u2019s emptied."),
         QStringLiteral("Move to Trash"), false,
@@ -350,7 +351,8 @@ QString DiskScanner::listText(const QStringList& names) {
     const qsizetype n = distinct.size();
     if (n <= 3)
         return distinct.join(QStringLiteral(", ")) + u'.';
-    return QString::number(n) + QStringLiteral(" items: ") + distinct.mid(0, 3).join(QStringLiteral(", ")) +
+    return formatCount(n, QStringLiteral("item"), QStringLiteral("items")) + QStringLiteral(": ") +
+           distinct.mid(0, 3).join(QStringLiteral(", ")) +
            QStringLiteral(" and ") + QString::number(n - 3) + QStringLiteral(" more.");
 }
 
@@ -577,9 +579,8 @@ void DiskScanner::finishEmptyTrash(const Trash::Emptied& outcome) {
     if (!outcome.listed)
         text += QStringLiteral("it can\u2019t be read");
     else
-        text += QString::number(outcome.failed) + (outcome.failed == 1
-                                                       ? QStringLiteral(" item couldn\u2019t be deleted")
-                                                       : QStringLiteral(" items couldn\u2019t be deleted"));
+        text += formatCount(outcome.failed, QStringLiteral("item"), QStringLiteral("items")) +
+                QStringLiteral(" couldn\u2019t be deleted");
     if (!freed.isEmpty())
         text += QStringLiteral(" \u00b7 ") + freed;
     message(text);

@@ -86,6 +86,9 @@ struct DupCandidate {
     quint64 device = 0;
     quint64 inode = 0;
     qint64 born = 0; // creation time, seconds since 1970
+    // The content's length (st_size); `size` is what the file takes on disk,
+    // less for a sparse file.
+    qint64 length = 0;
     bool operator==(const DupCandidate&) const = default;
 };
 

@@ -1,4 +1,5 @@
 #include "disk/DiskView.h"
+#include "ui/Format.h"
 
 #include "disk/Cleared.h"
 #include "disk/DiskCleanup.h"
@@ -287,7 +288,8 @@ QWidget* DiskView::makeStart() {
 }
 
 QString DiskView::summaryText(qint64 files, double seconds) {
-    return compactCount(files) + QStringLiteral(" files \u00b7 ") + QString::number(std::llround(seconds)) +
+    return formatCount(compactCount(files), files, QStringLiteral("file"), QStringLiteral("files")) +
+           QStringLiteral(" \u00b7 ") + QString::number(std::llround(seconds)) +
            u's';
 }
 

@@ -113,7 +113,7 @@ QList<Group> hashStage(const QString& step, const QList<Group>& groups, const Ca
 QList<Group> tailStage(const QString& step, const QList<Group>& groups, const CancelFlag& cancel,
                        const Progress& progress, qint64 probe) {
     return stage(step, groups, cancel, progress, [probe](const DupCandidate& c) -> std::optional<QString> {
-        if (c.size <= 2 * probe)
+        if (c.length <= 2 * probe)
             return QStringLiteral("small");
         return hashFile(c.path, -probe, probe);
     });
@@ -124,25 +124,33 @@ QList<Group> fullHashStage(const QString& step, const QList<Group>& groups, cons
     return stage(step, groups, cancel, progress, [](const DupCandidate& c) { return hashWhole(c.path); });
 }
 
-QList<DupGroup> runPipeline(const QList<DupCandidate>& candidates, const CancelFlag& cancel,
-                            const Progress& progress, const SharedBlocks& sharedBlocks) {
+QList<Group> lengthGroups(const QList<DupCandidate>& candidates) {
     // One path per file: its other names are the same bytes, not copies.
     QSet<std::pair<quint64, quint64>> seen;
-    QList<qint64> sizes;
-    QHash<qint64, Group> bySize;
+    QList<qint64> lengths;
+    QHash<qint64, Group> byLength;
     for (const DupCandidate& c : candidates) {
         const auto key = std::make_pair(c.device, c.inode);
         if (seen.contains(key))
             continue;
         seen.insert(key);
-        if (!bySize.contains(c.size))
-            sizes.append(c.size);
-        bySize[c.size].append(c);
+        // By content length, not by blocks taken: a sparse copy takes fewer
+        // blocks than its original, and equal block counts say nothing of
+        // the content.
+        if (!byLength.contains(c.length))
+            lengths.append(c.length);
+        byLength[c.length].append(c);
     }
     QList<Group> groups;
-    for (const qint64 s : sizes)
-        if (bySize[s].size() >= 2)
-            groups.append(bySize[s]);
+    for (const qint64 l : lengths)
+        if (byLength[l].size() >= 2)
+            groups.append(byLength[l]);
+    return groups;
+}
+
+QList<DupGroup> runPipeline(const QList<DupCandidate>& candidates, const CancelFlag& cancel,
+                            const Progress& progress, const SharedBlocks& sharedBlocks) {
+    QList<Group> groups = lengthGroups(candidates);
     groups = hashStage(QStringLiteral("Checking the first bytes"), groups, cancel, progress);
     groups = tailStage(QStringLiteral("Checking the last bytes"), groups, cancel, progress);
     groups = fullHashStage(QStringLiteral("Confirming with SHA-256"), groups, cancel, progress);

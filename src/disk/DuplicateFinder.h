@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-// The exact-duplicate search over a scan's candidates: same size, then the
+// The exact-duplicate search over a scan's candidates: same length, then the
 // SHA-256 of the first 16 KiB, of the last 16 KiB, and of the whole file.
 namespace DuplicateFinder {
 
@@ -29,6 +29,10 @@ QList<Group> tailStage(const QString& step, const QList<Group>& groups, const Ca
                        const Progress& progress, qint64 probe = probeBytes);
 QList<Group> fullHashStage(const QString& step, const QList<Group>& groups, const CancelFlag& cancel,
                            const Progress& progress);
+
+// The candidates of equal content length, two or more to a group, each
+// file once however many names it has; the first stage's input.
+QList<Group> lengthGroups(const QList<DupCandidate>& candidates);
 
 // The sets of identical files, largest reclaimable first; each set's oldest
 // file first (shorter path on a tie).

@@ -15,6 +15,20 @@ struct RunningApp {
     bool operator==(const RunningApp&) const = default;
 };
 
+// The program a process runs, as its window's process id leads to it.
+struct ProcessImage {
+    QString executable; // the program's file, links resolved (as the process sees it)
+    QString flatpakID;  // the Flatpak application it runs in; empty outside a sandbox
+    // Where the program's bytes can be read, whatever namespace the process runs in.
+    QString contentPath;
+    // The program file's identity and version.
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
+    bool operator==(const ProcessImage&) const = default;
+};
+
 // One window of any application on screen.
 struct WindowInfo {
     quint64 id = 0;
@@ -128,5 +142,11 @@ public:
     virtual bool windowIconified(quint64 window) const {
         Q_UNUSED(window);
         return false;
+    }
+    // The program that process `pid` runs (the owner a window names);
+    // nothing when the process is gone or not ours to look at.
+    virtual std::optional<ProcessImage> processImage(qint64 pid) const {
+        Q_UNUSED(pid);
+        return std::nullopt;
     }
 };

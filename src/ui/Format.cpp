@@ -137,3 +137,11 @@ QString formatFileSize(qint64 bytes) {
     }
     return number + u' ' + QString::fromLatin1(units[unit]);
 }
+
+QString formatCount(qint64 count, const QString& one, const QString& many) {
+    return formatCount(QString::number(count), count, one, many);
+}
+
+QString formatCount(const QString& number, qint64 count, const QString& one, const QString& many) {
+    return number + u' ' + (count == 1 ? one : many);
+}

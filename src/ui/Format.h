@@ -27,3 +27,9 @@ QString formatTimer(double seconds);
 // A byte count in decimal units, as file sizes read: "1 byte", "12 bytes",
 // "500 KB", "1.5 MB", "1.25 GB".
 QString formatFileSize(qint64 bytes);
+
+// A count with its noun, the singular for exactly one: "1 set", "0 sets",
+// "2 sets". Every "n things" text goes through it.
+QString formatCount(qint64 count, const QString& one, const QString& many);
+// The same with the number already written (grouped or compact, "1.2K").
+QString formatCount(const QString& number, qint64 count, const QString& one, const QString& many);

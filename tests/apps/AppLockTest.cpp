@@ -1,5 +1,6 @@
 #include "apps/AppLock.h"
 #include "model/Store.h"
+#include "platform/DesktopEntries.h"
 #include "support/FakeOwnerAuthentication.h"
 #include "support/FakeWorkspace.h"
 #include "support/ScriptedDialogs.h"
@@ -7,7 +8,12 @@
 #include "support/TempDir.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -239,6 +245,133 @@ TEST_F(AppLockFixture, TheLockableListSkipsLockedDuplicatesAndSortsByName) {
     ASSERT_EQ(apps.size(), 2);
     EXPECT_EQ(apps[0].id, QStringLiteral("alpha"));
     EXPECT_EQ(apps[1].id, QStringLiteral("zeta"));
+}
+
+// The locked editor runs from a file in a temporary folder; a process with
+// another window class runs that file, a link to it, a copy or something else.
+class AppLockProgramFixture : public AppLockFixture {
+protected:
+    void SetUp() override {
+        AppLockFixture::SetUp();
+        program = dir.write("bin/editor", bytes);
+        lock.programOf = [this](const QString& id) {
+            if (id == QLatin1String("editor"))
+                return AppLock::Program{lockedExecutable, {}};
+            if (id == QLatin1String("org.example.Sketch"))
+                return AppLock::Program{{}, QStringLiteral("org.example.Sketch")};
+            return AppLock::Program{};
+        };
+        lockedExecutable = QFileInfo(program).canonicalFilePath();
+        store.updateSettings([](Preferences& p) { p.lockedApps.append(QStringLiteral("org.example.Sketch")); });
+    }
+    // What the workspace reads of a process that runs `path`.
+    static ProcessImage imageOf(const QString& path, const QString& flatpak = {}) {
+        struct stat st {};
+        ::stat(QFile::encodeName(path).constData(), &st);
+        ProcessImage image;
+        image.executable = QFileInfo(path).canonicalFilePath();
+        image.flatpakID = flatpak;
+        image.contentPath = path;
+        image.device = quint64(st.st_dev);
+        image.inode = quint64(st.st_ino);
+        image.size = qint64(st.st_size);
+        image.modifiedNs = qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+        return image;
+    }
+
+    TempDir dir;
+    QByteArray bytes = QByteArray("\x7f" "ELF") + QByteArray(5000, 'e') + "editor";
+    QString program;
+    QString lockedExecutable;
+};
+
+TEST_F(AppLockProgramFixture, ALockedProgramIsKnownByItsProcessWhateverItsNameOrClass) {
+    const QString hardLink = dir.file("elsewhere/notes");
+    QDir().mkpath(dir.file("elsewhere"));
+    ASSERT_EQ(::link(QFile::encodeName(program).constData(), QFile::encodeName(hardLink).constData()), 0);
+    const QString copy = dir.write("elsewhere/writer", bytes);
+    QByteArray changed = bytes;
+    changed[100] = 'x';
+    const QString sameSize = dir.write("elsewhere/other", changed);
+    const QString longer = dir.write("elsewhere/longer", bytes + "!");
+    const QString python = dir.write("bin/python3.11", bytes);
+
+    const struct {
+        const char* what;
+        ProcessImage process;
+        QString locked; // what the editor's entry starts
+        bool hidden;
+    } cases[] = {
+        {"the program itself", imageOf(program), lockedExecutable, true},
+        {"a hard link under another name", imageOf(hardLink), lockedExecutable, true},
+        {"a byte copy under another name", imageOf(copy), lockedExecutable, true},
+        {"another program of the same size", imageOf(sameSize), lockedExecutable, false},
+        {"another program", imageOf(longer), lockedExecutable, false},
+        {"an interpreter starts many programs", imageOf(python), QFileInfo(python).canonicalFilePath(), false},
+        {"the locked Flatpak", imageOf(longer, "org.example.Sketch"), lockedExecutable, true},
+        {"another Flatpak running the same file", imageOf(program, "org.example.Other"), lockedExecutable,
+         false},
+    };
+    quint64 window = 10;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        lockedExecutable = c.locked;
+        lock.lockAll();
+        ++window;
+        const qint64 pid = qint64(window) + 300;
+        workspace.processes.insert(pid, c.process);
+        workspace.windowList = QList<WindowInfo>{this->window(window, pid, "Other"), this->window(2, 202, "Mail")};
+        workspace.iconified.clear();
+        auth.reasons.clear();
+        auth.hold = true;
+        bringToFront("Other", pid);
+        EXPECT_EQ(workspace.iconified.contains(window), c.hidden);
+        EXPECT_EQ(auth.reasons.size(), c.hidden ? 1 : 0);
+        auth.answer(Result::failed);
+        bringToFront("Mail", 202);
+        settle();
+    }
+}
+
+TEST_F(AppLockProgramFixture, AnUnlockedCopyIsOneAppWithTheOriginal) {
+    const QString copy = dir.write("elsewhere/writer", bytes);
+    workspace.processes.insert(101, imageOf(program));
+    workspace.processes.insert(303, imageOf(copy));
+    workspace.windowList = QList<WindowInfo>{window(1, 101, "Editor"), window(3, 303, "Writer"),
+                                             window(2, 202, "Mail")};
+    unlockEditorThenLeave();
+    // The copy's window goes with the original's: locked again together.
+    workspace.iconified.clear();
+    env.clock.advance(5 * 60);
+    lock.relockIdle();
+    EXPECT_TRUE(workspace.iconified.contains(1));
+    EXPECT_TRUE(workspace.iconified.contains(3));
+    EXPECT_FALSE(workspace.iconified.contains(2));
+}
+
+TEST(AppLockPrograms, AnEntryStartsItsResolvedExecutableOrItsFlatpak) {
+    TempDir dir;
+    const QString real = dir.write("opt/editor/editor-bin", "#!/bin/true\n");
+    QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString link = dir.file("editor");
+    ASSERT_TRUE(QFile::link(real, link));
+    const QString canonical = QFileInfo(real).canonicalFilePath();
+    const struct {
+        QString exec;
+        AppLock::Program expected;
+    } cases[] = {
+        {link + " %F", {canonical, {}}},
+        {"env GDK_BACKEND=x11 " + link, {canonical, {}}},
+        {"/usr/bin/flatpak run --branch=stable --arch=x86_64 --command=sketch org.example.Sketch %U",
+         {{}, "org.example.Sketch"}},
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        DesktopEntry entry;
+        entry.id = QStringLiteral("org.example.Editor");
+        entry.exec = c.exec;
+        EXPECT_EQ(AppLock::programOfEntry(entry), c.expected) << c.exec.toStdString();
+    }
 }
 
 } // namespace

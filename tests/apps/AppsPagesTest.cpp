@@ -174,11 +174,62 @@ TEST_F(PagesFixture, TheTopBarBadgeAppearsOnlyAfterACheckWithResults) {
     widgettest::render(updates, QStringLiteral("apps"), QStringLiteral("apps-updates"));
 }
 
+// Before any check nothing is said to wait, and the explanation shows in full.
 TEST_F(PagesFixture, TheFirstUpdatesPageOffersTheCheck) {
     AppUpdatesView updates(*model, hooks);
     updates.resize(640, 300);
-    EXPECT_TRUE(texts(updates).contains(QStringLiteral("Updates waiting")));
+    updates.show();
+    QCoreApplication::processEvents();
+    for (const QString& text : texts(updates))
+        EXPECT_FALSE(text.contains(QStringLiteral("waiting"))) << text.toStdString();
+    const QLabel* explanation = nullptr;
+    for (const QLabel* l : updates.findChildren<QLabel*>())
+        if (l->text().startsWith(QStringLiteral("tallyo asks")))
+            explanation = l;
+    ASSERT_TRUE(explanation);
+    EXPECT_TRUE(explanation->text().endsWith(QStringLiteral("Only app names and versions are sent.")));
+    EXPECT_GE(explanation->height(), explanation->heightForWidth(explanation->width()))
+        << "every line of the explanation is shown";
+    EXPECT_GE(explanation->height(), 3 * explanation->fontMetrics().lineSpacing());
+    EXPECT_LE(explanation->width(), 380);
     widgettest::render(updates, QStringLiteral("apps"), QStringLiteral("apps-updates-first"));
+
+    // A check that finds nothing says so; still nothing waits.
+    flatpaks.available = {};
+    model->checkUpdates();
+    ASSERT_TRUE(waitUntil([&] { return !model->checkingUpdates(); }));
+    EXPECT_TRUE(texts(updates).contains(QStringLiteral("Everything's up to date")));
+    for (const QString& text : texts(updates))
+        EXPECT_FALSE(text.contains(QStringLiteral("waiting"))) << text.toStdString();
+}
+
+// Rows of apps without an icon of their own show the generic one.
+TEST_F(PagesFixture, AnUpdateRowWithoutAnIconShowsTheGenericOne) {
+    InstalledApp paint = app("Paint", 5);
+    paint.origin = InstalledApp::Origin::flatpak;
+    model->applyScan({paint});
+    flatpaks.available = {{QStringLiteral("org.example.Paint"), true, QStringLiteral("2.0")}};
+    model->checkUpdates();
+    ASSERT_TRUE(waitUntil([&] { return !model->checkingUpdates(); }));
+    for (const bool withHook : {false, true}) {
+        SCOPED_TRACE(withHook ? "the hook finds no icon" : "no hook");
+        AppsPageHooks h = hooks;
+        if (withHook)
+            h.iconOf = [](const QString&) { return QIcon(); };
+        AppUpdatesView updates(*model, h);
+        updates.resize(640, 300);
+        const QList<QLabel*> icons = updates.findChildren<QLabel*>(QStringLiteral("appIcon"));
+        ASSERT_EQ(icons.size(), 1);
+        const QImage image = icons.first()->pixmap().toImage();
+        ASSERT_FALSE(image.isNull());
+        bool painted = false;
+        for (int y = 0; y < image.height() && !painted; ++y)
+            for (int x = 0; x < image.width() && !painted; ++x)
+                painted = qAlpha(image.pixel(x, y)) > 0;
+        EXPECT_TRUE(painted);
+        if (!withHook)
+            widgettest::render(updates, QStringLiteral("apps"), QStringLiteral("apps-updates-generic-icon"));
+    }
 }
 
 TEST_F(PagesFixture, StartupSectionsCountWhatIsOn) {

@@ -157,6 +157,26 @@ TEST(DiskView, SummaryRoundsSecondsAndCompactsTheCount) {
     EXPECT_EQ(DiskView::summaryText(1'250'000, 12.49), "1.3M files \u00b7 12s");
 }
 
+// Every count the disk pages write takes the singular for exactly one.
+TEST(DiskTexts, CountsAgreeWithTheirNumber) {
+    const struct {
+        QString text;
+        QString expected;
+    } cases[] = {
+        {DiskDuplicates::titleText(0), "No duplicates"},
+        {DiskDuplicates::titleText(1), "1 set of duplicates"},
+        {DiskDuplicates::titleText(2), "2 sets of duplicates"},
+        {CleanGroupRow::countText(0), "0 items"},
+        {CleanGroupRow::countText(1), "1 item"},
+        {CleanGroupRow::countText(12), "12 items"},
+        {DiskView::summaryText(1, 0.2), "1 file \u00b7 0s"},
+        {DiskView::summaryText(2, 0.2), "2 files \u00b7 0s"},
+        {DiskScanner::listText({"a", "b", "c", "d"}), "4 items: a, b, c and 1 more."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.text, c.expected);
+}
+
 TEST(DiskView, ClearedPillAndMilestoneFollowTheTotals) {
     DiskFixture f;
     ClearedPill pill(f.cleared);
@@ -297,6 +317,24 @@ TEST(DiskPages, Renders) {
     f.disk->confirmEmptyTrash();
     render(view, "disk", "confirm-empty");
     f.disk->setConfirm(std::nullopt);
+}
+
+TEST(DiskPages, OneSetOfDuplicatesReadsInTheSingular) {
+    DiskFixture f;
+    for (const char* name : {"Music/track.flac", "Downloads/track.flac"})
+        writeFile(f.path(name), 2 * 1048576, 'm');
+    ASSERT_TRUE(f.scanAndWait());
+    DiskView view(*f.disk);
+    view.resize(728, 380);
+    f.disk->setMode(DiskScanner::Mode::duplicates);
+    f.disk->findDuplicates();
+    ASSERT_TRUE(waitFor([&] { return std::holds_alternative<DiskScanner::Done>(f.disk->dupPhase()); }));
+    ASSERT_EQ(f.disk->dupGroups().size(), 1);
+    QStringList texts;
+    for (const QLabel* l : view.findChildren<QLabel*>())
+        texts << l->text();
+    EXPECT_TRUE(texts.contains("1 set of duplicates")) << texts.join(" | ").toStdString();
+    render(view, "disk", "duplicates-one-set");
 }
 
 TEST(DiskPages, RendersScanningAndDuplicates) {

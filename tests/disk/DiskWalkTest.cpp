@@ -67,6 +67,23 @@ TEST(DiskWalk, FilesLandInTheirGroupsByTypeSizeAndAge) {
     EXPECT_EQ(r.byKind.value(DiskKind::media), allocated(film) + allocated(song));
 }
 
+// The applications root is measured but none of it is listed: the clean-up
+// moves only what lies in the home folder.
+TEST(DiskWalk, BiggestFilesComeOnlyFromTheHomeFolder) {
+    TempDir home;
+    TempDir programs;
+    const QString mine = allocateFile(home.file("Videos/talk.webm"), 3 * mib);
+    const QString installed = allocateFile(programs.file("editor/lib/big.so"), 8 * mib);
+    const QString bundle = allocateFile(programs.file("Viewer.app/payload.bin"), 5 * mib);
+    ASSERT_FALSE(installed.isEmpty() || bundle.isEmpty());
+
+    const DiskEngine::Rules rules(DiskEngine::Places::forHome(home.path(), {}), true, now);
+    const DiskReport r = DiskEngine::runScan(rules, {home.path(), programs.path()}, CancelFlag(), {}, 2);
+    EXPECT_EQ(paths(r.biggestFiles), QStringList{mine});
+    EXPECT_EQ(r.byKind.value(DiskKind::apps), allocated(installed) + allocated(bundle)) << "still measured";
+    EXPECT_FALSE(hasCandidate(r, installed));
+}
+
 TEST(DiskWalk, FolderItemsHoldEverythingBelowThemOnce) {
     TempDir home;
     writeFile(home.file("web/package.json"), 10);

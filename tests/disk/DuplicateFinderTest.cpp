@@ -20,6 +20,10 @@ using namespace diskTesting;
 
 namespace {
 
+constexpr qint64 mib(qint64 n) {
+    return n * 1048576;
+}
+
 QByteArray randomBytes(qint64 n, quint32 seed) {
     QRandomGenerator g(seed);
     QByteArray out(n, Qt::Uninitialized);
@@ -39,7 +43,7 @@ QString put(const QString& path, const QByteArray& bytes) {
 DupCandidate candidate(const QString& path, qint64 born = 0) {
     struct stat st;
     stat(QFile::encodeName(path).constData(), &st);
-    return {path, qint64(st.st_size), quint64(st.st_dev), quint64(st.st_ino), born};
+    return {path, qint64(st.st_size), quint64(st.st_dev), quint64(st.st_ino), born, qint64(st.st_size)};
 }
 
 QList<QStringList> pathsOf(const QList<DupGroup>& sets) {
@@ -107,6 +111,62 @@ TEST(DuplicateFinder, HardLinksAndVanishedFilesAreNoCopies) {
     const QList<DupCandidate> candidates{candidate(a), candidate(dir.file("a-link")), candidate(gone)};
     QFile::remove(gone);
     EXPECT_TRUE(find(candidates).isEmpty());
+}
+
+// A disk image and its sparse copy: the same 4 MiB of content, the copy's
+// zero middle a hole that takes no blocks.
+TEST(DuplicateFinder, ASparseCopyMeetsItsOriginalAndFreesWhatItTakes) {
+    TempDir home;
+    const QByteArray head = randomBytes(mib(1), 21);
+    const QByteArray tail = randomBytes(mib(1), 22);
+    const QString image = put(home.file("vm/disk.img"), head + QByteArray(mib(2), '\0') + tail);
+    const QString sparse = home.file("backup/disk-copy.img");
+    {
+        QDir().mkpath(home.file("backup"));
+        QFile f(sparse);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(head);
+        ASSERT_TRUE(f.seek(mib(3)));
+        f.write(tail);
+    }
+    if (allocated(sparse) >= allocated(image))
+        GTEST_SKIP() << "this file system leaves no holes";
+
+    const DiskEngine::Rules rules(DiskEngine::Places::forHome(home.path(), {}), true, 1'800'000'000);
+    const DiskReport report = DiskEngine::runScan(rules, {home.path()}, CancelFlag(), {}, 2);
+    const QList<DupGroup> sets = find(report.candidates);
+    ASSERT_EQ(sets.size(), 1);
+    QHash<QString, qint64> sizes;
+    for (const DupFile& f : sets[0].files)
+        sizes.insert(f.path, f.size);
+    EXPECT_EQ(sizes.keys().size(), 2);
+    EXPECT_EQ(sizes.value(image), allocated(image));
+    EXPECT_EQ(sizes.value(sparse), allocated(sparse));
+    // What moving the later copy frees is what that copy takes on disk.
+    EXPECT_EQ(sets[0].reclaimable(), sets[0].files.last().size);
+}
+
+// Equal block counts say nothing of the content: only files of one length
+// are read at all.
+TEST(DuplicateFinder, OnlyFilesOfOneLengthAreCompared) {
+    TempDir dir;
+    const QByteArray bytes = randomBytes(200000, 31);
+    const QString a = put(dir.file("a"), bytes);
+    const QString shorter = put(dir.file("shorter"), bytes.left(199999));
+    const QString same = put(dir.file("same"), bytes);
+    ASSERT_EQ(allocated(a), allocated(shorter)) << "the fixture needs equal block counts";
+    QList<DupCandidate> candidates;
+    for (const QString& path : {a, shorter, same}) {
+        DupCandidate c = candidate(path);
+        c.size = allocated(path);
+        candidates << c;
+    }
+    const QList<DuplicateFinder::Group> groups = DuplicateFinder::lengthGroups(candidates);
+    ASSERT_EQ(groups.size(), 1);
+    QStringList grouped;
+    for (const DupCandidate& c : groups[0])
+        grouped << c.path;
+    EXPECT_EQ(grouped, (QStringList{a, same}));
 }
 
 TEST(DuplicateFinder, ClonesAreMarkedOnlyAgainstTheKeptCopy) {

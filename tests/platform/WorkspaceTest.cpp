@@ -1,9 +1,16 @@
 #include "platform/Workspace.h"
+#include "platform/linux/X11Workspace.h"
 #include "support/FakeWorkspace.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -83,3 +90,37 @@ TEST_F(FrontFullscreen, WithoutProcessIdsTheClassNameMatches) {
 }
 
 } // namespace
+
+// The program behind a window's process id: the exe link resolved, its file's
+// identity through the link, and the application of a Flatpak sandbox.
+TEST(WorkspaceProcesses, TheProgramOfAProcessAndItsSandbox) {
+    TempDir proc;
+    const QString program = proc.write("usr/bin/editor", "program bytes");
+    QDir().mkpath(proc.file("42/root"));
+    QDir().mkpath(proc.file("43/root"));
+    ASSERT_TRUE(QFile::link(program, proc.file("42/exe")));
+    ASSERT_TRUE(QFile::link(program, proc.file("43/exe")));
+    proc.write("43/root/.flatpak-info",
+               "[Instance]\nname=org.example.Wrong\n\n[Application]\nruntime=runtime/x\nname=org.example.Sketch\n");
+
+    const auto plain = X11Workspace::readProcessImage(proc.path(), 42);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->executable, program);
+    EXPECT_TRUE(plain->flatpakID.isEmpty());
+    EXPECT_EQ(plain->size, 13);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(program).constData(), &st), 0);
+    EXPECT_EQ(plain->inode, quint64(st.st_ino));
+    EXPECT_EQ(plain->contentPath, proc.file("42/exe"));
+
+    const auto sandboxed = X11Workspace::readProcessImage(proc.path(), 43);
+    ASSERT_TRUE(sandboxed);
+    EXPECT_EQ(sandboxed->flatpakID, QStringLiteral("org.example.Sketch"));
+
+    EXPECT_FALSE(X11Workspace::readProcessImage(proc.path(), 44)) << "gone";
+    EXPECT_FALSE(X11Workspace::readProcessImage(proc.path(), 0));
+
+    const auto self = X11Workspace::readProcessImage(QStringLiteral("/proc"), QCoreApplication::applicationPid());
+    ASSERT_TRUE(self);
+    EXPECT_EQ(self->executable, QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
+}

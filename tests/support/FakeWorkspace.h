@@ -52,12 +52,17 @@ public:
         return true;
     }
     bool windowIconified(quint64 window) const override { return iconified.contains(window); }
+    std::optional<ProcessImage> processImage(qint64 pid) const override {
+        const auto it = processes.constFind(pid);
+        return it == processes.constEnd() ? std::nullopt : std::optional(*it);
+    }
 
     QPointF pointer;
     QHash<quint64, QString> titles;
     QSet<quint64> iconified;
     QList<quint64> iconifyCalls;
     QList<quint64> activated;
+    QHash<qint64, ProcessImage> processes;
     Qt::MouseButtons buttons;
     std::optional<RunningApp> front;
     std::optional<QList<WindowInfo>> windowList = QList<WindowInfo>();

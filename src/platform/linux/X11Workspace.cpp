@@ -8,6 +8,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCursor>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -21,6 +22,11 @@
 #include <X11/extensions/Xfixes.h>
 
 #include <algorithm>
+
+#include <climits>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -450,6 +456,55 @@ bool X11Workspace::windowIconified(quint64 window) const {
     XErrorTrap trap(display_);
     const auto states = longProperty(display_, Window(window), atom("_NET_WM_STATE"), XA_ATOM);
     return states && states->contains(atom("_NET_WM_STATE_HIDDEN"));
+}
+
+std::optional<ProcessImage> X11Workspace::processImage(qint64 pid) const {
+    return readProcessImage(QStringLiteral("/proc"), pid);
+}
+
+std::optional<ProcessImage> X11Workspace::readProcessImage(const QString& procRoot, qint64 pid) {
+    if (pid <= 0)
+        return std::nullopt;
+    const QByteArray dir = QFile::encodeName(procRoot) + '/' + QByteArray::number(pid);
+    const QByteArray exe = dir + "/exe";
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink(exe.constData(), target, sizeof target - 1);
+    if (n <= 0)
+        return std::nullopt;
+    ProcessImage image;
+    image.executable = QFile::decodeName(QByteArray(target, qsizetype(n)));
+    if (image.executable.endsWith(QLatin1String(" (deleted)")))
+        image.executable.chop(10);
+    // Through the link itself: the file the process runs, even inside a
+    // sandbox whose paths mean something else here.
+    struct stat st {};
+    if (::stat(exe.constData(), &st) != 0)
+        return std::nullopt;
+    image.contentPath = QFile::decodeName(exe);
+    image.device = quint64(st.st_dev);
+    image.inode = quint64(st.st_ino);
+    image.size = qint64(st.st_size);
+    image.modifiedNs = qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    // A Flatpak sandbox names its application in /.flatpak-info.
+    const QByteArray infoPath = dir + "/root/.flatpak-info";
+    const int fd = ::open(infoPath.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        QByteArray info(16384, Qt::Uninitialized);
+        const ssize_t got = ::read(fd, info.data(), size_t(info.size()));
+        ::close(fd);
+        info.truncate(got > 0 ? qsizetype(got) : 0);
+        bool application = false;
+        for (const QByteArray& raw : info.split('\n')) {
+            const QByteArray line = raw.trimmed();
+            if (line.startsWith('['))
+                application = line == "[Application]";
+            else if (application && line.startsWith("name=")) {
+                image.flatpakID = QString::fromUtf8(line.mid(5).trimmed());
+                break;
+            }
+        }
+    }
+    return image;
 }
 
 Workspace& Workspace::system() {

@@ -80,4 +80,9 @@ public:
     bool iconifyWindow(quint64 window) override;
     bool activateWindow(quint64 window) override;
     bool windowIconified(quint64 window) const override;
+    // From /proc: the exe link and the sandbox's .flatpak-info. The process
+    // id is the one the window's _NET_WM_PID gives.
+    std::optional<ProcessImage> processImage(qint64 pid) const override;
+    // The same under another /proc, for tests.
+    static std::optional<ProcessImage> readProcessImage(const QString& procRoot, qint64 pid);
 };
