@@ -136,7 +136,7 @@ void AppsModel::checkUpdates() {
     const QList<InstalledApp> apps = apps_;
     const AppSources sources = services_.sources;
     QPointer<AppsModel> self(this);
-    QThreadPool::globalInstance()->start([self, this, apps, sources] {
+    workers_.start([self, this, apps, sources] {
         QList<AppUpdate> found = findUpdates(apps.isEmpty() ? apps::scanApplications(sources) : apps);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
@@ -177,7 +177,7 @@ void AppsModel::openUpdate(const AppUpdate& update) {
         command = QStringLiteral("flatpak update ") +
                   (flatpak->user ? QStringLiteral("--user ") : QString()) + flatpak->id;
     QPointer<AppsModel> self(this);
-    QThreadPool::globalInstance()->start([self, this, update, command] {
+    workers_.start([self, this, update, command] {
         bool ok = false;
         if (const auto* package = std::get_if<AppUpdate::Package>(&update.source))
             ok = services_.sources.packages && services_.sources.packages->update(package->packageID);

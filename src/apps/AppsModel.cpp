@@ -20,11 +20,12 @@
 
 namespace {
 
-// Runs `work` on a worker and hands its result to `apply` on the main thread,
-// unless the model has gone by then.
-template <typename Work, typename Apply> void offMain(AppsModel* model, Work work, Apply apply) {
+// Runs `work` on one of the model's workers and hands its result to `apply` on
+// the main thread, unless the model has gone by then.
+template <typename Work, typename Apply>
+void offMain(QThreadPool& workers, AppsModel* model, Work work, Apply apply) {
     QPointer<AppsModel> self(model);
-    QThreadPool::globalInstance()->start([self, work = std::move(work), apply = std::move(apply)]() mutable {
+    workers.start([self, work = std::move(work), apply = std::move(apply)]() mutable {
         auto result = work();
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
@@ -49,7 +50,11 @@ AppsModel::AppsModel(Services services, const QString& dataDir, QObject* parent)
     : QObject(parent), services_(std::move(services)),
       activity_(std::make_unique<AppActivity>(dataDir, services_.clock)) {}
 
-AppsModel::~AppsModel() = default;
+AppsModel::~AppsModel() {
+    // The workers read the model's services (and the model itself), which go
+    // with it.
+    workers_.waitForDone();
+}
 
 QString AppsModel::activityKey(const InstalledApp& app) {
     if (app.origin == InstalledApp::Origin::flatpak)
@@ -145,11 +150,11 @@ void AppsModel::reload() {
     Q_EMIT appsChanged();
     const AppSources sources = services_.sources;
     offMain(
-        this, [sources] { return apps::scanApplications(sources); },
+        workers_, this, [sources] { return apps::scanApplications(sources); },
         [sources](AppsModel* model, QList<InstalledApp> scanned) {
             model->applyScan(scanned);
             offMain(
-                model, [scanned, home = sources.home] { return measureFootprints(scanned, home); },
+                model->workers_, model, [scanned, home = sources.home] { return measureFootprints(scanned, home); },
                 [](AppsModel* m, QList<InstalledApp> measured) { m->applyFootprints(measured); });
         });
 }
@@ -220,7 +225,7 @@ void AppsModel::uninstall(const InstalledApp& app) {
     uninstalling_ = app.path;
     Q_EMIT uninstallingChanged();
     offMain(
-        this, [this, app] { return performUninstall(app); },
+        workers_, this, [this, app] { return performUninstall(app); },
         [app](AppsModel* model, UninstallOutcome outcome) { model->finishUninstall(app, outcome); });
 }
 

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QThreadPool>
 #include <QSet>
 #include <QString>
 
@@ -211,4 +212,6 @@ private:
     std::optional<QString> startupError_;
     QSet<QString> switching_;
     std::optional<QSet<QString>> programs_; // the installed apps' programs
+    // Last, so it is emptied before anything its work reads goes.
+    QThreadPool workers_;
 };

@@ -225,7 +225,7 @@ void AppsModel::loadStartup() {
     const QList<InstalledApp> apps = apps_;
     const AppSources sources = services_.sources;
     QPointer<AppsModel> self(this);
-    QThreadPool::globalInstance()->start([self, this, apps, sources] {
+    workers_.start([self, this, apps, sources] {
         const QList<InstalledApp> known = apps.isEmpty() ? apps::scanApplications(sources) : apps;
         StartupList list = listStartup(known);
         QMetaObject::invokeMethod(
@@ -288,7 +288,7 @@ void AppsModel::setStartup(const StartupItem& item, bool enabled) {
     Q_EMIT startupChanged();
     const StartupItem current = startup_[at];
     QPointer<AppsModel> self(this);
-    QThreadPool::globalInstance()->start([self, this, current, enabled, index] {
+    workers_.start([self, this, current, enabled, index] {
         const bool ok = applyStartup(current, enabled);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),

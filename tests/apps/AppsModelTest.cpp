@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
+
+#include <atomic>
 
 #include <gtest/gtest.h>
 
@@ -355,3 +358,41 @@ TEST_F(ModelFixture, FlatpaksAndPackagesLeaveThroughTheirOwnTools) {
 }
 
 } // namespace
+
+namespace {
+
+// Answers after a pause, from a heap object the test frees right after the
+// model, so a worker still inside it is caught reading freed memory.
+class SlowPackages final : public Packages {
+public:
+    QHash<QString, DistributionPackage> owners(const QStringList&) override {
+        entered = true;
+        QThread::msleep(300);
+        return byFile;
+    }
+    bool remove(const QString&) override { return false; }
+    std::optional<QList<PackageUpdate>> updates() override { return std::nullopt; }
+    bool update(const QString&) override { return false; }
+    std::atomic<bool> entered = false;
+    QHash<QString, DistributionPackage> byFile;
+};
+
+} // namespace
+
+// A model that goes (the program quitting, a page closed in a test) while its
+// scan still runs waits for the scan before what the scan reads goes too.
+TEST(AppsModelLifetime, GoingWhileAScanRunsWaitsForTheScan) {
+    TempDir dir;
+    FakeFlatpaks flatpaks;
+    FakeTrash trash;
+    ManualClock clock;
+    auto packages = std::make_unique<SlowPackages>();
+    auto model = std::make_unique<AppsModel>(
+        AppsModel::Services{AppSources{dir.path(), {}, {}, &flatpaks, packages.get()}, trash, clock}, dir.path());
+    model->reload();
+    ASSERT_TRUE(waitUntil([&] { return packages->entered.load(); }));
+    model.reset();
+    packages.reset();
+    // A worker left running would now be inside freed memory.
+    QThread::msleep(500);
+}
