@@ -139,14 +139,17 @@ std::optional<int> NotchController::timerIntervalMs() const {
 void NotchController::setPassThrough(bool inside) {
     QRegion wanted;
     const QRect whole(0, 0, NotchPanel::panelWidth, NotchPanel::panelHeight);
-    if (inside) {
+    if (model_.resizing()) {
+        wanted = QRegion(whole);
+    } else if (inside || model_.expanded()) {
         // The part of the panel over the pointer's zone; the pointer leaving
-        // it is seen by the next tick.
+        // it is seen by the next tick. The open panel takes all of itself
+        // wherever the pointer is: a click that comes before the next tick
+        // would otherwise fall through to the desktop, which takes the
+        // keyboard.
         const double margin = model_.expanded() ? 0 : 6;
         const QRect frame = NotchPanel::frameFor(model_.screenFrame());
         wanted = QRegion(zone(margin).translated(-frame.topLeft()).toAlignedRect()).intersected(whole);
-    } else if (model_.resizing()) {
-        wanted = QRegion(whole);
     }
     if (panel_->inputRegion() != wanted)
         panel_->setInputRegion(wanted);
@@ -252,6 +255,8 @@ void NotchController::expandedChanged() {
     // An open panel needs the fast pace whatever the pointer does.
     if (resting_)
         scheduleTimer();
+    if (placed_)
+        setPassThrough(pointerInZone(model_.expanded() ? 0 : 6));
     if (!model_.expanded()) {
         awaitsPointer_ = false;
         // Whoever closed the panel, the keyboard goes back where it was.

@@ -279,6 +279,17 @@ TEST_F(NotchControllerTest, TheMouseGoesThroughExceptOverTheVisibleNotch) {
     model->setResizing(true);
     controller->tick();
     EXPECT_EQ(panel.inputRegion(), QRegion(0, 0, 1440, 900));
+    model->setResizing(false);
+
+    // Opened away from the pointer, the open panel takes the mouse over all
+    // of itself at once: a click that beats the next tick lands in it.
+    model->expand(Tab::today);
+    const QSizeF open = model->panelSize();
+    EXPECT_TRUE(panel.inputRegion().contains(QPoint(720, int(open.height()) - 10)));
+    EXPECT_TRUE(panel.inputRegion().contains(QPoint(720 - int(open.width() / 2) + 4, 60)));
+    EXPECT_FALSE(panel.inputRegion().contains(QPoint(720, int(open.height()) + 30)));
+    rest(QPointF(200, 800), 0.05);
+    EXPECT_TRUE(panel.inputRegion().contains(QPoint(720, int(open.height()) - 10)));
 }
 
 TEST_F(NotchControllerTest, ADragFromAnotherApplicationOpensTheShelf) {
