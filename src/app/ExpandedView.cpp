@@ -273,6 +273,8 @@ void ExpandedView::layoutChildren() {
     if (away_)
         away_->raise();
     lock_->raise();
+    // The hovered tool's name floats above everything in the panel.
+    rail_->raiseLabel();
 }
 
 void ExpandedView::resizeEvent(QResizeEvent* event) {

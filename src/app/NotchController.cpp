@@ -90,7 +90,10 @@ void NotchController::place() {
 // MARK: pointer
 
 QRectF NotchController::zone(double margin) const {
-    const QSizeF size = model_.panelSize();
+    return zone(model_.panelSize(), margin);
+}
+
+QRectF NotchController::zone(const QSizeF& size, double margin) const {
     const QRect frame = NotchPanel::frameFor(model_.screenFrame());
     const QRectF inPanel((NotchPanel::panelWidth - size.width()) / 2, -4, size.width(), size.height() + 4);
     return inPanel.translated(frame.topLeft()).adjusted(-margin, -margin, margin, margin);
@@ -139,14 +142,17 @@ std::optional<int> NotchController::timerIntervalMs() const {
 void NotchController::setPassThrough(bool inside) {
     QRegion wanted;
     const QRect whole(0, 0, NotchPanel::panelWidth, NotchPanel::panelHeight);
-    if (inside) {
+    if (model_.resizing()) {
+        wanted = QRegion(whole);
+    } else if (inside || model_.expanded()) {
         // The part of the panel over the pointer's zone; the pointer leaving
-        // it is seen by the next tick.
+        // it is seen by the next tick. The open panel takes all of itself
+        // wherever the pointer is: a click that comes before the next tick
+        // would otherwise fall through to the desktop, which takes the
+        // keyboard.
         const double margin = model_.expanded() ? 0 : 6;
         const QRect frame = NotchPanel::frameFor(model_.screenFrame());
         wanted = QRegion(zone(margin).translated(-frame.topLeft()).toAlignedRect()).intersected(whole);
-    } else if (model_.resizing()) {
-        wanted = QRegion(whole);
     }
     if (panel_->inputRegion() != wanted)
         panel_->setInputRegion(wanted);
@@ -211,7 +217,19 @@ void NotchController::tickWithSample() {
         hoverSince_.reset();
         if (inside)
             awaitsPointer_ = false;
-        const bool hold = inside || awaitsPointer_ || shouldStayOpen() || pointerInZone(18);
+        // A click inside that changes the panel's size (a narrower page)
+        // may leave the pointer outside the new panel: where the panel was
+        // still holds it open until the pointer leaves that or reaches the
+        // new panel.
+        const QSizeF size = model_.panelSize();
+        if (openSize_ && *openSize_ != size && zone(*openSize_, 18).contains(pointer())) {
+            const QRectF former = zone(*openSize_, 18);
+            formerZone_ = formerZone_ ? formerZone_->united(former) : former;
+        }
+        openSize_ = size;
+        if (formerZone_ && (inside || !formerZone_->contains(pointer())))
+            formerZone_.reset();
+        const bool hold = inside || awaitsPointer_ || formerZone_ || shouldStayOpen() || pointerInZone(18);
         if (hold) {
             exitSince_.reset();
         } else if (!exitSince_) {
@@ -224,6 +242,8 @@ void NotchController::tickWithSample() {
     } else {
         // A close by anyone else leaves no half-measured exit behind.
         exitSince_.reset();
+        openSize_.reset();
+        formerZone_.reset();
         if (!inside) {
             model_.setSuppressHover(false);
             hoverSince_.reset();
@@ -252,6 +272,8 @@ void NotchController::expandedChanged() {
     // An open panel needs the fast pace whatever the pointer does.
     if (resting_)
         scheduleTimer();
+    if (placed_)
+        setPassThrough(pointerInZone(model_.expanded() ? 0 : 6));
     if (!model_.expanded()) {
         awaitsPointer_ = false;
         // Whoever closed the panel, the keyboard goes back where it was.

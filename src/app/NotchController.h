@@ -101,6 +101,7 @@ protected:
 private:
     // The visible notch grown by `margin`, in global coordinates.
     QRectF zone(double margin) const;
+    QRectF zone(const QSizeF& size, double margin) const;
     void setPassThrough(bool inside);
     void tickWithSample();
     void rest();
@@ -127,4 +128,9 @@ private:
     qint64 dragBaseline_ = 0;
     std::optional<QDateTime> hoverSince_;
     std::optional<QDateTime> exitSince_;
+    // The open panel's size at the last tick, and where it was before a
+    // change of size under the pointer: the panel holds while the pointer
+    // stays there, until it reaches the new panel.
+    std::optional<QSizeF> openSize_;
+    std::optional<QRectF> formerZone_;
 };

@@ -14,6 +14,7 @@
 #include "passwords/Vault.h"
 #include "platform/Dialogs.h"
 #include "platform/FileManager.h"
+#include "platform/Screens.h"
 #include "platform/Workspace.h"
 #include "remote/TelegramBot.h"
 #include "remote/TelegramSection.h"
@@ -135,6 +136,14 @@ SettingsLinks settingsLinks(const NotchToolContext& context, NotchModel* model) 
         links.appIcon = [usage](const QString& id) { return usage->icon(id); };
     }
     links.revealFile = [](const QString& path) { revealInFileManager(path); };
+    // Every X client reads every window's pixels (see WindowSharing::system()).
+    links.canHideFromCapture = [] { return false; };
+    // The rule that places the notch: a screen with a camera housing.
+    links.hasBuiltInDisplay = [] {
+        const QList<ScreenInfo> screens = Screens::system().screens();
+        return std::any_of(screens.begin(), screens.end(),
+                           [](const ScreenInfo& s) { return s.safeAreaTop > 0; });
+    };
     if (TelegramBot* bot = features->telegram)
         links.telegramSection = [store, bot](QWidget* parent) -> QWidget* {
             return new TelegramSection(

@@ -6,6 +6,7 @@
 #include "ui/Spring.h"
 #include "ui/Symbols.h"
 
+#include <QChildEvent>
 #include <QEasingCurve>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -199,6 +200,9 @@ TabRail::TabRail(Store& store, NotchModel& model, std::function<bool()> trackPre
 
     QWidget* host = labelHost ? labelHost : parent;
     label_ = new RailLabel(host ? host : this);
+    // A page built while the label shows goes on top of its siblings.
+    if (label_->parentWidget() != this)
+        label_->parentWidget()->installEventFilter(this);
 
     scrollAnimation_ = new QVariantAnimation(this);
     scrollAnimation_->setEasingCurve(springSnappyCurve());
@@ -388,7 +392,15 @@ void TabRail::resizeEvent(QResizeEvent* event) {
     updateEdges();
 }
 
+void TabRail::raiseLabel() {
+    if (label_ && !label_->isHidden())
+        label_->raise();
+}
+
 bool TabRail::eventFilter(QObject* watched, QEvent* event) {
+    if (label_ && watched == label_->parentWidget() && event->type() == QEvent::ChildAdded &&
+        static_cast<QChildEvent*>(event)->child() != label_)
+        raiseLabel();
     if ((watched == content_ || watched == scroll_->viewport()) &&
         (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
         updateEdges();

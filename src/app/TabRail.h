@@ -100,6 +100,9 @@ public:
     std::optional<QString> labelTitle() const;
 
     void scrollPage(bool up);
+    // Puts the name label above everything else in its host (pages and
+    // layers stacked after it would cover it).
+    void raiseLabel();
 
 public Q_SLOTS:
     void rebuild();

@@ -89,6 +89,11 @@ struct SettingsLinks {
     std::function<QIcon(const QString& bundleID)> appIcon;
     std::function<QString(const QString& bundleID)> appName;
 
+    // Whether the windows can be kept out of screen sharing here; unset: yes.
+    std::function<bool()> canHideFromCapture;
+    // Whether a built-in display with a notch is connected; unset: yes.
+    std::function<bool()> hasBuiltInDisplay;
+
     // Shows the data file in the file manager.
     std::function<void(const QString& path)> revealFile;
 };

@@ -124,7 +124,20 @@ private:
 
 // ---- General
 
-QWidget* generalCard(Store& store) {
+// Off and greyed where the desktop cannot keep windows out of a capture.
+QList<QWidget*> captureRows(Store& store, const SettingsLinks& links) {
+    if (!links.canHideFromCapture || links.canHideFromCapture())
+        return {settingToggle(store, QStringLiteral("Hide tallyo from screen sharing"),
+                              &Preferences::hideFromCapture)};
+    auto* row = new ToggleRow(
+        QStringLiteral("Hide tallyo from screen sharing"), [] { return false; }, [](bool) {});
+    row->setEnabled(false);
+    row->refresh();
+    return {row, settingsLook::explanation(QStringLiteral(
+                     "On X11 every program can read what is on screen, so no window can be hidden from it."))};
+}
+
+QWidget* generalCard(Store& store, const SettingsLinks& links) {
     auto* login = new ToggleRow(
         QStringLiteral("Launch at login"), [&store] { return store.settings().launchAtLogin; },
         [&store](bool on) { store.setLaunchAtLogin(on); });
@@ -133,16 +146,14 @@ QWidget* generalCard(Store& store) {
         QStringLiteral("Your name"), [&store] { return store.settings().userName; },
         [&store](const QString& text) { store.updateSettings([&](Preferences& s) { s.userName = text; }); });
     follow(store, name, &TextFieldRow::refresh);
-    return settingsLook::card(
-        QStringLiteral("General"),
-        {login,
-         settingToggle(store, QStringLiteral("Start last task automatically"), &Preferences::resumeLastTask),
-         settingToggle(store, QStringLiteral("Hide tallyo from screen sharing"),
-                       &Preferences::hideFromCapture),
-         name});
+    QList<QWidget*> rows{
+        login,
+        settingToggle(store, QStringLiteral("Start last task automatically"), &Preferences::resumeLastTask)};
+    rows << captureRows(store, links) << name;
+    return settingsLook::card(QStringLiteral("General"), rows);
 }
 
-QWidget* displayRow(Store& store) {
+QWidget* displayRow(Store& store, const SettingsLinks& links) {
     auto* menu = new ValueMenu([&store](QMenu* m) {
         const auto choose = [&store](const QString& choice) {
             store.updateSettings([&](Preferences& s) { s.displayChoice = choice; });
@@ -152,19 +163,34 @@ QWidget* displayRow(Store& store) {
         m->addAction(QStringLiteral("Main display (menu bar)"), [choose] { choose(QStringLiteral("main")); });
     });
     menu->setAccessibleName(QStringLiteral("Show on"));
-    follow(store, menu,
-           [&store, menu] { menu->setValueText(settingsLabels::display(store.settings().displayChoice)); });
+    // Without a built-in display the notch is on the main one: say so.
+    const std::function<bool()> builtIn = links.hasBuiltInDisplay;
+    follow(store, menu, [&store, menu, builtIn] {
+        const QString choice = store.settings().displayChoice;
+        menu->setValueText(settingsLabels::display(
+            builtIn && !builtIn() ? QStringLiteral("main") : choice));
+    });
     QWidget* label = settingsLook::label(QStringLiteral("Show on"));
-    return hbox({label, menu}, -1, label);
+    QWidget* row = hbox({label, menu}, -1, label);
+    if (!builtIn || builtIn())
+        return row;
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    column->addWidget(row);
+    column->addWidget(settingsLook::explanation(
+        QStringLiteral("No built-in display here: tallyo shows on the main display.")));
+    return box;
 }
 
-QWidget* notchCard(Store& store) {
+QWidget* notchCard(Store& store, const SettingsLinks& links) {
     return settingsLook::card(
         QStringLiteral("Notch"),
         {settingToggle(store, QStringLiteral("Open notch on hover"), &Preferences::hoverToExpand),
          settingToggle(store, QStringLiteral("Hide tallyo while an app is fullscreen"),
                        &Preferences::hideInFullscreen),
-         displayRow(store)});
+         displayRow(store, links)});
 }
 
 QWidget* experimentalCard(Store& store, const SettingsLinks& links) {
@@ -550,7 +576,7 @@ QList<QWidget*> accountCards(const SettingsContext& c) {
 QList<QWidget*> settingsDetail(SettingsPane pane, const SettingsContext& c) {
     switch (pane) {
     case SettingsPane::general:
-        return {generalCard(c.store), notchCard(c.store), experimentalCard(c.store, c.links)};
+        return {generalCard(c.store, c.links), notchCard(c.store, c.links), experimentalCard(c.store, c.links)};
     case SettingsPane::sidebar:
         return {new SidebarSettings(c.store)};
     case SettingsPane::tracking:

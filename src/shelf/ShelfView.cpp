@@ -226,7 +226,8 @@ void ShelfView::rebuild() {
     optimize_->setVisible(pictures.size() >= 2);
     dragAll_->setVisible(items.size() >= 2);
     clear_->setVisible(!items.isEmpty());
-    empty_->setVisible(items.isEmpty());
+    // The drop highlight says what to do instead of the empty state's lines.
+    empty_->setVisible(items.isEmpty() && highlight_->isHidden());
     scroll_->setVisible(!items.isEmpty());
 
     qDeleteAll(cards_);
@@ -313,6 +314,7 @@ void ShelfView::setDropTargeted(bool targeted) {
     highlight_->setVisible(targeted);
     if (targeted)
         highlight_->raise();
+    empty_->setVisible(context_.shelf.items().isEmpty() && !targeted);
 }
 
 void ShelfView::layoutOverlays() {

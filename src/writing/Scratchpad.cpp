@@ -279,6 +279,9 @@ bool Scratchpad::isActive(Style style, const QTextCharFormat& format) {
     case Style::italic:
         return format.fontItalic();
     case Style::underline:
+        // Pasted text may bring a double or wavy line; any line counts.
+        if (format.hasProperty(QTextFormat::TextUnderlineStyle))
+            return format.underlineStyle() != QTextCharFormat::NoUnderline;
         return format.fontUnderline();
     case Style::strike:
         return format.fontStrikeOut();
@@ -301,7 +304,7 @@ QTextCharFormat Scratchpad::applying(Style style, bool on, const QTextCharFormat
         f.setFontItalic(on);
         break;
     case Style::underline:
-        f.setFontUnderline(on);
+        f.setUnderlineStyle(on ? QTextCharFormat::SingleUnderline : QTextCharFormat::NoUnderline);
         break;
     case Style::strike:
         f.setFontStrikeOut(on);

@@ -327,7 +327,11 @@ bool TeleprompterView::isBlank() const {
 
 QString TeleprompterView::timeLeft() const {
     const double remaining = std::max(endOffset() - offset_, 0.0);
-    const auto seconds = qint64(remaining / std::max(speed(), 1.0));
+    // Whole seconds, cut down; but never none while there is still text to
+    // roll.
+    auto seconds = qint64(remaining / std::max(speed(), 1.0));
+    if (remaining > 0)
+        seconds = std::max<qint64>(seconds, 1);
     if (seconds < 60)
         return QString::number(seconds) + QStringLiteral("s left");
     return QString::number(seconds / 60) + QStringLiteral("m ") + QString::number(seconds % 60) +

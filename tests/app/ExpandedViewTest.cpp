@@ -516,3 +516,40 @@ TEST_F(NotchViewsTest, APageThatWritesTheModelAsItHidesClosesCleanly) {
     EXPECT_EQ(root.expandedView(), nullptr);
     EXPECT_FALSE(model.n2nWide());
 }
+
+TEST_F(NotchViewsTest, TheRailsNameLabelFloatsAbovePagesBuiltWhileItShows) {
+    // Pages that paint every point of themselves.
+    auto view = makeExpanded([](Tab, QWidget* parent) -> QWidget* {
+        auto* page = new QWidget(parent);
+        page->setAutoFillBackground(true);
+        QPalette palette = page->palette();
+        palette.setColor(QPalette::Window, Qt::red);
+        page->setPalette(palette);
+        return page;
+    });
+    TabRail* rail = view->rail();
+    TabButton* clipboard = railButton(rail, Tab::clipboard);
+    ASSERT_TRUE(clipboard);
+    widgettest::enter(*clipboard);
+    ASSERT_EQ(rail->labelTitle(), std::optional<QString>(QStringLiteral("Clipboard")));
+    RailLabel* label = view->findChild<RailLabel*>();
+    ASSERT_TRUE(label);
+
+    // The hovered button's click builds its page; the pointer stays on it.
+    const auto labelCovered = [&](const char* when) {
+        transitions::finishAll();
+        QApplication::processEvents();
+        QImage image(view->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        view->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        const QRect box = label->geometry();
+        // The middle of its right half: over the page, clear of its text.
+        const QColor seen = image.pixelColor(box.right() - 6, box.center().y());
+        EXPECT_NE(seen, QColor(Qt::red)) << when;
+    };
+    sendClick(clipboard);
+    ASSERT_EQ(model.tab(), Tab::clipboard);
+    labelCovered("after the page switch");
+    model.toast("Copied");
+    labelCovered("with a toast");
+}

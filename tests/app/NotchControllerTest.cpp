@@ -279,6 +279,17 @@ TEST_F(NotchControllerTest, TheMouseGoesThroughExceptOverTheVisibleNotch) {
     model->setResizing(true);
     controller->tick();
     EXPECT_EQ(panel.inputRegion(), QRegion(0, 0, 1440, 900));
+    model->setResizing(false);
+
+    // Opened away from the pointer, the open panel takes the mouse over all
+    // of itself at once: a click that beats the next tick lands in it.
+    model->expand(Tab::today);
+    const QSizeF open = model->panelSize();
+    EXPECT_TRUE(panel.inputRegion().contains(QPoint(720, int(open.height()) - 10)));
+    EXPECT_TRUE(panel.inputRegion().contains(QPoint(720 - int(open.width() / 2) + 4, 60)));
+    EXPECT_FALSE(panel.inputRegion().contains(QPoint(720, int(open.height()) + 30)));
+    rest(QPointF(200, 800), 0.05);
+    EXPECT_TRUE(panel.inputRegion().contains(QPoint(720, int(open.height()) - 10)));
 }
 
 TEST_F(NotchControllerTest, ADragFromAnotherApplicationOpensTheShelf) {
@@ -601,4 +612,45 @@ TEST_F(NotchControllerTest, EveryRuleHoldsAfterTheTimerRested) {
         c.act();
         EXPECT_TRUE(c.holds());
     }
+}
+
+TEST_F(NotchControllerTest, AClickThatNarrowsThePanelKeepsItOpen) {
+    model->setN2nWide(true);
+    workspace.pointer = overNotch();
+    model->expand(Tab::n2n);
+    controller->tick();
+    const QSizeF wide = model->panelSize();
+    ASSERT_GT(wide.width(), 900);
+    // The rail's settings button of the wide pane: near its left edge, low.
+    const QPointF gear(756 - wide.width() / 2 + 28, wide.height() - 30);
+    rest(gear, 0.1);
+    ASSERT_TRUE(model->expanded());
+
+    // The click selects settings: the usual, narrower and lower pane, away
+    // from the still pointer.
+    model->setTab(Tab::settings);
+    const QSizeF usual = model->panelSize();
+    ASSERT_LT(usual.width(), wide.width() - 100);
+    rest(gear, 1.0);
+    EXPECT_TRUE(model->expanded()) << "closed under a pointer that never left";
+
+    // Reaching the new panel ends the hold; leaving it then closes as ever.
+    rest(QPointF(756, 100), 0.1);
+    rest(gear, 1.0);
+    EXPECT_FALSE(model->expanded());
+}
+
+TEST_F(NotchControllerTest, APointerThatLeavesWhereTheWidePanelWasClosesIt) {
+    model->setN2nWide(true);
+    workspace.pointer = overNotch();
+    model->expand(Tab::n2n);
+    controller->tick();
+    const QSizeF wide = model->panelSize();
+    const QPointF gear(756 - wide.width() / 2 + 28, wide.height() - 30);
+    rest(gear, 0.1);
+    model->setTab(Tab::settings);
+    rest(gear, 0.1);
+    ASSERT_TRUE(model->expanded());
+    rest(QPointF(100, 900), 1.0);
+    EXPECT_FALSE(model->expanded());
 }

@@ -415,3 +415,33 @@ TEST(SettingsPanes, PrivacyShowsTheDensePermissionList) {
 }
 
 } // namespace
+
+TEST(SettingsPanes, SettingsThatCannotWorkHereSayWhatHappensInstead) {
+    SettingsHarness h;
+    ASSERT_TRUE(h.store->settings().hideFromCapture) << "on by default";
+    ASSERT_EQ(h.store->settings().displayChoice, "auto");
+    SettingsLinks l = h.links();
+    l.canHideFromCapture = [] { return false; };
+    l.hasBuiltInDisplay = [] { return false; };
+    auto view = h.page(SettingsPane::general, l);
+
+    auto* hide = SettingsHarness::find<ToggleRow>(*view->detail(), QStringLiteral("Hide tallyo from screen sharing"));
+    ASSERT_TRUE(hide);
+    EXPECT_FALSE(hide->isOn());
+    EXPECT_FALSE(hide->isEnabled());
+    hide->click();
+    EXPECT_TRUE(h.store->settings().hideFromCapture) << "the stored choice is kept for a desktop that can";
+    QStringList lines;
+    for (QLabel* label : view->detail()->findChildren<QLabel*>())
+        lines << label->text();
+    EXPECT_TRUE(lines.contains(
+        "On X11 every program can read what is on screen, so no window can be hidden from it."));
+    EXPECT_TRUE(lines.contains("No built-in display here: tallyo shows on the main display."));
+
+    ValueMenu* display = nullptr;
+    for (ValueMenu* m : view->detail()->findChildren<ValueMenu*>())
+        if (m->accessibleName() == "Show on")
+            display = m;
+    ASSERT_TRUE(display);
+    EXPECT_EQ(display->valueText(), "Main display");
+}

@@ -129,6 +129,15 @@ TEST(ShelfView, HeaderFollowsTheShelf) {
     view.clearChip()->click();
     EXPECT_TRUE(p.shelf.items().isEmpty());
     EXPECT_TRUE(view.emptyShown());
+
+    // A drag over the empty shelf: the highlight's line alone, not drawn
+    // over the empty state's; they come back when the drag leaves.
+    view.setDropTargeted(true);
+    EXPECT_TRUE(view.dropHighlightShown());
+    EXPECT_FALSE(view.emptyShown());
+    render(view, "shelf", "drop-highlight-empty");
+    view.setDropTargeted(false);
+    EXPECT_TRUE(view.emptyShown());
 }
 
 TEST(ShelfView, CardsOfEachKindAndTheirHover) {

@@ -285,3 +285,32 @@ TEST_F(ScratchpadFixture, AFailedSaveIsToldOnceUntilASaveWorks) {
 }
 
 } // namespace
+
+TEST_F(ScratchpadFixture, TheUnderlineCommandRemovesAnyKindOfUnderline) {
+    const struct {
+        QTextCharFormat::UnderlineStyle style;
+        bool active;
+    } cases[] = {
+        {QTextCharFormat::NoUnderline, false},        {QTextCharFormat::SingleUnderline, true},
+        {QTextCharFormat::DashUnderline, true},       {QTextCharFormat::DotLine, true},
+        {QTextCharFormat::DashDotLine, true},         {QTextCharFormat::DashDotDotLine, true},
+        {QTextCharFormat::WaveUnderline, true},       {QTextCharFormat::SpellCheckUnderline, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.style));
+        QTextCharFormat format;
+        format.setUnderlineStyle(c.style);
+        EXPECT_EQ(Scratchpad::isActive(Scratchpad::Style::underline, format), c.active);
+
+        // Pasted rich text with that line; the command toggles it.
+        open();
+        type(&editor(), QStringLiteral("word"));
+        select(0, 4);
+        editor().textCursor().mergeCharFormat(format);
+        pad->apply(Scratchpad::Style::underline);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(formatAt(i).underlineStyle(),
+                      c.active ? QTextCharFormat::NoUnderline : QTextCharFormat::SingleUnderline)
+                << i;
+    }
+}

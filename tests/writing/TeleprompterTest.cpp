@@ -65,6 +65,16 @@ TEST_F(PrompterFixture, TheTimeLeftCountsDownWithTheFrames) {
     page->scrub(page->offset() - (800 - 59.9 * 8));
     EXPECT_EQ(page->timeLeft(), QStringLiteral("59s left"));
     EXPECT_EQ(page->shownTimeLeft(), QStringLiteral("59s left"));
+
+    // The last second reads one second until the end is reached.
+    const struct {
+        double secondsLeft;
+        const char* text;
+    } ends[] = {{1.5, "1s left"}, {0.9, "1s left"}, {0.05, "1s left"}, {0, "0s left"}};
+    for (const auto& end : ends) {
+        page->scrub(page->offset() - (800 - end.secondsLeft * 8));
+        EXPECT_EQ(page->timeLeft(), QString::fromLatin1(end.text)) << end.secondsLeft;
+    }
 }
 
 TEST_F(PrompterFixture, AStallAdvancesAsATenthOfASecond) {
