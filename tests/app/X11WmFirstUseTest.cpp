@@ -1,6 +1,7 @@
 // A new user's first minutes on a desktop whose windows openbox manages: the
 // program started in this process on the fixture's display.
 
+#include "platform/AccessoryWindow.h"
 #include "app/AppDelegate.h"
 #include "app/NotchController.h"
 #include "app/NotchModel.h"
@@ -83,6 +84,12 @@ TEST_F(X11WmFirstUse, TheFirstTaskTypedAfterTheOnboardingIsAdded) {
     // The pointer comes to the panel and clicks into the field at once,
     // before the panel has looked at where it is.
     const QPoint at = field->mapToGlobal(field->rect().center());
+    // Without a compositor the window is cut to what the opening has drawn
+    // so far: the user clicks on the field once it is there.
+    ASSERT_TRUE(waitUntil([&] {
+        const std::optional<QRegion> drawn = drawnRegion(panel);
+        return !drawn || drawn->contains(panel.mapFromGlobal(at));
+    }));
     x.moveTo(at.x(), at.y());
     x.click(at.x(), at.y());
     waitUntil([] { return false; }, 400);
