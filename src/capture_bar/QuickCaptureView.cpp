@@ -6,6 +6,7 @@
 #include "capture_bar/TintedGlass.h"
 #include "ui/Colors.h"
 #include "ui/Controls.h"
+#include "ui/DrawnShape.h"
 #include "ui/Symbols.h"
 
 #include <QAbstractButton>
@@ -260,6 +261,8 @@ QuickCaptureView::QuickCaptureView(CaptureState& state, PowerEngine& engine, con
       pin_(std::move(pin)) {
     setFixedWidth(cardWidth);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Maximum);
+    // Where nothing composites, the bar's window shows the card alone.
+    new DrawnShape(*this, [this] { return DrawnShape::outlineOf(cardShape(QRectF(rect()))); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(22, 18, 22, 18);
     layout->setSpacing(12);
@@ -491,22 +494,23 @@ void QuickCaptureView::scrollToSelection() {
     scroll_->ensureWidgetVisible(rows_[*s], 0, 0);
 }
 
+QPainterPath QuickCaptureView::cardShape(const QRectF& rect) {
+    QPainterPath card;
+    card.addRoundedRect(rect, 26, 26);
+    return card;
+}
+
 void QuickCaptureView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     // The desktop blurs behind the card only, never the clear rest of the panel.
-    if (window() != this) {
-        QPainterPath card;
-        card.addRoundedRect(QRectF(geometry()), 26, 26);
-        applyGlassBlur(*window(), card);
-    }
+    if (window() != this)
+        applyGlassBlur(*window(), cardShape(QRectF(geometry())));
 }
 
 void QuickCaptureView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath card;
-    card.addRoundedRect(QRectF(rect()), 26, 26);
-    paintTintedGlass(p, card, QColor(0, 0, 0, int(0.35 * 255)));
+    paintTintedGlass(p, cardShape(QRectF(rect())), QColor(0, 0, 0, int(0.35 * 255)));
     if (divider_->isVisible()) {
         const double y = divider_->geometry().top() + 0.5;
         p.setPen(QPen(whiteAt(0.06 + 0.06), 1));

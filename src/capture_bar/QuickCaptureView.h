@@ -11,6 +11,8 @@
 class FileFilterChips;
 class QLabel;
 class QLineEdit;
+class QPainterPath;
+class QRectF;
 class QScrollArea;
 class QVBoxLayout;
 class PowerRow;
@@ -56,6 +58,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    static QPainterPath cardShape(const QRectF& rect);
     void rebuildRows(const QList<PowerItem>& rows);
     void scrollToSelection();
 

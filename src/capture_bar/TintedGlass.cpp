@@ -2,6 +2,7 @@
 
 #include "platform/AccessoryWindow.h"
 #include "ui/Controls.h"
+#include "ui/DrawnShape.h"
 
 #include <QPainter>
 #include <QWidget>
@@ -9,13 +10,14 @@
 void paintTintedGlass(QPainter& painter, const QPainterPath& shape, const std::optional<QColor>& tint) {
     painter.save();
     painter.setPen(Qt::NoPen);
-    if (blurBehindOffered()) {
+    if (blurBehindOffered() && DrawnShape::composited()) {
         painter.fillPath(shape, whiteAt(0.08));
         if (tint)
             painter.fillPath(shape, *tint);
     } else {
-        // No blur: a dark ground, darker still by the tint.
-        painter.fillPath(shape, QColor(0x26, 0x26, 0x2A, 245));
+        // No blur: a dark ground, darker still by the tint; opaque where
+        // nothing composites.
+        painter.fillPath(shape, DrawnShape::shown(QColor(0x26, 0x26, 0x2A, 245), Qt::black));
         if (tint)
             painter.fillPath(shape, QColor(0, 0, 0, int(tint->alpha() * 0.6)));
     }

@@ -38,6 +38,7 @@ QRegion inputRegion(const QWidget& window);
 // manager (CompositorPresence) the window is cut to it, since the display
 // would show its clear pixels black; with one it stays whole, and its clear
 // pixels show what lies below. Until set, the window is whole either way.
+// Any top-level window may tell it, accessory or not.
 void setDrawnRegion(QWidget& window, const QRegion& region);
 // The region set; nullopt until one is.
 std::optional<QRegion> drawnRegion(const QWidget& window);

@@ -1,5 +1,6 @@
 #include "remote/CaptureNotice.h"
 
+#include "ui/DrawnShape.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
 
@@ -19,6 +20,7 @@ const QString line = QStringLiteral("Sending a photo and this computer's locatio
 CaptureNoticeCard::CaptureNoticeCard(QWidget* parent) : QWidget(parent), pulse_(new QVariantAnimation(this)) {
     setFixedSize(width, height);
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    new DrawnShape(*this, [this] { return DrawnShape::outlineOf(shape()); });
     // Ease in and out over 0.7 s each way, for as long as the card is shown.
     pulse_->setStartValue(0.4);
     pulse_->setKeyValueAt(0.5, 1.0);
@@ -33,6 +35,12 @@ CaptureNoticeCard::CaptureNoticeCard(QWidget* parent) : QWidget(parent), pulse_(
 }
 
 CaptureNoticeCard::~CaptureNoticeCard() = default;
+
+QPainterPath CaptureNoticeCard::shape() const {
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), 20, 20);
+    return shape;
+}
 
 bool CaptureNoticeCard::pulsing() const {
     return pulse_->state() == QAbstractAnimation::Running;
@@ -53,15 +61,14 @@ void CaptureNoticeCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(rect());
-    QPainterPath shape;
-    shape.addRoundedRect(card, 20, 20);
+    // Opaque where nothing composites the window.
     QColor ground(Qt::black);
     ground.setAlphaF(0.9f);
-    p.fillPath(shape, ground);
+    p.fillPath(shape(), DrawnShape::shown(ground, Qt::black));
     // The border lies inside the edge.
     QColor border = Theme::brightRed;
     border.setAlphaF(0.5f);
-    p.setPen(QPen(border, 1.5));
+    p.setPen(QPen(DrawnShape::shown(border, Qt::black), 1.5));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(card.adjusted(0.75, 0.75, -0.75, -0.75), 19.25, 19.25);
 

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class QPainterPath;
 class QVariantAnimation;
 
 // The notice's content: a camera symbol that fades between 0.4 and 1.0 while
@@ -28,6 +29,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    QPainterPath shape() const;
+
     double opacity_ = 0.4;
     QVariantAnimation* pulse_;
 };

@@ -4,6 +4,7 @@
 #include "platform/PermissionCenter.h"
 #include "settings/PermissionViews.h"
 #include "settings/SettingsRows.h"
+#include "ui/DrawnShape.h"
 #include "ui/Shadow.h"
 #include "ui/Symbols.h"
 #include "ui/Transition.h"
@@ -293,6 +294,8 @@ OnboardingView::OnboardingView(Store& store, PermissionCenter& permissions, Sett
       finish_(std::move(finish)) {
     setFixedSize(side, side);
     setAttribute(Qt::WA_TranslucentBackground);
+    // Where nothing composites, the window is the card alone, shadowless.
+    new DrawnShape(*this, [] { return DrawnShape::outlineOf(cardShape()); });
     // Return presses the main button on every page, so the card keeps the
     // keyboard when a page has no field.
     setFocusPolicy(Qt::StrongFocus);
@@ -608,17 +611,23 @@ QWidget* OnboardingView::dataPage() {
         16);
 }
 
+QPainterPath OnboardingView::cardShape() {
+    const double inset = (side - cardSide) / 2.0;
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(inset, inset, cardSide, cardSide), cardRadius, cardRadius);
+    return shape;
+}
+
 void OnboardingView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const double inset = (side - cardSide) / 2.0;
-    const QRectF card(inset, inset, cardSide, cardSide);
-    QPainterPath shape;
-    shape.addRoundedRect(card, cardRadius, cardRadius);
-    paintSoftShadow(p, shape, QColor(0, 0, 0, int(255 * 0.35)), 24, QPointF(0, 10));
+    const QPainterPath shape = cardShape();
+    const bool composited = DrawnShape::composited();
+    if (composited)
+        paintSoftShadow(p, shape, QColor(0, 0, 0, int(255 * 0.35)), 24, QPointF(0, 10));
     // Nearly opaque where nothing blurs behind the window, so the desktop
     // does not compete with the text; tinted black.
-    p.fillPath(shape, Theme::glassFill(false));
+    p.fillPath(shape, Theme::glassFill(false, composited));
     p.fillPath(shape, QColor(0, 0, 0, int(255 * 0.3)));
     p.setPen(QPen(whiteAt(0.08), 1));
     p.drawPath(shape);

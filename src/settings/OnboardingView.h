@@ -13,6 +13,7 @@ class PermissionCenter;
 class PlainField;
 class PressButton;
 class QLabel;
+class QPainterPath;
 class Store;
 
 // The onboarding card: six pages one at a time, a step indicator and Back
@@ -58,6 +59,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    static QPainterPath cardShape();
     void showPage(bool forwards);
     QWidget* buildPage(int step);
     QWidget* welcomePage();

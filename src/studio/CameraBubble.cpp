@@ -3,6 +3,7 @@
 #include "platform/AccessoryWindow.h"
 #include "platform/Camera.h"
 #include "ui/Controls.h"
+#include "ui/DrawnShape.h"
 #include "ui/Symbols.h"
 
 #include <QContextMenuEvent>
@@ -25,6 +26,11 @@ public:
         setAttribute(Qt::WA_TranslucentBackground);
         setAttribute(Qt::WA_ShowWithoutActivating);
         setMouseTracking(true);
+        new DrawnShape(*this, [this] {
+            QPainterPath circle;
+            circle.addEllipse(QRectF(rect()));
+            return DrawnShape::outlineOf(circle);
+        });
     }
     bool onEdge(const QPointF& p) const {
         const double r = width() / 2.0;
@@ -54,7 +60,9 @@ protected:
                         frame);
             p.restore();
         }
-        p.setPen(QPen(whiteAt(0.85), 3));
+        // Half of the rim lies beyond the black; where nothing composites it
+        // shows as it would over black.
+        p.setPen(QPen(DrawnShape::shown(whiteAt(0.85), Qt::black), 3));
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(r);
         if (hover_ && !bubble_.recording()) {

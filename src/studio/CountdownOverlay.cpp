@@ -3,7 +3,9 @@
 #include "platform/AccessoryWindow.h"
 #include "studio/StudioParts.h"
 #include "ui/Controls.h"
+#include "ui/DrawnShape.h"
 #include "ui/Symbols.h"
+#include "ui/Theme.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -18,6 +20,17 @@ public:
           onEscape_(std::move(onEscape)) {
         setAttribute(Qt::WA_TranslucentBackground);
         setAttribute(Qt::WA_ShowWithoutActivating);
+        // Where nothing composites, nothing dims: the window is the count on
+        // its card and the frame round the recorded window.
+        new DrawnShape(*this, [this] {
+            QRegion drawn = DrawnShape::outlineOf(cardShape());
+            if (hole_) {
+                QPainterPath inner;
+                inner.addRoundedRect(hole_->adjusted(3, 3, -3, -3), 9, 9);
+                drawn += DrawnShape::outlineOf(holeShape()) - DrawnShape::outlineOf(inner);
+            }
+            return drawn;
+        });
     }
     void dropEscape() { onEscape_ = nullptr; }
 
@@ -33,19 +46,22 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath dim;
-        dim.setFillRule(Qt::OddEvenFill);
-        dim.addRect(rect());
-        if (hole_)
-            dim.addRoundedRect(*hole_, 12, 12);
-        p.fillPath(dim, QColor(0, 0, 0, 128));
+        if (DrawnShape::composited()) {
+            QPainterPath dim;
+            dim.setFillRule(Qt::OddEvenFill);
+            dim.addRect(rect());
+            if (hole_)
+                dim.addPath(holeShape());
+            p.fillPath(dim, QColor(0, 0, 0, 128));
+        } else {
+            p.fillPath(cardShape(), Theme::grey(0.08));
+        }
         if (hole_) {
             p.setPen(QPen(studio::recorderRed, 3));
             p.setBrush(Qt::NoBrush);
             p.drawRoundedRect(hole_->adjusted(1.5, 1.5, -1.5, -1.5), 12, 12);
         }
-        const QPointF c = hole_ ? hole_->center() : QPointF(width() / 2.0, height() / 2.0);
-        const double groupHeight = 190 + 14 + 22 + 14 + 18;
+        const QPointF c = centre();
         const double top = c.y() - groupHeight / 2;
         const QRectF circle(c.x() - 95, top, 190, 190);
         p.setPen(Qt::NoPen);
@@ -74,6 +90,23 @@ protected:
     }
 
 private:
+    static constexpr double groupHeight = 190 + 14 + 22 + 14 + 18;
+
+    QPointF centre() const { return hole_ ? hole_->center() : QPointF(width() / 2.0, height() / 2.0); }
+    QPainterPath holeShape() const {
+        QPainterPath hole;
+        if (hole_)
+            hole.addRoundedRect(*hole_, 12, 12);
+        return hole;
+    }
+    // What the count and its lines lie on where nothing dims the screen.
+    QPainterPath cardShape() const {
+        const QPointF c = centre();
+        QPainterPath card;
+        card.addRoundedRect(QRectF(c.x() - 180, c.y() - groupHeight / 2 - 24, 360, groupHeight + 48), 28, 28);
+        return card;
+    }
+
     const int& count_;
     std::optional<QRectF> hole_;
     std::function<void()> onEscape_;

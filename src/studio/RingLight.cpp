@@ -1,6 +1,7 @@
 #include "studio/RingLight.h"
 
 #include "platform/AccessoryWindow.h"
+#include "ui/DrawnShape.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -17,7 +18,10 @@ public:
         setAttribute(Qt::WA_TranslucentBackground);
         setAttribute(Qt::WA_ShowWithoutActivating);
         setAttribute(Qt::WA_TransparentForMouseEvents);
+        shape_ = new DrawnShape(*this, [this] { return full_ ? QRegion(rect()) : DrawnShape::outlineOf(frame()); });
     }
+    // Tells what it draws after `full` changed.
+    void refreshShape() { shape_->refresh(); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -27,14 +31,19 @@ protected:
             p.fillRect(rect(), Qt::white);
             return;
         }
-        // Taller than the window, so only the ends of the corner arcs show.
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0, -40, 0, 40), 48, 48);
-        p.fillPath(path, Qt::white);
+        p.fillPath(frame(), Qt::white);
     }
 
 private:
+    // Taller than the window, so only the ends of the corner arcs show.
+    QPainterPath frame() const {
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()).adjusted(0, -40, 0, 40), 48, 48);
+        return path;
+    }
+
     const bool& full_;
+    DrawnShape* shape_ = nullptr;
 };
 
 } // namespace
@@ -79,6 +88,7 @@ void RingLight::show(bool full, const QRectF& screen, const QSizeF& around) {
     full_ = full;
     hiding_ = false;
     panel_->setGeometry(frameFor(full, screen, around).toRect());
+    static_cast<RingLightView*>(panel_.data())->refreshShape();
     panel_->update();
     if (!panel_->isVisible()) {
         // Not from 0: a window shown fully transparent may stay so on some desktops.

@@ -107,6 +107,49 @@ protected:
         return found;
     }
 
+    // A shown window of the program `width` wide, found however deep the
+    // window manager put it; 0 until there is one.
+    Window ownWindow(Window under, int width, int depth = 3) const {
+        Window rootReturn = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        Window found = 0;
+        if (depth > 0 && XQueryTree(x.display, under, &rootReturn, &parent, &children, &count)) {
+            for (unsigned int i = 0; i < count && !found; ++i) {
+                const auto pids = x.longs(children[i], "_NET_WM_PID", XA_CARDINAL);
+                XWindowAttributes attributes;
+                if (!pids.empty() && pids.front() == static_cast<unsigned long>(program.processId()) &&
+                    XGetWindowAttributes(x.display, children[i], &attributes) &&
+                    attributes.map_state == IsViewable && attributes.width == width)
+                    found = children[i];
+                else
+                    found = ownWindow(children[i], width, depth - 1);
+            }
+            if (children)
+                XFree(children);
+        }
+        return found;
+    }
+
+    // The root's child that holds `w` (its frame when the window manager
+    // framed it).
+    Window topLevelOf(Window w) const {
+        for (;;) {
+            Window rootReturn = 0;
+            Window parent = 0;
+            Window* children = nullptr;
+            unsigned int count = 0;
+            if (!XQueryTree(x.display, w, &rootReturn, &parent, &children, &count))
+                return w;
+            if (children)
+                XFree(children);
+            if (parent == x.root || parent == 0)
+                return w;
+            w = parent;
+        }
+    }
+
     // The panel's cut in screen coordinates; nullopt while it is whole.
     std::optional<QRegion> cut(Window w) const {
         int bounding = 0, clip = 0;
@@ -123,9 +166,11 @@ protected:
             region += QRect(rects[i].x, rects[i].y, rects[i].width, rects[i].height);
         if (rects)
             XFree(rects);
-        XWindowAttributes attributes;
-        XGetWindowAttributes(x.display, w, &attributes);
-        return region.translated(attributes.x, attributes.y);
+        int sx = 0;
+        int sy = 0;
+        Window child = 0;
+        XTranslateCoordinates(x.display, w, x.root, 0, 0, &sx, &sy, &child);
+        return region.translated(sx, sy);
     }
 
     // What the program's other windows (the mascot) cover above the one
@@ -268,6 +313,61 @@ TEST_F(RunTallyoUncomposited, WhatLiesBelowShowsBesideTheNotchAndThePanelAsAComp
     if (again) {
         EXPECT_EQ(again->boundingRect(), body);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RunTallyoUncomposited, TheQuickCaptureBarShowsTheWindowBelowAroundItsRoundedCard) {
+    // Unmanaged, the other window would stay above the bar the window
+    // manager stacks; at the bottom it lies below every window.
+    XLowerWindow(x.display, other);
+    XSync(x.display, False);
+    x.moveTo(960, 600);
+    start();
+    ASSERT_TRUE(waitUntil([&] { return panel() != 0; }, 30000));
+    // The hot keys are taken a moment after the notch shows.
+    Window bar = 0;
+    for (int attempt = 0; attempt < 6 && !bar; ++attempt) {
+        x.type({XK_Shift_L, XK_Super_L, XK_space});
+        waitUntil([&] { return (bar = ownWindow(x.root, 640)) != 0; }, 5000);
+    }
+    ASSERT_NE(bar, Window(0)) << "the bar never showed";
+    std::optional<QRegion> card;
+    QImage shot;
+    QRect frame;
+    const bool shown = waitUntil(
+        [&] {
+            if (!bar)
+                bar = ownWindow(x.root, 640);
+            if (!bar)
+                return false;
+            card = cut(bar);
+            if (!card || card->isEmpty())
+                return false;
+            int sx = 0;
+            int sy = 0;
+            Window child = 0;
+            XTranslateCoordinates(x.display, bar, x.root, 0, 0, &sx, &sy, &child);
+            frame = QRect(sx, sy, 640, 600);
+            shot = screen();
+            // Once drawn: its card dark, opaque glass.
+            const QRect box = card->boundingRect();
+            return dark(shot.pixel(box.left() + 8, box.center().y())) &&
+                   covered(shot, frame, *card + othersAbove(topLevelOf(bar))).isEmpty();
+        },
+        30000);
+    save(shot, "quick-capture");
+    ASSERT_TRUE(shown) << "the bar's clear pixels do not show the window below (bar " << bar << ", cut "
+                       << (card ? card->rectCount() : -1) << ")";
+    const QRect box = card->boundingRect();
+    EXPECT_LT(box.width(), 640);
+    EXPECT_LT(box.height(), 600);
+    for (const QPoint corner : {box.topLeft() + QPoint(1, 1), box.topRight() + QPoint(-1, 1),
+                                box.bottomLeft() + QPoint(1, -1), box.bottomRight() + QPoint(-1, -1)})
+        EXPECT_EQ(shot.pixel(corner) & 0xffffff, below)
+            << "a dark rounded corner at " << corner.x() << ", " << corner.y();
 }
 
 } // namespace

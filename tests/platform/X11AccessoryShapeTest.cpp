@@ -15,6 +15,27 @@
 
 namespace {
 
+// A window's cut (its bounding shape) as the server holds it, in the
+// window's own pixels; nullopt while it is whole.
+std::optional<QRegion> shapeOf(Display* display, Window window) {
+    XSync(display, False);
+    int bounding = 0, clip = 0;
+    int bx = 0, by = 0, cx = 0, cy = 0;
+    unsigned bw = 0, bh = 0, cw = 0, ch = 0;
+    XShapeQueryExtents(display, window, &bounding, &bx, &by, &bw, &bh, &clip, &cx, &cy, &cw, &ch);
+    if (!bounding)
+        return std::nullopt;
+    int count = 0;
+    int ordering = 0;
+    XRectangle* rects = XShapeGetRectangles(display, window, ShapeBounding, &count, &ordering);
+    QRegion region;
+    for (int i = 0; i < count; ++i)
+        region += QRect(rects[i].x, rects[i].y, rects[i].width, rects[i].height);
+    if (rects)
+        XFree(rects);
+    return region;
+}
+
 // An accessory window's cut (its bounding shape) as the server holds it,
 // against a compositor the test starts and stops.
 class X11AccessoryShape : public ::testing::Test {
@@ -29,25 +50,7 @@ protected:
     }
 
     // The cut in the window's own pixels; nullopt while it is whole.
-    std::optional<QRegion> cut() const {
-        XSync(x.display, False);
-        int bounding = 0, clip = 0;
-        int bx = 0, by = 0, cx = 0, cy = 0;
-        unsigned bw = 0, bh = 0, cw = 0, ch = 0;
-        XShapeQueryExtents(x.display, Window(window.winId()), &bounding, &bx, &by, &bw, &bh, &clip, &cx, &cy,
-                           &cw, &ch);
-        if (!bounding)
-            return std::nullopt;
-        int count = 0;
-        int ordering = 0;
-        XRectangle* rects = XShapeGetRectangles(x.display, Window(window.winId()), ShapeBounding, &count, &ordering);
-        QRegion region;
-        for (int i = 0; i < count; ++i)
-            region += QRect(rects[i].x, rects[i].y, rects[i].width, rects[i].height);
-        if (rects)
-            XFree(rects);
-        return region;
-    }
+    std::optional<QRegion> cut() const { return shapeOf(x.display, Window(window.winId())); }
 
     X11Client x;
     QWidget window;
@@ -98,6 +101,41 @@ TEST_F(X11AccessoryShape, TheCutOutlivesAnUnmapAndANewNativeWindow) {
     window.show();
     ASSERT_TRUE(waitUntil([&] { return x.viewable(Window(window.winId())); }));
     EXPECT_EQ(cut(), drawn);
+}
+
+// A window of ours that is no accessory one (a dialog, a notice the window
+// manager never sees) is cut the same way and follows the compositor too.
+TEST(X11DrawnShape, APlainWindowIsCutAndFollowsTheCompositor) {
+    if (!hasTestDisplay() || QGuiApplication::platformName() != QStringLiteral("xcb"))
+        GTEST_SKIP() << "needs the Xvfb of tests/support/xvfb.sh";
+    X11Client x;
+    ASSERT_TRUE(x.display);
+    FakeCompositorPresence presence(false);
+    struct Case {
+        const char* name;
+        Qt::WindowFlags flags;
+    };
+    const Case cases[] = {
+        {"a frameless dialog", Qt::FramelessWindowHint | Qt::Dialog},
+        {"an unmanaged notice", Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint | Qt::Tool},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window(nullptr, c.flags);
+        window.setAttribute(Qt::WA_TranslucentBackground);
+        window.setGeometry(60, 60, 240, 160);
+        // Told before the native window exists.
+        const QRegion card = QRegion(QRect(10, 10, 220, 140), QRegion::Ellipse);
+        setDrawnRegion(window, card);
+        window.show();
+        ASSERT_TRUE(waitUntil([&] { return x.viewable(Window(window.winId())); }));
+        EXPECT_EQ(shapeOf(x.display, Window(window.winId())), card);
+
+        presence.set(true);
+        EXPECT_EQ(shapeOf(x.display, Window(window.winId())), std::nullopt);
+        presence.set(false);
+        EXPECT_EQ(shapeOf(x.display, Window(window.winId())), card);
+    }
 }
 
 // The desktop's own answer: whoever owns the screen's compositing-manager

@@ -38,6 +38,13 @@ QList<QPointer<QWidget>>& accessoryWindows() {
     return windows;
 }
 
+// Every window that told what it draws, accessory or not: each one's cut
+// follows the compositor and outlives a new native window.
+QList<QPointer<QWidget>>& shapedWindows() {
+    static QList<QPointer<QWidget>> windows;
+    return windows;
+}
+
 // _NET_WM_STATE and _NET_WM_DESKTOP: on every desktop, out of the taskbar and
 // pager. Written on the unmapped window (Qt keeps atoms it did not set) and
 // asked of the window manager when it is already mapped. Window managers drop
@@ -203,8 +210,8 @@ void applyNative(QWidget& window) {
     applyBlurRegion(window);
 }
 
-QWidget* accessoryWindowWithId(xcb_window_t id) {
-    for (const QPointer<QWidget>& window : accessoryWindows()) {
+QWidget* windowWithId(const QList<QPointer<QWidget>>& windows, xcb_window_t id) {
+    for (const QPointer<QWidget>& window : windows) {
         if (window && window->windowHandle() && xcb_window_t(window->winId()) == id)
             return window.data();
     }
@@ -232,9 +239,11 @@ public:
         default:
             return false;
         }
-        if (QWidget* window = accessoryWindowWithId(id)) {
+        if (QWidget* window = windowWithId(accessoryWindows(), id)) {
             applyBoundingShape(*window);
             applyInputRegion(*window);
+        } else if (QWidget* shaped = windowWithId(shapedWindows(), id)) {
+            applyBoundingShape(*shaped);
         }
         return false;
     }
@@ -251,8 +260,14 @@ protected:
         auto* window = qobject_cast<QWidget*>(object);
         if (!window)
             return false;
+        const bool accessory = accessoryWindows().contains(window);
         if (event->type() == QEvent::WinIdChange) {
-            applyNative(*window);
+            if (accessory)
+                applyNative(*window);
+            else
+                applyBoundingShape(*window);
+        } else if (!accessory) {
+            return false;
         } else if (event->type() == QEvent::Show) {
             // Sent before the window is mapped.
             applyDesktopHints(*window, false);
@@ -272,7 +287,7 @@ AccessoryWatch& watch() {
         // asking now starts following the desktop's.
         (void)CompositorPresence::system().compositing();
         QObject::connect(&CompositorPresence::system(), &CompositorPresence::compositingChanged, made, [] {
-            auto& windows = accessoryWindows();
+            auto& windows = shapedWindows();
             windows.removeAll(nullptr);
             for (const QPointer<QWidget>& window : windows)
                 applyBoundingShape(*window);
@@ -351,6 +366,14 @@ void setDrawnRegion(QWidget& window, const QRegion& region) {
     if (before == region)
         return;
     window.setProperty(drawnRegionProperty, QVariant::fromValue(region));
+    if (!before) {
+        auto& windows = shapedWindows();
+        windows.removeAll(nullptr);
+        windows << &window;
+        // An accessory window has it already; installing it again moves it
+        // to the front, no more.
+        window.installEventFilter(&watch());
+    }
     // Whole while composited: nothing to tell the server.
     if (!CompositorPresence::system().compositing())
         applyBoundingShape(window);
