@@ -1,5 +1,7 @@
 #include "media/SoftwareDimming.h"
 
+#include "platform/CompositorPresence.h"
+
 #include <QWidget>
 
 void GammaDimmer::apply(quint32 display, double level) {
@@ -25,10 +27,26 @@ void GammaDimmer::reset() {
     outputs_.restoreTransfers();
 }
 
-Shade::Shade() = default;
+Shade::Shade() {
+    compositorWatch_ = QObject::connect(&CompositorPresence::system(), &CompositorPresence::compositingChanged,
+                                        [this](bool) {
+                                            for (QWidget* window : std::as_const(windows_))
+                                                showIfBlended(window);
+                                        });
+}
 
 Shade::~Shade() {
+    QObject::disconnect(compositorWatch_);
     keep({});
+}
+
+void Shade::showIfBlended(QWidget* window) const {
+    if (CompositorPresence::system().compositing()) {
+        window->show();
+        window->raise();
+    } else {
+        window->hide();
+    }
 }
 
 void Shade::set(quint32 display, const std::optional<QRectF>& frame, double level) {
@@ -54,8 +72,7 @@ void Shade::set(quint32 display, const std::optional<QRectF>& frame, double leve
     }
     window->setGeometry(frame->toRect());
     window->setWindowOpacity(1.0 - level);
-    window->show();
-    window->raise();
+    showIfBlended(window);
 }
 
 void Shade::remove(quint32 display) {

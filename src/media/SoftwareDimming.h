@@ -3,6 +3,7 @@
 #include "platform/DisplayOutputs.h"
 
 #include <QHash>
+#include <QMetaObject>
 #include <QRectF>
 #include <QSet>
 
@@ -27,10 +28,15 @@ private:
 };
 
 // A black, click-through window over a screen, at opacity 1 − level.
+// A black window over a display, as translucent as the level asks. Only a
+// compositor blends it with the screen: without one it would black the
+// display out, so it stays hidden until one runs.
 class Shade {
 public:
     Shade();
     ~Shade();
+    Shade(const Shade&) = delete;
+    Shade& operator=(const Shade&) = delete;
     // None for a display that is not attached.
     void set(quint32 display, const std::optional<QRectF>& frame, double level);
     void remove(quint32 display);
@@ -38,5 +44,8 @@ public:
     QWidget* window(quint32 display) const { return windows_.value(display); }
 
 private:
+    void showIfBlended(QWidget* window) const;
+
     QHash<quint32, QWidget*> windows_;
+    QMetaObject::Connection compositorWatch_;
 };

@@ -1,4 +1,5 @@
 #include "media/DisplayManager.h"
+#include "support/FakeCompositorPresence.h"
 #include "support/FakeDisplays.h"
 #include "support/FakeHotKeyCenter.h"
 #include "support/FakeUserDefaults.h"
@@ -162,6 +163,28 @@ TEST(DisplayManager, AMonitorThatDoesNotAnswerKeepsItsSoftwareMethod) {
     rig.manager->refresh();
     EXPECT_EQ(rig.manager->shade().window(externalId), nullptr);
     EXPECT_EQ(rig.manager->channel(externalId), nullptr);
+}
+
+// Without a compositor a translucent black window is plain black: the shade
+// would black the display out, so it waits hidden until one runs.
+TEST(DisplayManager, TheShadeShowsOnlyWhileACompositorBlendsIt) {
+    FakeCompositorPresence compositor(false);
+    Rig rig;
+    rig.monitor->silent = true;
+    rig.outputs.capacity.remove(externalId);
+    ASSERT_TRUE(rig.probedAfterRefresh());
+    ASSERT_EQ(rig.external().method, DisplayManager::Method::shade);
+    rig.manager->setBrightness(externalId, 0.5);
+    QWidget* shade = rig.manager->shade().window(externalId);
+    ASSERT_NE(shade, nullptr);
+    EXPECT_FALSE(shade->isVisible());
+    compositor.set(true);
+    EXPECT_TRUE(shade->isVisible());
+    EXPECT_NEAR(shade->windowOpacity(), 1 - 0.55, 0.01);
+    compositor.set(false);
+    EXPECT_FALSE(shade->isVisible());
+    rig.manager->setBrightness(externalId, 0.4);
+    EXPECT_FALSE(shade->isVisible());
 }
 
 TEST(DisplayManager, GammaLevelsScaleTheCapturedRampsAndNeverCompound) {
