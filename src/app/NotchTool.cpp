@@ -24,6 +24,7 @@
 #include "passwords/Vault.h"
 #include "platform/Battery.h"
 #include "platform/Clock.h"
+#include "platform/DesktopSession.h"
 #include "platform/DesktopEntries.h"
 #include "platform/DeviceShare.h"
 #include "platform/FileManager.h"
@@ -50,6 +51,7 @@
 #include "tasks/TaskDetailView.h"
 #include "tasks/TodayView.h"
 #include "ui/Colors.h"
+#include "ui/Controls.h"
 #include "ui/TabTable.h"
 #include "ui/Theme.h"
 #include "writing/MessageView.h"
@@ -59,12 +61,35 @@
 #include "writing/TeleprompterView.h"
 
 #include <QDesktopServices>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QPointer>
 #include <QUrl>
 
 #include <algorithm>
 
 namespace {
+
+// A page over a one-line notice of what it cannot see on this desktop.
+QWidget* underNotice(QWidget* page, DesktopSession::FrontWindowUse use, QWidget* parent) {
+    auto* box = new QWidget(parent);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    auto* notice = new QLabel(DesktopSession::frontWindowNotice(use), box);
+    notice->setObjectName(QStringLiteral("frontWindowNotice"));
+    notice->setWordWrap(true);
+    QFont font = notice->font();
+    font.setPixelSize(11);
+    notice->setFont(font);
+    QPalette palette = notice->palette();
+    palette.setColor(QPalette::WindowText, whiteAt(0.5));
+    notice->setPalette(palette);
+    layout->addWidget(notice);
+    page->setParent(box);
+    layout->addWidget(page, 1);
+    return box;
+}
 
 // What a page calls to show a toast or close the panel; nothing once the
 // notch model is gone.
@@ -736,6 +761,8 @@ QList<NotchTool> makeTools() {
         auto* view = new UsageView(*c.features.usage, c.store, Battery::system(), c.clock, parent);
         if (AppLock* lock = c.features.appLock)
             view->setRemoveLock([lock](const QString& id) { lock->removeLock(id); });
+        if (!c.features.frontWindowKnown)
+            return underNotice(view, DesktopSession::FrontWindowUse::screenTime, parent);
         return view;
     };
 
@@ -781,7 +808,7 @@ QList<NotchTool> makeTools() {
             return nullptr;
         QPointer<NotchModel> notch(&model);
         Store* store = &c.store;
-        return new PasswordsView(PasswordsLinks{
+        auto* view = new PasswordsView(PasswordsLinks{
                                      .vault = *c.features.vault,
                                      .fill = *c.features.autoFill,
                                      .clock = c.clock,
@@ -797,6 +824,9 @@ QList<NotchTool> makeTools() {
                                      .openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); },
                                  },
                                  parent);
+        if (!c.features.frontWindowKnown)
+            return underNotice(view, DesktopSession::FrontWindowUse::fill, parent);
+        return view;
     };
 
     NotchTool& message = entry(Tab::message);

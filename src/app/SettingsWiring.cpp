@@ -14,6 +14,7 @@
 #include "passwords/Vault.h"
 #include "platform/Dialogs.h"
 #include "platform/FileManager.h"
+#include "platform/Pasteboard.h"
 #include "platform/Workspace.h"
 #include "remote/TelegramBot.h"
 #include "remote/TelegramSection.h"
@@ -113,6 +114,10 @@ SettingsLinks settingsLinks(const NotchToolContext& context, NotchModel* model) 
     };
     links.coatColor = [](const QString& coat) { return JorvCoat::named(coat).base; };
     links.keyLabel = &HotKeys::label;
+    links.hotKeyWay = features->hotKeyWay;
+    links.frontWindowKnown = features->frontWindowKnown;
+    if (Pasteboard* pasteboard = features->pasteboard)
+        links.copyText = [pasteboard](const QString& text) { pasteboard->writeText(text); };
     links.updater = features->updater;
     if (Vault* vault = features->vault) {
         links.vaultUnlocked = [vault] { return vault->isUnlocked(); };
