@@ -3,6 +3,7 @@
 #include "platform/linux/Portal.h"
 
 #include <QDBusArgument>
+#include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QPointer>
 
@@ -43,7 +44,7 @@ PortalGlobalShortcuts::PortalGlobalShortcuts(QDBusConnection bus, QObject* paren
         return;
     }
     bus_.connect(portal::service, portal::objectPath, interface, QStringLiteral("Activated"), this,
-                 SLOT(onActivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
+                 SLOT(onActivated(QDBusMessage)));
     QPointer<PortalGlobalShortcuts> self(this);
     portal::version(bus_, interface, this, [self](uint version) {
         if (!self)
@@ -118,11 +119,14 @@ void PortalGlobalShortcuts::start() {
     });
 }
 
-void PortalGlobalShortcuts::onActivated(const QDBusObjectPath& session, const QString& id, qulonglong timestamp,
-                                        const QVariantMap& options) {
-    Q_UNUSED(timestamp);
-    Q_UNUSED(options);
-    if (state_ == State::bound && session.path() == session_)
+void PortalGlobalShortcuts::onActivated(const QDBusMessage& message) {
+    // (session, shortcut id, timestamp, options)
+    const QVariantList arguments = message.arguments();
+    if (arguments.size() < 2 || state_ != State::bound)
+        return;
+    const QString session = portal::handleText(arguments[0]);
+    const QString id = arguments[1].toString();
+    if (session == session_ && !id.isEmpty())
         Q_EMIT activated(id);
 }
 

@@ -12,7 +12,7 @@ class PortalSegment final : public CaptureSegment {
 public:
     PortalSegment(ScreenCapture& inner, QDBusConnection bus, CaptureSettings settings, QString path,
                   std::shared_ptr<QString> restoreToken)
-        : inner_(inner), cast_(std::move(bus), this), settings_(std::move(settings)), path_(std::move(path)),
+        : inner_(inner), cast_(std::move(bus)), settings_(std::move(settings)), path_(std::move(path)),
           restoreToken_(std::move(restoreToken)) {
         QPointer<PortalSegment> self(this);
         // On the next turn: the caller connects to the signals first.
