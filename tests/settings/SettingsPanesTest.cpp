@@ -366,6 +366,8 @@ TEST(SettingsPanes, OnWaylandTheShortcutsSayWhichWayTheKeysTakeAndTheCommandsCop
             continue;
         }
         ASSERT_EQ(copies.size(), 8);
+        view->resize(700, 900);
+        widgettest::render(*view, "settings", "shortcuts-commands");
         for (const ShortcutAction action : allShortcutActions())
             EXPECT_TRUE(texts.contains(QStringLiteral("tallyo --action ") + shortcutActionCommand(action)))
                 << shortcutActionCommand(action).toStdString();
