@@ -16,7 +16,8 @@ QString DesktopSession::limitsNotice() const {
         return {};
     return QStringLiteral(
         "Wayland session: running through XWayland. Hot keys reach tallyo only from X11 windows (use the "
-        "desktop portal's shortcuts where offered, or bind \"tallyo --action NAME\" in the desktop's keyboard "
+        "desktop portal's shortcuts where offered, or bind \"tallyo --action NAME\" in the desktop's "
+        "keyboard "
         "settings); screen time, the app lock, the fullscreen rule and password fill see only X11 windows; "
         "recording goes through the desktop portal");
 }

@@ -6,8 +6,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QPoint>
+#include <QProcess>
 #include <QRect>
 
 #include <csignal>
@@ -67,8 +67,9 @@ protected:
             for (unsigned int i = 0; i < count && !found; ++i) {
                 const auto pids = x.longs(children[i], "_NET_WM_PID", XA_CARDINAL);
                 XWindowAttributes a;
-                if (!pids.empty() && pids.front() == pid && XGetWindowAttributes(x.display, children[i], &a) &&
-                    a.map_state == IsViewable && a.width == 1440)
+                if (!pids.empty() && pids.front() == pid &&
+                    XGetWindowAttributes(x.display, children[i], &a) && a.map_state == IsViewable &&
+                    a.width == 1440)
                     found = children[i];
             }
             if (children)
@@ -157,12 +158,15 @@ TEST_F(RunTallyoWayland, TheNotchShowsAtTheTopCentreHoverOpensItAndItQuitsCleanl
     // Hover opens the panel. The pointer comes from beside the notch, again
     // while the program may still be starting.
     int step = 0;
-    ASSERT_TRUE(waitUntil([&] {
-        if (step++ % 50 == 0) {
-            pointTo(960, 8);
-        }
-        return darkAt(960, 300) && darkAt(700, 100);
-    }, 20000)) << "hover did not open the panel";
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (step++ % 50 == 0) {
+                pointTo(960, 8);
+            }
+            return darkAt(960, 300) && darkAt(700, 100);
+        },
+        20000))
+        << "hover did not open the panel";
 
     shoot("expanded");
 

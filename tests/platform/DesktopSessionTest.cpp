@@ -8,8 +8,8 @@ TEST(DesktopSession, AWaylandSessionIsToldByItsTypeOrItsDisplay) {
         const char* waylandDisplay;
         bool wayland;
     } cases[] = {
-        {"x11", nullptr, false},   {nullptr, nullptr, false},       {"wayland", nullptr, true},
-        {"Wayland", nullptr, true}, {"tty", "wayland-0", true},     {"x11", "", false},
+        {"x11", nullptr, false},    {nullptr, nullptr, false},  {"wayland", nullptr, true},
+        {"Wayland", nullptr, true}, {"tty", "wayland-0", true}, {"x11", "", false},
     };
     for (const auto& c : cases) {
         QProcessEnvironment env;
@@ -18,7 +18,8 @@ TEST(DesktopSession, AWaylandSessionIsToldByItsTypeOrItsDisplay) {
         if (c.waylandDisplay)
             env.insert("WAYLAND_DISPLAY", c.waylandDisplay);
         const DesktopSession session = DesktopSession::fromEnvironment(env);
-        EXPECT_EQ(session.wayland, c.wayland) << (c.type ? c.type : "-") << " " << (c.waylandDisplay ? c.waylandDisplay : "-");
+        EXPECT_EQ(session.wayland, c.wayland)
+            << (c.type ? c.type : "-") << " " << (c.waylandDisplay ? c.waylandDisplay : "-");
         EXPECT_EQ(session.frontWindowKnown(), !c.wayland);
         EXPECT_EQ(session.limitsNotice().isEmpty(), !c.wayland);
     }

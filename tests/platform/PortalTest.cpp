@@ -164,9 +164,8 @@ public:
             lastSession = session;
         }
         QTimer::singleShot(0, [this, request, code, results] {
-            QDBusMessage response =
-                QDBusMessage::createSignal(request, QStringLiteral("org.freedesktop.portal.Request"),
-                                           QStringLiteral("Response"));
+            QDBusMessage response = QDBusMessage::createSignal(
+                request, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
             response << code << results;
             bus_.send(response);
         });
@@ -174,8 +173,9 @@ public:
     }
 
     void activate(const QString& session, const QString& id) {
-        QDBusMessage signal = QDBusMessage::createSignal(
-            portalPath, QStringLiteral("org.freedesktop.portal.GlobalShortcuts"), QStringLiteral("Activated"));
+        QDBusMessage signal =
+            QDBusMessage::createSignal(portalPath, QStringLiteral("org.freedesktop.portal.GlobalShortcuts"),
+                                       QStringLiteral("Activated"));
         signal << QVariant::fromValue(QDBusObjectPath(session)) << id << qulonglong(0) << QVariantMap();
         bus_.send(signal);
     }
@@ -221,14 +221,16 @@ using State = GlobalShortcuts::State;
 
 TEST_F(PortalTest, ShortcutsAreBoundInASessionAndItsActivationsArrive) {
     fake->offered << PortalGlobalShortcuts::interface;
-    QList<WireShortcut> granted{{QStringLiteral("record"), {{QStringLiteral("trigger_description"), "Ctrl+Alt+R"}}}};
+    QList<WireShortcut> granted{
+        {QStringLiteral("record"), {{QStringLiteral("trigger_description"), "Ctrl+Alt+R"}}}};
     fake->answers[QStringLiteral("BindShortcuts")] = {
         0, {{QStringLiteral("shortcuts"), QVariant::fromValue(granted)}}};
 
     PortalGlobalShortcuts shortcuts(QDBusConnection::sessionBus());
     // Asked for before the portal has said it offers them.
-    shortcuts.bind({{QStringLiteral("record"), QStringLiteral("Start / stop recording"), QStringLiteral("CTRL+ALT+r")},
-                    {QStringLiteral("backdrop"), QStringLiteral("Backdrop"), QString()}});
+    shortcuts.bind(
+        {{QStringLiteral("record"), QStringLiteral("Start / stop recording"), QStringLiteral("CTRL+ALT+r")},
+         {QStringLiteral("backdrop"), QStringLiteral("Backdrop"), QString()}});
     ASSERT_TRUE(waitFor([&] { return shortcuts.state() == State::bound; }));
 
     const auto binds = fake->callsOf(QStringLiteral("BindShortcuts"));
@@ -253,13 +255,15 @@ TEST_F(PortalTest, ShortcutsAreBoundInASessionAndItsActivationsArrive) {
 
     // A changed list goes into a new session; the old one is closed.
     const QString first = fake->lastSession;
-    shortcuts.bind({{QStringLiteral("record"), QStringLiteral("Start / stop recording"), QStringLiteral("CTRL+r")}});
+    shortcuts.bind(
+        {{QStringLiteral("record"), QStringLiteral("Start / stop recording"), QStringLiteral("CTRL+r")}});
     ASSERT_TRUE(waitFor([&] { return fake->callsOf(QStringLiteral("BindShortcuts")).size() == 2; }));
     ASSERT_TRUE(waitFor([&] { return shortcuts.state() == State::bound; }));
     EXPECT_NE(fake->lastSession, first);
     EXPECT_TRUE(waitFor([&] { return fake->closedSessions.contains(first); }));
     // The same list again binds nothing more.
-    shortcuts.bind({{QStringLiteral("record"), QStringLiteral("Start / stop recording"), QStringLiteral("CTRL+r")}});
+    shortcuts.bind(
+        {{QStringLiteral("record"), QStringLiteral("Start / stop recording"), QStringLiteral("CTRL+r")}});
     waitFor([] { return false; }, 200);
     EXPECT_EQ(fake->callsOf(QStringLiteral("BindShortcuts")).size(), 2u);
 }
@@ -286,8 +290,9 @@ TEST_F(PortalTest, AScreenCastGivesTheStreamsNodeAndARemoteAndRestoresItsSourceN
     size << 1280 << 720;
     size.endStructure();
     const QList<WireStream> streams{{42, {{QStringLiteral("size"), QVariant::fromValue(size)}}}};
-    fake->answers[QStringLiteral("Start")] = {
-        0, {{QStringLiteral("streams"), QVariant::fromValue(streams)}, {QStringLiteral("restore_token"), "again"}}};
+    fake->answers[QStringLiteral("Start")] = {0,
+                                              {{QStringLiteral("streams"), QVariant::fromValue(streams)},
+                                               {QStringLiteral("restore_token"), "again"}}};
 
     PortalScreenCast cast(QDBusConnection::sessionBus());
     std::optional<PortalScreenCast::Stream> got;
@@ -340,11 +345,12 @@ TEST_F(PortalTest, ADeclinedScreenCastEndsTheSessionWithAReason) {
     bool done = false;
     std::optional<PortalScreenCast::Stream> got;
     QString error;
-    cast.start(PortalScreenCast::monitor, {}, [&](std::optional<PortalScreenCast::Stream> s, const QString& e) {
-        got = s;
-        error = e;
-        done = true;
-    });
+    cast.start(PortalScreenCast::monitor, {},
+               [&](std::optional<PortalScreenCast::Stream> s, const QString& e) {
+                   got = s;
+                   error = e;
+                   done = true;
+               });
     ASSERT_TRUE(waitFor([&] { return done; }));
     EXPECT_FALSE(got);
     EXPECT_EQ(error, QStringLiteral("The screen was not shared"));

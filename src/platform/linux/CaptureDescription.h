@@ -23,13 +23,14 @@ inline QString captureDescription(const CaptureSettings& s) {
                      .arg(s.pipewireNode)
                      .arg(fps);
     else
-        source = QStringLiteral("ximagesrc name=screen use-damage=false show-pointer=true startx=%1 starty=%2 "
-                                "endx=%3 endy=%4 ! video/x-raw,framerate=%5/1")
-                     .arg(std::max(0, s.area.left()))
-                     .arg(std::max(0, s.area.top()))
-                     .arg(std::max(0, s.area.right()))
-                     .arg(std::max(0, s.area.bottom()))
-                     .arg(fps);
+        source =
+            QStringLiteral("ximagesrc name=screen use-damage=false show-pointer=true startx=%1 starty=%2 "
+                           "endx=%3 endy=%4 ! video/x-raw,framerate=%5/1")
+                .arg(std::max(0, s.area.left()))
+                .arg(std::max(0, s.area.top()))
+                .arg(std::max(0, s.area.right()))
+                .arg(std::max(0, s.area.bottom()))
+                .arg(fps);
     QString description =
         source + QStringLiteral(" ! queue ! videoconvert ! videoscale ! "
                                 "video/x-raw,format=I420,width=%1,height=%2 ! x264enc tune=zerolatency "
@@ -39,8 +40,9 @@ inline QString captureDescription(const CaptureSettings& s) {
                      .arg(std::max(2, s.size.height()))
                      .arg(fps);
     const auto audioBranch = [](const char* name) {
-        return QStringLiteral(" pulsesrc name=%1 ! audioconvert ! audioresample ! audio/x-raw,rate=48000,channels=2 ! "
-                              "queue ! avenc_aac bitrate=160000 ! aacparse ! queue ! mux.")
+        return QStringLiteral(
+                   " pulsesrc name=%1 ! audioconvert ! audioresample ! audio/x-raw,rate=48000,channels=2 ! "
+                   "queue ! avenc_aac bitrate=160000 ! aacparse ! queue ! mux.")
             .arg(QLatin1String(name));
     };
     if (s.microphone)

@@ -64,8 +64,8 @@ QString requestPath(const QDBusConnection& bus, const QString& token) {
     return objectPath + QStringLiteral("/request/") + sender + u'/' + token;
 }
 
-void request(QDBusConnection bus, const QString& interface, const QString& method, const QVariantList& arguments,
-             QVariantMap options, QObject* context, Done done) {
+void request(QDBusConnection bus, const QString& interface, const QString& method,
+             const QVariantList& arguments, QVariantMap options, QObject* context, Done done) {
     const QString token = newToken();
     options.insert(QStringLiteral("handle_token"), token);
     auto* catcher = new ResponseCatcher(bus, std::move(done), context);
@@ -90,9 +90,10 @@ void request(QDBusConnection bus, const QString& interface, const QString& metho
     });
 }
 
-void version(QDBusConnection bus, const QString& interface, QObject* context, std::function<void(uint)> done) {
-    QDBusMessage call = QDBusMessage::createMethodCall(service, objectPath, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                       QStringLiteral("Get"));
+void version(QDBusConnection bus, const QString& interface, QObject* context,
+             std::function<void(uint)> done) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        service, objectPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     call << interface << QStringLiteral("version");
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), context);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context, [watcher, done] {
@@ -105,7 +106,8 @@ void version(QDBusConnection bus, const QString& interface, QObject* context, st
 void closeSession(QDBusConnection bus, const QString& session) {
     if (session.isEmpty())
         return;
-    bus.asyncCall(QDBusMessage::createMethodCall(service, session, sessionInterface, QStringLiteral("Close")));
+    bus.asyncCall(
+        QDBusMessage::createMethodCall(service, session, sessionInterface, QStringLiteral("Close")));
 }
 
 QString handleText(const QVariant& value) {

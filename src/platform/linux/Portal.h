@@ -34,8 +34,8 @@ using Done = std::function<void(uint response, const QVariantMap& results)>;
 // which a handle_token is added) and hands the request's response to `done`
 // on the main thread, once; a call the portal refuses gives `ended` with no
 // results. Nothing arrives once `context` is gone.
-void request(QDBusConnection bus, const QString& interface, const QString& method, const QVariantList& arguments,
-             QVariantMap options, QObject* context, Done done);
+void request(QDBusConnection bus, const QString& interface, const QString& method,
+             const QVariantList& arguments, QVariantMap options, QObject* context, Done done);
 
 // Whether the portal offers `interface` (reads its "version"); `done` gets
 // the version, 0 when it does not.

@@ -83,40 +83,42 @@ void PortalGlobalShortcuts::start() {
     setState(State::binding);
     QPointer<PortalGlobalShortcuts> self(this);
     const QVariantMap options{{QStringLiteral("session_handle_token"), portal::newToken()}};
-    portal::request(bus_, interface, QStringLiteral("CreateSession"), {}, options, this,
-                    [self, generation](uint response, const QVariantMap& results) {
-        if (!self || generation != self->generation_)
-            return;
-        const QString session = portal::handleText(results.value(QStringLiteral("session_handle")));
-        if (response != portal::success || session.isEmpty()) {
-            self->setState(State::failed);
-            return;
-        }
-        self->session_ = session;
-        QList<PortalShortcut> list;
-        for (const Shortcut& s : *self->wanted_) {
-            QVariantMap properties{{QStringLiteral("description"), s.description}};
-            if (!s.preferredTrigger.isEmpty())
-                properties.insert(QStringLiteral("preferred_trigger"), s.preferredTrigger);
-            list.append({s.id, properties});
-        }
-        portal::request(
-            self->bus_, interface, QStringLiteral("BindShortcuts"),
-            {QVariant::fromValue(QDBusObjectPath(session)), QVariant::fromValue(list), QString()}, {}, self,
-            [self, generation](uint response, const QVariantMap& results) {
-                if (!self || generation != self->generation_)
-                    return;
-                if (response != portal::success) {
-                    self->setState(State::failed);
-                    return;
-                }
-                const auto bound = qdbus_cast<QList<PortalShortcut>>(results.value(QStringLiteral("shortcuts")));
-                for (const PortalShortcut& s : bound)
-                    self->triggers_.insert(s.id,
-                                           s.properties.value(QStringLiteral("trigger_description")).toString());
-                self->setState(State::bound);
-            });
-    });
+    portal::request(
+        bus_, interface, QStringLiteral("CreateSession"), {}, options, this,
+        [self, generation](uint response, const QVariantMap& results) {
+            if (!self || generation != self->generation_)
+                return;
+            const QString session = portal::handleText(results.value(QStringLiteral("session_handle")));
+            if (response != portal::success || session.isEmpty()) {
+                self->setState(State::failed);
+                return;
+            }
+            self->session_ = session;
+            QList<PortalShortcut> list;
+            for (const Shortcut& s : *self->wanted_) {
+                QVariantMap properties{{QStringLiteral("description"), s.description}};
+                if (!s.preferredTrigger.isEmpty())
+                    properties.insert(QStringLiteral("preferred_trigger"), s.preferredTrigger);
+                list.append({s.id, properties});
+            }
+            portal::request(
+                self->bus_, interface, QStringLiteral("BindShortcuts"),
+                {QVariant::fromValue(QDBusObjectPath(session)), QVariant::fromValue(list), QString()}, {},
+                self, [self, generation](uint response, const QVariantMap& results) {
+                    if (!self || generation != self->generation_)
+                        return;
+                    if (response != portal::success) {
+                        self->setState(State::failed);
+                        return;
+                    }
+                    const auto bound =
+                        qdbus_cast<QList<PortalShortcut>>(results.value(QStringLiteral("shortcuts")));
+                    for (const PortalShortcut& s : bound)
+                        self->triggers_.insert(
+                            s.id, s.properties.value(QStringLiteral("trigger_description")).toString());
+                    self->setState(State::bound);
+                });
+        });
 }
 
 void PortalGlobalShortcuts::onActivated(const QDBusMessage& message) {

@@ -40,9 +40,9 @@ private:
         QPointer<PortalSegment> self(this);
         cast_.start(PortalScreenCast::monitor | PortalScreenCast::window, *restoreToken_,
                     [self](std::optional<PortalScreenCast::Stream> stream, const QString& error) {
-            if (self)
-                self->shared(stream, error);
-        });
+                        if (self)
+                            self->shared(stream, error);
+                    });
     }
 
     void shared(const std::optional<PortalScreenCast::Stream>& stream, const QString& error) {
@@ -88,8 +88,8 @@ PortalScreenCapture::PortalScreenCapture(ScreenCapture& inner, QDBusConnection b
 
 PortalScreenCapture::~PortalScreenCapture() = default;
 
-std::unique_ptr<CaptureSegment> PortalScreenCapture::record(const CaptureSettings& settings, const QString& path,
-                                                            QString* error) {
+std::unique_ptr<CaptureSegment> PortalScreenCapture::record(const CaptureSettings& settings,
+                                                            const QString& path, QString* error) {
     Q_UNUSED(error);
     return std::make_unique<PortalSegment>(inner_, bus_, settings, path, restoreToken_);
 }

@@ -58,7 +58,8 @@ Q_DECLARE_METATYPE(PortalStream)
 
 const QString PortalScreenCast::interface = QStringLiteral("org.freedesktop.portal.ScreenCast");
 
-PortalScreenCast::PortalScreenCast(QDBusConnection bus, QObject* parent) : QObject(parent), bus_(std::move(bus)) {
+PortalScreenCast::PortalScreenCast(QDBusConnection bus, QObject* parent)
+    : QObject(parent), bus_(std::move(bus)) {
     qDBusRegisterMetaType<PortalStream>();
     qDBusRegisterMetaType<QList<PortalStream>>();
 }
@@ -87,15 +88,15 @@ void PortalScreenCast::start(uint sourceTypes, const QString& restoreToken, Done
     const QVariantMap options{{QStringLiteral("session_handle_token"), portal::newToken()}};
     portal::request(bus_, interface, QStringLiteral("CreateSession"), {}, options, this,
                     [self, sourceTypes, restoreToken](uint response, const QVariantMap& results) {
-        if (!self)
-            return;
-        self->session_ = portal::handleText(results.value(QStringLiteral("session_handle")));
-        if (response != portal::success || self->session_.isEmpty()) {
-            self->fail(response == portal::cancelled ? cancelled : refused);
-            return;
-        }
-        self->selectSources(sourceTypes, restoreToken);
-    });
+                        if (!self)
+                            return;
+                        self->session_ = portal::handleText(results.value(QStringLiteral("session_handle")));
+                        if (response != portal::success || self->session_.isEmpty()) {
+                            self->fail(response == portal::cancelled ? cancelled : refused);
+                            return;
+                        }
+                        self->selectSources(sourceTypes, restoreToken);
+                    });
 }
 
 void PortalScreenCast::selectSources(uint sourceTypes, const QString& restoreToken) {
@@ -113,41 +114,43 @@ void PortalScreenCast::selectSources(uint sourceTypes, const QString& restoreTok
     portal::request(bus_, interface, QStringLiteral("SelectSources"),
                     {QVariant::fromValue(QDBusObjectPath(session_))}, options, this,
                     [self](uint response, const QVariantMap&) {
-        if (!self)
-            return;
-        if (response != portal::success) {
-            self->fail(response == portal::cancelled ? cancelled : refused);
-            return;
-        }
-        self->startSession();
-    });
+                        if (!self)
+                            return;
+                        if (response != portal::success) {
+                            self->fail(response == portal::cancelled ? cancelled : refused);
+                            return;
+                        }
+                        self->startSession();
+                    });
 }
 
 void PortalScreenCast::startSession() {
     QPointer<PortalScreenCast> self(this);
-    portal::request(bus_, interface, QStringLiteral("Start"), {QVariant::fromValue(QDBusObjectPath(session_)), QString()},
-                    {}, this, [self](uint response, const QVariantMap& results) {
-        if (!self)
-            return;
-        if (response != portal::success) {
-            self->fail(response == portal::cancelled ? cancelled : refused);
-            return;
-        }
-        const QString token = results.value(QStringLiteral("restore_token")).toString();
-        if (!token.isEmpty())
-            self->restoreToken_ = token;
-        const auto streams = qdbus_cast<QList<PortalStream>>(results.value(QStringLiteral("streams")));
-        if (streams.isEmpty()) {
-            self->fail(refused);
-            return;
-        }
-        self->openRemote(streams.first().node, sizeOf(streams.first().properties.value(QStringLiteral("size"))));
-    });
+    portal::request(
+        bus_, interface, QStringLiteral("Start"), {QVariant::fromValue(QDBusObjectPath(session_)), QString()},
+        {}, this, [self](uint response, const QVariantMap& results) {
+            if (!self)
+                return;
+            if (response != portal::success) {
+                self->fail(response == portal::cancelled ? cancelled : refused);
+                return;
+            }
+            const QString token = results.value(QStringLiteral("restore_token")).toString();
+            if (!token.isEmpty())
+                self->restoreToken_ = token;
+            const auto streams = qdbus_cast<QList<PortalStream>>(results.value(QStringLiteral("streams")));
+            if (streams.isEmpty()) {
+                self->fail(refused);
+                return;
+            }
+            self->openRemote(streams.first().node,
+                             sizeOf(streams.first().properties.value(QStringLiteral("size"))));
+        });
 }
 
 void PortalScreenCast::openRemote(quint32 node, QSize size) {
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(portal::service, portal::objectPath, interface, QStringLiteral("OpenPipeWireRemote"));
+    QDBusMessage call = QDBusMessage::createMethodCall(portal::service, portal::objectPath, interface,
+                                                       QStringLiteral("OpenPipeWireRemote"));
     call << QVariant::fromValue(QDBusObjectPath(session_)) << QVariantMap();
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
     QPointer<PortalScreenCast> self(this);

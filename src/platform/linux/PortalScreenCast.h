@@ -18,9 +18,9 @@ public:
     enum SourceType : uint { monitor = 1, window = 2 };
 
     struct Stream {
-        int fd = -1;       // the PipeWire remote; owned by the cast, closed by stop()
-        quint32 node = 0;  // the stream's node on that remote
-        QSize size;        // as the portal reports it; empty when it does not
+        int fd = -1;      // the PipeWire remote; owned by the cast, closed by stop()
+        quint32 node = 0; // the stream's node on that remote
+        QSize size;       // as the portal reports it; empty when it does not
     };
     using Done = std::function<void(std::optional<Stream> stream, const QString& error)>;
 
