@@ -15,8 +15,8 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <optional>
 #include <ctime>
+#include <optional>
 
 namespace {
 
@@ -132,10 +132,11 @@ int launchApplication(int argc, char** argv) {
     AppDelegate delegate(AppDelegate::Services::system());
     startupMark("services");
     QObject::connect(&instance, &SingleInstance::filesOpened, &delegate, &AppDelegate::openFiles);
-    QObject::connect(&instance, &SingleInstance::actionRequested, &delegate, [&delegate](const QString& name) {
-        if (const std::optional<ShortcutAction> action = shortcutActionFromCommand(name))
-            delegate.performAction(*action);
-    });
+    QObject::connect(&instance, &SingleInstance::actionRequested, &delegate,
+                     [&delegate](const QString& name) {
+                         if (const std::optional<ShortcutAction> action = shortcutActionFromCommand(name))
+                             delegate.performAction(*action);
+                     });
     delegate.openFiles(files);
     QuitTriggers quit(QuitTriggers::Steps{
         .quit = [&delegate] { delegate.applicationWillTerminate(); },

@@ -24,8 +24,8 @@
 #include "passwords/Vault.h"
 #include "platform/Battery.h"
 #include "platform/Clock.h"
-#include "platform/DesktopSession.h"
 #include "platform/DesktopEntries.h"
+#include "platform/DesktopSession.h"
 #include "platform/DeviceShare.h"
 #include "platform/FileManager.h"
 #include "platform/ImageEngine.h"
@@ -62,9 +62,9 @@
 
 #include <QDesktopServices>
 #include <QLabel>
-#include <QVBoxLayout>
 #include <QPointer>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -808,7 +808,7 @@ QList<NotchTool> makeTools() {
             return nullptr;
         QPointer<NotchModel> notch(&model);
         Store* store = &c.store;
-        auto* view = new PasswordsView(PasswordsLinks{
+        return new PasswordsView(PasswordsLinks{
                                      .vault = *c.features.vault,
                                      .fill = *c.features.autoFill,
                                      .clock = c.clock,
@@ -824,7 +824,13 @@ QList<NotchTool> makeTools() {
                                      .openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); },
                                  },
                                  parent);
-        if (!c.features.frontWindowKnown)
+    };
+    // Fill goes into the front window, which may not be known here.
+    static decltype(entry(Tab::passwords).page) passwordsPage = nullptr;
+    passwordsPage = entry(Tab::passwords).page;
+    entry(Tab::passwords).page = [](const NotchToolContext& c, NotchModel& model, QWidget* parent) -> QWidget* {
+        QWidget* view = passwordsPage(c, model, parent);
+        if (view && !c.features.frontWindowKnown)
             return underNotice(view, DesktopSession::FrontWindowUse::fill, parent);
         return view;
     };

@@ -133,10 +133,10 @@ QString HotKeys::portalTrigger(const HotKeyCombo& combo) {
         qint64 code;
         const char* name;
     } named[] = {
-        {49, "space"},  {36, "Return"},    {48, "Tab"},   {51, "BackSpace"}, {117, "Delete"}, {53, "Escape"},
-        {123, "Left"},  {124, "Right"},    {125, "Down"}, {126, "Up"},       {115, "Home"},   {119, "End"},
-        {116, "Prior"}, {121, "Next"},     {122, "F1"},   {120, "F2"},       {99, "F3"},      {118, "F4"},
-        {96, "F5"},     {97, "F6"},        {98, "F7"},    {100, "F8"},       {101, "F9"},     {109, "F10"},
+        {49, "space"},  {36, "Return"}, {48, "Tab"},   {51, "BackSpace"}, {117, "Delete"}, {53, "Escape"},
+        {123, "Left"},  {124, "Right"}, {125, "Down"}, {126, "Up"},       {115, "Home"},   {119, "End"},
+        {116, "Prior"}, {121, "Next"},  {122, "F1"},   {120, "F2"},       {99, "F3"},      {118, "F4"},
+        {96, "F5"},     {97, "F6"},     {98, "F7"},    {100, "F8"},       {101, "F9"},     {109, "F10"},
         {103, "F11"},   {111, "F12"},
     };
     QString key;

@@ -160,9 +160,10 @@ QWidget* displayRow(Store& store) {
 }
 
 QWidget* notchCard(Store& store, const SettingsLinks& links) {
-    QList<QWidget*> rows{settingToggle(store, QStringLiteral("Open notch on hover"), &Preferences::hoverToExpand),
-                         settingToggle(store, QStringLiteral("Hide tallyo while an app is fullscreen"),
-                                       &Preferences::hideInFullscreen)};
+    QList<QWidget*> rows{
+        settingToggle(store, QStringLiteral("Open notch on hover"), &Preferences::hoverToExpand),
+        settingToggle(store, QStringLiteral("Hide tallyo while an app is fullscreen"),
+                      &Preferences::hideInFullscreen)};
     if (!links.frontWindowKnown)
         rows.append(settingsLook::explanation(
             DesktopSession::frontWindowNotice(DesktopSession::FrontWindowUse::fullscreenRule)));
@@ -324,12 +325,12 @@ QList<QWidget*> hotKeyWayRows(const SettingsLinks& links) {
     if (way == HotKeyWay::grabs)
         return {};
     if (way == HotKeyWay::portal)
-        return {settingsLook::explanation(
-            QStringLiteral("On Wayland the hot keys go through your desktop's global shortcuts, which may ask "
-                           "you to confirm them."))};
-    QList<QWidget*> rows{settingsLook::explanation(
-        QStringLiteral("On Wayland these keys work only while an X11 window is in front. For every window, add "
-                       "these commands as custom shortcuts in your desktop's keyboard settings:"))};
+        return {settingsLook::explanation(QStringLiteral(
+            "On Wayland the hot keys go through your desktop's global shortcuts, which may ask "
+            "you to confirm them."))};
+    QList<QWidget*> rows{settingsLook::explanation(QStringLiteral(
+        "On Wayland these keys work only while an X11 window is in front. For every window, add "
+        "these commands as custom shortcuts in your desktop's keyboard settings:"))};
     for (const ShortcutAction action : allShortcutActions()) {
         const QString command = QStringLiteral("tallyo --action ") + shortcutActionCommand(action);
         QLabel* text = settingsLook::label(command, 11, QFont::Normal, 0.7);
@@ -338,11 +339,11 @@ QList<QWidget*> hotKeyWayRows(const SettingsLinks& links) {
         const auto toast = links.toast;
         auto* button = new Chip(QStringLiteral("Copy"), QStringLiteral("doc.on.doc"), false, Qt::white,
                                 [copy, toast, command] {
-            if (copy)
-                copy(command);
-            if (toast)
-                toast(QStringLiteral("Copied"));
-        });
+                                    if (copy)
+                                        copy(command);
+                                    if (toast)
+                                        toast(QStringLiteral("Copied"));
+                                });
         button->setAccessibleName(command);
         QWidget* row = hbox({text, button}, -1, text);
         row->setAccessibleName(QStringLiteral("command ") + shortcutActionCommand(action));
@@ -491,8 +492,8 @@ QWidget* appLockCard(Store& store, const SettingsLinks& links) {
         list->setVisible(!locked.isEmpty());
     });
 
-    QList<QWidget*> rows{
-        settingsLook::explanation(QStringLiteral("Locked apps hide until you unlock them with your password."))};
+    QList<QWidget*> rows{settingsLook::explanation(
+        QStringLiteral("Locked apps hide until you unlock them with your password."))};
     if (!links.frontWindowKnown)
         rows.append(settingsLook::explanation(
             DesktopSession::frontWindowNotice(DesktopSession::FrontWindowUse::appLock)));

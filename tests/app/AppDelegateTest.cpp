@@ -3,6 +3,7 @@
 #include "StoreHarness.h"
 #include "app/CapturePrivacy.h"
 #include "app/NotchController.h"
+#include "app/NotchFeatures.h"
 #include "app/NotchModel.h"
 #include "app/NotchWindow.h"
 #include "app/Power.h"
@@ -12,14 +13,13 @@
 #include "services/ClipboardMonitor.h"
 #include "services/HotKeys.h"
 #include "services/UsageTracker.h"
+#include "support/FakeAudioOutput.h"
 #include "support/FakeCalendars.h"
 #include "support/FakeDesktopEntries.h"
-#include "support/FakeAudioOutput.h"
 #include "support/FakeDisplayInhibitor.h"
-#include "support/FakePasteboard.h"
-#include "app/NotchFeatures.h"
 #include "support/FakeGlobalShortcuts.h"
 #include "support/FakeHotKeyCenter.h"
+#include "support/FakePasteboard.h"
 #include "support/FakePowerEvents.h"
 #include "support/FakeScreens.h"
 #include "support/FakeUserDefaults.h"
@@ -278,8 +278,8 @@ TEST_F(AppDelegateTest, OnWaylandTheActionsAreBoundAtTheDesktopAndItsActivations
     QStringList ids;
     for (const GlobalShortcuts::Shortcut& s : portal.binds.last())
         ids << s.id;
-    EXPECT_EQ(ids, QStringList({"quick-capture", "toggle-timer", "clipboard", "passwords", "record", "transcribe",
-                                "backdrop", "keep-awake"}));
+    EXPECT_EQ(ids, QStringList({"quick-capture", "toggle-timer", "clipboard", "passwords", "record",
+                                "transcribe", "backdrop", "keep-awake"}));
     EXPECT_EQ(portal.binds.last()[2].preferredTrigger, QStringLiteral("SHIFT+LOGO+v"));
     EXPECT_EQ(portal.binds.last()[2].description, shortcutActionTitle(ShortcutAction::clipboard));
     EXPECT_EQ(delegate->hotKeyWay(), HotKeyWay::portal);

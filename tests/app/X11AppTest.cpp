@@ -317,8 +317,8 @@ TEST_F(RunTallyo, AnActionCommandReachesTheRunningCopy) {
     ASSERT_TRUE(waitUntil([&] { return startedUp(); }, 20000));
     // An unknown name lists the names, and changes nothing.
     EXPECT_EQ(runAction({"--action", "toggle-everything"}, &err), 2);
-    for (const char* name : {"toggle-timer", "quick-capture", "clipboard", "passwords", "keep-awake", "record",
-                             "transcribe", "backdrop"})
+    for (const char* name : {"toggle-timer", "quick-capture", "clipboard", "passwords", "keep-awake",
+                             "record", "transcribe", "backdrop"})
         EXPECT_TRUE(err.contains(name)) << name << " in: " << err.constData();
     EXPECT_EQ(runAction({"--action"}, &err), 2);
 

@@ -1,6 +1,6 @@
 #include "platform/Camera.h"
-#include "platform/ScreenCapture.h"
 #include "platform/DesktopSession.h"
+#include "platform/ScreenCapture.h"
 #include "platform/linux/DesktopModule.h"
 #include "platform/linux/PortalScreenCapture.h"
 
