@@ -2,7 +2,9 @@
 #include "app/AppDelegate.h"
 #include "app/QuitTriggers.h"
 #include "app/SingleInstance.h"
+#include "model/HotKeyCombo.h"
 #include "model/Store.h"
+#include "platform/DesktopSession.h"
 #include "platform/FirstFrame.h"
 #include "platform/LoginItem.h"
 #include "platform/PermissionCenter.h"
@@ -15,6 +17,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <optional>
 
 namespace {
 
@@ -39,7 +42,54 @@ QStringList rawArguments(int argc, char** argv) {
     return list;
 }
 
+QString actionNames() {
+    QStringList names;
+    for (const ShortcutAction action : allShortcutActions())
+        names << shortcutActionCommand(action);
+    return names.join(QStringLiteral(", "));
+}
+
+// The action named after "--action" ("--action NAME" or "--action=NAME");
+// nothing without the option, an empty text when the name is missing.
+std::optional<QString> actionArgument(const QStringList& arguments) {
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == QLatin1StringView("--action"))
+            return i + 1 < arguments.size() ? arguments[i + 1] : QString();
+        if (argument.startsWith(QLatin1StringView("--action=")))
+            return argument.mid(9);
+    }
+    return std::nullopt;
+}
+
+// `tallyo --action NAME`: the running copy does one hot key's action, so a
+// desktop's own shortcuts can call it. Needs no display.
+int sendAction(int argc, char** argv, const QString& name) {
+    QCoreApplication core(argc, argv);
+    core.setApplicationName(QStringLiteral("tallyo"));
+    if (!shortcutActionFromCommand(name)) {
+        std::fprintf(stderr, "tallyo: unknown action \"%s\"; the actions are: %s\n", qPrintable(name),
+                     qPrintable(actionNames()));
+        return 2;
+    }
+    const QString dataFile = Store::defaultDataFile();
+    SingleInstance instance(dataFile);
+    switch (instance.sendAction(name)) {
+    case SingleInstance::Delivery::delivered:
+        return 0;
+    case SingleInstance::Delivery::notRunning:
+        std::fprintf(stderr, "tallyo: tallyo is not running; start it first\n");
+        return 1;
+    case SingleInstance::Delivery::noAnswer:
+        std::fprintf(stderr, "tallyo: another copy is using %s and does not answer\n", qPrintable(dataFile));
+        return 1;
+    }
+    return 1;
+}
+
 int launchApplication(int argc, char** argv) {
+    if (const std::optional<QString> action = actionArgument(rawArguments(argc, argv)))
+        return sendAction(argc, argv, *action);
     // The one-shot command needs no display.
     if (rawArguments(argc, argv).contains(QLatin1StringView(unregisterLoginItemArgument))) {
         QCoreApplication core(argc, argv);
@@ -52,6 +102,8 @@ int launchApplication(int argc, char** argv) {
     // a Wayland session the program runs through XWayland.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+    if (const QString notice = DesktopSession::current().limitsNotice(); !notice.isEmpty())
+        std::fprintf(stderr, "tallyo: %s\n", qPrintable(notice));
     QApplication app(argc, argv);
     startupMark("application");
     if (startupMarks)
@@ -89,6 +141,11 @@ int launchApplication(int argc, char** argv) {
     AppDelegate delegate(AppDelegate::Services::system());
     startupMark("services");
     QObject::connect(&instance, &SingleInstance::filesOpened, &delegate, &AppDelegate::openFiles);
+    QObject::connect(&instance, &SingleInstance::actionRequested, &delegate,
+                     [&delegate](const QString& name) {
+                         if (const std::optional<ShortcutAction> action = shortcutActionFromCommand(name))
+                             delegate.performAction(*action);
+                     });
     delegate.openFiles(files);
     QuitTriggers quit(QuitTriggers::Steps{
         .quit = [&delegate] { delegate.applicationWillTerminate(); },

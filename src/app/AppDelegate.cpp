@@ -3,8 +3,10 @@
 #include "media/DisplayManager.h"
 #include "media/NowPlaying.h"
 #include "platform/Backlight.h"
+#include "platform/DesktopSession.h"
 #include "platform/DisplayOutputs.h"
 #include "platform/FirstFrame.h"
+#include "platform/GlobalShortcuts.h"
 #include "platform/HotKeyCenter.h"
 #include "platform/I2cBus.h"
 #include "platform/MediaPlayers.h"
@@ -208,6 +210,8 @@ AppDelegate::Services AppDelegate::Services::system() {
         .camera = [] { return &Camera::system(); },
         .location = [] { return &Location::system(); },
         .afterFirstFrame = &whenFirstFrameShown,
+        .waylandSession = DesktopSession::current().wayland,
+        .globalShortcuts = DesktopSession::current().wayland ? &GlobalShortcuts::system() : nullptr,
     };
 }
 
@@ -371,6 +375,8 @@ void AppDelegate::start() {
     updaterLink_ = std::make_unique<UpdaterLink>(services_.updater);
     features_->permissions = permissions_.get();
     features_->hotKeys = &services_.hotKeys;
+    features_->hotKeyWay = [this] { return hotKeyWay(); };
+    features_->frontWindowKnown = !services_.waylandSession;
     features_->updater = updaterLink_.get();
     model_ = std::make_unique<NotchModel>(*store_, firstScreenMetrics(services_.screens), services_.clock,
                                           notchSources(tools()));
@@ -587,6 +593,11 @@ void AppDelegate::start() {
         if (self)
             self->updateReady(version);
     };
+    if (GlobalShortcuts* portal = services_.globalShortcuts)
+        connect(portal, &GlobalShortcuts::activated, this, [this](const QString& id) {
+            if (const std::optional<ShortcutAction> action = shortcutActionFromCommand(id))
+                performAction(*action);
+        });
     services_.hotKeys.reload = [self] {
         if (self)
             self->registerHotKeys();
@@ -932,6 +943,12 @@ std::function<void()> AppDelegate::hotKeyHandler(ShortcutAction action) {
     };
 }
 
+void AppDelegate::performAction(ShortcutAction action) {
+    if (!started_ || model_->recordingShortcut())
+        return;
+    hotKeyHandler(action)();
+}
+
 void AppDelegate::registerHotKeys() {
     if (!started_)
         return;
@@ -949,6 +966,34 @@ void AppDelegate::registerHotKeys() {
     }
     if (!conflicts.isEmpty())
         model_->toast(conflicts.join(QStringLiteral(", ")) + QStringLiteral(" is used by another app"));
+    // The grabs see only X windows on a Wayland session; the desktop's own
+    // shortcuts see every window.
+    if (GlobalShortcuts* portal = services_.globalShortcuts) {
+        QList<GlobalShortcuts::Shortcut> list;
+        for (const ShortcutAction action : HotKeys::registrationOrder())
+            list.append({shortcutActionCommand(action), shortcutActionTitle(action),
+                         HotKeys::portalTrigger(HotKeys::comboFor(action, shortcuts))});
+        portal->bind(list);
+    }
+}
+
+HotKeyWay AppDelegate::hotKeyWay() const {
+    if (!services_.waylandSession)
+        return HotKeyWay::grabs;
+    const GlobalShortcuts* portal = services_.globalShortcuts;
+    if (!portal)
+        return HotKeyWay::commands;
+    switch (portal->state()) {
+    case GlobalShortcuts::State::available:
+    case GlobalShortcuts::State::binding:
+    case GlobalShortcuts::State::bound:
+        return HotKeyWay::portal;
+    case GlobalShortcuts::State::checking:
+    case GlobalShortcuts::State::unavailable:
+    case GlobalShortcuts::State::failed:
+        break;
+    }
+    return HotKeyWay::commands;
 }
 
 // MARK: activity clock

@@ -5,6 +5,7 @@
 #include "model/Store.h"
 #include "platform/AudioOutput.h"
 #include "services/KeepAwake.h"
+#include "settings/SettingsLinks.h"
 
 #include <QDateTime>
 #include <QList>
@@ -51,6 +52,7 @@ class Cleared;
 class DiskScanner;
 
 class Clock;
+class GlobalShortcuts;
 class HotKeys;
 class MessageScheduler;
 class Scratchpad;
@@ -123,6 +125,12 @@ public:
         // Runs start-up work that can wait until the notch is on screen (the
         // mascot, the global hot keys); none: at once.
         std::function<void(std::function<void()>)> afterFirstFrame = {};
+        // A Wayland session: key grabs see only X windows, and the front
+        // window cannot be known.
+        bool waylandSession = false;
+        // The desktop's own global shortcuts, bound beside the key grabs
+        // where the session offers them; none: not asked for.
+        GlobalShortcuts* globalShortcuts = nullptr;
 
         // The machine's services.
         static Services system();
@@ -159,6 +167,12 @@ public:
     // Registers the eight global hot keys, with one toast for the
     // combinations another application holds.
     void registerHotKeys();
+    // What a press of the action's hot key does, asked for another way (by
+    // `tallyo --action` or the desktop portal); nothing before start-up or
+    // while a combination is being recorded.
+    void performAction(ShortcutAction action);
+    // How the hot keys reach the program on this desktop.
+    HotKeyWay hotKeyWay() const;
     void startActivityClock();
     void startBackdrop();
     // One step of the activity clock.

@@ -6,6 +6,7 @@
 #include "app/Power.h"
 #include "model/Store.h"
 #include "platform/Clock.h"
+#include "platform/DesktopSession.h"
 #include "platform/Workspace.h"
 #include "ui/EditKeys.h"
 
@@ -334,6 +335,11 @@ bool NotchController::handleKeyDown(QKeyEvent* event, QWidget* window) {
 }
 
 void NotchController::panelDidResignKey() {
+    // On a Wayland session XWayland moves a keyboard the compositor did not
+    // give it away again, so a panel opened by a hot key or a command loses
+    // it at once; it closes once the pointer has been and gone instead.
+    if (awaitsPointer_ && DesktopSession::current().wayland)
+        return;
     if (!model_.store().away() && !pointerInZone(0))
         model_.collapse();
 }

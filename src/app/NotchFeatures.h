@@ -5,6 +5,7 @@
 #include "media/NowPlaying.h"
 #include "meetings/MeetingTranscriber.h"
 #include "reminders/Reminders.h"
+#include "settings/SettingsLinks.h"
 #include "shelf/ShelfStore.h"
 #include "studio/ScreenRecorder.h"
 #include "workrooms/RoomTimer.h"
@@ -63,6 +64,12 @@ struct NotchFeatures {
     // The settings' registry of permissions, hot keys and updater.
     PermissionCenter* permissions = nullptr;
     HotKeys* hotKeys = nullptr;
+    // How the hot keys reach the program; unset: the key grabs.
+    std::function<HotKeyWay()> hotKeyWay;
+    // Whether other applications' active window can be known (not on a
+    // Wayland session): screen time, the app lock, the fullscreen rule and
+    // fill read it.
+    bool frontWindowKnown = true;
     UpdaterControls* updater = nullptr;
     Affirmations* affirmations = nullptr;
     QuickCaptureController* captureBar = nullptr;

@@ -25,6 +25,7 @@
 #include "platform/Battery.h"
 #include "platform/Clock.h"
 #include "platform/DesktopEntries.h"
+#include "platform/DesktopSession.h"
 #include "platform/DeviceShare.h"
 #include "platform/FileManager.h"
 #include "platform/ImageEngine.h"
@@ -50,6 +51,7 @@
 #include "tasks/TaskDetailView.h"
 #include "tasks/TodayView.h"
 #include "ui/Colors.h"
+#include "ui/Controls.h"
 #include "ui/TabTable.h"
 #include "ui/Theme.h"
 #include "writing/MessageView.h"
@@ -59,12 +61,35 @@
 #include "writing/TeleprompterView.h"
 
 #include <QDesktopServices>
+#include <QLabel>
 #include <QPointer>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace {
+
+// A page over a one-line notice of what it cannot see on this desktop.
+QWidget* underNotice(QWidget* page, DesktopSession::FrontWindowUse use, QWidget* parent) {
+    auto* box = new QWidget(parent);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    auto* notice = new QLabel(DesktopSession::frontWindowNotice(use), box);
+    notice->setObjectName(QStringLiteral("frontWindowNotice"));
+    notice->setWordWrap(true);
+    QFont font = notice->font();
+    font.setPixelSize(11);
+    notice->setFont(font);
+    QPalette palette = notice->palette();
+    palette.setColor(QPalette::WindowText, whiteAt(0.5));
+    notice->setPalette(palette);
+    layout->addWidget(notice);
+    page->setParent(box);
+    layout->addWidget(page, 1);
+    return box;
+}
 
 // What a page calls to show a toast or close the panel; nothing once the
 // notch model is gone.
@@ -736,6 +761,8 @@ QList<NotchTool> makeTools() {
         auto* view = new UsageView(*c.features.usage, c.store, Battery::system(), c.clock, parent);
         if (AppLock* lock = c.features.appLock)
             view->setRemoveLock([lock](const QString& id) { lock->removeLock(id); });
+        if (!c.features.frontWindowKnown)
+            return underNotice(view, DesktopSession::FrontWindowUse::screenTime, parent);
         return view;
     };
 
@@ -797,6 +824,15 @@ QList<NotchTool> makeTools() {
                                      .openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); },
                                  },
                                  parent);
+    };
+    // Fill goes into the front window, which may not be known here.
+    static decltype(entry(Tab::passwords).page) passwordsPage = nullptr;
+    passwordsPage = entry(Tab::passwords).page;
+    entry(Tab::passwords).page = [](const NotchToolContext& c, NotchModel& model, QWidget* parent) -> QWidget* {
+        QWidget* view = passwordsPage(c, model, parent);
+        if (view && !c.features.frontWindowKnown)
+            return underNotice(view, DesktopSession::FrontWindowUse::fill, parent);
+        return view;
     };
 
     NotchTool& message = entry(Tab::message);

@@ -15,6 +15,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FileManager.h"
 #include "platform/Screens.h"
+#include "platform/Pasteboard.h"
 #include "platform/Workspace.h"
 #include "remote/TelegramBot.h"
 #include "remote/TelegramSection.h"
@@ -114,6 +115,10 @@ SettingsLinks settingsLinks(const NotchToolContext& context, NotchModel* model) 
     };
     links.coatColor = [](const QString& coat) { return JorvCoat::named(coat).base; };
     links.keyLabel = &HotKeys::label;
+    links.hotKeyWay = features->hotKeyWay;
+    links.frontWindowKnown = features->frontWindowKnown;
+    if (Pasteboard* pasteboard = features->pasteboard)
+        links.copyText = [pasteboard](const QString& text) { pasteboard->writeText(text); };
     links.updater = features->updater;
     if (Vault* vault = features->vault) {
         links.vaultUnlocked = [vault] { return vault->isUnlocked(); };

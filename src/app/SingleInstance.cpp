@@ -32,12 +32,9 @@ QString resolvedPath(const QString& file) {
 }
 
 // Only local files are taken; anything else in the message is dropped.
-QList<QUrl> decodeFiles(const QByteArray& body) {
+QList<QUrl> decodeFiles(const QJsonObject& message) {
     QList<QUrl> files;
-    const QJsonDocument doc = QJsonDocument::fromJson(body);
-    if (!doc.isObject())
-        return files;
-    for (const QJsonValue& value : doc.object().value(QStringLiteral("files")).toArray()) {
+    for (const QJsonValue& value : message.value(QStringLiteral("files")).toArray()) {
         // A JSON escape can spell half of a surrogate pair, which names no file.
         const QString text = value.toString();
         if (!text.isValidUtf16())
@@ -86,12 +83,14 @@ QList<QUrl> SingleInstance::filesFromArguments(const QStringList& arguments, con
     return files;
 }
 
-QByteArray SingleInstance::encodeMessage(const QList<QUrl>& files) {
+QByteArray SingleInstance::encodeMessage(const QList<QUrl>& files, const QString& action) {
     QJsonArray list;
     for (const QUrl& url : files)
         list.append(url.toString(QUrl::FullyEncoded));
-    const QByteArray body =
-        QJsonDocument(QJsonObject{{QStringLiteral("files"), list}}).toJson(QJsonDocument::Compact);
+    QJsonObject object{{QStringLiteral("files"), list}};
+    if (!action.isEmpty())
+        object.insert(QStringLiteral("action"), action);
+    const QByteArray body = QJsonDocument(object).toJson(QJsonDocument::Compact);
     QByteArray message(4, '\0');
     qToBigEndian<quint32>(quint32(body.size()), message.data());
     return message + body;
@@ -102,10 +101,13 @@ SingleInstance::Reading SingleInstance::readMessage(const QByteArray& received) 
         return {};
     const qint64 length = qFromBigEndian<quint32>(received.constData());
     if (length > maxMessageBytes || received.size() > 4 + length)
-        return {Reading::State::invalid, {}};
+        return {Reading::State::invalid, {}, {}};
     if (received.size() < 4 + length)
         return {};
-    return {Reading::State::complete, decodeFiles(received.mid(4))};
+    const QJsonDocument doc = QJsonDocument::fromJson(received.mid(4));
+    const QJsonObject object = doc.object();
+    const QString action = object.value(QStringLiteral("action")).toString();
+    return {Reading::State::complete, decodeFiles(object), action.isValidUtf16() ? action : QString()};
 }
 
 SingleInstance::Role SingleInstance::claim(const QList<QUrl>& files, int patienceMs) {
@@ -118,7 +120,7 @@ SingleInstance::Role SingleInstance::claim(const QList<QUrl>& files, int patienc
     if (!lock_->tryLock(0)) {
         if (lock_->error() == QLockFile::LockFailedError) {
             lock_.reset();
-            return handOver(files, patienceMs) ? Role::handedOver : Role::failed;
+            return handOver(encodeMessage(files), patienceMs) ? Role::handedOver : Role::failed;
         }
         // The runtime folder cannot hold a lock: run without the guard.
         std::fprintf(stderr, "tallyo: cannot lock %s\n", qPrintable(lockPath()));
@@ -134,8 +136,20 @@ SingleInstance::Role SingleInstance::claim(const QList<QUrl>& files, int patienc
     return Role::running;
 }
 
-bool SingleInstance::handOver(const QList<QUrl>& files, int patienceMs) {
-    const QByteArray message = encodeMessage(files);
+SingleInstance::Delivery SingleInstance::sendAction(const QString& action, int patienceMs) {
+    QLockFile probe(lockPath());
+    probe.setStaleLockTime(0);
+    if (probe.tryLock(0)) {
+        // Nobody holds the data file; the probe's lock goes with it.
+        probe.unlock();
+        return Delivery::notRunning;
+    }
+    if (probe.error() != QLockFile::LockFailedError && !QFileInfo::exists(socketPath()))
+        return Delivery::notRunning;
+    return handOver(encodeMessage({}, action), patienceMs) ? Delivery::delivered : Delivery::noAnswer;
+}
+
+bool SingleInstance::handOver(const QByteArray& message, int patienceMs) {
     QElapsedTimer elapsed;
     elapsed.start();
     do {
@@ -174,11 +188,15 @@ void SingleInstance::acceptConnections() {
             if (reading.state == Reading::State::incomplete)
                 return;
             const QList<QUrl> files = reading.files;
+            const QString action = reading.action;
             buffer->clear();
             socket->write(QByteArray(1, ackByte));
             socket->flush();
             socket->disconnectFromServer();
-            Q_EMIT filesOpened(files);
+            if (!files.isEmpty() || action.isEmpty())
+                Q_EMIT filesOpened(files);
+            if (!action.isEmpty())
+                Q_EMIT actionRequested(action);
         });
     }
 }

@@ -32,6 +32,15 @@ public:
     // a later copy waits for a copy that is still starting.
     Role claim(const QList<QUrl>& files, int patienceMs = 5000);
 
+    // Asks the running copy to do one action (a hot key's, by its command
+    // name); never becomes the running copy.
+    enum class Delivery {
+        delivered,  // the running copy took it
+        notRunning, // no copy runs with this data file
+        noAnswer,   // a copy holds the data file but does not answer
+    };
+    Delivery sendAction(const QString& action, int patienceMs = 5000);
+
     // The socket and lock paths of a data file (absolute, symbolic links resolved).
     QString socketPath() const { return base_ + QStringLiteral(".socket"); }
     QString lockPath() const { return base_ + QStringLiteral(".lock"); }
@@ -47,8 +56,9 @@ public:
     static constexpr qint64 maxMessageBytes = 1 << 20;
 
     // What a later copy sends: the body's length (4 bytes, big-endian), then
-    // the body, {"files": [address, ...]}.
-    static QByteArray encodeMessage(const QList<QUrl>& files);
+    // the body, {"files": [address, ...]}, with "action": name when it asks
+    // for one.
+    static QByteArray encodeMessage(const QList<QUrl>& files, const QString& action = {});
 
     // What the bytes received so far on one connection amount to.
     struct Reading {
@@ -59,16 +69,19 @@ public:
         };
         State state = State::incomplete;
         QList<QUrl> files; // complete: the local files it names, in order
+        QString action;    // complete: the action asked for, or empty
     };
     static Reading readMessage(const QByteArray& received);
 
 Q_SIGNALS:
     // Files another copy was started with, in its order.
     void filesOpened(const QList<QUrl>& files);
+    // An action another copy asked for (its name as sent; not checked here).
+    void actionRequested(const QString& action);
 
 private:
     void acceptConnections();
-    bool handOver(const QList<QUrl>& files, int patienceMs);
+    bool handOver(const QByteArray& message, int patienceMs);
 
     QString base_;
     std::unique_ptr<QLockFile> lock_;

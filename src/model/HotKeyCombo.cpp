@@ -47,6 +47,35 @@ std::optional<ShortcutAction> shortcutActionFromRaw(const QString& raw) {
     return std::nullopt;
 }
 
+QString shortcutActionCommand(ShortcutAction a) {
+    switch (a) {
+    case ShortcutAction::quickTask:
+        return QStringLiteral("quick-capture");
+    case ShortcutAction::toggleTimer:
+        return QStringLiteral("toggle-timer");
+    case ShortcutAction::clipboard:
+        return QStringLiteral("clipboard");
+    case ShortcutAction::passwords:
+        return QStringLiteral("passwords");
+    case ShortcutAction::keepAwake:
+        return QStringLiteral("keep-awake");
+    case ShortcutAction::record:
+        return QStringLiteral("record");
+    case ShortcutAction::transcribe:
+        return QStringLiteral("transcribe");
+    case ShortcutAction::backdrop:
+        return QStringLiteral("backdrop");
+    }
+    return {};
+}
+
+std::optional<ShortcutAction> shortcutActionFromCommand(const QString& name) {
+    for (ShortcutAction a : allShortcutActions())
+        if (shortcutActionCommand(a) == name)
+            return a;
+    return std::nullopt;
+}
+
 QString shortcutActionTitle(ShortcutAction a) {
     switch (a) {
     case ShortcutAction::quickTask:

@@ -38,6 +38,10 @@ const QList<ShortcutAction>& allShortcutActions();
 QString shortcutActionRaw(ShortcutAction a);
 std::optional<ShortcutAction> shortcutActionFromRaw(const QString& raw);
 QString shortcutActionTitle(ShortcutAction a);
+// The stable name of an action on the command line ("tallyo --action
+// quick-capture"), which desktops' own shortcuts call.
+QString shortcutActionCommand(ShortcutAction a);
+std::optional<ShortcutAction> shortcutActionFromCommand(const QString& name);
 
 // The combination an action has until the user records another.
 HotKeyCombo defaultCombo(ShortcutAction action);

@@ -13,12 +13,16 @@
 
 // What one stretch of a recording captures.
 struct CaptureSettings {
-    QRect area;         // in X root-window pixels
+    QRect area;         // in X root-window pixels; unused for a PipeWire stream
     QSize size;         // the encoded frame size, both sides even
     int framesPerSecond = 60;
     bool microphone = false;
     QString microphoneDevice; // empty: the default input
     bool systemAudio = false; // the monitor of the default output
+    // A screen shared through the desktop portal (Wayland sessions): the
+    // PipeWire remote and the stream's node; -1: the X screen instead.
+    int pipewireFd = -1;
+    quint32 pipewireNode = 0;
     // The audio tracks each segment file holds, microphone first.
     int audioTracks() const { return int(microphone) + int(systemAudio); }
     bool operator==(const CaptureSettings&) const = default;

@@ -127,3 +127,38 @@ const QList<ShortcutAction>& HotKeys::registrationOrder() {
 HotKeyCombo HotKeys::comboFor(ShortcutAction action, const QMap<QString, HotKeyCombo>& shortcuts) {
     return ::comboFor(action, shortcuts);
 }
+
+QString HotKeys::portalTrigger(const HotKeyCombo& combo) {
+    static constexpr struct {
+        qint64 code;
+        const char* name;
+    } named[] = {
+        {49, "space"},  {36, "Return"}, {48, "Tab"},   {51, "BackSpace"}, {117, "Delete"}, {53, "Escape"},
+        {123, "Left"},  {124, "Right"}, {125, "Down"}, {126, "Up"},       {115, "Home"},   {119, "End"},
+        {116, "Prior"}, {121, "Next"},  {122, "F1"},   {120, "F2"},       {99, "F3"},      {118, "F4"},
+        {96, "F5"},     {97, "F6"},     {98, "F7"},    {100, "F8"},       {101, "F9"},     {109, "F10"},
+        {103, "F11"},   {111, "F12"},
+    };
+    QString key;
+    for (const auto& k : named)
+        if (k.code == combo.keyCode)
+            key = QString::fromLatin1(k.name);
+    if (key.isEmpty() && combo.keyCode >= 0 && combo.keyCode <= 65535) {
+        const std::optional<QString> text = HotKeyCenter::keyText(quint32(combo.keyCode));
+        // Only letters and digits: other symbols have longer names there.
+        if (text && text->size() == 1 && text->at(0).isLetterOrNumber() && text->at(0).unicode() < 128)
+            key = text->toLower();
+    }
+    if (key.isEmpty())
+        return {};
+    QString trigger;
+    if (combo.modifiers & HotKeyCombo::control)
+        trigger += QStringLiteral("CTRL+");
+    if (combo.modifiers & HotKeyCombo::option)
+        trigger += QStringLiteral("ALT+");
+    if (combo.modifiers & HotKeyCombo::shift)
+        trigger += QStringLiteral("SHIFT+");
+    if (combo.modifiers & HotKeyCombo::command)
+        trigger += QStringLiteral("LOGO+");
+    return trigger + key;
+}

@@ -54,6 +54,10 @@ public:
     static QString keyName(qint64 keyCode);
     // modifierSymbols followed directly by keyName: "Ctrl+Alt+K".
     static QString label(const HotKeyCombo& combo);
+    // The combination as desktops' shortcut settings spell a trigger:
+    // "CTRL+ALT+SHIFT+LOGO+" and the key's symbol name ("CTRL+ALT+k",
+    // "SHIFT+LOGO+space"); empty for a key without a name here.
+    static QString portalTrigger(const HotKeyCombo& combo);
 
     // The built-in combination of each action.
     static HotKeyCombo defaultCombo(ShortcutAction action);

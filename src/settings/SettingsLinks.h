@@ -50,6 +50,11 @@ struct LockableApp {
     QIcon icon;
 };
 
+// How the global hot keys reach the program on this desktop: its own key
+// grabs (X11), the desktop portal's shortcuts, or commands the user binds in
+// the desktop's keyboard settings (`tallyo --action NAME`).
+enum class HotKeyWay { grabs, portal, commands };
+
 // What the settings and the onboarding reach of the rest of the program,
 // handed in by the application. An unset part reads as absent.
 struct SettingsLinks {
@@ -69,6 +74,13 @@ struct SettingsLinks {
     std::function<QWidget*(QWidget* parent)> telegramSection;
     // A combination as its key text ("Ctrl+Alt+K").
     std::function<QString(const HotKeyCombo&)> keyLabel;
+    // Unset: the key grabs.
+    std::function<HotKeyWay()> hotKeyWay;
+    // Puts a text on the clipboard.
+    std::function<void(const QString&)> copyText;
+    // Whether the active window of other applications can be known; the
+    // fullscreen rule and the app lock depend on it.
+    bool frontWindowKnown = true;
 
     // Messaging.
     std::function<void(bool)> setN2nEnabled;

@@ -1,6 +1,7 @@
 #include "settings/SettingsPanes.h"
 
 #include "model/Store.h"
+#include "platform/DesktopSession.h"
 #include "platform/PermissionCenter.h"
 #include "settings/CategoryEditor.h"
 #include "settings/PermissionViews.h"
@@ -185,12 +186,15 @@ QWidget* displayRow(Store& store, const SettingsLinks& links) {
 }
 
 QWidget* notchCard(Store& store, const SettingsLinks& links) {
-    return settingsLook::card(
-        QStringLiteral("Notch"),
-        {settingToggle(store, QStringLiteral("Open notch on hover"), &Preferences::hoverToExpand),
-         settingToggle(store, QStringLiteral("Hide tallyo while an app is fullscreen"),
-                       &Preferences::hideInFullscreen),
-         displayRow(store, links)});
+    QList<QWidget*> rows{
+        settingToggle(store, QStringLiteral("Open notch on hover"), &Preferences::hoverToExpand),
+        settingToggle(store, QStringLiteral("Hide tallyo while an app is fullscreen"),
+                      &Preferences::hideInFullscreen)};
+    if (!links.frontWindowKnown)
+        rows.append(settingsLook::explanation(
+            DesktopSession::frontWindowNotice(DesktopSession::FrontWindowUse::fullscreenRule)));
+    rows.append(displayRow(store, links));
+    return settingsLook::card(QStringLiteral("Notch"), rows);
 }
 
 QWidget* experimentalCard(Store& store, const SettingsLinks& links) {
@@ -340,6 +344,40 @@ QList<QWidget*> appearanceCards(Store& store, const SettingsLinks& links) {
 
 // ---- Shortcuts
 
+// On a Wayland session the key grabs see only X windows: which way the hot
+// keys take instead, and for the command way the commands to bind.
+QList<QWidget*> hotKeyWayRows(const SettingsLinks& links) {
+    const HotKeyWay way = links.hotKeyWay ? links.hotKeyWay() : HotKeyWay::grabs;
+    if (way == HotKeyWay::grabs)
+        return {};
+    if (way == HotKeyWay::portal)
+        return {settingsLook::explanation(QStringLiteral(
+            "On Wayland the hot keys go through your desktop's global shortcuts, which may ask "
+            "you to confirm them."))};
+    QList<QWidget*> rows{settingsLook::explanation(QStringLiteral(
+        "On Wayland these keys work only while an X11 window is in front. For every window, add "
+        "these commands as custom shortcuts in your desktop's keyboard settings:"))};
+    for (const ShortcutAction action : allShortcutActions()) {
+        const QString command = QStringLiteral("tallyo --action ") + shortcutActionCommand(action);
+        QLabel* text = settingsLook::label(command, 11, QFont::Normal, 0.7);
+        text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        const auto copy = links.copyText;
+        const auto toast = links.toast;
+        auto* button = new Chip(QStringLiteral("Copy"), QStringLiteral("doc.on.doc"), false, Qt::white,
+                                [copy, toast, command] {
+                                    if (copy)
+                                        copy(command);
+                                    if (toast)
+                                        toast(QStringLiteral("Copied"));
+                                });
+        button->setAccessibleName(command);
+        QWidget* row = hbox({text, button}, -1, text);
+        row->setAccessibleName(QStringLiteral("command ") + shortcutActionCommand(action));
+        rows.append(row);
+    }
+    return rows;
+}
+
 QWidget* shortcutsCard(Store& store, const SettingsLinks& links) {
     QList<QWidget*> rows;
     for (const ShortcutAction action : allShortcutActions()) {
@@ -367,6 +405,7 @@ QWidget* shortcutsCard(Store& store, const SettingsLinks& links) {
     });
     follow(store, reset, [&store, reset] { reset->setVisible(!store.settings().shortcuts.isEmpty()); });
     rows.append(hbox({reset}));
+    rows.append(hotKeyWayRows(links));
     return settingsLook::card(QStringLiteral("Shortcuts"), rows);
 }
 
@@ -479,10 +518,13 @@ QWidget* appLockCard(Store& store, const SettingsLinks& links) {
         list->setVisible(!locked.isEmpty());
     });
 
-    return settingsLook::card(QStringLiteral("App Lock"),
-                              {settingsLook::explanation(QStringLiteral(
-                                   "Locked apps hide until you unlock them with your password.")),
-                               list, hbox({menu}), relock});
+    QList<QWidget*> rows{settingsLook::explanation(
+        QStringLiteral("Locked apps hide until you unlock them with your password."))};
+    if (!links.frontWindowKnown)
+        rows.append(settingsLook::explanation(
+            DesktopSession::frontWindowNotice(DesktopSession::FrontWindowUse::appLock)));
+    rows << list << hbox({menu}) << relock;
+    return settingsLook::card(QStringLiteral("App Lock"), rows);
 }
 
 QList<QWidget*> privacyCards(const SettingsContext& c) {

@@ -3,6 +3,7 @@
 #include "StoreHarness.h"
 #include "app/CapturePrivacy.h"
 #include "app/NotchController.h"
+#include "app/NotchFeatures.h"
 #include "app/NotchModel.h"
 #include "app/NotchWindow.h"
 #include "app/Power.h"
@@ -12,12 +13,13 @@
 #include "services/ClipboardMonitor.h"
 #include "services/HotKeys.h"
 #include "services/UsageTracker.h"
+#include "support/FakeAudioOutput.h"
 #include "support/FakeCalendars.h"
 #include "support/FakeDesktopEntries.h"
-#include "support/FakeAudioOutput.h"
 #include "support/FakeDisplayInhibitor.h"
-#include "support/FakePasteboard.h"
+#include "support/FakeGlobalShortcuts.h"
 #include "support/FakeHotKeyCenter.h"
+#include "support/FakePasteboard.h"
 #include "support/FakePowerEvents.h"
 #include "support/FakeScreens.h"
 #include "support/FakeUserDefaults.h"
@@ -243,6 +245,69 @@ TEST_F(AppDelegateTest, TheClipboardHotKeyTogglesTheClipboardTab) {
     pressHotKey(9, 768);
     EXPECT_TRUE(model().expanded());
     EXPECT_EQ(model().tab(), Tab::clipboard);
+}
+
+// On a Wayland session the desktop's own shortcuts stand beside the key
+// grabs, under the actions' command names.
+TEST_F(AppDelegateTest, OnWaylandTheActionsAreBoundAtTheDesktopAndItsActivationsRunThem) {
+    FakeGlobalShortcuts portal;
+    Store::Services storeServices = h.services();
+    storeServices.shortcutLabel = &HotKeys::label;
+    delegate = std::make_unique<AppDelegate>(AppDelegate::Services{
+        .clock = h.clock,
+        .store = storeServices,
+        .screens = screens,
+        .workspace = workspace,
+        .hotKeys = hotKeys,
+        .powerEvents = powerEvents,
+        .defaults = defaults,
+        .idleTime = h.idle,
+        .capturePrivacy = privacy,
+        .updater = updater,
+        .displayInhibitor = inhibitor,
+        .pasteboard = pasteboard,
+        .calendars = calendars,
+        .desktopEntries = desktopEntries,
+        .audioOutput = [this] { return std::make_unique<FakeAudioOutput>(audioLine); },
+        .waylandSession = true,
+        .globalShortcuts = &portal,
+    });
+    delegate->start();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(portal.binds.isEmpty());
+    QStringList ids;
+    for (const GlobalShortcuts::Shortcut& s : portal.binds.last())
+        ids << s.id;
+    EXPECT_EQ(ids, QStringList({"quick-capture", "toggle-timer", "clipboard", "passwords", "record",
+                                "transcribe", "backdrop", "keep-awake"}));
+    EXPECT_EQ(portal.binds.last()[2].preferredTrigger, QStringLiteral("SHIFT+LOGO+v"));
+    EXPECT_EQ(portal.binds.last()[2].description, shortcutActionTitle(ShortcutAction::clipboard));
+    EXPECT_EQ(delegate->hotKeyWay(), HotKeyWay::portal);
+
+    portal.press(QStringLiteral("clipboard"));
+    EXPECT_TRUE(model().expanded());
+    EXPECT_EQ(model().tab(), Tab::clipboard);
+    portal.press(QStringLiteral("no-such-action"));
+    EXPECT_TRUE(model().expanded());
+
+    // A changed combination is bound again; while one is recorded nothing runs.
+    store().updateSettings([](Preferences& p) { p.shortcuts.insert("clipboard", HotKeyCombo{9, 4096}); });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(portal.binds.last()[2].preferredTrigger, QStringLiteral("CTRL+v"));
+    model().setRecordingShortcut(true);
+    portal.press(QStringLiteral("clipboard"));
+    EXPECT_TRUE(model().expanded());
+    model().setRecordingShortcut(false);
+
+    // Declined at the desktop: the commands are the way.
+    portal.setState(GlobalShortcuts::State::failed);
+    EXPECT_EQ(delegate->hotKeyWay(), HotKeyWay::commands);
+}
+
+TEST_F(AppDelegateTest, TheKeyGrabsAreTheWayOnX11AndTheFrontWindowIsKnown) {
+    delegate->start();
+    EXPECT_EQ(delegate->hotKeyWay(), HotKeyWay::grabs);
+    EXPECT_TRUE(delegate->features()->frontWindowKnown);
 }
 
 TEST_F(AppDelegateTest, EachHotKeyDoesItsOwnThingAndOnlyKeepAwakeTouchesKeepAwake) {

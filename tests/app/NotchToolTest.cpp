@@ -4,6 +4,9 @@
 #include "StoreHarness.h"
 #include "app/ExpandedView.h"
 #include "app/NotchFeatures.h"
+#include "services/UsageTracker.h"
+#include "support/FakeDesktopEntries.h"
+#include "support/FakeWorkspace.h"
 #include "support/WidgetTesting.h"
 #include "tasks/TaskDetailView.h"
 #include "tasks/TaskRow.h"
@@ -11,6 +14,7 @@
 #include "ui/TabTable.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -207,4 +211,24 @@ TEST_F(ToolPages, TheOpenPanelRendersTheTodayListAndTheDetail) {
     ASSERT_TRUE(qobject_cast<TaskDetailView*>(view.page()));
     const QImage detail = widgettest::render(view, "expanded", "detail");
     EXPECT_GT(widgettest::litPixels(detail), 5000);
+}
+
+// Where the front window cannot be known, screen time says so in one line
+// instead of showing zero.
+TEST_F(ToolPages, TheUsagePageSaysWhatItCannotSeeWithoutTheFrontWindow) {
+    FakeWorkspace workspace;
+    FakeDesktopEntries entries;
+    TempDir folder;
+    UsageTracker usage(folder.path(), h.clock, workspace, entries);
+    features.usage = &usage;
+    for (const bool known : {true, false}) {
+        features.frontWindowKnown = known;
+        std::unique_ptr<QWidget> page(pages(Tab::usage, &parent));
+        ASSERT_TRUE(page);
+        auto* notice = page->findChild<QLabel*>(QStringLiteral("frontWindowNotice"));
+        EXPECT_EQ(notice != nullptr, !known);
+        if (notice) {
+            EXPECT_TRUE(notice->text().contains(QStringLiteral("screen time counts only X11 apps")));
+        }
+    }
 }

@@ -151,6 +151,58 @@ TEST_F(SingleInstanceTest, AnOversizedMessageIsDroppedAndTheCopyKeepsListening) 
     EXPECT_EQ(messages, 1);
 }
 
+TEST_F(SingleInstanceTest, AnActionReachesTheRunningCopyAndOpensNoFiles) {
+    SingleInstance running(dataFile, runtime.path());
+    ASSERT_EQ(running.claim({}), SingleInstance::Role::running);
+    QStringList actions;
+    int fileMessages = 0;
+    QObject::connect(&running, &SingleInstance::actionRequested, [&](const QString& a) { actions << a; });
+    QObject::connect(&running, &SingleInstance::filesOpened, [&] { ++fileMessages; });
+
+    std::atomic<bool> done = false;
+    SingleInstance::Delivery delivery = SingleInstance::Delivery::noAnswer;
+    std::thread other([&] {
+        SingleInstance second(dataFile, runtime.path());
+        delivery = second.sendAction(QStringLiteral("keep-awake"));
+        done = true;
+    });
+    spinUntil([&] { return done.load() && !actions.isEmpty(); }, 20000);
+    other.join();
+    EXPECT_EQ(delivery, SingleInstance::Delivery::delivered);
+    EXPECT_EQ(actions, QStringList{QStringLiteral("keep-awake")});
+    EXPECT_EQ(fileMessages, 0);
+    // The sender never became a running copy: a plain start still hands over.
+    EXPECT_EQ(laterStart(dataFile, {}), SingleInstance::Role::handedOver);
+}
+
+TEST_F(SingleInstanceTest, AnActionWithoutARunningCopySaysSoAndLeavesNoLock) {
+    {
+        SingleInstance ended(dataFile, runtime.path());
+        ASSERT_EQ(ended.claim({}), SingleInstance::Role::running);
+    }
+    SingleInstance sender(dataFile, runtime.path());
+    EXPECT_EQ(sender.sendAction(QStringLiteral("record"), 300), SingleInstance::Delivery::notRunning);
+    EXPECT_FALSE(QFile::exists(sender.lockPath()));
+    // A copy that holds the file but does not answer is told apart.
+    QLockFile held(sender.lockPath());
+    ASSERT_TRUE(held.tryLock(0));
+    EXPECT_EQ(sender.sendAction(QStringLiteral("record"), 300), SingleInstance::Delivery::noAnswer);
+}
+
+TEST(SingleInstanceMessage, AnActionTravelsBesideTheFilesAndOlderMessagesHaveNone) {
+    const QByteArray withAction = SingleInstance::encodeMessage({}, QStringLiteral("toggle-timer"));
+    const SingleInstance::Reading reading = SingleInstance::readMessage(withAction);
+    EXPECT_EQ(reading.state, SingleInstance::Reading::State::complete);
+    EXPECT_EQ(reading.action, QStringLiteral("toggle-timer"));
+    EXPECT_TRUE(reading.files.isEmpty());
+
+    const SingleInstance::Reading plain =
+        SingleInstance::readMessage(SingleInstance::encodeMessage({QUrl::fromLocalFile("/tmp/a.n2n")}));
+    EXPECT_EQ(plain.state, SingleInstance::Reading::State::complete);
+    EXPECT_TRUE(plain.action.isEmpty());
+    EXPECT_EQ(plain.files.size(), 1);
+}
+
 TEST(SingleInstanceArguments, FilesAreResolvedAgainstTheWorkingFolderAndOptionsSkipped) {
     const QList<QUrl> files =
         SingleInstance::filesFromArguments({"team.n2n", "--verbose", "/abs/x.n2n", "file:///tmp/y.n2n",

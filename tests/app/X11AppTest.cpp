@@ -291,6 +291,55 @@ TEST_F(RunTallyo, StartsStaysUpAndQuitsCleanlyOnSigterm) {
     expectClosedEntryOfAtLeast(2);
 }
 
+// A desktop's own shortcut runs `tallyo --action NAME`, which the running
+// copy performs as if its hot key had been pressed.
+TEST_F(RunTallyo, AnActionCommandReachesTheRunningCopy) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("JORV_DATA", dataFile());
+    env.insert("XDG_CONFIG_HOME", dir.file("config"));
+    env.insert("XDG_RUNTIME_DIR", dir.file("run"));
+    auto runAction = [&](const QStringList& arguments, QByteArray* err = nullptr) {
+        QProcess command;
+        command.setProcessEnvironment(env);
+        command.start(binary, arguments);
+        EXPECT_TRUE(command.waitForFinished(20000));
+        if (err)
+            *err = command.readAllStandardError();
+        return command.exitStatus() == QProcess::NormalExit ? command.exitCode() : -1;
+    };
+
+    // No running copy yet: said so, and nothing is started.
+    QByteArray err;
+    EXPECT_EQ(runAction({"--action", "toggle-timer"}, &err), 1);
+    EXPECT_TRUE(err.contains("not running")) << err.constData();
+    EXPECT_EQ(QFile(dataFile()).size(), written.size()) << "the data file was not touched";
+
+    start();
+    ASSERT_TRUE(waitUntil([&] { return startedUp(); }, 20000));
+    // An unknown name lists the names, and changes nothing.
+    EXPECT_EQ(runAction({"--action", "toggle-everything"}, &err), 2);
+    for (const char* name : {"toggle-timer", "quick-capture", "clipboard", "passwords", "keep-awake",
+                             "record", "transcribe", "backdrop"})
+        EXPECT_TRUE(err.contains(name)) << name << " in: " << err.constData();
+    EXPECT_EQ(runAction({"--action"}, &err), 2);
+
+    // The resumed timer stops, then starts again: two entries (each kept
+    // entry lasts some seconds).
+    waitUntil([] { return false; }, 2500);
+    EXPECT_EQ(runAction({"--action", "toggle-timer"}), 0);
+    EXPECT_EQ(runAction({"--action=toggle-timer"}), 0);
+    waitUntil([] { return false; }, 2500);
+    ASSERT_EQ(program.state(), QProcess::Running);
+    ::kill(pid_t(program.processId()), SIGTERM);
+    ASSERT_TRUE(program.waitForFinished(20000));
+    QFile f(dataFile());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const AppData saved = fromJson<AppData>(json::decodeDocument(f.readAll()));
+    ASSERT_EQ(saved.tasks.size(), 1);
+    ASSERT_EQ(saved.tasks[0].entries.size(), 2);
+    EXPECT_TRUE(saved.tasks[0].entries[0].end);
+}
+
 TEST_F(RunTallyo, TheUnregisterArgumentRemovesTheLoginItemAndStartsNothing) {
     ASSERT_TRUE(QDir().mkpath(dir.file("config/autostart")));
     {

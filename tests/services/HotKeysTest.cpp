@@ -232,3 +232,21 @@ TEST(HotKeyCombos, FromKeyEvents) {
 }
 
 } // namespace
+
+TEST(HotKeysPortalTrigger, CombinationsAreSpelledAsDesktopsNameTriggers) {
+    const struct {
+        HotKeyCombo combo;
+        const char* trigger;
+    } cases[] = {
+        {HotKeys::defaultCombo(ShortcutAction::quickTask), "SHIFT+LOGO+space"},
+        {HotKeys::defaultCombo(ShortcutAction::toggleTimer), "ALT+LOGO+t"},
+        {HotKeys::defaultCombo(ShortcutAction::keepAwake), "CTRL+ALT+k"},
+        {HotKeyCombo{111, HotKeyCombo::control | HotKeyCombo::shift}, "CTRL+SHIFT+F12"},
+        {HotKeyCombo{53, 0}, "Escape"},
+        {HotKeyCombo{18, HotKeyCombo::command}, "LOGO+1"},
+        // A key with no name here is left for the desktop to choose.
+        {HotKeyCombo{70000, HotKeyCombo::control}, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HotKeys::portalTrigger(c.combo), QString::fromLatin1(c.trigger)) << c.trigger;
+}

@@ -326,6 +326,69 @@ TEST(SettingsPanes, ResetToDefaultsShowsOnlyWithRecordedShortcuts) {
     EXPECT_FALSE(reset->isVisible());
 }
 
+// The texts of the pane's labels, in order.
+QStringList labelTexts(QWidget& detail) {
+    QStringList texts;
+    for (QLabel* label : detail.findChildren<QLabel*>())
+        texts << label->text();
+    return texts;
+}
+
+TEST(SettingsPanes, OnWaylandTheShortcutsSayWhichWayTheKeysTakeAndTheCommandsCopy) {
+    SettingsHarness h;
+    struct Case {
+        std::optional<HotKeyWay> way;
+        const char* notice; // a word of the notice; none: no notice
+        bool commands;
+    };
+    for (const Case& c : {Case{std::nullopt, nullptr, false}, Case{HotKeyWay::grabs, nullptr, false},
+                          Case{HotKeyWay::portal, "global shortcuts", false},
+                          Case{HotKeyWay::commands, "custom shortcuts", true}}) {
+        SettingsLinks links = h.links();
+        if (c.way)
+            links.hotKeyWay = [way = *c.way] { return way; };
+        QStringList copied;
+        links.copyText = [&](const QString& text) { copied << text; };
+        auto view = h.page(SettingsPane::shortcuts, links);
+        const QStringList texts = labelTexts(*view->detail());
+        const bool noticed = texts.join(u'\n').contains(QStringLiteral("Wayland"));
+        EXPECT_EQ(noticed, c.notice != nullptr) << texts.join(u'|').toStdString();
+        if (c.notice) {
+            EXPECT_TRUE(texts.join(u'\n').contains(QLatin1StringView(c.notice)));
+        }
+
+        QList<Chip*> copies;
+        for (Chip* chip : view->detail()->findChildren<Chip*>())
+            if (chip->accessibleName().startsWith(QStringLiteral("tallyo --action ")))
+                copies << chip;
+        if (!c.commands) {
+            EXPECT_TRUE(copies.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(copies.size(), 8);
+        view->resize(700, 900);
+        widgettest::render(*view, "settings", "shortcuts-commands");
+        for (const ShortcutAction action : allShortcutActions())
+            EXPECT_TRUE(texts.contains(QStringLiteral("tallyo --action ") + shortcutActionCommand(action)))
+                << shortcutActionCommand(action).toStdString();
+        click(*copies[1]);
+        EXPECT_EQ(copied, QStringList{QStringLiteral("tallyo --action ") +
+                                      shortcutActionCommand(allShortcutActions()[1])});
+    }
+}
+
+TEST(SettingsPanes, WithoutTheFrontWindowTheFullscreenRuleAndTheAppLockSaySo) {
+    SettingsHarness h;
+    for (const bool known : {true, false}) {
+        SettingsLinks links = h.links();
+        links.frontWindowKnown = known;
+        const QString general = labelTexts(*h.page(SettingsPane::general, links)->detail()).join(u'\n');
+        const QString privacy = labelTexts(*h.page(SettingsPane::privacy, links)->detail()).join(u'\n');
+        EXPECT_EQ(general.contains(QStringLiteral("only fullscreen X11 apps hide tallyo")), !known);
+        EXPECT_EQ(privacy.contains(QStringLiteral("only X11 apps can be locked")), !known);
+    }
+}
+
 TEST(SettingsPanes, TheUpdatesCardOnlyWhileTheUpdaterRuns) {
     SettingsHarness h;
     FakeUpdater updater;

@@ -1,5 +1,6 @@
 #include "platform/Camera.h"
 #include "platform/ScreenCapture.h"
+#include "platform/linux/CaptureDescription.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -324,12 +325,6 @@ private:
     bool ending_ = false;
 };
 
-QString audioBranch(const char* name) {
-    return QStringLiteral(" pulsesrc name=%1 ! audioconvert ! audioresample ! audio/x-raw,rate=48000,channels=2 ! "
-                          "queue ! avenc_aac bitrate=160000 ! aacparse ! queue ! mux.")
-        .arg(QLatin1String(name));
-}
-
 class GstScreenCapture final : public ScreenCapture {
 public:
     GstScreenCapture() { initGstreamer(); }
@@ -337,23 +332,7 @@ public:
     std::unique_ptr<CaptureSegment> record(const CaptureSettings& s, const QString& path, QString* error) override {
         // Only numbers of ours go into the description; the file and device
         // names are set as properties.
-        QString description =
-            QStringLiteral("ximagesrc name=screen use-damage=false show-pointer=true startx=%1 starty=%2 endx=%3 "
-                           "endy=%4 ! video/x-raw,framerate=%5/1 ! queue ! videoconvert ! videoscale ! "
-                           "video/x-raw,format=I420,width=%6,height=%7 ! x264enc tune=zerolatency "
-                           "speed-preset=ultrafast key-int-max=%5 ! h264parse ! queue ! mp4mux name=mux start-gap-threshold=1000000000 ! "
-                           "filesink name=file")
-                .arg(std::max(0, s.area.left()))
-                .arg(std::max(0, s.area.top()))
-                .arg(std::max(0, s.area.right()))
-                .arg(std::max(0, s.area.bottom()))
-                .arg(std::max(1, s.framesPerSecond))
-                .arg(std::max(2, s.size.width()))
-                .arg(std::max(2, s.size.height()));
-        if (s.microphone)
-            description += audioBranch("mic");
-        if (s.systemAudio)
-            description += audioBranch("system");
+        QString description = captureDescription(s);
         GError* parseError = nullptr;
         GstElement* pipeline = gst_parse_launch(description.toUtf8().constData(), &parseError);
         if (!pipeline || parseError) {

@@ -1,0 +1,186 @@
+#include "StoreHarness.h"
+#include "model/AppData.h"
+#include "model/Json.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QPoint>
+#include <QProcess>
+#include <QRect>
+
+#include <csignal>
+
+// Last: Xlib's macros clash with what comes before.
+#include "support/X11Client.h"
+#include <X11/extensions/shape.h>
+
+namespace {
+
+// The built program on a Wayland session (tests/support/with-weston.sh):
+// weston with XWayland, input made through the compositor's seat.
+class RunTallyoWayland : public ::testing::Test {
+protected:
+    void SetUp() override {
+        binary = qEnvironmentVariable("TALLYO_BINARY");
+        if (binary.isEmpty() || qEnvironmentVariable("TALLYO_TEST_WAYLAND") != u"1")
+            GTEST_SKIP() << "needs TALLYO_BINARY and the weston of tests/support/with-weston.sh";
+        seat = XOpenDisplay(qEnvironmentVariable("TALLYO_TEST_SEAT_DISPLAY").toLocal8Bit().constData());
+        ASSERT_TRUE(seat);
+        ASSERT_TRUE(x.display);
+        ASSERT_TRUE(QDir().mkpath(dir.file("run")));
+        QFile::setPermissions(dir.file("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        AppData data;
+        data.settings.onboarded = true;
+        QFile f(dir.file("jorv.json"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(json::encodeDocument(toJson(data)));
+    }
+    void TearDown() override {
+        if (HasFailure())
+            shoot("failed");
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished(5000);
+        }
+        if (seat)
+            XCloseDisplay(seat);
+    }
+
+    // What the compositor shows, for a look at a failure.
+    void shoot(const QString& name) {
+        const QString out = QStringLiteral(TALLYO_TEST_OUTPUT_DIR "/wayland");
+        QDir().mkpath(out);
+        QProcess::execute("import", {"-display", qEnvironmentVariable("TALLYO_TEST_SEAT_DISPLAY"), "-window",
+                                     "root", out + "/" + name + ".png"});
+    }
+
+    // The program's top-level window of the panel (as wide as the panel).
+    Window panel(unsigned long pid) const {
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        Window found = 0;
+        if (XQueryTree(x.display, x.root, &root, &parent, &children, &count)) {
+            for (unsigned int i = 0; i < count && !found; ++i) {
+                const auto pids = x.longs(children[i], "_NET_WM_PID", XA_CARDINAL);
+                XWindowAttributes a;
+                if (!pids.empty() && pids.front() == pid &&
+                    XGetWindowAttributes(x.display, children[i], &a) && a.map_state == IsViewable &&
+                    a.width == 1440)
+                    found = children[i];
+            }
+            if (children)
+                XFree(children);
+        }
+        return found;
+    }
+
+    // Whether the compositor shows the panel's dark colour at (px, py) of
+    // the output, where the desktop's light background is otherwise.
+    bool darkAt(int px, int py) const {
+        XImage* image = XGetImage(seat, DefaultRootWindow(seat), px, py, 1, 1, AllPlanes, ZPixmap);
+        if (!image)
+            return false;
+        const unsigned long pixel = XGetPixel(image, 0, 0);
+        XDestroyImage(image);
+        const int r = int((pixel >> 16) & 0xff);
+        const int g = int((pixel >> 8) & 0xff);
+        const int b = int(pixel & 0xff);
+        return r + g + b < 3 * 50;
+    }
+
+    // Input through the compositor's seat, as a user makes it.
+    // Weston's X11 back-end may take the outer pointer's moves as relative
+    // ones: going by the far corners first lands on (px, py) either way.
+    // From there on the two pointers agree, and moveTo() goes straight.
+    void pointTo(int px, int py) const {
+        for (const QPoint& p : {QPoint(1919, 1079), QPoint(0, 0), QPoint(px, py)})
+            moveTo(p.x(), p.y());
+    }
+    void moveTo(int px, int py) const {
+        XWarpPointer(seat, None, DefaultRootWindow(seat), 0, 0, 0, 0, px, py);
+        XSync(seat, False);
+        waitUntil([] { return false; }, 50);
+    }
+
+    QString binary;
+    TempDir dir;
+    QProcess program;
+    X11Client x; // XWayland
+    Display* seat = nullptr;
+};
+
+TEST_F(RunTallyoWayland, TheNotchShowsAtTheTopCentreHoverOpensItAndItQuitsCleanly) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("JORV_DATA", dir.file("jorv.json"));
+    env.insert("XDG_CONFIG_HOME", dir.file("config"));
+    env.insert("XDG_RUNTIME_DIR", dir.file("run"));
+    env.remove("QT_QPA_PLATFORM"); // the program chooses xcb itself
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::SeparateChannels);
+    program.start(binary, {});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    const auto pid = static_cast<unsigned long>(program.processId());
+
+    // The notch at the top centre of the 1920-wide output.
+    Window w = 0;
+    ASSERT_TRUE(waitUntil([&] { return (w = panel(pid)) != 0; }, 30000));
+    int rootX = -1;
+    int rootY = -1;
+    Window child = 0;
+    XTranslateCoordinates(x.display, w, x.root, 0, 0, &rootX, &rootY, &child);
+    EXPECT_EQ(rootX, (1920 - 1440) / 2);
+    EXPECT_EQ(rootY, 0);
+    // Collapsed, the notch is drawn at the top centre and nothing below it.
+    ASSERT_TRUE(waitUntil([&] { return darkAt(960, 8); }, 15000)) << "no notch drawn";
+    EXPECT_FALSE(darkAt(960, 300));
+    EXPECT_FALSE(darkAt(500, 8)) << "only the notch is drawn along the top";
+
+    // The command a desktop shortcut runs opens the panel on the Clipboard
+    // tab and, again, closes it (the pointer rests far from the notch).
+    pointTo(300, 900);
+    auto action = [&](const char* name) {
+        QProcess command;
+        command.setProcessEnvironment(env);
+        command.start(binary, {"--action", name});
+        return command.waitForFinished(20000) && command.exitStatus() == QProcess::NormalExit &&
+               command.exitCode() == 0;
+    };
+    ASSERT_TRUE(action("clipboard"));
+    EXPECT_TRUE(waitUntil([&] { return darkAt(960, 300); }, 15000)) << "the action did not open the panel";
+    shoot("clipboard");
+    ASSERT_TRUE(action("clipboard"));
+    EXPECT_TRUE(waitUntil([&] { return !darkAt(960, 300); }, 15000)) << "the action did not close the panel";
+
+    // Hover opens the panel. The pointer comes from beside the notch, again
+    // while the program may still be starting.
+    int step = 0;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (step++ % 50 == 0) {
+                pointTo(960, 8);
+            }
+            return darkAt(960, 300) && darkAt(700, 100);
+        },
+        20000))
+        << "hover did not open the panel";
+
+    shoot("expanded");
+
+    ::kill(pid_t(pid), SIGTERM);
+    ASSERT_TRUE(program.waitForFinished(20000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    QFile f(dir.file("jorv.json"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const AppData saved = fromJson<AppData>(json::decodeDocument(f.readAll()));
+    EXPECT_TRUE(saved.settings.onboarded) << "the data file was saved whole";
+
+    // The limits of the session were logged once.
+    const QByteArray err = program.readAllStandardError();
+    EXPECT_EQ(err.count("Wayland session: running through XWayland"), 1) << err.constData();
+}
+
+} // namespace
