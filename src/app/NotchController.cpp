@@ -434,7 +434,8 @@ void NotchController::placePrompt(QWidget& prompt) const {
         const QRectF area = promptArea();
         at = area.center() - QPointF(size.width() / 2.0, size.height() / 2.0);
     } else if (prompt.frameGeometry().top() < below &&
-               QRectF(prompt.frameGeometry()).intersects(QRectF(screen.left(), screen.top(), screen.width(), band))) {
+               QRectF(prompt.frameGeometry())
+                   .intersects(QRectF(screen.left(), screen.top(), screen.width(), band))) {
         at = prompt.frameGeometry().topLeft();
     } else {
         return;

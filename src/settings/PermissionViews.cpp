@@ -168,7 +168,8 @@ QList<PermissionEntry::Capsule> PermissionEntry::capsules(int width) const {
             y += capsuleHeight + capsuleGap;
         }
         const double w = std::max(0.0, std::min(natural, right - x));
-        const QString shown = w >= natural ? use : metrics.elidedText(use, Qt::ElideRight, w - 2 * capsulePadding);
+        const QString shown =
+            w >= natural ? use : metrics.elidedText(use, Qt::ElideRight, w - 2 * capsulePadding);
         list << Capsule{shown, QRectF(x, y, w, capsuleHeight)};
         x += w + capsuleGap;
     }

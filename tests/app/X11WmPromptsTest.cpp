@@ -83,7 +83,8 @@ TEST_F(X11WmPrompts, OurPromptOpensBelowTheOpenPanelAndAboveIt) {
     const QRect drawn = drawnArea();
     EXPECT_TRUE(waitUntil([&] { return !panelAbove(s); })) << "the panel covers the prompt";
     const QRect frame = frameRect(s);
-    EXPECT_FALSE(frame.intersects(drawn)) << "frame at " << frame.y() << ", the notch down to " << drawn.bottom();
+    EXPECT_FALSE(frame.intersects(drawn))
+        << "frame at " << frame.y() << ", the notch down to " << drawn.bottom();
     EXPECT_GE(frame.top(), drawn.bottom());
     EXPECT_TRUE(QRect(0, 0, 1920, 1080).contains(frame));
 
@@ -125,7 +126,8 @@ TEST_F(X11WmPrompts, AnotherProgramsPromptMakesThePanelGiveWay) {
 
         // Where the open panel is, as a prompt centred on the top may be.
         const QRect drawn = drawnArea();
-        const Window prompt = XCreateSimpleWindow(x.display, x.root, drawn.center().x() - 200, 20, 400, 200, 0, 0, 0);
+        const Window prompt =
+            XCreateSimpleWindow(x.display, x.root, drawn.center().x() - 200, 20, 400, 200, 0, 0, 0);
         if (c.type)
             x.setLongs(prompt, "_NET_WM_WINDOW_TYPE", XA_ATOM, {x.atom(c.type)});
         if (c.state)
@@ -144,7 +146,8 @@ TEST_F(X11WmPrompts, AnotherProgramsPromptMakesThePanelGiveWay) {
         ASSERT_TRUE(waitUntil([&] { return x.viewable(prompt); }));
 
         EXPECT_TRUE(waitUntil([&] { return !model->expanded(); })) << "the panel stayed open over it";
-        EXPECT_TRUE(waitUntil([&] { return x.stackIndex(p) < x.stackIndex(prompt); })) << "the panel covers it";
+        EXPECT_TRUE(waitUntil([&] { return x.stackIndex(p) < x.stackIndex(prompt); }))
+            << "the panel covers it";
         // Opened again while the prompt is up, the panel stays under it.
         model->expand(NotchModel::Tab::today);
         waitUntil([] { return false; }, 300);
@@ -153,7 +156,8 @@ TEST_F(X11WmPrompts, AnotherProgramsPromptMakesThePanelGiveWay) {
         // Gone: the usual rules again, the panel above every window.
         XDestroyWindow(x.display, prompt);
         XSync(x.display, False);
-        EXPECT_TRUE(waitUntil([&] { return panelAbove(owner) && x.stackIndex(p) > x.stackIndex(x.topLevel(owner)); }));
+        EXPECT_TRUE(waitUntil(
+            [&] { return panelAbove(owner) && x.stackIndex(p) > x.stackIndex(x.topLevel(owner)); }));
         x.activate(owner);
         waitUntil([] { return false; }, 300);
         EXPECT_TRUE(panelAbove(owner));
