@@ -5,15 +5,18 @@
 #include "app/NotchWindow.h"
 #include "app/Power.h"
 #include "model/Store.h"
+#include "platform/AccessoryWindow.h"
 #include "platform/Clock.h"
 #include "platform/DesktopSession.h"
 #include "platform/Workspace.h"
 #include "ui/EditKeys.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QWidget>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -40,6 +43,8 @@ NotchController::NotchController(NotchModel& model, QWidget* rootView, Services 
     connect(&services_.workspace, &Workspace::applicationActivated, this, &NotchController::updateFullscreen);
     connect(&services_.workspace, &Workspace::activeDesktopChanged, this, &NotchController::updateFullscreen);
     connect(&services_.workspace, &Workspace::windowsChanged, this, &NotchController::updateFullscreen);
+    // Another program's prompt is a window shown among the others.
+    connect(&services_.workspace, &Workspace::windowsChanged, this, &NotchController::updatePrompts);
     connect(&services_.workspace, &Workspace::pointerMoved, this, &NotchController::pointerMoved);
     hideInFullscreen_ = model_.store().settings().hideInFullscreen;
     connect(&model_.store(), &Store::settingsChanged, this, [this] {
@@ -264,9 +269,11 @@ void NotchController::tickWithSample() {
 }
 
 bool NotchController::shouldStayOpen() const {
+    // A prompt of ours belongs to a page of the panel, which closing would
+    // take with it.
     return model_.store().away().has_value() || model_.recordingShortcut() || model_.shelfDragActive() ||
            model_.draggingOut() || model_.resizing() || model_.toolHoldsOpen() ||
-           panel_->isTypingInTextField();
+           panel_->isTypingInTextField() || ownPromptShown();
 }
 
 void NotchController::expandedChanged() {
@@ -340,11 +347,29 @@ void NotchController::panelDidResignKey() {
     // it at once; it closes once the pointer has been and gone instead.
     if (awaitsPointer_ && DesktopSession::current().wayland)
         return;
-    if (!model_.store().away() && !pointerInZone(0))
+    if (!model_.store().away() && !pointerInZone(0) && !ownPromptShown())
         model_.collapse();
 }
 
 bool NotchController::eventFilter(QObject* watched, QEvent* event) {
+    if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget->isWindow() && isPrompt(widget)) {
+            ownPrompts_.removeAll(nullptr);
+            if (event->type() == QEvent::Show) {
+                // Sent before the window is mapped: it opens where it is put.
+                placePrompt(*widget);
+                if (!ownPrompts_.contains(widget)) {
+                    ownPrompts_ << widget;
+                    connect(widget, &QObject::destroyed, this, &NotchController::updatePrompts,
+                            Qt::QueuedConnection);
+                }
+            } else {
+                ownPrompts_.removeAll(widget);
+            }
+            updatePrompts();
+        }
+    }
     // Key presses reach the focused widget; a press in the panel is looked at
     // once, on its way to the first widget.
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
@@ -369,4 +394,85 @@ bool NotchController::frontAppIsFullscreen() const {
     if (!screen)
         return false;
     return services_.workspace.frontAppIsFullscreenOn(screen->frame, screen->safeAreaTop + 2);
+}
+
+// MARK: prompts
+
+bool NotchController::isPrompt(const QWidget* window) const {
+    if (!window || window == panel_.get() || !window->isWindow())
+        return false;
+    const Qt::WindowType type = window->windowType();
+    if (type != Qt::Dialog && type != Qt::Sheet)
+        return false;
+    // A dialog of the panel, or one that holds up the program until answered;
+    // a window of its own that happens to be a dialog (the onboarding) is not.
+    const QWidget* parent = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    return parent == panel_.get() || window->isModal();
+}
+
+bool NotchController::ownPromptShown() const {
+    for (const QPointer<QWidget>& prompt : ownPrompts_) {
+        if (prompt && prompt->isVisible())
+            return true;
+    }
+    return false;
+}
+
+QRectF NotchController::promptArea() const {
+    const QRectF screen = model_.screenFrame();
+    if (!model_.expanded())
+        return screen;
+    const double top = screen.top() + model_.panelSize().height() + promptGap;
+    return QRectF(screen.left(), top, screen.width(), std::max(0.0, screen.bottom() - top));
+}
+
+void NotchController::placePrompt(QWidget& prompt) const {
+    if (!placed_)
+        return;
+    const QRectF screen = model_.screenFrame();
+    const double band = model_.expanded() ? model_.panelSize().height() : model_.collapsedSize().height();
+    const double below = screen.top() + band + promptGap;
+    const QSize size = prompt.frameGeometry().size();
+    QWidget* parent = prompt.parentWidget() ? prompt.parentWidget()->window() : nullptr;
+    QPointF at;
+    if (!parent || parent == panel_.get()) {
+        // Qt would centre it over the panel's whole window, under the notch.
+        const QRectF area = promptArea();
+        at = area.center() - QPointF(size.width() / 2.0, size.height() / 2.0);
+    } else if (prompt.frameGeometry().top() < below &&
+               QRectF(prompt.frameGeometry())
+                   .intersects(QRectF(screen.left(), screen.top(), screen.width(), band))) {
+        at = prompt.frameGeometry().topLeft();
+    } else {
+        return;
+    }
+    at.setY(std::max(at.y(), below));
+    at.setX(std::clamp(at.x(), screen.left(), std::max(screen.left(), screen.right() - size.width())));
+    prompt.move(at.toPoint());
+}
+
+void NotchController::updatePrompts() {
+    ownPrompts_.removeAll(nullptr);
+    QList<quint64> others;
+    if (const auto windows = services_.workspace.windows()) {
+        const qint64 self = QCoreApplication::applicationPid();
+        for (const WindowInfo& window : *windows) {
+            if (window.prompt && window.ownerPid != self)
+                others << window.id;
+        }
+    }
+    bool arrived = false;
+    for (const quint64 id : others)
+        arrived = arrived || !otherPrompts_.contains(id);
+    otherPrompts_ = others;
+    // The panel gives way: the prompt may stand where the open panel is.
+    if (arrived && model_.expanded())
+        model_.collapse();
+    QList<quint64> above;
+    for (const QPointer<QWidget>& prompt : ownPrompts_) {
+        if (prompt->isVisible())
+            above << quint64(prompt->winId());
+    }
+    above << others;
+    keepAccessoryWindowsBelow(above);
 }

@@ -5,8 +5,10 @@
 #include "platform/Workspace.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QObject>
 #include <QPointF>
+#include <QPointer>
 #include <QRectF>
 #include <QTimer>
 
@@ -92,6 +94,19 @@ public:
     // Whether the open panel waits for the pointer's first visit.
     bool awaitsPointer() const { return awaitsPointer_; }
 
+    // Prompts: a dialog of ours opens where the notch does not cover it and
+    // stays above the panel, which holds open under it; another program's
+    // prompt closes the panel when it appears and keeps it below itself
+    // while it is shown.
+    // Whether `window` is one of our prompts (a top-level dialog).
+    bool isPrompt(const QWidget* window) const;
+    // Where a prompt of ours is centred: the screen below the open panel,
+    // or the whole screen while the notch is collapsed.
+    QRectF promptArea() const;
+    // Whether a prompt of ours is on screen.
+    bool ownPromptShown() const;
+    static constexpr double promptGap = 8;
+
     static constexpr double hoverDelaySeconds = 0.14;
     static constexpr double exitDelaySeconds = 0.28;
 
@@ -111,6 +126,9 @@ private:
     // The pointer as read at the start of the tick in progress, else now.
     QPointF pointer() const;
     Qt::MouseButtons buttons() const;
+    void placePrompt(QWidget& prompt) const;
+    // Reads the prompts on screen and stacks the panel under them.
+    void updatePrompts();
 
     NotchModel& model_;
     Services services_;
@@ -133,4 +151,6 @@ private:
     // stays there, until it reaches the new panel.
     std::optional<QSizeF> openSize_;
     std::optional<QRectF> formerZone_;
+    QList<QPointer<QWidget>> ownPrompts_;
+    QList<quint64> otherPrompts_;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QRegion>
 
 #include <optional>
@@ -27,6 +28,13 @@ WindowLevel windowLevel(const QWidget& window);
 // Raises the shown accessory windows band by band, so a higher band ends on
 // top. Runs by itself whenever one of them is shown or changes band.
 void restackAccessoryWindows();
+// Windows that the accessory windows give way to while they are shown
+// (prompts of ours or of other programs, by native id): restacking puts the
+// notch band just under the lowest of them. Empty: every band on top again.
+// Restacks at once when the list changes, and again once a window of it is
+// framed by the window manager.
+void keepAccessoryWindowsBelow(const QList<quint64>& windows);
+QList<quint64> windowsAboveAccessories();
 
 // Where the window takes the pointer, in its own coordinates; elsewhere
 // clicks and hovering reach the windows below. An empty region lets every

@@ -40,6 +40,9 @@ struct WindowInfo {
     // menus and windows kept above the others.
     bool normalLayer = true;
     bool fullscreen = false; // the window asked to be fullscreen
+    // A prompt: a dialog, a modal window or one transient for another (a
+    // password prompt of the keyring too), which nothing may cover.
+    bool prompt = false;
     bool operator==(const WindowInfo&) const = default;
 };
 
@@ -114,7 +117,8 @@ Q_SIGNALS:
     // The user switched to another virtual desktop.
     void activeDesktopChanged();
     // Something the fullscreen rule reads may have changed: the active
-    // window, the stacking of windows, or the active window's state or size.
+    // window, the stacking of windows (a window shown or gone among them),
+    // or the active window's state or size.
     void windowsChanged();
     // The watched pointer moved or a button changed.
     void pointerMoved();

@@ -5,6 +5,7 @@
 #include "settings/PermissionViews.h"
 #include "settings/SettingsRows.h"
 #include "ui/DrawnShape.h"
+#include "ui/Controls.h"
 #include "ui/Shadow.h"
 #include "ui/Symbols.h"
 #include "ui/Transition.h"
@@ -17,6 +18,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -558,8 +560,15 @@ QWidget* OnboardingView::hotKeysPage() {
 }
 
 QWidget* OnboardingView::permissionsPage() {
+    // Cards grow a line for uses that do not fit one; should the page then
+    // run out of height, it scrolls rather than squeezing the cards.
     auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
+    auto* pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    QScrollArea* area = quietScrollArea(page);
+    pageLayout->addWidget(area);
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 14);
     layout->setSpacing(14);
     auto* head = new QWidget;
@@ -575,6 +584,7 @@ QWidget* OnboardingView::permissionsPage() {
     layout->addWidget(new PermissionGrid(store_, permissions_, links_.toast));
     layout->addWidget(new PrivacyNote);
     layout->addStretch(1);
+    area->setWidget(content);
     return page;
 }
 

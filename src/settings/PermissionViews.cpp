@@ -104,37 +104,102 @@ PermissionEntry::PermissionEntry(Permission permission, Shape shape, std::functi
                                  QWidget* parent)
     : QWidget(parent), permission_(permission), shape_(shape),
       action_(new PermissionAction(permission, action, this)) {
+    if (shape_ == Shape::card) {
+        action_->setFixedHeight(26);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+        setToolTip(permissionInfo(permission).purpose);
+        setAccessibleName(permissionRaw(permission));
+        placeAction();
+        return;
+    }
     auto* layout = new QHBoxLayout(this);
     layout->setSpacing(0);
-    switch (shape_) {
-    case Shape::row:
+    if (shape_ == Shape::row) {
         layout->setContentsMargins(12, 0, 12, 0);
         setFixedHeight(46);
-        layout->addStretch(1);
-        layout->addWidget(action_, 0, Qt::AlignVCenter);
-        break;
-    case Shape::denseRow:
+    } else {
         layout->setContentsMargins(0, 0, 0, 0);
         setFixedHeight(34);
-        layout->addStretch(1);
-        layout->addWidget(action_, 0, Qt::AlignVCenter);
-        break;
-    case Shape::card:
-        // The head row is 26 high at the top of the card.
-        layout->setContentsMargins(11, 10, 11, 10);
-        setFixedHeight(10 + 26 + 7 + 17 + 10);
-        layout->addStretch(1);
-        layout->addWidget(action_, 0, Qt::AlignTop);
-        action_->setFixedHeight(26);
-        setToolTip(permissionInfo(permission).purpose);
-        break;
     }
+    layout->addStretch(1);
+    layout->addWidget(action_, 0, Qt::AlignVCenter);
     setAccessibleName(permissionRaw(permission));
+}
+
+namespace {
+
+// The card's measures: 11 and 10 of padding, the head row 26 high, 7 down
+// to the uses, capsules 17 high, 4 apart either way.
+constexpr double cardPadX = 11;
+constexpr double cardPadY = 10;
+constexpr double headHeight = 26;
+constexpr double usesGap = 7;
+constexpr double capsuleHeight = 17;
+constexpr double capsuleGap = 4;
+
+QFont forFont() {
+    return Symbols::systemFont(10.5, QFont::Normal);
+}
+
+QFont useFont() {
+    return Symbols::systemFont(10, QFont::DemiBold);
+}
+
+double forWidth() {
+    return QFontMetricsF(forFont()).horizontalAdvance(QStringLiteral("For"));
+}
+
+} // namespace
+
+QList<PermissionEntry::Capsule> PermissionEntry::capsules(int width) const {
+    QList<Capsule> list;
+    const QFontMetricsF metrics(useFont());
+    const double start = cardPadX + forWidth() + capsuleGap;
+    const double right = width - cardPadX;
+    double x = start;
+    double y = cardPadY + headHeight + usesGap;
+    for (const QString& use : permissionInfo(permission_).usedBy) {
+        const double natural = std::ceil(metrics.horizontalAdvance(use)) + 2 * capsulePadding;
+        // The next line, unless this one is still empty.
+        if (x > start && x + natural > right) {
+            x = start;
+            y += capsuleHeight + capsuleGap;
+        }
+        const double w = std::max(0.0, std::min(natural, right - x));
+        const QString shown =
+            w >= natural ? use : metrics.elidedText(use, Qt::ElideRight, w - 2 * capsulePadding);
+        list << Capsule{shown, QRectF(x, y, w, capsuleHeight)};
+        x += w + capsuleGap;
+    }
+    return list;
+}
+
+int PermissionEntry::heightForWidth(int width) const {
+    if (shape_ != Shape::card)
+        return -1;
+    const QList<Capsule> uses = capsules(width);
+    const double bottom = uses.isEmpty() ? cardPadY + headHeight : uses.last().rect.bottom();
+    return int(std::ceil(bottom + cardPadY));
+}
+
+void PermissionEntry::placeAction() {
+    if (shape_ != Shape::card)
+        return;
+    action_->adjustSize();
+    action_->move(width() - int(cardPadX) - action_->width(), int(cardPadY));
+}
+
+void PermissionEntry::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeAction();
 }
 
 void PermissionEntry::setStatus(const PermissionStatus& status) {
     status_ = status;
     action_->setStatus(status);
+    placeAction();
     update();
 }
 
@@ -143,7 +208,9 @@ QString PermissionEntry::detail() const {
 }
 
 QSize PermissionEntry::sizeHint() const {
-    return {shape_ == Shape::card ? 200 : 320, height()};
+    if (shape_ == Shape::card)
+        return {200, heightForWidth(200)};
+    return {320, height()};
 }
 
 void PermissionEntry::paintEvent(QPaintEvent*) {
@@ -169,29 +236,18 @@ void PermissionEntry::paintEvent(QPaintEvent*) {
         p.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
                    QFontMetricsF(title).elidedText(info.shortTitle, Qt::ElideRight, titleRect.width()));
         // The uses: "For" and one capsule per feature.
-        double x = 11;
-        const double y = icon.bottom() + 7;
-        const QFont forFont = Symbols::systemFont(10.5, QFont::Normal);
-        p.setFont(forFont);
+        const double y = cardPadY + headHeight + usesGap;
+        p.setFont(forFont());
         p.setPen(whiteAt(0.4));
-        const double forWidth = QFontMetricsF(forFont).horizontalAdvance(QStringLiteral("For"));
-        p.drawText(QRectF(x, y, forWidth + 1, 17), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("For"));
-        x += forWidth + 4;
-        const QFont useFont = Symbols::systemFont(10, QFont::DemiBold);
-        p.setFont(useFont);
-        const QFontMetricsF useMetrics(useFont);
-        for (const QString& use : info.usedBy) {
-            // A narrow card shortens the last capsule that fits rather than
-            // drawing over its edge.
-            const double room = r.width() - 11 - x;
-            if (room < 24)
-                break;
-            const double w = std::min(useMetrics.horizontalAdvance(use) + 12, room);
-            paintCapsule(p, QRectF(x, y, w, 17), whiteAt(0.08), Qt::transparent);
+        p.drawText(QRectF(cardPadX, y, forWidth() + 1, capsuleHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                   QStringLiteral("For"));
+        p.setFont(useFont());
+        for (const Capsule& use : capsules(width())) {
+            if (use.rect.width() < 2 * capsulePadding + 8)
+                continue;
+            paintCapsule(p, use.rect, whiteAt(0.08), Qt::transparent);
             p.setPen(whiteAt(0.7));
-            p.drawText(QRectF(x, y, w, 17), Qt::AlignCenter,
-                       useMetrics.elidedText(use, Qt::ElideRight, w - 12));
-            x += w + 4;
+            p.drawText(use.rect, Qt::AlignCenter, use.text);
         }
         return;
     }

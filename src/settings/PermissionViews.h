@@ -3,6 +3,8 @@
 #include "platform/PermissionCenter.h"
 
 #include <QList>
+#include <QRectF>
+#include <QString>
 #include <QTimer>
 #include <QWidget>
 
@@ -50,11 +52,30 @@ public:
     // The row's second line: the waiting text when later, else the purpose.
     QString detail() const;
     QSize sizeHint() const override;
+    // A card's height follows its width: its uses go on as many lines as
+    // they need.
+    int heightForWidth(int width) const override;
+
+    // One of a card's uses as it is drawn, in the card's coordinates.
+    struct Capsule {
+        QString text;
+        QRectF rect;
+    };
+    // The card's uses laid out for a card `width` wide; a name too long for
+    // a whole line of its own is shortened.
+    QList<Capsule> capsules(int width) const;
+    // Padding of a capsule on each side of its name.
+    static constexpr int capsulePadding = 6;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The card has no layout (a layout's height would stand for the
+    // card's): its action sits at the top right.
+    void placeAction();
+
     Permission permission_;
     Shape shape_;
     PermissionStatus status_;

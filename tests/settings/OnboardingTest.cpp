@@ -2,9 +2,12 @@
 
 #include "SettingsTesting.h"
 #include "settings/PermissionViews.h"
+#include "ui/Symbols.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QLabel>
 
 namespace {
@@ -191,6 +194,50 @@ TEST(Onboarding, ThePermissionsPageShowsTheGrid) {
     for (int i = 0; i < 4; ++i)
         o.view->advance();
     EXPECT_TRUE(o.view->page()->findChild<PermissionGrid*>());
+}
+
+// Every use of every card shows its whole name inside its capsule, and the
+// cards, grown to their lines of uses, keep to their grid.
+TEST(Onboarding, EveryPermissionCardShowsItsUsesWhole) {
+    Onboarding o;
+    o.h.store->updateSettings([](Preferences& s) { s.userName = "Ada"; });
+    o.make();
+    for (int i = 0; i < 4; ++i)
+        o.view->advance();
+    o.view->show();
+    QCoreApplication::processEvents();
+    auto* grid = o.view->page()->findChild<PermissionGrid*>();
+    ASSERT_TRUE(grid);
+    const QList<PermissionEntry*> cards = grid->entries();
+    ASSERT_FALSE(cards.isEmpty());
+    const QFontMetricsF metrics(Symbols::systemFont(10, QFont::DemiBold));
+    bool wrapped = false;
+    for (qsizetype i = 0; i < cards.size(); ++i) {
+        const PermissionEntry* card = cards[i];
+        SCOPED_TRACE(permissionRaw(card->permission()).toStdString());
+        const QList<PermissionEntry::Capsule> uses = card->capsules(card->width());
+        const QStringList names = permissionInfo(card->permission()).usedBy;
+        ASSERT_EQ(uses.size(), names.size());
+        for (qsizetype u = 0; u < uses.size(); ++u) {
+            EXPECT_EQ(uses[u].text.toStdString(), names[u].toStdString());
+            EXPECT_LE(metrics.horizontalAdvance(uses[u].text) + 2 * PermissionEntry::capsulePadding,
+                      uses[u].rect.width() + 0.01);
+            EXPECT_TRUE(QRectF(card->rect()).contains(uses[u].rect)) << names[u].toStdString();
+            if (u > 0 && uses[u].rect.top() > uses[u - 1].rect.top())
+                wrapped = true;
+        }
+        EXPECT_GE(card->height(), card->heightForWidth(card->width()));
+        for (qsizetype j = 0; j < i; ++j)
+            EXPECT_FALSE(card->geometry().intersects(cards[j]->geometry()));
+        // Two columns: the cards of one row side by side, as high as each other.
+        if (i % 2 == 1) {
+            EXPECT_EQ(card->y(), cards[i - 1]->y());
+            EXPECT_EQ(card->height(), cards[i - 1]->height());
+            EXPECT_GT(card->x(), cards[i - 1]->geometry().right());
+        }
+    }
+    // Some card has more uses than one line holds at this width.
+    EXPECT_TRUE(wrapped);
 }
 
 TEST(OnboardingController, FinishingFadesTheWindowAndCallsBackOnce) {

@@ -2,6 +2,8 @@
 
 #include "platform/CompositorPresence.h"
 
+#include "platform/linux/XErrorTrap.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QEvent>
 #include <QGuiApplication>
@@ -210,6 +212,74 @@ void applyNative(QWidget& window) {
     applyBlurRegion(window);
 }
 
+QList<quint64>& promptWindows() {
+    static QList<quint64> windows;
+    return windows;
+}
+
+// The child of the root that holds `window`: its frame under a reparenting
+// window manager; 0 when it is gone.
+Window topLevelOf(Display* display, Window window) {
+    const Window root = DefaultRootWindow(display);
+    for (;;) {
+        Window rootReturn = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, window, &rootReturn, &parent, &children, &count))
+            return 0;
+        if (children)
+            XFree(children);
+        if (parent == root || parent == 0)
+            return window;
+        window = parent;
+    }
+}
+
+// Under the lowest shown frame of the prompts, the notch band's unmanaged
+// windows (the window manager keeps the others in its layers). Those of a
+// higher band go first, so each band stays above the one below it.
+void stackUnderPrompts(Display* display, const QList<QWidget*>& shown) {
+    // A prompt that went meanwhile fails its own reads, nothing more.
+    XErrorTrap trap(display);
+    QList<Window> frames;
+    for (const quint64 id : promptWindows()) {
+        XWindowAttributes attributes;
+        const Window frame = topLevelOf(display, Window(id));
+        if (frame && XGetWindowAttributes(display, frame, &attributes) && attributes.map_state == IsViewable)
+            frames << frame;
+    }
+    Window lowest = 0;
+    if (!frames.isEmpty()) {
+        Window rootReturn = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(display, DefaultRootWindow(display), &rootReturn, &parent, &children, &count)) {
+            for (unsigned int i = 0; i < count && !lowest; ++i) {
+                if (frames.contains(children[i]))
+                    lowest = children[i];
+            }
+            if (children)
+                XFree(children);
+        }
+    }
+    if (lowest) {
+        Window above = lowest;
+        for (auto it = shown.crbegin(); it != shown.crend(); ++it) {
+            QWidget* window = *it;
+            if (!window->windowFlags().testFlag(Qt::X11BypassWindowManagerHint))
+                continue;
+            XWindowChanges changes{};
+            changes.sibling = above;
+            changes.stack_mode = Below;
+            const Window id = Window(window->winId());
+            XConfigureWindow(display, id, CWSibling | CWStackMode, &changes);
+            above = id;
+        }
+    }
+}
+
 QWidget* windowWithId(const QList<QPointer<QWidget>>& windows, xcb_window_t id) {
     for (const QPointer<QWidget>& window : windows) {
         if (window && window->windowHandle() && xcb_window_t(window->winId()) == id)
@@ -244,6 +314,10 @@ public:
             applyInputRegion(*window);
         } else if (QWidget* shaped = windowWithId(shapedWindows(), id)) {
             applyBoundingShape(*shaped);
+        }
+        if (promptWindows().contains(quint64(id))) {
+            // A prompt the window manager has just framed and mapped.
+            restackAccessoryWindows();
         }
         return false;
     }
@@ -348,6 +422,20 @@ void restackAccessoryWindows() {
                      [](QWidget* a, QWidget* b) { return int(windowLevel(*a)) < int(windowLevel(*b)); });
     for (QWidget* window : shown)
         window->raise();
+    if (!promptWindows().isEmpty())
+        stackUnderPrompts(x11Display(), shown);
+}
+
+void keepAccessoryWindowsBelow(const QList<quint64>& windows) {
+    if (windows == promptWindows())
+        return;
+    promptWindows() = windows;
+    (void)watch(); // hears the prompts being framed
+    restackAccessoryWindows();
+}
+
+QList<quint64> windowsAboveAccessories() {
+    return promptWindows();
 }
 
 void setInputRegion(QWidget& window, const QRegion& region) {

@@ -263,6 +263,8 @@ std::optional<QList<WindowInfo>> X11Workspace::list(const RunningApp* owner) con
         return std::nullopt;
     const Atom desktopType = atom("_NET_WM_WINDOW_TYPE_DESKTOP");
     const QList<Atom> normalTypes{atom("_NET_WM_WINDOW_TYPE_NORMAL"), atom("_NET_WM_WINDOW_TYPE_DIALOG")};
+    const Atom dialogType = atom("_NET_WM_WINDOW_TYPE_DIALOG");
+    const Atom modalState = atom("_NET_WM_STATE_MODAL");
     const Atom fullscreenState = atom("_NET_WM_STATE_FULLSCREEN");
     const Atom aboveState = atom("_NET_WM_STATE_ABOVE");
     const double ratio = scale();
@@ -300,6 +302,10 @@ std::optional<QList<WindowInfo>> X11Workspace::list(const RunningApp* owner) con
         const bool normalType = !types || types->isEmpty() || normalTypes.contains(types->first());
         info.normalLayer = normalType && !(states && states->contains(aboveState));
         info.fullscreen = states && states->contains(fullscreenState);
+        Window transientFor = None;
+        info.prompt = (types && types->contains(dialogType)) || (states && states->contains(modalState)) ||
+                      (normalType && XGetTransientForHint(display_, window, &transientFor) && transientFor != None) ||
+                      app.identifier.compare(QLatin1String("gcr-prompter"), Qt::CaseInsensitive) == 0;
         list << info;
     }
     return list;

@@ -1,0 +1,169 @@
+// Prompts over the notch on a desktop whose windows openbox manages: ours
+// open clear of the panel and above it, and another program's make the
+// panel give way.
+
+#include "app/AppDelegate.h"
+#include "app/NotchController.h"
+#include "app/NotchModel.h"
+#include "app/NotchWindow.h"
+#include "remote/AntiTheftConsentSheet.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+
+#include "DesktopRun.h"
+#include "support/X11Client.h"
+
+namespace {
+
+class X11WmPrompts : public ::testing::Test, protected DesktopRun {
+protected:
+    void SetUp() override {
+        if (!hasTestDisplay() || !hasTestWindowManager() ||
+            QGuiApplication::platformName() != QStringLiteral("xcb"))
+            GTEST_SKIP() << "needs the Xvfb and openbox of tests/support/xvfb.sh --wm";
+        ASSERT_TRUE(x.display);
+        // Far from the notch, so that nothing opens or closes by hover.
+        x.moveTo(960, 1000);
+        markOnboarded();
+        ASSERT_TRUE(start(desktopServices(Clock::system())));
+        model = delegate->model();
+        panel = &delegate->notch()->panel();
+        ASSERT_TRUE(waitUntil([&] { return x.viewable(Window(panel->winId())); }));
+    }
+    void TearDown() override { delegate.reset(); }
+
+    // Opened by the program (as a hot key does), so the pointer's being
+    // elsewhere does not close it.
+    void openPanel() {
+        model->expand(NotchModel::Tab::today);
+        ASSERT_TRUE(waitUntil([&] { return model->expanded(); }));
+        waitUntil([] { return false; }, 300);
+    }
+
+    // The notch as drawn now, in root coordinates.
+    QRect drawnArea() const {
+        const QSizeF size = model->panelSize();
+        const QRect frame = NotchPanel::frameFor(model->screenFrame());
+        return QRect(frame.left() + qRound((NotchPanel::panelWidth - size.width()) / 2), frame.top(),
+                     qRound(size.width()), qRound(size.height()));
+    }
+
+    QRect frameRect(Window w) const {
+        const Window top = x.topLevel(w);
+        XWindowAttributes attributes;
+        if (!top || !XGetWindowAttributes(x.display, top, &attributes))
+            return {};
+        return QRect(attributes.x, attributes.y, attributes.width + 2 * attributes.border_width,
+                     attributes.height + 2 * attributes.border_width);
+    }
+
+    bool panelAbove(Window w) const { return x.stackIndex(Window(panel->winId())) > x.stackIndex(w); }
+
+    X11Client x;
+    NotchModel* model = nullptr;
+    NotchPanel* panel = nullptr;
+};
+
+TEST_F(X11WmPrompts, OurPromptOpensBelowTheOpenPanelAndAboveIt) {
+    // A normal window, to see the panel back above everything afterwards.
+    const Window other = x.window(200, 100, 600, 400, 4242, "editor");
+    x.activate(other);
+    waitUntil([] { return false; }, 300);
+    openPanel();
+
+    // Parented inside the panel, as the settings page opens it.
+    auto* sheet = new AntiTheftConsentSheet([](bool) {}, panel->contentView());
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<AntiTheftConsentSheet> alive(sheet);
+    sheet->open();
+    const Window s = Window(sheet->winId());
+    ASSERT_TRUE(waitUntil([&] { return x.viewable(s); }));
+    const QRect drawn = drawnArea();
+    EXPECT_TRUE(waitUntil([&] { return !panelAbove(s); })) << "the panel covers the prompt";
+    const QRect frame = frameRect(s);
+    EXPECT_FALSE(frame.intersects(drawn))
+        << "frame at " << frame.y() << ", the notch down to " << drawn.bottom();
+    EXPECT_GE(frame.top(), drawn.bottom());
+    EXPECT_TRUE(QRect(0, 0, 1920, 1080).contains(frame));
+
+    // The pointer goes to the prompt and clicks into it: the panel it
+    // belongs to holds open, and it stays above the panel.
+    const QPoint inside = frame.center();
+    x.click(inside.x(), inside.y());
+    waitUntil([] { return false; }, 1000);
+    EXPECT_TRUE(model->expanded());
+    EXPECT_TRUE(alive);
+    EXPECT_FALSE(panelAbove(s));
+
+    // Gone: the panel is above every other window again.
+    sheet->reject();
+    ASSERT_TRUE(waitUntil([&] { return !alive; }));
+    EXPECT_TRUE(waitUntil([&] { return panelAbove(other); }));
+}
+
+// A window of another program that asks not to be covered.
+struct ForeignPrompt {
+    const char* name;
+    const char* type;  // _NET_WM_WINDOW_TYPE, or none
+    const char* state; // _NET_WM_STATE, or none
+    bool transient;    // WM_TRANSIENT_FOR its own main window
+};
+
+TEST_F(X11WmPrompts, AnotherProgramsPromptMakesThePanelGiveWay) {
+    const ForeignPrompt cases[] = {
+        {"dialog", "_NET_WM_WINDOW_TYPE_DIALOG", nullptr, false},
+        {"modal", nullptr, "_NET_WM_STATE_MODAL", false},
+        {"transient", nullptr, nullptr, true},
+    };
+    const Window owner = x.window(100, 600, 400, 300, 5151, "keyring");
+    for (const ForeignPrompt& c : cases) {
+        SCOPED_TRACE(c.name);
+        openPanel();
+        const Window p = Window(panel->winId());
+        ASSERT_TRUE(waitUntil([&] { return panelAbove(owner); }));
+
+        // Where the open panel is, as a prompt centred on the top may be.
+        const QRect drawn = drawnArea();
+        const Window prompt =
+            XCreateSimpleWindow(x.display, x.root, drawn.center().x() - 200, 20, 400, 200, 0, 0, 0);
+        if (c.type)
+            x.setLongs(prompt, "_NET_WM_WINDOW_TYPE", XA_ATOM, {x.atom(c.type)});
+        if (c.state)
+            x.setLongs(prompt, "_NET_WM_STATE", XA_ATOM, {x.atom(c.state)});
+        if (c.transient)
+            XSetTransientForHint(x.display, prompt, owner);
+        XSizeHints hints{};
+        hints.flags = USPosition | USSize;
+        hints.x = drawn.center().x() - 200;
+        hints.y = 20;
+        hints.width = 400;
+        hints.height = 200;
+        XSetWMNormalHints(x.display, prompt, &hints);
+        XMapWindow(x.display, prompt);
+        XSync(x.display, False);
+        ASSERT_TRUE(waitUntil([&] { return x.viewable(prompt); }));
+
+        EXPECT_TRUE(waitUntil([&] { return !model->expanded(); })) << "the panel stayed open over it";
+        EXPECT_TRUE(waitUntil([&] { return x.stackIndex(p) < x.stackIndex(prompt); }))
+            << "the panel covers it";
+        // Opened again while the prompt is up, the panel stays under it.
+        model->expand(NotchModel::Tab::today);
+        waitUntil([] { return false; }, 300);
+        EXPECT_LT(x.stackIndex(p), x.stackIndex(prompt));
+
+        // Gone: the usual rules again, the panel above every window.
+        XDestroyWindow(x.display, prompt);
+        XSync(x.display, False);
+        EXPECT_TRUE(waitUntil(
+            [&] { return panelAbove(owner) && x.stackIndex(p) > x.stackIndex(x.topLevel(owner)); }));
+        x.activate(owner);
+        waitUntil([] { return false; }, 300);
+        EXPECT_TRUE(panelAbove(owner));
+        model->collapse();
+        ASSERT_TRUE(waitUntil([&] { return !model->expanded(); }));
+    }
+}
+
+} // namespace
