@@ -1,4 +1,5 @@
 #include "ai_usage/AIUsageView.h"
+#include "model/SettingsWatch.h"
 
 #include "ai_usage/AIUsageMonitor.h"
 #include "ai_usage/ClaudeStatusLine.h"
@@ -45,7 +46,7 @@ AIUsageView::AIUsageView(AIUsageMonitor& monitor, Store& store, const Clock& clo
             child->update();
     });
     connect(&monitor_, &AIUsageMonitor::changed, this, &AIUsageView::scheduleRebuild);
-    connect(&store_, &Store::settingsChanged, this, &AIUsageView::scheduleRebuild);
+    watchSettings(store_, this, [](const Preferences& p) { return std::tuple(p.aiResetAlerts, p.aiClaudeLinked); }, [this] { scheduleRebuild(); });
     rebuild();
 }
 

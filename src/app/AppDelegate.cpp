@@ -30,7 +30,7 @@
 #include "app/NotchRootView.h"
 #include "app/NotchTool.h"
 #include "app/Power.h"
-#include "app/SettingsWatch.h"
+#include "model/SettingsWatch.h"
 #include "app/SettingsWiring.h"
 #include "app/Updater.h"
 #include "capture_bar/FileSearch.h"

@@ -1,4 +1,5 @@
 #include "app/FocusControl.h"
+#include "model/SettingsWatch.h"
 
 #include "model/Store.h"
 #include "platform/Sounds.h"
@@ -20,7 +21,7 @@ QList<JorvTask> openTasks(const Store& store) {
 FocusControl::FocusControl(Store& store, Sounds& sounds, QWidget* parent)
     : AccentPill(parent), store_(store), sounds_(sounds) {
     setColors(PillColors::accent(red()));
-    connect(&store_, &Store::settingsChanged, this, &FocusControl::refresh);
+    watchSettings(store_, this, [](const Preferences& p) { return p.focusMinutes; }, [this] { refresh(); });
     connect(&store_, &Store::tasksChanged, this, &FocusControl::refresh);
     connect(this, &AccentPill::partClicked, this, [this](int part) {
         if (part == 0)

@@ -1,4 +1,5 @@
 #include "app/HeaderBar.h"
+#include "model/SettingsWatch.h"
 
 #include "app/HeaderMascot.h"
 #include "app/TabButton.h"
@@ -43,7 +44,7 @@ HeaderBar::HeaderBar(Store& store, NotchModel& model, const Clock& clock, Parts 
 
     minuteTimer_.setInterval(60 * 1000);
     connect(&minuteTimer_, &QTimer::timeout, this, &HeaderBar::refresh);
-    connect(&store_, &Store::settingsChanged, this, &HeaderBar::refresh);
+    watchSettings(store_, this, [](const Preferences& p) { return std::tuple(p.userName, p.showJorv); }, [this] { refresh(); });
     connect(&store_, &Store::pomodoroChanged, this, &HeaderBar::refresh);
     connect(&store_, &Store::tasksChanged, this, &HeaderBar::refresh);
     connect(&model_, &NotchModel::changed, this, &HeaderBar::refresh);

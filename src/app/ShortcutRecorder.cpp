@@ -1,4 +1,5 @@
 #include "app/ShortcutRecorder.h"
+#include "model/SettingsWatch.h"
 
 #include "app/NotchModel.h"
 #include "app/NotchWindow.h"
@@ -38,7 +39,7 @@ ShortcutRecorder::ShortcutRecorder(Store& store, NotchModel& model, HotKeys& hot
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, &ShortcutRecorder::toggle);
-    connect(&store_, &Store::settingsChanged, this, &ShortcutRecorder::refresh);
+    watchSettings(store_, this, [](const Preferences& p) { return p.shortcuts; }, [this] { refresh(); });
     refresh();
 }
 

@@ -1,4 +1,5 @@
 #include "app/TabButton.h"
+#include "model/SettingsWatch.h"
 
 #include "app/NotchTool.h"
 #include "model/Store.h"
@@ -21,7 +22,7 @@ TabButton::TabButton(Store& store, NotchModel& model, NotchModel::Tab tab,
     setAction([this] { select(); });
     connect(&model_, &NotchModel::tabChanged, this, &TabButton::refresh);
     connect(&model_, &NotchModel::changed, this, &TabButton::refresh);
-    connect(&store_, &Store::settingsChanged, this, &TabButton::refresh);
+    watchSettings(store_, this, [](const Preferences& p) { return p.shortcuts; }, [this] { refresh(); });
     refresh();
 }
 

@@ -1,4 +1,5 @@
 #include "n2n/N2NView.h"
+#include "model/SettingsWatch.h"
 
 #include "model/Store.h"
 #include "n2n/N2N.h"
@@ -79,7 +80,7 @@ N2NView::N2NView(Store& store, N2N& n2n, std::function<void(bool)> setWide, QWid
     header->addWidget(nameRow_);
     layout_->addLayout(header);
 
-    connect(&store_, &Store::settingsChanged, this, &N2NView::refresh);
+    watchSettings(store_, this, [](const Preferences& p) { return std::tuple(p.n2nEnabled, p.n2nName); }, [this] { refresh(); });
     connect(&n2n_, &N2N::topicsChanged, this, &N2NView::refresh);
     connect(&n2n_, &N2N::linkChanged, this, &N2NView::refreshHeader);
     connect(&n2n_, &N2N::selectedIDChanged, this, &N2NView::refresh);

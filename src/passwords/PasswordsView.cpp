@@ -43,7 +43,7 @@ PasswordsView::PasswordsView(const PasswordsLinks& links, QWidget* parent) : QWi
     column->addStretch();
     layout->addWidget(lockScreen_);
 
-    connect(&links_.vault, &Vault::changed, this, &PasswordsView::refresh);
+    connect(&links_.vault, &Vault::lockChanged, this, &PasswordsView::refresh);
     refresh();
 }
 

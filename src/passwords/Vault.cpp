@@ -66,6 +66,7 @@ void Vault::unlock(std::function<void()> then) {
         return;
     }
     unlocking_ = true;
+    Q_EMIT lockChanged();
     Q_EMIT changed();
     QPointer<Vault> self(this);
     services_.owner->authenticate(
@@ -77,10 +78,12 @@ void Vault::unlock(std::function<void()> then) {
             if (result == OwnerAuthentication::Result::unavailable)
                 self->message(QStringLiteral("Can't verify it's you on this computer"));
             if (result != OwnerAuthentication::Result::success) {
+                Q_EMIT self->lockChanged();
                 Q_EMIT self->changed();
                 return;
             }
             if (const std::optional<LoadError> error = self->load()) {
+                Q_EMIT self->lockChanged();
                 Q_EMIT self->changed();
                 if (*error == LoadError::keyringLocked)
                     self->message(QStringLiteral("Your keyring is locked · unlock it, then try again"));
@@ -122,6 +125,7 @@ std::optional<Vault::LoadError> Vault::load() {
     key_ = secret;
     touch();
     scheduleAutoLock();
+    Q_EMIT lockChanged();
     Q_EMIT changed();
     return std::nullopt;
 }
@@ -142,6 +146,7 @@ void Vault::lock() {
     items_.clear();
     key_.reset();
     timer_.stop();
+    Q_EMIT lockChanged();
     Q_EMIT changed();
 }
 
@@ -190,7 +195,8 @@ Credential Vault::upsert(Credential credential) {
     }
     auto old = std::find_if(items_.begin(), items_.end(),
                             [&](const Credential& c) { return c.id == credential.id; });
-    if (old == items_.end()) {
+    const bool added = old == items_.end();
+    if (added) {
         credential.createdAt = now;
         credential.updatedAt = now;
         items_.append(credential);
@@ -206,14 +212,24 @@ Credential Vault::upsert(Credential credential) {
             credential.updatedAt = old->updatedAt;
         *old = credential;
     }
+    if (added)
+        Q_EMIT itemAdded(credential.id, int(items_.size()) - 1);
+    else
+        Q_EMIT itemChanged(credential.id);
     Q_EMIT changed();
     save();
     return credential;
 }
 
 void Vault::remove(const Credential& credential) {
-    items_.removeIf([&](const Credential& c) { return c.id == credential.id; });
-    Q_EMIT changed();
+    const auto found =
+        std::find_if(items_.begin(), items_.end(), [&](const Credential& c) { return c.id == credential.id; });
+    if (found != items_.end()) {
+        const int index = int(found - items_.begin());
+        items_.removeIf([&](const Credential& c) { return c.id == credential.id; });
+        Q_EMIT itemRemoved(credential.id, index);
+        Q_EMIT changed();
+    }
     save();
 }
 
@@ -222,6 +238,7 @@ void Vault::markFilled(const QUuid& id) {
     if (found == items_.end())
         return;
     found->lastFilledAt = services_.clock.now();
+    Q_EMIT itemChanged(id);
     Q_EMIT changed();
     save();
 }
@@ -236,6 +253,7 @@ bool Vault::save() {
     }
     if (saveFailed_ != !written) {
         saveFailed_ = !written;
+        Q_EMIT saveFailedChanged();
         Q_EMIT changed();
     }
     if (!written)

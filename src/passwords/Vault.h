@@ -92,7 +92,15 @@ public:
     static std::optional<QList<Credential>> open(const QByteArray& key, const QByteArray& file);
 
 Q_SIGNALS:
-    // items, isUnlocked, unlocking or saveFailed changed.
+    // One login, by id; `index` is its place in items() (before a removal).
+    void itemAdded(const QUuid& id, int index);
+    void itemChanged(const QUuid& id);
+    void itemRemoved(const QUuid& id, int index);
+    // isUnlocked or unlocking changed. The logins come and go with the lock as
+    // a whole, without item signals.
+    void lockChanged();
+    void saveFailedChanged();
+    // After any of the above, for those that re-read everything.
     void changed();
 
 private:

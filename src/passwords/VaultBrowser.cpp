@@ -184,11 +184,12 @@ VaultBrowser::VaultBrowser(const PasswordsLinks& links, QWidget* parent) : QWidg
     panes->addWidget(pane_, 1);
     column->addLayout(panes, 1);
 
-    connect(&links_.vault, &Vault::changed, this, [this] {
-        rebuildList();
-        if (!editing_)
-            rebuildPane();
-    });
+    // The browser lives only while the vault is open, so the lock is not its concern.
+    connect(&links_.vault, &Vault::itemAdded, this, [this](const QUuid& id) { itemTouched(id); });
+    connect(&links_.vault, &Vault::itemChanged, this, &VaultBrowser::itemTouched);
+    connect(&links_.vault, &Vault::itemRemoved, this, [this](const QUuid& id) { itemTouched(id); });
+    connect(&links_.vault, &Vault::saveFailedChanged, this,
+            [this] { saveWarning_->setVisible(links_.vault.saveFailed()); });
     rebuildList();
     rebuildPane();
 }
@@ -285,8 +286,9 @@ CredentialEditor* VaultBrowser::editor() const {
 
 QStringList VaultBrowser::listTexts() const {
     QStringList texts;
-    for (QObject* child : list_->children()) {
-        auto* widget = qobject_cast<QWidget*>(child);
+    // In the layout's order: a kept row may sit before rows made after it.
+    for (int i = 0; i < listLayout_->count(); ++i) {
+        QWidget* widget = listLayout_->itemAt(i)->widget();
         if (!widget)
             continue;
         if (auto* row = qobject_cast<QAbstractButton*>(widget))
@@ -378,15 +380,30 @@ QString VaultBrowser::fillHelp() const {
     return name.isEmpty() ? QStringLiteral("the app you were in") : name;
 }
 
+void VaultBrowser::itemTouched(const QUuid& id) {
+    rebuildList();
+    // The detail shows the selected login; the empty pane depends on what the site has.
+    if (!editing_ && (selection_ == id || !detail()))
+        rebuildPane();
+}
+
 // MARK: building
 
 void VaultBrowser::rebuildList() {
     saveWarning_->setVisible(links_.vault.saveFailed());
     search_->setPlaceholderText(QStringLiteral("Search %1 logins").arg(links_.vault.items().size()));
+    auto drop = [](QWidget* w) {
+        w->hide();
+        w->deleteLater();
+    };
+    // Rows are kept aside; headers, spacing and the empty note are made again.
+    QHash<QUuid, Row> kept;
+    kept.swap(rows_);
     while (QLayoutItem* item = listLayout_->takeAt(0)) {
         if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
+            const bool isRow = std::any_of(kept.cbegin(), kept.cend(), [w](const Row& r) { return r.widget == w; });
+            if (!isRow)
+                drop(w);
         }
         delete item;
     }
@@ -394,11 +411,23 @@ void VaultBrowser::rebuildList() {
     const QList<Credential> rest = others();
     auto addRow = [&](const Credential& c, bool withFill) {
         const QUuid id = c.id;
+        const bool highlighted = selection_ == id && !editing_;
+        const QString help = fillHelp();
+        if (auto old = kept.find(id); old != kept.end()) {
+            const Row& was = *old;
+            if (was.widget && was.shown == c && was.highlighted == highlighted && was.withFill == withFill &&
+                was.fillHelp == help) {
+                listLayout_->addWidget(was.widget);
+                rows_.insert(id, was);
+                kept.erase(old);
+                return;
+            }
+        }
         const Credential login = c;
         AutoFill* fill = &links_.fill;
         const PasswordsLinks* links = &links_;
         auto* row = new LoginRow(
-            c, selection_ == id && !editing_, withFill, fillHelp(), [this, id] { select(id); },
+            c, highlighted, withFill, help, [this, id] { select(id); },
             [this, login](AutoFill::Mode mode) { fillRow(login, mode); },
             [fill, login] { fill->copyPlain(login.username); },
             [fill, links, login] {
@@ -407,6 +436,7 @@ void VaultBrowser::rebuildList() {
             },
             list_);
         listLayout_->addWidget(row);
+        rows_.insert(id, Row{row, c, highlighted, withFill, help});
     };
     if (!lead.isEmpty() && host_) {
         listLayout_->addWidget(
@@ -432,6 +462,9 @@ void VaultBrowser::rebuildList() {
         listLayout_->addWidget(empty);
     }
     listLayout_->addStretch();
+    for (const Row& gone : std::as_const(kept))
+        if (gone.widget)
+            drop(gone.widget);
     // Shown now rather than on the next turn of the event loop.
     for (QWidget* w : list_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (!w->testAttribute(Qt::WA_WState_ExplicitShowHide))

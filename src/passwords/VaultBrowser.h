@@ -3,6 +3,7 @@
 #include "passwords/Credential.h"
 #include "passwords/PasswordsParts.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -59,8 +60,10 @@ protected:
 private:
     std::optional<Credential> selected() const;
     void comeOnScreen();
+    // Brings the list up to date, keeping the row of every login whose look did not change.
     void rebuildList();
     void rebuildPane();
+    void itemTouched(const QUuid& id);
     void edit(const Credential& draft);
     void editorDone(const std::optional<Credential>& saved);
     void fillRow(const Credential& c, AutoFill::Mode mode);
@@ -83,4 +86,13 @@ private:
     QVBoxLayout* paneLayout_ = nullptr;
     QPointer<QWidget> paneContent_;
     QWidget* saveWarning_ = nullptr;
+    // What each row shows, so an unchanged one is kept.
+    struct Row {
+        QPointer<QWidget> widget;
+        Credential shown;
+        bool highlighted = false;
+        bool withFill = false;
+        QString fillHelp;
+    };
+    QHash<QUuid, Row> rows_;
 };

@@ -1,4 +1,5 @@
 #include "reminders/HealthGrid.h"
+#include "model/SettingsWatch.h"
 
 #include "model/Store.h"
 #include "reminders/ReminderControls.h"
@@ -93,7 +94,7 @@ HealthTile::HealthTile(Store& store, Reminders& reminders, Reminders::Kind kind,
     timer_.setTimerType(Qt::CoarseTimer);
     connect(&timer_, &QTimer::timeout, this, &HealthTile::refresh);
     connect(&reminders, &Reminders::dueChanged, this, &HealthTile::refresh);
-    connect(&store, &Store::settingsChanged, this, &HealthTile::refresh);
+    watchSettings(store, this, [](const Preferences& p) { return p.health; }, [this] { refresh(); });
     refresh();
 }
 
@@ -192,7 +193,7 @@ HealthGrid::HealthGrid(Store& store, Reminders& reminders, QWidget* parent) : QW
         grid->addWidget(tile, i / 2, i % 2);
     }
     column->addLayout(grid, 1);
-    connect(&store, &Store::settingsChanged, this, &HealthGrid::refresh);
+    watchSettings(store, this, [](const Preferences& p) { return p.health; }, [this] { refresh(); });
     refresh();
 }
 

@@ -64,6 +64,27 @@ void ClipboardMonitor::tell(const QString& text) {
 }
 
 void ClipboardMonitor::setItems(QList<ClipItem> items) {
+    QHash<QUuid, int> before;
+    before.reserve(items_.size());
+    for (int i = 0; i < items_.size(); ++i)
+        before.insert(items_.at(i).id, i);
+    QHash<QUuid, int> after;
+    after.reserve(items.size());
+    for (int i = 0; i < items.size(); ++i)
+        after.insert(items.at(i).id, i);
+    QList<std::pair<QUuid, int>> removed;
+    for (int i = int(items_.size()) - 1; i >= 0; --i)
+        if (!after.contains(items_.at(i).id))
+            removed.append({items_.at(i).id, i});
+    QList<std::pair<QUuid, int>> added;
+    QList<QUuid> changed;
+    for (int i = 0; i < items.size(); ++i) {
+        const auto was = before.constFind(items.at(i).id);
+        if (was == before.cend())
+            added.append({items.at(i).id, i});
+        else if (!(items_.at(*was) == items.at(i)))
+            changed.append(items.at(i).id);
+    }
     items_ = std::move(items);
     // The lowered texts the filter compares, made once per clipping rather
     // than on every keystroke of the bar.
@@ -77,6 +98,13 @@ void ClipboardMonitor::setItems(QList<ClipItem> items) {
                                                                             : Lowered{c.text, c.text.toLower()});
     }
     lowered_ = std::move(lowered);
+    // Removals from the back, so each index holds when it is told.
+    for (const auto& [id, index] : removed)
+        Q_EMIT itemRemoved(id, index);
+    for (const auto& [id, index] : added)
+        Q_EMIT itemAdded(id, index);
+    for (const QUuid& id : changed)
+        Q_EMIT itemChanged(id);
     Q_EMIT itemsChanged();
 }
 

@@ -81,7 +81,12 @@ public:
     static QString pinsNotSavedMessage();
 
 Q_SIGNALS:
-    // items() changed; once per operation.
+    // One clipping, by id: `index` is its place in items() after an addition,
+    // before a removal. Sent before itemsChanged.
+    void itemAdded(const QUuid& id, int index);
+    void itemChanged(const QUuid& id);
+    void itemRemoved(const QUuid& id, int index);
+    // items() changed, its order included; once per operation.
     void itemsChanged();
 
 private:

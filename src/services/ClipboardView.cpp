@@ -1,4 +1,5 @@
 #include "services/ClipboardView.h"
+#include "model/SettingsWatch.h"
 
 #include "model/Store.h"
 #include "platform/Clock.h"
@@ -512,7 +513,7 @@ ClipboardView::ClipboardView(ClipboardMonitor& clipboard, Store& store, const Cl
 
     connect(search_, &QLineEdit::textChanged, this, [this] { refresh(true); });
     connect(&clipboard_, &ClipboardMonitor::itemsChanged, this, [this] { refresh(true); });
-    connect(&store_, &Store::settingsChanged, this, &ClipboardView::refreshHeader);
+    watchSettings(store_, this, [](const Preferences& p) { return p.clipboardLimit; }, [this] { refreshHeader(); });
     refresh(false);
 }
 

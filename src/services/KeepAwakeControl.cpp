@@ -1,4 +1,5 @@
 #include "services/KeepAwakeControl.h"
+#include "model/SettingsWatch.h"
 
 #include "model/Store.h"
 #include "platform/Clock.h"
@@ -78,7 +79,7 @@ KeepAwakeControl::KeepAwakeControl(KeepAwake& keepAwake, Store& store, const Clo
     timer_.setInterval(KeepAwakeRemaining::refreshMs);
     connect(&timer_, &QTimer::timeout, this, &KeepAwakeControl::refresh);
     connect(&keepAwake_, &KeepAwake::changed, this, &KeepAwakeControl::refresh);
-    connect(&store_, &Store::settingsChanged, this, &KeepAwakeControl::refresh);
+    watchSettings(store_, this, [](const Preferences& p) { return p.shortcuts; }, [this] { refresh(); });
     connect(this, &AccentPill::partClicked, this, &KeepAwakeControl::showMenu);
     refresh();
 }

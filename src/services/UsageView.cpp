@@ -1,4 +1,5 @@
 #include "services/UsageView.h"
+#include "model/SettingsWatch.h"
 
 #include "model/Store.h"
 #include "platform/Calendar.h"
@@ -342,7 +343,7 @@ AppRow::AppRow(UsageTracker& usage, Store& store, const QString& id, double seco
     setFixedHeight(rowHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     lock_ = new LockSwitch([this] { toggleLock(); }, this);
-    connect(&store_, &Store::settingsChanged, this, &AppRow::refreshLock);
+    watchSettings(store_, this, [](const Preferences& p) { return p.lockedApps; }, [this] { refreshLock(); });
     refreshLock();
 }
 

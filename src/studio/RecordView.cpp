@@ -1,4 +1,5 @@
 #include "studio/RecordView.h"
+#include "model/SettingsWatch.h"
 
 #include "model/Store.h"
 #include "platform/Clock.h"
@@ -196,7 +197,7 @@ RecordView::RecordView(ScreenRecorder& recorder, Store& store, const Clock& cloc
     });
     connect(&recorder_, &ScreenRecorder::changed, this, &RecordView::tick);
     connect(&recorder_, &ScreenRecorder::recentsChanged, this, &RecordView::rebuildRecents);
-    connect(&store_, &Store::settingsChanged, this, &RecordView::rebuildOptions);
+    watchSettings(store_, this, [](const Preferences& p) { return std::tuple(p.recCamera, p.recCameraID, p.recMic, p.recMicID, p.recSystemAudio, p.recCountdown); }, [this] { rebuildOptions(); });
     rebuildMain();
     rebuildOptions();
     rebuildRecents();

@@ -1,4 +1,5 @@
 #include "studio/SourcePicker.h"
+#include "model/SettingsWatch.h"
 
 #include "model/Store.h"
 #include "platform/AccessoryWindow.h"
@@ -263,7 +264,7 @@ public:
         options->addWidget(start_);
         box->addLayout(options);
         connect(&model_, &SourcePickerModel::changed, this, &PickerPanel::refresh);
-        connect(&store_, &Store::settingsChanged, this, &PickerPanel::refresh);
+        watchSettings(store_, this, [](const Preferences& p) { return std::tuple(p.recCamera, p.recMic, p.recSystemAudio); }, [this] { refresh(); });
         refresh();
     }
 

@@ -1,4 +1,5 @@
 #include "tasks/AddTaskField.h"
+#include "model/SettingsWatch.h"
 
 #include "platform/Clock.h"
 #include "ui/Controls.h"
@@ -154,7 +155,7 @@ EmptyToday::EmptyToday(Store& store, MascotFactory mascot, QWidget* parent)
     hint->addStretch(1);
     column_->addLayout(hint);
 
-    connect(&store_, &Store::settingsChanged, this, &EmptyToday::refresh);
+    watchSettings(store_, this, [](const Preferences& p) { return std::tuple(p.shortcuts, p.showJorv, p.jorvCoat); }, [this] { refresh(); });
     refresh();
 }
 

@@ -1,4 +1,5 @@
 #include "writing/MessageView.h"
+#include "model/SettingsWatch.h"
 
 #include "model/Store.h"
 #include "ui/Controls.h"
@@ -271,7 +272,7 @@ MessageView::MessageView(Store& store, Calendar calendar, QWidget* parent)
     column->addLayout(picks);
     column->addStretch(1);
 
-    connect(&store_, &Store::settingsChanged, this, &MessageView::refresh);
+    watchSettings(store_, this, [](const Preferences& p) { return std::tuple(p.messageText, p.messageColor, p.messageSpeed, p.messageOn, p.messageSeconds, p.messageEventAlerts, p.messageEventLead); }, [this] { refresh(); });
     refresh();
 }
 

@@ -1,9 +1,10 @@
 #include "writing/NotchSign.h"
+#include "model/SettingsWatch.h"
 
 #include "model/Store.h"
 
 NotchSign::NotchSign(Store& store, QWidget* parent) : DotMatrixView(parent), store_(store) {
-    connect(&store_, &Store::settingsChanged, this, &NotchSign::refresh);
+    watchSettings(store_, this, [](const Preferences& p) { return std::tuple(p.messageText, p.messageColor, p.messageSpeed); }, [this] { refresh(); });
     refresh();
 }
 

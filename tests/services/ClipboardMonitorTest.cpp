@@ -415,3 +415,49 @@ TEST_F(ClipboardFixture, RemovingAPinRewritesThePinsFile) {
 }
 
 } // namespace
+
+namespace {
+
+// Each operation names the clippings it touched, once, before the list signal.
+TEST_F(ClipboardFixture, OperationsNameTheirClippings) {
+    QStringList heard;
+    auto text = [this](const QUuid& id) {
+        for (const ClipItem& c : monitor->items())
+            if (c.id == id)
+                return c.text;
+        return QStringLiteral("?");
+    };
+    QObject::connect(monitor.get(), &ClipboardMonitor::itemAdded, [&](const QUuid& id, int index) {
+        heard << QStringLiteral("added:%1@%2").arg(text(id)).arg(index);
+    });
+    QObject::connect(monitor.get(), &ClipboardMonitor::itemChanged,
+                     [&](const QUuid& id) { heard << QStringLiteral("changed:") + text(id); });
+    QObject::connect(monitor.get(), &ClipboardMonitor::itemRemoved, [&](const QUuid& id, int index) {
+        heard << QStringLiteral("removed@%1%2").arg(index).arg(text(id) == u'?' ? "" : " (still listed)");
+    });
+    QObject::connect(monitor.get(), &ClipboardMonitor::itemsChanged, [&] { heard << QStringLiteral("list"); });
+
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+        QStringList expected;
+    };
+    const std::vector<Case> cases = {
+        {"copy", [&] { copyText("one"); }, {"added:one@0", "list"}},
+        {"copy another", [&] { copyText("two"); }, {"added:two@0", "list"}},
+        {"copy a third", [&] { copyText("three"); }, {"added:three@0", "list"}},
+        {"pin", [&] { pinAt(2); }, {"changed:one", "list"}},
+        {"remove", [&] { monitor->remove(monitor->items().at(1)); }, {"removed@1", "list"}},
+        // Pinned ones sit first: "one", then "two".
+        {"clear the unpinned", [&] { monitor->clearUnpinned(); }, {"removed@1", "list"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        heard.clear();
+        c.run();
+        EXPECT_EQ(heard, c.expected);
+    }
+    EXPECT_EQ(describe(monitor->items()), QStringList{"pin text:one"});
+}
+
+} // namespace

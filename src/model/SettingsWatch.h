@@ -6,6 +6,7 @@
 #include <QObject>
 
 #include <memory>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -53,3 +54,21 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     QMetaObject::Connection connection_;
 };
+
+// Runs `handler` inside the store's change signal, but only when what `map`
+// picks from the settings differs from the last time; the same value again
+// does nothing. `map` may pick several fields (return a std::tuple) when the
+// handler reads several. Ends with `context`.
+template <class Map, class Handler>
+QMetaObject::Connection watchSettings(Store& store, QObject* context, Map map, Handler handler) {
+    using T = std::decay_t<decltype(map(std::declval<const Preferences&>()))>;
+    auto last = std::make_shared<T>(map(store.settings()));
+    return QObject::connect(&store, &Store::settingsChanged, context,
+                            [&store, map = std::move(map), last, handler = std::move(handler)]() mutable {
+                                T now = map(store.settings());
+                                if (now == *last)
+                                    return;
+                                *last = std::move(now);
+                                handler();
+                            });
+}
