@@ -39,10 +39,12 @@ QImage picture(int w, int h, const QColor& a, const QColor& b) {
 void settle() {
     QElapsedTimer t;
     t.start();
+    // At least a moment, and on until the workers are idle after their results
+    // came in (a loaded machine runs them late), within a bound.
     do {
         QThreadPool::globalInstance()->waitForDone(20);
         QCoreApplication::processEvents();
-    } while (t.elapsed() < 150);
+    } while (t.elapsed() < 150 || (QThreadPool::globalInstance()->activeThreadCount() > 0 && t.elapsed() < 10000));
 }
 
 struct Page {
