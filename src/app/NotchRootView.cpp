@@ -8,12 +8,12 @@
 #include "platform/AccessoryWindow.h"
 #include "platform/CompositorPresence.h"
 #include "ui/Controls.h"
+#include "ui/DrawnShape.h"
 #include "ui/Shadow.h"
 #include "ui/Spring.h"
 #include "ui/Theme.h"
 #include "ui/Transition.h"
 
-#include <QBitmap>
 #include <QDragEnterEvent>
 #include <QLinearGradient>
 #include <QMimeData>
@@ -222,19 +222,7 @@ void NotchRootView::updateDrawnRegion() {
     // Composited, the window is never cut; a compositor gone asks again.
     if (CompositorPresence::system().compositing())
         return;
-    // The pixels the outline covers at least half, as its fill draws them.
-    const QRect box = shownBodyRect().toAlignedRect();
-    QRegion outline;
-    if (!box.isEmpty()) {
-        QImage mask(box.size(), QImage::Format_ARGB32_Premultiplied);
-        mask.fill(Qt::transparent);
-        QPainter p(&mask);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.translate(-box.topLeft());
-        p.fillPath(shownPath(), Qt::black);
-        p.end();
-        outline = QRegion(QBitmap::fromImage(mask.createAlphaMask())).translated(box.topLeft());
-    }
+    const QRegion outline = DrawnShape::outlineOf(shownPath());
     setDrawnRegion(*window(), outline.translated(mapTo(window(), QPoint())));
 }
 

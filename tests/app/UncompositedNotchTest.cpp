@@ -3,6 +3,7 @@
 #include "app/NotchRootView.h"
 #include "app/NotchTool.h"
 #include "platform/AccessoryWindow.h"
+#include "support/DrawnRegionCheck.h"
 #include "support/FakeCompositorPresence.h"
 #include "ui/Transition.h"
 
@@ -31,30 +32,6 @@ protected:
         return image;
     }
 
-    // Where `image` shows something plainly outside `drawn` (it would be cut
-    // off; a soft edge pixel may go),
-    // and where inside it, away from its soft edge, it is not opaque (the
-    // display would show it darker than drawn).
-    static void expectDrawnRegionHolds(const QImage& image, const QRegion& drawn) {
-        QRegion inner = drawn;
-        for (int dx = -2; dx <= 2; ++dx) {
-            for (int dy = -2; dy <= 2; ++dy)
-                inner &= drawn.translated(dx, dy);
-        }
-        int cutOff = 0;
-        int seeThrough = 0;
-        for (int y = 0; y < image.height(); ++y) {
-            for (int x = 0; x < image.width(); ++x) {
-                const int alpha = qAlpha(image.pixel(x, y));
-                if (alpha >= 224 && !drawn.contains(QPoint(x, y)))
-                    ++cutOff;
-                if (alpha < 255 && inner.contains(QPoint(x, y)))
-                    ++seeThrough;
-            }
-        }
-        EXPECT_EQ(cutOff, 0) << "pixels drawn outside the window's cut";
-        EXPECT_EQ(seeThrough, 0) << "translucent pixels inside it";
-    }
 
     StoreHarness h;
     std::unique_ptr<Store> store = h.makeStore();

@@ -8,6 +8,7 @@
 #include "studio/RingLight.h"
 #include "studio/SourcePicker.h"
 #include "support/FakeCamera.h"
+#include "support/DrawnRegionCheck.h"
 #include "support/FakeCompositorPresence.h"
 #include "support/FakeKeyPoster.h"
 #include "support/FakeOpener.h"
@@ -43,29 +44,6 @@ protected:
         return image;
     }
 
-    // Nothing plainly drawn outside `drawn` (it would be cut off; a soft
-    // edge pixel may go), and inside it, away from its soft edge, nothing
-    // translucent (the display would show it darker than drawn).
-    static void expectDrawnRegionHolds(const QImage& image, const QRegion& drawn) {
-        QRegion inner = drawn;
-        for (int dx = -2; dx <= 2; ++dx) {
-            for (int dy = -2; dy <= 2; ++dy)
-                inner &= drawn.translated(dx, dy);
-        }
-        int cutOff = 0;
-        int seeThrough = 0;
-        for (int y = 0; y < image.height(); ++y) {
-            for (int x = 0; x < image.width(); ++x) {
-                const int alpha = qAlpha(image.pixel(x, y));
-                if (alpha >= 224 && !drawn.contains(QPoint(x, y)))
-                    ++cutOff;
-                if (alpha < 255 && inner.contains(QPoint(x, y)))
-                    ++seeThrough;
-            }
-        }
-        EXPECT_EQ(cutOff, 0) << "pixels drawn outside the window's cut";
-        EXPECT_EQ(seeThrough, 0) << "translucent pixels inside it";
-    }
 
     FakeScreens screens;
     FakeWorkspace workspace;
