@@ -209,29 +209,6 @@ private:
     std::optional<int> badge_;
 };
 
-// The capsule button of an update row.
-class CapsuleButton : public QAbstractButton {
-public:
-    CapsuleButton(const QString& title, QWidget* parent) : QAbstractButton(parent) {
-        setText(title);
-        setCursor(Qt::PointingHandCursor);
-    }
-    QSize sizeHint() const override {
-        return {22 + QFontMetrics(Symbols::systemFont(11, QFont::Bold)).horizontalAdvance(text()), 24};
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        paintCapsule(p, rect(), isDown() ? Theme::appsAccent.darker(115) : Theme::appsAccent,
-                     Qt::transparent);
-        p.setFont(Symbols::systemFont(11, QFont::Bold));
-        p.setPen(Qt::black);
-        p.drawText(rect(), Qt::AlignCenter, text());
-    }
-};
-
 // The hourly bars of the activity block.
 class HourChart : public QWidget {
 public:
@@ -790,8 +767,12 @@ void AppUpdatesView::rebuild() {
         if (model_.upgrading().contains(update.appPath)) {
             actionLine->addWidget(new AppsSpinner(16, action));
         } else {
-            auto* button =
-                new CapsuleButton(feed ? QStringLiteral("Open") : QStringLiteral("Update"), action);
+            // The capsule button of an update row.
+            auto* button = new CapsuleButton(feed ? QStringLiteral("Open") : QStringLiteral("Update"),
+                                             {.text = Theme::type::smallBold, .ink = Qt::black, .fill = Theme::blue,
+                                              .height = 24, .padding = 11, .downDarker = 115,
+                                              .scalesWhenDown = false, .roundsToNearest = true},
+                                             {}, action);
             button->setToolTip(feed ? QStringLiteral("Opens the app, which offers the update itself")
                                     : QStringLiteral("Updates it here"));
             AppsModel* model = &model_;

@@ -343,7 +343,8 @@ void TelegramSection::rebuildLinked() {
                                                          "send /arm and /disarm from Telegram."),
                                           10.5, QFont::Normal, white(0.35), true, page));
         auto* offRow = new QHBoxLayout;
-        auto* off = new remoteLook::TextButton(QStringLiteral("Turn off anti-theft"), 11, QFont::Medium, white(0.4),
+        auto* off = new TextButton(QStringLiteral("Turn off anti-theft"), {.text = Theme::type::smallMedium, .color = white(0.4), .disabledShare = 1,
+                                                .roundsToNearest = true},
                                                [this] { turnOffAntiTheft(); }, page);
         off->setObjectName(QStringLiteral("turnOffAntiTheft"));
         offRow->addWidget(off);
