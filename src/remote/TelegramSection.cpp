@@ -238,7 +238,7 @@ void TelegramSection::rebuildLinked() {
     auto* statusRow = new QHBoxLayout;
     statusRow->setSpacing(8);
     const bool active = status.kind == TelegramBot::Status::Kind::active;
-    statusRow->addWidget(new GlowDot(active ? Theme::brightGreen : Theme::linkPending, page));
+    statusRow->addWidget(new GlowDot(active ? Theme::brightGreen : Theme::trackedOrange, page));
     const QString statusText =
         status.kind == TelegramBot::Status::Kind::connecting
             ? QStringLiteral("Connecting…")

@@ -31,23 +31,15 @@ inline constexpr QColor paleBlue{0xA5, 0xD8, 0xFF};    // a workroom's time
 inline constexpr QColor accent{0x0A, 0x84, 0xFF};      // a switch that is on, the main button
 inline constexpr QColor systemGray{0x98, 0x98, 0x9D}; // time on tasks without a category
 inline constexpr QColor screenTimePurple{0x7C, 0x6C, 0xF2}; // screen time on the Usage page
-inline constexpr QColor trackedOrange{0xFF, 0xA9, 0x4D};    // time tracked on tasks beside it
+inline constexpr QColor trackedOrange{0xFF, 0xA9, 0x4D};    // time tracked beside it, a pending link, large folders
 inline constexpr QColor linkBlue{0x73, 0xBF, 0xFF};         // links in the scratchpad
-// The disk pages: their accent, the safe and worth-a-look sections, the
-// largest folders, and the lifetime milestone.
+// The disk pages' accent and the lifetime milestone.
 inline constexpr QColor diskAccent{0x38, 0xD9, 0xA9};
-inline constexpr QColor diskGreen{0x69, 0xDB, 0x7C};
-inline constexpr QColor diskOrange{0xFF, 0xA9, 0x4D};
-inline constexpr QColor diskViolet{0xB1, 0x97, 0xFC};
 inline constexpr QColor clearedGold{0xEF, 0xA0, 0x4E};
-// The app manager's pages: their accent and the uninstall button.
-inline constexpr QColor appsAccent{0x74, 0xC0, 0xFC};
-inline constexpr QColor appsUninstall{0xFF, 0x87, 0x87};
 inline constexpr QColor convertBlue{0x33, 0x9A, 0xF0};      // a shelf card's convert button
 inline constexpr QColor shareBlue{0x4D, 0xAB, 0xF7};        // the shelf's sharing corner while targeted
 inline constexpr QColor lavender{0xB1, 0x97, 0xFC};         // a sound pack without a colour of its own
 inline constexpr QColor ringLightYellow{0xFF, 0xE0, 0x66};  // the snap page's ring-light toggle
-inline constexpr QColor linkPending{0xFF, 0xA9, 0x4D};      // a Telegram link not listening yet
 inline constexpr QColor sheetGround{0x1A, 0x1A, 0x1C};      // the anti-theft consent sheet
 // Messaging: the notch sign's amber, my own bubbles, the avatars' tints.
 inline constexpr QColor signAmber{0xFF, 0xB0, 0x1A};
