@@ -120,26 +120,6 @@ private:
     QList<LimitGauge*> gauges_;
 };
 
-// A text that acts as a button, drawn as plain text.
-class PlainButton : public PressButton {
-public:
-    PlainButton(const QString& text, std::function<void()> action, QWidget* parent)
-        : PressButton(std::move(action), parent) {
-        setText(text);
-        setFont(Symbols::systemFont(10.5, QFont::Normal));
-        const QFontMetricsF m(font());
-        setFixedSize(int(std::ceil(m.horizontalAdvance(text))) + 2, int(std::ceil(m.height())));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setFont(font());
-        p.setPen(whiteAt(hovered() ? 0.6 : 0.40));
-        p.drawText(rect(), Qt::AlignCenter, text());
-    }
-};
-
 QLabel* wrapped(const QString& text, double size, double opacity, int maxWidth, QWidget* parent) {
     QLabel* label =
         styledLabel(new QLabel(text, parent), Symbols::systemFont(size, QFont::Normal), whiteAt(opacity));
@@ -366,8 +346,15 @@ QWidget* ProviderCard::buildState() {
         chips->addStretch(1);
         box->addLayout(chips);
         if (!in_.bridged) {
-            box->addWidget(new PlainButton(QStringLiteral("Or read from Claude Code's status line instead"),
-                                           send(UsageAction::useStatusLine), area),
+            // A text that acts as a button, drawn as plain text.
+            box->addWidget(new TextButton(QStringLiteral("Or read from Claude Code's status line instead"),
+                                          {.text = Theme::type::footnote,
+                                           .color = whiteAt(0.40),
+                                           .padY = 0,
+                                           .hoverGain = 0.2,
+                                           .disabledShare = 1,
+                                           .scalesWhenDown = false},
+                                          send(UsageAction::useStatusLine), area),
                            0, Qt::AlignHCenter);
         }
         box->addStretch(1);

@@ -197,7 +197,7 @@ protected:
         p.drawText(QRectF(8, 0, titleWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
         if (badge_) {
             const QRectF badge(8 + titleWidth + 4, (height() - 15) / 2.0, badgeWidth(), 15);
-            paintCapsule(p, badge, Theme::appsAccent, Qt::transparent);
+            paintCapsule(p, badge, Theme::blue, Qt::transparent);
             p.setFont(Symbols::systemFont(9.5, QFont::Bold));
             p.setPen(Qt::black);
             p.drawText(badge, Qt::AlignCenter, QString::number(*badge_));
@@ -207,29 +207,6 @@ protected:
 private:
     bool current_ = false;
     std::optional<int> badge_;
-};
-
-// The capsule button of an update row.
-class CapsuleButton : public QAbstractButton {
-public:
-    CapsuleButton(const QString& title, QWidget* parent) : QAbstractButton(parent) {
-        setText(title);
-        setCursor(Qt::PointingHandCursor);
-    }
-    QSize sizeHint() const override {
-        return {22 + QFontMetrics(Symbols::systemFont(11, QFont::Bold)).horizontalAdvance(text()), 24};
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        paintCapsule(p, rect(), isDown() ? Theme::appsAccent.darker(115) : Theme::appsAccent,
-                     Qt::transparent);
-        p.setFont(Symbols::systemFont(11, QFont::Bold));
-        p.setPen(Qt::black);
-        p.drawText(rect(), Qt::AlignCenter, text());
-    }
 };
 
 // The hourly bars of the activity block.
@@ -259,7 +236,7 @@ protected:
         p.setPen(Qt::NoPen);
         const double s = scale();
         for (int i = 0; i < hourly_.size(); ++i) {
-            p.setBrush(hourly_[i] == s ? Theme::appsAccent : withOpacity(Theme::appsAccent, 0.35));
+            p.setBrush(hourly_[i] == s ? Theme::blue : withOpacity(Theme::blue, 0.35));
             p.drawRoundedRect(bar(i), 2, 2);
         }
     }
@@ -482,7 +459,7 @@ AppDetail::AppDetail(AppsModel& model, const InstalledApp& app, const AppsPageHo
         header->addWidget(new AppsSpinner(16, content));
     } else if (hooks.actionButton) {
         uninstall_ = hooks.actionButton(
-            QStringLiteral("Uninstall"), QStringLiteral("trash"), Theme::appsUninstall, true,
+            QStringLiteral("Uninstall"), QStringLiteral("trash"), Theme::red, true,
             [this] { confirmUninstall(); }, content);
         uninstall_->setEnabled(app.bundleSize.has_value());
         uninstall_->setToolTip(
@@ -499,7 +476,7 @@ AppDetail::AppDetail(AppsModel& model, const InstalledApp& app, const AppsPageHo
     title->addWidget(new SectionLabel(QStringLiteral("Footprint"), content));
     title->addStretch(1);
     title->addWidget(label(app.bundleSize ? bytes(hooks, app.footprint()) : QStringLiteral("Measuring…"), 11,
-                           QFont::Bold, Theme::appsAccent, content));
+                           QFont::Bold, Theme::blue, content));
     footprint->addLayout(title);
     const auto row = [&](const QString& symbol, const QString& kind, const QString& path,
                          const std::optional<qint64>& size) {
@@ -508,7 +485,7 @@ AppDetail::AppDetail(AppsModel& model, const InstalledApp& app, const AppsPageHo
         panel->setCursor(Qt::PointingHandCursor);
         panel->setToolTip((hooks.abbreviatePath ? hooks.abbreviatePath(path) : path) +
                           QStringLiteral(" · show in file manager"));
-        line->addWidget(new SymbolView(symbol, 10, QFont::Normal, withOpacity(Theme::appsAccent, 0.8),
+        line->addWidget(new SymbolView(symbol, 10, QFont::Normal, withOpacity(Theme::blue, 0.8),
                                        QSize(14, 14), panel));
         line->addWidget(label(kind, 11, QFont::Medium, Qt::white, panel));
         QLabel* name = label(QString(), 10, QFont::Normal, whiteAt(0.3), panel);
@@ -544,7 +521,7 @@ void AppDetail::confirmUninstall() {
     const InstalledApp app = app_;
     AppsModel* model = &model_;
     hooks_.confirm(QStringLiteral("Uninstall ") + app.name + u'?', confirmDetail(app, hooks_.formatBytes),
-                   QStringLiteral("Uninstall"), Theme::appsUninstall,
+                   QStringLiteral("Uninstall"), Theme::red,
                    [model, app] { model->uninstall(app); });
 }
 
@@ -637,7 +614,7 @@ void InstalledAppsView::rebuildList() {
                                    QFont::Normal, whiteAt(0.35), panel));
         else
             texts->addWidget(label(u'+' + bytes(hooks_, app.leftoverBytes()) + QStringLiteral(" left behind"),
-                                   9.5, QFont::Normal, withOpacity(Theme::diskOrange, 0.85), panel));
+                                   9.5, QFont::Normal, withOpacity(Theme::trackedOrange, 0.85), panel));
         line->addLayout(texts, 1);
         line->addSpacing(4);
         line->addWidget(label(app.bundleSize ? bytes(hooks_, app.footprint()) : QStringLiteral("…"), 10.5,
@@ -665,7 +642,7 @@ void InstalledAppsView::rebuildDetail() {
         column->setSpacing(8);
         column->addStretch(1);
         column->addWidget(new SymbolView(QStringLiteral("square.stack.3d.up"), 24, QFont::Normal,
-                                         Theme::appsAccent, detail_),
+                                         Theme::blue, detail_),
                           0, Qt::AlignHCenter);
         column->addWidget(label(model_.loading() && model_.apps().isEmpty()
                                     ? QStringLiteral("Finding your apps…")
@@ -706,7 +683,7 @@ void AppUpdatesView::rebuild() {
         column->setSpacing(10);
         column->addStretch(1);
         column->addWidget(
-            new SymbolView(QStringLiteral("arrow.down.app"), 30, QFont::Light, Theme::appsAccent, page), 0,
+            new SymbolView(QStringLiteral("arrow.down.app"), 30, QFont::Light, Theme::blue, page), 0,
             Qt::AlignHCenter);
         // Nothing is known to wait before a check has found it.
         column->addWidget(label(QStringLiteral("Keep your apps up to date"), 16, QFont::Bold, Qt::white, page), 0,
@@ -722,7 +699,7 @@ void AppUpdatesView::rebuild() {
             AppsModel* model = &model_;
             QAbstractButton* check = hooks_.actionButton(
                 model_.checkingUpdates() ? QStringLiteral("Checking…") : QStringLiteral("Check for updates"),
-                QStringLiteral("arrow.clockwise"), Theme::appsAccent, true,
+                QStringLiteral("arrow.clockwise"), Theme::blue, true,
                 [model] { model->checkUpdates(); }, page);
             if (hooks_.setBusy)
                 hooks_.setBusy(check, model_.checkingUpdates());
@@ -767,7 +744,7 @@ void AppUpdatesView::rebuild() {
         versions->addWidget(label(update.installed, 10.5, QFont::Medium, whiteAt(0.4), panel));
         versions->addWidget(
             new SymbolView(QStringLiteral("arrow.right"), 8, QFont::Bold, whiteAt(0.3), panel));
-        versions->addWidget(label(update.available, 10.5, QFont::Medium, Theme::appsAccent, panel));
+        versions->addWidget(label(update.available, 10.5, QFont::Medium, Theme::blue, panel));
         versions->addStretch(1);
         texts->addLayout(versions);
         line->addLayout(texts, 1);
@@ -790,8 +767,12 @@ void AppUpdatesView::rebuild() {
         if (model_.upgrading().contains(update.appPath)) {
             actionLine->addWidget(new AppsSpinner(16, action));
         } else {
-            auto* button =
-                new CapsuleButton(feed ? QStringLiteral("Open") : QStringLiteral("Update"), action);
+            // The capsule button of an update row.
+            auto* button = new CapsuleButton(feed ? QStringLiteral("Open") : QStringLiteral("Update"),
+                                             {.text = Theme::type::smallBold, .ink = Qt::black, .fill = Theme::blue,
+                                              .height = 24, .padding = 11, .downDarker = 115,
+                                              .scalesWhenDown = false, .roundsToNearest = true},
+                                             {}, action);
             button->setToolTip(feed ? QStringLiteral("Opens the app, which offers the update itself")
                                     : QStringLiteral("Updates it here"));
             AppsModel* model = &model_;
@@ -926,7 +907,7 @@ void StartupView::rebuild() {
                 line->addWidget(lock);
             } else {
                 auto* toggle = new ToggleSwitch(panel);
-                toggle->setTint(Theme::appsAccent);
+                toggle->setTint(Theme::blue);
                 toggle->setCheckable(true);
                 toggle->setChecked(item.enabled);
                 AppsModel* model = &model_;
@@ -951,7 +932,7 @@ void StartupView::rebuild() {
         link->setFlat(true);
         link->setFont(Symbols::systemFont(10.5, QFont::DemiBold));
         QPalette accent = link->palette();
-        accent.setColor(QPalette::ButtonText, Theme::appsAccent);
+        accent.setColor(QPalette::ButtonText, Theme::blue);
         link->setPalette(accent);
         link->setToolTip(QStringLiteral("Apps that register with the desktop directly are switched there"));
         connect(link, &QPushButton::clicked, this, [open = hooks_.openLoginSettings] { open(); });

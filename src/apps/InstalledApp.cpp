@@ -1,8 +1,8 @@
 #include "apps/InstalledApp.h"
 
 #include "platform/AppSources.h"
+#include "platform/DesktopEntries.h"
 #include "platform/DiskUsage.h"
-#include "platform/linux/XdgDesktopEntries.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -24,7 +24,7 @@ qint64 InstalledApp::leftoverBytes() const {
 AppSources AppSources::session(Flatpaks* flatpaks, Packages* packages) {
     const QString home = QDir::homePath();
     return {home,
-            XdgDesktopEntries::sessionFolders(),
+            DesktopEntries::sessionFolders(),
             {home + QStringLiteral("/Applications"), home + QStringLiteral("/.local/bin")},
             flatpaks,
             packages};
@@ -90,8 +90,7 @@ QString entryExecutable(const DesktopEntry& entry) {
 
 QList<InstalledApp> scanApplications(const AppSources& sources) {
     QList<InstalledApp> found;
-    const XdgDesktopEntries entries(sources.applicationFolders);
-    const QList<DesktopEntry> listed = entries.applications();
+    const QList<DesktopEntry> listed = DesktopEntries::inFolders(sources.applicationFolders)->applications();
 
     QHash<QString, DesktopEntry> flatpakEntries;
     QList<DesktopEntry> systemEntries;

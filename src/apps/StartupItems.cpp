@@ -2,7 +2,7 @@
 #include "model/FeatureFile.h"
 
 #include "platform/ServiceUnits.h"
-#include "platform/linux/DesktopFile.h"
+#include "platform/DesktopFile.h"
 
 #include <QCoreApplication>
 #include <QDir>

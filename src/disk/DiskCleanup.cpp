@@ -204,7 +204,7 @@ DiskCleanup::DiskCleanup(DiskScanner& disk, QWidget* parent) : QWidget(parent), 
     footer->addStretch(1);
     footer->addWidget(new EmptyTrashButton(disk, this));
     clean_ = new DiskActionButton(
-        QString(), QStringLiteral("trash"), Theme::diskGreen, true, false,
+        QString(), QStringLiteral("trash"), Theme::green, true, false,
         [&disk] { disk.confirmTrashSelected(); }, this);
     footer->addWidget(clean_);
     layout->addLayout(footer);
@@ -242,7 +242,7 @@ void DiskCleanup::rebuild() {
     layout->setSpacing(5);
     if (disk_.report()) {
         for (const bool safe : {true, false}) {
-            const QColor color = safe ? Theme::diskGreen : Theme::diskOrange;
+            const QColor color = safe ? Theme::green : Theme::trackedOrange;
             if (!safe)
                 layout->addSpacing(6);
             layout->addWidget(new SectionHeader(

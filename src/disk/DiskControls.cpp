@@ -268,7 +268,7 @@ DiskConfirmCard::DiskConfirmCard(DiskScanner& disk, const DiskConfirm& confirm, 
 QColor DiskConfirmCard::color() const {
     if (confirm_.destructive)
         return Theme::red;
-    return confirm_.tint.value_or(Theme::diskGreen);
+    return confirm_.tint.value_or(Theme::green);
 }
 
 void DiskConfirmCard::cancel() {

@@ -49,7 +49,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         paintCardGround(p, rect());
-        const QColor tint = safe_ ? Theme::diskGreen : Theme::diskOrange;
+        const QColor tint = safe_ ? Theme::green : Theme::trackedOrange;
         const QList<CleanGroup> list = groups();
         const double x = 10, w = width() - 20;
         paintLine(p, QRectF(x, 10, w - 50, 14),
@@ -133,7 +133,7 @@ protected:
             const double barWidth =
                 std::min(row.width(), std::max(row.width() * double(items_[i].size) / largest, 20.0));
             p.setPen(Qt::NoPen);
-            p.setBrush(withOpacity(Theme::diskViolet, 0.22));
+            p.setBrush(withOpacity(Theme::lavender, 0.22));
             p.drawRoundedRect(QRectF(row.left(), row.top(), barWidth, row.height()), 6, 6);
             const QFont small = Symbols::systemFont(10.5, QFont::Normal);
             const QString size = DiskScanner::formatBytes(items_[i].size);

@@ -140,8 +140,8 @@ QSize ClearedPill::sizeHint() const {
 void ClearedPill::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    paintCapsule(p, rect(), withOpacity(Theme::diskGreen, 0.12), withOpacity(Theme::diskGreen, 0.25));
-    Symbols::draw(p, QRectF(9, 5, 12, 12), QStringLiteral("sparkles"), 10, QFont::Bold, Theme::diskGreen);
+    paintCapsule(p, rect(), withOpacity(Theme::green, 0.12), withOpacity(Theme::green, 0.25));
+    Symbols::draw(p, QRectF(9, 5, 12, 12), QStringLiteral("sparkles"), 10, QFont::Bold, Theme::green);
     paintLine(p, QRectF(9 + 12 + 5, 0, width() - 26 - 9 + 2, height()), text(),
               Symbols::systemFont(11, QFont::DemiBold), whiteAt(0.8));
 }

@@ -182,22 +182,16 @@ void MeetingButton::paintEvent(QPaintEvent*) {
     p.drawText(QRectF(x + symbol, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter, text_);
 }
 
-MeetingTextButton::MeetingTextButton(const QString& text, double size, double opacity,
-                                     std::function<void()> action, QWidget* parent)
-    : PressButton(std::move(action), parent), text_(text), size_(size), opacity_(opacity) {
-    setCursor(Qt::PointingHandCursor);
-}
-
-QSize MeetingTextButton::sizeHint() const {
-    const QFontMetricsF m(Symbols::systemFont(size_, QFont::Medium));
-    return {int(std::ceil(m.horizontalAdvance(text_))) + 4, int(std::ceil(m.height())) + 4};
-}
-
-void MeetingTextButton::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setFont(Symbols::systemFont(size_, QFont::Medium));
-    p.setPen(white(hovered() ? std::min(1.0, opacity_ + 0.25) : opacity_));
-    p.drawText(rect(), Qt::AlignCenter, text_);
+TextButton* meetingTextButton(const QString& text, double size, double opacity, std::function<void()> action,
+                              QWidget* parent) {
+    return new TextButton(text,
+                          {.text = {size, QFont::Medium},
+                           .color = white(opacity),
+                           .padX = 2,
+                           .hoverGain = 0.25,
+                           .disabledShare = 1,
+                           .scalesWhenDown = false},
+                          std::move(action), parent);
 }
 
 // MARK: Transcript
@@ -318,7 +312,7 @@ LanguageDownloadPrompt::LanguageDownloadPrompt(MeetingTranscriber& transcriber,
                             QFont::DemiBold, meetingTeal(), this);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
-    buttons->addWidget(new MeetingTextButton(
+    buttons->addWidget(meetingTextButton(
         download.kind == K::confirm ? QStringLiteral("Not now") : QStringLiteral("Cancel"), 11.5, 0.55,
         [&transcriber] { transcriber.cancelDownload(); }, this));
     if (!downloading)
@@ -423,7 +417,7 @@ void MeetingOfferBanner::refresh() {
     h->addWidget(new LanguageMenu(
         transcriber_, transcriber_.languageForNextMeeting(), true,
         [tr](const QString& id) { tr->setNextLanguage(id); }, row));
-    h->addWidget(new MeetingTextButton(
+    h->addWidget(meetingTextButton(
         QStringLiteral("Not now"), 11.5, 0.5, [tr] { tr->decline(); }, row));
     h->addWidget(new MeetingButton(
         QStringLiteral("Transcribe"), {}, meetingTeal(), 24, 11.5, [tr] { tr->acceptOffer(); }, row));

@@ -47,21 +47,9 @@ private:
     double height_, fontSize_;
 };
 
-// A plain text button.
-class MeetingTextButton : public PressButton {
-    Q_OBJECT
-public:
-    MeetingTextButton(const QString& text, double size, double opacity, std::function<void()> action,
-                      QWidget* parent = nullptr);
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QString text_;
-    double size_, opacity_;
-};
+// A plain text button, brighter while hovered.
+TextButton* meetingTextButton(const QString& text, double size, double opacity, std::function<void()> action,
+                              QWidget* parent = nullptr);
 
 // The transcript with the speakers' labels and times, and the volatile text.
 class TranscriptList : public QWidget {

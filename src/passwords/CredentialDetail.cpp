@@ -32,7 +32,7 @@ CredentialDetail::CredentialDetail(const PasswordsLinks& links, const Credential
     names->addWidget(title);
     const QString host = Vault::host(credential_.website);
     if (!host.isEmpty())
-        names->addWidget(new VaultTextButton(host + QStringLiteral(" \u2197"), {}, 11, QFont::Normal, whiteAt(0.45), 0,
+        names->addWidget(vaultTextButton(host + QStringLiteral(" \u2197"), {}, 11, QFont::Normal, whiteAt(0.45), 0,
                                         [this] { openSite(); }, this),
                          0, Qt::AlignLeft);
     header->addLayout(names, 1);
@@ -121,7 +121,7 @@ CredentialDetail::CredentialDetail(const PasswordsLinks& links, const Credential
     if (credential_.lastFilledAt)
         stamp(QStringLiteral("Last filled"), *credential_.lastFilledAt, QStringLiteral("character.cursor.ibeam"));
     if (!credential_.history.isEmpty()) {
-        auto* history = new VaultTextButton(QString::number(credential_.history.size()) + QStringLiteral(" previous"),
+        auto* history = vaultTextButton(QString::number(credential_.history.size()) + QStringLiteral(" previous"),
                                        QStringLiteral("clock.badge.checkmark"), 10.5, QFont::Medium, whiteAt(0.45), 0,
                                        {}, this);
         history->setToolTip(QStringLiteral("Earlier passwords for this login"));
@@ -142,7 +142,7 @@ CredentialDetail::CredentialDetail(const PasswordsLinks& links, const Credential
     auto* footer = new QHBoxLayout;
     QColor red = Theme::red;
     red.setAlphaF(0.8f);
-    footer->addWidget(new VaultTextButton(QStringLiteral("Delete"), QStringLiteral("trash"), 11.5, QFont::Medium, red, 0,
+    footer->addWidget(vaultTextButton(QStringLiteral("Delete"), QStringLiteral("trash"), 11.5, QFont::Medium, red, 0,
                                      [this] { confirmDelete(); }, this));
     footer->addStretch();
     footer->addWidget(new SymbolView(QStringLiteral("lock.shield.fill"), 10.5, QFont::Medium, whiteAt(0.3), this));

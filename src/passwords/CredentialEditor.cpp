@@ -122,9 +122,9 @@ CredentialEditor::CredentialEditor(const PasswordsLinks& links, const Credential
     auto* footer = new QHBoxLayout;
     footer->setSpacing(10);
     footer->addStretch();
-    footer->addWidget(new VaultTextButton(QStringLiteral("Cancel"), {}, 12, QFont::Medium, whiteAt(0.6), 8,
+    footer->addWidget(vaultTextButton(QStringLiteral("Cancel"), {}, 12, QFont::Medium, whiteAt(0.6), 8,
                                      [this] { cancel(); }, this));
-    saveAndFill_ = new VaultTextButton(QStringLiteral("Save & fill"), {}, 12, QFont::DemiBold, Theme::vaultPink, 0,
+    saveAndFill_ = vaultTextButton(QStringLiteral("Save & fill"), {}, 12, QFont::DemiBold, Theme::vaultPink, 0,
                                   [this] { saveAndFill(); }, this);
     saveAndFill_->setToolTip(QStringLiteral("Save, then type it into the sign-up form"));
     footer->addWidget(saveAndFill_);

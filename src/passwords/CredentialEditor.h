@@ -14,7 +14,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class StrengthPill;
-class VaultTextButton;
+class TextButton;
 class VaultCapsule;
 
 // The form that adds a login or changes one; works on a private draft that
@@ -70,6 +70,6 @@ private:
     StrengthPill* strength_ = nullptr;
     IconButton* eye_ = nullptr;
     QLabel* historyNote_ = nullptr;
-    VaultTextButton* saveAndFill_ = nullptr;
+    TextButton* saveAndFill_ = nullptr;
     VaultCapsule* save_ = nullptr;
 };

@@ -296,47 +296,18 @@ void VaultCapsule::paintEvent(QPaintEvent*) {
     p.drawText(QRectF(x, r.top(), textWidth + 1, r.height()), Qt::AlignVCenter | Qt::AlignLeft, text_);
 }
 
-// MARK: VaultTextButton
+// MARK: Text button
 
-VaultTextButton::VaultTextButton(const QString& text, const QString& symbol, double fontSize, QFont::Weight weight,
-                       const QColor& color, double padding, std::function<void()> action, QWidget* parent)
-    : PressButton(std::move(action), parent), text_(text), symbol_(symbol), fontSize_(fontSize), weight_(weight),
-      color_(color), padding_(padding) {
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setCursor(Qt::PointingHandCursor);
-}
-
-void VaultTextButton::setText(const QString& text) {
-    text_ = text;
-    updateGeometry();
-    update();
-}
-
-QSize VaultTextButton::sizeHint() const {
-    const QFontMetricsF metrics(Symbols::systemFont(fontSize_, weight_));
-    double width = metrics.horizontalAdvance(text_) + 2 * padding_;
-    if (!symbol_.isEmpty())
-        width += fontSize_ + 4;
-    return QSize(int(std::ceil(width)), int(std::ceil(metrics.height() + 6)));
-}
-
-void VaultTextButton::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = rect();
-    pressStyle().apply(p, r);
-    QColor ink = color_;
-    if (!isEnabled())
-        ink.setAlphaF(ink.alphaF() * 0.4f);
-    else if (hovered())
-        ink.setAlphaF(std::min(1.0f, ink.alphaF() + 0.15f));
-    double x = padding_;
-    if (!symbol_.isEmpty()) {
-        Symbols::draw(p, QRectF(x, r.center().y() - fontSize_ / 2, fontSize_, fontSize_), symbol_, fontSize_,
-                      weight_, ink);
-        x += fontSize_ + 4;
-    }
-    p.setFont(Symbols::systemFont(fontSize_, weight_));
-    p.setPen(ink);
-    p.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, text_);
+TextButton* vaultTextButton(const QString& text, const QString& symbol, double fontSize, QFont::Weight weight,
+                            const QColor& color, double padding, std::function<void()> action, QWidget* parent) {
+    auto* button = new TextButton(text,
+                                  {.text = {fontSize, weight},
+                                   .color = color,
+                                   .padX = padding,
+                                   .padY = 3,
+                                   .align = Qt::AlignLeft,
+                                   .hoverGain = 0.15},
+                                  std::move(action), parent);
+    button->setSymbol(symbol);
+    return button;
 }

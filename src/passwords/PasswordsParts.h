@@ -132,25 +132,8 @@ private:
     int spinStep_ = 0;
 };
 
-// A plain text button: no ground, the text in its colour.
-class VaultTextButton : public PressButton {
-    Q_OBJECT
-public:
-    VaultTextButton(const QString& text, const QString& symbol, double fontSize, QFont::Weight weight,
-               const QColor& color, double padding, std::function<void()> action, QWidget* parent = nullptr);
-    QString text() const { return text_; }
-    void setText(const QString& text);
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QString text_;
-    QString symbol_;
-    double fontSize_;
-    QFont::Weight weight_;
-    QColor color_;
-    double padding_;
-};
+// A plain text button: no ground, the text (after an optional symbol) in
+// its colour, brighter while hovered.
+TextButton* vaultTextButton(const QString& text, const QString& symbol, double fontSize, QFont::Weight weight,
+                            const QColor& color, double padding, std::function<void()> action,
+                            QWidget* parent = nullptr);

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <memory>
 #include <optional>
 
 // One installed application as its desktop entry describes it.
@@ -51,4 +52,10 @@ public:
 
     // The "applications" folders of $XDG_DATA_HOME and $XDG_DATA_DIRS.
     static DesktopEntries& system();
+
+    // The entries of `folders`, in order of precedence, read on first use.
+    static std::unique_ptr<DesktopEntries> inFolders(const QStringList& folders);
+    // The session's "applications" folders, Flatpak's exports among them,
+    // highest precedence first.
+    static QStringList sessionFolders();
 };

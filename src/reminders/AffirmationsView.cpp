@@ -495,13 +495,14 @@ AffirmationsView::AffirmationsView(Store& store, Affirmations& affirmations, con
     footer->addWidget(composerCount_);
     footer->addStretch(1);
     clear_ = new TextButton(
-        QStringLiteral("Clear"), Symbols::systemFont(11.5, QFont::Medium), whiteAt(0.5),
+        QStringLiteral("Clear"), {.text = Theme::type::callout, .color = whiteAt(0.5)},
         [this] { composer_->clear(); }, footer_);
     clear_->setObjectName(QStringLiteral("clear"));
     footer->addWidget(clear_);
     footer->addWidget(new KeyCap(QStringLiteral("Ctrl+\u21A9"), footer_));
     add_ = new CapsuleButton(
-        QStringLiteral("Add"), sparkleGradient(), [this] { addFromComposer(); }, footer_);
+        QStringLiteral("Add"), reminderCapsule(Qt::white), [this] { addFromComposer(); }, footer_);
+    add_->setFill(sparkleGradient());
     add_->setObjectName(QStringLiteral("add"));
     footer->addWidget(add_);
     cardColumn->addWidget(footer_);
@@ -683,7 +684,7 @@ void AffirmationsView::rebuildList() {
             editField_->installEventFilter(this);
             editRow->addWidget(editField_, 1);
             editRow->addWidget(new TextButton(
-                QStringLiteral("Save"), Symbols::systemFont(11.5, QFont::Bold), pink, [this] { saveEdit(); },
+                QStringLiteral("Save"), {.text = Theme::type::calloutBold, .color = pink}, [this] { saveEdit(); },
                 holder));
             listColumn_->addWidget(holder);
             editField_->setFocus();

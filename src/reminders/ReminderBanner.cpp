@@ -51,12 +51,12 @@ ReminderBanner::ReminderBanner(Reminders& reminders, const Reminders::Due& due, 
     message->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     message_ = message;
     auto* later = new TextButton(
-        QStringLiteral("Later"), Symbols::systemFont(11.5, QFont::Medium), whiteAt(0.5),
+        QStringLiteral("Later"), {.text = Theme::type::callout, .color = whiteAt(0.5)},
         [this] { reminders_.expireDue(); }, this);
     later->setObjectName(QStringLiteral("later"));
     later->setToolTip(QStringLiteral("Remind me in %1 minutes").arg(15));
     done_ = new CapsuleButton(
-        QStringLiteral("Done"), due.color, [this] { reminders_.done(); }, this);
+        QStringLiteral("Done"), reminderCapsule(due.color), [this] { reminders_.done(); }, this);
     done_->setObjectName(QStringLiteral("done"));
     row->addWidget(symbol_);
     row->addWidget(message_, 1);

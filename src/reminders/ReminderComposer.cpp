@@ -140,7 +140,7 @@ ReminderComposer::ReminderComposer(const ReminderDraft& draft, bool editing, Act
         });
     });
     cancel_ = new TextButton(
-        QStringLiteral("Cancel"), Symbols::systemFont(11.5, QFont::Medium), whiteAt(0.5),
+        QStringLiteral("Cancel"), {.text = Theme::type::callout, .color = whiteAt(0.5)},
         [this] {
             if (actions_.cancel)
                 actions_.cancel();
@@ -148,7 +148,7 @@ ReminderComposer::ReminderComposer(const ReminderDraft& draft, bool editing, Act
         this);
     cancel_->setObjectName(QStringLiteral("cancel"));
     submit_ = new CapsuleButton(
-        QStringLiteral("Add"), Qt::white,
+        QStringLiteral("Add"), reminderCapsule(Qt::white),
         [this] {
             if (actions_.submit)
                 actions_.submit();

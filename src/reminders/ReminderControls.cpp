@@ -14,69 +14,6 @@
 
 #include <cmath>
 
-TextButton::TextButton(const QString& text, const QFont& font, const QColor& color,
-                       std::function<void()> action, QWidget* parent)
-    : PressButton(std::move(action), parent), font_(font), color_(color) {
-    setText(text);
-    setCursor(Qt::PointingHandCursor);
-}
-
-void TextButton::setColor(const QColor& color) {
-    color_ = color;
-    update();
-}
-
-QSize TextButton::sizeHint() const {
-    const QFontMetricsF m(font_);
-    return QSize(int(std::ceil(m.horizontalAdvance(text()))) + 2, int(std::ceil(m.height())) + 4);
-}
-
-void TextButton::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    pressStyle().apply(p, rect());
-    p.setFont(font_);
-    p.setPen(isEnabled() ? color_ : withOpacity(color_, color_.alphaF() * 0.4));
-    p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
-}
-
-CapsuleButton::CapsuleButton(const QString& text, const QBrush& fill, std::function<void()> action,
-                             QWidget* parent)
-    : PressButton(std::move(action), parent), fill_(fill) {
-    setText(text);
-    setCursor(Qt::PointingHandCursor);
-}
-
-void CapsuleButton::setFill(const QBrush& fill) {
-    fill_ = fill;
-    update();
-}
-
-QSize CapsuleButton::sizeHint() const {
-    const QFontMetricsF m(Symbols::systemFont(11.5, QFont::Bold));
-    return QSize(int(std::ceil(m.horizontalAdvance(text()))) + 24, 24);
-}
-
-void CapsuleButton::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::EnabledChange)
-        update();
-    PressButton::changeEvent(event);
-}
-
-void CapsuleButton::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setOpacity(drawnOpacity());
-    const QRectF box(0, (height() - 24) / 2.0, width(), 24);
-    pressStyle().apply(p, box);
-    p.setPen(Qt::NoPen);
-    p.setBrush(fill_);
-    p.drawRoundedRect(box, 12, 12);
-    p.setFont(Symbols::systemFont(11.5, QFont::Bold));
-    p.setPen(Qt::black);
-    p.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, text());
-}
-
 SegmentedChoice::SegmentedChoice(const QStringList& titles, double fontSize, double padding, QWidget* parent)
     : QWidget(parent), titles_(titles), font_(Symbols::systemFont(fontSize, QFont::DemiBold)),
       padding_(padding) {

@@ -12,44 +12,12 @@ class QPainter;
 class QScrollArea;
 class QVBoxLayout;
 
-// A button that is only its text (the banners' "Later", the composers' "Cancel").
-class TextButton : public PressButton {
-    Q_OBJECT
-public:
-    TextButton(const QString& text, const QFont& font, const QColor& color, std::function<void()> action,
-               QWidget* parent = nullptr);
-    void setColor(const QColor& color);
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QFont font_;
-    QColor color_;
-};
-
 // The bold black label on a filled capsule, 24 points high: "Done", "Add",
 // "Save". Drawn at 40 % while disabled.
-class CapsuleButton : public PressButton {
-    Q_OBJECT
-public:
-    CapsuleButton(const QString& text, const QBrush& fill, std::function<void()> action,
-                  QWidget* parent = nullptr);
-    void setFill(const QBrush& fill);
-    QBrush fill() const { return fill_; }
-    double drawnOpacity() const { return isEnabled() ? 1.0 : 0.4; }
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void changeEvent(QEvent* event) override;
-
-private:
-    QBrush fill_;
-};
+inline Theme::CapsuleButtonStyle reminderCapsule(const QColor& fill) {
+    return {.text = Theme::type::calloutBold, .ink = Qt::black, .fill = fill, .height = 24, .padding = 12,
+            .disabledOpacity = 0.4};
+}
 
 // Two or more segments on a faint capsule; the selected one is white with
 // black text. Emits picked(index) on a click.

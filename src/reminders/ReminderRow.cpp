@@ -4,7 +4,7 @@
 #include "ui/Colors.h"
 #include "ui/Controls.h"
 #include "ui/Format.h"
-#include "ui/ReminderText.h"
+#include "reminders/ReminderText.h"
 #include "ui/Symbols.h"
 
 #include <QHBoxLayout>

@@ -62,22 +62,26 @@ AntiTheftConsentSheet::AntiTheftConsentSheet(std::function<void(bool)> onEnable,
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);
-    cancel_ = new remoteLook::TextButton(QStringLiteral("Cancel"), 12, QFont::Normal, white(0.5), [this] { reject(); },
+    cancel_ = new TextButton(QStringLiteral("Cancel"), {.text = Theme::type::body, .color = white(0.5), .disabledShare = 1, .roundsToNearest = true}, [this] { reject(); },
                                          this);
-    keepDisarmed_ = new remoteLook::CapsuleButton(QStringLiteral("Enable, keep disarmed"), QFont::DemiBold,
-                                                  white(0.85), white(0.1), 14,
+    keepDisarmed_ = new CapsuleButton(QStringLiteral("Enable, keep disarmed"),
+                                      {.text = Theme::type::bodySemibold, .ink = white(0.85), .fill = white(0.1),
+                                       .height = 32, .padding = 14},
                                                   [this] {
                                                       onEnable_(false);
                                                       accept();
                                                   },
                                                   this);
-    armNow_ = new remoteLook::CapsuleButton(QStringLiteral("Enable & arm now"), QFont::Bold, Qt::white,
-                                            Theme::brightRed, 16,
+    armNow_ = new CapsuleButton(QStringLiteral("Enable & arm now"),
+                                {.text = {12, QFont::Bold}, .ink = Qt::white, .fill = Theme::brightRed, .height = 32,
+                                 .padding = 16},
                                             [this] {
                                                 onEnable_(true);
                                                 accept();
                                             },
                                             this);
+    keepDisarmed_->setFixedHeight(32);
+    armNow_->setFixedHeight(32);
     buttons->addWidget(cancel_);
     buttons->addStretch();
     buttons->addWidget(keepDisarmed_);

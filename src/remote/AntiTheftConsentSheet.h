@@ -4,10 +4,8 @@
 
 #include <functional>
 
-namespace remoteLook {
 class CapsuleButton;
 class TextButton;
-} // namespace remoteLook
 
 // Where the owner consents, on the computer itself, to anti-theft capture:
 // what /snap will do, and three ways out. It closes itself after any of
@@ -18,9 +16,9 @@ class AntiTheftConsentSheet : public QDialog {
 public:
     AntiTheftConsentSheet(std::function<void(bool arm)> onEnable, QWidget* parent = nullptr);
 
-    remoteLook::TextButton* cancelButton() const { return cancel_; }
-    remoteLook::CapsuleButton* keepDisarmedButton() const { return keepDisarmed_; }
-    remoteLook::CapsuleButton* armNowButton() const { return armNow_; }
+    TextButton* cancelButton() const { return cancel_; }
+    CapsuleButton* keepDisarmedButton() const { return keepDisarmed_; }
+    CapsuleButton* armNowButton() const { return armNow_; }
 
     static constexpr int sheetWidth = 440;
 
@@ -29,7 +27,7 @@ protected:
 
 private:
     std::function<void(bool)> onEnable_;
-    remoteLook::TextButton* cancel_;
-    remoteLook::CapsuleButton* keepDisarmed_;
-    remoteLook::CapsuleButton* armNow_;
+    TextButton* cancel_;
+    CapsuleButton* keepDisarmed_;
+    CapsuleButton* armNow_;
 };

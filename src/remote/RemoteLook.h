@@ -34,41 +34,4 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-// A plain text button: its title only, pressed with the shared style.
-class TextButton : public PressButton {
-    Q_OBJECT
-public:
-    TextButton(const QString& title, double size, QFont::Weight weight, const QColor& color,
-               std::function<void()> action, QWidget* parent = nullptr);
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QFont font_;
-    QColor color_;
-};
-
-// A title on a filled capsule, pressed with the shared style.
-class CapsuleButton : public PressButton {
-    Q_OBJECT
-public:
-    CapsuleButton(const QString& title, QFont::Weight weight, const QColor& textColor, const QColor& fill,
-                  double padding, std::function<void()> action, QWidget* parent = nullptr);
-    QSize sizeHint() const override;
-    QColor fill() const { return fill_; }
-
-    static constexpr int height = 32;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QFont font_;
-    QColor text_;
-    QColor fill_;
-    double padding_;
-};
-
 } // namespace remoteLook

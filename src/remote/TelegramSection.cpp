@@ -238,7 +238,7 @@ void TelegramSection::rebuildLinked() {
     auto* statusRow = new QHBoxLayout;
     statusRow->setSpacing(8);
     const bool active = status.kind == TelegramBot::Status::Kind::active;
-    statusRow->addWidget(new GlowDot(active ? Theme::brightGreen : Theme::linkPending, page));
+    statusRow->addWidget(new GlowDot(active ? Theme::brightGreen : Theme::trackedOrange, page));
     const QString statusText =
         status.kind == TelegramBot::Status::Kind::connecting
             ? QStringLiteral("Connecting…")
@@ -343,7 +343,8 @@ void TelegramSection::rebuildLinked() {
                                                          "send /arm and /disarm from Telegram."),
                                           10.5, QFont::Normal, white(0.35), true, page));
         auto* offRow = new QHBoxLayout;
-        auto* off = new remoteLook::TextButton(QStringLiteral("Turn off anti-theft"), 11, QFont::Medium, white(0.4),
+        auto* off = new TextButton(QStringLiteral("Turn off anti-theft"), {.text = Theme::type::smallMedium, .color = white(0.4), .disabledShare = 1,
+                                                .roundsToNearest = true},
                                                [this] { turnOffAntiTheft(); }, page);
         off->setObjectName(QStringLiteral("turnOffAntiTheft"));
         offRow->addWidget(off);

@@ -400,7 +400,7 @@ QWidget* shortcutsCard(Store& store, const SettingsLinks& links) {
         rows.append(row);
     }
     rows.append(new ShortcutRow(QStringLiteral("Close notch"), QStringLiteral("Esc")));
-    auto* reset = new SettingsTextButton(QStringLiteral("Reset to defaults"), [&store] {
+    auto* reset = settingsTextButton(QStringLiteral("Reset to defaults"), [&store] {
         store.updateSettings([](Preferences& s) { s.shortcuts.clear(); });
     });
     follow(store, reset, [&store, reset] { reset->setVisible(!store.settings().shortcuts.isEmpty()); });

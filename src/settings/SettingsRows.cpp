@@ -248,23 +248,12 @@ void RemoveButton::paintEvent(QPaintEvent*) {
     Symbols::draw(p, r, QStringLiteral("xmark"), 9, QFont::Bold, dimmedWhenDown(whiteAt(0.3), isDown()));
 }
 
-SettingsTextButton::SettingsTextButton(const QString& title, std::function<void()> action, QWidget* parent)
-    : PressButton(std::move(action), parent) {
-    setText(title);
-    setFont(Symbols::systemFont(11, QFont::Medium));
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-QSize SettingsTextButton::sizeHint() const {
-    const QFontMetricsF metrics(font());
-    return {int(std::ceil(metrics.horizontalAdvance(text()))) + 2, int(std::ceil(metrics.height()))};
-}
-
-void SettingsTextButton::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    pressStyle().apply(p, QRectF(rect()));
-    p.setFont(font());
-    p.setPen(dimmedWhenDown(whiteAt(0.45), isDown()));
-    p.drawText(QRectF(rect()), Qt::AlignCenter, text());
+TextButton* settingsTextButton(const QString& title, std::function<void()> action, QWidget* parent) {
+    return new TextButton(title,
+                          {.text = Theme::type::smallMedium,
+                           .color = whiteAt(0.45),
+                           .padY = 0,
+                           .disabledShare = 1,
+                           .dimsWhenDown = true},
+                          std::move(action), parent);
 }

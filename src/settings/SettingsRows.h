@@ -154,12 +154,4 @@ protected:
 };
 
 // A plain text button (Reset, Reset to defaults): 11 points medium, white at 0.45.
-class SettingsTextButton : public PressButton {
-    Q_OBJECT
-public:
-    SettingsTextButton(const QString& title, std::function<void()> action, QWidget* parent = nullptr);
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-};
+TextButton* settingsTextButton(const QString& title, std::function<void()> action, QWidget* parent = nullptr);

@@ -119,7 +119,7 @@ SidebarSettings::SidebarSettings(Store& store, QWidget* parent) : QWidget(parent
     headerLayout->setContentsMargins(0, 0, 0, 0);
     headerLayout->addWidget(new SectionLabel(QStringLiteral("Sidebar tools")));
     headerLayout->addStretch(1);
-    reset_ = new SettingsTextButton(
+    reset_ = settingsTextButton(
         QStringLiteral("Reset"), [this] { reset(); }, header);
     headerLayout->addWidget(reset_);
     layout->addWidget(header);

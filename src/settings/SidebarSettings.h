@@ -6,7 +6,7 @@
 
 class PressButton;
 class Store;
-class SettingsTextButton;
+class TextButton;
 class ToggleSwitch;
 
 // One tool of the rail in the sidebar settings: its icon and title, a pin
@@ -44,11 +44,11 @@ public:
     explicit SidebarSettings(Store& store, QWidget* parent = nullptr);
     QList<ToolRow*> rows() const { return rows_; }
     ToolRow* row(const QString& tab) const;
-    SettingsTextButton* resetButton() const { return reset_; }
+    TextButton* resetButton() const { return reset_; }
     void reset();
 
 private:
     Store& store_;
     QList<ToolRow*> rows_;
-    SettingsTextButton* reset_;
+    TextButton* reset_;
 };

@@ -160,8 +160,8 @@ CommentBubble::CommentBubble(const Clock& clock, const Calendar& calendar, const
     body_->setContextMenuPolicy(Qt::NoContextMenu);
 
     age_ = styledLabel(new QLabel(this), metaFont(), whiteAt(0.30));
-    delete_ = new PlainButton(
-        QString(), 0, QStringLiteral("Delete"), metaFont(), withOpacity(deleteRed, 0.0),
+    delete_ = plainButton(
+        QString(), 0, QStringLiteral("Delete"), {9.5, QFont::Medium}, withOpacity(deleteRed, 0.0),
         [this] {
             if (remove_)
                 remove_();

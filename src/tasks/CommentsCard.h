@@ -40,7 +40,7 @@ public:
     bool hovered() const { return hovered_; }
     // 0 ... 1: how far the "Delete" button has faded in.
     double deleteAmount() const { return deleteAmount_; }
-    PlainButton* deleteButton() const { return delete_; }
+    TextButton* deleteButton() const { return delete_; }
     QMenu* buildMenu(QWidget* parent);
 
     bool hasHeightForWidth() const override;
@@ -70,7 +70,7 @@ private:
     std::function<void()> remove_;
     QLabel* body_ = nullptr;
     QLabel* age_ = nullptr;
-    PlainButton* delete_ = nullptr;
+    TextButton* delete_ = nullptr;
     QVariantAnimation* fade_ = nullptr;
     bool hovered_ = false;
     double deleteAmount_ = 0.0;

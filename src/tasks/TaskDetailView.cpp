@@ -218,8 +218,8 @@ DetailContent::DetailContent(Store& store, const Clock& clock, Store::TaskBindin
     column->addLayout(body, 1);
 
     auto* footer = new QHBoxLayout;
-    delete_ = new PlainButton(
-        QStringLiteral("trash"), 11.5, QStringLiteral("Delete"), Symbols::systemFont(11.5, QFont::Medium),
+    delete_ = plainButton(
+        QStringLiteral("trash"), 11.5, QStringLiteral("Delete"), Theme::type::callout,
         withOpacity(deleteRed, 0.80),
         [this, id] {
             // The page goes first; the task after it.

@@ -15,7 +15,7 @@
 class Clock;
 class CommentsCard;
 class DetailFields;
-class PlainButton;
+class TextButton;
 class QLineEdit;
 class QTimer;
 class QVariantAnimation;
@@ -81,7 +81,7 @@ public:
     DetailFields* fields() const { return fields_; }
     TimeCard* timeCard() const { return timeCard_; }
     CommentsCard* comments() const { return comments_; }
-    PlainButton* deleteButton() const { return delete_; }
+    TextButton* deleteButton() const { return delete_; }
     Chip* completeChip() const { return complete_; }
 
 private:
@@ -95,7 +95,7 @@ private:
     DetailFields* fields_ = nullptr;
     TimeCard* timeCard_ = nullptr;
     CommentsCard* comments_ = nullptr;
-    PlainButton* delete_ = nullptr;
+    TextButton* delete_ = nullptr;
     Chip* complete_ = nullptr;
     bool applying_ = false;
 };

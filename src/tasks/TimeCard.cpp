@@ -76,8 +76,8 @@ TimeEntryRow::TimeEntryRow(const Clock& clock, const Calendar& calendar,
                            std::function<void(const QUuid&)> remove, QWidget* parent)
     : QWidget(parent), clock_(clock), calendar_(calendar) {
     setFixedHeight(rowHeight);
-    delete_ = new PlainButton(
-        QStringLiteral("xmark"), 8, QString(), Symbols::systemFont(8, QFont::Bold), whiteAt(0.30),
+    delete_ = plainButton(
+        QStringLiteral("xmark"), 8, QString(), Theme::type::micro, whiteAt(0.30),
         [this, remove = std::move(remove)] {
             if (remove)
                 remove(entry_.id);

@@ -31,7 +31,7 @@ public:
     // Computed with the clock's time at the call.
     QString durationText() const;
     // Shown only for an entry that has ended.
-    PlainButton* deleteButton() const { return delete_; }
+    TextButton* deleteButton() const { return delete_; }
 
     static constexpr int rowHeight = 22;
 
@@ -44,7 +44,7 @@ private:
     const Calendar& calendar_;
     TimeEntry entry_;
     QColor tint_;
-    PlainButton* delete_ = nullptr;
+    TextButton* delete_ = nullptr;
 };
 
 // The upper card of a task's detail page: tracked today, in all and in how

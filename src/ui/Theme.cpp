@@ -1,5 +1,7 @@
 #include "ui/Theme.h"
 
+#include "ui/Symbols.h"
+
 #include <QApplication>
 #include <QColor>
 #include <QFont>
@@ -9,6 +11,10 @@
 #include <algorithm>
 
 namespace Theme {
+
+QFont font(const TextStyle& style) {
+    return Symbols::systemFont(style.size, style.weight);
+}
 
 QColor grey(double level) {
     const float l = float(std::clamp(level, 0.0, 1.0));

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
+#include <Qt>
 
 class QApplication;
 
@@ -29,23 +31,15 @@ inline constexpr QColor paleBlue{0xA5, 0xD8, 0xFF};    // a workroom's time
 inline constexpr QColor accent{0x0A, 0x84, 0xFF};      // a switch that is on, the main button
 inline constexpr QColor systemGray{0x98, 0x98, 0x9D}; // time on tasks without a category
 inline constexpr QColor screenTimePurple{0x7C, 0x6C, 0xF2}; // screen time on the Usage page
-inline constexpr QColor trackedOrange{0xFF, 0xA9, 0x4D};    // time tracked on tasks beside it
+inline constexpr QColor trackedOrange{0xFF, 0xA9, 0x4D};    // time tracked beside it, a pending link, large folders
 inline constexpr QColor linkBlue{0x73, 0xBF, 0xFF};         // links in the scratchpad
-// The disk pages: their accent, the safe and worth-a-look sections, the
-// largest folders, and the lifetime milestone.
+// The disk pages' accent and the lifetime milestone.
 inline constexpr QColor diskAccent{0x38, 0xD9, 0xA9};
-inline constexpr QColor diskGreen{0x69, 0xDB, 0x7C};
-inline constexpr QColor diskOrange{0xFF, 0xA9, 0x4D};
-inline constexpr QColor diskViolet{0xB1, 0x97, 0xFC};
 inline constexpr QColor clearedGold{0xEF, 0xA0, 0x4E};
-// The app manager's pages: their accent and the uninstall button.
-inline constexpr QColor appsAccent{0x74, 0xC0, 0xFC};
-inline constexpr QColor appsUninstall{0xFF, 0x87, 0x87};
 inline constexpr QColor convertBlue{0x33, 0x9A, 0xF0};      // a shelf card's convert button
 inline constexpr QColor shareBlue{0x4D, 0xAB, 0xF7};        // the shelf's sharing corner while targeted
 inline constexpr QColor lavender{0xB1, 0x97, 0xFC};         // a sound pack without a colour of its own
 inline constexpr QColor ringLightYellow{0xFF, 0xE0, 0x66};  // the snap page's ring-light toggle
-inline constexpr QColor linkPending{0xFF, 0xA9, 0x4D};      // a Telegram link not listening yet
 inline constexpr QColor sheetGround{0x1A, 0x1A, 0x1C};      // the anti-theft consent sheet
 // Messaging: the notch sign's amber, my own bubbles, the avatars' tints.
 inline constexpr QColor signAmber{0xFF, 0xB0, 0x1A};
@@ -70,6 +64,73 @@ inline constexpr QColor dimText{0x9A, 0x9A, 0xA0};
 
 // The opaque grey of a white level (0 black ... 1 white).
 QColor grey(double level);
+
+// ---- Type
+
+// A size and weight of the system font.
+struct TextStyle {
+    double size;
+    QFont::Weight weight = QFont::Normal;
+};
+// The type scale the pages draw in.
+namespace type {
+inline constexpr TextStyle micro{8, QFont::Bold};
+inline constexpr TextStyle tiny{9.5, QFont::DemiBold};
+inline constexpr TextStyle caption{10, QFont::Medium};
+inline constexpr TextStyle footnote{10.5, QFont::Normal};
+inline constexpr TextStyle footnoteMedium{10.5, QFont::Medium};
+inline constexpr TextStyle small{11, QFont::Normal};
+inline constexpr TextStyle smallMedium{11, QFont::Medium};
+inline constexpr TextStyle smallBold{11, QFont::Bold};
+inline constexpr TextStyle callout{11.5, QFont::Medium};
+inline constexpr TextStyle calloutBold{11.5, QFont::Bold};
+inline constexpr TextStyle body{12, QFont::Normal};
+inline constexpr TextStyle bodyMedium{12, QFont::Medium};
+inline constexpr TextStyle bodySemibold{12, QFont::DemiBold};
+inline constexpr TextStyle button{12.5, QFont::DemiBold};
+inline constexpr TextStyle headline{13, QFont::DemiBold};
+inline constexpr TextStyle title{15, QFont::DemiBold};
+} // namespace type
+// The system font in `style`.
+QFont font(const TextStyle& style);
+
+// A label: its text style and colour, wrapped over lines or on one.
+struct LabelStyle {
+    TextStyle text;
+    QColor color;
+    bool wraps = false;
+};
+
+// A button that is its text alone, after an optional symbol. Its size is the
+// content plus the padding, rounded up.
+struct TextButtonStyle {
+    TextStyle text;
+    QColor color;
+    double padX = 1; // each side
+    double padY = 2; // above and below
+    Qt::Alignment align = Qt::AlignCenter; // of the text; left starts after padX
+    double hoverGain = 0;      // added to the colour's opacity while hovered
+    double disabledShare = 0.4; // of the colour's opacity kept while disabled
+    bool scalesWhenDown = true; // the shared press scale
+    bool dimsWhenDown = false;  // pressedDim while held down
+    double symbolSize = 0;      // the leading symbol (0: the text size)
+    double symbolBox = 0;       // the width it takes (0: the symbol size)
+    double symbolSpacing = 4;
+    bool roundsToNearest = false; // the size rounded to the nearest point, not up
+};
+
+// A title on a filled capsule.
+struct CapsuleButtonStyle {
+    TextStyle text;
+    QColor ink;
+    QColor fill;
+    int height;
+    double padding;               // each side of the title
+    double disabledOpacity = 1.0; // of the whole button while disabled
+    int downDarker = 0;           // QColor::darker factor of the fill while held (0: none)
+    bool scalesWhenDown = true;
+    bool roundsToNearest = false; // the width rounded to the nearest point, not up
+};
 
 // ---- Control metrics
 

@@ -17,28 +17,6 @@
 
 namespace {
 
-// A plain text button.
-class TextButton : public PressButton {
-public:
-    TextButton(const QString& title, std::function<void()> action, QWidget* parent)
-        : PressButton(std::move(action), parent), title_(title) {
-        setCursor(Qt::PointingHandCursor);
-    }
-    QSize sizeHint() const override { return QFontMetrics(font()).size(0, title_) + QSize(4, 4); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        pressStyle().apply(p, rect());
-        p.setFont(Symbols::systemFont(11, QFont::Normal));
-        p.setPen(whiteAt(0.5));
-        p.drawText(rect(), Qt::AlignCenter, title_);
-    }
-
-private:
-    QString title_;
-};
-
 QLabel* label(const QString& text, double size, QFont::Weight weight, const QColor& color, QWidget* parent) {
     auto* l = new QLabel(text, parent);
     l->setFont(Symbols::systemFont(size, weight));
@@ -98,7 +76,8 @@ ScratchpadView::ScratchpadView(Scratchpad& pad, QWidget* parent) : QWidget(paren
     connect(linkField_, &QLineEdit::returnPressed, this, &ScratchpadView::submitLink);
     row->addWidget(linkField_, 1);
     row->addWidget(new TextButton(
-        QStringLiteral("Cancel"), [this] { endLink(); }, linkRow_));
+        QStringLiteral("Cancel"), {.text = Theme::type::small, .color = whiteAt(0.5), .padX = 2, .disabledShare = 1},
+        [this] { endLink(); }, linkRow_));
     linkRow_->hide();
     bar->addWidget(linkRow_);
 

@@ -123,7 +123,7 @@ TEST_F(SettingsPage, TheShortcutCardRecordsWithTheHotKeyRecorderAndItsRefusals) 
     EXPECT_EQ(model.toast(), std::optional<QString>("Already used for Power tool"));
     EXPECT_TRUE(store->settings().shortcuts.isEmpty()) << "a refused combination is not stored";
 
-    SettingsTextButton* reset = view->detail()->findChild<SettingsTextButton*>();
+    TextButton* reset = view->detail()->findChild<TextButton*>();
     ASSERT_TRUE(reset);
     EXPECT_TRUE(reset->isHidden());
     EXPECT_TRUE(press(Qt::Key_C, Qt::ControlModifier | Qt::AltModifier));

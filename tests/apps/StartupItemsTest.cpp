@@ -1,5 +1,5 @@
 #include "apps/AppsModel.h"
-#include "platform/linux/DesktopFile.h"
+#include "platform/DesktopFile.h"
 #include "support/FakeAppSources.h"
 #include "support/FakeTrash.h"
 #include "support/ManualClock.h"

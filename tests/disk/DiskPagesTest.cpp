@@ -78,7 +78,7 @@ TEST(DiskControls, EmptyTrashButtonFollowsTheTrash) {
 }
 
 TEST(DiskControls, ADisabledProminentButtonLosesItsColour) {
-    DiskActionButton button("Clean", QString("trash"), Theme::diskGreen, true, false, [] {});
+    DiskActionButton button("Clean", QString("trash"), Theme::green, true, false, [] {});
     EXPECT_EQ(button.textColor(), QColor(Qt::black));
     EXPECT_EQ(button.shadowColor().alpha(), int(0.35 * 255 + 0.5));
     button.setEnabled(false);
@@ -107,7 +107,7 @@ TEST(DiskControls, TheCardCancelsOnEscapeAndClosesBeforeItsActionRuns) {
     };
     f.disk->setConfirm(first);
     ASSERT_TRUE(view.confirmCard());
-    EXPECT_EQ(view.confirmCard()->color(), Theme::diskGreen);
+    EXPECT_EQ(view.confirmCard()->color(), Theme::green);
     key(view.confirmCard(), Qt::Key_Escape);
     EXPECT_FALSE(f.disk->confirm());
     EXPECT_EQ(runs, 0);

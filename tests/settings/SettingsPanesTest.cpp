@@ -311,7 +311,7 @@ TEST(SettingsPanes, ResetToDefaultsShowsOnlyWithRecordedShortcuts) {
     SettingsHarness h;
     auto view = h.page(SettingsPane::shortcuts);
     view->show();
-    SettingsTextButton* reset = view->detail()->findChild<SettingsTextButton*>();
+    TextButton* reset = view->detail()->findChild<TextButton*>();
     ASSERT_TRUE(reset);
     EXPECT_FALSE(reset->isVisible());
     QStringList rows;

@@ -41,6 +41,10 @@ std::optional<QString> violation(const QString& file, const QString& included, b
     if (to.isEmpty() || to == from)
         return std::nullopt;
     const auto refuse = [&](const QString& rule) -> std::optional<QString> { return rule; };
+    // The layer is the first folder alone, so the Linux back-end below the
+    // interfaces needs a rule of its own.
+    if (included.startsWith(QLatin1String("platform/linux/")) && from != QLatin1String("platform"))
+        return refuse(QStringLiteral("only the platform reaches its Linux back-end"));
     if (from == QLatin1String("platform"))
         return refuse(QStringLiteral("platform depends on nothing of ours"));
     if (from == QLatin1String("model"))
@@ -102,6 +106,12 @@ TEST(IncludeRule, TheLayersAndWhatEachMayInclude) {
         {"platform/Clock.h", "platform/Calendar.h", false, true},
         {"platform/linux/X11Screens.cpp", "model/Store.h", true, false},
         {"model/Store.cpp", "platform/Clock.h", false, true},
+        {"platform/linux/XdgDesktopEntries.cpp", "platform/DesktopFile.h", false, true},
+        {"platform/Clock.cpp", "platform/linux/DesktopFile.h", false, true},
+        {"apps/InstalledApp.cpp", "platform/linux/XdgDesktopEntries.h", false, false},
+        {"ui/Format.cpp", "platform/linux/X11Screens.h", false, false},
+        {"app/AppDelegate.cpp", "platform/linux/X11Screens.h", false, false},
+        {"main.cpp", "platform/linux/X11Screens.h", false, false},
         {"model/Store.cpp", "ui/Format.h", false, false},
         {"ui/Format.cpp", "platform/Calendar.h", false, true},
         {"ui/StatusWings.h", "model/AppData.h", false, true},

@@ -1,4 +1,4 @@
-#include "platform/linux/DesktopFile.h"
+#include "platform/DesktopFile.h"
 
 namespace desktopFile {
 

@@ -1,6 +1,6 @@
 #include "platform/linux/XdgAutostartLoginItem.h"
 
-#include "platform/linux/DesktopFile.h"
+#include "platform/DesktopFile.h"
 
 #include <QCoreApplication>
 #include <QDir>

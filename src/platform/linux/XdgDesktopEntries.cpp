@@ -1,6 +1,6 @@
 #include "platform/linux/XdgDesktopEntries.h"
 
-#include "platform/linux/DesktopFile.h"
+#include "platform/DesktopFile.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -226,4 +226,12 @@ DesktopEntries& DesktopEntries::system() {
     // Lives as long as the process.
     static auto* entries = new XdgDesktopEntries(XdgDesktopEntries::sessionFolders());
     return *entries;
+}
+
+std::unique_ptr<DesktopEntries> DesktopEntries::inFolders(const QStringList& folders) {
+    return std::make_unique<XdgDesktopEntries>(folders);
+}
+
+QStringList DesktopEntries::sessionFolders() {
+    return XdgDesktopEntries::sessionFolders();
 }

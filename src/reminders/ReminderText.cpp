@@ -1,4 +1,4 @@
-#include "ui/ReminderText.h"
+#include "reminders/ReminderText.h"
 
 #include "platform/Calendar.h"
 #include "ui/Format.h"

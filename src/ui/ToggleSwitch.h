@@ -1,0 +1,40 @@
+#pragma once
+
+#include "ui/Theme.h"
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QFont>
+#include <QList>
+#include <QMenu>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QAction;
+class QPainter;
+class QLabel;
+class QScrollArea;
+class QVariantAnimation;
+
+// A small on/off switch. A click flips it and emits clicked(bool);
+// setChecked() from code emits nothing the page listens to.
+class ToggleSwitch : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit ToggleSwitch(QWidget* parent = nullptr);
+    QSize sizeHint() const override { return {Theme::toggleSwitch.width, Theme::toggleSwitch.height}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+    // The track's colour while on (the accent unless set).
+    QColor tint() const { return tint_; }
+    void setTint(const QColor& tint);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor tint_ = Theme::accent;
+};
