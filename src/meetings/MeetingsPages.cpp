@@ -1,6 +1,7 @@
 #include "meetings/MeetingsPages.h"
 #include "ui/SymbolView.h"
 
+#include "model/SettingsWatch.h"
 #include "model/Store.h"
 #include "platform/Clock.h"
 #include "ui/Colors.h"
@@ -735,7 +736,14 @@ MeetingsView::MeetingsView(Store& store, MeetingStore& meetings, MeetingTranscri
     stack_->addWidget(live_);
     connect(&transcriber_, &MeetingTranscriber::changed, this, &MeetingsView::choose);
     connect(&meetings_, &MeetingStore::changed, this, &MeetingsView::choose);
-    connect(&store_, &Store::settingsChanged, this, &MeetingsView::choose);
+    // The overview shows the meeting options and the hot key.
+    watchSettings(
+        store_, this,
+        [](const Preferences& p) {
+            return std::tuple(p.meetingLanguage, p.meetingOffer, p.meetingCaptions, p.meetingEchoCancel,
+                              p.meetingSummaries, p.shortcuts);
+        },
+        [this] { choose(); });
     choose();
 }
 

@@ -1,5 +1,6 @@
 #include "n2n/N2N.h"
 
+#include "model/SettingsWatch.h"
 #include "model/Store.h"
 #include "platform/Clock.h"
 #include "platform/Crypto.h"
@@ -94,12 +95,14 @@ N2N::N2N(Services services, Notch notch, QObject* parent)
         selectedID_ = topics_.first().id;
     // The settings pane switches messaging through the store; the stream follows.
     wasEnabled_ = enabled();
-    connect(&services_.store, &Store::settingsChanged, this, [this] {
-        if (enabled() == wasEnabled_)
-            return;
-        wasEnabled_ = enabled();
-        restartStream();
-    });
+    watchSettings(
+        services_.store, this, [](const Preferences& p) { return p.n2nEnabled; },
+        [this] {
+            if (enabled() == wasEnabled_)
+                return;
+            wasEnabled_ = enabled();
+            restartStream();
+        });
 }
 
 N2N::~N2N() {
