@@ -173,6 +173,8 @@ CollapsedNotchView::CollapsedNotchView(NotchModel& model, Store& store, NotchFea
 
     const auto r = [this] { refresh(); };
     connect(&model_, &NotchModel::changed, this, r);
+    // Every tool's wings and banners read settings of their own through the
+    // tool table, so any change may move them.
     connect(&store_, &Store::settingsChanged, this, r);
     watchNotchTools(tools_, this, r);
     refresh();

@@ -4,6 +4,7 @@
 #include "app/NotchModel.h"
 #include "app/NotchWindow.h"
 #include "app/Power.h"
+#include "model/SettingsWatch.h"
 #include "model/Store.h"
 #include "platform/AccessoryWindow.h"
 #include "platform/Clock.h"
@@ -47,13 +48,12 @@ NotchController::NotchController(NotchModel& model, QWidget* rootView, Services 
     connect(&services_.workspace, &Workspace::windowsChanged, this, &NotchController::updatePrompts);
     connect(&services_.workspace, &Workspace::pointerMoved, this, &NotchController::pointerMoved);
     hideInFullscreen_ = model_.store().settings().hideInFullscreen;
-    connect(&model_.store(), &Store::settingsChanged, this, [this] {
-        const bool hide = model_.store().settings().hideInFullscreen;
-        if (hide == hideInFullscreen_)
-            return;
-        hideInFullscreen_ = hide;
-        updateFullscreen();
-    });
+    watchSettings(
+        model_.store(), this, [](const Preferences& p) { return p.hideInFullscreen; },
+        [this] {
+            hideInFullscreen_ = model_.store().settings().hideInFullscreen;
+            updateFullscreen();
+        });
 
     if (services_.power)
         connect(services_.power, &Power::changed, this, &NotchController::scheduleTimer);

@@ -4,6 +4,7 @@
 #include "app/NotchFeatures.h"
 #include "app/NotchModel.h"
 #include "app/NotchTool.h"
+#include "model/SettingsWatch.h"
 #include "model/Store.h"
 #include "platform/AccessoryWindow.h"
 #include "platform/CompositorPresence.h"
@@ -155,10 +156,12 @@ NotchRootView::NotchRootView(Store& store, NotchModel& model, NotchFeatures& fea
     connect(&model_, &NotchModel::changed, this, &NotchRootView::refresh);
     // The tools' wings and banners change the strip's size without the model.
     watchNotchTools(NotchToolContext{store_, features_, clock_}, this, [this] { refresh(); });
-    connect(&store_, &Store::settingsChanged, this, [this] {
-        updateBlur();
-        update();
-    });
+    watchSettings(
+        store_, this, [](const Preferences& p) { return p.liquidGlass; },
+        [this] {
+            updateBlur();
+            update();
+        });
     // Without a compositor the glass turns opaque and the shadow goes.
     connect(&CompositorPresence::system(), &CompositorPresence::compositingChanged, this, [this] {
         updateDrawnRegion();

@@ -1,6 +1,7 @@
 #include "app/TabRail.h"
 
 #include "app/TabButton.h"
+#include "model/SettingsWatch.h"
 #include "model/Store.h"
 #include "ui/Controls.h"
 #include "ui/Spring.h"
@@ -217,7 +218,10 @@ TabRail::TabRail(Store& store, NotchModel& model, std::function<bool()> trackPre
     content_->installEventFilter(this);
     scroll_->viewport()->installEventFilter(this);
 
-    connect(&store_, &Store::settingsChanged, this, &TabRail::rebuild);
+    watchSettings(
+        store_, this,
+        [](const Preferences& p) { return std::tuple(p.hiddenTools, p.pinnedTools, p.n2nEnabled); },
+        [this] { rebuild(); });
     connect(&model_, &NotchModel::changed, this, &TabRail::rebuild);
     connect(&model_, &NotchModel::tabChanged, this, &TabRail::scrollToSelection);
     rebuild();

@@ -3,6 +3,7 @@
 #include "platform/Dialogs.h"
 
 #include "apps/InstalledApp.h"
+#include "model/SettingsWatch.h"
 #include "model/Store.h"
 #include "platform/Clock.h"
 #include "platform/DesktopEntries.h"
@@ -34,7 +35,9 @@ void AppLock::attach(Store* store, LockPrompts* prompts) {
     if (store_) {
         // A lock added elsewhere (the usage page's switch) takes effect at once too.
         known_ = store_->settings().lockedApps;
-        connect(store_, &Store::settingsChanged, this, &AppLock::settingsChanged, Qt::UniqueConnection);
+        disconnect(settingsWatch_);
+        settingsWatch_ = watchSettings(
+            *store_, this, [](const Preferences& p) { return p.lockedApps; }, [this] { settingsChanged(); });
     }
     lockAll();
 }

@@ -139,4 +139,5 @@ private:
     mutable QHash<QString, Program> programs_;
     mutable ProgramIdentity identity_;
     bool attached_ = false;
+    QMetaObject::Connection settingsWatch_;
 };

@@ -2,6 +2,7 @@
 
 #include "backdrop/BackdropPacks.h"
 #include "model/Json.h"
+#include "model/SettingsWatch.h"
 #include "model/Store.h"
 #include "platform/Bundle.h"
 #include "platform/Clock.h"
@@ -94,7 +95,7 @@ void Backdrop::attach(Store* store) {
     store_ = store;
     if (!store_)
         return;
-    connect(store_, &Store::settingsChanged, this, &Backdrop::changed, Qt::UniqueConnection);
+    storeWatch_[2] = watchSettings(*store_, this, backdropSettings, [this] { Q_EMIT changed(); });
     migratePreferences();
     watchStore();
 }

@@ -2,6 +2,7 @@
 
 #include "backdrop/BackdropAudio.h"
 #include "backdrop/BackdropCatalog.h"
+#include "model/Preferences.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -14,12 +15,21 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 class BackdropPacks;
 class BackdropPack;
 class Clock;
 class Store;
 struct Preferences;
+
+// The settings the sound mixer and its page read.
+inline auto backdropSettings(const Preferences& p) {
+    return std::tuple(p.backdropMix, p.backdropVolume, p.backdropPresets, p.backdropFollowTimer,
+                      p.backdropCategoryPresets, p.backdropSchedule, p.backdropDayparts, p.backdropDuckMusic,
+                      p.backdropPauseForCalls, p.backdropPauseWhenAway, p.backdropReactions,
+                      p.backdropInNotch);
+}
 
 // The ambient-sound controller: the play state, the gains of the mix, the
 // saved mixes and the automatic behaviour. Main thread.

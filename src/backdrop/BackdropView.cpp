@@ -4,6 +4,7 @@
 #include "backdrop/Backdrop.h"
 #include "backdrop/BackdropPacks.h"
 #include "model/Json.h"
+#include "model/SettingsWatch.h"
 #include "model/Store.h"
 #include "platform/Clock.h"
 #include "ui/Colors.h"
@@ -441,7 +442,7 @@ BackdropView::BackdropView(Context context, QWidget* parent) : QWidget(parent), 
     connect(sleepTimer_, &QTimer::timeout, this, &BackdropView::refreshSleep);
 
     connect(&c_.backdrop, &Backdrop::changed, this, &BackdropView::refresh);
-    connect(&c_.store, &Store::settingsChanged, this, &BackdropView::refresh);
+    watchSettings(c_.store, this, backdropSettings, [this] { refresh(); });
     connect(&c_.store, &Store::categoriesChanged, this, &BackdropView::refresh);
     refresh();
 }

@@ -2,6 +2,7 @@
 
 #include "media/MediaParts.h"
 #include "media/NowPlaying.h"
+#include "model/SettingsWatch.h"
 #include "model/Store.h"
 #include "platform/Clock.h"
 #include "ui/Controls.h"
@@ -226,10 +227,12 @@ LyricsPane::LyricsPane(NowPlaying& music, Store& store, QWidget* parent)
         if (store_.settings().lyricsInNotch != on)
             store_.updateSettings([on](Preferences& p) { p.lyricsInNotch = on; });
     });
-    connect(&store_, &Store::settingsChanged, this, [this] {
-        const QSignalBlocker block(switch_);
-        switch_->setChecked(store_.settings().lyricsInNotch);
-    });
+    watchSettings(
+        store_, this, [](const Preferences& p) { return p.lyricsInNotch; },
+        [this] {
+            const QSignalBlocker block(switch_);
+            switch_->setChecked(store_.settings().lyricsInNotch);
+        });
     header->addWidget(switch_);
     column->addLayout(header);
 

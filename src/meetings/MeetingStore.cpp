@@ -85,10 +85,13 @@ std::optional<Meeting> MeetingStore::meeting(const std::optional<QUuid>& id) con
 bool MeetingStore::save(const Meeting& meeting) {
     auto it = std::find_if(meetings_.begin(), meetings_.end(),
                            [&](const Meeting& m) { return m.id == meeting.id; });
-    if (it != meetings_.end())
+    if (it != meetings_.end()) {
         *it = meeting;
-    else
+        Q_EMIT meetingChanged(meeting.id);
+    } else {
         meetings_.prepend(meeting);
+        Q_EMIT meetingAdded(meeting.id, 0);
+    }
     Q_EMIT meetingsChanged();
     Q_EMIT changed();
     const auto bytes = meetingFileBytes(meeting);
@@ -123,9 +126,16 @@ void MeetingStore::rename(const QUuid& id, const QString& title) {
 }
 
 void MeetingStore::remove(const QUuid& id) {
-    const auto before = meetings_.size();
-    meetings_.removeIf([&](const Meeting& m) { return m.id == id; });
-    if (meetings_.size() != before) {
+    // A copy of a file under another name loads as a second entry: both go.
+    bool any = false;
+    for (qsizetype i = meetings_.size() - 1; i >= 0; --i) {
+        if (meetings_[i].id != id)
+            continue;
+        meetings_.removeAt(i);
+        Q_EMIT meetingRemoved(id, int(i));
+        any = true;
+    }
+    if (any) {
         Q_EMIT meetingsChanged();
         Q_EMIT changed();
     }

@@ -42,6 +42,11 @@ public:
     QString fileOf(const QUuid& id) const;
 
 Q_SIGNALS:
+    // One meeting, by id; `index` is its place in meetings() (before a removal).
+    void meetingAdded(const QUuid& id, int index);
+    void meetingChanged(const QUuid& id);
+    void meetingRemoved(const QUuid& id, int index);
+    // Once after any of the above, for those that re-read the whole list.
     void meetingsChanged();
     void openIDChanged();
     void changed();

@@ -1,6 +1,7 @@
 #include "meetings/MeetingsPages.h"
 #include "ui/SymbolView.h"
 
+#include "model/SettingsWatch.h"
 #include "model/Store.h"
 #include "platform/Clock.h"
 #include "ui/Colors.h"
@@ -629,7 +630,15 @@ MeetingDetailView::MeetingDetailView(MeetingStore& meetings, MeetingTranscriber&
     content_->setSpacing(12);
     scroll->setWidget(content);
     v->addWidget(scroll, 1);
-    connect(&meetings_, &MeetingStore::changed, this, &MeetingDetailView::refresh);
+    // Only its own meeting's edits redraw it.
+    connect(&meetings_, &MeetingStore::meetingChanged, this, [this](const QUuid& id) {
+        if (id == id_)
+            refresh();
+    });
+    connect(&meetings_, &MeetingStore::meetingRemoved, this, [this](const QUuid& id) {
+        if (id == id_)
+            refresh();
+    });
     connect(&transcriber_, &MeetingTranscriber::changed, this, &MeetingDetailView::refresh);
     refresh();
 }
@@ -728,8 +737,18 @@ MeetingsView::MeetingsView(Store& store, MeetingStore& meetings, MeetingTranscri
     live_ = new LiveMeetingView(transcriber_, hooks_, this);
     stack_->addWidget(live_);
     connect(&transcriber_, &MeetingTranscriber::changed, this, &MeetingsView::choose);
-    connect(&meetings_, &MeetingStore::changed, this, &MeetingsView::choose);
-    connect(&store_, &Store::settingsChanged, this, &MeetingsView::choose);
+    connect(&meetings_, &MeetingStore::openIDChanged, this, &MeetingsView::choose);
+    connect(&meetings_, &MeetingStore::meetingAdded, this, &MeetingsView::meetingAdded);
+    connect(&meetings_, &MeetingStore::meetingChanged, this, &MeetingsView::meetingChanged);
+    connect(&meetings_, &MeetingStore::meetingRemoved, this, &MeetingsView::meetingRemoved);
+    // The overview shows the meeting options and the hot key.
+    watchSettings(
+        store_, this,
+        [](const Preferences& p) {
+            return std::tuple(p.meetingLanguage, p.meetingOffer, p.meetingCaptions, p.meetingEchoCancel,
+                              p.meetingSummaries, p.shortcuts);
+        },
+        [this] { choose(); });
     choose();
 }
 
@@ -763,6 +782,8 @@ void MeetingsView::choose() {
 
 void MeetingsView::rebuildOverview() {
     auto* h = static_cast<QHBoxLayout*>(overview_->layout());
+    rowsLayout_ = nullptr;
+    rows_.clear();
     clear(h);
     auto* left = new QWidget(overview_);
     left->setFixedWidth(320);
@@ -873,11 +894,26 @@ QWidget* MeetingsView::meetingsColumn() {
     auto* rv = new QVBoxLayout(rows);
     rv->setContentsMargins(0, 0, 0, 0);
     rv->setSpacing(2);
+    rowsLayout_ = rv;
+    rows_.clear();
+    for (const Meeting& m : list) {
+        QWidget* row = meetingRow(m);
+        rows_.append(row);
+        rv->addWidget(row);
+    }
+    rv->addStretch();
+    scroll->setWidget(rows);
+    v->addWidget(scroll, 1);
+    return column;
+}
+
+QWidget* MeetingsView::meetingRow(const Meeting& m) {
     const QDateTime now = hooks_.clock ? hooks_.clock->now() : QDateTime::currentDateTimeUtc();
     MeetingStore* meetings = &meetings_;
-    for (const Meeting& m : list) {
+    {
         const QUuid id = m.id;
         auto* row = new MeetingRow([meetings, id] { meetings->setOpenID(id); });
+        row->setObjectName(QStringLiteral("meetingRow"));
         row->setFixedHeight(42);
         row->setCursor(Qt::PointingHandCursor);
         auto* h = new QHBoxLayout(row);
@@ -904,10 +940,54 @@ QWidget* MeetingsView::meetingsColumn() {
         trash->hide();
         row->trash = trash;
         h->addWidget(trash);
-        rv->addWidget(row);
+        return row;
     }
-    rv->addStretch();
-    scroll->setWidget(rows);
-    v->addWidget(scroll, 1);
-    return column;
+}
+
+namespace {
+
+// Out of the list at once; deleted once the event that asked for it (a click
+// on its delete button, maybe) has run.
+void dropRow(QWidget* row) {
+    if (!row)
+        return;
+    row->hide();
+    row->setParent(nullptr);
+    row->deleteLater();
+}
+
+} // namespace
+
+// The overview's rows follow the store one meeting at a time; the other pages
+// are chosen again, which opens a meeting that just arrived under the open id.
+void MeetingsView::meetingAdded(const QUuid& id, int index) {
+    const auto m = meetings_.meeting(id);
+    if (page_ != Page::overview || meetings_.openID() || !rowsLayout_ || !m || index < 0 ||
+        index > rows_.size())
+        return choose();
+    QWidget* row = meetingRow(*m);
+    rows_.insert(index, row);
+    rowsLayout_->insertWidget(index, row);
+}
+
+void MeetingsView::meetingChanged(const QUuid& id) {
+    if (page_ != Page::overview || !rowsLayout_)
+        return;
+    const auto list = meetings_.meetings();
+    const auto at = std::find_if(list.begin(), list.end(), [&](const Meeting& m) { return m.id == id; });
+    const int index = int(at - list.begin());
+    if (at == list.end() || index >= rows_.size())
+        return choose();
+    QWidget* row = meetingRow(*at);
+    rowsLayout_->insertWidget(index, row);
+    dropRow(rows_[index]);
+    rows_[index] = row;
+}
+
+void MeetingsView::meetingRemoved(const QUuid&, int index) {
+    // The last one leaves the list's empty words in its place.
+    if (page_ != Page::overview || !rowsLayout_ || meetings_.meetings().isEmpty() || index < 0 ||
+        index >= rows_.size())
+        return choose();
+    dropRow(rows_.takeAt(index));
 }

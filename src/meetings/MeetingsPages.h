@@ -181,6 +181,10 @@ private:
     QWidget* startCard();
     QWidget* optionsCard();
     QWidget* meetingsColumn();
+    QWidget* meetingRow(const Meeting& m);
+    void meetingAdded(const QUuid& id, int index);
+    void meetingChanged(const QUuid& id);
+    void meetingRemoved(const QUuid& id, int index);
 
     Store& store_;
     MeetingStore& meetings_;
@@ -191,4 +195,8 @@ private:
     LiveMeetingView* live_;
     QPointer<MeetingDetailView> detail_;
     Page page_ = Page::overview;
+    // The overview's list, a row per meeting in the store's order; none while
+    // the overview shows no list.
+    QPointer<QVBoxLayout> rowsLayout_;
+    QList<QPointer<QWidget>> rows_;
 };

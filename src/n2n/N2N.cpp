@@ -1,5 +1,6 @@
 #include "n2n/N2N.h"
 
+#include "model/SettingsWatch.h"
 #include "model/Store.h"
 #include "platform/Clock.h"
 #include "platform/Crypto.h"
@@ -14,6 +15,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QStandardPaths>
 #include <QUrlQuery>
 
@@ -21,6 +23,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <utility>
 
 using n2n::Link;
 using n2n::Payload;
@@ -94,12 +97,14 @@ N2N::N2N(Services services, Notch notch, QObject* parent)
         selectedID_ = topics_.first().id;
     // The settings pane switches messaging through the store; the stream follows.
     wasEnabled_ = enabled();
-    connect(&services_.store, &Store::settingsChanged, this, [this] {
-        if (enabled() == wasEnabled_)
-            return;
-        wasEnabled_ = enabled();
-        restartStream();
-    });
+    watchSettings(
+        services_.store, this, [](const Preferences& p) { return p.n2nEnabled; },
+        [this] {
+            if (enabled() == wasEnabled_)
+                return;
+            wasEnabled_ = enabled();
+            restartStream();
+        });
 }
 
 N2N::~N2N() {
@@ -111,7 +116,43 @@ N2N::~N2N() {
 // MARK: published state
 
 void N2N::setTopics(QList<N2NTopic> topics) {
-    topics_ = std::move(topics);
+    // Every edit hands the whole list over; what it did is told topic by topic.
+    const QList<N2NTopic> before = std::exchange(topics_, std::move(topics));
+    auto ids = [](const QList<N2NTopic>& list) {
+        QStringList out;
+        for (const N2NTopic& t : list)
+            out << t.id;
+        return out;
+    };
+    const QStringList was = ids(before), now = ids(topics_);
+    QStringList keptWas, keptNow;
+    for (const QString& id : was)
+        if (now.contains(id))
+            keptWas << id;
+    for (const QString& id : now)
+        if (was.contains(id))
+            keptNow << id;
+    if (keptWas != keptNow || now.size() != QSet<QString>(now.begin(), now.end()).size()) {
+        Q_EMIT topicsReordered();
+        Q_EMIT topicsChanged();
+        return;
+    }
+    for (qsizetype i = was.size() - 1; i >= 0; --i) {
+        if (now.contains(was[i]))
+            continue;
+        Q_EMIT topicRemoved(was[i], int(i));
+    }
+    for (qsizetype i = 0; i < now.size(); ++i) {
+        if (was.contains(now[i]))
+            continue;
+        Q_EMIT topicAdded(now[i], int(i));
+    }
+    for (qsizetype i = 0; i < now.size(); ++i) {
+        const qsizetype old = was.indexOf(now[i]);
+        if (old < 0 || before[old] == topics_[i])
+            continue;
+        Q_EMIT topicChanged(now[i]);
+    }
     Q_EMIT topicsChanged();
 }
 

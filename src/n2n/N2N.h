@@ -166,6 +166,14 @@ public:
                                    const QString& id, n2n::Payload extra = {});
 
 Q_SIGNALS:
+    // One topic, by id; `index` is its place in topics() (before a removal).
+    void topicAdded(const QString& id, int index);
+    void topicChanged(const QString& id);
+    void topicRemoved(const QString& id, int index);
+    // The topics moved among themselves: read them again, no topic signals.
+    void topicsReordered();
+    // After every hand-over of the list, changed or not, for those that
+    // re-read every topic.
     void topicsChanged();
     void linkChanged();
     void selectedIDChanged();
@@ -251,3 +259,17 @@ private:
     bool keysReported_ = false;
     Rooms rooms_;
 };
+
+// Runs `handler` when the topic `id()` names comes, changes or goes, or when
+// the topics move among themselves; edits of other topics pass it by. Ends
+// with `context`.
+template <class Id, class Handler> void followTopic(N2N& n2n, QObject* context, Id id, Handler handler) {
+    auto mine = [id, handler](const QString& topic) {
+        if (topic == id())
+            handler();
+    };
+    QObject::connect(&n2n, &N2N::topicAdded, context, mine);
+    QObject::connect(&n2n, &N2N::topicChanged, context, mine);
+    QObject::connect(&n2n, &N2N::topicRemoved, context, mine);
+    QObject::connect(&n2n, &N2N::topicsReordered, context, handler);
+}

@@ -179,7 +179,8 @@ N2NChat::N2NChat(N2N& n2n, const QString& topicID, QWidget* parent)
     bottomRow->addWidget(removedNotice_);
     chat->addWidget(bottom_);
 
-    connect(&n2n_, &N2N::topicsChanged, this, &N2NChat::refresh);
+    followTopic(
+        n2n_, this, [this] { return topicID_; }, [this] { refresh(); });
     connect(&n2n_, &N2N::rotatingChanged, this, &N2NChat::refresh);
     refresh();
 }

@@ -1,5 +1,6 @@
 #include "reminders/AffirmationBanner.h"
 
+#include "model/SettingsWatch.h"
 #include "model/Store.h"
 #include "reminders/Affirmations.h"
 #include "reminders/ReminderControls.h"
@@ -28,10 +29,12 @@ AffirmationBanner::AffirmationBanner(Store& store, Affirmations& affirmations, Q
         updateGeometry();
         update();
     });
-    connect(&store, &Store::settingsChanged, this, [this] {
-        updateGeometry();
-        update();
-    });
+    watchSettings(
+        store, this, [](const Preferences& p) { return p.affirmationStyle; },
+        [this] {
+            updateGeometry();
+            update();
+        });
 }
 
 bool AffirmationBanner::led() const {

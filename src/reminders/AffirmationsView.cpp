@@ -1,5 +1,6 @@
 #include "reminders/AffirmationsView.h"
 
+#include "model/SettingsWatch.h"
 #include "model/Store.h"
 #include "platform/Clock.h"
 #include "reminders/AffirmationBanner.h"
@@ -376,7 +377,13 @@ AffirmationControls::AffirmationControls(Store& store, Affirmations& affirmation
     statusTimer_.setInterval(20'000);
     statusTimer_.setTimerType(Qt::CoarseTimer);
     connect(&statusTimer_, &QTimer::timeout, this, &AffirmationControls::refresh);
-    connect(&store, &Store::settingsChanged, this, &AffirmationControls::refresh);
+    watchSettings(
+        store, this,
+        [](const Preferences& p) {
+            return std::tuple(p.affirmations, p.affirmationsOn, p.affirmationMinutes, p.affirmationSeconds,
+                              p.affirmationShuffle, p.affirmationStyle);
+        },
+        [this] { refresh(); });
     connect(&affirmations, &Affirmations::currentChanged, this, &AffirmationControls::refresh);
     refresh();
 }
@@ -550,7 +557,8 @@ AffirmationsView::AffirmationsView(Store& store, Affirmations& affirmations, con
         if (store_.settings().affirmations != shownLines_ || affirmations_.current() != shownCurrent_)
             rebuildList();
     };
-    connect(&store, &Store::settingsChanged, this, follow);
+    watchSettings(
+        store, this, [](const Preferences& p) { return p.affirmations; }, follow);
     connect(&affirmations, &Affirmations::currentChanged, this, follow);
     rebuildList();
     refreshComposer();

@@ -1,5 +1,6 @@
 #include "reminders/RemindersView.h"
 
+#include "model/SettingsWatch.h"
 #include "model/Store.h"
 #include "platform/Calendar.h"
 #include "platform/Clock.h"
@@ -67,10 +68,12 @@ RemindersView::RemindersView(Store& store, Reminders& reminders, const Clock& cl
     labels_.setTimerType(Qt::CoarseTimer);
     connect(&labels_, &QTimer::timeout, this, &RemindersView::refreshLabels);
     // Other settings change under the page too; the rows follow only the list.
-    connect(&store, &Store::settingsChanged, this, [this] {
-        if (store_.settings().customReminders != shown_)
-            rebuild();
-    });
+    watchSettings(
+        store, this, [](const Preferences& p) { return p.customReminders; },
+        [this] {
+            if (store_.settings().customReminders != shown_)
+                rebuild();
+        });
     rebuild();
 }
 

@@ -1,5 +1,6 @@
 #include "remote/TelegramSection.h"
 
+#include "model/SettingsWatch.h"
 #include "model/Store.h"
 #include "platform/Location.h"
 #include "remote/AntiTheftConsentSheet.h"
@@ -195,7 +196,13 @@ TelegramSection::TelegramSection(Store& store, TelegramBot& bot, std::function<L
     stack->addWidget(linked_);
 
     connect(&bot_, &TelegramBot::changed, this, &TelegramSection::refresh);
-    connect(&store_, &Store::settingsChanged, this, &TelegramSection::refresh);
+    watchSettings(
+        store_, this,
+        [](const Preferences& p) {
+            return std::tuple(p.telegramEnabled, p.telegramOwnerChatID, p.telegramAllowedChats,
+                              p.antiTheftConsented, p.antiTheftArmed);
+        },
+        [this] { refresh(); });
     refresh();
 }
 

@@ -1,5 +1,6 @@
 #include "services/CalendarPane.h"
 
+#include "model/SettingsWatch.h"
 #include "model/Store.h"
 #include "platform/Calendar.h"
 #include "platform/Clock.h"
@@ -219,7 +220,8 @@ CalendarPane::CalendarPane(CalendarModel& calendar, Store& store, const Clock& c
 
     connect(&calendar_, &CalendarModel::accessChanged, this, &CalendarPane::rebuild);
     connect(&calendar_, &CalendarModel::eventsChanged, this, &CalendarPane::rebuild);
-    connect(&store_, &Store::settingsChanged, this, &CalendarPane::settingsChanged);
+    watchSettings(
+        store_, this, [](const Preferences& p) { return p.weeklyCalendar; }, [this] { settingsChanged(); });
     rebuild();
 }
 

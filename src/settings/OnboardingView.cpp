@@ -1,11 +1,12 @@
 #include "settings/OnboardingView.h"
 
+#include "model/SettingsWatch.h"
 #include "model/Store.h"
 #include "platform/PermissionCenter.h"
 #include "settings/PermissionViews.h"
 #include "settings/SettingsRows.h"
-#include "ui/DrawnShape.h"
 #include "ui/Controls.h"
+#include "ui/DrawnShape.h"
 #include "ui/Shadow.h"
 #include "ui/Symbols.h"
 #include "ui/Transition.h"
@@ -596,8 +597,10 @@ QWidget* OnboardingView::dataPage() {
     auto* jorv = new ToggleRow(
         QStringLiteral("Show Jorv beside the notch"), [this] { return store_.settings().showJorv; },
         [this](bool on) { store_.updateSettings([&](Preferences& s) { s.showJorv = on; }); });
-    connect(&store_, &Store::settingsChanged, login, &ToggleRow::refresh);
-    connect(&store_, &Store::settingsChanged, jorv, &ToggleRow::refresh);
+    watchSettings(
+        store_, login, [](const Preferences& p) { return p.launchAtLogin; }, [login] { login->refresh(); });
+    watchSettings(
+        store_, jorv, [](const Preferences& p) { return p.showJorv; }, [jorv] { jorv->refresh(); });
     card->add(login);
     card->add(jorv);
     if (UpdaterControls* updater = links_.updater; updater && updater->isRunning()) {

@@ -1,5 +1,6 @@
 #include "settings/SettingsPanes.h"
 
+#include "model/SettingsWatch.h"
 #include "model/Store.h"
 #include "platform/DesktopSession.h"
 #include "platform/PermissionCenter.h"
@@ -56,13 +57,14 @@ QString coatCaption(const QString& coat) {
 
 namespace {
 
-// Calls `refresh` after every change of the settings, for as long as `owner` lives.
-template <class Owner> void follow(Store& store, Owner* owner, void (Owner::*refresh)()) {
-    QObject::connect(&store, &Store::settingsChanged, owner, refresh);
+// Calls `refresh` whenever what `map` picks from the settings changes, for as
+// long as `owner` lives.
+template <class Owner, class Map> void follow(Store& store, Owner* owner, Map map, void (Owner::*refresh)()) {
+    watchSettings(store, owner, std::move(map), [owner, refresh] { (owner->*refresh)(); });
 }
 
-void follow(Store& store, QWidget* owner, std::function<void()> refresh) {
-    QObject::connect(&store, &Store::settingsChanged, owner, refresh);
+template <class Map> void follow(Store& store, QWidget* owner, Map map, std::function<void()> refresh) {
+    watchSettings(store, owner, std::move(map), refresh);
     refresh();
 }
 
@@ -70,7 +72,8 @@ ToggleRow* settingToggle(Store& store, const QString& label, bool Preferences::*
     auto* row = new ToggleRow(
         label, [&store, field] { return store.settings().*field; },
         [&store, field](bool on) { store.updateSettings([&](Preferences& s) { s.*field = on; }); });
-    follow(store, row, &ToggleRow::refresh);
+    follow(
+        store, row, [field](const Preferences& p) { return p.*field; }, &ToggleRow::refresh);
     return row;
 }
 
@@ -79,7 +82,8 @@ MenuRow* settingMenu(Store& store, const QString& label, QList<qint64> options,
     auto* row = new MenuRow(
         label, std::move(options), optionLabel, [&store, field] { return store.settings().*field; },
         [&store, field](qint64 value) { store.updateSettings([&](Preferences& s) { s.*field = value; }); });
-    follow(store, row, &MenuRow::refresh);
+    follow(
+        store, row, [field](const Preferences& p) { return p.*field; }, &MenuRow::refresh);
     return row;
 }
 
@@ -142,11 +146,13 @@ QWidget* generalCard(Store& store, const SettingsLinks& links) {
     auto* login = new ToggleRow(
         QStringLiteral("Launch at login"), [&store] { return store.settings().launchAtLogin; },
         [&store](bool on) { store.setLaunchAtLogin(on); });
-    follow(store, login, &ToggleRow::refresh);
+    follow(
+        store, login, [](const Preferences& p) { return p.launchAtLogin; }, &ToggleRow::refresh);
     auto* name = new TextFieldRow(
         QStringLiteral("Your name"), [&store] { return store.settings().userName; },
         [&store](const QString& text) { store.updateSettings([&](Preferences& s) { s.userName = text; }); });
-    follow(store, name, &TextFieldRow::refresh);
+    follow(
+        store, name, [](const Preferences& p) { return p.userName; }, &TextFieldRow::refresh);
     QList<QWidget*> rows{
         login,
         settingToggle(store, QStringLiteral("Start last task automatically"), &Preferences::resumeLastTask)};
@@ -166,11 +172,13 @@ QWidget* displayRow(Store& store, const SettingsLinks& links) {
     menu->setAccessibleName(QStringLiteral("Show on"));
     // Without a built-in display the notch is on the main one: say so.
     const std::function<bool()> builtIn = links.hasBuiltInDisplay;
-    follow(store, menu, [&store, menu, builtIn] {
-        const QString choice = store.settings().displayChoice;
-        menu->setValueText(settingsLabels::display(
-            builtIn && !builtIn() ? QStringLiteral("main") : choice));
-    });
+    follow(
+        store, menu, [](const Preferences& p) { return p.displayChoice; },
+        [&store, menu, builtIn] {
+            const QString choice = store.settings().displayChoice;
+            menu->setValueText(
+                settingsLabels::display(builtIn && !builtIn() ? QStringLiteral("main") : choice));
+        });
     QWidget* label = settingsLook::label(QStringLiteral("Show on"));
     QWidget* row = hbox({label, menu}, -1, label);
     if (!builtIn || builtIn())
@@ -208,7 +216,9 @@ QWidget* experimentalCard(Store& store, const SettingsLinks& links) {
             store.updateSettings([&](Preferences& s) { s.n2nEnabled = on; });
         toggle->setChecked(store.settings().n2nEnabled);
     });
-    follow(store, toggle, [&store, toggle] { toggle->setChecked(store.settings().n2nEnabled); });
+    follow(
+        store, toggle, [](const Preferences& p) { return p.n2nEnabled; },
+        [&store, toggle] { toggle->setChecked(store.settings().n2nEnabled); });
     QWidget* label = settingsLook::label(QStringLiteral("n2n: notch-to-notch messages"));
     auto* badge = new ExperimentalBadge;
     QWidget* row = hbox({label, badge, toggle}, 6, badge);
@@ -314,21 +324,23 @@ QWidget* coatPicker(Store& store, const SettingsLinks& links) {
 
     auto mascot = links.mascot;
     auto shownCoat = std::make_shared<std::optional<QString>>();
-    follow(store, picker, [&store, caption, swatches, previewHost, previewLayout, mascot, shownCoat] {
-        const QString coat = store.settings().jorvCoat;
-        caption->setText(settingsLabels::coatCaption(coat));
-        for (CoatSwatch* swatch : swatches)
-            swatch->setSelected(swatch->accessibleName() == coat);
-        if (mascot && *shownCoat != coat) {
-            *shownCoat = coat;
-            while (QLayoutItem* item = previewLayout->takeAt(0)) {
-                item->widget()->deleteLater();
-                delete item;
+    follow(
+        store, picker, [](const Preferences& p) { return p.jorvCoat; },
+        [&store, caption, swatches, previewHost, previewLayout, mascot, shownCoat] {
+            const QString coat = store.settings().jorvCoat;
+            caption->setText(settingsLabels::coatCaption(coat));
+            for (CoatSwatch* swatch : swatches)
+                swatch->setSelected(swatch->accessibleName() == coat);
+            if (mascot && *shownCoat != coat) {
+                *shownCoat = coat;
+                while (QLayoutItem* item = previewLayout->takeAt(0)) {
+                    item->widget()->deleteLater();
+                    delete item;
+                }
+                previewLayout->addWidget(
+                    mascot(MascotLook{QStringLiteral("peeking"), coat, QPointF(-0.4, 0.2)}, previewHost));
             }
-            previewLayout->addWidget(
-                mascot(MascotLook{QStringLiteral("peeking"), coat, QPointF(-0.4, 0.2)}, previewHost));
-        }
-    });
+        });
     return picker;
 }
 
@@ -388,10 +400,12 @@ QWidget* shortcutsCard(Store& store, const SettingsLinks& links) {
             // Without the hot-key service the combination is shown, not recorded.
             auto* cap = new KeyCap(QString());
             const auto label = links.keyLabel;
-            follow(store, cap, [&store, cap, action, label] {
-                const HotKeyCombo combo = comboFor(action, store.settings().shortcuts);
-                cap->setKeys(label ? label(combo) : spelledLabel(combo));
-            });
+            follow(
+                store, cap, [](const Preferences& p) { return p.shortcuts; },
+                [&store, cap, action, label] {
+                    const HotKeyCombo combo = comboFor(action, store.settings().shortcuts);
+                    cap->setKeys(label ? label(combo) : spelledLabel(combo));
+                });
             recorder = cap;
         }
         QWidget* title = settingsLook::label(shortcutActionTitle(action));
@@ -403,7 +417,9 @@ QWidget* shortcutsCard(Store& store, const SettingsLinks& links) {
     auto* reset = settingsTextButton(QStringLiteral("Reset to defaults"), [&store] {
         store.updateSettings([](Preferences& s) { s.shortcuts.clear(); });
     });
-    follow(store, reset, [&store, reset] { reset->setVisible(!store.settings().shortcuts.isEmpty()); });
+    follow(
+        store, reset, [](const Preferences& p) { return p.shortcuts; },
+        [&store, reset] { reset->setVisible(!store.settings().shortcuts.isEmpty()); });
     rows.append(hbox({reset}));
     rows.append(hotKeyWayRows(links));
     return settingsLook::card(QStringLiteral("Shortcuts"), rows);
@@ -486,37 +502,39 @@ QWidget* appLockCard(Store& store, const SettingsLinks& links) {
                                settingsLabels::relock, &Preferences::relockMinutes);
 
     auto shown = std::make_shared<QStringList>();
-    follow(store, list, [&store, links, list, listLayout, relock, shown] {
-        const QStringList locked = store.settings().lockedApps;
-        relock->setVisible(!locked.isEmpty());
-        if (*shown == locked && listLayout->count() == locked.size())
-            return;
-        *shown = locked;
-        // The row whose button removed a lock is still in its click.
-        while (QLayoutItem* item = listLayout->takeAt(0)) {
-            item->widget()->hide();
-            item->widget()->deleteLater();
-            delete item;
-        }
-        for (const QString& id : locked) {
-            auto* icon = new QLabel;
-            icon->setFixedSize(16, 16);
-            if (links.appIcon)
-                icon->setPixmap(links.appIcon(id).pixmap(16, 16));
-            QLabel* name = settingsLook::label(links.appName ? links.appName(id) : id);
-            auto* remove = new RemoveButton([&store, links, id] {
-                if (links.removeLock)
-                    links.removeLock(id);
-                else
-                    store.updateSettings([&](Preferences& s) { s.lockedApps.removeAll(id); });
-            });
-            remove->setToolTip(QStringLiteral("Unlock permanently (asks for your password)"));
-            QWidget* row = hbox({icon, name, remove}, 8, name);
-            row->setAccessibleName(id);
-            listLayout->addWidget(row);
-        }
-        list->setVisible(!locked.isEmpty());
-    });
+    follow(
+        store, list, [](const Preferences& p) { return p.lockedApps; },
+        [&store, links, list, listLayout, relock, shown] {
+            const QStringList locked = store.settings().lockedApps;
+            relock->setVisible(!locked.isEmpty());
+            if (*shown == locked && listLayout->count() == locked.size())
+                return;
+            *shown = locked;
+            // The row whose button removed a lock is still in its click.
+            while (QLayoutItem* item = listLayout->takeAt(0)) {
+                item->widget()->hide();
+                item->widget()->deleteLater();
+                delete item;
+            }
+            for (const QString& id : locked) {
+                auto* icon = new QLabel;
+                icon->setFixedSize(16, 16);
+                if (links.appIcon)
+                    icon->setPixmap(links.appIcon(id).pixmap(16, 16));
+                QLabel* name = settingsLook::label(links.appName ? links.appName(id) : id);
+                auto* remove = new RemoveButton([&store, links, id] {
+                    if (links.removeLock)
+                        links.removeLock(id);
+                    else
+                        store.updateSettings([&](Preferences& s) { s.lockedApps.removeAll(id); });
+                });
+                remove->setToolTip(QStringLiteral("Unlock permanently (asks for your password)"));
+                QWidget* row = hbox({icon, name, remove}, 8, name);
+                row->setAccessibleName(id);
+                listLayout->addWidget(row);
+            }
+            list->setVisible(!locked.isEmpty());
+        });
 
     QList<QWidget*> rows{settingsLook::explanation(
         QStringLiteral("Locked apps hide until you unlock them with your password."))};

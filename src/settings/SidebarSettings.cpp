@@ -1,5 +1,6 @@
 #include "settings/SidebarSettings.h"
 
+#include "model/SettingsWatch.h"
 #include "model/Store.h"
 #include "settings/SettingsRows.h"
 #include "ui/Symbols.h"
@@ -64,7 +65,9 @@ ToolRow::ToolRow(Store& store, const QString& tab, QWidget* parent)
         store_.setHidden(tab_, !on);
         refresh();
     });
-    connect(&store_, &Store::settingsChanged, this, &ToolRow::refresh);
+    watchSettings(
+        store_, this, [](const Preferences& p) { return std::tuple(p.hiddenTools, p.pinnedTools); },
+        [this] { refresh(); });
     refresh();
 }
 
@@ -155,7 +158,9 @@ SidebarSettings::SidebarSettings(Store& store, QWidget* parent) : QWidget(parent
         const Preferences s = store_.settings();
         reset_->setVisible(!s.hiddenTools.isEmpty() || !s.pinnedTools.isEmpty());
     };
-    connect(&store_, &Store::settingsChanged, this, showReset);
+    watchSettings(
+        store_, this, [](const Preferences& p) { return std::tuple(p.hiddenTools, p.pinnedTools); },
+        showReset);
     showReset();
 }
 

@@ -183,8 +183,8 @@ void ShelfStore::load() {
                           : QString::number(bad) + QStringLiteral(" shelf items couldn't be read"));
     items_ = kept;
     if (!items_.isEmpty()) {
-        Q_EMIT itemsChanged();
-        Q_EMIT changed();
+        Q_EMIT itemsReset();
+        itemsDone();
     }
 }
 
@@ -218,6 +218,22 @@ void ShelfStore::setItems(const QList<ShelfItem>& items) {
     if (items_ == items)
         return;
     items_ = items;
+    Q_EMIT itemsReset();
+    itemsDone();
+}
+
+void ShelfStore::insertItem(qsizetype index, const ShelfItem& item) {
+    items_.insert(index, item);
+    Q_EMIT itemAdded(item.id, int(index));
+}
+
+void ShelfStore::removeItemAt(qsizetype index) {
+    const QUuid id = items_[index].id;
+    items_.removeAt(index);
+    Q_EMIT itemRemoved(id, int(index));
+}
+
+void ShelfStore::itemsDone() {
     Q_EMIT itemsChanged();
     Q_EMIT changed();
 }
@@ -258,9 +274,8 @@ bool ShelfStore::add(const QString& path, bool owned) {
     item.path = clean;
     item.addedAt = clock_ ? clock_->now() : QDateTime::currentDateTimeUtc();
     item.owned = owned;
-    QList<ShelfItem> items = items_;
-    items.append(item);
-    setItems(items);
+    insertItem(items_.size(), item);
+    itemsDone();
     save();
     loadThumbnail(item);
     flashJustAdded();
@@ -284,24 +299,23 @@ std::optional<ShelfItem> ShelfStore::addOutput(const QByteArray& bytes, const Sh
             Q_EMIT savingsChanged();
         }
     }
-    QList<ShelfItem> items = items_;
     qsizetype at = -1;
-    for (qsizetype i = 0; i < items.size(); ++i)
-        if (items[i].id == from.id)
+    for (qsizetype i = 0; i < items_.size(); ++i)
+        if (items_[i].id == from.id)
             at = i;
-    if (at < 0)
-        items.append(item);
-    else if (replace)
-        items[at] = item;
-    else
-        items.insert(at + 1, item);
     if (replace) {
         // The panels promise the original is never touched, and a dropped
         // image may be its only copy: only the card goes.
         thumbnails_.remove(from.id);
         savings_.remove(from.id);
     }
-    setItems(items);
+    if (replace && at >= 0) {
+        removeItemAt(at);
+        insertItem(at, item);
+    } else {
+        insertItem(at < 0 ? items_.size() : at + 1, item);
+    }
+    itemsDone();
     save();
     loadThumbnail(item);
     return item;
@@ -314,13 +328,18 @@ bool ShelfStore::ownsFile(const ShelfItem& item) const {
 }
 
 void ShelfStore::remove(const ShelfItem& item) {
-    QList<ShelfItem> items = items_;
-    items.removeIf([&](const ShelfItem& i) { return i.id == item.id; });
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < items_.size() && at < 0; ++i)
+        if (items_[i].id == item.id)
+            at = i;
     const bool hadThumbnail = thumbnails_.remove(item.id) > 0;
     const bool hadSavings = savings_.remove(item.id) > 0;
     if (ownsFile(item))
         QFile::remove(item.path);
-    setItems(items);
+    if (at >= 0) {
+        removeItemAt(at);
+        itemsDone();
+    }
     if (hadThumbnail)
         Q_EMIT thumbnailsChanged();
     if (hadSavings)
@@ -335,13 +354,16 @@ void ShelfStore::clear() {
 }
 
 void ShelfStore::pruneMissing() {
-    QList<ShelfItem> kept;
-    for (const ShelfItem& item : items_)
-        if (exists(item.path))
-            kept.append(item);
-    if (kept.size() == items_.size())
+    bool any = false;
+    for (qsizetype i = items_.size() - 1; i >= 0; --i) {
+        if (exists(items_[i].path))
+            continue;
+        removeItemAt(i);
+        any = true;
+    }
+    if (!any)
         return;
-    setItems(kept);
+    itemsDone();
     save();
 }
 

@@ -105,6 +105,13 @@ public:
     void tick(const QDateTime& now);
 
 Q_SIGNALS:
+    // One item, by id; `index` is its place in items() (before a removal).
+    // Items never change in place: a replaced one goes and its output comes.
+    void itemAdded(const QUuid& id, int index);
+    void itemRemoved(const QUuid& id, int index);
+    // The whole list was set at once (loading, setItems), without item signals.
+    void itemsReset();
+    // Once after any of the above, for those that re-read the whole list.
     void itemsChanged();
     void thumbnailsChanged();
     void savingsChanged();
@@ -117,6 +124,9 @@ private:
     void save();
     void loadThumbnail(const ShelfItem& item);
     void flashJustAdded();
+    void insertItem(qsizetype index, const ShelfItem& item);
+    void removeItemAt(qsizetype index);
+    void itemsDone();
     bool ownsFile(const ShelfItem& item) const;
     QString timeText() const;
 

@@ -182,6 +182,10 @@ ShelfView::ShelfView(ShelfContext context, QWidget* parent) : QWidget(parent), c
     // Without KDE Connect nothing can be sent to other devices.
     corner_->setVisible(context_.share.installed());
 
+    // A card is made or dropped for the item that came or went; the others stay.
+    connect(&context_.shelf, &ShelfStore::itemAdded, this, &ShelfView::itemAdded);
+    connect(&context_.shelf, &ShelfStore::itemRemoved, this, &ShelfView::itemRemoved);
+    connect(&context_.shelf, &ShelfStore::itemsReset, this, &ShelfView::rebuild);
     connect(&context_.shelf, &ShelfStore::itemsChanged, this, &ShelfView::itemsChanged);
     rebuild();
 }
@@ -216,7 +220,7 @@ bool ShelfView::dropHighlightShown() const {
     return !highlight_->isHidden();
 }
 
-void ShelfView::rebuild() {
+void ShelfView::refreshHeader() {
     const QList<ShelfItem> items = context_.shelf.items();
     count_->setText(countText());
     count_->setVisible(!items.isEmpty());
@@ -229,18 +233,47 @@ void ShelfView::rebuild() {
     // The drop highlight says what to do instead of the empty state's lines.
     empty_->setVisible(items.isEmpty() && highlight_->isHidden());
     scroll_->setVisible(!items.isEmpty());
+    layoutOverlays();
+}
 
+ShelfCard* ShelfView::makeCard(const ShelfItem& item) {
+    return new ShelfCard(
+        context_, item, [this, item] { openTools({item}); }, [this, item] { openCrop(item); }, grid_);
+}
+
+void ShelfView::placeCards() {
+    for (ShelfCard* card : cards_)
+        gridLayout_->removeWidget(card);
+    for (int r = 0; r < gridLayout_->rowCount(); ++r)
+        gridLayout_->setRowStretch(r, 0);
+    for (qsizetype i = 0; i < cards_.size(); ++i)
+        gridLayout_->addWidget(cards_[i], int(i / 5), int(i % 5), Qt::AlignTop);
+    gridLayout_->setRowStretch(int((cards_.size() + 4) / 5), 1);
+}
+
+void ShelfView::rebuild() {
     qDeleteAll(cards_);
     cards_.clear();
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        const ShelfItem item = items[i];
-        auto* card = new ShelfCard(
-            context_, item, [this, item] { openTools({item}); }, [this, item] { openCrop(item); }, grid_);
-        gridLayout_->addWidget(card, int(i / 5), int(i % 5), Qt::AlignTop);
-        cards_.append(card);
-    }
-    gridLayout_->setRowStretch(int((items.size() + 4) / 5), 1);
-    layoutOverlays();
+    for (const ShelfItem& item : context_.shelf.items())
+        cards_.append(makeCard(item));
+    placeCards();
+    refreshHeader();
+}
+
+void ShelfView::itemAdded(const QUuid& id, int index) {
+    const std::optional<ShelfItem> item = context_.shelf.item(id);
+    if (!item || index < 0 || index > cards_.size())
+        return rebuild();
+    ShelfCard* card = makeCard(*item);
+    cards_.insert(index, card);
+    placeCards();
+}
+
+void ShelfView::itemRemoved(const QUuid& id, int index) {
+    if (index < 0 || index >= cards_.size() || cards_[index]->item().id != id)
+        return rebuild();
+    delete cards_.takeAt(index);
+    placeCards();
 }
 
 void ShelfView::itemsChanged() {
@@ -260,7 +293,7 @@ void ShelfView::itemsChanged() {
     }
     if (cropping_ && !onShelf(cropping_->id))
         cropping_.reset();
-    rebuild();
+    refreshHeader();
     showPanels();
 }
 

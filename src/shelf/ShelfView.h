@@ -55,6 +55,11 @@ protected:
 
 private:
     void rebuild();
+    void refreshHeader();
+    ShelfCard* makeCard(const ShelfItem& item);
+    void placeCards();
+    void itemAdded(const QUuid& id, int index);
+    void itemRemoved(const QUuid& id, int index);
     void itemsChanged();
     void showPanels();
     void layoutOverlays();

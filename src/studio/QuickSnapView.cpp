@@ -1,5 +1,6 @@
 #include "studio/QuickSnapView.h"
 
+#include "model/SettingsWatch.h"
 #include "model/Store.h"
 #include "studio/QuickSnap.h"
 #include "studio/StudioParts.h"
@@ -345,13 +346,15 @@ QuickSnapView::QuickSnapView(QuickSnap& snap, Store& store, SnapCalls calls, QWi
 
     lastLight_ = store_.settings().snapLight;
     connect(&snap_, &QuickSnap::changed, this, &QuickSnapView::refresh);
-    connect(&store_, &Store::settingsChanged, this, [this] {
-        const bool light = store_.settings().snapLight;
-        if (shown_ && light != lastLight_)
-            snap_.updateLight();
-        lastLight_ = light;
-        refresh();
-    });
+    watchSettings(
+        store_, this, [](const Preferences& p) { return std::tuple(p.snapLight, p.snapMirror, p.snapTimer); },
+        [this] {
+            const bool light = store_.settings().snapLight;
+            if (shown_ && light != lastLight_)
+                snap_.updateLight();
+            lastLight_ = light;
+            refresh();
+        });
     refresh();
 }
 

@@ -39,7 +39,8 @@ RoomBoard::RoomBoard(Workrooms& rooms, const QString& topicID, Pasteboard* paste
     headerTick_.setInterval(30000);
     headerTick_.setTimerType(Qt::CoarseTimer);
     connect(&headerTick_, &QTimer::timeout, this, &RoomBoard::refreshHeaders);
-    connect(&rooms_.n2n(), &N2N::topicsChanged, this, &RoomBoard::refresh);
+    followTopic(
+        rooms_.n2n(), this, [this] { return topicID_; }, [this] { refresh(); });
     refresh();
 }
 

@@ -40,7 +40,8 @@ RoomSummary::RoomSummary(Workrooms& rooms, const QString& topicID, Pasteboard* p
     column_->setContentsMargins(0, 0, 0, 8);
     scroll->setWidget(holder);
     outer->addWidget(scroll);
-    connect(&rooms_.n2n(), &N2N::topicsChanged, this, &RoomSummary::refresh);
+    followTopic(
+        rooms_.n2n(), this, [this] { return topicID_; }, [this] { refresh(); });
     refresh();
 }
 

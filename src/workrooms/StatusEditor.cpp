@@ -69,7 +69,8 @@ StatusEditor::StatusEditor(Workrooms& rooms, const QString& topicID, std::functi
         add_->setEnabled(!t.trimmed().isEmpty());
     });
     add_->setEnabled(false);
-    connect(&rooms_.n2n(), &N2N::topicsChanged, this, &StatusEditor::refresh);
+    followTopic(
+        rooms_.n2n(), this, [this] { return topicID_; }, [this] { refresh(); });
     setPhase(phase_);
     refresh();
 }

@@ -1,5 +1,6 @@
 #include "writing/MessageScheduler.h"
 
+#include "model/SettingsWatch.h"
 #include "model/Store.h"
 #include "platform/Clock.h"
 
@@ -32,7 +33,10 @@ MessageScheduler::MessageScheduler(Store& store, const Clock& clock, Events even
     hide_.setSingleShot(true);
     hide_.setTimerType(Qt::PreciseTimer);
     connect(&hide_, &QTimer::timeout, this, &MessageScheduler::endCountdown);
-    connect(&store_, &Store::settingsChanged, this, &MessageScheduler::published);
+    watchSettings(
+        store_, this,
+        [](const Preferences& p) { return std::tuple(p.messageOn, p.messageText, p.messageSeconds); },
+        [this] { published(); });
     // The stored values get their countdown once start-up has run its turn.
     QMetaObject::invokeMethod(
         this, [this, shown = last_] { apply(shown); }, Qt::QueuedConnection);
@@ -47,7 +51,8 @@ MessageScheduler::MessageScheduler(Store& store, const Clock& clock, Events even
         else if (!on)
             poll_.stop();
     };
-    connect(&store_, &Store::settingsChanged, this, follow);
+    watchSettings(
+        store_, this, [](const Preferences& p) { return p.messageEventAlerts; }, follow);
     follow();
 }
 

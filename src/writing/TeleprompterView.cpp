@@ -1,5 +1,6 @@
 #include "writing/TeleprompterView.h"
 
+#include "model/SettingsWatch.h"
 #include "model/Store.h"
 #include "platform/Clock.h"
 #include "platform/Pasteboard.h"
@@ -298,14 +299,17 @@ TeleprompterView::TeleprompterView(Store& store, const Clock& clock, Pasteboard&
     controls->addStretch(1);
     column->addWidget(controlsHolder);
 
-    connect(&store_, &Store::settingsChanged, this, [this] {
-        const QString text = store_.settings().prompterText;
-        if (editor_->toPlainText() != text) {
-            const QSignalBlocker block(editor_);
-            editor_->setPlainText(text);
-        }
-        relayout();
-    });
+    watchSettings(
+        store_, this,
+        [](const Preferences& p) { return std::tuple(p.prompterText, p.prompterFontSize, p.prompterSpeed); },
+        [this] {
+            const QString text = store_.settings().prompterText;
+            if (editor_->toPlainText() != text) {
+                const QSignalBlocker block(editor_);
+                editor_->setPlainText(text);
+            }
+            relayout();
+        });
     relayout();
 }
 

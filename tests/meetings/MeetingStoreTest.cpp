@@ -186,3 +186,54 @@ TEST(MeetingStore, StartRemovesUnfinishedWritesOnly) {
     EXPECT_TRUE(QFileInfo(folder.filePath(id + ".json.Folder")).isDir());
     EXPECT_EQ(titles(store), QStringList{"kept"});
 }
+
+TEST(MeetingStore, EachOperationNamesItsMeetingOnce) {
+    TempDir dir;
+    MeetingStore store(dir.path());
+    const Meeting a = at(9, "a"), b = at(10, "b");
+    store.save(a);
+    store.save(b); // b, a
+    QStringList heard;
+    auto titleOf = [&](const QUuid& id) {
+        const auto m = store.meeting(id);
+        return m ? m->title : QStringLiteral("gone");
+    };
+    QObject::connect(&store, &MeetingStore::meetingAdded, [&](const QUuid& id, int index) {
+        heard << QStringLiteral("added:%1@%2").arg(titleOf(id)).arg(index);
+    });
+    QObject::connect(&store, &MeetingStore::meetingChanged,
+                     [&](const QUuid& id) { heard << QStringLiteral("changed:") + titleOf(id); });
+    QObject::connect(&store, &MeetingStore::meetingRemoved, [&](const QUuid& id, int index) {
+        heard << QStringLiteral("removed:%1@%2").arg(titleOf(id)).arg(index);
+    });
+    QObject::connect(&store, &MeetingStore::meetingsChanged, [&] { heard << QStringLiteral("list"); });
+    QObject::connect(&store, &MeetingStore::openIDChanged, [&] { heard << QStringLiteral("open"); });
+
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+        QStringList expected;
+    };
+    const std::vector<Case> cases = {
+        {"a new meeting", [&] { store.save(at(8, "c")); }, {"added:c@0", "list"}},
+        {"saved again", [&] { store.save(a); }, {"changed:a", "list"}},
+        {"renamed", [&] { store.rename(b.id, "b2"); }, {"changed:b2", "list"}},
+        {"notes",
+         [&] {
+             store.applyNotes({"T", "S", {"x"}}, a.id);
+         },
+         {"changed:T", "list"}},
+        {"an edit of none", [&] { store.rename(QUuid::createUuid(), "x"); }, {}},
+        {"opened", [&] { store.setOpenID(a.id); }, {"open"}},
+        {"the open one removed", [&] { store.remove(a.id); }, {"removed:gone@2", "list", "open"}},
+        {"one not there removed", [&] { store.remove(a.id); }, {}},
+        {"the first removed", [&] { store.remove(store.meetings().at(0).id); }, {"removed:gone@0", "list"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        heard.clear();
+        k.run();
+        EXPECT_EQ(heard, k.expected);
+    }
+    EXPECT_EQ(titles(store), QStringList{"b2"});
+}

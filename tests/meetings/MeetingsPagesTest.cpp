@@ -3,8 +3,13 @@
 #include "meetings/MeetingsPages.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QPointer>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +67,72 @@ TEST(MeetingsPages, OverviewEmptyAndWithMeetings) {
     EXPECT_TRUE(shows(view, "3 to-do"));
     EXPECT_TRUE(shows(view, "45m"));
     render(view, "meetings", "overview-list");
+}
+
+// The overview's rows top to bottom: their titles and the widgets themselves.
+struct RowsSeen {
+    QStringList titles;
+    QList<QPointer<QWidget>> widgets;
+};
+RowsSeen rowsOf(const MeetingsView& view) {
+    RowsSeen seen;
+    QList<QWidget*> rows;
+    // Rows that left are out of the page at once, so these are the list's.
+    for (QWidget* row : view.findChildren<QWidget*>(QStringLiteral("meetingRow")))
+        rows << row;
+    const auto place = [](QWidget* row) { return row->parentWidget()->layout()->indexOf(row); };
+    std::sort(rows.begin(), rows.end(), [&](QWidget* a, QWidget* b) { return place(a) < place(b); });
+    for (QWidget* row : rows) {
+        const auto labels = row->findChildren<QLabel*>();
+        seen.titles << (labels.isEmpty() ? QString() : labels.first()->text()) +
+                           (row->isHidden() ? " (hidden)" : "");
+        seen.widgets << row;
+    }
+    return seen;
+}
+
+TEST(MeetingsPages, OverviewRemakesOnlyTheRowOfTheMeetingThatChanged) {
+    PagesFixture f;
+    const Meeting a = f.saved("Alpha", 10);
+    const Meeting b = f.saved("Beta", 20);
+    f.saved("Gamma", 30);
+    MeetingsView view(*f.store, f.meetings, f.transcriber, f.hooks);
+    view.resize(760, 420);
+    view.show();
+    QCoreApplication::processEvents();
+    const RowsSeen before = rowsOf(view);
+    ASSERT_EQ(before.titles, (QStringList{"Gamma", "Beta", "Alpha"}));
+
+    f.meetings.rename(b.id, "Beta two");
+    QCoreApplication::processEvents();
+    RowsSeen now = rowsOf(view);
+    EXPECT_EQ(now.titles, (QStringList{"Gamma", "Beta two", "Alpha"}));
+    EXPECT_EQ(now.widgets[0], before.widgets[0]);
+    EXPECT_EQ(now.widgets[2], before.widgets[2]);
+    EXPECT_NE(now.widgets[1], before.widgets[1]);
+
+    const RowsSeen renamed = now;
+    f.saved("Delta", 5);
+    QCoreApplication::processEvents();
+    now = rowsOf(view);
+    ASSERT_EQ(now.titles, (QStringList{"Delta", "Gamma", "Beta two", "Alpha"}));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(now.widgets[i + 1], renamed.widgets[i]) << i;
+
+    const RowsSeen withDelta = now;
+    f.meetings.remove(a.id);
+    QCoreApplication::processEvents();
+    now = rowsOf(view);
+    ASSERT_EQ(now.titles, (QStringList{"Delta", "Gamma", "Beta two"}));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(now.widgets[i], withDelta.widgets[i]) << i;
+
+    // The last one gone leaves the empty words.
+    for (const Meeting& m : f.meetings.meetings())
+        f.meetings.remove(m.id);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(rowsOf(view).titles.isEmpty());
+    EXPECT_TRUE(shows(view, "Join a Meet, Zoom or Teams call"));
 }
 
 TEST(MeetingsPages, SettingsRowsWriteThePreferences) {

@@ -402,3 +402,79 @@ TEST(ShelfIngest, TextTitlesAndRepeatedDrops) {
     const QString first = QFileInfo(s.store.items()[0].path).completeBaseName();
     EXPECT_EQ(QFileInfo(s.store.items()[1].path).completeBaseName(), first + " 2");
 }
+
+namespace {
+
+// Every item signal of the shelf, as "added:name@index", "removed@index",
+// "reset" and "list" for the coarse one after them.
+struct ShelfRecorder {
+    QStringList heard;
+    explicit ShelfRecorder(ShelfStore& store) {
+        QObject::connect(&store, &ShelfStore::itemAdded, [this, &store](const QUuid& id, int index) {
+            const auto item = store.item(id);
+            const bool placed = index < store.items().size() && store.items()[index].id == id;
+            heard << QStringLiteral("added:%1@%2%3")
+                         .arg(item ? item->fileName() : QStringLiteral("?"))
+                         .arg(index)
+                         .arg(placed ? "" : " (not there)");
+        });
+        QObject::connect(&store, &ShelfStore::itemRemoved, [this, &store](const QUuid& id, int index) {
+            heard << QStringLiteral("removed@%1%2").arg(index).arg(store.item(id) ? " (still there)" : "");
+        });
+        QObject::connect(&store, &ShelfStore::itemsReset, [this] { heard << QStringLiteral("reset"); });
+        QObject::connect(&store, &ShelfStore::itemsChanged, [this] { heard << QStringLiteral("list"); });
+    }
+};
+
+} // namespace
+
+TEST(ShelfStore, EachOperationNamesItsItemOnce) {
+    Shelf s;
+    const QString a = s.file("a.txt"), b = s.file("b.txt"), c = s.file("c.txt"), d = s.file("d.txt");
+    for (const QString& path : {a, b, c})
+        s.store.add(path, false);
+    auto at = [&](int i) { return s.store.items().at(i); };
+
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+        QStringList expected;
+    };
+    const std::vector<Case> cases = {
+        {"add", [&] { s.store.add(d, false); }, {"added:d.txt@3", "list"}},
+        {"add the same file", [&] { s.store.add(a, false); }, {}},
+        {"output beside its source",
+         [&] { s.store.addOutput("x", at(1), "b-out", "txt", false, false); },
+         {"added:b-out.txt@2", "list"}},
+        {"output in place of its source",
+         [&] { s.store.addOutput("x", at(0), "a-out", "txt", true, false); },
+         {"removed@0", "added:a-out.txt@0", "list"}},
+        {"remove in the middle", [&] { s.store.remove(at(2)); }, {"removed@2", "list"}},
+        {"remove one not there",
+         [&] {
+             s.store.remove(ShelfItem{a, false, QUuid::createUuid(), {}});
+         },
+         {}},
+        {"files gone from disk",
+         [&] {
+             QFile::remove(b);
+             QFile::remove(d);
+             s.store.pruneMissing();
+         },
+         {"removed@3", "removed@1", "list"}},
+        {"nothing gone", [&] { s.store.pruneMissing(); }, {}},
+        {"the whole list at once", [&] { s.store.setItems({at(1)}); }, {"reset", "list"}},
+        {"the same list again", [&] { s.store.setItems(s.store.items()); }, {}},
+        {"clear", [&] { s.store.clear(); }, {"removed@0", "list"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        ShelfRecorder r(s.store);
+        k.run();
+        EXPECT_EQ(r.heard, k.expected);
+        QObject::disconnect(&s.store, nullptr, nullptr, nullptr);
+    }
+    // The index kept up with every step.
+    EXPECT_TRUE(s.store.items().isEmpty());
+    EXPECT_EQ(s.index().size(), 0);
+}

@@ -15,9 +15,11 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGridLayout>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QPointer>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -140,6 +142,62 @@ TEST(ShelfView, HeaderFollowsTheShelf) {
     render(view, "shelf", "drop-highlight-empty");
     view.setDropTargeted(false);
     EXPECT_TRUE(view.emptyShown());
+}
+
+// The cards in order as "name" with their grid cell, and the widgets themselves.
+struct CardsSeen {
+    QStringList names;
+    QList<QPointer<ShelfCard>> widgets;
+};
+CardsSeen cardsOf(const ShelfView& view, const QGridLayout* grid) {
+    CardsSeen seen;
+    for (ShelfCard* card : view.cards()) {
+        int row = -1, column = -1, rows = 0, columns = 0;
+        const int at = grid->indexOf(card);
+        if (at >= 0)
+            grid->getItemPosition(at, &row, &column, &rows, &columns);
+        seen.names << QStringLiteral("%1 %2,%3").arg(card->item().fileName()).arg(row).arg(column);
+        seen.widgets << card;
+    }
+    return seen;
+}
+
+TEST(ShelfView, OnlyTheCardOfTheItemThatCameOrWentIsMadeOrDropped) {
+    Page p;
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"})
+        p.file(name);
+    ShelfView& view = p.build();
+    auto* grid = view.findChild<QGridLayout*>();
+    ASSERT_TRUE(grid);
+    const CardsSeen before = cardsOf(view, grid);
+    ASSERT_EQ(before.names, (QStringList{"a.txt 0,0", "b.txt 0,1", "c.txt 0,2", "d.txt 0,3", "e.txt 0,4"}));
+
+    // An output beside b pushes the later cards one cell on, into a second row.
+    const auto out = p.shelf.addOutput("x", p.shelf.items()[1], "b-out", "txt", false, false);
+    ASSERT_TRUE(out);
+    CardsSeen now = cardsOf(view, grid);
+    EXPECT_EQ(now.names, (QStringList{"a.txt 0,0", "b.txt 0,1", "b-out.txt 0,2", "c.txt 0,3", "d.txt 0,4",
+                                      "e.txt 1,0"}));
+    for (int i : {0, 1})
+        EXPECT_EQ(now.widgets[i], before.widgets[i]) << i;
+    for (int i : {2, 3, 4})
+        EXPECT_EQ(now.widgets[i + 1], before.widgets[i]) << i;
+
+    // Removing a goes back one cell; only a's card goes.
+    const CardsSeen withOut = now;
+    p.shelf.remove(p.shelf.items()[0]);
+    now = cardsOf(view, grid);
+    EXPECT_EQ(now.names, (QStringList{"b.txt 0,0", "b-out.txt 0,1", "c.txt 0,2", "d.txt 0,3", "e.txt 0,4"}));
+    EXPECT_TRUE(withOut.widgets[0].isNull());
+    for (int i = 0; i < now.widgets.size(); ++i)
+        EXPECT_EQ(now.widgets[i], withOut.widgets[i + 1]) << i;
+    EXPECT_EQ(p.visibleHeader(), (QStringList{"5 items", "Drag all", "Clear"}));
+
+    // The whole list set at once makes every card again.
+    p.shelf.setItems({p.shelf.items()[2]});
+    now = cardsOf(view, grid);
+    EXPECT_EQ(now.names, (QStringList{"c.txt 0,0"}));
+    EXPECT_NE(now.widgets[0], withOut.widgets[3]);
 }
 
 TEST(ShelfView, CardsOfEachKindAndTheirHover) {
