@@ -2,6 +2,7 @@
 
 #include "backdrop/BackdropAudio.h"
 #include "backdrop/BackdropCatalog.h"
+#include "tool/Notices.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -50,7 +51,7 @@ public:
     std::function<bool()> micInUse;
     std::function<bool()> callDetected;
     // Short messages for the user (the notch toast).
-    std::function<void(const QString&)> onMessage;
+    void setNotices(Notices& notices) { notices_ = &notices; }
 
     void attach(Store* store);
     Store* store() const { return store_; }
@@ -109,6 +110,7 @@ Q_SIGNALS:
     void changed();
 
 private:
+    Notices* notices_ = &Notices::none();
     QDateTime now() const;
     void write(const std::function<void(Preferences&)>& change);
     void updateScene();
