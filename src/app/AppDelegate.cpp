@@ -694,7 +694,8 @@ void AppDelegate::startCaptureBar() {
             target = FillTarget{*window, self->services_.workspace.frontApplication().value_or(RunningApp{})};
         NotchModel* model = self->model_.get();
         autoFill->fill(*found, target, AutoFill::Mode::both,
-                       {[model] { model->collapse(); }, [model](const QString& text) { model->toast(text); }});
+                       {.toast = [model](const QString& text) { model->toast(text); },
+                        .collapse = [model] { model->collapse(); }});
     };
     sources.saveReminder = [features](const CustomReminder& reminder) { features->reminders.save(reminder); };
     Affirmations* rotation = affirmations_.get();
