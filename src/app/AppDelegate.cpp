@@ -387,11 +387,7 @@ void AppDelegate::start() {
                           .relay = relay && relay->toUrl().isValid() && !relay->toString().isEmpty()
                                        ? relay->toUrl()
                                        : N2N::defaultRelay()},
-            N2N::Notch{
-                .toast = [model](const QString& text) { model->toast(text); },
-                .expand = [model] { model->expand(NotchModel::Tab::n2n); },
-                .collapse = [model] { model->collapse(); },
-                .shows = [model] { return model->expanded() && model->tab() == NotchModel::Tab::n2n; }});
+            notchHandle(*model, NotchModel::Tab::n2n));
         features_->n2n = n2n_.get();
         N2N* n2n = n2n_.get();
         // Workrooms ride on the messaging; their running timer shows beside the notch.
@@ -692,10 +688,8 @@ void AppDelegate::startCaptureBar() {
         std::optional<FillTarget> target;
         if (window)
             target = FillTarget{*window, self->services_.workspace.frontApplication().value_or(RunningApp{})};
-        NotchModel* model = self->model_.get();
         autoFill->fill(*found, target, AutoFill::Mode::both,
-                       {.toast = [model](const QString& text) { model->toast(text); },
-                        .collapse = [model] { model->collapse(); }});
+                       notchHandle(*self->model_, NotchModel::Tab::passwords));
     };
     sources.saveReminder = [features](const CustomReminder& reminder) { features->reminders.save(reminder); };
     Affirmations* rotation = affirmations_.get();
