@@ -279,10 +279,7 @@ void AppDelegate::start() {
                                             services_.desktopEntries);
     features_ = std::make_unique<NotchFeatures>();
     // The shelf keeps its folder and index beside the data file.
-    features_->shelf.onMessage = [self](const QString& text) {
-        if (self)
-            self->showMessage(text);
-    };
+    features_->shelf.setNotices(notices_);
     features_->shelf.setThumbnailer([](const QString& path, const QSize& pixels) {
         return Thumbnails::make(path, pixels, ImageEngine::system());
     });
@@ -330,10 +327,7 @@ void AppDelegate::start() {
                 },
         });
     features_->studio = studio_.get();
-    features_->recorder.onMessage = [self](const QString& text) {
-        if (self)
-            self->showMessage(text);
-    };
+    features_->recorder.setNotices(notices_);
     features_->recorder.onSaved = [self](const QString& path) {
         if (!self)
             return;
@@ -393,11 +387,7 @@ void AppDelegate::start() {
                           .relay = relay && relay->toUrl().isValid() && !relay->toString().isEmpty()
                                        ? relay->toUrl()
                                        : N2N::defaultRelay()},
-            N2N::Notch{.toast = [model](const QString& text) { model->toast(text); },
-                       .expand = [model] { model->expand(NotchModel::Tab::n2n); },
-                       .collapse = [model] { model->collapse(); },
-                       .showsMessaging =
-                           [model] { return model->expanded() && model->tab() == NotchModel::Tab::n2n; }});
+            notchHandle(*model, NotchModel::Tab::n2n));
         features_->n2n = n2n_.get();
         N2N* n2n = n2n_.get();
         // Workrooms ride on the messaging; their running timer shows beside the notch.
@@ -442,10 +432,7 @@ void AppDelegate::start() {
     }
     if (services_.displays) {
         displays_ = services_.displays();
-        displays_->onMessage = [self](const QString& text) {
-            if (self)
-                self->showMessage(text);
-        };
+        displays_->setNotices(notices_);
         features_->displays = displays_.get();
         if (displays_->brightnessKeys())
             QTimer::singleShot(0, displays_.get(), &DisplayManager::start);
@@ -456,10 +443,7 @@ void AppDelegate::start() {
     disk_ = std::make_unique<DiskScanner>(
         DiskServices::system(Trash::system(), services_.store.sounds, services_.clock), *cleared_);
     features_->disk = disk_.get();
-    disk_->onMessage = [self](const QString& text) {
-        if (self)
-            self->showMessage(text);
-    };
+    disk_->setNotices(notices_);
 
     startAppManager();
 
@@ -472,12 +456,9 @@ void AppDelegate::start() {
 
     clipboard_->limit = [self] { return self ? self->store_->settings().clipboardLimit : qint64(25); };
     clipboard_->paused = [self] { return self && self->power_->paused(); };
-    clipboard_->onMessage = [self](const QString& text) {
-        if (self)
-            self->showMessage(text);
-    };
-    usage_->onMessage = clipboard_->onMessage;
-    features_->transcriber.onMessage = clipboard_->onMessage;
+    clipboard_->setNotices(notices_);
+    usage_->setNotices(notices_);
+    features_->transcriber.setNotices(notices_);
     features_->transcriber.onFinished = [self](const Meeting& meeting) {
         if (!self)
             return;
@@ -488,7 +469,7 @@ void AppDelegate::start() {
     features_->transcriber.attach({store_.get(), meetings_.get(), services_.sound, services_.speech,
                                    languageModel_.get(), &services_.workspace, &services_.store.sounds,
                                    &services_.clock, [self] { return self && self->power_->paused(); }});
-    scratchpad_->onMessage = clipboard_->onMessage;
+    scratchpad_->setNotices(notices_);
     scratchpad_->openLink = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     clipboard_->configure(store_->dataFolder() + QStringLiteral("/pinned-clips.json"));
     {
@@ -550,10 +531,7 @@ void AppDelegate::start() {
             return new HeaderMascot(*store_, *model_, services_.clock, parent);
         },
     });
-    keepAwake_->onMessage = [self](const QString& text) {
-        if (self)
-            self->showMessage(text);
-    };
+    keepAwake_->setNotices(notices_);
     notch_ = std::make_unique<NotchController>(*model_, rootView,
                                                NotchController::Services{
                                                    .screens = services_.screens,
@@ -658,10 +636,7 @@ void AppDelegate::startVault() {
     vault_ = std::make_unique<Vault>(
         Vault::Services{services_.clock, services_.ownerAuthentication, Vault::defaultFileURL()});
     vault_->lockMinutes = [self] { return self ? self->store_->settings().vaultLockMinutes : qint64(5); };
-    vault_->onMessage = [self](const QString& text) {
-        if (self)
-            self->showMessage(text);
-    };
+    vault_->setNotices(notices_);
     Vault* vault = vault_.get();
     for (auto signal : {&PowerEvents::screensDidSleep, &PowerEvents::sessionDidResignActive,
                         &PowerEvents::systemWillSleep})
@@ -713,9 +688,8 @@ void AppDelegate::startCaptureBar() {
         std::optional<FillTarget> target;
         if (window)
             target = FillTarget{*window, self->services_.workspace.frontApplication().value_or(RunningApp{})};
-        NotchModel* model = self->model_.get();
         autoFill->fill(*found, target, AutoFill::Mode::both,
-                       {[model] { model->collapse(); }, [model](const QString& text) { model->toast(text); }});
+                       notchHandle(*self->model_, NotchModel::Tab::passwords));
     };
     sources.saveReminder = [features](const CustomReminder& reminder) { features->reminders.save(reminder); };
     Affirmations* rotation = affirmations_.get();
@@ -841,11 +815,8 @@ void AppDelegate::startAppManager() {
     apps_->setProcessHooks([activity](const InstalledApp& app) { return activity->processes(AppsModel::activityKey(app)); },
                            [](qint32 pid) { return ::kill(pid, SIGTERM) == 0; });
     features_->apps = apps_.get();
-    apps_->onMessage = [self](const QString& text) {
-        if (self)
-            self->showMessage(text);
-    };
-    activity->onMessage = apps_->onMessage;
+    apps_->setNotices(notices_);
+    activity->setNotices(notices_);
 }
 
 // MARK: the app lock
@@ -868,10 +839,7 @@ void AppDelegate::startAppLock() {
         const auto entry = entries->forId(id);
         return entry ? AppLock::programOfEntry(*entry) : AppLock::Program{};
     };
-    appLock_->onMessage = [self](const QString& text) {
-        if (self)
-            self->showMessage(text);
-    };
+    appLock_->setNotices(notices_);
     for (auto signal : {&PowerEvents::screensDidSleep, &PowerEvents::sessionDidResignActive,
                         &PowerEvents::systemWillSleep})
         connect(&services_.powerEvents, signal, appLock_.get(), &AppLock::lockAll);
@@ -918,6 +886,10 @@ bool AppDelegate::affirmationsMayShow() const {
            features_->recorder.phase().kind == ScreenRecorder::Phase::Kind::idle &&
            features_->transcriber.phase().kind == MeetingTranscriber::Phase::Kind::idle &&
            !features_->lock.lockPrompt();
+}
+
+void AppDelegate::Toasts::post(const QString& text) {
+    app_.showMessage(text);
 }
 
 void AppDelegate::showMessage(const QString& text) {
@@ -1044,10 +1016,7 @@ void AppDelegate::startBackdrop() {
     };
     backdrop.micInUse = [transcriber] { return transcriber->micInUse(); };
     backdrop.callDetected = [transcriber] { return transcriber->detectCall(false).has_value(); };
-    backdrop.onMessage = [self](const QString& text) {
-        if (self)
-            self->showMessage(text);
-    };
+    backdrop.setNotices(notices_);
     backdrop.attach(store_.get());
     static_cast<NotchJorvHost*>(jorvHost_.get())->setBackdrop(&backdrop);
     connect(&services_.powerEvents, &PowerEvents::systemWillSleep, &backdrop,

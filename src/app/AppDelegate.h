@@ -6,6 +6,7 @@
 #include "platform/AudioOutput.h"
 #include "services/KeepAwake.h"
 #include "settings/SettingsLinks.h"
+#include "tool/Notices.h"
 
 #include <QDateTime>
 #include <QList>
@@ -226,7 +227,18 @@ private:
     void startCaptureBar();
     NotchToolContext tools() const;
 
+    // The models' notices, shown as the notch toast once the notch is made.
+    class Toasts final : public Notices {
+    public:
+        explicit Toasts(AppDelegate& app) : app_(app) {}
+        void post(const QString& text) override;
+
+    private:
+        AppDelegate& app_;
+    };
+
     Services services_;
+    Toasts notices_{*this};
     std::unique_ptr<Power> power_;
     std::unique_ptr<Store> store_;
     std::unique_ptr<KeepAwake> keepAwake_;

@@ -219,12 +219,7 @@ void todayWingInput(const NotchToolContext& c, WingInput& in) {
 QWidget* clipboardPage(const NotchToolContext& c, NotchModel& model, QWidget* parent) {
     if (!c.features.clipboard)
         return nullptr;
-    QPointer<NotchModel> notch(&model);
-    ClipboardView::Notch calls{
-        .toast = toastsTo(notch),
-        .collapse = collapses(notch),
-    };
-    return new ClipboardView(*c.features.clipboard, c.store, c.clock, calls, parent);
+    return new ClipboardView(*c.features.clipboard, c.store, c.clock, notchHandle(model, Tab::clipboard), parent);
 }
 
 // MARK: Now Playing
@@ -963,6 +958,20 @@ void pressNotchHotKey(ShortcutAction action, const NotchToolContext& context, No
         for (const NotchTool::HotKey& key : tool->hotKeys)
             if (key.action == action && key.press)
                 key.press(context, model);
+}
+
+ToolNotch notchHandle(NotchModel& model, NotchModel::Tab tab) {
+    QPointer<NotchModel> notch(&model);
+    return ToolNotch{
+        .toast = toastsTo(notch),
+        .expand =
+            [notch, tab] {
+                if (notch)
+                    notch->expand(tab);
+            },
+        .collapse = collapses(notch),
+        .shows = [notch, tab] { return notch && notch->expanded() && notch->tab() == tab; },
+    };
 }
 
 NotchModel::Sources notchSources(const NotchToolContext& context) {

@@ -2,6 +2,7 @@
 
 #include "app/NotchModel.h"
 #include "model/HotKeyCombo.h"
+#include "tool/ToolNotch.h"
 #include "ui/CollapsedBanners.h"
 #include "ui/StatusWings.h"
 #include "ui/Transition.h"
@@ -102,6 +103,10 @@ const NotchTool* notchToolForHotKey(ShortcutAction action);
 
 // Does what a press of the action's hot key does.
 void pressNotchHotKey(ShortcutAction action, const NotchToolContext& context, NotchModel& model);
+
+// What a tool may do with the notch, bound to its tab: the toast, opening
+// the panel there, closing it, whether it shows. Nothing once the model is gone.
+ToolNotch notchHandle(NotchModel& model, NotchModel::Tab tab);
 
 // What NotchModel reads of the tools, bound to `context`, whose models must
 // outlive the notch model.

@@ -265,9 +265,9 @@ std::optional<AppActivity::Days> AppActivity::decode(const QByteArray& bytes) {
 void AppActivity::save() {
     privateFile::makeFolder(QFileInfo(file_.path()).absolutePath());
     const FeatureFile::Written written = file_.write(encode(days_), clock_.now());
-    if (written.keptAt && onMessage)
-        onMessage(QStringLiteral("Couldn't read the apps' activity — the old file was kept as %1")
-                      .arg(*written.keptAt));
+    if (written.keptAt)
+        notices_->post(QStringLiteral("Couldn't read the apps' activity — the old file was kept as %1")
+                           .arg(*written.keptAt));
     dirty_ = 0;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/FeatureFile.h"
+#include "tool/Notices.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -49,7 +50,7 @@ public:
     // none, and the process is not recorded.
     std::function<QString(const QString& executable, const QString& flatpakID)> keyFor;
     // Told once where an unreadable file was kept before a new one replaced it.
-    std::function<void(const QString&)> onMessage;
+    void setNotices(Notices& notices) { notices_ = &notices; }
 
     // Samples every minute from the first tick on.
     void start();
@@ -70,6 +71,7 @@ public:
     static QByteArray encode(const Days& days);
 
 private:
+    Notices* notices_ = &Notices::none();
     struct Seen {
         QString key;
         quint64 cpu = 0;

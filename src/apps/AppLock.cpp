@@ -181,8 +181,8 @@ void AppLock::clearLeftAt(const QString& id) {
 }
 
 void AppLock::message(const QString& text) {
-    if (model_ && onMessage)
-        onMessage(text);
+    if (model_)
+        notices_->post(text);
 }
 
 // MARK: the front application

@@ -3,6 +3,7 @@
 #include "apps/LockPrompt.h"
 #include "apps/ProgramIdentity.h"
 #include "platform/Workspace.h"
+#include "tool/Notices.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -62,7 +63,7 @@ public:
     // The program a desktop entry starts: its Exec's executable, or the
     // application of "flatpak run" (a Flatpak's own entry goes by its id).
     static Program programOfEntry(const DesktopEntry& entry);
-    std::function<void(const QString&)> onMessage;
+    void setNotices(Notices& notices) { notices_ = &notices; }
 
     // Follows the front application from now on and locks everything.
     void attach(Store* store, LockPrompts* prompts);
@@ -98,6 +99,7 @@ public:
     int rehideMs = 400;
 
 private:
+    Notices* notices_ = &Notices::none();
     void settingsChanged();
     QString idOf(const QString& windowClass) const;
     // The id of whatever owns a window or is in front: a locked application

@@ -86,8 +86,7 @@ QString AppsModel::activityKeyOf(const QString& executable, const QString& flatp
 }
 
 void AppsModel::message(const QString& text) {
-    if (onMessage)
-        onMessage(text);
+    notices_->post(text);
 }
 
 void AppsModel::setSection(Section section) {

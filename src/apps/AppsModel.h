@@ -2,6 +2,7 @@
 
 #include "apps/AppActivity.h"
 #include "apps/InstalledApp.h"
+#include "tool/Notices.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -113,7 +114,7 @@ public:
     bool loadingStartup() const { return loadingStartup_; }
     std::optional<QString> startupError() const { return startupError_; }
     AppActivity& activity() { return *activity_; }
-    std::function<void(const QString&)> onMessage;
+    void setNotices(Notices& notices) { notices_ = &notices; }
 
     // The activity sampler's name for an app's processes: its Flatpak id,
     // else the program its entry starts.
@@ -193,6 +194,7 @@ Q_SIGNALS:
     void startupChanged();
 
 private:
+    Notices* notices_ = &Notices::none();
     void message(const QString& text);
 
     Services services_;

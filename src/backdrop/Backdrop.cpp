@@ -222,8 +222,7 @@ void Backdrop::play(float fade) {
     if (duck_ != Duck::call) {
         if (!audio_->start(lowPower())) {
             playing_ = false;
-            if (onMessage)
-                onMessage(QStringLiteral("Couldn't start sound output"));
+            notices_->post(QStringLiteral("Couldn't start sound output"));
             Q_EMIT changed();
             return;
         }
@@ -402,8 +401,7 @@ void Backdrop::updateScene() {
 void Backdrop::headphoneHint() {
     if (!headphoneHintShown_ && audio_->onBuiltInSpeakers()) {
         headphoneHintShown_ = true;
-        if (onMessage)
-            onMessage(QStringLiteral("Binaural beats work best with headphones"));
+        notices_->post(QStringLiteral("Binaural beats work best with headphones"));
     }
 }
 
@@ -430,8 +428,8 @@ void Backdrop::audioConfigurationChanged() {
         bool binaural = false;
         for (const BackdropLayer& l : mixLayers())
             binaural = binaural || l.headphones;
-        if (binaural && audio_->onBuiltInSpeakers() && onMessage)
-            onMessage(QStringLiteral("Binaural beats need headphones"));
+        if (binaural && audio_->onBuiltInSpeakers())
+            notices_->post(QStringLiteral("Binaural beats need headphones"));
     }
 }
 
@@ -548,8 +546,7 @@ void Backdrop::timerTick() {
     if (sleepUntil_ && now() >= *sleepUntil_) {
         sleepUntil_.reset();
         pause(12.0f);
-        if (onMessage)
-            onMessage(QStringLiteral("Backdrop faded out"));
+        notices_->post(QStringLiteral("Backdrop faded out"));
         return;
     }
     const Duck before = duck_;
@@ -562,8 +559,7 @@ void Backdrop::timerTick() {
                 followStarted_ = false;
                 sleepUntil_.reset();
                 updateWatchTimer();
-                if (onMessage)
-                    onMessage(QStringLiteral("Couldn't start sound output"));
+                notices_->post(QStringLiteral("Couldn't start sound output"));
                 Q_EMIT changed();
                 return;
             }

@@ -3,6 +3,7 @@
 #include "backdrop/BackdropAudio.h"
 #include "backdrop/BackdropCatalog.h"
 #include "model/Preferences.h"
+#include "tool/Notices.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -60,7 +61,7 @@ public:
     std::function<bool()> micInUse;
     std::function<bool()> callDetected;
     // Short messages for the user (the notch toast).
-    std::function<void(const QString&)> onMessage;
+    void setNotices(Notices& notices) { notices_ = &notices; }
 
     void attach(Store* store);
     Store* store() const { return store_; }
@@ -119,6 +120,7 @@ Q_SIGNALS:
     void changed();
 
 private:
+    Notices* notices_ = &Notices::none();
     QDateTime now() const;
     void write(const std::function<void(Preferences&)>& change);
     void updateScene();

@@ -108,8 +108,7 @@ void DiskScanner::setConfirm(std::optional<DiskConfirm> confirm) {
 }
 
 void DiskScanner::message(const QString& text) const {
-    if (onMessage)
-        onMessage(text);
+    notices_->post(text);
 }
 
 // MARK: scanning

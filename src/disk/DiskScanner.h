@@ -5,6 +5,7 @@
 #include "disk/DuplicateFinder.h"
 #include "platform/DiskUsage.h"
 #include "platform/Trash.h"
+#include "tool/Notices.h"
 
 #include <QObject>
 #include <QSet>
@@ -103,7 +104,7 @@ public:
     // rebuild their lists only then.
     int version() const { return version_; }
 
-    std::function<void(const QString&)> onMessage;
+    void setNotices(Notices& notices) { notices_ = &notices; }
 
     // Scanning and selection.
     void scan();
@@ -147,6 +148,7 @@ Q_SIGNALS:
     void confirmChanged();
 
 private:
+    Notices* notices_ = &Notices::none();
     void postProgress(const std::shared_ptr<CancelFlag>& cancel, qint64 files, qint64 bytes);
     void finishDuplicates(const QList<DupGroup>& sets, const std::shared_ptr<CancelFlag>& cancel);
     void finishTrash(const QSet<QString>& removed, int failed, qint64 bytes,

@@ -93,8 +93,7 @@ void DisplayManager::publish() {
 }
 
 void DisplayManager::message(const QString& text) {
-    if (onMessage)
-        onMessage(text);
+    notices_->post(text);
 }
 
 std::optional<double> DisplayManager::storedDouble(const QString& key, const QString& suffix) const {

@@ -2,6 +2,7 @@
 
 #include "media/DDC.h"
 #include "media/SoftwareDimming.h"
+#include "tool/Notices.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -62,7 +63,7 @@ public:
     std::optional<Monitor> monitor(quint32 id) const;
     bool brightnessKeys() const { return brightnessKeys_; }
     void setBrightnessKeys(bool on);
-    std::function<void(const QString&)> onMessage;
+    void setNotices(Notices& notices) { notices_ = &notices; }
 
     // The first call refreshes and starts following screen changes and
     // wakes; later calls do nothing.
@@ -106,6 +107,7 @@ Q_SIGNALS:
     void brightnessKeysChanged();
 
 private:
+    Notices* notices_ = &Notices::none();
     qsizetype indexOf(quint32 id) const;
     void publish();
     void channelLost(quint32 id, const std::shared_ptr<DDC>& channel);

@@ -102,8 +102,7 @@ void MeetingTranscriber::emitChanged() {
 }
 
 void MeetingTranscriber::message(const QString& text) {
-    if (onMessage)
-        onMessage(text);
+    notices_->post(text);
 }
 
 void MeetingTranscriber::setPhase(const Phase& phase) {

@@ -4,6 +4,7 @@
 #include "meetings/Meeting.h"
 #include "meetings/MeetingSchemas.h"
 #include "platform/SaveDebouncer.h"
+#include "tool/Notices.h"
 
 #include <QMap>
 #include <QObject>
@@ -112,7 +113,7 @@ public:
     // Meetings kept in memory because their file could not be written.
     QList<Meeting> unsaved() const { return unsaved_; }
 
-    std::function<void(const QString&)> onMessage;
+    void setNotices(Notices& notices) { notices_ = &notices; }
     std::function<void(const Meeting&)> onFinished;
 
     // The transcribe action.
@@ -158,6 +159,7 @@ Q_SIGNALS:
     void changed();
 
 private:
+    Notices* notices_ = &Notices::none();
     friend class SpeechSource;
     void message(const QString& text);
     void emitChanged();

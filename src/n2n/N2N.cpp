@@ -208,7 +208,7 @@ void N2N::toast(const QString& text) {
 }
 
 bool N2N::inView(const QString& topicID) const {
-    return notch_.showsMessaging && notch_.showsMessaging() && selectedID_ == topicID;
+    return notch_.shows && notch_.shows() && selectedID_ == topicID;
 }
 
 bool N2N::enabled() const {

@@ -2,6 +2,7 @@
 
 #include "n2n/N2NRecords.h"
 #include "n2n/N2NWire.h"
+#include "tool/ToolNotch.h"
 
 #include "model/FeatureFile.h"
 #include "platform/SaveDebouncer.h"
@@ -32,12 +33,8 @@ class N2N : public QObject {
     Q_OBJECT
 public:
     // What the service needs of the notch (set by app/).
-    struct Notch {
-        std::function<void(const QString&)> toast = {};
-        std::function<void()> expand = {};   // open the panel on the messaging tab
-        std::function<void()> collapse = {};
-        std::function<bool()> showsMessaging = {}; // the panel is open on the messaging tab
-    };
+    // Its expand opens the messaging tab; shows: the panel is open on it.
+    using Notch = ToolNotch;
     struct Services {
         Store& store;
         const Clock& clock;

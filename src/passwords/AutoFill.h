@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tool/ToolNotch.h"
 #include "passwords/Credential.h"
 #include "platform/Workspace.h"
 
@@ -38,10 +39,7 @@ public:
         const Clock& clock;
     };
     // How a fill reaches the notch.
-    struct Notch {
-        std::function<void()> collapse;
-        std::function<void(const QString&)> toast;
-    };
+    using Notch = ToolNotch;
 
     AutoFill(Services services, Vault& vault, QObject* parent = nullptr);
     ~AutoFill() override;

@@ -28,7 +28,7 @@ struct PasswordsLinks {
     std::function<QString()> shortcutText = {};
     std::function<void(const QUrl&)> openUrl = {};
 
-    AutoFill::Notch notch() const { return {collapse, toast}; }
+    AutoFill::Notch notch() const { return {.toast = toast, .collapse = collapse}; }
     void say(const QString& text) const {
         if (toast)
             toast(text);

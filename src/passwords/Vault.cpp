@@ -42,8 +42,7 @@ bool Vault::hasFile() const {
 }
 
 void Vault::message(const QString& text) {
-    if (onMessage)
-        onMessage(text);
+    notices_->post(text);
 }
 
 void Vault::touch() {

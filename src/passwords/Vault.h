@@ -1,6 +1,7 @@
 #pragma once
 
 #include "passwords/Credential.h"
+#include "tool/Notices.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -70,7 +71,7 @@ public:
     // Minutes without use before the open vault locks itself; 5 when unset.
     std::function<qint64()> lockMinutes;
     // Shows a message to the user.
-    std::function<void(const QString&)> onMessage;
+    void setNotices(Notices& notices) { notices_ = &notices; }
 
     std::variant<QByteArray, KeyError> loadOrCreateKey();
 
@@ -104,6 +105,7 @@ Q_SIGNALS:
     void changed();
 
 private:
+    Notices* notices_ = &Notices::none();
     enum class LoadError { key, keyringLocked, file };
     std::optional<LoadError> load();
     void scheduleAutoLock();

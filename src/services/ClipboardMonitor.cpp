@@ -59,8 +59,7 @@ std::optional<QString> ClipboardMonitor::pinsPath() const {
 }
 
 void ClipboardMonitor::tell(const QString& text) {
-    if (onMessage)
-        onMessage(text);
+    notices_->post(text);
 }
 
 void ClipboardMonitor::setItems(QList<ClipItem> items) {

@@ -2,6 +2,7 @@
 
 #include "model/ClipItem.h"
 #include "model/FeatureFile.h"
+#include "tool/Notices.h"
 
 #include <QHash>
 #include <QList>
@@ -47,7 +48,7 @@ public:
     std::function<bool()> paused = [] { return false; };
     // Told a short sentence once when the pins file could not be read or a
     // pin could not be kept.
-    std::function<void(const QString&)> onMessage;
+    void setNotices(Notices& notices) { notices_ = &notices; }
 
     // Points the monitor at its pins file and loads the pins from it.
     void configure(const QString& pinsPath);
@@ -90,6 +91,7 @@ Q_SIGNALS:
     void itemsChanged();
 
 private:
+    Notices* notices_ = &Notices::none();
     void clipboardChanged();
     QList<ClipItem> trimmed(QList<ClipItem> list) const;
     void setItems(QList<ClipItem> items);

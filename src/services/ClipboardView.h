@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tool/ToolNotch.h"
 #include "model/ClipItem.h"
 #include "ui/Controls.h"
 
@@ -94,10 +95,7 @@ class ClipboardView : public QWidget {
     Q_OBJECT
 public:
     // What the page asks of the notch.
-    struct Notch {
-        std::function<void(const QString&)> toast;
-        std::function<void()> collapse;
-    };
+    using Notch = ToolNotch;
 
     ClipboardView(ClipboardMonitor& clipboard, Store& store, const Clock& clock, Notch notch,
                   QWidget* parent = nullptr);

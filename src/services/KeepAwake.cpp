@@ -173,8 +173,7 @@ void KeepAwake::set(const Mode& mode) {
             // Show what is true: nothing keeps the display awake.
             mode_ = Mode::offMode();
             Q_EMIT changed();
-            if (onMessage)
-                onMessage(refusedMessage());
+            notices_->post(refusedMessage());
             return;
         }
         if (mode.kind == Mode::Kind::minutes) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tool/Notices.h"
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -146,19 +147,20 @@ public:
 
     // Switches to `mode`, starting it afresh when it is the current one. When
     // the system will not keep the display awake, the mode stays off and
-    // `onMessage` says so, so no view claims the display is kept awake.
+    // its notices say so, so no view claims the display is kept awake.
     void set(const Mode& mode);
     // Off to indefinite; any other mode to off.
     void toggle();
 
     // Told a short sentence when keeping awake could not be started.
-    std::function<void(const QString&)> onMessage;
+    void setNotices(Notices& notices) { notices_ = &notices; }
     static QString refusedMessage();
 
 Q_SIGNALS:
     void changed();
 
 private:
+    Notices* notices_ = &Notices::none();
     void releaseAll();
 
     DisplayInhibitor& inhibitor_;

@@ -131,10 +131,10 @@ void UsageTracker::save() {
         nameObject.insert(n.key(), n.value());
     const QJsonObject root{{QStringLiteral("days"), dayObject}, {QStringLiteral("names"), nameObject}};
     const FeatureFile::Written written = file_.write(QJsonDocument(root).toJson(QJsonDocument::Compact), now);
-    if (written.keptAt && onMessage)
-        onMessage(unreadableMessage(*written.keptAt));
-    if (written.blocked && !keptFileTold_ && onMessage)
-        onMessage(keptMessage());
+    if (written.keptAt)
+        notices_->post(unreadableMessage(*written.keptAt));
+    if (written.blocked && !keptFileTold_)
+        notices_->post(keptMessage());
     keptFileTold_ = keptFileTold_ || written.blocked;
 }
 

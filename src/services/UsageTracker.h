@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/FeatureFile.h"
+#include "tool/Notices.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -66,7 +67,7 @@ public:
     static bool isSkipped(const QString& id);
 
     // Told a short sentence once when the file could not be read.
-    std::function<void(const QString&)> onMessage;
+    void setNotices(Notices& notices) { notices_ = &notices; }
     static QString unreadableMessage(const QString& keptAt);
     static QString keptMessage();
 
@@ -74,6 +75,7 @@ Q_SIGNALS:
     void daysChanged();
 
 private:
+    Notices* notices_ = &Notices::none();
     void load();
 
     const Clock& clock_;

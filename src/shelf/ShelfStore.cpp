@@ -199,10 +199,9 @@ void ShelfStore::setAside(const QString& why) {
         aside.clear();
     else
         privateFile::tighten(aside); // the copy keeps the mode an earlier run may have left open
-    if (onMessage)
-        onMessage(why + (aside.isEmpty()
-                             ? QString()
-                             : QStringLiteral(" · the old list is kept as ") + QFileInfo(aside).fileName()));
+    notices_->post(why + (aside.isEmpty()
+                              ? QString()
+                              : QStringLiteral(" · the old list is kept as ") + QFileInfo(aside).fileName()));
 }
 
 void ShelfStore::save() {

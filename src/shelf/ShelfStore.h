@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tool/Notices.h"
 #include <QDateTime>
 #include <QHash>
 #include <QImage>
@@ -64,7 +65,7 @@ public:
     QString indexPath() const { return indexPath_; }
 
     // Problems worth telling (an index that could not be read); set before open().
-    std::function<void(const QString&)> onMessage;
+    void setNotices(Notices& notices) { notices_ = &notices; }
 
     QList<ShelfItem> items() const { return items_; }
     void setItems(const QList<ShelfItem>& items);
@@ -119,6 +120,7 @@ Q_SIGNALS:
     void changed();
 
 private:
+    Notices* notices_ = &Notices::none();
     void load();
     void setAside(const QString& why);
     void save();

@@ -55,8 +55,7 @@ void ScreenRecorder::setPhase(const Phase& phase) {
 }
 
 void ScreenRecorder::send(const QString& text) {
-    if (onMessage)
-        onMessage(text);
+    notices_->post(text);
 }
 
 double ScreenRecorder::elapsed(const QDateTime& at) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "studio/CaptureSource.h"
+#include "tool/Notices.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -99,7 +100,7 @@ public:
     int segmentCount() const { return int(segments_.size()); }
     QString folder() const { return services_.folder; }
 
-    std::function<void(const QString&)> onMessage;
+    void setNotices(Notices& notices) { notices_ = &notices; }
     std::function<void(const QString&)> onSaved;
 
     void toggle();
@@ -130,6 +131,7 @@ Q_SIGNALS:
     void changed();
 
 private:
+    Notices* notices_ = &Notices::none();
     struct Segment;
     void send(const QString& text);
     void start();

@@ -55,9 +55,6 @@ const Row* row(QStringView tab) {
     return it == table.constEnd() ? nullptr : &it.value();
 }
 
-constexpr qint64 controlOption = 4096 + 2048;
-constexpr qint64 shiftCommand = 512 + 256;
-
 } // namespace
 
 const QStringList& allTabs() {
@@ -87,13 +84,13 @@ QString blurb(QStringView tab) {
 
 std::optional<HotKeyHelp> hotKeyHelp(QStringView tab) {
     if (tab == u"record")
-        return HotKeyHelp{"Record screen", "record", 15, controlOption};
+        return HotKeyHelp{"Record screen", "record"};
     if (tab == u"meetings")
-        return HotKeyHelp{"Meeting notes", "transcribe", 46, controlOption};
+        return HotKeyHelp{"Meeting notes", "transcribe"};
     if (tab == u"clipboard")
-        return HotKeyHelp{"Clipboard", "clipboard", 9, shiftCommand};
+        return HotKeyHelp{"Clipboard", "clipboard"};
     if (tab == u"passwords")
-        return HotKeyHelp{"Passwords", "passwords", 35, controlOption};
+        return HotKeyHelp{"Passwords", "passwords"};
     return std::nullopt;
 }
 

@@ -23,9 +23,7 @@ QString blurb(QStringView tab);
 // The tools that carry a global hot key in their help text.
 struct HotKeyHelp {
     QString label;  // "Record screen"
-    QString action; // the shortcut action's raw value, "record"
-    qint64 defaultKeyCode = 0;
-    qint64 defaultModifiers = 0;
+    QString action; // the shortcut action's raw value, "record"; its default combination is the hot keys' own
 };
 std::optional<HotKeyHelp> hotKeyHelp(QStringView tab);
 // The tooltip of a tool's button; `hotKeyText` is the shown combination for

@@ -186,8 +186,8 @@ void Scratchpad::save() {
         failureShown_ = false;
         return;
     }
-    if (!failureShown_ && onMessage)
-        onMessage(QStringLiteral("Couldn't save the scratchpad"));
+    if (!failureShown_)
+        notices_->post(QStringLiteral("Couldn't save the scratchpad"));
     failureShown_ = true;
 }
 

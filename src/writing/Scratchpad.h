@@ -2,6 +2,7 @@
 
 #include "model/FeatureFile.h"
 #include "platform/SaveDebouncer.h"
+#include "tool/Notices.h"
 #include "writing/Rtf.h"
 
 #include <QObject>
@@ -90,11 +91,12 @@ public:
     static QTextCharFormat formatOf(const rtf::Run& run);
 
     // A save that failed, told once until a save works again.
-    std::function<void(const QString&)> onMessage;
+    void setNotices(Notices& notices) { notices_ = &notices; }
     // Opens a clicked link with the desktop's handler.
     std::function<void(const QUrl&)> openLink;
 
 private:
+    Notices* notices_ = &Notices::none();
     void save();
     void toggleBullets(int from, int to);
 

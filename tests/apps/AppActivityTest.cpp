@@ -1,4 +1,5 @@
 #include "apps/AppActivity.h"
+#include "support/ListNotices.h"
 #include "support/ManualClock.h"
 #include "support/ScopedCalendar.h"
 #include "support/TempDir.h"
@@ -146,7 +147,8 @@ TEST_F(ActivityFixture, AnUnreadableFileIsKeptAsideAndTheUserToldOnce) {
     }
     AppActivity damaged(data(), clock, proc());
     QStringList messages;
-    damaged.onMessage = [&messages](const QString& m) { messages << m; };
+    ListNotices notices{messages};
+    damaged.setNotices(notices);
     process(10, "/opt/editor/bin/editor", 1, 0, 0, 10);
     damaged.sample();
     damaged.save();

@@ -3,6 +3,7 @@
 #include "platform/DesktopEntries.h"
 #include "support/FakeOwnerAuthentication.h"
 #include "support/FakeWorkspace.h"
+#include "support/ListNotices.h"
 #include "support/ScriptedDialogs.h"
 #include "support/StoreEnvironment.h"
 #include "support/TempDir.h"
@@ -34,7 +35,7 @@ protected:
         lock.appNameForID = [](const QString& id) {
             return id == QLatin1String("editor") ? QStringLiteral("Editor") : QString();
         };
-        lock.onMessage = [this](const QString& m) { messages << m; };
+        lock.setNotices(notices);
         lock.successLingerMs = 0;
         lock.failureLingerMs = 0;
         lock.rehideMs = 0;
@@ -70,6 +71,7 @@ protected:
     FakeOwnerAuthentication auth;
     AppLock lock{workspace, &auth, env.clock};
     QStringList messages;
+    ListNotices notices{messages};
 };
 
 TEST_F(AppLockFixture, ALockedAppIsMinimisedAtOnceAndOpensAfterTheOwnerCheck) {

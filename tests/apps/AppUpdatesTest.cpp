@@ -1,6 +1,7 @@
 #include "apps/AppsModel.h"
 #include "support/FakeAppSources.h"
 #include "support/FakeTrash.h"
+#include "support/ListNotices.h"
 #include "support/ManualClock.h"
 #include "support/TempDir.h"
 
@@ -62,7 +63,7 @@ protected:
         };
         s.copyText = [this](const QString& text) { copied = text; };
         model = std::make_unique<AppsModel>(s, dir.path());
-        model->onMessage = [this](const QString& m) { messages << m; };
+        model->setNotices(notices);
     }
     static InstalledApp app(const char* name, InstalledApp::Origin origin) {
         InstalledApp a;
@@ -85,6 +86,7 @@ protected:
     ManualClock clock;
     std::unique_ptr<AppsModel> model;
     QStringList messages;
+    ListNotices notices{messages};
     QString copied;
 };
 

@@ -1,6 +1,7 @@
 #include "apps/AppsModel.h"
 #include "support/FakeAppSources.h"
 #include "support/FakeTrash.h"
+#include "support/ListNotices.h"
 #include "support/ManualClock.h"
 #include "support/TempDir.h"
 
@@ -199,7 +200,7 @@ protected:
     }
     void SetUp() override {
         model = std::make_unique<AppsModel>(services(), dir.path());
-        model->onMessage = [this](const QString& m) { messages << m; };
+        model->setNotices(notices);
         model->quitPollMs = 1;
     }
     InstalledApp appImage(const char* name, qint64 size, QList<Leftover> leftovers = {}) {
@@ -228,6 +229,7 @@ protected:
     qint64 recorded = 0;
     int sounds = 0;
     QStringList messages;
+    ListNotices notices{messages};
     std::unique_ptr<AppsModel> model;
 };
 

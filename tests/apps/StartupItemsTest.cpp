@@ -2,6 +2,7 @@
 #include "platform/DesktopFile.h"
 #include "support/FakeAppSources.h"
 #include "support/FakeTrash.h"
+#include "support/ListNotices.h"
 #include "support/ManualClock.h"
 #include "support/TempDir.h"
 
@@ -83,7 +84,7 @@ protected:
         s.autostartHome = userAutostart();
         s.autostartSystem = {systemAutostart()};
         model = std::make_unique<AppsModel>(s, dir.path());
-        model->onMessage = [this](const QString& m) { messages << m; };
+        model->setNotices(notices);
     }
     QString userAutostart() const { return dir.path() + QStringLiteral("/config/autostart"); }
     QString systemAutostart() const { return dir.path() + QStringLiteral("/etc/xdg/autostart"); }
@@ -111,6 +112,7 @@ protected:
     FakeServiceUnits systemUnits;
     std::unique_ptr<AppsModel> model;
     QStringList messages;
+    ListNotices notices{messages};
 };
 
 TEST_F(StartupFixture, AutostartEntriesAreSwitchedInTheUsersCopyOnly) {

@@ -1,8 +1,9 @@
-#include "backdrop/Backdrop.h"
 #include "BackdropTesting.h"
+#include "backdrop/Backdrop.h"
 #include "backdrop/BackdropPacks.h"
-#include "support/FakeAudioOutput.h"
 #include "model/Json.h"
+#include "support/FakeAudioOutput.h"
+#include "support/ListNotices.h"
 #include "support/StoreEnvironment.h"
 
 #include <QTimeZone>
@@ -20,6 +21,7 @@ struct Controller : ::testing::Test {
     std::unique_ptr<Store> store = std::make_unique<Store>(env.services());
     Backdrop backdrop;
     QStringList messages;
+    ListNotices notices{messages};
     bool lowPower = false, music = false, mic = false, callApp = false, meeting = false;
 
     Backdrop::Services services() {
@@ -35,7 +37,7 @@ struct Controller : ::testing::Test {
 
     Controller() {
         backdrop.configure(services());
-        backdrop.onMessage = [this](const QString& text) { messages << text; };
+        backdrop.setNotices(notices);
         backdrop.musicPlaying = [this] { return music; };
         backdrop.micInUse = [this] { return mic; };
         backdrop.callDetected = [this] { return callApp; };

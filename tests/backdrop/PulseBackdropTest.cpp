@@ -1,4 +1,5 @@
 #include "backdrop/Backdrop.h"
+#include "support/ListNotices.h"
 #include "support/StoreEnvironment.h"
 #include "support/WidgetTesting.h"
 
@@ -87,7 +88,8 @@ TEST(PulseBackdrop, PlaysAMixAtItsLevelAndFadesToSilence) {
                                           .packServer = {},
                                           .lowPowerMode = {}});
     QStringList messages;
-    backdrop.onMessage = [&](const QString& text) { messages << text; };
+    ListNotices notices{messages};
+    backdrop.setNotices(notices);
     backdrop.attach(&store);
     // A pure tone: 0.12 × gain, gain = level² × volume² = 0.25.
     store.updateSettings([](Preferences& p) {

@@ -2,6 +2,7 @@
 
 #include "disk/Cleared.h"
 #include "disk/DiskScanner.h"
+#include "support/ListNotices.h"
 
 #include "DiskTesting.h"
 #include "support/FakeSounds.h"
@@ -23,6 +24,7 @@ struct DiskFixture {
     FakeUserDefaults defaults;
     Cleared cleared{defaults, clock};
     QStringList messages;
+    ListNotices notices{messages};
     QStringList revealed;
     std::unique_ptr<DiskScanner> disk;
 
@@ -42,7 +44,7 @@ struct DiskFixture {
                        {},
                        2};
         disk = std::make_unique<DiskScanner>(std::move(s), cleared);
-        disk->onMessage = [this](const QString& text) { messages << text; };
+        disk->setNotices(notices);
     }
 
     // Background work of the model ends before the fakes it uses.

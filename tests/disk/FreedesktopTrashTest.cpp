@@ -1,6 +1,7 @@
 #include "disk/Cleared.h"
 #include "disk/DiskScanner.h"
 #include "platform/Trash.h"
+#include "support/ListNotices.h"
 
 #include "DiskTesting.h"
 #include "support/FakeSounds.h"
@@ -116,6 +117,7 @@ TEST(FreedesktopTrash, ThePageModelMovesAndEmptiesARealTrash) {
     FakeUserDefaults defaults;
     Cleared cleared(defaults, clock);
     QStringList messages;
+    ListNotices notices{messages};
     {
         DiskScanner disk(DiskServices{h.trash,
                                       sounds,
@@ -127,7 +129,7 @@ TEST(FreedesktopTrash, ThePageModelMovesAndEmptiesARealTrash) {
                                       {},
                                       2},
                          cleared);
-        disk.onMessage = [&](const QString& text) { messages << text; };
+        disk.setNotices(notices);
         const QString file = writeFile(h.path("Downloads/old.iso"), 400000);
         DiskReport r;
         for (const CleanGroupID id : CleanGroups::all())

@@ -3,6 +3,7 @@
 #include "support/FakeDisplays.h"
 #include "support/FakeHotKeyCenter.h"
 #include "support/FakeUserDefaults.h"
+#include "support/ListNotices.h"
 #include "support/WidgetTesting.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,7 @@ struct Rig {
     std::shared_ptr<FakeI2cMonitor> monitor = std::make_shared<FakeI2cMonitor>();
     std::unique_ptr<DisplayManager> manager;
     QStringList messages;
+    ListNotices notices{messages};
 
     Rig() {
         DisplayOutput laptop;
@@ -69,7 +71,7 @@ struct Rig {
     void make() {
         manager = std::make_unique<DisplayManager>(
             DisplayManager::Services{outputs, buses, backlight, defaults, sound, &hotKeys, nullptr});
-        manager->onMessage = [this](const QString& text) { messages << text; };
+        manager->setNotices(notices);
     }
     void setUpChannelSleeps() {
         if (auto ddc = manager->channel(externalId))

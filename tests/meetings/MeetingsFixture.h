@@ -5,6 +5,7 @@
 #include "platform/LanguageModel.h"
 #include "support/FakeSoundServer.h"
 #include "support/FakeWorkspace.h"
+#include "support/ListNotices.h"
 #include "support/StoreEnvironment.h"
 #include "support/WidgetTesting.h"
 
@@ -59,11 +60,12 @@ struct MeetingsFixture {
     ScriptedModel model;
     bool paused = false;
     QStringList messages;
+    ListNotices notices{messages};
     QList<Meeting> finished;
     MeetingTranscriber transcriber;
 
     explicit MeetingsFixture(LanguageModel* languageModel = nullptr) {
-        transcriber.onMessage = [this](const QString& m) { messages << m; };
+        transcriber.setNotices(notices);
         transcriber.onFinished = [this](const Meeting& m) { finished << m; };
         transcriber.attach({store.get(), &meetings, &sound, &speech, languageModel ? languageModel : &model,
                             &workspace, &sounds, &env.clock, [this] { return paused; }, 4242, 0, 50});

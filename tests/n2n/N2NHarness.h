@@ -71,7 +71,7 @@ struct N2NHarness {
             N2N::Notch{.toast = [this](const QString& text) { toasts << text; },
                        .expand = [this] { ++expands; },
                        .collapse = [this] { ++collapses; },
-                       .showsMessaging = [this] { return showsMessaging; }});
+                       .shows = [this] { return showsMessaging; }});
     }
 
     QString statePath() const { return env.dir.file(QStringLiteral("n2n.json")); }

@@ -30,7 +30,7 @@ struct FillFixture : VaultFixture {
     AutoFill fill{AutoFill::Services{keys, pasteboard, workspace, clock}, *vault};
     QStringList toasts;
     int collapses = 0;
-    AutoFill::Notch notch{[this] { ++collapses; }, [this](const QString& t) { toasts << t; }};
+    AutoFill::Notch notch{.toast = [this](const QString& t) { toasts << t; }, .collapse = [this] { ++collapses; }};
 
     FillFixture() {
         vault->unlock();

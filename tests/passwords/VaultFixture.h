@@ -3,6 +3,7 @@
 #include "passwords/Vault.h"
 #include "support/FakeKeychain.h"
 #include "support/FakeOwnerAuthentication.h"
+#include "support/ListNotices.h"
 #include "support/ManualClock.h"
 #include "support/TempDir.h"
 
@@ -19,11 +20,12 @@ struct VaultFixture {
     FakeOwnerAuthentication owner;
     TempDir dir;
     QStringList messages;
+    ListNotices notices{messages};
     std::unique_ptr<Vault> vault = make();
 
     std::unique_ptr<Vault> make() {
         auto v = std::make_unique<Vault>(Vault::Services{clock, &owner, dir.file(QStringLiteral("vault.jorvvault"))});
-        v->onMessage = [this](const QString& text) { messages << text; };
+        v->setNotices(notices);
         return v;
     }
     QString file() const { return dir.file(QStringLiteral("vault.jorvvault")); }

@@ -1,5 +1,6 @@
 #include "VaultFixture.h"
 #include "platform/linux/desktop/SecretServiceKeychain.h"
+#include "support/ListNotices.h"
 
 #include <gtest/gtest.h>
 
@@ -61,9 +62,10 @@ TEST(VaultSecretService, KeyIsMadeOnceAndASilentOrLockedKeyringNeverGetsASecond)
     SecretServiceKeychain keyring(std::chrono::milliseconds(1500));
     ScopedKeychainBackend scope(keyring);
     QStringList messages;
+    ListNotices notices{messages};
     auto make = [&] {
         auto v = std::make_unique<Vault>(Vault::Services{clock, &owner, dir.file(QStringLiteral("vault.jorvvault"))});
-        v->onMessage = [&](const QString& text) { messages << text; };
+        v->setNotices(notices);
         return v;
     };
 

@@ -330,7 +330,7 @@ TEST(VaultTest, FailedSaveIsShownAndTheChangeKept) {
     VaultFixture f;
     f.vault = std::make_unique<Vault>(
         Vault::Services{f.clock, &f.owner, f.dir.file(QStringLiteral("missing/vault.jorvvault"))});
-    f.vault->onMessage = [&](const QString& text) { f.messages << text; };
+    f.vault->setNotices(f.notices);
     f.vault->unlock();
     f.vault->upsert(f.login(QStringLiteral("Bank")));
     f.vault->upsert(f.login(QStringLiteral("Mail")));

@@ -106,7 +106,7 @@ public:
 
     FakeWorkspace workspace;
     QStringList toasts;
-    AutoFill::Notch notch{[] {}, [this](const QString& t) { toasts << t; }};
+    AutoFill::Notch notch{.toast = [this](const QString& t) { toasts << t; }, .collapse = [] {}};
     TextFieldClient field;
     KeyPoster& keys = KeyPoster::system();
 

@@ -1,5 +1,6 @@
 #include "services/ClipboardMonitor.h"
 #include "support/FakePasteboard.h"
+#include "support/ListNotices.h"
 #include "support/ManualClock.h"
 #include "support/TempDir.h"
 
@@ -58,12 +59,13 @@ struct ClipboardFixture : ::testing::Test {
     ManualClock clock{QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC)};
     std::unique_ptr<ClipboardMonitor> monitor;
     QStringList messages;
+    ListNotices notices{messages};
 
     void SetUp() override { monitor = make(); }
 
     std::unique_ptr<ClipboardMonitor> make() {
         auto m = std::make_unique<ClipboardMonitor>(pasteboard, clock);
-        m->onMessage = [this](const QString& text) { messages << text; };
+        m->setNotices(notices);
         return m;
     }
     QString pinsFile() const { return dir.file(QStringLiteral("pinned-clips.json")); }

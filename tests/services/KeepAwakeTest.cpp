@@ -3,6 +3,7 @@
 #include "services/KeepAwakeControl.h"
 #include "support/FakeDisplayInhibitor.h"
 #include "support/FakeDisplaySleep.h"
+#include "support/ListNotices.h"
 #include "support/ManualClock.h"
 #include "support/StoreEnvironment.h"
 #include "support/WidgetTesting.h"
@@ -21,10 +22,9 @@ struct KeepAwakeFixture : ::testing::Test {
     ManualClock clock{QDateTime(QDate(2026, 3, 2), QTime(10, 0), Qt::UTC)};
     KeepAwake keepAwake{inhibitor, clock};
     QStringList messages;
+    ListNotices notices{messages};
 
-    void SetUp() override {
-        keepAwake.onMessage = [this](const QString& m) { messages << m; };
-    }
+    void SetUp() override { keepAwake.setNotices(notices); }
     QTimer* timer() { return keepAwake.findChild<QTimer*>("keepAwakeTimer"); }
 };
 

@@ -1,6 +1,7 @@
 #include "services/UsageTracker.h"
 #include "support/FakeDesktopEntries.h"
 #include "support/FakeWorkspace.h"
+#include "support/ListNotices.h"
 #include "support/ManualClock.h"
 #include "support/ScopedCalendar.h"
 #include "support/TempDir.h"
@@ -25,6 +26,7 @@ struct UsageFixture : ::testing::Test {
     FakeDesktopEntries entries;
     std::unique_ptr<UsageTracker> tracker;
     QStringList messages;
+    ListNotices notices{messages};
 
     void SetUp() override {
         entries.entries = {
@@ -38,7 +40,7 @@ struct UsageFixture : ::testing::Test {
     }
     std::unique_ptr<UsageTracker> make() {
         auto t = std::make_unique<UsageTracker>(dir.path(), clock, workspace, entries);
-        t->onMessage = [this](const QString& m) { messages << m; };
+        t->setNotices(notices);
         return t;
     }
     void front(const QString& windowClass, qint64 pid = 4242) {

@@ -1,4 +1,5 @@
 #include "shelf/ShelfStore.h"
+#include "support/ListNotices.h"
 
 #include "support/FileMode.h"
 #include "support/ManualClock.h"
@@ -22,10 +23,11 @@ struct Shelf {
     ManualClock clock;
     ShelfStore store;
     QStringList messages;
+    ListNotices notices{messages};
 
     Shelf() { open(); }
     void open() {
-        store.onMessage = [this](const QString& text) { messages.append(text); };
+        store.setNotices(notices);
         store.open(base.path(), clock);
     }
     QString file(const QString& name, const QByteArray& bytes = "data") {
@@ -89,7 +91,8 @@ TEST(ShelfStore, ABadEntryIsSkippedAndTheOthersKept) {
 
     ShelfStore store;
     QStringList messages;
-    store.onMessage = [&](const QString& text) { messages.append(text); };
+    ListNotices notices{messages};
+    store.setNotices(notices);
     store.open(s.base.path(), s.clock);
     ASSERT_EQ(store.items().size(), 2);
     EXPECT_EQ(store.items()[0].path, a);
@@ -106,7 +109,8 @@ TEST(ShelfStore, ADamagedIndexIsSetAsideNotOverwritten) {
     writeIndex(s.store.indexPath(), damaged);
     ShelfStore store;
     QStringList messages;
-    store.onMessage = [&](const QString& text) { messages.append(text); };
+    ListNotices notices{messages};
+    store.setNotices(notices);
     store.open(s.base.path(), s.clock);
     EXPECT_TRUE(store.items().isEmpty());
     ASSERT_EQ(messages.size(), 1);

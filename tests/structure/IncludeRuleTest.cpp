@@ -11,8 +11,9 @@
 
 // Dependencies point one way: platform under everything; the model on the
 // platform alone (its clock and calendar); the shared controls on both and on
-// no observable model; each feature folder on those three (workrooms also on
-// the messaging they extend); app/ on all of
+// no observable model; tool/ (what a tool is and what it may reach of the
+// notch) on those three and on no feature; each feature folder on those four
+// (workrooms also on the messaging they extend); app/ on all of
 // them; main.cpp on app/ and what lies under it, never on a feature directly.
 
 namespace {
@@ -29,7 +30,7 @@ QString layerOf(const QString& path) {
 }
 
 bool isFeature(const QString& layer) {
-    static const QSet<QString> base{"platform", "model", "ui", "app", "main"};
+    static const QSet<QString> base{"platform", "model", "ui", "tool", "app", "main"};
     return !layer.isEmpty() && !base.contains(layer);
 }
 
@@ -58,13 +59,19 @@ std::optional<QString> violation(const QString& file, const QString& included, b
             return std::nullopt;
         return refuse(QStringLiteral("ui depends only on the model and the platform"));
     }
+    if (from == QLatin1String("tool")) {
+        if (to == QLatin1String("model") || to == QLatin1String("ui") || to == QLatin1String("platform"))
+            return std::nullopt;
+        return refuse(QStringLiteral("tool/ depends only on the model, ui and the platform"));
+    }
     if (isFeature(from)) {
         // Workrooms extend the messaging service they ride on.
         if (from == QLatin1String("workrooms") && to == QLatin1String("n2n"))
             return std::nullopt;
-        if (to == QLatin1String("model") || to == QLatin1String("ui") || to == QLatin1String("platform"))
+        if (to == QLatin1String("model") || to == QLatin1String("ui") || to == QLatin1String("platform") ||
+            to == QLatin1String("tool"))
             return std::nullopt;
-        return refuse(QStringLiteral("a feature depends only on the model, ui and the platform"));
+        return refuse(QStringLiteral("a feature depends only on the model, ui, tool/ and the platform"));
     }
     if (from == QLatin1String("main") && isFeature(to))
         return refuse(QStringLiteral("main.cpp reaches the features through app/"));
@@ -126,6 +133,12 @@ TEST(IncludeRule, TheLayersAndWhatEachMayInclude) {
         {"n2n/N2N.cpp", "workrooms/RoomSync.h", true, false},
         {"workrooms/RoomSync.cpp", "tasks/TaskRow.h", false, false},
         {"services/KeepAwakeControl.cpp", "app/NotchModel.h", true, false},
+        {"disk/DiskScanner.h", "tool/Notices.h", false, true},
+        {"tool/Notices.cpp", "model/Store.h", true, true},
+        {"tool/Notices.cpp", "disk/DiskScanner.h", true, false},
+        {"tool/Notices.cpp", "app/NotchModel.h", true, false},
+        {"ui/Controls.h", "tool/Notices.h", false, false},
+        {"app/AppDelegate.h", "tool/Notices.h", false, true},
         {"app/AppDelegate.cpp", "tasks/TodayView.h", false, true},
         {"main.cpp", "app/AppDelegate.h", false, true},
         {"main.cpp", "tasks/TodayView.h", false, false},

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "studio/ScreenRecorder.h"
+#include "support/ListNotices.h"
 
 #include "model/Store.h"
 #include "support/FakePasteboard.h"
@@ -55,6 +56,7 @@ struct Rig {
     TempDir work;
     ScreenRecorder recorder;
     QStringList messages;
+    ListNotices notices{messages};
     QStringList saved;
     int pickersShown = 0;
     std::function<void(CaptureSource)> pick;
@@ -92,7 +94,7 @@ struct Rig {
         s.temporaryFolder = work.path();
         s.segmentWaitMs = 200;
         recorder.setServices(s);
-        recorder.onMessage = [this](const QString& m) { messages << m; };
+        recorder.setNotices(notices);
         recorder.onSaved = [this](const QString& p) { saved << p; };
     }
 

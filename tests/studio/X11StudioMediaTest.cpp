@@ -5,10 +5,11 @@
 #include "studio/QuickSnap.h"
 #include "studio/ScreenRecorder.h"
 #include "studio/Studio.h"
+#include "support/FakePasteboard.h"
 #include "support/FakeScreens.h"
 #include "support/FakeWorkspace.h"
+#include "support/ListNotices.h"
 #include "support/ScopedEnv.h"
-#include "support/FakePasteboard.h"
 #include "support/StoreEnvironment.h"
 #include "support/TempDir.h"
 #include "support/WidgetTesting.h"
@@ -198,7 +199,8 @@ TEST(X11NoSoundStudio, ARecordingWithSoundRecordsTheScreenAloneAndSaysSoOnce) {
     QStringList toasts, saved;
     Studio studio(recorder, {store, env.clock, env.sounds, pasteboard, workspace, screens, nullptr,
                              [&](const QString& t) { toasts << t; }, [] { return true; }});
-    recorder.onMessage = [&](const QString& m) { toasts << m; };
+    ListNotices notices(toasts);
+    recorder.setNotices(notices);
     recorder.onSaved = [&](const QString& p) { saved << p; };
     recorder.picked(CaptureSource::display(0));
     ASSERT_TRUE(spinUntil([&] { return recorder.phase() == ScreenRecorder::Phase::recording(); }, 15000))

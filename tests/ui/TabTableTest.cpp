@@ -1,3 +1,4 @@
+#include "model/HotKeyCombo.h"
 #include "ui/TabTable.h"
 
 #include <QSet>
@@ -70,8 +71,10 @@ TEST(TabTable, HotKeyToolsJoinLabelAndKeysWithTwoSpaces) {
         ASSERT_TRUE(hot);
         EXPECT_EQ(hot->label, c.label);
         EXPECT_EQ(hot->action, c.action);
-        EXPECT_EQ(hot->defaultKeyCode, c.key);
-        EXPECT_EQ(hot->defaultModifiers, c.mask);
+        const auto action = shortcutActionFromRaw(hot->action);
+        ASSERT_TRUE(action);
+        EXPECT_EQ(defaultCombo(*action).keyCode, c.key);
+        EXPECT_EQ(defaultCombo(*action).modifiers, c.mask);
         EXPECT_EQ(helpText(QString::fromUtf8(c.tab), "K"), QString::fromUtf8(c.label) + "  K");
     }
     EXPECT_FALSE(hotKeyHelp(u"today"));

@@ -1,4 +1,5 @@
 #include "writing/Scratchpad.h"
+#include "support/ListNotices.h"
 #include "writing/ScratchpadView.h"
 
 #include "support/ManualClock.h"
@@ -34,13 +35,14 @@ struct ScratchpadFixture : ::testing::Test {
     TempDir dir;
     ManualClock clock;
     QStringList messages;
+    ListNotices notices{messages};
     std::unique_ptr<Scratchpad> pad;
     std::unique_ptr<ScratchpadView> page;
 
     void open() {
         page.reset();
         pad = std::make_unique<Scratchpad>(dir.path(), clock);
-        pad->onMessage = [this](const QString& m) { messages << m; };
+        pad->setNotices(notices);
         page = std::make_unique<ScratchpadView>(*pad);
         page->resize(700, 300);
     }
