@@ -15,6 +15,9 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <utility>
+
 using n2nlook::text;
 using n2nlook::white;
 
@@ -183,7 +186,13 @@ N2NTopicList::N2NTopicList(N2N& n2n, QWidget* parent) : QWidget(parent), n2n_(n2
     footerRow->addStretch(1);
     layout_->addWidget(footer);
 
-    connect(&n2n_, &N2N::topicsChanged, this, &N2NTopicList::rebuild);
+    // A topic's row is made again when that topic changes; the others stay.
+    // A new selection or a new order marks every row again: the list is
+    // rebuilt.
+    connect(&n2n_, &N2N::topicAdded, this, &N2NTopicList::topicAdded);
+    connect(&n2n_, &N2N::topicChanged, this, &N2NTopicList::topicChanged);
+    connect(&n2n_, &N2N::topicRemoved, this, &N2NTopicList::topicRemoved);
+    connect(&n2n_, &N2N::topicsReordered, this, &N2NTopicList::rebuild);
     connect(&n2n_, &N2N::selectedIDChanged, this, &N2NTopicList::rebuild);
     rebuild();
 }
@@ -227,11 +236,53 @@ QString N2NTopicList::summary(const N2NTopic& topic, const QString& myID,
 }
 
 void N2NTopicList::rebuild() {
-    n2nlook::discard(rows_);
-    const QString me = n2n_.myID();
-    const QList<N2NTopic> topics = n2n_.topics();
+    for (QWidget* row : std::as_const(rows_))
+        dropRow(row);
+    rows_.clear();
     int at = 0;
-    for (const N2NTopic& topic : topics) {
+    for (const N2NTopic& topic : n2n_.topics()) {
+        QWidget* row = makeRow(topic);
+        rowsLayout_->insertWidget(at++, row);
+        rows_ << row;
+    }
+}
+
+void N2NTopicList::dropRow(QWidget* row) {
+    rowsLayout_->removeWidget(row);
+    row->hide();
+    row->deleteLater();
+}
+
+void N2NTopicList::topicAdded(const QString& id, int index) {
+    const auto topic = n2n_.topic(id);
+    if (!topic || index < 0 || index > rows_.size())
+        return rebuild();
+    QWidget* row = makeRow(*topic);
+    rowsLayout_->insertWidget(index, row);
+    rows_.insert(index, row);
+}
+
+void N2NTopicList::topicChanged(const QString& id) {
+    const QList<N2NTopic> topics = n2n_.topics();
+    const auto at = std::find_if(topics.begin(), topics.end(), [&](const N2NTopic& t) { return t.id == id; });
+    const int index = int(at - topics.begin());
+    if (at == topics.end() || index >= rows_.size())
+        return rebuild();
+    QWidget* row = makeRow(*at);
+    rowsLayout_->insertWidget(index, row);
+    dropRow(rows_[index]);
+    rows_[index] = row;
+}
+
+void N2NTopicList::topicRemoved(const QString&, int index) {
+    if (index < 0 || index >= rows_.size())
+        return rebuild();
+    dropRow(rows_.takeAt(index));
+}
+
+QWidget* N2NTopicList::makeRow(const N2NTopic& topic) {
+    const QString me = n2n_.myID();
+    {
         const bool selected = n2n_.selectedID() == topic.id;
         const QString id = topic.id;
         auto* row = new N2NPlainButton([this, id] { n2n_.setSelectedID(id); }, this);
@@ -282,8 +333,7 @@ void N2NTopicList::rebuild() {
         }
         texts->addLayout(bottom);
         line->addLayout(texts, 1);
-        rowsLayout_->insertWidget(at++, row);
-        rows_ << row;
+        return row;
     }
 }
 

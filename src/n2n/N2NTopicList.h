@@ -57,6 +57,11 @@ public:
 
 private:
     void rebuild();
+    QWidget* makeRow(const N2NTopic& topic);
+    void dropRow(QWidget* row);
+    void topicAdded(const QString& id, int index);
+    void topicChanged(const QString& id);
+    void topicRemoved(const QString& id, int index);
 
     N2N& n2n_;
     QVBoxLayout* layout_;

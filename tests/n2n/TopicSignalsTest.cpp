@@ -1,6 +1,7 @@
 #include "n2n/N2NAvatar.h"
 #include "n2n/N2NChat.h"
 #include "n2n/N2NHarness.h"
+#include "n2n/N2NTopicList.h"
 
 #include <QPointer>
 
@@ -86,6 +87,47 @@ TEST(TopicSignalsTest, AChatRedrawsOnlyForItsOwnTopic) {
     h.n2n->send(QStringLiteral("here"), false, a);
     h.settle([] { return false; }, 50);
     EXPECT_NE(avatar(), before);
+}
+
+TEST(TopicSignalsTest, TheTopicListRemakesOnlyTheRowOfTheTopicThatChanged) {
+    N2NHarness h(false);
+    const QString a = h.createTopic(QStringLiteral("Alpha"));
+    const QString b = h.createTopic(QStringLiteral("Beta"));
+    const QString c = h.createTopic(QStringLiteral("Gamma")); // Gamma, Beta, Alpha
+    N2NTopicList list(*h.n2n);
+    auto rows = [&] {
+        QList<QPointer<QWidget>> out;
+        for (QWidget* row : list.rows())
+            out << row;
+        return out;
+    };
+    auto names = [&] {
+        QStringList out;
+        for (QWidget* row : list.rows())
+            out << row->accessibleName();
+        return out;
+    };
+    const auto before = rows();
+    ASSERT_EQ(names(), (QStringList{"Gamma", "Beta", "Alpha"}));
+
+    h.n2n->send(QStringLiteral("hi"), false, b);
+    h.settle([] { return false; }, 50);
+    auto now = rows();
+    EXPECT_EQ(names(), (QStringList{"Gamma", "Beta", "Alpha"}));
+    EXPECT_EQ(now[0], before[0]);
+    EXPECT_NE(now[1], before[1]);
+    EXPECT_EQ(now[2], before[2]);
+
+    h.n2n->createTopic(QStringLiteral("Delta"), false);
+    // A new topic is selected too, which marks every row again.
+    EXPECT_EQ(names(), (QStringList{"Delta", "Gamma", "Beta", "Alpha"}));
+    h.n2n->setSelectedID(c);
+    const auto selected = rows();
+    h.n2n->remove(a);
+    now = rows();
+    ASSERT_EQ(names(), (QStringList{"Delta", "Gamma", "Beta"}));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(now[i], selected[i]) << i;
 }
 
 } // namespace
