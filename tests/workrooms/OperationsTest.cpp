@@ -147,13 +147,27 @@ TEST(RoomOperationsTest, TaskEditsOfTheRow) {
     // Every edit sends the task once: add, two set-status (one of them a
     // no-op), the unknown status, assign, one update, delete. A delta carries
     // only the note it added.
+    // Each edit is posted on its own, so the relay may take them in any
+    // order: a delta is known by what it carries.
     ASSERT_TRUE(h.sentCount(7));
-    const auto sent = h.sent();
-    EXPECT_TRUE(sent[1].second.tasks[0].updates.isEmpty());
-    EXPECT_EQ(sent[3].second.tasks[0].updates.size(), 1);
-    EXPECT_EQ(sent[3].second.tasks[0].updates[0].text, "moved it to Done");
-    EXPECT_EQ(sent[5].second.tasks[0].updates.size(), 1);
-    EXPECT_TRUE(sent[6].second.tasks[0].deleted);
+    int bare = 0;
+    int deleted = 0;
+    QStringList notes;
+    for (const auto& [text, sentRoom] : h.sent()) {
+        const RoomTask& t = sentRoom.tasks[0];
+        EXPECT_LE(t.updates.size(), 1) << "a delta carries only the note it added";
+        for (const auto& update : t.updates)
+            notes << update.text;
+        if (t.deleted)
+            ++deleted;
+        else if (t.updates.isEmpty())
+            ++bare;
+    }
+    EXPECT_EQ(bare, 4) << "the add, the no-op, the unknown status and the assignment";
+    EXPECT_EQ(deleted, 1);
+    ASSERT_EQ(notes.size(), 2);
+    EXPECT_TRUE(notes.contains(QStringLiteral("moved it to Done")));
+    EXPECT_TRUE(std::any_of(notes.begin(), notes.end(), [](const QString& n) { return n.startsWith(u"almost y"); }));
 }
 
 TEST(RoomOperationsTest, TimersStartInProgressAndStopEachOther) {
