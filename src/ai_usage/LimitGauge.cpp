@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "ui/Controls.h"
 #include "ui/Symbols.h"
+#include "ui/Theme.h"
 
 #include <QContextMenuEvent>
 #include <QHelpEvent>
@@ -137,7 +138,7 @@ void SourceBadge::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const UsageText::Badge badge = UsageText::sourceBadge(usage_, clock_.now());
     p.setPen(Qt::NoPen);
-    p.setBrush(badge.live ? QColor(0x51, 0xCF, 0x66) : whiteAt(0.30));
+    p.setBrush(badge.live ? Theme::brightGreen : whiteAt(0.30));
     p.drawEllipse(QRectF(0, (height() - 5) / 2.0, 5, 5));
     p.setFont(Symbols::systemFont(10, QFont::Normal));
     p.setPen(whiteAt(0.40));

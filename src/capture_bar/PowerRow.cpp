@@ -4,6 +4,7 @@
 #include "ui/Colors.h"
 #include "ui/Controls.h"
 #include "ui/Symbols.h"
+#include "ui/Theme.h"
 
 #include <QAbstractButton>
 #include <QFileIconProvider>
@@ -16,7 +17,7 @@
 
 namespace {
 
-const QColor highlightColor = colorFromHex(QStringLiteral("#FFD43B"));
+const QColor highlightColor = Theme::yellow;
 
 QFont titleFont(bool bold) {
     return Symbols::systemFont(13, bold ? QFont::DemiBold : QFont::Normal);

@@ -4,6 +4,7 @@
 #include "ui/Shadow.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
+#include "ui/Paint.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -337,12 +338,12 @@ void DiskConfirmCard::paintEvent(QPaintEvent*) {
     QPainterPath clip;
     clip.addRoundedRect(rect(), 16, 16);
     p.setClipPath(clip);
-    p.fillRect(rect(), QColor(0, 0, 0, 140));
+    p.fillRect(rect(), blackAt(140 / 255.0));
     const QRectF card = cardRect();
     QPainterPath shape;
     shape.addRoundedRect(card, 20, 20);
-    paintSoftShadow(p, shape, QColor(0, 0, 0, 128), 20, QPointF(0, 8));
-    paintRoundedPanel(p, card, 20, QColor::fromRgbF(0.11f, 0.11f, 0.11f), whiteAt(0.1));
+    paintSoftShadow(p, shape, blackAt(128 / 255.0), 20, QPointF(0, 8));
+    paintRoundedPanel(p, card, 20, Theme::grey(0.11), whiteAt(0.1));
 
     const QColor tint = color();
     const double x = card.left() + cardPadding;

@@ -634,11 +634,11 @@ void OnboardingView::paintEvent(QPaintEvent*) {
     const QPainterPath shape = cardShape();
     const bool composited = DrawnShape::composited();
     if (composited)
-        paintSoftShadow(p, shape, QColor(0, 0, 0, int(255 * 0.35)), 24, QPointF(0, 10));
+        paintSoftShadow(p, shape, blackAt(int(255 * 0.35) / 255.0), 24, QPointF(0, 10));
     // Nearly opaque where nothing blurs behind the window, so the desktop
     // does not compete with the text; tinted black.
     p.fillPath(shape, Theme::glassFill(false, composited));
-    p.fillPath(shape, QColor(0, 0, 0, int(255 * 0.3)));
+    p.fillPath(shape, blackAt(int(255 * 0.3) / 255.0));
     p.setPen(QPen(whiteAt(0.08), 1));
     p.drawPath(shape);
 }

@@ -4,6 +4,7 @@
 #include "settings/SettingsRows.h"
 #include "ui/Colors.h"
 #include "ui/Symbols.h"
+#include "ui/Theme.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -17,11 +18,29 @@ namespace {
 
 using Kind = PermissionStatus::Kind;
 
-QColor tintOf(Permission p) {
-    return colorFromHex(permissionInfo(p).tintHex);
-}
-
 } // namespace
+
+QColor permissionTint(Permission permission) {
+    switch (permission) {
+    case Permission::calendar:
+        return Theme::brightRed;
+    case Permission::microphone:
+        return Theme::trackedOrange;
+    case Permission::camera:
+        return Theme::brightGreen;
+    case Permission::screen:
+        return Theme::blue;
+    case Permission::accessibility:
+        return Theme::yellow;
+    case Permission::media:
+        return Theme::pink;
+    case Permission::location:
+        return Theme::teal;
+    case Permission::claude:
+        return Theme::clay;
+    }
+    return Theme::blue;
+}
 
 // ---- action
 
@@ -218,7 +237,7 @@ void PermissionEntry::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r(rect());
     const PermissionInfo& info = permissionInfo(permission_);
-    const QColor tint = tintOf(permission_);
+    const QColor tint = permissionTint(permission_);
     const double actionLeft = action_->geometry().left();
 
     if (shape_ == Shape::card) {
