@@ -22,9 +22,6 @@ constexpr double buttonSpacing = 6;
 constexpr double cardWidth = 380;
 constexpr double cardPadding = 16;
 
-QFont buttonFont() {
-    return Symbols::systemFont(12.5, QFont::DemiBold);
-}
 
 } // namespace
 
@@ -194,7 +191,7 @@ QColor DiskActionButton::shadowColor() const {
 }
 
 QSize DiskActionButton::sizeHint() const {
-    double w = 2 * buttonPadding + QFontMetricsF(buttonFont()).horizontalAdvance(title_);
+    double w = 2 * buttonPadding + QFontMetricsF(Theme::font(Theme::type::button)).horizontalAdvance(title_);
     if (busy_ || symbol_)
         w += 14 + buttonSpacing;
     // Room for the shadow below.
@@ -211,7 +208,7 @@ void DiskActionButton::paintEvent(QPaintEvent*) {
     if (shadowColor().alpha() > 0)
         paintSoftShadow(p, shape, shadowColor(), 8, QPointF(0, 2));
     p.fillPath(shape, fillColor());
-    const QFont font = buttonFont();
+    const QFont font = Theme::font(Theme::type::button);
     double x = buttonPadding;
     const QColor ink = textColor();
     if (busy_) {

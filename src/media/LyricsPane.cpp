@@ -80,7 +80,8 @@ SyncedLyrics::SyncedLyrics(NowPlaying& music, QWidget* parent) : QWidget(parent)
 QColor SyncedLyrics::rowColor(int id, std::optional<int> current) {
     if (current && id == *current)
         return Qt::white;
-    return id < current.value_or(-1) ? whiteAt(0.22) : whiteAt(0.32);
+    // 0.22 and 0.32 in whole 8-bit steps.
+    return id < current.value_or(-1) ? whiteAt(56 / 255.0) : whiteAt(82 / 255.0);
 }
 
 bool SyncedLyrics::rowBlurred(int id, std::optional<int> current) {

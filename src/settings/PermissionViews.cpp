@@ -158,23 +158,17 @@ constexpr double usesGap = 7;
 constexpr double capsuleHeight = 17;
 constexpr double capsuleGap = 4;
 
-QFont forFont() {
-    return Symbols::systemFont(10.5, QFont::Normal);
-}
 
-QFont useFont() {
-    return Symbols::systemFont(10, QFont::DemiBold);
-}
 
 double forWidth() {
-    return QFontMetricsF(forFont()).horizontalAdvance(QStringLiteral("For"));
+    return QFontMetricsF(Theme::font(Theme::type::footnote)).horizontalAdvance(QStringLiteral("For"));
 }
 
 } // namespace
 
 QList<PermissionEntry::Capsule> PermissionEntry::capsules(int width) const {
     QList<Capsule> list;
-    const QFontMetricsF metrics(useFont());
+    const QFontMetricsF metrics(Theme::font(Theme::type::captionSemibold));
     const double start = cardPadX + forWidth() + capsuleGap;
     const double right = width - cardPadX;
     double x = start;
@@ -256,11 +250,11 @@ void PermissionEntry::paintEvent(QPaintEvent*) {
                    QFontMetricsF(title).elidedText(info.shortTitle, Qt::ElideRight, titleRect.width()));
         // The uses: "For" and one capsule per feature.
         const double y = cardPadY + headHeight + usesGap;
-        p.setFont(forFont());
+        p.setFont(Theme::font(Theme::type::footnote));
         p.setPen(whiteAt(0.4));
         p.drawText(QRectF(cardPadX, y, forWidth() + 1, capsuleHeight), Qt::AlignLeft | Qt::AlignVCenter,
                    QStringLiteral("For"));
-        p.setFont(useFont());
+        p.setFont(Theme::font(Theme::type::captionSemibold));
         for (const Capsule& use : capsules(width())) {
             if (use.rect.width() < 2 * capsulePadding + 8)
                 continue;

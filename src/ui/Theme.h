@@ -90,9 +90,12 @@ struct TextStyle {
 namespace type {
 inline constexpr TextStyle micro{8, QFont::Bold};
 inline constexpr TextStyle tiny{9.5, QFont::DemiBold};
+inline constexpr TextStyle tinyMedium{9.5, QFont::Medium};
 inline constexpr TextStyle caption{10, QFont::Medium};
+inline constexpr TextStyle captionSemibold{10, QFont::DemiBold};
 inline constexpr TextStyle footnote{10.5, QFont::Normal};
 inline constexpr TextStyle footnoteMedium{10.5, QFont::Medium};
+inline constexpr TextStyle footnoteSemibold{10.5, QFont::DemiBold};
 inline constexpr TextStyle small{11, QFont::Normal};
 inline constexpr TextStyle smallMedium{11, QFont::Medium};
 inline constexpr TextStyle smallBold{11, QFont::Bold};
@@ -103,6 +106,7 @@ inline constexpr TextStyle bodyMedium{12, QFont::Medium};
 inline constexpr TextStyle bodySemibold{12, QFont::DemiBold};
 inline constexpr TextStyle button{12.5, QFont::DemiBold};
 inline constexpr TextStyle headline{13, QFont::DemiBold};
+inline constexpr TextStyle headlineRegular{13, QFont::Normal};
 inline constexpr TextStyle title{15, QFont::DemiBold};
 } // namespace type
 // The system font in `style`.
