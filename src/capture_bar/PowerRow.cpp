@@ -20,7 +20,7 @@ namespace {
 const QColor highlightColor = Theme::yellow;
 
 QFont titleFont(bool bold) {
-    return Symbols::systemFont(13, bold ? QFont::DemiBold : QFont::Normal);
+    return Theme::font(bold ? Theme::type::headline : Theme::type::headlineRegular);
 }
 
 // The title line (title, then its tags) over the optional subtitle.

@@ -27,7 +27,7 @@ public:
         const QFontMetricsF fm(font());
         setFixedWidth(int(std::ceil(fm.horizontalAdvance(text_) + 14 + (probing_ ? 12 : 0))));
     }
-    QFont font() const { return Symbols::systemFont(9.5, QFont::DemiBold); }
+    QFont font() const { return Theme::font(Theme::type::tiny); }
 
 protected:
     void paintEvent(QPaintEvent*) override {

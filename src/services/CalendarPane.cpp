@@ -41,7 +41,7 @@ public:
         setFocusPolicy(Qt::NoFocus);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
-    static QFont font() { return Symbols::systemFont(10, QFont::DemiBold); }
+    static QFont font() { return Theme::font(Theme::type::captionSemibold); }
     QSize sizeHint() const override {
         return {int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text()) + 16)), 20};
     }
@@ -122,7 +122,7 @@ public:
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         setFixedHeight(int(std::ceil(QFontMetricsF(font()).lineSpacing())));
     }
-    static QFont font() { return Symbols::systemFont(10.5, QFont::DemiBold); }
+    static QFont font() { return Theme::font(Theme::type::footnoteSemibold); }
 
 protected:
     void paintEvent(QPaintEvent*) override {

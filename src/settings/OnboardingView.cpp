@@ -9,6 +9,7 @@
 #include "ui/Shadow.h"
 #include "ui/Symbols.h"
 #include "ui/Transition.h"
+#include "ui/Theme.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -218,7 +219,7 @@ public:
     }
 
 protected:
-    static QFont font() { return Symbols::systemFont(13, QFont::DemiBold); }
+    static QFont font() { return Theme::font(Theme::type::headline); }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
