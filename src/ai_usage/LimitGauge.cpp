@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "ui/Controls.h"
 #include "ui/Symbols.h"
+#include "ui/Theme.h"
 
 #include <QContextMenuEvent>
 #include <QHelpEvent>
@@ -19,12 +20,6 @@ namespace {
 constexpr double gaugeSpacing = 8;
 constexpr double labelSpacing = 2;
 
-QFont labelFont() {
-    return Symbols::systemFont(12, QFont::DemiBold);
-}
-QFont resetFont() {
-    return Symbols::systemFont(10.5, QFont::Normal);
-}
 
 // Text drawn on one line, shrunk down to 80 % before it is cut.
 void drawFitted(QPainter& p, const QRectF& rect, const QString& text, const QFont& base,
@@ -71,8 +66,8 @@ QString LimitGauge::resetLine() const {
 }
 
 QSize LimitGauge::sizeHint() const {
-    const double h = size_ + gaugeSpacing + QFontMetricsF(labelFont()).height() + labelSpacing +
-                     QFontMetricsF(resetFont()).height();
+    const double h = size_ + gaugeSpacing + QFontMetricsF(Theme::font(Theme::type::bodySemibold)).height() + labelSpacing +
+                     QFontMetricsF(Theme::font(Theme::type::footnote)).height();
     return QSize(int(std::ceil(size_)), int(std::ceil(h)));
 }
 
@@ -102,10 +97,10 @@ void LimitGauge::paintEvent(QPaintEvent*) {
     p.drawText(QRectF(0, top + nm.height(), width(), um.height()), Qt::AlignCenter, QStringLiteral("used"));
 
     double y = size_ + gaugeSpacing;
-    const double lh = QFontMetricsF(labelFont()).height();
-    drawFitted(p, QRectF(0, y, width(), lh), UsageText::gaugeLabel(window_.label), labelFont(), Qt::white);
+    const double lh = QFontMetricsF(Theme::font(Theme::type::bodySemibold)).height();
+    drawFitted(p, QRectF(0, y, width(), lh), UsageText::gaugeLabel(window_.label), Theme::font(Theme::type::bodySemibold), Qt::white);
     y += lh + labelSpacing;
-    drawFitted(p, QRectF(0, y, width(), QFontMetricsF(resetFont()).height()), resetLine(), resetFont(),
+    drawFitted(p, QRectF(0, y, width(), QFontMetricsF(Theme::font(Theme::type::footnote)).height()), resetLine(), Theme::font(Theme::type::footnote),
                whiteAt(window_.resetsAt ? 0.40 : 0.30));
 }
 
@@ -137,7 +132,7 @@ void SourceBadge::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const UsageText::Badge badge = UsageText::sourceBadge(usage_, clock_.now());
     p.setPen(Qt::NoPen);
-    p.setBrush(badge.live ? QColor(0x51, 0xCF, 0x66) : whiteAt(0.30));
+    p.setBrush(badge.live ? Theme::brightGreen : whiteAt(0.30));
     p.drawEllipse(QRectF(0, (height() - 5) / 2.0, 5, 5));
     p.setFont(Symbols::systemFont(10, QFont::Normal));
     p.setPen(whiteAt(0.40));

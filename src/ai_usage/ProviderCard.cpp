@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "ui/Controls.h"
 #include "ui/Symbols.h"
+#include "ui/Theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -164,7 +165,7 @@ ProviderCard::ProviderCard(Inputs inputs, const Clock& clock, QWidget* parent)
 }
 
 QColor ProviderCard::color(Provider p) {
-    return p == Provider::claude ? QColor(0xD9, 0x77, 0x57) : QColor(0x74, 0xC0, 0xFC);
+    return p == Provider::claude ? Theme::clay : Theme::blue;
 }
 
 QString ProviderCard::symbol(Provider p) {

@@ -1,4 +1,6 @@
 #include "ai_usage/UsageText.h"
+#include "ui/Paint.h"
+#include "ui/Theme.h"
 
 #include <cmath>
 
@@ -44,16 +46,14 @@ QString percentText(double percent) {
 
 QColor gaugeColor(double p, const QColor& tint) {
     if (p >= 90)
-        return QColor(0xFF, 0x6B, 0x6B);
+        return Theme::brightRed;
     if (p >= 75)
-        return QColor(0xFF, 0xA9, 0x4D);
+        return Theme::trackedOrange;
     return tint;
 }
 
 QColor percentTint(double p) {
-    QColor white(255, 255, 255);
-    white.setAlphaF(0.75f);
-    return gaugeColor(p, white);
+    return gaugeColor(p, whiteAt(0.75));
 }
 
 QString gaugeLabel(const QString& label) {

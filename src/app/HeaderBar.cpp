@@ -8,6 +8,8 @@
 #include "platform/Clock.h"
 #include "ui/Symbols.h"
 #include "ui/Transition.h"
+#include "ui/Theme.h"
+#include "ui/Paint.h"
 
 #include <QHBoxLayout>
 #include <QLinearGradient>
@@ -174,7 +176,7 @@ void HeaderBar::paintEvent(QPaintEvent*) {
         p.setFont(font);
         QLinearGradient gradient(0, height() / 2.0 - 8, 0, height() / 2.0 + 8);
         gradient.setColorAt(0, Qt::white);
-        gradient.setColorAt(1, QColor::fromRgbF(0.6f, 0.6f, 0.6f));
+        gradient.setColorAt(1, Theme::grey(0.6));
         p.setPen(QPen(QBrush(gradient), 1));
         p.drawText(line.adjusted(22 + 8, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
                    QStringLiteral("Batman mode"));
@@ -182,7 +184,7 @@ void HeaderBar::paintEvent(QPaintEvent*) {
     }
     QFont font = Symbols::systemFont(12.5, QFont::DemiBold);
     p.setFont(font);
-    p.setPen(QColor::fromRgbF(1, 1, 1, 0.85f));
+    p.setPen(whiteAt(0.85));
     const QString text = QFontMetricsF(font).elidedText(shownText(), Qt::ElideRight, line.width());
     p.drawText(line, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
 }

@@ -2,6 +2,7 @@
 
 #include "app/NotchModel.h"
 #include "app/NotchWindow.h"
+#include "ui/Theme.h"
 
 #include <QPainter>
 
@@ -18,7 +19,7 @@ void NotchPlaceholderView::paintEvent(QPaintEvent*) {
     const QRectF body((width() - size.width()) / 2, 0, size.width(), size.height());
     const bool open = model_.expanded();
     const NotchShape shape = open ? NotchShape{10, 24} : NotchShape{6, 14};
-    painter.fillPath(shape.path(body), open ? QColor(0x14, 0x14, 0x14) : QColor(Qt::black));
+    painter.fillPath(shape.path(body), open ? Theme::notchGround : QColor(Qt::black));
 
     if (const std::optional<QString> toast = model_.toast(); toast && !open) {
         QFont font = painter.font();

@@ -79,7 +79,7 @@ void ResizeGrip::paintEvent(QPaintEvent*) {
         const double a = from + (to - from) * i / 16.0;
         arc.lineTo(r * std::cos(a), r * std::sin(a));
     }
-    QPen pen(QColor::fromRgbF(1, 1, 1, float(strokeOpacity())), 3, Qt::SolidLine, Qt::RoundCap,
+    QPen pen(whiteAt(strokeOpacity()), 3, Qt::SolidLine, Qt::RoundCap,
              Qt::MiterJoin);
     pen.setMiterLimit(10);
     p.setPen(pen);
@@ -137,7 +137,7 @@ NotchRootView::NotchRootView(Store& store, NotchModel& model, NotchFeatures& fea
     dark.setColor(QPalette::Base, Theme::fieldGround);
     dark.setColor(QPalette::AlternateBase, Theme::menuGround);
     dark.setColor(QPalette::Button, Theme::menuGround);
-    dark.setColor(QPalette::PlaceholderText, QColor(255, 255, 255, 100));
+    dark.setColor(QPalette::PlaceholderText, whiteAt(100 / 255.0));
     dark.setColor(QPalette::ToolTipBase, Theme::menuGround);
     dark.setColor(QPalette::ToolTipText, Qt::white);
     setPalette(dark);
@@ -336,7 +336,7 @@ void NotchRootView::paintEvent(QPaintEvent*) {
         QLinearGradient band(0, body.top(), 0, body.top() + model_.metrics().height + 26);
         band.setColorAt(0, Qt::black);
         band.setColorAt(0.5, Qt::black);
-        band.setColorAt(1, QColor(0, 0, 0, 0));
+        band.setColorAt(1, QColor(Qt::transparent));
         p.save();
         p.setClipPath(path);
         p.fillRect(QRectF(body.left(), body.top(), body.width(), model_.metrics().height + 26), band);

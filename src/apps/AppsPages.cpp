@@ -97,9 +97,9 @@ QIcon genericAppIcon() {
             const QRectF frame = QRectF(0, 0, side, side).adjusted(side * 0.08, side * 0.14, -side * 0.08, -side * 0.14);
             const double radius = side * 0.12;
             p.setPen(Qt::NoPen);
-            p.setBrush(QColor(0x9a, 0xa4, 0xb1));
+            p.setBrush(Theme::slate);
             p.drawRoundedRect(frame, radius, radius);
-            p.setBrush(QColor(0x3d, 0x44, 0x4f));
+            p.setBrush(Theme::darkSlate);
             p.drawRoundedRect(frame.adjusted(side * 0.07, side * 0.2, -side * 0.07, -side * 0.07), radius * 0.6,
                               radius * 0.6);
             drawn.addPixmap(pixmap);

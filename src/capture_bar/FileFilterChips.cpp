@@ -3,6 +3,7 @@
 #include "ui/Controls.h"
 #include "ui/Format.h"
 #include "ui/Symbols.h"
+#include "ui/Theme.h"
 
 #include <QDir>
 #include <QFontMetricsF>
@@ -26,15 +27,9 @@ constexpr double contentOpacity = 0.70;
 constexpr double fillOpacity = 0.07;
 constexpr double hintOpacity = 0.30;
 
-QFont chipFont() {
-    return Symbols::systemFont(11, QFont::Medium);
-}
-QFont hintFont() {
-    return Symbols::systemFont(11, QFont::Normal);
-}
 
 double chipWidth(const FileFilterChips::Item& item) {
-    const double text = QFontMetricsF(chipFont()).horizontalAdvance(item.text);
+    const double text = QFontMetricsF(Theme::font(Theme::type::smallMedium)).horizontalAdvance(item.text);
     const double symbol = Symbols::sizeOf(*item.symbol, symbolSize).width();
     return chipPadding + symbol + symbolGap + text + chipPadding;
 }
@@ -103,7 +98,7 @@ QSize FileFilterChips::sizeHint() const {
         if (i > 0)
             width += spacing;
         width += items_[i].symbol ? chipWidth(items_[i])
-                                  : QFontMetricsF(hintFont()).horizontalAdvance(items_[i].text);
+                                  : QFontMetricsF(Theme::font(Theme::type::small)).horizontalAdvance(items_[i].text);
     }
     return {int(std::ceil(width)), int(chipHeight)};
 }
@@ -112,7 +107,7 @@ QSize FileFilterChips::minimumSizeHint() const {
     // Everything but the hint keeps its size; the hint may be cut.
     QSize size = sizeHint();
     if (!items_.isEmpty() && !items_.back().symbol)
-        size.rwidth() -= int(QFontMetricsF(hintFont()).horizontalAdvance(items_.back().text));
+        size.rwidth() -= int(QFontMetricsF(Theme::font(Theme::type::small)).horizontalAdvance(items_.back().text));
     return size;
 }
 
@@ -139,11 +134,11 @@ void FileFilterChips::paintEvent(QPaintEvent*) {
         if (i > 0)
             x += spacing;
         if (!item.symbol) {
-            p.setFont(hintFont());
+            p.setFont(Theme::font(Theme::type::small));
             p.setPen(whiteAt(hintOpacity));
             const QRectF rect(x, 0, std::max(0.0, width() - x), height());
             p.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter,
-                       QFontMetricsF(hintFont()).elidedText(item.text, Qt::ElideRight, rect.width()));
+                       QFontMetricsF(Theme::font(Theme::type::small)).elidedText(item.text, Qt::ElideRight, rect.width()));
             break;
         }
         const double w = chipWidth(item);
@@ -154,7 +149,7 @@ void FileFilterChips::paintEvent(QPaintEvent*) {
         const QSizeF symbol = Symbols::sizeOf(*item.symbol, symbolSize);
         Symbols::draw(p, QRectF(x + chipPadding, midY - symbol.height() / 2, symbol.width(), symbol.height()),
                       *item.symbol, symbolSize, QFont::DemiBold, content);
-        p.setFont(chipFont());
+        p.setFont(Theme::font(Theme::type::smallMedium));
         p.setPen(content);
         p.drawText(QRectF(x + chipPadding + symbol.width() + symbolGap, chip.top(), w, chipHeight),
                    Qt::AlignLeft | Qt::AlignVCenter, item.text);

@@ -11,6 +11,7 @@
 #include "ui/Colors.h"
 #include "ui/Controls.h"
 #include "ui/Format.h"
+#include "ui/Theme.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -318,7 +319,7 @@ QList<PowerItem> PowerEngine::passwordItems(const QString& query) const {
     const auto section = Section::passwords;
     if (!sources_.vaultHasFile || !sources_.vaultHasFile()) {
         PowerItem item = row(QStringLiteral("pw.none"), section,
-                             Icon::symbol(QStringLiteral("key.fill"), colorFromHex(QStringLiteral("#FFD43B"))),
+                             Icon::symbol(QStringLiteral("key.fill"), Theme::yellow),
                              QStringLiteral("No passwords saved yet"), QStringLiteral("Open"),
                              Action::make(Kind::openPasswords));
         item.subtitle = QStringLiteral("Open Passwords to add one");
@@ -326,7 +327,7 @@ QList<PowerItem> PowerEngine::passwordItems(const QString& query) const {
     }
     if (!sources_.vaultUnlocked || !sources_.vaultUnlocked()) {
         PowerItem item = row(QStringLiteral("pw.unlock"), section,
-                             Icon::symbol(QStringLiteral("touchid"), colorFromHex(QStringLiteral("#FF8787"))),
+                             Icon::symbol(QStringLiteral("touchid"), Theme::red),
                              query.isEmpty() ? QStringLiteral("Unlock passwords")
                                              : QStringLiteral("Unlock and fill ") + quoted(query),
                              QStringLiteral("Unlock"), Action::make(Kind::unlock, query));
@@ -346,7 +347,7 @@ QList<PowerItem> PowerEngine::passwordItems(const QString& query) const {
         Action fill = Action::make(Kind::fill);
         fill.id = login.id;
         PowerItem item = row(QStringLiteral("pw.") + login.id.toString(QUuid::WithoutBraces).toUpper(), section,
-                             Icon::symbol(QStringLiteral("key.fill"), colorFromHex(QStringLiteral("#FFD43B"))),
+                             Icon::symbol(QStringLiteral("key.fill"), Theme::yellow),
                              login.title, QStringLiteral("Fill"), fill);
         QStringList parts;
         if (!login.username.isEmpty())
@@ -457,7 +458,7 @@ PowerItem PowerEngine::reminderItem(const QString& text) const {
     Action remind = Action::make(Kind::remind, request->title);
     remind.date = request->fire;
     PowerItem item = row(QStringLiteral("remind"), Section::reminder,
-                         Icon::symbol(QStringLiteral("bell.fill"), colorFromHex(QStringLiteral("#FFA94D"))),
+                         Icon::symbol(QStringLiteral("bell.fill"), Theme::trackedOrange),
                          request->title, QStringLiteral("Remind me"), remind);
     item.subtitle = when + dot + relativeText(request->fire, now);
     return item;
@@ -479,7 +480,7 @@ QList<PowerItem> PowerEngine::messageItems(const QString& text) const {
     const QList<Topic> topics = sources_.topics ? sources_.topics() : QList<Topic>{};
     const bool anyLive =
         std::any_of(topics.begin(), topics.end(), [](const Topic& t) { return t.removed != true; });
-    const QColor blue = colorFromHex(QStringLiteral("#74C0FC"));
+    const QColor blue = Theme::blue;
     if (!sources_.messagingOn || !sources_.messagingOn() || !anyLive) {
         PowerItem item = row(QStringLiteral("n2n.off"), Section::n2n,
                              Icon::symbol(QStringLiteral("antenna.radiowaves.left.and.right"), blue),
@@ -616,7 +617,7 @@ PowerItem PowerEngine::fileItem(const FileSearch::Hit& hit, const QString& home,
         parts << QLocale().formattedDataSize(*hit.size);
     item.subtitle = parts.join(dot);
     if (hit.byContent)
-        item.tags.append({QStringLiteral("in contents"), colorFromHex(QStringLiteral("#63E6BE"))});
+        item.tags.append({QStringLiteral("in contents"), Theme::teal});
     item.highlight = firstTerm(query);
     return item;
 }
@@ -650,7 +651,7 @@ QList<PowerItem> PowerEngine::fileSearchItems(const FileQuery& query, const QStr
                           : files_.searching() ? QStringLiteral("Searching files\u2026")
                                                : QStringLiteral("Search files for ") + quoted(text);
     PowerItem all = row(QStringLiteral("file.all"), Section::files,
-                        Icon::symbol(QStringLiteral("doc.text.magnifyingglass"), colorFromHex(QStringLiteral("#A5D8FF"))),
+                        Icon::symbol(QStringLiteral("doc.text.magnifyingglass"), Theme::paleBlue),
                         title, QStringLiteral("Show all"), Action::make(Kind::type, QStringLiteral("f ") + text));
     QStringList parts;
     if (!query.kindLabels.isEmpty())
@@ -680,7 +681,7 @@ std::optional<PowerItem> PowerEngine::taskItem(const QString& text) const {
     if (draft.title.isEmpty())
         return std::nullopt;
     PowerItem item = row(QStringLiteral("task"), Section::task,
-                         Icon::symbol(QStringLiteral("plus.circle.fill"), colorFromHex(QStringLiteral("#69DB7C"))),
+                         Icon::symbol(QStringLiteral("plus.circle.fill"), Theme::green),
                          draft.title, QStringLiteral("Create"), Action::make(Kind::createTask));
     item.key = QStringLiteral("Ctrl+\u21A9 start");
     if (draft.category) {

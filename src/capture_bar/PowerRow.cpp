@@ -4,6 +4,7 @@
 #include "ui/Colors.h"
 #include "ui/Controls.h"
 #include "ui/Symbols.h"
+#include "ui/Theme.h"
 
 #include <QAbstractButton>
 #include <QFileIconProvider>
@@ -16,16 +17,10 @@
 
 namespace {
 
-const QColor highlightColor = colorFromHex(QStringLiteral("#FFD43B"));
+const QColor highlightColor = Theme::yellow;
 
 QFont titleFont(bool bold) {
-    return Symbols::systemFont(13, bold ? QFont::DemiBold : QFont::Normal);
-}
-QFont tagFont() {
-    return Symbols::systemFont(10.5, QFont::DemiBold);
-}
-QFont subtitleFont() {
-    return Symbols::systemFont(10.5, QFont::Normal);
+    return Theme::font(bold ? Theme::type::headline : Theme::type::headlineRegular);
 }
 
 // The title line (title, then its tags) over the optional subtitle.
@@ -50,7 +45,7 @@ protected:
         // The tags are never cut: the title gives way.
         double tagsWidth = 0;
         for (const PowerItem::Tag& tag : item_.tags)
-            tagsWidth += 6 + QFontMetricsF(tagFont()).horizontalAdvance(tag.text) + 10;
+            tagsWidth += 6 + QFontMetricsF(Theme::font(Theme::type::footnoteSemibold)).horizontalAdvance(tag.text) + 10;
         const double room = std::max(0.0, width() - tagsWidth);
         const QString title = fm.elidedText(item_.title, Qt::ElideRight, room);
         const double baseline = top + (titleHeight + fm.ascent() - fm.descent()) / 2;
@@ -71,18 +66,18 @@ protected:
         }
         for (const PowerItem::Tag& tag : item_.tags) {
             x += 6;
-            const double w = QFontMetricsF(tagFont()).horizontalAdvance(tag.text) + 10;
+            const double w = QFontMetricsF(Theme::font(Theme::type::footnoteSemibold)).horizontalAdvance(tag.text) + 10;
             const QRectF capsule(x, top + 1, w, 16);
             paintCapsule(p, capsule, whiteAt(0.07), Qt::transparent);
-            p.setFont(tagFont());
+            p.setFont(Theme::font(Theme::type::footnoteSemibold));
             p.setPen(tag.color);
             p.drawText(capsule, Qt::AlignCenter, tag.text);
             x += w;
         }
         if (item_.subtitle) {
-            p.setFont(subtitleFont());
+            p.setFont(Theme::font(Theme::type::footnote));
             p.setPen(whiteAt(0.35));
-            const QFontMetricsF sm(subtitleFont());
+            const QFontMetricsF sm(Theme::font(Theme::type::footnote));
             p.drawText(QRectF(0, top + titleHeight + 1, width(), 13), Qt::AlignLeft | Qt::AlignVCenter,
                        sm.elidedText(*item_.subtitle, Qt::ElideRight, width()));
         }

@@ -8,6 +8,7 @@
 #include "ui/Controls.h"
 #include "ui/DrawnShape.h"
 #include "ui/Symbols.h"
+#include "ui/Theme.h"
 
 #include <QAbstractButton>
 #include <QResizeEvent>
@@ -22,7 +23,7 @@
 
 namespace {
 
-const QColor yellow = colorFromHex(QStringLiteral("#FFD43B"));
+const QColor yellow = Theme::yellow;
 
 QLabel* textLabel(const QString& text, double size, QFont::Weight weight, const QColor& color, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -56,7 +57,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         Symbols::draw(p, QRectF(rect()), done_ ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("chevron.right"),
-                      16, QFont::Bold, done_ ? colorFromHex(QStringLiteral("#69DB7C")) : whiteAt(0.4));
+                      16, QFont::Bold, done_ ? Theme::green : whiteAt(0.4));
     }
 
 private:
@@ -510,7 +511,7 @@ void QuickCaptureView::resizeEvent(QResizeEvent* event) {
 void QuickCaptureView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    paintTintedGlass(p, cardShape(QRectF(rect())), QColor(0, 0, 0, int(0.35 * 255)));
+    paintTintedGlass(p, cardShape(QRectF(rect())), blackAt(int(0.35 * 255) / 255.0));
     if (divider_->isVisible()) {
         const double y = divider_->geometry().top() + 0.5;
         p.setPen(QPen(whiteAt(0.06 + 0.06), 1));

@@ -3,6 +3,7 @@
 #include "platform/AccessoryWindow.h"
 #include "ui/Controls.h"
 #include "ui/DrawnShape.h"
+#include "ui/Theme.h"
 
 #include <QPainter>
 #include <QWidget>
@@ -17,9 +18,9 @@ void paintTintedGlass(QPainter& painter, const QPainterPath& shape, const std::o
     } else {
         // No blur: a dark ground, darker still by the tint; opaque where
         // nothing composites.
-        painter.fillPath(shape, DrawnShape::shown(QColor(0x26, 0x26, 0x2A, 245), Qt::black));
+        painter.fillPath(shape, DrawnShape::shown(withOpacity(Theme::glass, 245 / 255.0), Qt::black));
         if (tint)
-            painter.fillPath(shape, QColor(0, 0, 0, int(tint->alpha() * 0.6)));
+            painter.fillPath(shape, blackAt(int(tint->alpha() * 0.6) / 255.0));
     }
     painter.setPen(QPen(whiteAt(0.08), 1));
     painter.drawPath(shape);

@@ -4,6 +4,7 @@
 #include "ui/Shadow.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
+#include "ui/Paint.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -21,9 +22,6 @@ constexpr double buttonSpacing = 6;
 constexpr double cardWidth = 380;
 constexpr double cardPadding = 16;
 
-QFont buttonFont() {
-    return Symbols::systemFont(12.5, QFont::DemiBold);
-}
 
 } // namespace
 
@@ -193,7 +191,7 @@ QColor DiskActionButton::shadowColor() const {
 }
 
 QSize DiskActionButton::sizeHint() const {
-    double w = 2 * buttonPadding + QFontMetricsF(buttonFont()).horizontalAdvance(title_);
+    double w = 2 * buttonPadding + QFontMetricsF(Theme::font(Theme::type::button)).horizontalAdvance(title_);
     if (busy_ || symbol_)
         w += 14 + buttonSpacing;
     // Room for the shadow below.
@@ -210,7 +208,7 @@ void DiskActionButton::paintEvent(QPaintEvent*) {
     if (shadowColor().alpha() > 0)
         paintSoftShadow(p, shape, shadowColor(), 8, QPointF(0, 2));
     p.fillPath(shape, fillColor());
-    const QFont font = buttonFont();
+    const QFont font = Theme::font(Theme::type::button);
     double x = buttonPadding;
     const QColor ink = textColor();
     if (busy_) {
@@ -337,12 +335,12 @@ void DiskConfirmCard::paintEvent(QPaintEvent*) {
     QPainterPath clip;
     clip.addRoundedRect(rect(), 16, 16);
     p.setClipPath(clip);
-    p.fillRect(rect(), QColor(0, 0, 0, 140));
+    p.fillRect(rect(), blackAt(140 / 255.0));
     const QRectF card = cardRect();
     QPainterPath shape;
     shape.addRoundedRect(card, 20, 20);
-    paintSoftShadow(p, shape, QColor(0, 0, 0, 128), 20, QPointF(0, 8));
-    paintRoundedPanel(p, card, 20, QColor::fromRgbF(0.11f, 0.11f, 0.11f), whiteAt(0.1));
+    paintSoftShadow(p, shape, blackAt(128 / 255.0), 20, QPointF(0, 8));
+    paintRoundedPanel(p, card, 20, Theme::grey(0.11), whiteAt(0.1));
 
     const QColor tint = color();
     const double x = card.left() + cardPadding;

@@ -1,6 +1,7 @@
 #include "disk/DiskTypes.h"
 
 #include "ui/Format.h"
+#include "ui/Theme.h"
 
 #include <QSet>
 
@@ -62,23 +63,23 @@ QString title(DiskKind kind) {
 QColor color(DiskKind kind) {
     switch (kind) {
     case DiskKind::developer:
-        return QColor(0x69, 0xDB, 0x7C);
+        return Theme::green;
     case DiskKind::apps:
-        return QColor(0x74, 0xC0, 0xFC);
+        return Theme::blue;
     case DiskKind::images:
-        return QColor(0x4D, 0xAB, 0xF7);
+        return Theme::shareBlue;
     case DiskKind::media:
-        return QColor(0xF7, 0x83, 0xAC);
+        return Theme::pink;
     case DiskKind::documents:
-        return QColor(0xFF, 0xD4, 0x3B);
+        return Theme::yellow;
     case DiskKind::archives:
-        return QColor(0xB1, 0x97, 0xFC);
+        return Theme::lavender;
     case DiskKind::cache:
-        return QColor(0xFF, 0xA9, 0x4D);
+        return Theme::trackedOrange;
     case DiskKind::other:
         break;
     }
-    return QColor::fromRgbF(0.55f, 0.55f, 0.55f);
+    return Theme::grey(0.55);
 }
 
 std::optional<DiskKind> byExtension(const QString& lowerExtension) {

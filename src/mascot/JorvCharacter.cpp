@@ -1,4 +1,5 @@
 #include "mascot/JorvCharacter.h"
+#include "ui/Paint.h"
 
 #include <QFont>
 #include <QHash>
@@ -37,12 +38,6 @@ QColor srgb(double r, double g, double b, double a = 1.0) {
     return QColor::fromRgbF(float(r), float(g), float(b), float(std::clamp(a, 0.0, 1.0)));
 }
 
-QColor white(double alpha = 1.0) {
-    return srgb(1, 1, 1, alpha);
-}
-QColor black(double alpha = 1.0) {
-    return srgb(0, 0, 0, alpha);
-}
 QColor hex(const char* text) {
     return coatColor(QString::fromLatin1(text));
 }
@@ -604,7 +599,7 @@ bool twitching(double t) {
 
 void drawSleeping(QPainter& p, const JorvCoat& coat, bool masked, double t, double sx) {
     const double b = std::sin(1.6 * t); // breathing
-    still(p, [](QPainter& q) { q.fillPath(ellipse(8, 33.7, 32, 2.6), black(0.28)); });
+    still(p, [](QPainter& q) { q.fillPath(ellipse(8, 33.7, 32, 2.6), blackAt(0.28)); });
 
     // The body's top edge moves half a unit with the breath.
     moving(p, {Motion{b, 0.5}}, [&coat](QPainter& r, const double* v) {
@@ -642,7 +637,7 @@ void drawSleeping(QPainter& p, const JorvCoat& coat, bool masked, double t, doub
             z.lineTo(cx + sx * a, cy - a);
             z.lineTo(cx - sx * a, cy + a);
             z.lineTo(cx + sx * a, cy + a);
-            stroke(r, z, white(0.85 * (1 - q)), 0.9);
+            stroke(r, z, whiteAt(0.85 * (1 - q)), 0.9);
         });
     }
 }
@@ -665,7 +660,7 @@ void drawWalking(QPainter& p, const JorvCoat& coat, bool masked, double t, doubl
             p.fillPath(ellipse(foot.x() - 2.5, foot.y() - 1.5, 5, 3), withAlpha(coat.shade, 0.35));
     };
 
-    still(p, [](QPainter& q) { q.fillPath(ellipse(8, 33.7, 30, 2.6), black(0.28)); });
+    still(p, [](QPainter& q) { q.fillPath(ellipse(8, 33.7, 30, 2.6), blackAt(0.28)); });
     drawTail(p, coat, QPointF(11, by - 2.5), QPointF(5, by - 3), QPointF(2 + 0.8 * w, 12),
              QPointF(5 + 1.6 * w, 6.5), 4.4);
 
@@ -765,7 +760,7 @@ void drawSeated(QPainter& p, JorvMood mood, const JorvCoat& coat, bool masked, d
     if (mood != JorvMood::held) {
         pose([q](QPainter& r) {
             const double w = 30 + 6 * q;
-            r.fillPath(ellipse(24 - w / 2, 33.7, w, 2.6), black(0.28));
+            r.fillPath(ellipse(24 - w / 2, 33.7, w, 2.6), blackAt(0.28));
         });
     }
 
@@ -971,7 +966,7 @@ void drawProp(QPainter& p, BackdropScene prop, JorvMood mood, double t) {
                 for (int j = 1; j <= 5; ++j)
                     steam.lineTo(x0 + 0.6 * std::sin(v[0] + 0.9 * j + shift), 28 - 1.3 * j);
             }
-            stroke(r, steam, white(0.4), 0.45);
+            stroke(r, steam, whiteAt(0.4), 0.45);
         });
         break;
     }
@@ -993,7 +988,7 @@ void drawProp(QPainter& p, BackdropScene prop, JorvMood mood, double t) {
                 plus.lineTo(c.x() + 1.1, c.y());
                 plus.moveTo(c.x(), c.y() - 1.1);
                 plus.lineTo(c.x(), c.y() + 1.1);
-                stroke(r, plus, white(v[0]), 0.5);
+                stroke(r, plus, whiteAt(v[0]), 0.5);
             });
         };
         star(QPointF(11.5, 2.5), 0.45 + 0.45 * std::sin(2.2 * t));
@@ -1083,7 +1078,7 @@ void drawHeadPose(QPainter& p, JorvMood mood, const JorvCoat& coat, bool masked,
         QPainterPath strands = segment(QPointF(5.2 * s, -4.2), QPointF(5.8 * s, -7.4));
         strands.moveTo(4.3 * s, -4.2);
         strands.lineTo(4.4 * s, -6.4);
-        stroke(p, strands, white(0.55), 0.3);
+        stroke(p, strands, whiteAt(0.55), 0.3);
     }
 
     // 2. Head: dark crown, coat colour across the face, light chin.
@@ -1124,7 +1119,7 @@ void drawHeadPose(QPainter& p, JorvMood mood, const JorvCoat& coat, bool masked,
     stroke(p, outline, withAlpha(coat.outline, 0.4), 0.45);
 
     // 6. Muzzle: whisker pads and chin.
-    const QColor muzzle = coat.points ? blend(*coat.points, white(), 0.25) : coat.bib;
+    const QColor muzzle = coat.points ? blend(*coat.points, whiteAt(1.0), 0.25) : coat.bib;
     QPainterPath muzzlePath = ellipse(-4.15, 1.45, 4.5, 3.3);
     muzzlePath.addEllipse(QRectF(-0.35, 1.45, 4.5, 3.3));
     muzzlePath.addEllipse(QRectF(-1.6, 4.25, 3.2, 1.7));
@@ -1165,7 +1160,7 @@ void drawHeadPose(QPainter& p, JorvMood mood, const JorvCoat& coat, bool masked,
             QPainterPath lid = newPath();
             lid.moveTo(cx - 1.9, -0.4);
             lid.quadTo(cx, sleeping ? 1.0 : 0.1, cx + 1.9, -0.4);
-            stroke(p, lid, masked ? white() : coat.outline, 0.7);
+            stroke(p, lid, masked ? whiteAt(1.0) : coat.outline, 0.7);
             if (sleeping && !masked) {
                 QPainterPath lashes = segment(QPointF(cx - 1.9, -0.4), QPointF(cx - 2.5, 0.1));
                 lashes.moveTo(cx + 1.9, -0.4);
@@ -1176,14 +1171,14 @@ void drawHeadPose(QPainter& p, JorvMood mood, const JorvCoat& coat, bool masked,
             QPainterPath arc = newPath();
             arc.moveTo(cx - 1.8, 0.2);
             arc.quadTo(cx, -2.7, cx + 1.8, 0.2);
-            stroke(p, arc, masked ? white() : coat.outline, 0.85);
+            stroke(p, arc, masked ? whiteAt(1.0) : coat.outline, 0.85);
         } else if (masked) {
             QPainterPath slit = newPath();
             slit.moveTo(cx - 2.1 * s, -1.4);
             slit.lineTo(cx + 2.2 * s, -0.6);
             slit.quadTo(cx, 1.1, cx - 2.1 * s, -1.4);
             slit.closeSubpath();
-            p.fillPath(slit, white(0.95));
+            p.fillPath(slit, whiteAt(0.95));
         } else {
             const double h = (mood == JorvMood::confused && s > 0) ? 2.2 : mood == JorvMood::swat ? 2.9 : 3.7;
             QPainterPath eye = newPath();
@@ -1220,8 +1215,8 @@ void drawHeadPose(QPainter& p, JorvMood mood, const JorvCoat& coat, bool masked,
             const QPointF pupil(cx + 0.8 * lookX,
                                 -0.5 + 0.5 * lookY + (mood == JorvMood::typing ? 0.5 : 0.0));
             p.fillPath(ellipseAround(pupil, pupilWidth, 3.4), srgb(0.06, 0.06, 0.08));
-            p.fillPath(ellipseAround(pupil + QPointF(-0.7, -0.9), 1.1, 1.1), white(0.95));
-            p.fillPath(ellipseAround(pupil + QPointF(0.6, 0.6), 0.5, 0.5), white(0.7));
+            p.fillPath(ellipseAround(pupil + QPointF(-0.7, -0.9), 1.1, 1.1), whiteAt(0.95));
+            p.fillPath(ellipseAround(pupil + QPointF(0.6, 0.6), 0.5, 0.5), whiteAt(0.7));
             p.fillPath(ellipse(cx - 2.5, -0.55 * h - 1.3, 5, 1.6), withAlpha(coat.outline, 0.25));
             p.restore();
 
@@ -1240,7 +1235,7 @@ void drawHeadPose(QPainter& p, JorvMood mood, const JorvCoat& coat, bool masked,
     nose.quadTo(-0.9, 1.9, -1.15, 1.2);
     nose.closeSubpath();
     p.fillPath(nose, coat.nose);
-    p.fillPath(ellipse(-0.7, 1.175, 0.7, 0.35), white(0.55));
+    p.fillPath(ellipse(-0.7, 1.175, 0.7, 0.35), whiteAt(0.55));
 
     // 11. Mouth.
     QPainterPath mouth = segment(QPointF(0, 2.45), QPointF(0, 3.1));
@@ -1360,7 +1355,7 @@ void drawArmSwing(QPainter& p, const JorvCoat& coat, QPointF shoulder, double s)
     QPainterPath ticks = segment(paw + QPointF(3, -3), paw + QPointF(5, -4.2));
     ticks.moveTo(paw + QPointF(4.8, -1.2));
     ticks.lineTo(paw + QPointF(6.8, -2.4));
-    stroke(p, ticks, white(0.5 * std::abs(s)), 0.5);
+    stroke(p, ticks, whiteAt(0.5 * std::abs(s)), 0.5);
 }
 
 } // namespace
@@ -1371,7 +1366,7 @@ void drawLaptop(QPainter& p, double t) {
         q.fillPath(lid(),
                    linear(QPointF(24, 25), QPointF(40, 34), {srgb(0.86, 0.87, 0.9), srgb(0.68, 0.7, 0.75)}));
     });
-    fixed(p, [&lid](QPainter& q) { stroke(q, lid(), black(0.25), 0.35); });
+    fixed(p, [&lid](QPainter& q) { stroke(q, lid(), blackAt(0.25), 0.35); });
     // The deck goes before the light, which pulses: they do not touch.
     still(p, [](QPainter& q) {
         QPainterPath deck = newPath();
@@ -1383,7 +1378,7 @@ void drawLaptop(QPainter& p, double t) {
         q.fillPath(deck, srgb(0.62, 0.64, 0.69));
     });
     moving(p, {Motion{std::sin(3 * t), 0, 0.4}}, [](QPainter& q, const double* v) {
-        q.fillPath(ellipseAround(QPointF(32, 29.4), 1.8, 1.8), white(0.6 + 0.4 * v[0]));
+        q.fillPath(ellipseAround(QPointF(32, 29.4), 1.8, 1.8), whiteAt(0.6 + 0.4 * v[0]));
     });
 }
 
@@ -1411,7 +1406,7 @@ Label label(const QString& text, const QString& key, double size) {
 
     auto layout = std::make_shared<QTextLayout>(text, font);
     QTextCharFormat format;
-    format.setForeground(white(0.92));
+    format.setForeground(whiteAt(0.92));
     layout->setFormats({QTextLayout::FormatRange{0, int(text.size()), format}});
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);

@@ -1,6 +1,7 @@
 #include "media/Artwork.h"
 
 #include "ui/Symbols.h"
+#include "ui/Paint.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -31,9 +32,9 @@ void Artwork::paint(QPainter& p, const QRectF& rect, const QImage& image, double
     if (!image.isNull()) {
         p.drawImage(rect, image, cropOf(image.size()));
     } else {
-        p.fillPath(clip, QColor(255, 255, 255, int(255 * 0.1)));
+        p.fillPath(clip, whiteAt(int(255 * 0.1) / 255.0));
         Symbols::draw(p, rect, QStringLiteral("music.note"), 0.4 * rect.width(), QFont::Normal,
-                      QColor(255, 255, 255, int(255 * 0.5)));
+                      whiteAt(int(255 * 0.5) / 255.0));
     }
     p.restore();
 }

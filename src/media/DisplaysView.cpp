@@ -18,7 +18,6 @@ namespace {
 
 using mediaparts::label;
 using mediaparts::symbol;
-using mediaparts::white;
 
 // The method's badge: a capsule of faint white.
 class Badge : public QWidget {
@@ -28,24 +27,24 @@ public:
         const QFontMetricsF fm(font());
         setFixedWidth(int(std::ceil(fm.horizontalAdvance(text_) + 14 + (probing_ ? 12 : 0))));
     }
-    QFont font() const { return Symbols::systemFont(9.5, QFont::DemiBold); }
+    QFont font() const { return Theme::font(Theme::type::tiny); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(white(0.07));
+        p.setBrush(whiteAt(0.07));
         p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
         double x = 7;
         if (probing_) {
-            p.setPen(QPen(white(0.5), 1.2));
+            p.setPen(QPen(whiteAt(0.5), 1.2));
             p.setBrush(Qt::NoBrush);
             p.drawArc(QRectF(x, 4.5, 8, 8), 90 * 16, -270 * 16);
             x += 12;
         }
         p.setFont(font());
-        p.setPen(white(0.5));
+        p.setPen(whiteAt(0.5));
         p.drawText(QRectF(x, 0, width() - x - 7, height()), Qt::AlignVCenter | Qt::AlignLeft, text_);
     }
 
@@ -64,7 +63,7 @@ QWidget* sliderRow(const QString& level, const std::optional<QString>& name, dou
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
     if (name)
-        layout->addWidget(symbol(*name, 11, QFont::Normal, white(0.45), 20, row));
+        layout->addWidget(symbol(*name, 11, QFont::Normal, whiteAt(0.45), 20, row));
     auto* slider = new QSlider(Qt::Horizontal, row);
     slider->setRange(0, 1000);
     slider->setValue(int(std::round(value * 1000)));
@@ -73,7 +72,7 @@ QWidget* sliderRow(const QString& level, const std::optional<QString>& name, dou
     slider->setPalette(palette);
     layout->addWidget(slider, 1);
     QLabel* percent = label(MonitorCard::percentText(value), Symbols::systemFont(11, QFont::Medium, true),
-                            white(0.6 * opacity), row);
+                            whiteAt(0.6 * opacity), row);
     percent->setFixedWidth(36);
     percent->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     layout->addWidget(percent);
@@ -138,13 +137,13 @@ MonitorCard::MonitorCard(const DisplayManager::Monitor& monitor, DisplayManager&
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
     header->addWidget(symbol(monitor.builtin ? QStringLiteral("laptopcomputer") : QStringLiteral("display"), 13,
-                             QFont::DemiBold, white(0.6), 20, content));
+                             QFont::DemiBold, whiteAt(0.6), 20, content));
     header->addWidget(label(monitor.name, Symbols::systemFont(13, QFont::DemiBold), Qt::white, content));
     auto* badge = new Badge(badgeText(monitor), monitor.probing, content);
     badge->setToolTip(explanation(monitor.method));
     header->addWidget(badge);
     if (const auto frame = displays.frame(monitor.id); frame && portrait(*frame)) {
-        QLabel* p = symbol(QStringLiteral("rectangle.portrait"), 10, QFont::DemiBold, white(0.5), 0, content);
+        QLabel* p = symbol(QStringLiteral("rectangle.portrait"), 10, QFont::DemiBold, whiteAt(0.5), 0, content);
         p->setToolTip(QStringLiteral("Portrait: windows snap to thirds stacked along the sides"));
         header->addWidget(p);
     }
@@ -175,7 +174,7 @@ MonitorCard::MonitorCard(const DisplayManager::Monitor& monitor, DisplayManager&
             row->setSpacing(10);
             row->addWidget(new IconButton(
                 monitor.muted ? QStringLiteral("speaker.slash.fill") : QStringLiteral("speaker.wave.2.fill"),
-                monitor.muted, QColor(0xFF, 0x87, 0x87), 11,
+                monitor.muted, Theme::red, 11,
                 monitor.muted ? QStringLiteral("Unmute speakers") : QStringLiteral("Mute speakers"), 20,
                 [d, id] { d->toggleMute(id); }, content));
             // Dimmed while muted.
@@ -252,17 +251,17 @@ DisplaysView::DisplaysView(DisplayManager& displays, const QColor& amber, QWidge
     auto* k = new QHBoxLayout(keys);
     k->setContentsMargins(12, 0, 12, 0);
     k->setSpacing(10);
-    k->addWidget(symbol(QStringLiteral("keyboard"), 12, QFont::Normal, white(0.45), 0, keys));
+    k->addWidget(symbol(QStringLiteral("keyboard"), 12, QFont::Normal, whiteAt(0.45), 0, keys));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
     texts->addWidget(
         label(QStringLiteral("Brightness & volume keys for monitors"), Symbols::systemFont(12, QFont::Normal), Qt::white, keys));
-    texts->addWidget(label(keysSubtitle(), Symbols::systemFont(10.5, QFont::Normal), white(0.35), keys));
+    texts->addWidget(label(keysSubtitle(), Symbols::systemFont(10.5, QFont::Normal), whiteAt(0.35), keys));
     k->addLayout(texts);
     k->addStretch(1);
     auto* toggle = new ToggleSwitch(keys);
     toggle->setCheckable(true);
-    toggle->setTint(QColor(0x51, 0xCF, 0x66));
+    toggle->setTint(Theme::brightGreen);
     toggle->setChecked(displays_.brightnessKeys());
     connect(toggle, &QAbstractButton::toggled, this, [d](bool on) {
         if (d->brightnessKeys() != on)

@@ -8,6 +8,7 @@
 #include "ui/Controls.h"
 #include "ui/Spring.h"
 #include "ui/Symbols.h"
+#include "ui/Theme.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -19,9 +20,8 @@
 
 namespace {
 
-const QColor switchTint(0x51, 0xCF, 0x66);
+const QColor switchTint = Theme::brightGreen;
 
-using mediaparts::white;
 
 QFont rowFont(bool current) {
     return Symbols::systemFont(current ? 19 : 17, QFont::Bold);
@@ -81,7 +81,8 @@ SyncedLyrics::SyncedLyrics(NowPlaying& music, QWidget* parent) : QWidget(parent)
 QColor SyncedLyrics::rowColor(int id, std::optional<int> current) {
     if (current && id == *current)
         return Qt::white;
-    return id < current.value_or(-1) ? white(0.22) : white(0.32);
+    // 0.22 and 0.32 in whole 8-bit steps.
+    return id < current.value_or(-1) ? whiteAt(56 / 255.0) : whiteAt(82 / 255.0);
 }
 
 bool SyncedLyrics::rowBlurred(int id, std::optional<int> current) {
@@ -211,13 +212,13 @@ LyricsPane::LyricsPane(NowPlaying& music, Store& store, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     auto* header = new QHBoxLayout;
-    QLabel* title = label(QStringLiteral("LYRICS"), 11, QFont::Bold, white(0.4), this);
+    QLabel* title = label(QStringLiteral("LYRICS"), 11, QFont::Bold, whiteAt(0.4), this);
     QFont f = title->font();
     f.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
     title->setFont(f);
     header->addWidget(title);
     header->addStretch(1);
-    header->addWidget(label(QStringLiteral("Show under the notch"), 11, QFont::Normal, white(0.5), this));
+    header->addWidget(label(QStringLiteral("Show under the notch"), 11, QFont::Normal, whiteAt(0.5), this));
     switch_ = new ToggleSwitch(this);
     switch_->setTint(switchTint);
     switch_->setCheckable(true);
@@ -241,12 +242,12 @@ LyricsPane::LyricsPane(NowPlaying& music, Store& store, QWidget* parent)
     auto* loading = new QWidget(this);
     auto* lb = new QVBoxLayout(loading);
     lb->addStretch(1);
-    lb->addWidget(label(QStringLiteral("Finding lyrics…"), 12, QFont::Normal, white(0.4), loading), 0, Qt::AlignHCenter);
+    lb->addWidget(label(QStringLiteral("Finding lyrics…"), 12, QFont::Normal, whiteAt(0.4), loading), 0, Qt::AlignHCenter);
     lb->addStretch(1);
     stack_->addWidget(loading);
     // Plain.
     QScrollArea* scroll = quietScrollArea(this);
-    plain_ = label(QString(), 13.5, QFont::Medium, white(0.8), scroll);
+    plain_ = label(QString(), 13.5, QFont::Medium, whiteAt(0.8), scroll);
     plain_->setWordWrap(true);
     plain_->setTextFormat(Qt::PlainText);
     plain_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -259,10 +260,10 @@ LyricsPane::LyricsPane(NowPlaying& music, Store& store, QWidget* parent)
     nb->setSpacing(8);
     nb->addStretch(1);
     auto* symbol = new QLabel(none);
-    symbol->setPixmap(Symbols::pixmap(QStringLiteral("text.page.slash"), 22, QFont::Normal, white(0.25),
+    symbol->setPixmap(Symbols::pixmap(QStringLiteral("text.page.slash"), 22, QFont::Normal, whiteAt(0.25),
                                       devicePixelRatioF()));
     nb->addWidget(symbol, 0, Qt::AlignHCenter);
-    nb->addWidget(label(QStringLiteral("No lyrics for this song"), 12, QFont::Normal, white(0.4), none), 0,
+    nb->addWidget(label(QStringLiteral("No lyrics for this song"), 12, QFont::Normal, whiteAt(0.4), none), 0,
                   Qt::AlignHCenter);
     nb->addStretch(1);
     stack_->addWidget(none);

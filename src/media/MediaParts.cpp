@@ -11,10 +11,6 @@
 
 namespace mediaparts {
 
-QColor white(double opacity) {
-    return QColor(255, 255, 255, int(std::round(255 * opacity)));
-}
-
 QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
     return styledLabel(new QLabel(text, parent), font, color);
 }
@@ -37,7 +33,7 @@ TitleRow titleRow(QWidget* parent, const QFont& titleFont, const QFont& artistFo
     auto* texts = new QVBoxLayout;
     texts->setSpacing(textSpacing);
     row.title = label(QString(), titleFont, Qt::white, parent);
-    row.artist = label(QString(), artistFont, white(artistOpacity), parent);
+    row.artist = label(QString(), artistFont, whiteAt(artistOpacity), parent);
     // One line each, however long.
     for (QLabel* l : {row.title, row.artist}) {
         l->setMinimumWidth(1);

@@ -13,7 +13,6 @@ class Visualizer;
 // Small pieces the media and displays pages share.
 namespace mediaparts {
 
-QColor white(double opacity);
 // A plain-text label in a font and colour.
 QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent);
 // A symbol as a picture, centred in `width` points when it is above 0.

@@ -1,4 +1,5 @@
 #include "media/MediaSlider.h"
+#include "ui/Paint.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -45,7 +46,7 @@ void MediaSlider::paintEvent(QPaintEvent*) {
     const double width = std::max(double(this->width()), 1.0);
     const double h = barHeight();
     const double y = (height() - h) / 2;
-    p.setBrush(QColor(255, 255, 255, int(255 * 0.14)));
+    p.setBrush(whiteAt(int(255 * 0.14) / 255.0));
     p.drawRoundedRect(QRectF(0, y, width, h), h / 2, h / 2);
     p.setBrush(tint_);
     p.drawRoundedRect(QRectF(0, y, fillWidth(value_, width, h), h), h / 2, h / 2);

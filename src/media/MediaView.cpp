@@ -24,7 +24,6 @@
 namespace {
 
 using mediaparts::label;
-using mediaparts::white;
 
 QLabel* symbolLabel(const QString& name, double size, const QColor& color, QWidget* parent) {
     return mediaparts::symbol(name, size, QFont::Normal, color, 0, parent);
@@ -91,8 +90,8 @@ PlayerColumn::PlayerColumn(NowPlaying& music, QWidget* parent) : QWidget(parent)
     column->addSpacing(3);
     auto* times = new QHBoxLayout;
     const QFont timeFont = Symbols::systemFont(10, QFont::Medium, true);
-    elapsed_ = label(QString(), timeFont, white(0.4), this);
-    remaining_ = label(QString(), timeFont, white(0.4), this);
+    elapsed_ = label(QString(), timeFont, whiteAt(0.4), this);
+    remaining_ = label(QString(), timeFont, whiteAt(0.4), this);
     times->addWidget(elapsed_);
     times->addStretch(1);
     times->addWidget(remaining_);
@@ -117,11 +116,11 @@ PlayerColumn::PlayerColumn(NowPlaying& music, QWidget* parent) : QWidget(parent)
     auto* volume = new QHBoxLayout(volumeRow_);
     volume->setContentsMargins(0, 0, 0, 0);
     volume->setSpacing(8);
-    volume->addWidget(symbolLabel(QStringLiteral("speaker.fill"), 10, white(0.45), volumeRow_));
+    volume->addWidget(symbolLabel(QStringLiteral("speaker.fill"), 10, whiteAt(0.45), volumeRow_));
     const auto send = [m](double f) { m->setVolume(int(std::round(f * 100))); };
-    volume_ = new MediaSlider(0, white(0.85), send, send, volumeRow_);
+    volume_ = new MediaSlider(0, whiteAt(0.85), send, send, volumeRow_);
     volume->addWidget(volume_, 1);
-    volume->addWidget(symbolLabel(QStringLiteral("speaker.wave.3.fill"), 10, white(0.45), volumeRow_));
+    volume->addWidget(symbolLabel(QStringLiteral("speaker.wave.3.fill"), 10, whiteAt(0.45), volumeRow_));
     column->addWidget(volumeRow_);
     column->addStretch(1);
 
@@ -213,11 +212,11 @@ MediaView::MediaView(NowPlaying& music, Store& store, QWidget* parent) : QWidget
     auto* e = new QVBoxLayout(empty);
     e->setSpacing(10);
     e->addStretch(1);
-    e->addWidget(symbolLabel(QStringLiteral("music.note"), 30, white(0.3), empty), 0, Qt::AlignHCenter);
+    e->addWidget(symbolLabel(QStringLiteral("music.note"), 30, whiteAt(0.3), empty), 0, Qt::AlignHCenter);
     e->addWidget(label(QStringLiteral("Nothing playing"), Symbols::systemFont(15, QFont::DemiBold), Qt::white, empty),
                  0, Qt::AlignHCenter);
     e->addWidget(label(QStringLiteral("Play something in a music player and it shows up here."),
-                       Symbols::systemFont(12, QFont::Normal), white(0.5), empty),
+                       Symbols::systemFont(12, QFont::Normal), whiteAt(0.5), empty),
                  0, Qt::AlignHCenter);
     e->addStretch(1);
     stack_->addWidget(empty);

@@ -6,6 +6,7 @@
 #include "media/Visualizer.h"
 #include "ui/Symbols.h"
 #include "ui/Transition.h"
+#include "ui/Paint.h"
 
 #include <QBoxLayout>
 #include <QGraphicsDropShadowEffect>
@@ -44,9 +45,9 @@ protected:
         if (h > 0.001) {
             QPainterPath shape;
             shape.addRoundedRect(rect, 12, 12);
-            p.fillPath(shape, QColor(0, 0, 0, int(255 * 0.45 * h)));
+            p.fillPath(shape, blackAt(int(255 * 0.45 * h) / 255.0));
             Symbols::draw(p, rect, QStringLiteral("arrow.up.left.and.arrow.down.right"), 14, QFont::Bold,
-                          QColor(255, 255, 255, int(255 * h)));
+                          whiteAt(int(255 * h) / 255.0));
         }
     }
     void enterEvent(QEnterEvent*) override {

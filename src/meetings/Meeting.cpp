@@ -3,6 +3,7 @@
 #include "meetings/MeetingSchemas.h"
 #include "ui/Colors.h"
 #include "ui/Format.h"
+#include "ui/Theme.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -61,7 +62,7 @@ QString speakerLabel(Speaker speaker) {
 }
 
 QColor speakerColor(Speaker speaker) {
-    return colorFromHex(speaker == Speaker::you ? QStringLiteral("#8CE99A") : QStringLiteral("#74C0FC"));
+    return speaker == Speaker::you ? Theme::mint : Theme::blue;
 }
 
 double referenceSeconds(const QDateTime& date) {

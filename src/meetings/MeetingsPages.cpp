@@ -8,6 +8,7 @@
 #include "ui/Format.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
+#include "ui/Paint.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,12 +24,6 @@
 #include <cmath>
 
 namespace {
-
-QColor white(double opacity) {
-    QColor c(Qt::white);
-    c.setAlphaF(float(opacity));
-    return c;
-}
 
 QLabel* label(const QString& text, double size, QFont::Weight weight, const QColor& color,
               QWidget* parent = nullptr, bool wrap = false) {
@@ -125,7 +120,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(white(0.07));
+        p.setBrush(whiteAt(0.07));
         p.drawRoundedRect(QRectF(rect()), 10, 10);
     }
 };
@@ -133,7 +128,7 @@ protected:
 } // namespace
 
 QColor meetingTeal() {
-    static const QColor teal = colorFromHex(QStringLiteral("#63E6BE"));
+    static const QColor teal = Theme::teal;
     return teal;
 }
 
@@ -187,7 +182,7 @@ TextButton* meetingTextButton(const QString& text, double size, double opacity, 
                               QWidget* parent) {
     return new TextButton(text,
                           {.text = {size, QFont::Medium},
-                           .color = white(opacity),
+                           .color = whiteAt(opacity),
                            .padX = 2,
                            .hoverGain = 0.25,
                            .disabledShare = 1,
@@ -225,13 +220,13 @@ void TranscriptList::setContent(const QList<TranscriptLine>& lines, const QMap<S
         who->setAlignment(Qt::AlignRight);
         v->addWidget(who);
         if (time) {
-            auto* t = label(formatTimer(*time), 9.5, QFont::Normal, white(0.3), column);
+            auto* t = label(formatTimer(*time), 9.5, QFont::Normal, whiteAt(0.3), column);
             t->setAlignment(Qt::AlignRight);
             v->addWidget(t);
         }
         v->addStretch();
         h->addWidget(column, 0, Qt::AlignTop);
-        auto* body = label(text, 12.5, QFont::Normal, white(isVolatile ? 0.5 : 0.88), r, true);
+        auto* body = label(text, 12.5, QFont::Normal, whiteAt(isVolatile ? 0.5 : 0.88), r, true);
         body->setTextInteractionFlags(Qt::TextSelectableByMouse);
         h->addWidget(body, 1, Qt::AlignTop);
         layout_->addWidget(r);
@@ -241,7 +236,7 @@ void TranscriptList::setContent(const QList<TranscriptLine>& lines, const QMap<S
     if (lines.isEmpty() && !anyPartial)
         layout_->addWidget(
             label(follow_ ? QStringLiteral("Listening\u2026") : QStringLiteral("No transcript."), 12,
-                  QFont::Normal, white(0.4), this));
+                  QFont::Normal, whiteAt(0.4), this));
     for (const TranscriptLine& line : lines)
         row(line.speaker, line.start, line.text, false);
     for (Speaker s : {Speaker::them, Speaker::you})
@@ -325,7 +320,7 @@ LanguageDownloadPrompt::LanguageDownloadPrompt(MeetingTranscriber& transcriber,
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(10);
         h->addWidget(icon);
-        auto* t = label(title(download, true), 12, QFont::DemiBold, white(0.92), this);
+        auto* t = label(title(download, true), 12, QFont::DemiBold, whiteAt(0.92), this);
         h->addWidget(t, 1);
         h->addSpacing(6);
         h->addLayout(buttons);
@@ -340,7 +335,7 @@ LanguageDownloadPrompt::LanguageDownloadPrompt(MeetingTranscriber& transcriber,
     auto* texts = new QVBoxLayout;
     texts->setSpacing(3);
     texts->addWidget(label(title(download, false), 12.5, QFont::DemiBold, Theme::text, this));
-    texts->addWidget(label(detail(download), 11, QFont::Normal, white(0.45), this, true));
+    texts->addWidget(label(detail(download), 11, QFont::Normal, whiteAt(0.45), this, true));
     top->addLayout(texts, 1);
     v->addLayout(top);
     auto* bottom = new QHBoxLayout;
@@ -409,7 +404,7 @@ void MeetingOfferBanner::refresh() {
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(10);
     h->addWidget(symbolView(QStringLiteral("waveform"), 13, QFont::Bold, meetingTeal(), row));
-    auto* t = label(text(*call), 12.5, QFont::DemiBold, white(0.92), row);
+    auto* t = label(text(*call), 12.5, QFont::DemiBold, whiteAt(0.92), row);
     t->setMinimumWidth(40);
     t->setText(QFontMetrics(t->font()).elidedText(text(*call), Qt::ElideRight, 220));
     h->addWidget(t, 1);
@@ -448,7 +443,7 @@ void LiveCaptionRow::paintEvent(QPaintEvent*) {
     const QRectF area = QRectF(rect()).adjusted(18, 0, -18, 0);
     if (!text) {
         p.setFont(Symbols::systemFont(12, QFont::Normal));
-        p.setPen(white(0.4));
+        p.setPen(whiteAt(0.4));
         p.drawText(area, Qt::AlignCenter, QStringLiteral("Listening\u2026"));
         return;
     }
@@ -464,7 +459,7 @@ void LiveCaptionRow::paintEvent(QPaintEvent*) {
     p.setPen(speakerColor(speaker));
     p.drawText(QRectF(x, 0, whoWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, speakerLabel(speaker));
     p.setFont(body);
-    p.setPen(white(0.85));
+    p.setPen(whiteAt(0.85));
     p.drawText(QRectF(x + whoWidth + 8, 0, area.right() - x - whoWidth - 8, height()),
                Qt::AlignLeft | Qt::AlignVCenter, shown);
 }
@@ -483,7 +478,7 @@ LiveMeetingView::LiveMeetingView(MeetingTranscriber& transcriber, const MeetingP
     title_ = titleField(this);
     connect(title_, &QLineEdit::textEdited, this, [this](const QString& t) { transcriber_.renameLive(t); });
     header->addWidget(title_, 1);
-    elapsed_ = label({}, 14, QFont::DemiBold, white(0.7), this);
+    elapsed_ = label({}, 14, QFont::DemiBold, whiteAt(0.7), this);
     header->addWidget(elapsed_);
     stop_ = new MeetingButton(
         QStringLiteral("Stop"), QStringLiteral("stop.fill"), Theme::red, 30, 12.5,
@@ -552,7 +547,7 @@ void LiveMeetingView::refresh() {
             prompt->setFixedWidth(360);
             center->addWidget(prompt);
         } else {
-            center->addWidget(label(phase.text, 12.5, QFont::Normal, white(0.6), this));
+            center->addWidget(label(phase.text, 12.5, QFont::Normal, whiteAt(0.6), this));
         }
         center->addStretch();
         body_->addStretch();
@@ -590,7 +585,7 @@ MeetingDetailView::MeetingDetailView(MeetingStore& meetings, MeetingTranscriber&
     title_ = titleField(this);
     connect(title_, &QLineEdit::textEdited, this, [this](const QString& t) { meetings_.rename(id_, t); });
     titles->addWidget(title_);
-    subtitle_ = label({}, 11, QFont::Normal, white(0.4), this);
+    subtitle_ = label({}, 11, QFont::Normal, whiteAt(0.4), this);
     titles->addWidget(subtitle_);
     header->addLayout(titles, 1);
     header->addWidget(new Chip(
@@ -677,13 +672,13 @@ void MeetingDetailView::refresh() {
     sv->addLayout(head);
     if (running) {
         sv->addWidget(
-            label(QStringLiteral("Summarizing on this computer\u2026"), 12, QFont::Normal, white(0.55)));
+            label(QStringLiteral("Summarizing on this computer\u2026"), 12, QFont::Normal, whiteAt(0.55)));
     } else if (m->summary) {
-        auto* text = label(*m->summary, 12.5, QFont::Normal, white(0.85), nullptr, true);
+        auto* text = label(*m->summary, 12.5, QFont::Normal, whiteAt(0.85), nullptr, true);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
         sv->addWidget(text);
     } else if (const auto reason = transcriber_.summariesUnavailableReason()) {
-        sv->addWidget(label(*reason, 12, QFont::Normal, white(0.45), nullptr, true));
+        sv->addWidget(label(*reason, 12, QFont::Normal, whiteAt(0.45), nullptr, true));
     } else {
         auto* chip = new Chip(QStringLiteral("Summarize"), QStringLiteral("sparkles"), true, meetingTeal(),
                               [tr, id] { tr->makeNotes(id); });
@@ -700,10 +695,10 @@ void MeetingDetailView::refresh() {
             const bool added = m->addedItems.contains(item);
             auto* r = new QHBoxLayout;
             r->setSpacing(8);
-            r->addWidget(label(item, 12, QFont::Normal, white(0.85), nullptr, true), 1);
+            r->addWidget(label(item, 12, QFont::Normal, whiteAt(0.85), nullptr, true), 1);
             r->addWidget(new IconButton(
                 added ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("plus.circle"), false,
-                added ? Theme::mint : white(0.5), 13,
+                added ? Theme::mint : whiteAt(0.5), 13,
                 added ? QStringLiteral("Added to Today") : QStringLiteral("Add to Today"), 22,
                 [tr, id, item, added] {
                     if (!added)
@@ -811,7 +806,7 @@ QWidget* MeetingsView::startCard() {
     auto* lh = new QHBoxLayout(language);
     lh->setContentsMargins(0, 0, 0, 0);
     lh->setSpacing(6);
-    lh->addWidget(label(QStringLiteral("Language"), 12, QFont::Normal, white(0.6)));
+    lh->addWidget(label(QStringLiteral("Language"), 12, QFont::Normal, whiteAt(0.6)));
     lh->addStretch();
     Store* store = &store_;
     lh->addWidget(new LanguageMenu(
@@ -827,7 +822,7 @@ QWidget* MeetingsView::startCard() {
     info->addWidget(
         label(QStringLiteral("Your mic is \u201CYou\u201D, your computer's audio is \u201CThem\u201D. "
                              "Nothing leaves this computer."),
-              11, QFont::Normal, white(0.45), nullptr, true),
+              11, QFont::Normal, whiteAt(0.45), nullptr, true),
         1);
     info->addSpacing(4);
     info->addWidget(new KeyCap(hooks_.hotKeyLabel ? hooks_.hotKeyLabel() : QStringLiteral("Ctrl+Alt+M")));
@@ -867,7 +862,7 @@ QWidget* MeetingsView::optionsCard() {
                            transcriber_.summariesAvailable(),
                            [set](bool on) { set([on](Preferences& q) { q.meetingSummaries = on; }); }));
     if (const auto reason = transcriber_.summariesUnavailableReason())
-        v->addWidget(label(*reason, 11, QFont::Normal, white(0.4), nullptr, true));
+        v->addWidget(label(*reason, 11, QFont::Normal, whiteAt(0.4), nullptr, true));
     content->setFixedWidth(320 - 2 * 12); // the column's width inside the card's padding
     return new Card(12, content);
 }
@@ -884,7 +879,7 @@ QWidget* MeetingsView::meetingsColumn() {
             label(QStringLiteral("Join a Meet, Zoom or Teams call and tallyo will offer to take notes. When "
                                  "it ends you get a transcript, a summary and action items you can send to "
                                  "Today."),
-                  11.5, QFont::Normal, white(0.45), nullptr, true));
+                  11.5, QFont::Normal, whiteAt(0.45), nullptr, true));
         v->addStretch();
         return column;
     }
@@ -929,7 +924,7 @@ QWidget* MeetingsView::meetingRow(const Meeting& m) {
         const QString when = QLocale().toString(m.start.toLocalTime(), QStringLiteral("ddd d MMM")) + u' ' +
                              formatClock(m.start) + QStringLiteral(" \u00B7 ") +
                              formatDuration(double(m.start.msecsTo(m.end.value_or(now))) / 1000.0);
-        texts->addWidget(label(when, 10.5, QFont::Normal, white(0.4)));
+        texts->addWidget(label(when, 10.5, QFont::Normal, whiteAt(0.4)));
         h->addLayout(texts, 1);
         if (!m.actionItems.isEmpty())
             h->addWidget(label(QString::number(m.actionItems.size()) + QStringLiteral(" to-do"), 10.5,

@@ -3,6 +3,7 @@
 #include "n2n/N2NRecords.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
+#include "ui/Paint.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -34,7 +35,7 @@ void N2NAvatar::paintEvent(QPaintEvent*) {
     p.drawEllipse(circle);
     if (!letter_.isEmpty()) {
         p.setFont(Symbols::systemFont(size_ * 0.45, QFont::Bold));
-        p.setPen(n2nlook::white(0.9));
+        p.setPen(whiteAt(0.9));
         p.drawText(circle, Qt::AlignCenter, letter_);
     }
     if (!badge_.isEmpty()) {
@@ -83,12 +84,6 @@ void N2NPlainButton::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 namespace n2nlook {
-
-QColor white(double opacity) {
-    QColor c(Qt::white);
-    c.setAlphaF(float(opacity));
-    return c;
-}
 
 QLabel* text(const QString& content, double size, QFont::Weight weight, const QColor& color, QWidget* parent) {
     auto* label = new QLabel(content, parent);

@@ -68,7 +68,6 @@ private:
 
 namespace n2nlook {
 QLabel* text(const QString& text, double size, QFont::Weight weight, const QColor& color, QWidget* parent = nullptr);
-QColor white(double opacity);
 QLabel* symbol(const QString& name, double size, const QColor& color, QWidget* parent = nullptr);
 // The "EXPERIMENTAL" badge beside the page title.
 QWidget* experimentalBadge(QWidget* parent = nullptr);

@@ -20,7 +20,6 @@
 #include <algorithm>
 
 using n2nlook::text;
-using n2nlook::white;
 using Kind = N2NMessage::Kind;
 
 namespace {
@@ -31,7 +30,7 @@ QColor alpha(QColor color, double opacity) {
 }
 
 QWidget* divider(QWidget* parent, bool vertical = false) {
-    auto* line = new N2NGround(white(0.07), 0, parent);
+    auto* line = new N2NGround(whiteAt(0.07), 0, parent);
     if (vertical)
         line->setFixedWidth(1);
     else
@@ -88,8 +87,8 @@ N2NChat::N2NChat(N2N& n2n, const QString& topicID, QWidget* parent)
     headerRow->addWidget(avatarHolder_);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(1);
-    title_ = text({}, 14, QFont::DemiBold, white(0.95), header);
-    subtitle_ = text({}, 10.5, QFont::Normal, white(0.4), header);
+    title_ = text({}, 14, QFont::DemiBold, whiteAt(0.95), header);
+    subtitle_ = text({}, 10.5, QFont::Normal, whiteAt(0.4), header);
     subtitle_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     titles->addWidget(title_);
     titles->addWidget(subtitle_);
@@ -112,7 +111,7 @@ N2NChat::N2NChat(N2N& n2n, const QString& topicID, QWidget* parent)
     auto* cardRow = new QHBoxLayout(cardGround);
     cardRow->setContentsMargins(10, 10, 10, 10);
     cardRow->setSpacing(8);
-    cardText_ = text({}, 11.5, QFont::Normal, white(0.75), cardGround);
+    cardText_ = text({}, 11.5, QFont::Normal, whiteAt(0.75), cardGround);
     cardText_->setWordWrap(true);
     cardRow->addWidget(cardText_, 1);
     cardRow->addWidget(new Chip(QStringLiteral("Cancel"), std::nullopt, false, Qt::white,
@@ -132,7 +131,7 @@ N2NChat::N2NChat(N2N& n2n, const QString& topicID, QWidget* parent)
         board_ = n2n_.rooms().board(topicID_, this);
         body->addWidget(board_, 1);
         body->addWidget(divider(this, true));
-        auto* side = new N2NGround(white(0.02), 0, this);
+        auto* side = new N2NGround(whiteAt(0.02), 0, this);
         side->setFixedWidth(300);
         chat = new QVBoxLayout(side);
         chat->setContentsMargins(0, 0, 0, 0);
@@ -141,7 +140,7 @@ N2NChat::N2NChat(N2N& n2n, const QString& topicID, QWidget* parent)
         label->setFixedHeight(30);
         auto* labelRow = new QHBoxLayout(label);
         labelRow->setContentsMargins(12, 0, 12, 0);
-        QLabel* caption = text(QStringLiteral("CHAT"), 9.5, QFont::Bold, white(0.35), label);
+        QLabel* caption = text(QStringLiteral("CHAT"), 9.5, QFont::Bold, whiteAt(0.35), label);
         QFont spaced = caption->font();
         spaced.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
         caption->setFont(spaced);
@@ -170,9 +169,9 @@ N2NChat::N2NChat(N2N& n2n, const QString& topicID, QWidget* parent)
     auto* noticeRow = new QHBoxLayout(removedNotice_);
     noticeRow->setContentsMargins(0, 0, 0, 0);
     noticeRow->setSpacing(8);
-    noticeRow->addWidget(n2nlook::symbol(QStringLiteral("person.crop.circle.badge.xmark"), 13, white(0.4), removedNotice_));
+    noticeRow->addWidget(n2nlook::symbol(QStringLiteral("person.crop.circle.badge.xmark"), 13, whiteAt(0.4), removedNotice_));
     noticeRow->addWidget(text(QStringLiteral("You're no longer in this topic. Ask for a new invite to rejoin."), 11.5,
-                              QFont::Normal, white(0.5), removedNotice_));
+                              QFont::Normal, whiteAt(0.5), removedNotice_));
     noticeRow->addStretch(1);
     noticeRow->addWidget(new Chip(QStringLiteral("Delete"), QStringLiteral("trash"), false, Qt::white,
                                   [this] { n2n_.remove(topicID_); }, removedNotice_));
@@ -493,14 +492,14 @@ QWidget* N2NMessageList::bubbleRow(const N2NTopic& topic, const N2NMessage& line
                            [service, copy, topicID, emoji] { service->react(emoji, copy, topicID); });
         menu.exec(at);
     };
-    const QColor fill = notch ? QColor(0, 0, 0, 153) : mine ? alpha(Theme::ownBubble, 0.55) : white(0.08);
+    const QColor fill = notch ? blackAt(153 / 255.0) : mine ? alpha(Theme::ownBubble, 0.55) : whiteAt(0.08);
     auto* bubble = new Bubble(fill, removed ? std::function<void(const QPoint&)>() : reactMenu, row);
     auto* bubbleRowLayout = new QHBoxLayout(bubble);
     bubbleRowLayout->setContentsMargins(10, 6, 10, 6);
     bubbleRowLayout->setSpacing(5);
     if (notch)
         bubbleRowLayout->addWidget(n2nlook::symbol(QStringLiteral("text.bubble.fill"), 10, Theme::signAmber, bubble));
-    QLabel* body = text(line.text, 12.5, QFont::Normal, notch ? Theme::signAmber : white(0.92), bubble);
+    QLabel* body = text(line.text, 12.5, QFont::Normal, notch ? Theme::signAmber : whiteAt(0.92), bubble);
     if (notch) {
         QFont mono = body->font();
         mono.setFamily(QStringLiteral("monospace"));
@@ -526,13 +525,13 @@ QWidget* N2NMessageList::bubbleRow(const N2NTopic& topic, const N2NMessage& line
             auto* chip = new N2NPlainButton([service, copy, topicID, e] { service->react(e, copy, topicID); }, row);
             chip->setEnabled(!removed);
             QHBoxLayout* chipRow = nullptr;
-            N2NGround* ground = n2nlook::groundIn(chip, minePresent ? white(0.16) : white(0.07), -1, &chipRow,
+            N2NGround* ground = n2nlook::groundIn(chip, minePresent ? whiteAt(0.16) : whiteAt(0.07), -1, &chipRow,
                                                   minePresent ? alpha(Theme::blue, 0.6) : QColor());
             chipRow->setContentsMargins(6, 0, 6, 0);
             chipRow->setSpacing(3);
             chipRow->addWidget(text(emoji, 11, QFont::Normal, Qt::white, ground));
             if (ids.size() >= 2)
-                chipRow->addWidget(text(QString::number(ids.size()), 10, QFont::DemiBold, white(0.7), ground));
+                chipRow->addWidget(text(QString::number(ids.size()), 10, QFont::DemiBold, whiteAt(0.7), ground));
             chip->setFixedHeight(20);
             QStringList names;
             for (const QString& id : ids) {
@@ -570,7 +569,7 @@ QWidget* N2NMessageList::bubbleRow(const N2NTopic& topic, const N2NMessage& line
         status->addWidget(retry);
     }
     status->addWidget(text(formatClock(line.date.toLocalTime()) + (notch ? QStringLiteral(" · on notch") : QString()),
-                           9, QFont::Normal, white(0.3), row));
+                           9, QFont::Normal, whiteAt(0.3), row));
     if (!mine)
         status->addStretch(1);
     lineColumn->addLayout(status);
@@ -611,7 +610,7 @@ void N2NMessageList::show(const N2NTopic& topic) {
         QLabel* empty = text(topic.members.size() == 1
                                  ? QStringLiteral("It's just you so far. Send an invite file, then say hi.")
                                  : QStringLiteral("No messages yet. Say hi."),
-                             11.5, QFont::Normal, white(0.35), this);
+                             11.5, QFont::Normal, whiteAt(0.35), this);
         empty->setAlignment(Qt::AlignHCenter);
         empty->setContentsMargins(0, 30, 0, 0);
         rowsLayout_->addWidget(empty);
@@ -620,7 +619,7 @@ void N2NMessageList::show(const N2NTopic& topic) {
     for (const N2NMessage& line : topic.messages) {
         QWidget* row;
         if (line.isSystem()) {
-            QLabel* label = text(systemText(line, me), 10.5, QFont::Normal, white(0.35), this);
+            QLabel* label = text(systemText(line, me), 10.5, QFont::Normal, whiteAt(0.35), this);
             label->setAlignment(Qt::AlignHCenter);
             label->setWordWrap(true);
             row = label;
@@ -650,17 +649,17 @@ N2NComposer::N2NComposer(N2N& n2n, QWidget* parent) : QWidget(parent), n2n_(n2n)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    auto* modeSwitch = new N2NGround(white(0.06), -1, this);
+    auto* modeSwitch = new N2NGround(whiteAt(0.06), -1, this);
     modeSwitch->setToolTip(QStringLiteral("Chat sends a message here. Notch scrolls it across everyone's notch."));
     switchRow_ = new QHBoxLayout(modeSwitch);
     switchRow_->setContentsMargins(2, 2, 2, 2);
     switchRow_->setSpacing(0);
     row->addWidget(modeSwitch);
 
-    auto* fieldGround = new N2NGround(white(0.06), 10, this);
+    auto* fieldGround = new N2NGround(whiteAt(0.06), 10, this);
     auto* fieldRow = new QHBoxLayout(fieldGround);
     fieldRow->setContentsMargins(10, 0, 10, 0);
-    field_ = n2nlook::field(fieldGround, 12.5, white(0.3));
+    field_ = n2nlook::field(fieldGround, 12.5, whiteAt(0.3));
     fieldRow->addWidget(field_);
     fieldGround->setFixedHeight(30);
     row->addWidget(fieldGround, 1);
@@ -720,10 +719,10 @@ void N2NComposer::refresh() {
         auto* button = new N2NPlainButton([this, isNotch] { setNotch(isNotch); }, this);
         button->setAccessibleName(s.title);
         QHBoxLayout* label = nullptr;
-        N2NGround* ground = n2nlook::groundIn(button, selected ? white(0.9) : QColor(Qt::transparent), -1, &label);
+        N2NGround* ground = n2nlook::groundIn(button, selected ? whiteAt(0.9) : QColor(Qt::transparent), -1, &label);
         label->setContentsMargins(8, 0, 8, 0);
         label->setSpacing(4);
-        const QColor color = selected ? QColor(Qt::black) : white(0.55);
+        const QColor color = selected ? QColor(Qt::black) : whiteAt(0.55);
         label->addWidget(n2nlook::symbol(s.symbol, 10.5, color, ground));
         if (!room_)
             label->addWidget(text(s.title, 10.5, QFont::DemiBold, color, ground));

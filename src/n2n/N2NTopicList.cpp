@@ -19,7 +19,6 @@
 #include <utility>
 
 using n2nlook::text;
-using n2nlook::white;
 
 namespace {
 
@@ -30,10 +29,10 @@ QWidget* kindButton(const QString& title, const QString& symbol, bool chosen, st
     fill.setAlphaF(0.15);
     auto* button = new N2NPlainButton(std::move(action), parent);
     QHBoxLayout* row = nullptr;
-    N2NGround* ground = n2nlook::groundIn(button, chosen ? fill : white(0.04), -1, &row);
+    N2NGround* ground = n2nlook::groundIn(button, chosen ? fill : whiteAt(0.04), -1, &row);
     row->setContentsMargins(8, 0, 8, 0);
     row->setSpacing(4);
-    const QColor color = chosen ? Theme::blue : white(0.45);
+    const QColor color = chosen ? Theme::blue : whiteAt(0.45);
     row->addWidget(n2nlook::symbol(symbol, 10.5, color, ground));
     row->addWidget(text(title, 10.5, QFont::DemiBold, color, ground));
     button->setFixedHeight(22);
@@ -57,10 +56,10 @@ N2NNewTopicField::N2NNewTopicField(N2N& n2n, bool compact, std::function<void()>
     column->setSpacing(6);
     auto* nameRow = new QHBoxLayout;
     nameRow->setSpacing(6);
-    fieldGround_ = new N2NGround(white(0.06), 9, this);
+    fieldGround_ = new N2NGround(whiteAt(0.06), 9, this);
     auto* fieldLayout = new QHBoxLayout(fieldGround_);
     fieldLayout->setContentsMargins(10, 0, 10, 0);
-    field_ = n2nlook::field(fieldGround_, 12.5, white(0.3));
+    field_ = n2nlook::field(fieldGround_, 12.5, whiteAt(0.3));
     fieldLayout->addWidget(field_);
     fieldGround_->setFixedHeight(28);
     nameRow->addWidget(fieldGround_, 1);
@@ -94,7 +93,7 @@ void N2NNewTopicField::refresh() {
         field_->setPlaceholderText(room_ ? QStringLiteral("Room name") : QStringLiteral("Topic name"));
     else
         field_->setPlaceholderText(QStringLiteral("Name it, e.g. Design team"));
-    fieldGround_->setFill(field_->hasFocus() ? white(0.1) : white(0.06));
+    fieldGround_->setFill(field_->hasFocus() ? whiteAt(0.1) : whiteAt(0.06));
 
     if (!kinds_.isEmpty() && kindsRoom_ == room_)
         return;
@@ -139,7 +138,7 @@ N2NTopicList::N2NTopicList(N2N& n2n, QWidget* parent) : QWidget(parent), n2n_(n2
     header->setFixedHeight(36);
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(12, 0, 12, 0);
-    QLabel* title = text(QStringLiteral("TOPICS"), 9.5, QFont::Bold, white(0.35), header);
+    QLabel* title = text(QStringLiteral("TOPICS"), 9.5, QFont::Bold, whiteAt(0.35), header);
     QFont font = title->font();
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
     title->setFont(font);
@@ -172,7 +171,7 @@ N2NTopicList::N2NTopicList(N2N& n2n, QWidget* parent) : QWidget(parent), n2n_(n2
     scroll->setWidget(content);
     layout_->addWidget(scroll, 1);
 
-    auto* divider = new N2NGround(white(0.06), 0, this);
+    auto* divider = new N2NGround(whiteAt(0.06), 0, this);
     divider->setFixedHeight(1);
     layout_->addWidget(divider);
     auto* footer = new N2NPlainButton([this] { n2n_.openInvitePanel(); }, this);
@@ -181,8 +180,8 @@ N2NTopicList::N2NTopicList(N2N& n2n, QWidget* parent) : QWidget(parent), n2n_(n2
     auto* footerRow = new QHBoxLayout(footer);
     footerRow->setContentsMargins(12, 0, 12, 0);
     footerRow->setSpacing(6);
-    footerRow->addWidget(n2nlook::symbol(QStringLiteral("envelope.open"), 11, white(0.55), footer));
-    footerRow->addWidget(text(QStringLiteral("Open invite…"), 11, QFont::Medium, white(0.55), footer));
+    footerRow->addWidget(n2nlook::symbol(QStringLiteral("envelope.open"), 11, whiteAt(0.55), footer));
+    footerRow->addWidget(text(QStringLiteral("Open invite…"), 11, QFont::Medium, whiteAt(0.55), footer));
     footerRow->addStretch(1);
     layout_->addWidget(footer);
 
@@ -289,7 +288,7 @@ QWidget* N2NTopicList::makeRow(const N2NTopic& topic) {
         row->setAccessibleName(topic.name);
         row->setFixedHeight(46);
         QHBoxLayout* line = nullptr;
-        N2NGround* ground = n2nlook::groundIn(row, selected ? white(0.1) : QColor(Qt::transparent), 10, &line);
+        N2NGround* ground = n2nlook::groundIn(row, selected ? whiteAt(0.1) : QColor(Qt::transparent), 10, &line);
         line->setContentsMargins(8, 0, 8, 0);
         line->setSpacing(9);
         auto* avatar = new N2NAvatar(topic.name, N2NAvatar::tint(topic.id), 28, ground);
@@ -304,11 +303,11 @@ QWidget* N2NTopicList::makeRow(const N2NTopic& topic) {
         top->setSpacing(4);
         const bool strong = selected || topic.unread >= 1;
         QLabel* name = text(topic.name, 12, strong ? QFont::DemiBold : QFont::Medium,
-                            selected ? white(0.95) : white(0.75), ground);
+                            selected ? whiteAt(0.95) : whiteAt(0.75), ground);
         top->addWidget(name, 1);
         for (auto it = topic.messages.crbegin(); it != topic.messages.crend(); ++it) {
             if (!isSystemKind(it->kind)) {
-                top->addWidget(text(formatClock(it->date.toLocalTime()), 9, QFont::Normal, white(0.3), ground));
+                top->addWidget(text(formatClock(it->date.toLocalTime()), 9, QFont::Normal, whiteAt(0.3), ground));
                 break;
             }
         }
@@ -316,7 +315,7 @@ QWidget* N2NTopicList::makeRow(const N2NTopic& topic) {
         auto* bottom = new QHBoxLayout;
         bottom->setSpacing(4);
         QLabel* summaryLabel = text(summary(topic, me, n2n_.rooms().progress), 10.5, QFont::Normal,
-                                    topic.unread > 0 ? white(0.6) : white(0.4), ground);
+                                    topic.unread > 0 ? whiteAt(0.6) : whiteAt(0.4), ground);
         summaryLabel->setMinimumWidth(10);
         summaryLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         bottom->addWidget(summaryLabel, 1);
@@ -347,9 +346,9 @@ N2NInviteBanner::N2NInviteBanner(N2N& n2n, const N2NInvite& invite, QWidget* par
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(text(invite.from + QStringLiteral(" invited you to ") + invite.name, 12.5, QFont::DemiBold,
-                          white(0.92), this));
+                          whiteAt(0.92), this));
     texts->addWidget(
-        text(QStringLiteral("Joining shares your name with everyone in the topic."), 10.5, QFont::Normal, white(0.45), this));
+        text(QStringLiteral("Joining shares your name with everyone in the topic."), 10.5, QFont::Normal, whiteAt(0.45), this));
     row->addLayout(texts);
     row->addStretch(1);
     N2N* service = &n2n;

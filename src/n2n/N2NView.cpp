@@ -16,7 +16,6 @@
 #include <QVBoxLayout>
 
 using n2nlook::text;
-using n2nlook::white;
 
 namespace {
 
@@ -29,8 +28,8 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setBrush(QColor(0, 0, 0, 64));
-        p.setPen(QPen(white(0.08), 1));
+        p.setBrush(blackAt(64 / 255.0));
+        p.setPen(QPen(whiteAt(0.08), 1));
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
     }
 };
@@ -51,7 +50,7 @@ N2NView::N2NView(Store& store, N2N& n2n, std::function<void(bool)> setWide, QWid
     header->setSpacing(8);
     header->addWidget(new SectionLabel(QStringLiteral("n2n"), this));
     header->addWidget(n2nlook::experimentalBadge(this));
-    header->addWidget(text(QStringLiteral("notch to notch"), 11, QFont::Normal, white(0.3), this));
+    header->addWidget(text(QStringLiteral("notch to notch"), 11, QFont::Normal, whiteAt(0.3), this));
     header->addStretch(1);
     status_ = new QWidget(this);
     auto* statusRow = new QHBoxLayout(status_);
@@ -60,7 +59,7 @@ N2NView::N2NView(Store& store, N2N& n2n, std::function<void(bool)> setWide, QWid
     auto* dot = new Dot(6, QColor(), status_);
     statusDot_ = dot;
     statusRow->addWidget(dot);
-    statusLabel_ = text({}, 10.5, QFont::Medium, white(0.5), status_);
+    statusLabel_ = text({}, 10.5, QFont::Medium, whiteAt(0.5), status_);
     statusRow->addWidget(statusLabel_);
     header->addWidget(status_);
     nameRow_ = new QWidget(this);
@@ -68,8 +67,8 @@ N2NView::N2NView(Store& store, N2N& n2n, std::function<void(bool)> setWide, QWid
     auto* nameLayout = new QHBoxLayout(nameRow_);
     nameLayout->setContentsMargins(0, 0, 0, 0);
     nameLayout->setSpacing(4);
-    nameLayout->addWidget(text(QStringLiteral("You're"), 11, QFont::Normal, white(0.4), nameRow_));
-    nameField_ = n2nlook::field(nameRow_, 11.5, white(0.55));
+    nameLayout->addWidget(text(QStringLiteral("You're"), 11, QFont::Normal, whiteAt(0.4), nameRow_));
+    nameField_ = n2nlook::field(nameRow_, 11.5, whiteAt(0.55));
     nameField_->setFont(Symbols::systemFont(11.5, QFont::DemiBold));
     nameField_->setFixedWidth(90);
     nameField_->setText(store_.settings().n2nName);
@@ -114,7 +113,7 @@ void N2NView::refreshHeader() {
     const bool on = store_.settings().n2nEnabled;
     status_->setVisible(on && !n2n_.topics().isEmpty());
     statusLabel_->setText(statusText());
-    QColor dot = white(0.3);
+    QColor dot = whiteAt(0.3);
     switch (n2n_.link()) {
     case n2n::Link::connecting:
         dot = Theme::yellow;
@@ -177,19 +176,19 @@ QWidget* N2NView::introCard() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
     column->addWidget(
-        text(QStringLiteral("Message friends on tallyo"), 15, QFont::DemiBold, white(0.95), content));
+        text(QStringLiteral("Message friends on tallyo"), 15, QFont::DemiBold, whiteAt(0.95), content));
     QLabel* explain = text(
         QStringLiteral(
             "Make a topic, send the invite to friends, then chat or put a message on everyone's notch at "
             "once. Messages are end-to-end encrypted and pass through the free ") +
             relayHost(n2n_.relay()) + QStringLiteral(" relay, which holds them for about 12 hours."),
-        12, QFont::Normal, white(0.55), content);
+        12, QFont::Normal, whiteAt(0.55), content);
     explain->setWordWrap(true);
     column->addWidget(explain);
     QLabel* warning =
         text(QStringLiteral("This is experimental: it may change, and anyone who has an invite file can "
                             "join its topic."),
-             11, QFont::Normal, white(0.35), content);
+             11, QFont::Normal, whiteAt(0.35), content);
     warning->setWordWrap(true);
     column->addWidget(warning);
     auto* row = new QHBoxLayout;
@@ -206,17 +205,17 @@ QWidget* N2NView::startCard() {
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    column->addWidget(text(QStringLiteral("Start a topic"), 15, QFont::DemiBold, white(0.95), content));
+    column->addWidget(text(QStringLiteral("Start a topic"), 15, QFont::DemiBold, whiteAt(0.95), content));
     QLabel* explain =
         text(QStringLiteral("A topic is a group: everyone you invite can chat and send notch messages to "
                             "everyone else."),
-             12, QFont::Normal, white(0.55), content);
+             12, QFont::Normal, whiteAt(0.55), content);
     explain->setWordWrap(true);
     column->addWidget(explain);
     column->addWidget(new N2NNewTopicField(n2n_, false, {}, content));
     auto* row = new QHBoxLayout;
     row->setSpacing(6);
-    row->addWidget(text(QStringLiteral("Got an invite?"), 11.5, QFont::Normal, white(0.4), content));
+    row->addWidget(text(QStringLiteral("Got an invite?"), 11.5, QFont::Normal, whiteAt(0.4), content));
     row->addWidget(new Chip(
         QStringLiteral("Open invite…"), QStringLiteral("envelope.open"), false, Qt::white,
         [this] { n2n_.openInvitePanel(); }, content));
@@ -230,14 +229,14 @@ QWidget* N2NView::messenger() {
     auto* row = new QHBoxLayout(ground);
     row->setContentsMargins(1, 1, 1, 1);
     row->setSpacing(0);
-    auto* listGround = new N2NGround(white(0.04), 0, ground);
+    auto* listGround = new N2NGround(whiteAt(0.04), 0, ground);
     auto* listLayout = new QVBoxLayout(listGround);
     listLayout->setContentsMargins(0, 0, 0, 0);
     list_ = new N2NTopicList(n2n_, listGround);
     listLayout->addWidget(list_);
     listGround->setFixedWidth(200);
     row->addWidget(listGround);
-    auto* divider = new N2NGround(white(0.08), 0, ground);
+    auto* divider = new N2NGround(whiteAt(0.08), 0, ground);
     divider->setFixedWidth(1);
     row->addWidget(divider);
     chatSide_ = new QWidget(ground);
@@ -263,7 +262,7 @@ void N2NView::refreshChat() {
         chat_ = new N2NChat(n2n_, selected->id, chatSide_);
         chatSide_->layout()->addWidget(chat_);
     } else {
-        QLabel* pick = text(QStringLiteral("Pick a topic"), 12, QFont::Normal, white(0.35), chatSide_);
+        QLabel* pick = text(QStringLiteral("Pick a topic"), 12, QFont::Normal, whiteAt(0.35), chatSide_);
         pick->setAlignment(Qt::AlignCenter);
         chatSide_->layout()->addWidget(pick);
     }

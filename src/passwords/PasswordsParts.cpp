@@ -265,8 +265,7 @@ void VaultCapsule::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(ground);
     p.drawRoundedRect(r, height_ / 2, height_ / 2);
-    QColor ink(0, 0, 0);
-    ink.setAlphaF(0.85f);
+    const QColor ink = blackAt(0.85);
     const QFont font = Symbols::systemFont(fontSize_, QFont::DemiBold);
     const double textWidth = QFontMetricsF(font).horizontalAdvance(text_);
     const bool lead = !symbol_.isEmpty() || busy_;

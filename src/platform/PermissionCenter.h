@@ -25,7 +25,6 @@ struct PermissionInfo {
     QString shortTitle;
     QString purpose;
     QString symbol;
-    QString tintHex;
     QStringList usedBy;
 };
 const PermissionInfo& permissionInfo(Permission p);

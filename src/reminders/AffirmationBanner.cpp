@@ -7,6 +7,7 @@
 #include "ui/Colors.h"
 #include "ui/Controls.h"
 #include "ui/Symbols.h"
+#include "ui/Theme.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -15,8 +16,8 @@
 QLinearGradient sparkleGradient() {
     QLinearGradient g(0, 0, 1, 1);
     g.setCoordinateMode(QGradient::ObjectBoundingMode);
-    g.setColorAt(0, colorFromHex(QStringLiteral("#FFB3D9")));
-    g.setColorAt(1, colorFromHex(QStringLiteral("#FFD8A8")));
+    g.setColorAt(0, Theme::blush);
+    g.setColorAt(1, Theme::peach);
     return g;
 }
 
@@ -87,7 +88,7 @@ void AffirmationBanner::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QString line = text();
     if (led()) {
-        paintLed(p, QPointF(18, 4), 22, line, colorFromHex(QStringLiteral("#FF8CC6")), width() - 36);
+        paintLed(p, QPointF(18, 4), 22, line, Theme::ledPink, width() - 36);
         return;
     }
     const Affirmations::BannerSize s = Affirmations::size(line);

@@ -10,6 +10,7 @@
 #include "ui/Controls.h"
 #include "ui/Format.h"
 #include "ui/Symbols.h"
+#include "ui/Theme.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -32,7 +33,7 @@
 
 namespace {
 
-const QColor pink = QColor(0xFF, 0xB3, 0xD9);
+const QColor pink = Theme::blush;
 
 QLabel* label(const QString& text, double size, QFont::Weight weight, const QColor& color, QWidget* parent) {
     auto* l = new QLabel(text, parent);
@@ -79,8 +80,8 @@ protected:
         clip.addRoundedRect(QRectF(rect()), 14, 14);
         p.setClipPath(clip);
         QLinearGradient ground(0, 0, width(), height());
-        ground.setColorAt(0, withOpacity(colorFromHex(QStringLiteral("#3B2A4A")), 0.55));
-        ground.setColorAt(1, withOpacity(colorFromHex(QStringLiteral("#4A3A28")), 0.40));
+        ground.setColorAt(0, withOpacity(Theme::plum, 0.55));
+        ground.setColorAt(1, withOpacity(Theme::umber, 0.40));
         p.fillRect(rect(), ground);
         paintRoundedPanel(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, Qt::transparent,
                           whiteAt(0.07));
@@ -97,7 +98,7 @@ protected:
         p.fillPath(shape, Qt::black);
         if (led) {
             AffirmationBanner::paintLed(p, QPointF(banner.left() + 12, banner.top() + 8), 14, text,
-                                        colorFromHex(QStringLiteral("#FF8CC6")), banner.width() - 24);
+                                        Theme::ledPink, banner.width() - 24);
         } else {
             p.setFont(Symbols::systemFont(10.5, QFont::Medium));
             p.setPen(whiteAt(0.9));

@@ -3,13 +3,13 @@
 #include "remote/RemoteLook.h"
 #include "ui/SymbolView.h"
 #include "ui/Theme.h"
+#include "ui/Paint.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 
-using remoteLook::white;
 
 AntiTheftConsentSheet::AntiTheftConsentSheet(std::function<void(bool)> onEnable, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), onEnable_(std::move(onEnable)) {
@@ -27,7 +27,7 @@ AntiTheftConsentSheet::AntiTheftConsentSheet(std::function<void(bool)> onEnable,
     header->addStretch();
     stack->addLayout(header);
 
-    QLabel* lead = remoteLook::text(QString(), 13, QFont::Normal, white(0.8), true);
+    QLabel* lead = remoteLook::text(QString(), 13, QFont::Normal, whiteAt(0.8), true);
     lead->setTextFormat(Qt::RichText);
     lead->setText(QStringLiteral("When armed, sending <b>/snap</b> from your linked Telegram will make this computer:"));
     stack->addWidget(lead);
@@ -50,7 +50,7 @@ AntiTheftConsentSheet::AntiTheftConsentSheet(std::function<void(bool)> onEnable,
         row->addWidget(new SymbolView(QString::fromLatin1(item.symbol), 12, QFont::Normal, Theme::red, QSize(18, 16),
                                       this),
                        0, Qt::AlignTop);
-        row->addWidget(remoteLook::text(QString::fromUtf8(item.text), 12.5, QFont::Normal, white(0.85), true), 1);
+        row->addWidget(remoteLook::text(QString::fromUtf8(item.text), 12.5, QFont::Normal, whiteAt(0.85), true), 1);
         rows->addLayout(row);
     }
     stack->addLayout(rows);
@@ -58,14 +58,14 @@ AntiTheftConsentSheet::AntiTheftConsentSheet(std::function<void(bool)> onEnable,
     stack->addWidget(remoteLook::text(
         QStringLiteral("Only use this on a computer you own, to help recover it if it's lost or stolen. Whoever is in "
                        "front of the computer will see the notice. Turning this on is your consent."),
-        11.5, QFont::Normal, white(0.5), true));
+        11.5, QFont::Normal, whiteAt(0.5), true));
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);
-    cancel_ = new TextButton(QStringLiteral("Cancel"), {.text = Theme::type::body, .color = white(0.5), .disabledShare = 1, .roundsToNearest = true}, [this] { reject(); },
+    cancel_ = new TextButton(QStringLiteral("Cancel"), {.text = Theme::type::body, .color = whiteAt(0.5), .disabledShare = 1, .roundsToNearest = true}, [this] { reject(); },
                                          this);
     keepDisarmed_ = new CapsuleButton(QStringLiteral("Enable, keep disarmed"),
-                                      {.text = Theme::type::bodySemibold, .ink = white(0.85), .fill = white(0.1),
+                                      {.text = Theme::type::bodySemibold, .ink = whiteAt(0.85), .fill = whiteAt(0.1),
                                        .height = 32, .padding = 14},
                                                   [this] {
                                                       onEnable_(false);

@@ -1,6 +1,7 @@
 #include "remote/RemoteLook.h"
 
 #include "ui/Symbols.h"
+#include "ui/Paint.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -9,12 +10,6 @@
 #include <QPainterPath>
 
 namespace remoteLook {
-
-QColor white(double opacity) {
-    QColor c(Qt::white);
-    c.setAlphaF(float(opacity));
-    return c;
-}
 
 namespace {
 
@@ -52,7 +47,7 @@ Divider::Divider(QWidget* parent) : QWidget(parent) {
 }
 
 void Divider::paintEvent(QPaintEvent*) {
-    QPainter(this).fillRect(rect(), white(0.06));
+    QPainter(this).fillRect(rect(), whiteAt(0.06));
 }
 
 } // namespace remoteLook

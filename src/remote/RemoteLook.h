@@ -14,8 +14,6 @@ class QLabel;
 // Text and small pieces the Telegram section and the consent sheet share.
 namespace remoteLook {
 
-// White at `opacity`.
-QColor white(double opacity);
 // A label in the system font (monospaced when asked); `wraps` breaks it
 // over as many lines as it needs.
 QLabel* text(const QString& text, double size, QFont::Weight weight, const QColor& color, bool wraps = false,

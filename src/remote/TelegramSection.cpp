@@ -18,7 +18,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-using remoteLook::white;
 
 namespace {
 
@@ -38,7 +37,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()), 9, 9);
-        p.fillPath(path, white(0.06));
+        p.fillPath(path, whiteAt(0.06));
     }
 };
 
@@ -61,7 +60,7 @@ protected:
             p.setRenderHint(QPainter::Antialiasing);
             QPainterPath path;
             path.addRoundedRect(QRectF(rect()), 6, 6);
-            p.fillPath(path, white(0.06));
+            p.fillPath(path, whiteAt(0.06));
         }
         QLabel::paintEvent(event);
     }
@@ -103,7 +102,7 @@ QWidget* chatRow(const TelegramContact& contact, bool allowed, bool owner, Teleg
     layout->addWidget(allowed ? new SymbolView(QStringLiteral("checkmark.seal.fill"), 12, QFont::Normal,
                                                Theme::brightGreen, row)
                               : new SymbolView(QStringLiteral("person.crop.circle.badge.questionmark"), 12,
-                                               QFont::Normal, white(0.4), row));
+                                               QFont::Normal, whiteAt(0.4), row));
     auto* names = new QVBoxLayout;
     names->setSpacing(0);
     QLabel* name = remoteLook::text(contact.name, 12, QFont::Medium, Qt::white, false, row);
@@ -111,11 +110,11 @@ QWidget* chatRow(const TelegramContact& contact, bool allowed, bool owner, Teleg
     names->addWidget(name);
     names->addWidget(remoteLook::mono(QStringLiteral("id ") + contact.id +
                                           (owner ? QStringLiteral(" · owner: /snap, /arm, /disarm") : QString()),
-                                      9.5, QFont::Normal, white(0.3), row));
+                                      9.5, QFont::Normal, whiteAt(0.3), row));
     layout->addLayout(names);
     layout->addStretch();
     if (allowed) {
-        layout->addWidget(new IconButton(QStringLiteral("xmark"), false, white(0.35), 9,
+        layout->addWidget(new IconButton(QStringLiteral("xmark"), false, whiteAt(0.35), 9,
                                          QStringLiteral("Remove access"), 20, [&bot, id = contact.id] { bot.revoke(id); },
                                          row));
     } else {
@@ -139,7 +138,7 @@ TelegramSection::TelegramSection(Store& store, TelegramBot& bot, std::function<L
     setup->setSpacing(10);
     setup->addWidget(remoteLook::text(QStringLiteral("Drive tallyo from your phone. Create a bot with @BotFather in "
                                                      "Telegram, then paste its token here."),
-                                      11, QFont::Normal, white(0.4), true, setup_));
+                                      11, QFont::Normal, whiteAt(0.4), true, setup_));
     tokenField_ = new QLineEdit(setup_);
     tokenField_->setEchoMode(QLineEdit::Password);
     tokenField_->setFrame(false);
@@ -148,7 +147,7 @@ TelegramSection::TelegramSection(Store& store, TelegramBot& bot, std::function<L
     QPalette palette = tokenField_->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
     palette.setColor(QPalette::Text, Qt::white);
-    palette.setColor(QPalette::PlaceholderText, white(0.3));
+    palette.setColor(QPalette::PlaceholderText, whiteAt(0.3));
     tokenField_->setPalette(palette);
     setup->addWidget(new FieldGround(tokenField_, setup_));
     auto* connectRow = new QHBoxLayout;
@@ -176,7 +175,7 @@ TelegramSection::TelegramSection(Store& store, TelegramBot& bot, std::function<L
     setup->addLayout(connectRow);
     setup->addWidget(remoteLook::text(
         QStringLiteral("The token is stored in your computer's keyring, never in tallyo's data file."), 10.5,
-        QFont::Normal, white(0.3), true, setup_));
+        QFont::Normal, whiteAt(0.3), true, setup_));
     stack->addWidget(setup_);
     // Only spaces and tabs around it leave nothing to connect with.
     connect(tokenField_, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -256,14 +255,14 @@ void TelegramSection::rebuildLinked() {
     statusLabel->setObjectName(QStringLiteral("status"));
     statusRow->addWidget(statusLabel);
     statusRow->addStretch();
-    statusRow->addWidget(new IconButton(QStringLiteral("arrow.clockwise"), false, white(0.6), 11,
+    statusRow->addWidget(new IconButton(QStringLiteral("arrow.clockwise"), false, whiteAt(0.6), 11,
                                         QStringLiteral("Re-check the bot connection"), 24, [this] { bot_.refresh(); },
                                         page));
     stack->addLayout(statusRow);
     if (status.kind == TelegramBot::Status::Kind::waiting)
         stack->addWidget(remoteLook::text(QStringLiteral("In Telegram, message ") + status.text +
                                               QStringLiteral(" (any text), then allow yourself below."),
-                                          11.5, QFont::Normal, white(0.55), true, page));
+                                          11.5, QFont::Normal, whiteAt(0.55), true, page));
 
     // Chats.
     auto* chats = new QVBoxLayout;
@@ -274,7 +273,7 @@ void TelegramSection::rebuildLinked() {
     if (allowed.isEmpty() && pending.isEmpty())
         chats->addWidget(remoteLook::text(QStringLiteral("No one yet. Send a message to your bot from Telegram, hit "
                                                          "refresh, then allow yourself here."),
-                                          11, QFont::Normal, white(0.4), true, page));
+                                          11, QFont::Normal, whiteAt(0.4), true, page));
     const QString owner = bot_.ownerChatID();
     for (const TelegramContact& c : allowed)
         chats->addWidget(chatRow(c, true, c.id == owner, bot_, page));
@@ -300,13 +299,13 @@ void TelegramSection::rebuildLinked() {
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
         row->addWidget(new CommandPill(QString::fromUtf8(r.command), page));
-        row->addWidget(remoteLook::text(QString::fromUtf8(r.description), 11, QFont::Normal, white(0.45), false, page));
+        row->addWidget(remoteLook::text(QString::fromUtf8(r.description), 11, QFont::Normal, whiteAt(0.45), false, page));
         row->addStretch();
         commands->addLayout(row);
     }
     commands->addWidget(remoteLook::text(QStringLiteral("/snap, /arm and /disarm work only from the owner's private "
                                                         "chat: the first person's chat you allow."),
-                                         10.5, QFont::Normal, white(0.35), true, page));
+                                         10.5, QFont::Normal, whiteAt(0.35), true, page));
     stack->addLayout(commands);
     stack->addWidget(new remoteLook::Divider(page));
 
@@ -322,7 +321,7 @@ void TelegramSection::rebuildLinked() {
             QStringLiteral("Let /snap take a photo from the camera and read this computer's approximate location, and "
                            "send them to your linked Telegram. Every capture is shown on screen — it's for recovering "
                            "a lost computer, not watching people."),
-            11, QFont::Normal, white(0.45), true, page));
+            11, QFont::Normal, whiteAt(0.45), true, page));
         auto* setUpRow = new QHBoxLayout;
         auto* setUp = new Chip(QStringLiteral("Set up anti-theft…"), QStringLiteral("hand.raised.fill"), false,
                                Theme::brightRed, [this] { showConsent(); }, page);
@@ -335,7 +334,7 @@ void TelegramSection::rebuildLinked() {
         auto* armedRow = new QHBoxLayout;
         QLabel* armedText = remoteLook::text(armed ? QStringLiteral("Armed — /snap will capture")
                                                    : QStringLiteral("Disarmed — /snap is blocked"),
-                                             12, QFont::Normal, armed ? Theme::red : white(0.6), false, page);
+                                             12, QFont::Normal, armed ? Theme::red : whiteAt(0.6), false, page);
         armedText->setObjectName(QStringLiteral("armedText"));
         armedRow->addWidget(armedText);
         armedRow->addStretch();
@@ -348,9 +347,9 @@ void TelegramSection::rebuildLinked() {
         stack->addLayout(armedRow);
         stack->addWidget(remoteLook::text(QStringLiteral("Arm this when your computer is lost or stolen. You can also "
                                                          "send /arm and /disarm from Telegram."),
-                                          10.5, QFont::Normal, white(0.35), true, page));
+                                          10.5, QFont::Normal, whiteAt(0.35), true, page));
         auto* offRow = new QHBoxLayout;
-        auto* off = new TextButton(QStringLiteral("Turn off anti-theft"), {.text = Theme::type::smallMedium, .color = white(0.4), .disabledShare = 1,
+        auto* off = new TextButton(QStringLiteral("Turn off anti-theft"), {.text = Theme::type::smallMedium, .color = whiteAt(0.4), .disabledShare = 1,
                                                 .roundsToNearest = true},
                                                [this] { turnOffAntiTheft(); }, page);
         off->setObjectName(QStringLiteral("turnOffAntiTheft"));
@@ -360,7 +359,7 @@ void TelegramSection::rebuildLinked() {
     }
 
     if (const auto event = bot_.lastEvent()) {
-        QLabel* last = remoteLook::text(QStringLiteral("Last: ") + *event, 10.5, QFont::Normal, white(0.35), true, page);
+        QLabel* last = remoteLook::text(QStringLiteral("Last: ") + *event, 10.5, QFont::Normal, whiteAt(0.35), true, page);
         last->setObjectName(QStringLiteral("lastEvent"));
         stack->addWidget(last);
     }

@@ -106,7 +106,7 @@ QPainterPath BatEmblem::shape(double width) {
 
 void BatEmblem::paint(QPainter& painter, const QPointF& origin, double width) {
     const QPainterPath bat = shape(width).translated(origin);
-    paintSoftShadow(painter, bat, QColor::fromRgbF(0, 0, 0, 0.6f), 1.5, QPointF(0, 1));
+    paintSoftShadow(painter, bat, blackAt(0.6), 1.5, QPointF(0, 1));
     QLinearGradient fill(origin, origin + QPointF(0, height(width)));
     fill.setColorAt(0, Theme::grey(0.8));
     fill.setColorAt(1, Theme::grey(0.68));

@@ -2,6 +2,8 @@
 
 #include "platform/Battery.h"
 #include "ui/Colors.h"
+#include "ui/Theme.h"
+#include "ui/Paint.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,10 +46,10 @@ BatteryInfo BatteryInfo::from(const BatteryReading& r) {
 
 BatteryInfo::Verdict BatteryInfo::healthVerdict() const {
     if (!health)
-        return {QStringLiteral("Unknown"), QColor(255, 255, 255, 128)};
+        return {QStringLiteral("Unknown"), whiteAt(128 / 255.0)};
     if (*health >= 0.85)
-        return {QStringLiteral("Good"), colorFromHex(QStringLiteral("#69DB7C"))};
+        return {QStringLiteral("Good"), Theme::green};
     if (*health >= 0.80)
-        return {QStringLiteral("Fair"), colorFromHex(QStringLiteral("#FFD43B"))};
-    return {QStringLiteral("Service recommended"), colorFromHex(QStringLiteral("#FF8787"))};
+        return {QStringLiteral("Fair"), Theme::yellow};
+    return {QStringLiteral("Service recommended"), Theme::red};
 }

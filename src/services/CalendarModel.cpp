@@ -3,6 +3,7 @@
 #include "platform/Calendar.h"
 #include "platform/Clock.h"
 #include "ui/Colors.h"
+#include "ui/Theme.h"
 
 #include <QGuiApplication>
 #include <QHash>
@@ -85,7 +86,7 @@ void CalendarModel::openPrivacySettings(Calendars& calendars) {
 }
 
 QColor CalendarModel::systemBlue() {
-    return QColor(0x0A, 0x84, 0xFF);
+    return Theme::accent;
 }
 
 void CalendarModel::requestAccess() {

@@ -29,13 +29,7 @@ constexpr double rowSpacing = 7;
 constexpr double barWidth = 3;
 constexpr double barHeight = 14;
 
-QFont timeFont() {
-    return Symbols::systemFont(10.5, QFont::Medium);
-}
 
-QFont eventTitleFont() {
-    return Symbols::systemFont(11.5, QFont::Medium);
-}
 
 // One button of the Day/Week switch.
 class SegmentButton : public QAbstractButton {
@@ -48,7 +42,7 @@ public:
         setFocusPolicy(Qt::NoFocus);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
-    static QFont font() { return Symbols::systemFont(10, QFont::DemiBold); }
+    static QFont font() { return Theme::font(Theme::type::captionSemibold); }
     QSize sizeHint() const override {
         return {int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text()) + 16)), 20};
     }
@@ -91,8 +85,8 @@ public:
     }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override {
-        const WrappedText title(title_, eventTitleFont(), titleWidth(width), 2, true);
-        return int(std::ceil(std::max({title.height(), barHeight, QFontMetricsF(timeFont()).lineSpacing()})));
+        const WrappedText title(title_, Theme::font(Theme::type::callout), titleWidth(width), 2, true);
+        return int(std::ceil(std::max({title.height(), barHeight, QFontMetricsF(Theme::font(Theme::type::footnoteMedium)).lineSpacing()})));
     }
     QSize sizeHint() const override { return {186, heightForWidth(186)}; }
 
@@ -102,14 +96,14 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setOpacity(over_ ? 0.4 : 1.0);
         p.setPen(whiteAt(0.45));
-        Symbols::drawTabular(p, QPointF(0, 0), time_, timeFont());
+        Symbols::drawTabular(p, QPointF(0, 0), time_, Theme::font(Theme::type::footnoteMedium));
         p.setPen(Qt::NoPen);
         p.setBrush(color_);
         const double x = timeColumn + rowSpacing;
         // The bar sits on the first line of the title.
-        const double top = std::max(0.0, (QFontMetricsF(eventTitleFont()).lineSpacing() - barHeight) / 2);
+        const double top = std::max(0.0, (QFontMetricsF(Theme::font(Theme::type::callout)).lineSpacing() - barHeight) / 2);
         p.drawRoundedRect(QRectF(x, top, barWidth, barHeight), 1.5, 1.5);
-        const WrappedText title(title_, eventTitleFont(), titleWidth(width()), 2, true);
+        const WrappedText title(title_, Theme::font(Theme::type::callout), titleWidth(width()), 2, true);
         title.draw(p, QPointF(x + barWidth + rowSpacing, 0), Theme::text);
     }
 
@@ -129,7 +123,7 @@ public:
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         setFixedHeight(int(std::ceil(QFontMetricsF(font()).lineSpacing())));
     }
-    static QFont font() { return Symbols::systemFont(10.5, QFont::DemiBold); }
+    static QFont font() { return Theme::font(Theme::type::footnoteSemibold); }
 
 protected:
     void paintEvent(QPaintEvent*) override {

@@ -10,6 +10,7 @@
 #include "ui/Format.h"
 #include "ui/LocalePattern.h"
 #include "ui/Symbols.h"
+#include "ui/Theme.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -54,13 +55,7 @@ constexpr double levelHeight = 9;
 constexpr double levelInset = 2.5;
 constexpr double levelSpan = 24;
 
-QFont rowNameFont() {
-    return Symbols::systemFont(12, QFont::Medium);
-}
 
-QFont rowTimeFont() {
-    return Symbols::systemFont(11.5, QFont::Medium);
-}
 
 bool isLocked(const Store& store, const QString& id) {
     return store.settings().lockedApps.contains(id);
@@ -382,7 +377,7 @@ QRectF AppRow::barRect() const {
 }
 
 double AppRow::durationWidth() const {
-    return Symbols::tabularWidth(durationText(), rowTimeFont());
+    return Symbols::tabularWidth(durationText(), Theme::font(Theme::type::callout));
 }
 
 void AppRow::refreshLock() {
@@ -445,7 +440,7 @@ void AppRow::paintEvent(QPaintEvent*) {
     const QRectF icon(rowPadding, (h - iconSide) / 2, iconSide, iconSide);
     paintAppIcon(p, icon, usage_.icon(id_));
 
-    const QFont timeFont = rowTimeFont();
+    const QFont timeFont = Theme::font(Theme::type::callout);
     const double timeWidth = durationWidth();
     const double timeLeft = width() - rowPadding - timeWidth;
     p.setPen(whiteAt(0.6));
@@ -456,7 +451,7 @@ void AppRow::paintEvent(QPaintEvent*) {
     const double nextLeft = !lock_->isHidden() ? timeLeft - rowGap - lockSide : timeLeft;
     const double nameLeft = icon.right() + rowGap;
     const double nameWidth = std::max(0.0, nextLeft - rowGap - nameMinGap - rowGap - nameLeft);
-    const QFont nameFont = rowNameFont();
+    const QFont nameFont = Theme::font(Theme::type::bodyMedium);
     p.setFont(nameFont);
     p.setPen(Qt::white);
     p.drawText(QRectF(nameLeft, 0, nameWidth, h), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,

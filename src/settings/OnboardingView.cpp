@@ -10,6 +10,7 @@
 #include "ui/Shadow.h"
 #include "ui/Symbols.h"
 #include "ui/Transition.h"
+#include "ui/Theme.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -219,7 +220,7 @@ public:
     }
 
 protected:
-    static QFont font() { return Symbols::systemFont(13, QFont::DemiBold); }
+    static QFont font() { return Theme::font(Theme::type::headline); }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -637,11 +638,11 @@ void OnboardingView::paintEvent(QPaintEvent*) {
     const QPainterPath shape = cardShape();
     const bool composited = DrawnShape::composited();
     if (composited)
-        paintSoftShadow(p, shape, QColor(0, 0, 0, int(255 * 0.35)), 24, QPointF(0, 10));
+        paintSoftShadow(p, shape, blackAt(int(255 * 0.35) / 255.0), 24, QPointF(0, 10));
     // Nearly opaque where nothing blurs behind the window, so the desktop
     // does not compete with the text; tinted black.
     p.fillPath(shape, Theme::glassFill(false, composited));
-    p.fillPath(shape, QColor(0, 0, 0, int(255 * 0.3)));
+    p.fillPath(shape, blackAt(int(255 * 0.3) / 255.0));
     p.setPen(QPen(whiteAt(0.08), 1));
     p.drawPath(shape);
 }

@@ -4,6 +4,7 @@
 #include "settings/SettingsRows.h"
 #include "ui/Colors.h"
 #include "ui/Symbols.h"
+#include "ui/Theme.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -17,11 +18,29 @@ namespace {
 
 using Kind = PermissionStatus::Kind;
 
-QColor tintOf(Permission p) {
-    return colorFromHex(permissionInfo(p).tintHex);
-}
-
 } // namespace
+
+QColor permissionTint(Permission permission) {
+    switch (permission) {
+    case Permission::calendar:
+        return Theme::brightRed;
+    case Permission::microphone:
+        return Theme::trackedOrange;
+    case Permission::camera:
+        return Theme::brightGreen;
+    case Permission::screen:
+        return Theme::blue;
+    case Permission::accessibility:
+        return Theme::yellow;
+    case Permission::media:
+        return Theme::pink;
+    case Permission::location:
+        return Theme::teal;
+    case Permission::claude:
+        return Theme::clay;
+    }
+    return Theme::blue;
+}
 
 // ---- action
 
@@ -139,23 +158,17 @@ constexpr double usesGap = 7;
 constexpr double capsuleHeight = 17;
 constexpr double capsuleGap = 4;
 
-QFont forFont() {
-    return Symbols::systemFont(10.5, QFont::Normal);
-}
 
-QFont useFont() {
-    return Symbols::systemFont(10, QFont::DemiBold);
-}
 
 double forWidth() {
-    return QFontMetricsF(forFont()).horizontalAdvance(QStringLiteral("For"));
+    return QFontMetricsF(Theme::font(Theme::type::footnote)).horizontalAdvance(QStringLiteral("For"));
 }
 
 } // namespace
 
 QList<PermissionEntry::Capsule> PermissionEntry::capsules(int width) const {
     QList<Capsule> list;
-    const QFontMetricsF metrics(useFont());
+    const QFontMetricsF metrics(Theme::font(Theme::type::captionSemibold));
     const double start = cardPadX + forWidth() + capsuleGap;
     const double right = width - cardPadX;
     double x = start;
@@ -218,7 +231,7 @@ void PermissionEntry::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r(rect());
     const PermissionInfo& info = permissionInfo(permission_);
-    const QColor tint = tintOf(permission_);
+    const QColor tint = permissionTint(permission_);
     const double actionLeft = action_->geometry().left();
 
     if (shape_ == Shape::card) {
@@ -237,11 +250,11 @@ void PermissionEntry::paintEvent(QPaintEvent*) {
                    QFontMetricsF(title).elidedText(info.shortTitle, Qt::ElideRight, titleRect.width()));
         // The uses: "For" and one capsule per feature.
         const double y = cardPadY + headHeight + usesGap;
-        p.setFont(forFont());
+        p.setFont(Theme::font(Theme::type::footnote));
         p.setPen(whiteAt(0.4));
         p.drawText(QRectF(cardPadX, y, forWidth() + 1, capsuleHeight), Qt::AlignLeft | Qt::AlignVCenter,
                    QStringLiteral("For"));
-        p.setFont(useFont());
+        p.setFont(Theme::font(Theme::type::captionSemibold));
         for (const Capsule& use : capsules(width())) {
             if (use.rect.width() < 2 * capsulePadding + 8)
                 continue;

@@ -11,10 +11,14 @@
 #include <functional>
 
 class Chip;
+class QColor;
 class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
 class Store;
+
+// The tint of a permission's symbol.
+QColor permissionTint(Permission permission);
 
 // The control that ends every permission entry, by its status: "Allowed",
 // an "Allow" (or "Connect") chip, a chip to the place that can change it, the

@@ -10,6 +10,7 @@
 #include "settings/SettingsView.h"
 #include "settings/SidebarSettings.h"
 #include "ui/Symbols.h"
+#include "ui/Theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -123,7 +124,7 @@ protected:
     }
 
 private:
-    static QFont font() { return Symbols::systemFont(8, QFont::Bold); }
+    static QFont font() { return Theme::font(Theme::type::micro); }
     static QString text() { return QStringLiteral("EXPERIMENTAL"); }
 };
 

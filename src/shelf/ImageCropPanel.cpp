@@ -22,10 +22,8 @@
 
 namespace {
 
-using ShelfPaint::black;
 using ShelfPaint::label;
 using ShelfPaint::recolor;
-using ShelfPaint::white;
 
 // The image under the crop frame, fitted into the space it has.
 class CropCanvas : public QWidget {
@@ -55,10 +53,10 @@ protected:
         if (!panel_.loaded() || panel_.geometry().pixels.width() <= 0) {
             if (panel_.failed()) {
                 p.setFont(ShelfPaint::font(12));
-                p.setPen(white(0.5));
+                p.setPen(whiteAt(0.5));
                 p.drawText(rect(), Qt::AlignCenter, QStringLiteral("Couldn't open this image"));
             } else {
-                p.setPen(QPen(white(0.5), 2, Qt::SolidLine, Qt::RoundCap));
+                p.setPen(QPen(whiteAt(0.5), 2, Qt::SolidLine, Qt::RoundCap));
                 p.drawArc(QRectF(width() / 2.0 - 8, height() / 2.0 - 8, 16, 16), 90 * 16, -270 * 16);
             }
             return;
@@ -82,13 +80,13 @@ protected:
         QColor shade(Qt::black);
         shade.setAlphaF(0.55f);
         p.fillPath(dim, shade);
-        p.setPen(QPen(white(panel_.geometry().dragStart ? 0.4 : 0.18), 0.5));
+        p.setPen(QPen(whiteAt(panel_.geometry().dragStart ? 0.4 : 0.18), 0.5));
         for (int i = 1; i <= 2; ++i) {
             const double x = crop.left() + crop.width() * i / 3, y = crop.top() + crop.height() * i / 3;
             p.drawLine(QPointF(x, crop.top()), QPointF(x, crop.bottom()));
             p.drawLine(QPointF(crop.left(), y), QPointF(crop.right(), y));
         }
-        p.setPen(QPen(white(0.9), 1.5));
+        p.setPen(QPen(whiteAt(0.9), 1.5));
         p.setBrush(Qt::NoBrush);
         p.drawRect(crop.adjusted(0.75, 0.75, -0.75, -0.75));
         // The corner marks: an L whose bend lies 1 point outside each corner.
@@ -172,7 +170,7 @@ ImageCropPanel::ImageCropPanel(ShelfContext& context, const ShelfItem& item, std
     header->setSpacing(8);
     header->addWidget(new ShelfSymbol(QStringLiteral("crop"), 11, QFont::Bold, Theme::blue, this));
     header->addWidget(new SectionLabel(QStringLiteral("Crop"), this));
-    QLabel* name = label(QString(), 11, QFont::Normal, white(0.4), this);
+    QLabel* name = label(QString(), 11, QFont::Normal, whiteAt(0.4), this);
     name->setText(QFontMetricsF(name->font()).elidedText(item.fileName(), Qt::ElideMiddle, 300));
     header->addWidget(name);
     header->addStretch(1);
@@ -189,7 +187,7 @@ ImageCropPanel::ImageCropPanel(ShelfContext& context, const ShelfItem& item, std
     auto* side = new QVBoxLayout(sidebar);
     side->setContentsMargins(0, 0, 0, 0);
     side->setSpacing(10);
-    side->addWidget(label(QStringLiteral("Aspect"), 10.5, QFont::DemiBold, white(0.5), sidebar));
+    side->addWidget(label(QStringLiteral("Aspect"), 10.5, QFont::DemiBold, whiteAt(0.5), sidebar));
     auto* grid = new QGridLayout();
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(6);
@@ -217,7 +215,7 @@ ImageCropPanel::ImageCropPanel(ShelfContext& context, const ShelfItem& item, std
 
     auto* actions = new QHBoxLayout();
     actions->setSpacing(10);
-    readout_ = label(QString(), 12, QFont::DemiBold, white(0.6), this);
+    readout_ = label(QString(), 12, QFont::DemiBold, whiteAt(0.6), this);
     actions->addWidget(readout_);
     actions->addStretch(1);
     cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
@@ -319,6 +317,6 @@ void ImageCropPanel::paintEvent(QPaintEvent*) {
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 18, 18);
     p.fillPath(shape, Theme::grey(0.09));
-    p.setPen(QPen(white(0.1), 1));
+    p.setPen(QPen(whiteAt(0.1), 1));
     p.drawPath(shape);
 }

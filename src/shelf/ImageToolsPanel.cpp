@@ -23,10 +23,8 @@
 
 namespace {
 
-using ShelfPaint::black;
 using ShelfPaint::label;
 using ShelfPaint::recolor;
-using ShelfPaint::white;
 
 // The fanned stack of up to three thumbnails.
 class PreviewStack : public QWidget {
@@ -44,7 +42,7 @@ protected:
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         QPainterPath ground;
         ground.addRoundedRect(QRectF(rect()), 12, 12);
-        p.fillPath(ground, white(0.05));
+        p.fillPath(ground, whiteAt(0.05));
         const int n = int(items_.size());
         for (int i = 0; i < n; ++i) {
             p.save();
@@ -57,7 +55,7 @@ protected:
                 const QSizeF size = QSizeF(thumb.size()).scaled(frame.size(), Qt::KeepAspectRatio);
                 p.drawImage(QRectF(QPointF(-size.width() / 2, -size.height() / 2), size), thumb);
             } else {
-                Symbols::draw(p, frame, QStringLiteral("photo"), 26, QFont::Normal, white(0.3));
+                Symbols::draw(p, frame, QStringLiteral("photo"), 26, QFont::Normal, whiteAt(0.3));
             }
             p.restore();
         }
@@ -89,13 +87,13 @@ protected:
             p.drawText(QPointF(x, height() / 2.0 + m.ascent() / 2 - 1), s);
             x += m.horizontalAdvance(s) + 8;
         };
-        text(SizeText::bytes(total), white(0.5));
+        text(SizeText::bytes(total), whiteAt(0.5));
         Symbols::draw(p, QRectF(x, (height() - 10) / 2.0, 10, 10), QStringLiteral("arrow.right"), 9,
-                      QFont::Bold, white(0.35));
+                      QFont::Bold, whiteAt(0.35));
         x += 10 + 8;
         const std::optional<qint64> e = panel_.estimate();
         if (!e) {
-            text(QStringLiteral("…"), white(0.4));
+            text(QStringLiteral("…"), whiteAt(0.4));
         } else {
             text(QStringLiteral("≈ ") + SizeText::bytes(*e), Theme::text);
             if (total >= 1) {
@@ -125,7 +123,7 @@ protected:
             }
         }
         if (panel_.estimating()) {
-            p.setPen(QPen(white(0.6), 1.5, Qt::SolidLine, Qt::RoundCap));
+            p.setPen(QPen(whiteAt(0.6), 1.5, Qt::SolidLine, Qt::RoundCap));
             p.drawArc(QRectF(width() - 14, (height() - 12) / 2.0, 12, 12), 90 * 16, -270 * 16);
         }
     }
@@ -135,7 +133,7 @@ private:
 };
 
 QLabel* caption(const QString& text, QWidget* parent) {
-    return label(text, 10.5, QFont::DemiBold, white(0.5), parent);
+    return label(text, 10.5, QFont::DemiBold, whiteAt(0.5), parent);
 }
 
 } // namespace
@@ -198,7 +196,7 @@ QWidget* ImageToolsPanel::buildLeft() {
     texts->addWidget(nameLabel);
     const QString description = model_.description();
     if (!description.isEmpty()) {
-        QLabel* d = label(description, 10.5, QFont::Normal, white(0.45), left);
+        QLabel* d = label(description, 10.5, QFont::Normal, whiteAt(0.45), left);
         d->setWordWrap(true);
         texts->addWidget(d);
     }
@@ -234,7 +232,7 @@ QWidget* ImageToolsPanel::buildRight() {
     }
     chips->addStretch(1);
     format->addWidget(chipRow);
-    formatNote_ = label(QString(), 10.5, QFont::Normal, white(0.38), right);
+    formatNote_ = label(QString(), 10.5, QFont::Normal, whiteAt(0.38), right);
     format->addWidget(formatNote_);
     r->addLayout(format);
 
@@ -245,7 +243,7 @@ QWidget* ImageToolsPanel::buildRight() {
     auto* row = new QHBoxLayout(qualityRow_);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    row->addWidget(label(QStringLiteral("Smaller"), 10, QFont::Normal, white(0.35), qualityRow_));
+    row->addWidget(label(QStringLiteral("Smaller"), 10, QFont::Normal, whiteAt(0.35), qualityRow_));
     quality_ = new QSlider(Qt::Horizontal, qualityRow_);
     quality_->setRange(10, 100);
     connect(quality_, &QSlider::valueChanged, this, [this](int v) {
@@ -256,13 +254,13 @@ QWidget* ImageToolsPanel::buildRight() {
         setOptions(o);
     });
     row->addWidget(quality_, 1);
-    row->addWidget(label(QStringLiteral("Better"), 10, QFont::Normal, white(0.35), qualityRow_));
+    row->addWidget(label(QStringLiteral("Better"), 10, QFont::Normal, whiteAt(0.35), qualityRow_));
     qualityValue_ = label(QString(), 11, QFont::DemiBold, Theme::text, qualityRow_);
     qualityValue_->setFixedWidth(34);
     qualityValue_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     row->addWidget(qualityValue_);
     quality->addWidget(qualityRow_);
-    qualityNote_ = label(QString(), 10.5, QFont::Normal, white(0.38), right);
+    qualityNote_ = label(QString(), 10.5, QFont::Normal, whiteAt(0.38), right);
     quality->addWidget(qualityNote_);
     r->addLayout(quality);
 
@@ -299,7 +297,7 @@ QWidget* ImageToolsPanel::buildRight() {
     sizes->addStretch(1);
     size->addWidget(sizeRow_);
     sizeNote_ =
-        label(QStringLiteral("Longest side, aspect ratio kept"), 10.5, QFont::Normal, white(0.38), right);
+        label(QStringLiteral("Longest side, aspect ratio kept"), 10.5, QFont::Normal, whiteAt(0.38), right);
     size->addWidget(sizeNote_);
     r->addLayout(size);
 
@@ -336,7 +334,7 @@ QWidget* ImageToolsPanel::buildFooter() {
     cancel_->setFlat(true);
     cancel_->setFont(ShelfPaint::font(12, QFont::Medium));
     QPalette palette = cancel_->palette();
-    palette.setColor(QPalette::ButtonText, white(0.6));
+    palette.setColor(QPalette::ButtonText, whiteAt(0.6));
     cancel_->setPalette(palette);
     connect(cancel_, &QPushButton::clicked, this, [this] { close_(); });
     f->addWidget(cancel_);
@@ -376,7 +374,7 @@ void ImageToolsPanel::refresh() {
     formatNote_->setText(model_.formatNote());
     QColor warn = Theme::orange;
     warn.setAlphaF(0.9f);
-    recolor(formatNote_, model_.formatNoteWarns() ? warn : white(0.38));
+    recolor(formatNote_, model_.formatNoteWarns() ? warn : whiteAt(0.38));
     const bool lossless =
         model_.options.format == ImageFormat::png || model_.options.format == ImageFormat::tiff;
     qualityRow_->setVisible(!lossless);
@@ -488,6 +486,6 @@ void ImageToolsPanel::paintEvent(QPaintEvent*) {
     QColor ground = Theme::grey(0.09);
     ground.setAlphaF(0.98f);
     p.fillPath(shape, ground);
-    p.setPen(QPen(white(0.1), 1));
+    p.setPen(QPen(whiteAt(0.1), 1));
     p.drawPath(shape);
 }

@@ -23,10 +23,8 @@
 
 namespace {
 
-using ShelfPaint::black;
 using ShelfPaint::label;
 using ShelfPaint::recolor;
-using ShelfPaint::white;
 
 // A round symbol button of the card: a filled circle with the symbol in white.
 class RoundButton : public PressButton {
@@ -46,7 +44,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         pressStyle().apply(p, r);
-        p.setPen(ringed_ ? QPen(white(0.12), 0.5) : Qt::NoPen);
+        p.setPen(ringed_ ? QPen(whiteAt(0.12), 0.5) : Qt::NoPen);
         p.setBrush(fill_);
         p.drawEllipse(r);
         Symbols::draw(p, r, symbol_, symbolSize_, QFont::Bold, Qt::white);
@@ -124,7 +122,7 @@ ShelfCard::ShelfCard(ShelfContext& context, const ShelfItem& item, std::function
     ShelfStore* shelf = &context.shelf;
     const ShelfItem mine = item;
     remove_ = new RoundButton(
-        QStringLiteral("xmark"), black(0.7), 18, 8, false, QString(), [shelf, mine] { shelf->remove(mine); },
+        QStringLiteral("xmark"), blackAt(0.7), 18, 8, false, QString(), [shelf, mine] { shelf->remove(mine); },
         this);
     if (image_) {
         actions_.append(new RoundButton(
@@ -209,8 +207,8 @@ void ShelfCard::paintEvent(QPaintEvent*) {
     }
     QPainterPath shape;
     shape.addRoundedRect(tile.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    p.fillPath(shape, white(hover_ ? 0.12 : 0.06));
-    p.setPen(QPen(white(hover_ ? 0.20 : 0.06), 1));
+    p.fillPath(shape, whiteAt(hover_ ? 0.12 : 0.06));
+    p.setPen(QPen(whiteAt(hover_ ? 0.20 : 0.06), 1));
     p.drawPath(shape);
 
     const QRectF inner = tile.adjusted(4, 4, -4, -4);
@@ -235,11 +233,11 @@ void ShelfCard::paintEvent(QPaintEvent*) {
             else
                 Symbols::draw(
                     p, box, QFileInfo(item_.path).isDir() ? QStringLiteral("folder") : QStringLiteral("doc"),
-                    side * 0.8, QFont::Normal, white(0.6));
+                    side * 0.8, QFont::Normal, whiteAt(0.6));
         }
     } else {
         // Not made yet: a small spinner.
-        p.setPen(QPen(white(0.5), 2, Qt::SolidLine, Qt::RoundCap));
+        p.setPen(QPen(whiteAt(0.5), 2, Qt::SolidLine, Qt::RoundCap));
         p.drawArc(QRectF(inner.center() - QPointF(8, 8), QSizeF(16, 16)), 90 * 16, -270 * 16);
     }
 
@@ -249,7 +247,7 @@ void ShelfCard::paintEvent(QPaintEvent*) {
         const double w = QFontMetricsF(f).horizontalAdvance(ext) + 10;
         const QRectF pill(tile.left() + 6, tile.bottom() - 6 - 15, w, 15);
         p.setPen(Qt::NoPen);
-        p.setBrush(black(0.6));
+        p.setBrush(blackAt(0.6));
         p.drawRoundedRect(pill, 7.5, 7.5);
         p.setFont(f);
         p.setPen(Qt::white);
@@ -258,7 +256,7 @@ void ShelfCard::paintEvent(QPaintEvent*) {
     if (busy_) {
         const QRectF spot(tile.right() - 5 - 22, tile.bottom() - 5 - 22, 22, 22);
         p.setPen(Qt::NoPen);
-        p.setBrush(black(0.7));
+        p.setBrush(blackAt(0.7));
         p.drawEllipse(spot);
         p.setPen(QPen(Qt::white, 1.5, Qt::SolidLine, Qt::RoundCap));
         p.drawArc(spot.adjusted(6, 6, -6, -6), 90 * 16, -270 * 16);
@@ -282,7 +280,7 @@ void ShelfCard::paintEvent(QPaintEvent*) {
         double x = (width() - sw - bw) / 2;
         const QRectF line(0, nameRect.bottom() + 1, width(), 13);
         p.setFont(sizeFont);
-        p.setPen(white(0.4));
+        p.setPen(whiteAt(0.4));
         p.drawText(QRectF(x, line.top(), sw + 1, line.height()), Qt::AlignVCenter | Qt::AlignLeft, sizeText);
         if (change) {
             p.setFont(badgeFont);

@@ -10,18 +10,6 @@
 
 namespace ShelfPaint {
 
-QColor white(double opacity) {
-    QColor c(Qt::white);
-    c.setAlphaF(float(opacity));
-    return c;
-}
-
-QColor black(double opacity) {
-    QColor c(Qt::black);
-    c.setAlphaF(float(opacity));
-    return c;
-}
-
 QFont font(double size, QFont::Weight weight) {
     QFont f;
     f.setPixelSize(int(std::lround(size)));
@@ -96,7 +84,7 @@ void ShelfActionButton::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
     p.drawRoundedRect(r, 14, 14);
-    const QColor ink = ShelfPaint::black(0.85);
+    const QColor ink = blackAt(0.85);
     const QRectF icon(14, (height() - 12) / 2.0, 12, 12);
     if (spinner_)
         ShelfPaint::spinner(p, icon.adjusted(1, 1, -1, -1), ink, 1.5);

@@ -14,8 +14,6 @@ class QWidget;
 // Small drawing helpers shared by the Shelf page, its cards and panels.
 namespace ShelfPaint {
 
-QColor white(double opacity);
-QColor black(double opacity);
 // The system font at a pixel size.
 QFont font(double size, QFont::Weight weight = QFont::Normal);
 QLabel* label(const QString& text, double size, QFont::Weight weight, const QColor& color, QWidget* parent);

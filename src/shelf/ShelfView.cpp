@@ -26,10 +26,8 @@
 
 namespace {
 
-using ShelfPaint::black;
 using ShelfPaint::label;
 using ShelfPaint::recolor;
-using ShelfPaint::white;
 
 // "Drag all": drags every item on the shelf out at once.
 class DragAllPill : public QWidget {
@@ -49,13 +47,13 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(white(0.08));
+        p.setBrush(whiteAt(0.08));
         p.drawRoundedRect(QRectF(rect()), 12, 12);
         const QSizeF symbol = Symbols::sizeOf(QStringLiteral("hand.draw"), 10);
         Symbols::draw(p, QRectF(10, (height() - symbol.height()) / 2, symbol.width(), symbol.height()),
-                      QStringLiteral("hand.draw"), 10, QFont::Bold, white(0.7));
+                      QStringLiteral("hand.draw"), 10, QFont::Bold, whiteAt(0.7));
         p.setFont(ShelfPaint::font(11.5, QFont::Medium));
-        p.setPen(white(0.7));
+        p.setPen(whiteAt(0.7));
         p.drawText(QRectF(10 + symbol.width() + 5, 0, width(), height()), Qt::AlignVCenter | Qt::AlignLeft,
                    QStringLiteral("Drag all"));
     }
@@ -84,15 +82,15 @@ protected:
         const double total = 36 + 10 + 17 + 10 + 15;
         double y = (height() - total) / 2;
         Symbols::draw(p, QRectF(0, y, width(), 36), QStringLiteral("tray.and.arrow.down"), 30, QFont::Light,
-                      white(0.35));
+                      whiteAt(0.35));
         y += 36 + 10;
         p.setFont(ShelfPaint::font(13, QFont::Medium));
-        p.setPen(white(0.65));
+        p.setPen(whiteAt(0.65));
         p.drawText(QRectF(0, y, width(), 17), Qt::AlignCenter,
                    QStringLiteral("Drag anything onto the notch and it parks here"));
         y += 17 + 10;
         p.setFont(ShelfPaint::font(11.5));
-        p.setPen(white(0.35));
+        p.setPen(whiteAt(0.35));
         p.drawText(QRectF(0, y, width(), 15), Qt::AlignCenter,
                    QStringLiteral(
                        "Files, images, links or text. Drag them back out into any app when you need them."));
@@ -145,7 +143,7 @@ ShelfView::ShelfView(ShelfContext context, QWidget* parent) : QWidget(parent), c
     count_ = new QLabel(this);
     count_->setFont(ShelfPaint::font(11));
     QPalette dim = count_->palette();
-    dim.setColor(QPalette::WindowText, white(0.35));
+    dim.setColor(QPalette::WindowText, whiteAt(0.35));
     count_->setPalette(dim);
     optimize_ = new Chip(
         QString(), QStringLiteral("wand.and.stars"), false, Qt::white, [this] { openTools(images()); }, this);

@@ -70,7 +70,7 @@ protected:
             const QPointF c(rr + 0.707 * rr - 4, rr + 0.707 * rr - 4);
             const QRectF handle(c.x() - 13, c.y() - 13, 26, 26);
             p.setPen(QPen(whiteAt(0.9), 1.5));
-            p.setBrush(QColor(0, 0, 0, 166));
+            p.setBrush(blackAt(166 / 255.0));
             p.drawEllipse(handle);
             Symbols::draw(p, handle.adjusted(6, 6, -6, -6), QStringLiteral("arrow.up.left.and.arrow.down.right"), 11,
                           QFont::Bold, Qt::white);

@@ -52,7 +52,7 @@ protected:
             dim.addRect(rect());
             if (hole_)
                 dim.addPath(holeShape());
-            p.fillPath(dim, QColor(0, 0, 0, 128));
+            p.fillPath(dim, blackAt(128 / 255.0));
         } else {
             p.fillPath(cardShape(), Theme::grey(0.08));
         }
@@ -65,7 +65,7 @@ protected:
         const double top = c.y() - groupHeight / 2;
         const QRectF circle(c.x() - 95, top, 190, 190);
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0, 0, 0, 140));
+        p.setBrush(blackAt(140 / 255.0));
         p.drawEllipse(circle);
         p.setPen(QPen(whiteAt(0.2), 6));
         p.setBrush(Qt::NoBrush);

@@ -74,7 +74,7 @@ protected:
         if (const auto n = snap_.countdown()) {
             QFont font = Symbols::systemFont(88, QFont::Bold, true);
             p.setFont(font);
-            p.setPen(QColor(0, 0, 0, 128));
+            p.setPen(blackAt(128 / 255.0));
             p.drawText(r.translated(0, 3), Qt::AlignCenter, QString::number(*n));
             p.setPen(Qt::white);
             p.drawText(r, Qt::AlignCenter, QString::number(*n));
@@ -235,7 +235,7 @@ void SnapThumb::paintEvent(QPaintEvent*) {
     p.translate(-width() / 2.0, -height() / 2.0);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const QPainterPath shape = rounded(r, 10);
-    p.fillPath(shape, QColor(0, 0, 0, 77));
+    p.fillPath(shape, blackAt(77 / 255.0));
     if (!thumb_.isNull()) {
         p.save();
         p.setClipPath(shape);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/Theme.h"
+
 #include <QColor>
 #include <QFont>
 #include <QLabel>
@@ -12,7 +14,7 @@ class QWidget;
 // Small pieces the studio's pages share.
 namespace studio {
 
-inline const QColor recorderRed{0xFF, 0x6B, 0x6B};
+inline const QColor recorderRed = Theme::brightRed;
 
 QLabel* text(const QString& content, double size, QFont::Weight weight, const QColor& color,
              QWidget* parent = nullptr);

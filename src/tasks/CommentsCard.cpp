@@ -7,6 +7,7 @@
 #include "ui/Spring.h"
 #include "ui/Symbols.h"
 #include "ui/Transition.h"
+#include "ui/Theme.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QContextMenuEvent>
@@ -139,9 +140,6 @@ protected:
     }
 };
 
-QFont metaFont() {
-    return Symbols::systemFont(9.5, QFont::Medium);
-}
 
 } // namespace
 
@@ -159,7 +157,7 @@ CommentBubble::CommentBubble(const Clock& clock, const Calendar& calendar, const
     // A secondary click opens the bubble's own menu.
     body_->setContextMenuPolicy(Qt::NoContextMenu);
 
-    age_ = styledLabel(new QLabel(this), metaFont(), whiteAt(0.30));
+    age_ = styledLabel(new QLabel(this), Theme::font(Theme::type::tinyMedium), whiteAt(0.30));
     delete_ = plainButton(
         QString(), 0, QStringLiteral("Delete"), {9.5, QFont::Medium}, withOpacity(deleteRed, 0.0),
         [this] {

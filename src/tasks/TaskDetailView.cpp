@@ -30,9 +30,6 @@ constexpr double timerSpacing = 6;
 constexpr double timerSymbolSize = 12.5;
 constexpr int timerHeight = 30;
 
-QFont timerFont() {
-    return Symbols::systemFont(12.5, QFont::DemiBold);
-}
 
 } // namespace
 
@@ -120,7 +117,7 @@ QColor DetailTimerButton::contentColor() const {
 }
 
 QSize DetailTimerButton::sizeHint() const {
-    const QFont font = timerFont();
+    const QFont font = Theme::font(Theme::type::button);
     const double textWidth =
         running_ ? Symbols::tabularWidth(text(), font) : QFontMetricsF(font).horizontalAdvance(text());
     const double symbolWidth = Symbols::sizeOf(symbol(), timerSymbolSize).width();
@@ -134,7 +131,7 @@ void DetailTimerButton::paintEvent(QPaintEvent*) {
     pressStyle().apply(p, r);
     paintCapsule(p, r, fillColor(), Qt::transparent);
     const QColor content = contentColor();
-    const QFont font = timerFont();
+    const QFont font = Theme::font(Theme::type::button);
     double x = timerPadding;
     const double side = Symbols::sizeOf(symbol(), timerSymbolSize).width();
     Symbols::draw(p, QRectF(x, 0, side, r.height()), symbol(), timerSymbolSize, QFont::DemiBold, content);

@@ -59,6 +59,6 @@ QColor colorFromHex(const QString& hex) {
 
 QColor priorityColor(Priority p) {
     if (p == Priority::none)
-        return QColor(0, 0, 0, 0);
+        return QColor(Qt::transparent);
     return colorFromHex(priorityColorHex(p));
 }

@@ -30,6 +30,10 @@ QColor whiteAt(double opacity) {
     return withOpacity(Qt::white, opacity);
 }
 
+QColor blackAt(double opacity) {
+    return withOpacity(Qt::black, opacity);
+}
+
 QColor mixColor(const QColor& a, const QColor& b, double t) {
     const auto lerp = [t](float x, float y) { return x + (y - x) * float(t); };
     QColor c;

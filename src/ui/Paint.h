@@ -36,5 +36,7 @@ void paintRoundedPanel(QPainter& painter, const QRectF& rect, double radius, con
 QColor withOpacity(const QColor& color, double opacity);
 // White at `opacity`.
 QColor whiteAt(double opacity);
+// Black at `opacity`: shades and shadows.
+QColor blackAt(double opacity);
 // Linear blend of two colours, a at 0 and b at 1.
 QColor mixColor(const QColor& a, const QColor& b, double t);

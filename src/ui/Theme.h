@@ -41,6 +41,20 @@ inline constexpr QColor shareBlue{0x4D, 0xAB, 0xF7};        // the shelf's shari
 inline constexpr QColor lavender{0xB1, 0x97, 0xFC};         // a sound pack without a colour of its own
 inline constexpr QColor ringLightYellow{0xFF, 0xE0, 0x66};  // the snap page's ring-light toggle
 inline constexpr QColor sheetGround{0x1A, 0x1A, 0x1C};      // the anti-theft consent sheet
+inline constexpr QColor pink{0xF7, 0x83, 0xAC};
+inline constexpr QColor clay{0xD9, 0x77, 0x57};             // Claude's own colour
+inline constexpr QColor pendingGrey{0xAD, 0xB5, 0xBD};      // a status not begun
+inline constexpr QColor notchGround{0x14, 0x14, 0x14};      // the open notch before its page is drawn
+inline constexpr QColor glass{0x26, 0x26, 0x2A};            // tinted glass without a backdrop to blur
+// A placeholder application icon: its frame and its window.
+inline constexpr QColor slate{0x9A, 0xA4, 0xB1};
+inline constexpr QColor darkSlate{0x3D, 0x44, 0x4F};
+// Affirmations: the banner's gradient, its lights and the card's ground.
+inline constexpr QColor blush{0xFF, 0xB3, 0xD9};
+inline constexpr QColor peach{0xFF, 0xD8, 0xA8};
+inline constexpr QColor ledPink{0xFF, 0x8C, 0xC6};
+inline constexpr QColor plum{0x3B, 0x2A, 0x4A};
+inline constexpr QColor umber{0x4A, 0x3A, 0x28};
 // Messaging: the notch sign's amber, my own bubbles, the avatars' tints.
 inline constexpr QColor signAmber{0xFF, 0xB0, 0x1A};
 inline constexpr QColor ownBubble{0x1C, 0x7E, 0xD6};
@@ -76,9 +90,12 @@ struct TextStyle {
 namespace type {
 inline constexpr TextStyle micro{8, QFont::Bold};
 inline constexpr TextStyle tiny{9.5, QFont::DemiBold};
+inline constexpr TextStyle tinyMedium{9.5, QFont::Medium};
 inline constexpr TextStyle caption{10, QFont::Medium};
+inline constexpr TextStyle captionSemibold{10, QFont::DemiBold};
 inline constexpr TextStyle footnote{10.5, QFont::Normal};
 inline constexpr TextStyle footnoteMedium{10.5, QFont::Medium};
+inline constexpr TextStyle footnoteSemibold{10.5, QFont::DemiBold};
 inline constexpr TextStyle small{11, QFont::Normal};
 inline constexpr TextStyle smallMedium{11, QFont::Medium};
 inline constexpr TextStyle smallBold{11, QFont::Bold};
@@ -89,6 +106,7 @@ inline constexpr TextStyle bodyMedium{12, QFont::Medium};
 inline constexpr TextStyle bodySemibold{12, QFont::DemiBold};
 inline constexpr TextStyle button{12.5, QFont::DemiBold};
 inline constexpr TextStyle headline{13, QFont::DemiBold};
+inline constexpr TextStyle headlineRegular{13, QFont::Normal};
 inline constexpr TextStyle title{15, QFont::DemiBold};
 } // namespace type
 // The system font in `style`.

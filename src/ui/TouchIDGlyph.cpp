@@ -2,6 +2,7 @@
 
 #include "ui/Spring.h"
 #include "ui/Symbols.h"
+#include "ui/Theme.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -103,11 +104,11 @@ void TouchIDGlyph::setPhase(TouchIDPhase phase) {
 QColor TouchIDGlyph::color(TouchIDPhase phase) {
     switch (phase) {
     case TouchIDPhase::scanning:
-        return QColor(0xFF, 0x8F, 0xA3);
+        return Theme::vaultPink;
     case TouchIDPhase::success:
-        return QColor(0x69, 0xDB, 0x7C);
+        return Theme::green;
     case TouchIDPhase::failure:
-        return QColor(0xFF, 0x6B, 0x6B);
+        return Theme::brightRed;
     }
     return {};
 }

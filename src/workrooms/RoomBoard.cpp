@@ -23,7 +23,6 @@
 #include <algorithm>
 
 using n2nlook::text;
-using n2nlook::white;
 
 RoomBoard::RoomBoard(Workrooms& rooms, const QString& topicID, Pasteboard* pasteboard, QWidget* parent)
     : QWidget(parent), rooms_(rooms), topicID_(topicID), pasteboard_(pasteboard) {
@@ -153,10 +152,10 @@ void RoomBoard::refresh() {
         switch (content_) {
         case Content::waiting: {
             layout->addStretch(1);
-            auto* spinner = new Spinner(16, white(0.5), shown_);
+            auto* spinner = new Spinner(16, whiteAt(0.5), shown_);
             layout->addWidget(spinner, 0, Qt::AlignHCenter);
             layout->addSpacing(8 - layout->spacing());
-            QLabel* note = text(QStringLiteral("Getting the task list from the room…"), 11.5, QFont::Normal, white(0.4),
+            QLabel* note = text(QStringLiteral("Getting the task list from the room…"), 11.5, QFont::Normal, whiteAt(0.4),
                                 shown_);
             note->setObjectName(QStringLiteral("waiting"));
             layout->addWidget(note, 0, Qt::AlignHCenter);
@@ -176,7 +175,7 @@ void RoomBoard::refresh() {
             draft_ = roomlook::field(QStringLiteral("Add a task…"), 12.5, 30, 10, 10, 0.06, shown_, &ground);
             auto* row = static_cast<QHBoxLayout*>(ground->layout());
             row->setSpacing(8);
-            row->insertWidget(0, n2nlook::symbol(QStringLiteral("plus"), 11, white(0.4), ground));
+            row->insertWidget(0, n2nlook::symbol(QStringLiteral("plus"), 11, whiteAt(0.4), ground));
             connect(draft_, &QLineEdit::returnPressed, this, &RoomBoard::addDraft);
             layout->addWidget(ground);
             QScrollArea* scroll = quietScrollArea(shown_);
@@ -210,7 +209,7 @@ void RoomBoard::refreshList(const N2NTopic& topic, const N2NRoom& room) {
     const QList<QPair<RoomStatus, QList<RoomTask>>> groups = grouped(room);
     if (room.visibleTasks().isEmpty()) {
         empty_ = text(QStringLiteral("No tasks yet. Add what the room is working on; everyone sees the same list."),
-                      11.5, QFont::Normal, white(0.35), content);
+                      11.5, QFont::Normal, whiteAt(0.35), content);
         empty_->setWordWrap(true);
         empty_->setAlignment(Qt::AlignHCenter);
         empty_->setContentsMargins(0, 24, 0, 0);
@@ -226,10 +225,10 @@ void RoomBoard::refreshList(const N2NTopic& topic, const N2NRoom& room) {
         row->setContentsMargins(4, 0, 4, 0);
         row->setSpacing(6);
         row->addWidget(roomlook::dot(7, roomlook::hex(status.color), header));
-        row->addWidget(roomlook::caption(status.name, 9.5, white(0.5), header));
-        row->addWidget(text(QString::number(tasks.size()), 9.5, QFont::DemiBold, white(0.3), header));
+        row->addWidget(roomlook::caption(status.name, 9.5, whiteAt(0.5), header));
+        row->addWidget(text(QString::number(tasks.size()), 9.5, QFont::DemiBold, whiteAt(0.3), header));
         row->addStretch(1);
-        QLabel* time = text({}, 9.5, QFont::Medium, white(0.35), header);
+        QLabel* time = text({}, 9.5, QFont::Medium, whiteAt(0.35), header);
         row->addWidget(time);
         headerTimes_ << qMakePair(time, tasks);
         list_->addWidget(header);

@@ -3,6 +3,7 @@
 #include "n2n/N2NAvatar.h"
 #include "ui/Colors.h"
 #include "workrooms/RoomRecords.h"
+#include "ui/Paint.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -84,9 +85,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::FocusIn)
-            ground_->setFill(n2nlook::white(focused_));
+            ground_->setFill(whiteAt(focused_));
         else if (event->type() == QEvent::FocusOut)
-            ground_->setFill(n2nlook::white(rest_));
+            ground_->setFill(whiteAt(rest_));
         return QObject::eventFilter(watched, event);
     }
 
@@ -100,11 +101,11 @@ private:
 
 QLineEdit* field(const QString& placeholder, double fontSize, int height, double radius, int padding,
                  double rest, QWidget* parent, QWidget** ground) {
-    auto* back = new N2NGround(n2nlook::white(rest), radius, parent);
+    auto* back = new N2NGround(whiteAt(rest), radius, parent);
     back->setFixedHeight(height);
     auto* row = new QHBoxLayout(back);
     row->setContentsMargins(padding, 0, padding, 0);
-    QLineEdit* edit = n2nlook::field(back, fontSize, n2nlook::white(0.3));
+    QLineEdit* edit = n2nlook::field(back, fontSize, whiteAt(0.3));
     edit->setPlaceholderText(placeholder);
     edit->installEventFilter(new FocusGround(back, rest, 0.1));
     row->addWidget(edit);

@@ -17,7 +17,6 @@
 #include <QVBoxLayout>
 
 using n2nlook::text;
-using n2nlook::white;
 using roomlook::withAlpha;
 
 namespace {
@@ -124,7 +123,7 @@ void RoomSummary::refresh() {
     auto* header = new QVBoxLayout;
     header->setSpacing(2);
     header->addWidget(text(QStringLiteral("🏁 Room ended"), 14, QFont::DemiBold, Theme::text, content_));
-    header->addWidget(text(rooms::spanText(v.room.started, v.end), 11, QFont::Normal, white(0.45), content_));
+    header->addWidget(text(rooms::spanText(v.room.started, v.end), 11, QFont::Normal, whiteAt(0.45), content_));
     stack->addLayout(header);
 
     auto* actions = new QHBoxLayout;
@@ -148,7 +147,7 @@ void RoomSummary::refresh() {
         row->setContentsMargins(10, 10, 10, 10);
         row->setSpacing(8);
         QLabel* warning = text(QStringLiteral("Delete the tasks, chat and key from this computer? This can't be undone."),
-                               11.5, QFont::Normal, white(0.75), card);
+                               11.5, QFont::Normal, whiteAt(0.75), card);
         warning->setWordWrap(true);
         row->addWidget(warning, 1);
         row->addWidget(new Chip(QStringLiteral("Cancel"), std::nullopt, false, Qt::white,
@@ -161,7 +160,7 @@ void RoomSummary::refresh() {
     if (!members.isEmpty()) {
         auto* block = new QVBoxLayout;
         block->setSpacing(5);
-        block->addWidget(roomlook::caption(QStringLiteral("Who tracked what"), 9.5, white(0.4), content_));
+        block->addWidget(roomlook::caption(QStringLiteral("Who tracked what"), 9.5, whiteAt(0.4), content_));
         const double largest = members.first().second;
         for (const auto& [id, seconds] : members) {
             auto* row = new QHBoxLayout;
@@ -183,7 +182,7 @@ void RoomSummary::refresh() {
             bar->setFixedHeight(18);
             bar->setObjectName(QStringLiteral("bar"));
             row->addWidget(bar, 1);
-            QLabel* time = text(formatDuration(seconds), 11, QFont::Medium, white(0.6), content_);
+            QLabel* time = text(formatDuration(seconds), 11, QFont::Medium, whiteAt(0.6), content_);
             time->setFixedWidth(54);
             time->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             row->addWidget(time);
@@ -202,14 +201,14 @@ void RoomSummary::refresh() {
         for (const RoomTask& t : tasks) {
             auto* row = new QHBoxLayout;
             row->setSpacing(6);
-            QLabel* title = text(t.title, 12, QFont::Normal, white(0.8), content_);
+            QLabel* title = text(t.title, 12, QFont::Normal, whiteAt(0.8), content_);
             title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             row->addWidget(title, 1);
             if (!t.assignee.isEmpty())
                 row->addWidget(text(N2NRoom::memberName(t.assignee, me, v.topic.members), 10.5, QFont::Normal,
-                                    white(0.4), content_));
+                                    whiteAt(0.4), content_));
             if (const double s = t.trackedTotal(v.end); s > 0)
-                row->addWidget(text(formatDuration(s), 10.5, QFont::Normal, white(0.4), content_));
+                row->addWidget(text(formatDuration(s), 10.5, QFont::Normal, whiteAt(0.4), content_));
             section->addLayout(row);
         }
         stack->addLayout(section);

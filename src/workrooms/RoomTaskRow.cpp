@@ -20,7 +20,6 @@
 #include <algorithm>
 
 using n2nlook::text;
-using n2nlook::white;
 using roomlook::withAlpha;
 
 namespace {
@@ -60,10 +59,10 @@ protected:
         const QRectF r(rect());
         pressStyle().apply(p, r);
         p.setPen(Qt::NoPen);
-        p.setBrush(running_ ? QColor(runningGreen) : white(0.07));
+        p.setBrush(running_ ? QColor(runningGreen) : whiteAt(0.07));
         p.drawEllipse(r);
         Symbols::draw(p, r, running_ ? QStringLiteral("stop.fill") : QStringLiteral("play.fill"), 8.5, QFont::Bold,
-                      running_ ? QColor(Qt::black) : white(rest_));
+                      running_ ? QColor(Qt::black) : whiteAt(rest_));
     }
 
 private:
@@ -242,7 +241,7 @@ void RoomTaskRow::rebuild() {
     const std::optional<RoomStatus> shown = r.shownStatus(task_);
     const bool done = shown && shown->phase == RoomStatus::Phase::done;
     const bool active = shown && shown->phase == RoomStatus::Phase::active;
-    const QColor statusColor = roomlook::hex(shown ? shown->color : QStringLiteral("#ADB5BD"));
+    const QColor statusColor = shown ? roomlook::hex(shown->color) : Theme::pendingGrey;
     const QString me = rooms_.myID();
     const bool isRunning = running();
 
@@ -278,7 +277,7 @@ void RoomTaskRow::rebuild() {
     titleFont.setStrikeOut(done);
     title->setFont(titleFont);
     QPalette palette = title->palette();
-    palette.setColor(QPalette::WindowText, white(done ? 0.4 : 0.9));
+    palette.setColor(QPalette::WindowText, whiteAt(done ? 0.4 : 0.9));
     title->setPalette(palette);
     title->setWordWrap(open_);
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -316,7 +315,7 @@ void RoomTaskRow::rebuild() {
     } else {
         const double opacity = hover_ || open_ ? 0.45 : 0.2;
         auto* symbol = new roomlook::Painted(QSize(20, 20), [opacity](QPainter& p, const QRectF& rect) {
-            Symbols::draw(p, rect, QStringLiteral("person.crop.circle.badge.plus"), 12, QFont::Normal, white(opacity));
+            Symbols::draw(p, rect, QStringLiteral("person.crop.circle.badge.plus"), 12, QFont::Normal, whiteAt(opacity));
         }, content_);
         symbol->setToolTip(QStringLiteral("Assign"));
         assignee = symbol;
@@ -336,7 +335,7 @@ void RoomTaskRow::rebuild() {
 
     auto* timeRow = new QHBoxLayout;
     timeRow->setSpacing(5);
-    time_ = text(timeText(), 10.5, QFont::Medium, isRunning ? QColor(runningGreen) : white(0.4), content_);
+    time_ = text(timeText(), 10.5, QFont::Medium, isRunning ? QColor(runningGreen) : whiteAt(0.4), content_);
     time_->setObjectName(QStringLiteral("time"));
     time_->setToolTip(timeHelp());
     time_->setVisible(!time_->text().isEmpty());
@@ -371,7 +370,7 @@ void RoomTaskRow::rebuild() {
                 chip->setSpacing(4);
                 chip->addWidget(new N2NAvatar(name(id), N2NAvatar::tint(id), 14, content_));
                 QLabel* label = text(name(id) + QLatin1Char(' ') + formatDuration(tracked.at(now)), 10.5,
-                                     QFont::Normal, white(0.5), content_);
+                                     QFont::Normal, whiteAt(0.5), content_);
                 label->setObjectName(QStringLiteral("memberTime"));
                 chip->addWidget(label);
                 chips->addLayout(chip);
@@ -387,12 +386,12 @@ void RoomTaskRow::rebuild() {
             QLabel* author = text(u.by == me ? QStringLiteral("You") : u.name, 10.5, QFont::DemiBold,
                                   N2NAvatar::tint(u.by), content_);
             row->addWidget(author, 0, Qt::AlignTop);
-            QLabel* note = text(u.text, 11, QFont::Normal, white(0.65), content_);
+            QLabel* note = text(u.text, 11, QFont::Normal, whiteAt(0.65), content_);
             note->setObjectName(QStringLiteral("note"));
             note->setWordWrap(true);
             row->addWidget(note, 1, Qt::AlignTop);
             row->addSpacing(4);
-            row->addWidget(text(formatClock(u.date), 9, QFont::Normal, white(0.25), content_), 0, Qt::AlignTop);
+            row->addWidget(text(formatClock(u.date), 9, QFont::Normal, whiteAt(0.25), content_), 0, Qt::AlignTop);
             open->addLayout(row);
         }
         auto* fieldRow = new QHBoxLayout;
@@ -402,7 +401,7 @@ void RoomTaskRow::rebuild() {
         updateField_->setText(update_);
         connect(updateField_, &QLineEdit::returnPressed, this, &RoomTaskRow::postUpdate);
         fieldRow->addWidget(ground, 1);
-        auto* remove = new IconButton(QStringLiteral("trash"), false, white(0.4), 10.5,
+        auto* remove = new IconButton(QStringLiteral("trash"), false, whiteAt(0.4), 10.5,
                                       QStringLiteral("Delete this task for everyone"), 24,
                                       [this, taskID, topicID] { rooms_.deleteTask(taskID, topicID); }, content_);
         remove->setObjectName(QStringLiteral("delete"));
@@ -410,7 +409,7 @@ void RoomTaskRow::rebuild() {
         open->addLayout(fieldRow);
         QLabel* added = text(QStringLiteral("Added by ") + name(task_.createdBy) + QStringLiteral(" · ") +
                                  relative(task_.created, now),
-                             9.5, QFont::Normal, white(0.25), content_);
+                             9.5, QFont::Normal, whiteAt(0.25), content_);
         added->setObjectName(QStringLiteral("added"));
         open->addWidget(added);
         stack->addLayout(open);
@@ -423,7 +422,7 @@ void RoomTaskRow::rebuild() {
 void RoomTaskRow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    roomlook::paintGround(p, QRectF(rect()), 10, white(open_ ? 0.07 : hover_ ? 0.045 : 0.025),
+    roomlook::paintGround(p, QRectF(rect()), 10, whiteAt(open_ ? 0.07 : hover_ ? 0.045 : 0.025),
                           running() ? withAlpha(runningGreen, 0.45) : QColor());
 }
 

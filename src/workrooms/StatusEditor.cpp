@@ -17,7 +17,6 @@
 #include <QVBoxLayout>
 
 using n2nlook::text;
-using n2nlook::white;
 using roomlook::withAlpha;
 
 StatusEditor::StatusEditor(Workrooms& rooms, const QString& topicID, std::function<void()> done, QWidget* parent)
@@ -34,7 +33,7 @@ StatusEditor::StatusEditor(Workrooms& rooms, const QString& topicID, std::functi
 
     QLabel* hint = text(QStringLiteral("Every status counts as Pending, In progress or Done in the stats. Changes reach "
                                        "everyone in the room."),
-                        11, QFont::Normal, white(0.45), this);
+                        11, QFont::Normal, whiteAt(0.45), this);
     hint->setWordWrap(true);
     column->addWidget(hint);
 
@@ -127,7 +126,7 @@ void StatusEditor::refresh() {
     for (qsizetype i = 0; i < all.size(); ++i) {
         const Row& row = all[i];
         const RoomStatus& s = live[i];
-        auto* line = new N2NGround(white(0.03), 8, this);
+        auto* line = new N2NGround(whiteAt(0.03), 8, this);
         line->setFixedHeight(30);
         auto* layout = new QHBoxLayout(line);
         layout->setContentsMargins(8, 0, 8, 0);
@@ -143,9 +142,9 @@ void StatusEditor::refresh() {
         layout->addWidget(chip);
         layout->addStretch(1);
         if (!row.count.isEmpty())
-            layout->addWidget(text(row.count, 10.5, QFont::Normal, white(0.3), line));
+            layout->addWidget(text(row.count, 10.5, QFont::Normal, whiteAt(0.3), line));
         const QString id = row.id;
-        auto* remove = new IconButton(QStringLiteral("xmark"), false, white(0.4), 9, row.help, 18,
+        auto* remove = new IconButton(QStringLiteral("xmark"), false, whiteAt(0.4), 9, row.help, 18,
                                       [this, id] { deleteStatus(id); }, line);
         remove->setEnabled(row.deletable);
         layout->addWidget(remove);

@@ -155,7 +155,7 @@ QFont Scratchpad::defaultFont() {
 
 QColor Scratchpad::defaultColor() {
     // White at 0.9, in the 8 bits a channel has in RTF.
-    return QColor(230, 230, 230);
+    return Theme::grey(230 / 255.0);
 }
 
 QTextCharFormat Scratchpad::defaultAttributes() {

@@ -109,7 +109,7 @@ protected:
             p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
             QLinearGradient fade(0, 0, 0, height());
             fade.setColorAt(0, Qt::transparent);
-            fade.setColorAt(0.1, QColor(0, 0, 0, 89));
+            fade.setColorAt(0.1, blackAt(89 / 255.0));
             fade.setColorAt(0.2, Qt::black);
             fade.setColorAt(0.6, Qt::black);
             fade.setColorAt(1.0, Qt::transparent);

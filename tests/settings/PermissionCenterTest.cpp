@@ -1,4 +1,5 @@
 #include "platform/PermissionCenter.h"
+#include "settings/PermissionViews.h"
 
 #include "SettingsTesting.h"
 #include "support/FakeCalendars.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDir>
@@ -175,7 +177,7 @@ TEST(PermissionCenter, TextsAndLooksOfEveryPermission) {
     EXPECT_EQ(raws, QStringList({"calendar", "microphone", "camera", "screen", "accessibility", "media",
                                  "location", "claude"}));
     EXPECT_EQ(permissionInfo(Permission::screen).shortTitle, "Screen & audio");
-    EXPECT_EQ(permissionInfo(Permission::claude).tintHex, "#D97757");
+    EXPECT_EQ(permissionTint(Permission::claude), QColor(0xD9, 0x77, 0x57));
 }
 
 // The relaunch starts the program's own executable with its arguments, as
