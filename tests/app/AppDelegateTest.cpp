@@ -79,7 +79,9 @@ protected:
         make();
     }
 
-    void make() {
+    // The delegate over the fixture's fakes; `session` marks a Wayland session
+    // with the desktop's shortcut portal, when given.
+    void make(GlobalShortcuts* session = nullptr) {
         Store::Services store = h.services();
         store.shortcutLabel = &HotKeys::label;
         delegate = std::make_unique<AppDelegate>(AppDelegate::Services{
@@ -98,6 +100,8 @@ protected:
             .calendars = calendars,
             .desktopEntries = desktopEntries,
             .audioOutput = [this] { return std::make_unique<FakeAudioOutput>(audioLine); },
+            .waylandSession = session != nullptr,
+            .globalShortcuts = session,
         });
         QObject::connect(delegate.get(), &AppDelegate::fileOpened,
                          [this](const QUrl& url) { opened << url; });
@@ -251,27 +255,7 @@ TEST_F(AppDelegateTest, TheClipboardHotKeyTogglesTheClipboardTab) {
 // grabs, under the actions' command names.
 TEST_F(AppDelegateTest, OnWaylandTheActionsAreBoundAtTheDesktopAndItsActivationsRunThem) {
     FakeGlobalShortcuts portal;
-    Store::Services storeServices = h.services();
-    storeServices.shortcutLabel = &HotKeys::label;
-    delegate = std::make_unique<AppDelegate>(AppDelegate::Services{
-        .clock = h.clock,
-        .store = storeServices,
-        .screens = screens,
-        .workspace = workspace,
-        .hotKeys = hotKeys,
-        .powerEvents = powerEvents,
-        .defaults = defaults,
-        .idleTime = h.idle,
-        .capturePrivacy = privacy,
-        .updater = updater,
-        .displayInhibitor = inhibitor,
-        .pasteboard = pasteboard,
-        .calendars = calendars,
-        .desktopEntries = desktopEntries,
-        .audioOutput = [this] { return std::make_unique<FakeAudioOutput>(audioLine); },
-        .waylandSession = true,
-        .globalShortcuts = &portal,
-    });
+    make(&portal);
     delegate->start();
     QCoreApplication::processEvents();
     ASSERT_FALSE(portal.binds.isEmpty());
