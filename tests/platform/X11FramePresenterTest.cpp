@@ -131,4 +131,67 @@ TEST_F(X11FramePresenterTest, AWindowMadeAnewTakesFramesOnItsNewId) {
     EXPECT_EQ(pixel(window, 5, 5) & 0xffffffff, 0xff00ff00UL);
 }
 
+// A kept frame, sent once, is shown by a copy as its put would show it, on
+// any window of its kind and as often as asked; one let go shows no more,
+// and frames of equal pixels are kept once.
+TEST_F(X11FramePresenterTest, AKeptFrameShowsAsItsPutWould) {
+    QWidget window;
+    QWidget other;
+    ASSERT_TRUE(showPainted(window, QRect(260, 20, 40, 30)));
+    ASSERT_TRUE(showPainted(other, QRect(320, 20, 40, 30)));
+    FramePresenter& presenter = FramePresenter::system();
+    QImage gradient(6, 4, QImage::Format_ARGB32_Premultiplied);
+    for (int py = 0; py < 4; ++py)
+        for (int px = 0; px < 6; ++px)
+            gradient.setPixel(px, py, qPremultiply(qRgba(40 * px, 60 * py, 200, 100 + 30 * px)));
+
+    ASSERT_TRUE(presenter.present(window, gradient, {2, 3}));
+    sent();
+    QList<unsigned long> put;
+    for (int py = 0; py < 4; ++py)
+        for (int px = 0; px < 6; ++px)
+            put.append(pixel(window, 2 + px, 3 + py));
+
+    EXPECT_EQ(presenter.keep(window, gradient.convertToFormat(QImage::Format_RGB32)), 0u);
+    const FramePresenter::Kept kept = presenter.keep(window, gradient);
+    ASSERT_NE(kept, 0u);
+    ASSERT_TRUE(presenter.present(window, filled({10, 10}, Qt::black), {0, 0}));
+    ASSERT_TRUE(presenter.show(window, kept, {2, 3}));
+    ASSERT_TRUE(presenter.show(other, kept, {2, 3}));
+    sent();
+    QList<unsigned long> copied;
+    QList<unsigned long> copiedOther;
+    for (int py = 0; py < 4; ++py)
+        for (int px = 0; px < 6; ++px) {
+            copied.append(pixel(window, 2 + px, 3 + py));
+            copiedOther.append(pixel(other, 2 + px, 3 + py));
+        }
+    EXPECT_EQ(copied, put);
+    EXPECT_EQ(copiedOther, put);
+    EXPECT_EQ(pixel(window, 8, 3) & 0xffffffff, 0xff000000UL) << "the copy spilled to the right";
+
+    presenter.release(kept);
+    EXPECT_FALSE(presenter.show(window, kept, {2, 3}));
+    window.hide();
+    EXPECT_EQ(presenter.keep(window, gradient), 0u) << "a window not shown takes none";
+
+    KeptFrames frames(presenter);
+    const FramePresenter::Kept first = frames.keep(other, gradient);
+    EXPECT_NE(first, 0u);
+    EXPECT_EQ(frames.keep(other, gradient.copy()), first);
+    EXPECT_NE(frames.keep(other, filled({6, 4}, Qt::red)), first);
+    EXPECT_EQ(frames.size(), 2);
+    frames.clear();
+    EXPECT_FALSE(presenter.show(other, first, {0, 0}));
+
+    // Past its limit the set starts over: what it held is let go.
+    KeptFrames few(presenter, 2);
+    const FramePresenter::Kept red = few.keep(other, filled({6, 4}, Qt::red));
+    ASSERT_NE(few.keep(other, filled({6, 4}, Qt::green)), 0u);
+    EXPECT_EQ(few.keep(other, filled({6, 4}, Qt::red)), red);
+    ASSERT_NE(few.keep(other, filled({6, 4}, Qt::blue)), 0u);
+    EXPECT_EQ(few.size(), 1);
+    EXPECT_FALSE(presenter.show(other, red, {0, 0}));
+}
+
 } // namespace
