@@ -27,12 +27,6 @@ namespace {
 
 const QString dot = QStringLiteral(" \u00B7 ");
 
-QLabel* label(const QString& text, double size, QFont::Weight weight, const QColor& color, QWidget* parent) {
-    auto* l = styledLabel(new QLabel(text, parent), Symbols::systemFont(size, weight), color);
-    l->setTextFormat(Qt::PlainText);
-    return l;
-}
-
 QIcon genericAppIcon();
 
 // An app's icon, or the generic one when it has none.
@@ -370,11 +364,11 @@ ActivityBlock::ActivityBlock(const std::optional<AppActivity::Summary>& summary,
     column->setSpacing(6);
     column->addWidget(new SectionLabel(QStringLiteral("Last 24 hours"), this));
     if (!summary) {
-        auto* empty = label(
+        auto* empty = textLabel(
             QStringLiteral(
                 "Nothing recorded yet. tallyo checks what running apps are doing once a minute, so this "
                 "fills in as you use it."),
-            10.5, QFont::Normal, whiteAt(0.35), this);
+            {Theme::type::footnote, whiteAt(0.35)}, this);
         empty->setWordWrap(true);
         column->addWidget(empty);
         return;
@@ -384,14 +378,14 @@ ActivityBlock::ActivityBlock(const std::optional<AppActivity::Summary>& summary,
     const auto figure = [&](const QString& title, const QString& value, const QString& detail) {
         auto* box = new QVBoxLayout;
         box->setSpacing(0);
-        QLabel* t = label(title.toUpper(), 8.5, QFont::Bold, whiteAt(0.35), this);
+        QLabel* t = textLabel(title.toUpper(), {Theme::TextStyle{8.5, QFont::Bold}, whiteAt(0.35)}, this);
         QFont tf = t->font();
         tf.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
         t->setFont(tf);
         box->addWidget(t);
-        box->addWidget(label(value, 13, QFont::Bold, Qt::white, this));
+        box->addWidget(textLabel(value, {Theme::TextStyle{13, QFont::Bold}, Qt::white}, this));
         if (!detail.isEmpty())
-            box->addWidget(label(detail, 9, QFont::Normal, whiteAt(0.35), this));
+            box->addWidget(textLabel(detail, {Theme::TextStyle{9, QFont::Normal}, whiteAt(0.35)}, this));
         box->addStretch(1);
         figures->addLayout(box, 1);
     };
@@ -408,9 +402,11 @@ ActivityBlock::ActivityBlock(const std::optional<AppActivity::Summary>& summary,
     column->addLayout(figures);
     column->addWidget(new HourChart(summary->hourly, this));
     auto* ends = new QHBoxLayout;
-    ends->addWidget(label(QStringLiteral("24h ago"), 9, QFont::Normal, whiteAt(0.3), this));
+    ends->addWidget(
+        textLabel(QStringLiteral("24h ago"), {Theme::TextStyle{9, QFont::Normal}, whiteAt(0.3)}, this));
     ends->addStretch(1);
-    ends->addWidget(label(QStringLiteral("now"), 9, QFont::Normal, whiteAt(0.3), this));
+    ends->addWidget(
+        textLabel(QStringLiteral("now"), {Theme::TextStyle{9, QFont::Normal}, whiteAt(0.3)}, this));
     column->addLayout(ends);
 }
 
@@ -438,13 +434,13 @@ AppDetail::AppDetail(AppsModel& model, const InstalledApp& app, const AppsPageHo
     header->addWidget(iconLabel(hooks.iconOf ? hooks.iconOf(app.path) : QIcon(), 36, content));
     auto* titles = new QVBoxLayout;
     titles->setSpacing(1);
-    titles->addWidget(label(app.name, 14, QFont::Bold, Qt::white, content));
+    titles->addWidget(textLabel(app.name, {Theme::TextStyle{14, QFont::Bold}, Qt::white}, content));
     QStringList facts;
     if (!app.version.isEmpty())
         facts << QStringLiteral("Version ") + app.version;
     if (app.appStore)
         facts << QStringLiteral("Flathub");
-    titles->addWidget(label(facts.join(dot), 10.5, QFont::Normal, whiteAt(0.4), content));
+    titles->addWidget(textLabel(facts.join(dot), {Theme::type::footnote, whiteAt(0.4)}, content));
     header->addLayout(titles);
     header->addStretch(1);
     if (app.locked) {
@@ -452,8 +448,8 @@ AppDetail::AppDetail(AppsModel& model, const InstalledApp& app, const AppsPageHo
         lock->setSpacing(4);
         lock->addWidget(
             new SymbolView(QStringLiteral("lock.fill"), 10.5, QFont::Medium, whiteAt(0.4), content));
-        lock->addWidget(
-            label(QStringLiteral("Part of the system"), 10.5, QFont::Medium, whiteAt(0.4), content));
+        lock->addWidget(textLabel(QStringLiteral("Part of the system"),
+                                  {Theme::type::footnoteMedium, whiteAt(0.4)}, content));
         header->addLayout(lock);
     } else if (model.uninstalling() == app.path) {
         header->addWidget(new AppsSpinner(16, content));
@@ -475,8 +471,8 @@ AppDetail::AppDetail(AppsModel& model, const InstalledApp& app, const AppsPageHo
     auto* title = new QHBoxLayout;
     title->addWidget(new SectionLabel(QStringLiteral("Footprint"), content));
     title->addStretch(1);
-    title->addWidget(label(app.bundleSize ? bytes(hooks, app.footprint()) : QStringLiteral("Measuring…"), 11,
-                           QFont::Bold, Theme::blue, content));
+    title->addWidget(textLabel(app.bundleSize ? bytes(hooks, app.footprint()) : QStringLiteral("Measuring…"),
+                               {Theme::type::smallBold, Theme::blue}, content));
     footprint->addLayout(title);
     const auto row = [&](const QString& symbol, const QString& kind, const QString& path,
                          const std::optional<qint64>& size) {
@@ -487,12 +483,12 @@ AppDetail::AppDetail(AppsModel& model, const InstalledApp& app, const AppsPageHo
                           QStringLiteral(" · show in file manager"));
         line->addWidget(new SymbolView(symbol, 10, QFont::Normal, withOpacity(Theme::blue, 0.8),
                                        QSize(14, 14), panel));
-        line->addWidget(label(kind, 11, QFont::Medium, Qt::white, panel));
-        QLabel* name = label(QString(), 10, QFont::Normal, whiteAt(0.3), panel);
+        line->addWidget(textLabel(kind, {Theme::type::smallMedium, Qt::white}, panel));
+        QLabel* name = textLabel(QString(), {Theme::TextStyle{10, QFont::Normal}, whiteAt(0.3)}, panel);
         name->setText(name->fontMetrics().elidedText(QFileInfo(path).fileName(), Qt::ElideMiddle, 220));
         line->addWidget(name, 1);
-        line->addWidget(label(size ? bytes(hooks, *size) : QString(QChar(0x2014)), 10.5, QFont::Normal,
-                              whiteAt(0.55), panel));
+        line->addWidget(textLabel(size ? bytes(hooks, *size) : QString(QChar(0x2014)),
+                                  {Theme::type::footnote, whiteAt(0.55)}, panel));
         const auto reveal = hooks.reveal;
         connect(panel, &AppsPanel::clicked, panel, [reveal, path] {
             if (reveal)
@@ -504,8 +500,8 @@ AppDetail::AppDetail(AppsModel& model, const InstalledApp& app, const AppsPageHo
     for (const Leftover& leftover : app.leftovers)
         row(symbolForKind(leftover.kind), leftover.kind, leftover.path, leftover.size);
     if (app.bundleSize && app.leftovers.isEmpty()) {
-        QLabel* nothing = label(QStringLiteral("Nothing left behind in your home folder."), 10.5,
-                                QFont::Normal, whiteAt(0.35), content);
+        QLabel* nothing = textLabel(QStringLiteral("Nothing left behind in your home folder."),
+                                    {Theme::type::footnote, whiteAt(0.35)}, content);
         nothing->setContentsMargins(4, 0, 0, 0);
         footprint->addWidget(nothing);
     }
@@ -606,19 +602,20 @@ void InstalledAppsView::rebuildList() {
         line->addWidget(iconLabel(hooks_.iconOf ? hooks_.iconOf(app.path) : QIcon(), 22, panel));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
-        QLabel* name = label(QString(), 11.5, QFont::DemiBold, Qt::white, panel);
+        QLabel* name = textLabel(QString(), {Theme::TextStyle{11.5, QFont::DemiBold}, Qt::white}, panel);
         name->setText(name->fontMetrics().elidedText(app.name, Qt::ElideRight, 130));
         texts->addWidget(name);
         if (app.leftoverBytes() < 1)
-            texts->addWidget(label(app.version.isEmpty() ? QStringLiteral(" ") : app.version, 9.5,
-                                   QFont::Normal, whiteAt(0.35), panel));
+            texts->addWidget(textLabel(app.version.isEmpty() ? QStringLiteral(" ") : app.version,
+                                       {Theme::TextStyle{9.5, QFont::Normal}, whiteAt(0.35)}, panel));
         else
-            texts->addWidget(label(u'+' + bytes(hooks_, app.leftoverBytes()) + QStringLiteral(" left behind"),
-                                   9.5, QFont::Normal, withOpacity(Theme::trackedOrange, 0.85), panel));
+            texts->addWidget(textLabel(
+                u'+' + bytes(hooks_, app.leftoverBytes()) + QStringLiteral(" left behind"),
+                {Theme::TextStyle{9.5, QFont::Normal}, withOpacity(Theme::trackedOrange, 0.85)}, panel));
         line->addLayout(texts, 1);
         line->addSpacing(4);
-        line->addWidget(label(app.bundleSize ? bytes(hooks_, app.footprint()) : QStringLiteral("…"), 10.5,
-                              QFont::Medium, whiteAt(0.55), panel));
+        line->addWidget(textLabel(app.bundleSize ? bytes(hooks_, app.footprint()) : QStringLiteral("…"),
+                                  {Theme::type::footnoteMedium, whiteAt(0.55)}, panel));
         const QString path = app.path;
         connect(panel, &AppsPanel::clicked, this, [this, path] { model_.setSelectedID(path); });
         rows_->addWidget(panel);
@@ -644,14 +641,14 @@ void InstalledAppsView::rebuildDetail() {
         column->addWidget(new SymbolView(QStringLiteral("square.stack.3d.up"), 24, QFont::Normal,
                                          Theme::blue, detail_),
                           0, Qt::AlignHCenter);
-        column->addWidget(label(model_.loading() && model_.apps().isEmpty()
-                                    ? QStringLiteral("Finding your apps…")
-                                    : QStringLiteral("Pick an app to see its full footprint"),
-                                12, QFont::DemiBold, Qt::white, detail_),
+        column->addWidget(textLabel(model_.loading() && model_.apps().isEmpty()
+                                        ? QStringLiteral("Finding your apps…")
+                                        : QStringLiteral("Pick an app to see its full footprint"),
+                                    {Theme::type::bodySemibold, Qt::white}, detail_),
                           0, Qt::AlignHCenter);
-        QLabel* line =
-            label(QStringLiteral("The app plus every cache, setting, data folder and log it left behind."),
-                  10.5, QFont::Normal, whiteAt(0.4), detail_);
+        QLabel* line = textLabel(
+            QStringLiteral("The app plus every cache, setting, data folder and log it left behind."),
+            {Theme::type::footnote, whiteAt(0.4)}, detail_);
         line->setAlignment(Qt::AlignHCenter);
         line->setWordWrap(true);
         column->addWidget(line);
@@ -686,8 +683,9 @@ void AppUpdatesView::rebuild() {
             new SymbolView(QStringLiteral("arrow.down.app"), 30, QFont::Light, Theme::blue, page), 0,
             Qt::AlignHCenter);
         // Nothing is known to wait before a check has found it.
-        column->addWidget(label(QStringLiteral("Keep your apps up to date"), 16, QFont::Bold, Qt::white, page), 0,
-                          Qt::AlignHCenter);
+        column->addWidget(textLabel(QStringLiteral("Keep your apps up to date"),
+                                    {Theme::TextStyle{16, QFont::Bold}, Qt::white}, page),
+                          0, Qt::AlignHCenter);
         auto* text = new Paragraph(QStringLiteral("tallyo asks the distribution's packages, Flathub and each "
                                                   "app's own update feed about your apps. Only app names and "
                                                   "versions are sent."),
@@ -712,12 +710,13 @@ void AppUpdatesView::rebuild() {
     column->setSpacing(6);
     auto* header = new QHBoxLayout;
     header->setContentsMargins(4, 0, 4, 0);
-    header->addWidget(label(summaryText(int(model_.updates().size())), 12, QFont::Bold, Qt::white, page));
+    header->addWidget(textLabel(summaryText(int(model_.updates().size())),
+                                {Theme::TextStyle{12, QFont::Bold}, Qt::white}, page));
     if (model_.checkingUpdates())
         header->addWidget(new AppsSpinner(10, page));
     header->addStretch(1);
-    header->addWidget(label(QStringLiteral("Checked ") + clockText(hooks_, *model_.updatesChecked()), 10.5,
-                            QFont::Normal, whiteAt(0.35), page));
+    header->addWidget(textLabel(QStringLiteral("Checked ") + clockText(hooks_, *model_.updatesChecked()),
+                                {Theme::type::footnote, whiteAt(0.35)}, page));
     column->addLayout(header);
     if (model_.updates().isEmpty()) {
         column->addStretch(1);
@@ -725,8 +724,9 @@ void AppUpdatesView::rebuild() {
         line->addStretch(1);
         line->addWidget(
             new SymbolView(QStringLiteral("checkmark.seal.fill"), 12, QFont::Normal, whiteAt(0.5), page));
-        line->addWidget(label(QStringLiteral("The packages, Flathub and the update feeds have nothing newer"),
-                              12, QFont::Normal, whiteAt(0.5), page));
+        line->addWidget(
+            textLabel(QStringLiteral("The packages, Flathub and the update feeds have nothing newer"),
+                      {Theme::type::body, whiteAt(0.5)}, page));
         line->addStretch(1);
         column->addLayout(line);
         column->addStretch(1);
@@ -738,13 +738,13 @@ void AppUpdatesView::rebuild() {
         line->addWidget(iconLabel(hooks_.iconOf ? hooks_.iconOf(update.appPath) : QIcon(), 26, panel));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
-        texts->addWidget(label(update.name, 12, QFont::DemiBold, Qt::white, panel));
+        texts->addWidget(textLabel(update.name, {Theme::type::bodySemibold, Qt::white}, panel));
         auto* versions = new QHBoxLayout;
         versions->setSpacing(4);
-        versions->addWidget(label(update.installed, 10.5, QFont::Medium, whiteAt(0.4), panel));
+        versions->addWidget(textLabel(update.installed, {Theme::type::footnoteMedium, whiteAt(0.4)}, panel));
         versions->addWidget(
             new SymbolView(QStringLiteral("arrow.right"), 8, QFont::Bold, whiteAt(0.3), panel));
-        versions->addWidget(label(update.available, 10.5, QFont::Medium, Theme::blue, panel));
+        versions->addWidget(textLabel(update.available, {Theme::type::footnoteMedium, Theme::blue}, panel));
         versions->addStretch(1);
         texts->addLayout(versions);
         line->addLayout(texts, 1);
@@ -757,7 +757,7 @@ void AppUpdatesView::rebuild() {
         badge->setFixedHeight(18);
         auto* badgeLine = new QHBoxLayout(badge);
         badgeLine->setContentsMargins(7, 0, 7, 0);
-        badgeLine->addWidget(label(source, 9.5, QFont::DemiBold, whiteAt(0.5), badge));
+        badgeLine->addWidget(textLabel(source, {Theme::type::tiny, whiteAt(0.5)}, badge));
         line->addWidget(badge);
         auto* action = new QWidget(panel);
         action->setMinimumWidth(80);
@@ -836,21 +836,23 @@ void StartupView::rebuild() {
         auto* header = new QHBoxLayout;
         header->setContentsMargins(4, 4, 4, 0);
         header->setSpacing(8);
-        header->addWidget(label(QString::fromUtf8(section.title), 12, QFont::Bold, Qt::white, host), 0,
-                          Qt::AlignBaseline);
-        header->addWidget(label(QString::fromUtf8(section.subtitle), 10, QFont::Normal, whiteAt(0.35), host),
+        header->addWidget(
+            textLabel(QString::fromUtf8(section.title), {Theme::TextStyle{12, QFont::Bold}, Qt::white}, host),
+            0, Qt::AlignBaseline);
+        header->addWidget(textLabel(QString::fromUtf8(section.subtitle),
+                                    {Theme::TextStyle{10, QFont::Normal}, whiteAt(0.35)}, host),
                           0, Qt::AlignBaseline);
         header->addStretch(1);
         const auto on =
             std::count_if(items.begin(), items.end(), [](const StartupItem& i) { return i.enabled; });
-        header->addWidget(
-            label(QString::number(on) + QStringLiteral(" on"), 10.5, QFont::Normal, whiteAt(0.4), host), 0,
-            Qt::AlignBaseline);
+        header->addWidget(textLabel(QString::number(on) + QStringLiteral(" on"),
+                                    {Theme::type::footnote, whiteAt(0.4)}, host),
+                          0, Qt::AlignBaseline);
         rows->addLayout(header);
         if (items.isEmpty()) {
-            QLabel* none = label(section.loginItems && model_.startupError() ? *model_.startupError()
-                                                                             : QStringLiteral("None"),
-                                 10.5, QFont::Normal, whiteAt(0.35), host);
+            QLabel* none = textLabel(section.loginItems && model_.startupError() ? *model_.startupError()
+                                                                                 : QStringLiteral("None"),
+                                     {Theme::type::footnote, whiteAt(0.35)}, host);
             none->setContentsMargins(4, 0, 4, 0);
             rows->addWidget(none);
             continue;
@@ -869,13 +871,15 @@ void StartupView::rebuild() {
             texts->setSpacing(0);
             auto* nameLine = new QHBoxLayout;
             nameLine->setSpacing(5);
-            nameLine->addWidget(label(item.name, 11.5, QFont::DemiBold, Qt::white, panel));
+            nameLine->addWidget(
+                textLabel(item.name, {Theme::TextStyle{11.5, QFont::DemiBold}, Qt::white}, panel));
             if (item.kind == Kind::globalAgent) {
                 auto* badge = new AppsPanel(7, whiteAt(0.07), panel);
                 badge->setFixedHeight(14);
                 auto* b = new QHBoxLayout(badge);
                 b->setContentsMargins(5, 0, 5, 0);
-                b->addWidget(label(QStringLiteral("All users"), 8.5, QFont::Bold, whiteAt(0.45), badge));
+                b->addWidget(textLabel(QStringLiteral("All users"),
+                                       {Theme::TextStyle{8.5, QFont::Bold}, whiteAt(0.45)}, badge));
                 nameLine->addWidget(badge);
             }
             nameLine->addStretch(1);
@@ -884,7 +888,8 @@ void StartupView::rebuild() {
                                        ? hooks_.abbreviatePath(item.path)
                                    : item.kind == Kind::loginItem ? item.path
                                                                   : item.label;
-            QLabel* detailLabel = label(QString(), 9.5, QFont::Normal, whiteAt(0.35), panel);
+            QLabel* detailLabel =
+                textLabel(QString(), {Theme::TextStyle{9.5, QFont::Normal}, whiteAt(0.35)}, panel);
             detailLabel->setText(detailLabel->fontMetrics().elidedText(detail, Qt::ElideMiddle, 320));
             texts->addWidget(detailLabel);
             line->addLayout(texts, 1);
@@ -921,10 +926,10 @@ void StartupView::rebuild() {
     rows->addStretch(1);
     column->addWidget(area, 1);
     auto* footer = new QHBoxLayout;
-    QLabel* note = label(
+    QLabel* note = textLabel(
         QStringLiteral("Switching an agent off stops it now and keeps it off after a restart. Switch it "
                        "back on any time."),
-        10, QFont::Normal, whiteAt(0.35), page);
+        {Theme::TextStyle{10, QFont::Normal}, whiteAt(0.35)}, page);
     note->setWordWrap(true);
     footer->addWidget(note, 1);
     if (hooks_.openLoginSettings) {

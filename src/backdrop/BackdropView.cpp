@@ -35,11 +35,6 @@ namespace {
 
 constexpr QChar kDot = QChar(0x00B7);
 
-QLabel* label(const QString& text, double size, QFont::Weight weight, const QColor& color, QWidget* parent) {
-    auto* l = styledLabel(new QLabel(text, parent), Symbols::systemFont(size, weight), color);
-    return l;
-}
-
 void clear(QLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
         if (QWidget* w = item->widget()) {
@@ -336,7 +331,7 @@ BackdropView::BackdropView(Context context, QWidget* parent) : QWidget(parent), 
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
     header->addWidget(new SectionLabel(QStringLiteral("Backdrop"), this));
-    status_ = label({}, 11, QFont::Medium, whiteAt(0.4), this);
+    status_ = textLabel({}, {Theme::type::smallMedium, whiteAt(0.4)}, this);
     status_->setMinimumWidth(8);
     header->addWidget(status_, 1);
     auto* volume = new QWidget(this);
@@ -409,7 +404,7 @@ BackdropView::BackdropView(Context context, QWidget* parent) : QWidget(parent), 
     srow->setSpacing(8);
     srow->addWidget(
         symbolView(QStringLiteral("moon.zzz.fill"), 10.5, QFont::Normal, whiteAt(0.45), 14, sleep));
-    sleepLabel_ = label({}, 11.5, QFont::Normal, whiteAt(0.55), sleep);
+    sleepLabel_ = textLabel({}, {Theme::TextStyle{11.5, QFont::Normal}, whiteAt(0.55)}, sleep);
     srow->addWidget(sleepLabel_, 1);
     sleepMenu_ = new MenuButton(
         [b](QWidget* parent) {
@@ -521,7 +516,7 @@ void BackdropView::rebuildTiles() {
         auto* col = new QVBoxLayout(section);
         col->setContentsMargins(0, 0, 0, 0);
         col->setSpacing(6);
-        col->addWidget(label(title(group), 10.5, QFont::DemiBold, whiteAt(0.4), section));
+        col->addWidget(textLabel(title(group), {Theme::type::footnoteSemibold, whiteAt(0.4)}, section));
         auto* grid = new QGridLayout;
         grid->setHorizontalSpacing(8);
         grid->setVerticalSpacing(8);
@@ -564,7 +559,8 @@ void BackdropView::rebuildPacks() {
     clear(packsBox_);
     packRows_.clear();
     packActions_.clear();
-    packsBox_->addWidget(label(QStringLiteral("Sound packs"), 10.5, QFont::DemiBold, whiteAt(0.4), nullptr));
+    packsBox_->addWidget(
+        textLabel(QStringLiteral("Sound packs"), {Theme::type::footnoteSemibold, whiteAt(0.4)}, nullptr));
     QList<BackdropPack> shown = packs.available();
     for (const BackdropPack& p : packs.installed())
         if (std::none_of(shown.cbegin(), shown.cend(), [&](const BackdropPack& a) { return a.id == p.id; }))
@@ -573,20 +569,20 @@ void BackdropView::rebuildPacks() {
     case BackdropPacks::Listing::idle:
     case BackdropPacks::Listing::loading:
         packsState_ = QStringLiteral("Looking for packs\u2026");
-        packsBox_->addWidget(label(packsState_, 11, QFont::Normal, whiteAt(0.4), nullptr));
+        packsBox_->addWidget(textLabel(packsState_, {Theme::type::small, whiteAt(0.4)}, nullptr));
         break;
     case BackdropPacks::Listing::loaded:
         packsState_ = packs.available().isEmpty() && packs.installed().isEmpty()
                           ? QStringLiteral("No packs yet. Recorded sound packs will show up here.")
                           : QString();
         if (!packsState_.isEmpty())
-            packsBox_->addWidget(label(packsState_, 11, QFont::Normal, whiteAt(0.4), nullptr));
+            packsBox_->addWidget(textLabel(packsState_, {Theme::type::small, whiteAt(0.4)}, nullptr));
         break;
     case BackdropPacks::Listing::failed: {
         packsState_ = QStringLiteral("Couldn't reach the pack library.");
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
-        row->addWidget(label(packsState_, 11, QFont::Normal, whiteAt(0.4), nullptr));
+        row->addWidget(textLabel(packsState_, {Theme::type::small, whiteAt(0.4)}, nullptr));
         BackdropPacks* lib = &packs;
         row->addWidget(new Chip(QStringLiteral("Retry"), QStringLiteral("arrow.clockwise"), false, Qt::white,
                                 [lib] { lib->fetchManifest(); }));
@@ -604,12 +600,12 @@ void BackdropView::rebuildPacks() {
         h->addWidget(symbolView(pack.symbol, 13, QFont::DemiBold, tint, 28, row));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
-        texts->addWidget(label(pack.name, 12, QFont::DemiBold, Theme::text, row));
+        texts->addWidget(textLabel(pack.name, {Theme::type::bodySemibold, Theme::text}, row));
         const QString detail = QString::number(pack.sounds.size()) + QStringLiteral(" sounds ") + kDot +
                                u' ' +
                                QLocale().formattedDataSize(pack.totalBytes(), 1, QLocale::DataSizeSIFormat) +
                                u' ' + kDot + u' ' + pack.blurb;
-        QLabel* d = label(detail, 10.5, QFont::Normal, whiteAt(0.45), row);
+        QLabel* d = textLabel(detail, {Theme::type::footnote, whiteAt(0.45)}, row);
         d->setMinimumWidth(1);
         texts->addWidget(d);
         h->addLayout(texts, 1);
@@ -702,7 +698,7 @@ void BackdropView::rebuildMixes() {
         h->setContentsMargins(10, 0, 10, 0);
         h->setSpacing(9);
         h->addWidget(symbolView(preset.symbol, 10.5, QFont::DemiBold, tint, 16, row));
-        h->addWidget(label(preset.name, 12, QFont::Normal, whiteAt(0.88), row), 1);
+        h->addWidget(textLabel(preset.name, {Theme::type::body, whiteAt(0.88)}, row), 1);
         if (isActive)
             h->addWidget(
                 symbolView(b.playing() ? QStringLiteral("speaker.wave.2.fill") : QStringLiteral("checkmark"),
@@ -811,7 +807,7 @@ QWidget* BackdropView::switchRow(const QString& title, const QString& help, bool
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(8);
-    QLabel* t = label(title, 11.5, QFont::Normal, whiteAt(0.7), row);
+    QLabel* t = textLabel(title, {Theme::TextStyle{11.5, QFont::Normal}, whiteAt(0.7)}, row);
     t->setWordWrap(true);
     h->addWidget(t, 1);
     auto* toggle = new ToggleSwitch(row);
@@ -878,7 +874,7 @@ void BackdropView::rebuildRules() {
             d->setPalette(pal);
             h->addWidget(d);
         }
-        h->addWidget(label(text, 11, QFont::Normal, whiteAt(0.5), row), 1);
+        h->addWidget(textLabel(text, {Theme::type::small, whiteAt(0.5)}, row), 1);
         pick->setParent(row);
         h->addWidget(pick);
         ruleRows_ << QStringLiteral("  ") + text;

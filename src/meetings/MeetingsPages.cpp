@@ -6,9 +6,10 @@
 #include "platform/Clock.h"
 #include "ui/Colors.h"
 #include "ui/Format.h"
+#include "ui/Label.h"
+#include "ui/Paint.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
-#include "ui/Paint.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,15 +25,6 @@
 #include <cmath>
 
 namespace {
-
-QLabel* label(const QString& text, double size, QFont::Weight weight, const QColor& color,
-              QWidget* parent = nullptr, bool wrap = false) {
-    auto* l = styledLabel(new QLabel(text, parent), Symbols::systemFont(size, weight), color);
-    // Inside a button a label would take the button's text colour.
-    l->setForegroundRole(QPalette::WindowText);
-    l->setWordWrap(wrap);
-    return l;
-}
 
 // A symbol in a small fixed square.
 SymbolView* symbolView(const QString& name, double size, QFont::Weight weight, const QColor& color,
@@ -81,7 +73,7 @@ QWidget* toggleRow(const QString& title, bool on, bool enabled, std::function<vo
     auto* row = new QWidget;
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
-    h->addWidget(label(title, 12, QFont::Normal, Theme::text));
+    h->addWidget(textLabel(title, {Theme::type::body, Theme::text}));
     h->addStretch();
     auto* toggle = new ToggleSwitch;
     toggle->setTint(Theme::brightGreen);
@@ -216,17 +208,19 @@ void TranscriptList::setContent(const QList<TranscriptLine>& lines, const QMap<S
         auto* v = new QVBoxLayout(column);
         v->setContentsMargins(0, 0, 0, 0);
         v->setSpacing(1);
-        auto* who = label(speakerLabel(speaker), 11, QFont::Bold, speakerColor(speaker), column);
+        auto* who = textLabel(speakerLabel(speaker), {Theme::type::smallBold, speakerColor(speaker)}, column);
         who->setAlignment(Qt::AlignRight);
         v->addWidget(who);
         if (time) {
-            auto* t = label(formatTimer(*time), 9.5, QFont::Normal, whiteAt(0.3), column);
+            auto* t =
+                textLabel(formatTimer(*time), {Theme::TextStyle{9.5, QFont::Normal}, whiteAt(0.3)}, column);
             t->setAlignment(Qt::AlignRight);
             v->addWidget(t);
         }
         v->addStretch();
         h->addWidget(column, 0, Qt::AlignTop);
-        auto* body = label(text, 12.5, QFont::Normal, whiteAt(isVolatile ? 0.5 : 0.88), r, true);
+        auto* body = textLabel(
+            text, {Theme::TextStyle{12.5, QFont::Normal}, whiteAt(isVolatile ? 0.5 : 0.88), true}, r);
         body->setTextInteractionFlags(Qt::TextSelectableByMouse);
         h->addWidget(body, 1, Qt::AlignTop);
         layout_->addWidget(r);
@@ -235,8 +229,8 @@ void TranscriptList::setContent(const QList<TranscriptLine>& lines, const QMap<S
         std::any_of(partial.begin(), partial.end(), [](const QString& s) { return !s.isEmpty(); });
     if (lines.isEmpty() && !anyPartial)
         layout_->addWidget(
-            label(follow_ ? QStringLiteral("Listening\u2026") : QStringLiteral("No transcript."), 12,
-                  QFont::Normal, whiteAt(0.4), this));
+            textLabel(follow_ ? QStringLiteral("Listening\u2026") : QStringLiteral("No transcript."),
+                      {Theme::type::body, whiteAt(0.4)}, this));
     for (const TranscriptLine& line : lines)
         row(line.speaker, line.start, line.text, false);
     for (Speaker s : {Speaker::them, Speaker::you})
@@ -320,7 +314,7 @@ LanguageDownloadPrompt::LanguageDownloadPrompt(MeetingTranscriber& transcriber,
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(10);
         h->addWidget(icon);
-        auto* t = label(title(download, true), 12, QFont::DemiBold, whiteAt(0.92), this);
+        auto* t = textLabel(title(download, true), {Theme::type::bodySemibold, whiteAt(0.92)}, this);
         h->addWidget(t, 1);
         h->addSpacing(6);
         h->addLayout(buttons);
@@ -334,8 +328,8 @@ LanguageDownloadPrompt::LanguageDownloadPrompt(MeetingTranscriber& transcriber,
     top->addWidget(icon, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(3);
-    texts->addWidget(label(title(download, false), 12.5, QFont::DemiBold, Theme::text, this));
-    texts->addWidget(label(detail(download), 11, QFont::Normal, whiteAt(0.45), this, true));
+    texts->addWidget(textLabel(title(download, false), {Theme::type::button, Theme::text}, this));
+    texts->addWidget(textLabel(detail(download), {Theme::type::small, whiteAt(0.45), true}, this));
     top->addLayout(texts, 1);
     v->addLayout(top);
     auto* bottom = new QHBoxLayout;
@@ -404,7 +398,7 @@ void MeetingOfferBanner::refresh() {
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(10);
     h->addWidget(symbolView(QStringLiteral("waveform"), 13, QFont::Bold, meetingTeal(), row));
-    auto* t = label(text(*call), 12.5, QFont::DemiBold, whiteAt(0.92), row);
+    auto* t = textLabel(text(*call), {Theme::type::button, whiteAt(0.92)}, row);
     t->setMinimumWidth(40);
     t->setText(QFontMetrics(t->font()).elidedText(text(*call), Qt::ElideRight, 220));
     h->addWidget(t, 1);
@@ -478,7 +472,7 @@ LiveMeetingView::LiveMeetingView(MeetingTranscriber& transcriber, const MeetingP
     title_ = titleField(this);
     connect(title_, &QLineEdit::textEdited, this, [this](const QString& t) { transcriber_.renameLive(t); });
     header->addWidget(title_, 1);
-    elapsed_ = label({}, 14, QFont::DemiBold, whiteAt(0.7), this);
+    elapsed_ = textLabel({}, {Theme::TextStyle{14, QFont::DemiBold}, whiteAt(0.7)}, this);
     header->addWidget(elapsed_);
     stop_ = new MeetingButton(
         QStringLiteral("Stop"), QStringLiteral("stop.fill"), Theme::red, 30, 12.5,
@@ -547,7 +541,8 @@ void LiveMeetingView::refresh() {
             prompt->setFixedWidth(360);
             center->addWidget(prompt);
         } else {
-            center->addWidget(label(phase.text, 12.5, QFont::Normal, whiteAt(0.6), this));
+            center->addWidget(
+                textLabel(phase.text, {Theme::TextStyle{12.5, QFont::Normal}, whiteAt(0.6)}, this));
         }
         center->addStretch();
         body_->addStretch();
@@ -557,9 +552,9 @@ void LiveMeetingView::refresh() {
     }
     if (transcriber_.micOnly())
         body_->addWidget(
-            label(QStringLiteral("Only your side is being transcribed: the computer's audio can't be "
-                                 "read from the sound server."),
-                  11, QFont::Normal, Theme::orange, this, true));
+            textLabel(QStringLiteral("Only your side is being transcribed: the computer's audio can't be "
+                                     "read from the sound server."),
+                      {Theme::type::small, Theme::orange, true}, this));
     scroll_ = quietScrollArea(this);
     list_ = new TranscriptList(lines, transcriber_.partial(), true);
     list_->setAutoFillBackground(false);
@@ -585,7 +580,7 @@ MeetingDetailView::MeetingDetailView(MeetingStore& meetings, MeetingTranscriber&
     title_ = titleField(this);
     connect(title_, &QLineEdit::textEdited, this, [this](const QString& t) { meetings_.rename(id_, t); });
     titles->addWidget(title_);
-    subtitle_ = label({}, 11, QFont::Normal, whiteAt(0.4), this);
+    subtitle_ = textLabel({}, {Theme::type::small, whiteAt(0.4)}, this);
     titles->addWidget(subtitle_);
     header->addLayout(titles, 1);
     header->addWidget(new Chip(
@@ -671,14 +666,14 @@ void MeetingDetailView::refresh() {
                                        [tr, id] { tr->makeNotes(id); }));
     sv->addLayout(head);
     if (running) {
-        sv->addWidget(
-            label(QStringLiteral("Summarizing on this computer\u2026"), 12, QFont::Normal, whiteAt(0.55)));
+        sv->addWidget(textLabel(QStringLiteral("Summarizing on this computer\u2026"),
+                                {Theme::type::body, whiteAt(0.55)}));
     } else if (m->summary) {
-        auto* text = label(*m->summary, 12.5, QFont::Normal, whiteAt(0.85), nullptr, true);
+        auto* text = textLabel(*m->summary, {Theme::TextStyle{12.5, QFont::Normal}, whiteAt(0.85), true});
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
         sv->addWidget(text);
     } else if (const auto reason = transcriber_.summariesUnavailableReason()) {
-        sv->addWidget(label(*reason, 12, QFont::Normal, whiteAt(0.45), nullptr, true));
+        sv->addWidget(textLabel(*reason, {Theme::type::body, whiteAt(0.45), true}));
     } else {
         auto* chip = new Chip(QStringLiteral("Summarize"), QStringLiteral("sparkles"), true, meetingTeal(),
                               [tr, id] { tr->makeNotes(id); });
@@ -695,7 +690,7 @@ void MeetingDetailView::refresh() {
             const bool added = m->addedItems.contains(item);
             auto* r = new QHBoxLayout;
             r->setSpacing(8);
-            r->addWidget(label(item, 12, QFont::Normal, whiteAt(0.85), nullptr, true), 1);
+            r->addWidget(textLabel(item, {Theme::type::body, whiteAt(0.85), true}), 1);
             r->addWidget(new IconButton(
                 added ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("plus.circle"), false,
                 added ? Theme::mint : whiteAt(0.5), 13,
@@ -806,7 +801,7 @@ QWidget* MeetingsView::startCard() {
     auto* lh = new QHBoxLayout(language);
     lh->setContentsMargins(0, 0, 0, 0);
     lh->setSpacing(6);
-    lh->addWidget(label(QStringLiteral("Language"), 12, QFont::Normal, whiteAt(0.6)));
+    lh->addWidget(textLabel(QStringLiteral("Language"), {Theme::type::body, whiteAt(0.6)}));
     lh->addStretch();
     Store* store = &store_;
     lh->addWidget(new LanguageMenu(
@@ -820,9 +815,9 @@ QWidget* MeetingsView::startCard() {
     auto* info = new QHBoxLayout;
     info->setSpacing(6);
     info->addWidget(
-        label(QStringLiteral("Your mic is \u201CYou\u201D, your computer's audio is \u201CThem\u201D. "
-                             "Nothing leaves this computer."),
-              11, QFont::Normal, whiteAt(0.45), nullptr, true),
+        textLabel(QStringLiteral("Your mic is \u201CYou\u201D, your computer's audio is \u201CThem\u201D. "
+                                 "Nothing leaves this computer."),
+                  {Theme::type::small, whiteAt(0.45), true}),
         1);
     info->addSpacing(4);
     info->addWidget(new KeyCap(hooks_.hotKeyLabel ? hooks_.hotKeyLabel() : QStringLiteral("Ctrl+Alt+M")));
@@ -844,7 +839,7 @@ QWidget* MeetingsView::optionsCard() {
         store->setSettings(next);
     };
     auto* language = new QHBoxLayout;
-    language->addWidget(label(QStringLiteral("Default language"), 12, QFont::Normal, Theme::text));
+    language->addWidget(textLabel(QStringLiteral("Default language"), {Theme::type::body, Theme::text}));
     language->addStretch();
     language->addWidget(new LanguageMenu(transcriber_, p.meetingLanguage, false, [set](const QString& id) {
         set([id](Preferences& q) { q.meetingLanguage = id; });
@@ -862,7 +857,7 @@ QWidget* MeetingsView::optionsCard() {
                            transcriber_.summariesAvailable(),
                            [set](bool on) { set([on](Preferences& q) { q.meetingSummaries = on; }); }));
     if (const auto reason = transcriber_.summariesUnavailableReason())
-        v->addWidget(label(*reason, 11, QFont::Normal, whiteAt(0.4), nullptr, true));
+        v->addWidget(textLabel(*reason, {Theme::type::small, whiteAt(0.4), true}));
     content->setFixedWidth(320 - 2 * 12); // the column's width inside the card's padding
     return new Card(12, content);
 }
@@ -875,11 +870,11 @@ QWidget* MeetingsView::meetingsColumn() {
     v->addWidget(new SectionLabel(QStringLiteral("Meetings")));
     const QList<Meeting> list = meetings_.meetings();
     if (list.isEmpty()) {
-        v->addWidget(
-            label(QStringLiteral("Join a Meet, Zoom or Teams call and tallyo will offer to take notes. When "
-                                 "it ends you get a transcript, a summary and action items you can send to "
-                                 "Today."),
-                  11.5, QFont::Normal, whiteAt(0.45), nullptr, true));
+        v->addWidget(textLabel(
+            QStringLiteral("Join a Meet, Zoom or Teams call and tallyo will offer to take notes. When "
+                           "it ends you get a transcript, a summary and action items you can send to "
+                           "Today."),
+            {Theme::TextStyle{11.5, QFont::Normal}, whiteAt(0.45), true}));
         v->addStretch();
         return column;
     }
@@ -917,18 +912,18 @@ QWidget* MeetingsView::meetingRow(const Meeting& m) {
         h->addWidget(symbolView(QStringLiteral("waveform"), 12, QFont::DemiBold, meetingTeal()));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto* title = label(m.title, 12.5, QFont::Medium, Theme::text);
+        auto* title = textLabel(m.title, {Theme::TextStyle{12.5, QFont::Medium}, Theme::text});
         title->setMinimumWidth(40);
         title->setText(QFontMetrics(title->font()).elidedText(m.title, Qt::ElideRight, 320));
         texts->addWidget(title);
         const QString when = QLocale().toString(m.start.toLocalTime(), QStringLiteral("ddd d MMM")) + u' ' +
                              formatClock(m.start) + QStringLiteral(" \u00B7 ") +
                              formatDuration(double(m.start.msecsTo(m.end.value_or(now))) / 1000.0);
-        texts->addWidget(label(when, 10.5, QFont::Normal, whiteAt(0.4)));
+        texts->addWidget(textLabel(when, {Theme::type::footnote, whiteAt(0.4)}));
         h->addLayout(texts, 1);
         if (!m.actionItems.isEmpty())
-            h->addWidget(label(QString::number(m.actionItems.size()) + QStringLiteral(" to-do"), 10.5,
-                               QFont::DemiBold, Theme::orange));
+            h->addWidget(textLabel(QString::number(m.actionItems.size()) + QStringLiteral(" to-do"),
+                                   {Theme::type::footnoteSemibold, Theme::orange}));
         auto* trash = new IconButton(QStringLiteral("trash"), false, Qt::white, 10.5,
                                      QStringLiteral("Delete"), 26, [meetings, id] { meetings->remove(id); });
         trash->setObjectName(QStringLiteral("delete"));
