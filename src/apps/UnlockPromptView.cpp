@@ -4,7 +4,7 @@
 #include "ui/Shadow.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
-#include "ui/TouchIDGlyph.h"
+#include "ui/OwnerCheckGlyph.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -18,7 +18,7 @@ UnlockPromptView::UnlockPromptView(QWidget* parent) : QWidget(parent) {
     column->setContentsMargins(16, 0, 16, 0);
     column->setSpacing(9);
     column->addStretch(1);
-    glyph_ = new TouchIDGlyph(TouchIDPhase::scanning, this);
+    glyph_ = new OwnerCheckGlyph(OwnerCheckPhase::scanning, this);
     glyph_->setFixedSize(50, 50);
     column->addWidget(glyph_, 0, Qt::AlignHCenter);
     auto* lines = new QVBoxLayout;
@@ -60,7 +60,7 @@ void UnlockPromptView::setPrompt(const LockPrompt& prompt) {
     const double opacity = prompt.phase == LockPrompt::Phase::scanning ? 0.45 : 0.9;
     subtitle_->setText(prompt.subtitle);
     QPalette palette = subtitle_->palette();
-    palette.setColor(QPalette::WindowText, withOpacity(TouchIDGlyph::color(prompt.phase), opacity));
+    palette.setColor(QPalette::WindowText, withOpacity(OwnerCheckGlyph::color(prompt.phase), opacity));
     subtitle_->setPalette(palette);
 }
 
