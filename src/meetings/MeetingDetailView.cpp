@@ -144,7 +144,14 @@ void MeetingDetailView::refresh() {
                               [tr, id] { tr->makeNotes(id); });
         sv->addWidget(chip, 0, Qt::AlignLeft);
     }
-    row->addWidget(new Card(12, summary), 1);
+    // The card's own padding would hold its content to its preferred width,
+    // and a wrapping text prefers a narrow column.
+    auto* summaryCard = new Card(Theme::card);
+    summaryCard->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* inCard = new QHBoxLayout(summaryCard);
+    inCard->setContentsMargins(12, 12, 12, 12);
+    inCard->addWidget(summary, 1, Qt::AlignVCenter);
+    row->addWidget(summaryCard, 1);
     if (!m->actionItems.isEmpty()) {
         auto* items = new QWidget;
         auto* iv = new QVBoxLayout(items);
