@@ -293,6 +293,9 @@ QWidget* MeetingsView::meetingRow(const Meeting& m) {
         trash->hide();
         row->trash = trash;
         h->addWidget(trash);
+        // Inside a button a label would take the button's text colour.
+        for (QLabel* label : row->findChildren<QLabel*>())
+            label->setForegroundRole(QPalette::WindowText);
         return row;
     }
 }
