@@ -163,7 +163,7 @@ void StartupView::rebuild() {
     if (hooks_.openLoginSettings) {
         auto* link = new QPushButton(QStringLiteral("Startup settings"), page);
         link->setFlat(true);
-        link->setFont(Symbols::systemFont(10.5, QFont::DemiBold));
+        link->setFont(Theme::font(Theme::type::footnoteSemibold));
         QPalette accent = link->palette();
         accent.setColor(QPalette::ButtonText, Theme::blue);
         link->setPalette(accent);

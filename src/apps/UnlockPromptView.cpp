@@ -1,10 +1,10 @@
 #include "apps/UnlockPromptView.h"
 
 #include "ui/Controls.h"
+#include "ui/OwnerCheckGlyph.h"
 #include "ui/Shadow.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
-#include "ui/OwnerCheckGlyph.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -29,13 +29,11 @@ UnlockPromptView::UnlockPromptView(QWidget* parent) : QWidget(parent) {
     icon_ = new QLabel(this);
     icon_->setFixedSize(14, 14);
     row->addWidget(icon_);
-    title_ = styledLabel(new QLabel(this), Symbols::systemFont(12, QFont::DemiBold), Qt::white);
-    title_->setTextFormat(Qt::PlainText);
+    title_ = textLabel({}, {Theme::type::bodySemibold, Qt::white}, this);
     row->addWidget(title_, 0);
     row->addStretch(1);
     lines->addLayout(row);
-    subtitle_ = styledLabel(new QLabel(this), Symbols::systemFont(10.5, QFont::Medium), Qt::white);
-    subtitle_->setTextFormat(Qt::PlainText);
+    subtitle_ = textLabel({}, {Theme::type::footnoteMedium, Qt::white}, this);
     subtitle_->setAlignment(Qt::AlignHCenter);
     lines->addWidget(subtitle_);
     column->addLayout(lines);

@@ -56,7 +56,7 @@ void BackdropView::rebuildMixes() {
         if (renaming_ == preset.id) {
             auto* field = new QLineEdit(preset.name);
             field->setFrame(false);
-            field->setFont(Symbols::systemFont(12, QFont::Normal));
+            field->setFont(Theme::font(Theme::type::body));
             field->setFixedHeight(30);
             const QUuid id = preset.id;
             connect(field, &QLineEdit::returnPressed, this, [this, field, id] {
@@ -120,7 +120,7 @@ void BackdropView::rebuildMixes() {
     if (naming_) {
         auto* field = new QLineEdit;
         field->setPlaceholderText(QStringLiteral("Name this mix"));
-        field->setFont(Symbols::systemFont(12, QFont::Normal));
+        field->setFont(Theme::font(Theme::type::body));
         field->setFixedHeight(30);
         auto* h = new QHBoxLayout;
         h->setSpacing(6);

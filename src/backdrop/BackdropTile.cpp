@@ -4,6 +4,7 @@
 #include "ui/Colors.h"
 #include "ui/Controls.h"
 #include "ui/Symbols.h"
+#include "ui/Theme.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -134,7 +135,7 @@ void BackdropTile::paintEvent(QPaintEvent*) {
     const bool isOn = on();
     Symbols::draw(p, QRectF(9, 7, 14, 16), layer_.symbol, 11, QFont::DemiBold,
                   isOn ? layer_.tint : whiteAt(0.5));
-    p.setFont(Symbols::systemFont(11.5, QFont::Medium));
+    p.setFont(Theme::font(Theme::type::callout));
     p.setPen(whiteAt(isOn ? 0.92 : 0.60));
     const QRectF title(29, 7, width() - 29 - 9, 16);
     p.drawText(title, Qt::AlignLeft | Qt::AlignVCenter,

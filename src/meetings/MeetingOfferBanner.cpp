@@ -84,13 +84,13 @@ void LiveCaptionRow::paintEvent(QPaintEvent*) {
     const auto [speaker, text] = caption(transcriber_);
     const QRectF area = QRectF(rect()).adjusted(18, 0, -18, 0);
     if (!text) {
-        p.setFont(Symbols::systemFont(12, QFont::Normal));
+        p.setFont(Theme::font(Theme::type::body));
         p.setPen(whiteAt(0.4));
         p.drawText(area, Qt::AlignCenter, QStringLiteral("Listening\u2026"));
         return;
     }
-    const QFont who = Symbols::systemFont(11, QFont::Bold);
-    const QFont body = Symbols::systemFont(12, QFont::Normal);
+    const QFont who = Theme::font(Theme::type::smallBold);
+    const QFont body = Theme::font(Theme::type::body);
     const double whoWidth = QFontMetricsF(who).horizontalAdvance(speakerLabel(speaker));
     // The newest words stay: the head of a long caption is cut.
     const QString shown =

@@ -3,8 +3,8 @@
 #include "passwords/Vault.h"
 #include "passwords/VaultBrowser.h"
 #include "ui/Controls.h"
-#include "ui/Symbols.h"
 #include "ui/OwnerCheckGlyph.h"
+#include "ui/Symbols.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
