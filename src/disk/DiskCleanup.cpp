@@ -149,7 +149,7 @@ void CleanItemRow::mouseReleaseEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton || !rect().contains(e->position().toPoint()))
         return;
     if (hover_ && revealRect().contains(e->position()))
-        disk_.revealInFinder(item_.path);
+        disk_.showInFileManager(item_.path);
     else
         disk_.togglePath(item_.path);
 }

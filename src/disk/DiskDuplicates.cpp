@@ -151,7 +151,7 @@ void DupGroupRow::mouseReleaseEvent(QMouseEvent* e) {
         return;
     const QString& path = group_.files[line].path;
     if (pos.x() > width() - 10 - 20)
-        disk_.revealInFinder(path);
+        disk_.showInFileManager(path);
     else if (line > 0 && pos.x() < 10 + 40)
         disk_.toggleStaged(path);
 }

@@ -168,7 +168,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override {
         const int i = rowAt(e->position());
         if (i >= 0)
-            disk_.revealInFinder(items_[i].path);
+            disk_.showInFileManager(items_[i].path);
     }
 
     void mouseMoveEvent(QMouseEvent* e) override {
@@ -314,7 +314,7 @@ void DiskFileRow::mouseReleaseEvent(QMouseEvent* e) {
     if (hover_ && offersTrash() && trashRect().contains(e->position()))
         disk_.confirmTrash(item_);
     else
-        disk_.revealInFinder(item_.path);
+        disk_.showInFileManager(item_.path);
 }
 
 void DiskFileRow::paintEvent(QPaintEvent*) {

@@ -3,8 +3,8 @@
 #include "passwords/Vault.h"
 #include "passwords/VaultBrowser.h"
 #include "ui/Controls.h"
+#include "ui/OwnerCheckGlyph.h"
 #include "ui/Symbols.h"
-#include "ui/TouchIDGlyph.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -27,7 +27,7 @@ PasswordsView::PasswordsView(const PasswordsLinks& links, QWidget* parent) : QWi
     auto* column = new QVBoxLayout(lockScreen_);
     column->setSpacing(14);
     column->addStretch();
-    auto* glyph = new TouchIDGlyph(TouchIDPhase::scanning, lockScreen_);
+    auto* glyph = new OwnerCheckGlyph(OwnerCheckPhase::scanning, lockScreen_);
     glyph->setFixedSize(54, 54);
     column->addWidget(glyph, 0, Qt::AlignHCenter);
     auto* texts = new QVBoxLayout;
