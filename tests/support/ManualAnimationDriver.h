@@ -2,6 +2,10 @@
 
 #include <QAnimationDriver>
 #include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
 
 // Drives every Qt animation of the test by hand: time stands still until
 // advance(ms), so a frame can be sampled at an exact moment of a spring.
@@ -33,3 +37,29 @@ private:
     qint64 now_ = 0;
     qint64 startedAt_ = 0;
 };
+
+namespace motiontest {
+
+// `w` drawn at 2x over black as it is now, mid-motion included, saved as
+// TALLYO_TEST_OUTPUT_DIR/motion/<name>.png.
+inline QImage frame(QWidget& w, const QString& name) {
+    QImage image(w.size() * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    image.fill(Qt::black);
+    {
+        QPainter p(&image);
+        w.render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
+    }
+    const QString dir = QStringLiteral(TALLYO_TEST_OUTPUT_DIR) + "/motion";
+    QDir().mkpath(dir);
+    image.save(dir + "/" + name + ".png");
+    return image;
+}
+
+// The moments a motion is sampled at: its start, two middles and its end
+// (past the settle duration of `spring`).
+inline QList<int> samples(double settleSeconds) {
+    return {0, 60, 150, int(settleSeconds * 1000) + 20};
+}
+
+} // namespace motiontest
