@@ -10,6 +10,7 @@
 #include "ui/Controls.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
+#include "ui/Transition.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -94,6 +95,31 @@ private:
     double phase_ = 0;
 };
 
+// Shows or hides `view`, a part of its parent's layout, with `t`: the layout
+// places it first so it arrives where it will stay.
+void showInLayout(QWidget* view, bool shown, const ViewTransition& t) {
+    if (view->isVisible() == shown || view->isHidden() != shown) {
+        view->setVisible(shown);
+        return;
+    }
+    if (!shown) {
+        transitions::leave(view, t);
+        view->hide();
+        return;
+    }
+    view->show();
+    if (QWidget* parent = view->parentWidget(); parent && parent->layout())
+        parent->layout()->activate();
+    transitions::arrive(view, t);
+}
+
+// The confirmation card's arrival and leaving: from 0.96 with a fade, quick.
+ViewTransition confirmTransition() {
+    ViewTransition t = ViewTransition::grow(0.96);
+    t.timing = ViewTransition::Timing::quick;
+    return t;
+}
+
 QString compactCount(qint64 n) {
     const QLocale locale;
     if (n < 1000)
@@ -126,7 +152,7 @@ QString ClearedPill::text() const {
 }
 
 void ClearedPill::refresh() {
-    setVisible(cleared_.bytes() >= 1);
+    showInLayout(this, cleared_.bytes() >= 1, ViewTransition::grow(0.9));
     setToolTip(cleared_.summary());
     updateGeometry();
     update();
@@ -172,7 +198,7 @@ QString ClearedMilestoneCard::title() const {
 
 void ClearedMilestoneCard::refresh() {
     title_->setText(title());
-    setVisible(cleared_.milestone().has_value());
+    showInLayout(this, cleared_.milestone().has_value(), ViewTransition::slide(Qt::TopEdge));
 }
 
 void ClearedMilestoneCard::paintEvent(QPaintEvent*) {
@@ -321,7 +347,7 @@ void DiskView::refresh() {
         }
     }
     const bool appsMode = disk_.mode() == Mode::apps && apps_;
-    pill_->setVisible(!appsMode && disk_.cleared().bytes() >= 1);
+    showInLayout(pill_, !appsMode && disk_.cleared().bytes() >= 1, ViewTransition::grow(0.9));
     const QLocale locale;
     const auto* scanning = std::get_if<DiskScanner::Scanning>(&disk_.phase());
     spinner_->setVisible(!appsMode && scanning);
@@ -389,16 +415,26 @@ void DiskView::refresh() {
             break;
         }
     }
-    if (pages_->currentWidget() != page)
+    if (pages_->currentWidget() != page) {
+        // Pages blur away and sharpen into place on springSnappy.
+        QWidget* old = pages_->currentWidget();
+        if (old && old->isVisible())
+            transitions::leave(old, ViewTransition::blurReplace());
         pages_->setCurrentWidget(page);
+        if (old && page->isVisible())
+            transitions::arrive(page, ViewTransition::blurReplace());
+    }
 }
 
 void DiskView::showConfirm() {
     const std::optional<DiskConfirm>& confirm = disk_.confirm();
     if (confirm && card_ && confirm->id == shownConfirm_)
         return;
-    if (card_)
+    if (card_) {
+        transitions::leave(card_, confirmTransition());
+        card_->hide();
         card_->deleteLater();
+    }
     card_ = nullptr;
     shownConfirm_ = QUuid();
     if (!confirm)
@@ -409,6 +445,7 @@ void DiskView::showConfirm() {
     card_->show();
     card_->raise();
     card_->setFocus();
+    transitions::arrive(card_, confirmTransition());
 }
 
 void DiskView::showEvent(QShowEvent* event) {
