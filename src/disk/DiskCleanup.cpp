@@ -91,7 +91,8 @@ CleanGroupRow::CleanGroupRow(DiskScanner& disk, const CleanGroup& group, const Q
     });
     connect(opening_, &SpringValue::settled, this, [this] {
         fromHeight_ = -1;
-        setMinimumHeight(headerHeight);
+        // Never squeezed below its items once there.
+        setMinimumHeight(std::max(headerHeight, naturalHeight()));
         setMaximumHeight(QWIDGETSIZE_MAX);
     });
 }
