@@ -97,8 +97,9 @@ void AIUsageView::scheduleRebuild() {
 void AIUsageView::rebuild() {
     rebuildPending_ = false;
     updateHeader();
-    // The rings as drawn, so new figures move them on the spring from there.
-    QHash<QString, double> drawn;
+    // The rings as drawn, so new figures move them on the spring from there
+    // (also across a rebuild that showed none, while a refresh ran).
+    QHash<QString, double>& drawn = rings_;
     const auto gaugeKey = [](const ProviderCard* card, const LimitGauge* gauge) -> QString {
         return QString::number(int(card->provider())) + u'/' + gauge->window().label;
     };
@@ -159,7 +160,7 @@ void AIUsageView::rebuild() {
         }
     }
     column_->addWidget(body, 1);
-    if (drawn.isEmpty())
+    if (drawn.isEmpty() || body->findChildren<LimitGauge*>().isEmpty())
         return;
     // Shown now, not on the next turn of the event loop, so the rings move.
     body->show();

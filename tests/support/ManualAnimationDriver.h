@@ -25,6 +25,15 @@ public:
         QCoreApplication::sendPostedEvents();
     }
     void advance() override { advance(0); }
+    // Qt restarts its clock at 0 when its animations resume after an event
+    // loop has run dry of them, without restarting a driver that runs; a
+    // test that waits on real events between two motions starts the second
+    // on a fresh clock.
+    void restart() {
+        uninstall();
+        now_ = startedAt_ = 0;
+        install();
+    }
     qint64 elapsed() const override { return now_ - startedAt_; }
 
 protected:
