@@ -1,3 +1,4 @@
+#include "shelf/ImageCropPanel.h"
 #include "shelf/ImageToolsPanel.h"
 #include "shelf/SharingCorner.h"
 #include "shelf/ShelfCard.h"
@@ -8,12 +9,14 @@
 #include "support/ManualAnimationDriver.h"
 #include "support/ManualClock.h"
 #include "support/TempDir.h"
+#include "support/WidgetTesting.h"
 
 #include "ui/PressButton.h"
 #include "ui/Spring.h"
 #include "ui/Transition.h"
 
 #include <QCoreApplication>
+#include <QThreadPool>
 #include <QEnterEvent>
 #include <QImage>
 
@@ -174,4 +177,47 @@ TEST(ShelfMotion, APanelGrowsInOverTheShelfAndTheCornerFadesAway) {
     driver.advance(settle);
     QCoreApplication::processEvents();
     EXPECT_EQ(transitions::running(), 0);
+}
+
+TEST(ShelfMotion, APresetMovesTheCropFrameOnTheQuickSpring) {
+    ManualAnimationDriver driver;
+    Shelf s;
+    s.image("photo.png"); // 120 × 90
+    ShelfView& view = s.build();
+    view.openCrop(s.shelf.items()[0]);
+    ImageCropPanel* panel = view.cropPanel();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(widgettest::spinUntil([&] {
+        QThreadPool::globalInstance()->waitForDone(10);
+        return panel->loaded();
+    }, 10'000));
+    driver.restart();
+    const QRectF whole(0, 0, 120, 90);
+    ASSERT_EQ(panel->shownCrop(), whole);
+
+    panel->apply(CropGeometry::Aspect::square);
+    const QRectF square = panel->geometry().crop;
+    ASSERT_NE(square, whole);
+    // The read-out takes the new size at once; the frame travels.
+    EXPECT_EQ(panel->readout(), "90 × 90 px");
+    driver.advance(0);
+    EXPECT_EQ(panel->shownCrop(), whole);
+    driver.advance(70);
+    const double x = springQuick().displacement(0.07);
+    EXPECT_NEAR(panel->shownCrop().width(), 120 + (square.width() - 120) * x, 1e-9);
+    EXPECT_NEAR(panel->shownCrop().left(), square.left() * x, 1e-9);
+    motiontest::frame(view, "shelf-crop-preset-middle");
+    driver.advance(int(springQuick().settleDuration() * 1000) + 20);
+    EXPECT_EQ(panel->shownCrop(), square);
+
+    // Reset in mid-flight of another preset starts from the frame as drawn.
+    panel->apply(CropGeometry::Aspect::wide);
+    driver.advance(0);
+    driver.advance(40);
+    const QRectF drawn = panel->shownCrop();
+    panel->reset();
+    driver.advance(0);
+    EXPECT_EQ(panel->shownCrop(), drawn);
+    driver.advance(int(springQuick().settleDuration() * 1000) + 20);
+    EXPECT_EQ(panel->shownCrop(), whole);
 }
