@@ -8,10 +8,13 @@
 #include "disk/DiskOverview.h"
 #include "disk/DiskScanner.h"
 #include "ui/Controls.h"
+#include "ui/RollingText.h"
+#include "ui/Spring.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
 #include "ui/Transition.h"
 
+#include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -141,7 +144,8 @@ QString compactCount(qint64 n) {
 
 // MARK: ClearedPill
 
-ClearedPill::ClearedPill(Cleared& cleared, QWidget* parent) : QWidget(parent), cleared_(cleared) {
+ClearedPill::ClearedPill(Cleared& cleared, QWidget* parent)
+    : QWidget(parent), cleared_(cleared), roll_(new RollingText(this, springSnappy())) {
     setFixedHeight(22);
     connect(&cleared, &Cleared::changed, this, &ClearedPill::refresh);
     refresh();
@@ -152,6 +156,7 @@ QString ClearedPill::text() const {
 }
 
 void ClearedPill::refresh() {
+    roll_->setText(text());
     showInLayout(this, cleared_.bytes() >= 1, ViewTransition::grow(0.9));
     setToolTip(cleared_.summary());
     updateGeometry();
@@ -168,8 +173,14 @@ void ClearedPill::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     paintCapsule(p, rect(), withOpacity(Theme::green, 0.12), withOpacity(Theme::green, 0.25));
     Symbols::draw(p, QRectF(9, 5, 12, 12), QStringLiteral("sparkles"), 10, QFont::Bold, Theme::green);
-    paintLine(p, QRectF(9 + 12 + 5, 0, width() - 26 - 9 + 2, height()), text(),
-              Symbols::systemFont(11, QFont::DemiBold), whiteAt(0.8));
+    const QRectF line(9 + 12 + 5, 0, width() - 26 - 9 + 2, height());
+    const QFont font = Symbols::systemFont(11, QFont::DemiBold);
+    if (roll_->rolling()) {
+        const QFontMetricsF m(font);
+        roll_->draw(p, QPointF(line.left(), (height() + m.ascent() - m.descent()) / 2.0), font, whiteAt(0.8));
+        return;
+    }
+    paintLine(p, line, text(), font, whiteAt(0.8));
 }
 
 // MARK: ClearedMilestoneCard

@@ -1,6 +1,7 @@
 #include "disk/DiskCleanup.h"
 #include "disk/DiskControls.h"
 #include "disk/DiskView.h"
+#include "ui/RollingText.h"
 
 #include "DiskFixture.h"
 #include "support/ManualAnimationDriver.h"
@@ -170,4 +171,32 @@ TEST(DiskMotion, TheConfirmationCardAndThePagesComeAndGoWithTheirTransitions) {
     driver.advance(settleMs(springQuick()));
     QCoreApplication::processEvents();
     EXPECT_EQ(transitions::running(), 0);
+}
+
+TEST(DiskMotion, TheClearedTotalRollsToItsNewDigits) {
+    ManualAnimationDriver driver;
+    DiskFixture f;
+    f.cleared.record(300 * mb, 0, 1);
+    QWidget stage;
+    stage.resize(220, 40);
+    auto* pill = new ClearedPill(f.cleared, &stage);
+    pill->resize(pill->sizeHint().expandedTo(QSize(150, 22)));
+    stage.show();
+    QCoreApplication::processEvents();
+    // First shown: no roll from nothing.
+    EXPECT_FALSE(pill->rolling().rolling());
+
+    f.cleared.record(800 * mb, 0, 1);
+    EXPECT_EQ(pill->rolling().text(), "1.1 GB cleared");
+    EXPECT_TRUE(pill->rolling().rolling());
+    driver.advance(0);
+    EXPECT_DOUBLE_EQ(pill->rolling().progress(), 0.0);
+    motiontest::frame(stage, "disk-cleared-roll-start");
+    driver.advance(120);
+    EXPECT_NEAR(pill->rolling().progress(), springSnappy().displacement(0.12), 1e-9);
+    motiontest::frame(stage, "disk-cleared-roll-middle");
+    driver.advance(settleMs(springSnappy()));
+    EXPECT_FALSE(pill->rolling().rolling());
+    EXPECT_DOUBLE_EQ(pill->rolling().progress(), 1.0);
+    motiontest::frame(stage, "disk-cleared-roll-end");
 }
