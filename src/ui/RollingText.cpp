@@ -44,19 +44,30 @@ double RollingText::draw(QPainter& p, QPointF baseline, const QFont& font, const
         p.restore();
         return m.horizontalAdvance(to_);
     }
+    // Only what differs rolls: the common start and end stay (the end at its
+    // new place).
     qsizetype same = 0;
     while (same < from_.size() && same < to_.size() && from_[same] == to_[same])
         ++same;
+    qsizetype tail = 0;
+    while (tail < from_.size() - same && tail < to_.size() - same &&
+           from_[from_.size() - 1 - tail] == to_[to_.size() - 1 - tail])
+        ++tail;
     const QString kept = to_.left(same);
+    const QString oldMiddle = from_.mid(same, from_.size() - same - tail);
+    const QString newMiddle = to_.mid(same, to_.size() - same - tail);
     p.drawText(baseline, kept);
     const double start = baseline.x() + m.horizontalAdvance(kept);
+    p.drawText(QPointF(start + m.horizontalAdvance(newMiddle), baseline.y()), to_.right(tail));
     const double lineHeight = m.height();
-    p.setClipRect(QRectF(start, baseline.y() - m.ascent(), 1e4, lineHeight), Qt::IntersectClip);
+    p.setClipRect(QRectF(start, baseline.y() - m.ascent(),
+                         std::max(m.horizontalAdvance(oldMiddle), m.horizontalAdvance(newMiddle)), lineHeight),
+                  Qt::IntersectClip);
     const double opacity = p.opacity();
     p.setOpacity(opacity * std::clamp(1.0 - x, 0.0, 1.0));
-    p.drawText(QPointF(start, baseline.y() - lineHeight * x), from_.mid(same));
+    p.drawText(QPointF(start, baseline.y() - lineHeight * x), oldMiddle);
     p.setOpacity(opacity * std::clamp(x, 0.0, 1.0));
-    p.drawText(QPointF(start, baseline.y() + lineHeight * (1.0 - x)), to_.mid(same));
+    p.drawText(QPointF(start, baseline.y() + lineHeight * (1.0 - x)), newMiddle);
     p.restore();
     return m.horizontalAdvance(to_);
 }
