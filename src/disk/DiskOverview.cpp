@@ -320,9 +320,9 @@ void DiskFileRow::mouseReleaseEvent(QMouseEvent* e) {
 void DiskFileRow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    if (hover_) {
+    if (hoverAmount() > 0) {
         p.setPen(Qt::NoPen);
-        p.setBrush(whiteAt(0.07));
+        p.setBrush(whiteAt(std::clamp(0.07 * hoverAmount(), 0.0, 1.0)));
         p.drawRoundedRect(rect(), 7, 7);
     }
     Symbols::draw(p, QRectF(6, (height() - 16) / 2, 16, 16),

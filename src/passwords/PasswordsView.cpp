@@ -5,6 +5,7 @@
 #include "ui/Controls.h"
 #include "ui/OwnerCheckGlyph.h"
 #include "ui/Symbols.h"
+#include "ui/Transition.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -59,16 +60,27 @@ void PasswordsView::refresh() {
     if (unlocked == wasUnlocked_ && (unlocked ? bool(browser_) : !lockScreen_->isHidden()))
         return;
     wasUnlocked_ = unlocked;
+    // The faces swap with a fade on springSnappy.
+    const ViewTransition swap;
+    QWidget* arriving = nullptr;
     if (unlocked) {
         // Every unlock starts a fresh browser: no search, selection or draft survives a lock.
         browser_ = new VaultBrowser(links_, this);
         layout()->addWidget(browser_);
+        transitions::leave(lockScreen_, swap);
         lockScreen_->hide();
         browser_->show();
+        arriving = browser_;
     } else {
-        if (browser_)
+        if (browser_) {
+            transitions::leave(browser_, swap);
+            browser_->hide();
             browser_->deleteLater();
+        }
         browser_ = nullptr;
         lockScreen_->show();
+        arriving = lockScreen_;
     }
+    layout()->activate();
+    transitions::arrive(arriving, swap);
 }
