@@ -4,6 +4,7 @@
 #include "n2n/N2NAvatar.h"
 #include "ui/Controls.h"
 #include "ui/Format.h"
+#include "ui/Motion.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
 
@@ -196,6 +197,16 @@ N2NTopicList::N2NTopicList(N2N& n2n, QWidget* parent) : QWidget(parent), n2n_(n2
     rebuild();
 }
 
+namespace {
+
+ViewTransition formFade() {
+    ViewTransition t;
+    t.timing = ViewTransition::Timing::quick;
+    return t;
+}
+
+} // namespace
+
 void N2NTopicList::setAdding(bool adding) {
     static_cast<IconButton*>(addButton_)->setSymbol(adding ? QStringLiteral("xmark") : QStringLiteral("plus"));
     if (adding == this->adding())
@@ -205,7 +216,14 @@ void N2NTopicList::setAdding(bool adding) {
         formHolder_->layout()->addWidget(form_);
         formHolder_->show();
         form_->field()->setFocus();
+        if (isVisible()) {
+            // The form fades in and out on springQuick.
+            layout()->activate();
+            transitions::arrive(form_, formFade());
+        }
     } else {
+        if (isVisible())
+            transitions::leave(form_, formFade());
         form_->hide();
         form_->deleteLater();
         form_ = nullptr;
