@@ -5,6 +5,7 @@
 #include "platform/Pasteboard.h"
 #include "ui/Controls.h"
 #include "ui/Format.h"
+#include "ui/Motion.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
 #include "workrooms/RoomLook.h"
@@ -87,8 +88,25 @@ QStringList RoomSummary::phaseLines() const {
 }
 
 void RoomSummary::setConfirmDelete(bool on) {
+    if (on == confirmDelete_) {
+        refresh();
+        return;
+    }
+    // The confirmation comes up from below and leaves upwards, on springQuick.
+    ViewTransition t = motion::blurReplaceDownUp(on);
+    t.timing = ViewTransition::Timing::quick;
+    if (!on && isVisible() && content_)
+        if (QWidget* card = content_->findChild<QWidget*>(QStringLiteral("deleteConfirm")))
+            transitions::leave(card, t);
     confirmDelete_ = on;
     refresh();
+    if (on && isVisible() && content_) {
+        if (QWidget* card = content_->findChild<QWidget*>(QStringLiteral("deleteConfirm"))) {
+            layout()->activate();
+            content_->layout()->activate();
+            transitions::arrive(card, t);
+        }
+    }
 }
 
 void RoomSummary::copy() {
@@ -143,6 +161,7 @@ void RoomSummary::refresh() {
 
     if (confirmDelete_) {
         auto* card = new N2NGround(withAlpha(Theme::red, 0.1), 12, content_);
+        card->setObjectName(QStringLiteral("deleteConfirm"));
         auto* row = new QHBoxLayout(card);
         row->setContentsMargins(10, 10, 10, 10);
         row->setSpacing(8);
