@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 // ---- SpringAnimation
 
@@ -68,18 +69,17 @@ void SpringValue::finish() {
 }
 
 bool SpringValue::running() const {
-    return animation_->state() == QAbstractAnimation::Running;
+    return animation_->state() != QAbstractAnimation::Stopped;
 }
 
 // ---- Pulse
 
 Pulse::Pulse(QWidget* owner) : QObject(owner), owner_(owner), animation_(new QVariantAnimation(this)) {
+    // The phase of one period, 0 → 1; opacity() shapes it.
     animation_->setDuration(periodMs);
     animation_->setLoopCount(-1);
-    animation_->setStartValue(1.0);
-    animation_->setKeyValueAt(0.5, low);
+    animation_->setStartValue(0.0);
     animation_->setEndValue(1.0);
-    animation_->setEasingCurve(QEasingCurve::InOutSine);
     connect(animation_, &QVariantAnimation::valueChanged, owner_, [this] { owner_->update(); });
     owner_->installEventFilter(this);
 }
@@ -92,11 +92,15 @@ void Pulse::setActive(bool active) {
 }
 
 bool Pulse::running() const {
-    return animation_->state() == QAbstractAnimation::Running;
+    return animation_->state() != QAbstractAnimation::Stopped;
 }
 
 double Pulse::opacity() const {
-    return running() ? animation_->currentValue().toDouble() : 1.0;
+    if (!running())
+        return 1.0;
+    // A cosine from full down to `low` and back, smooth at both ends.
+    const double phase = animation_->currentValue().toDouble();
+    return low + (1.0 - low) * (0.5 + 0.5 * std::cos(2.0 * std::numbers::pi * phase));
 }
 
 bool Pulse::eventFilter(QObject* watched, QEvent* event) {
@@ -150,7 +154,7 @@ void DigitRoll::setText(const QString& text, bool animate) {
 }
 
 bool DigitRoll::rolling() const {
-    return animation_->state() == QAbstractAnimation::Running;
+    return animation_->state() != QAbstractAnimation::Stopped;
 }
 
 double DigitRoll::incomingOffset() const {

@@ -55,7 +55,7 @@ private:
     double target_;
 };
 
-// A repeating pulse of opacity (1 → low → 1 each period) while active and
+// A repeating pulse of opacity (1 → low → 1 each period, a cosine) while active and
 // while its owner is on screen; it stops when hidden or made inactive.
 class Pulse : public QObject {
     Q_OBJECT
