@@ -170,13 +170,21 @@ void DigitRoll::paint(QPainter& painter, QPointF baseline) const {
         painter.drawText(baseline, text_);
         return;
     }
-    qsizetype common = 0;
-    while (common < text_.size() && common < previous_.size() && text_[common] == previous_[common])
-        ++common;
-    const QString stay = text_.left(common);
+    // What both texts share at either end stays; only the middle rolls.
+    qsizetype head = 0;
+    while (head < text_.size() && head < previous_.size() && text_[head] == previous_[head])
+        ++head;
+    qsizetype tail = 0;
+    while (tail < text_.size() - head && tail < previous_.size() - head &&
+           text_[text_.size() - 1 - tail] == previous_[previous_.size() - 1 - tail])
+        ++tail;
+    const QString stay = text_.left(head);
+    const QString incoming = text_.mid(head, text_.size() - head - tail);
+    const QString outgoing = previous_.mid(head, previous_.size() - head - tail);
     painter.drawText(baseline, stay);
     const QFontMetricsF m(painter.font());
     const double x = baseline.x() + m.horizontalAdvance(stay);
+    painter.drawText(QPointF(x + m.horizontalAdvance(incoming), baseline.y()), text_.right(tail));
     const double line = m.height() * 0.6;
     const double in = incomingOffset();
     const double out = in - (direction_ == Direction::up ? 1.0 : -1.0);
@@ -184,9 +192,9 @@ void DigitRoll::paint(QPainter& painter, QPointF baseline) const {
     const double opacity = painter.opacity();
     painter.save();
     painter.setOpacity(opacity * (1.0 - t));
-    painter.drawText(QPointF(x, baseline.y() + out * line), previous_.mid(common));
+    painter.drawText(QPointF(x, baseline.y() + out * line), outgoing);
     painter.setOpacity(opacity * t);
-    painter.drawText(QPointF(x, baseline.y() + in * line), text_.mid(common));
+    painter.drawText(QPointF(x, baseline.y() + in * line), incoming);
     painter.restore();
 }
 

@@ -82,8 +82,8 @@ private:
 };
 
 // A text whose changed characters roll: the characters the old and new
-// texts share from the left stay, the rest slides out while the new slides
-// in, with a cross-fade. Counting up rolls upwards (the new text comes from
+// texts share at either end stay, the middle slides out while the new one
+// slides in, with a cross-fade. Counting up rolls upwards (the new text comes from
 // below); counting down rolls downwards.
 class DigitRoll : public QObject {
     Q_OBJECT
