@@ -9,6 +9,7 @@
 #include "ui/Theme.h"
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -420,6 +421,14 @@ N2NMessageList::N2NMessageList(N2N& n2n, QWidget* parent) : QWidget(parent), n2n
     rowsLayout_->setSpacing(6);
     scroll_->setWidget(content);
     outer->addWidget(scroll_);
+    // An opened topic stays at its newest line while its rows still settle
+    // (they show and lay out a turn later), until the user scrolls.
+    QScrollBar* bar = scroll_->verticalScrollBar();
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int max) {
+        if (pinned_)
+            bar->setValue(max);
+    });
+    connect(bar, &QScrollBar::actionTriggered, this, [this] { pinned_ = false; });
     glide_ = new SpringAnimation(springQuick(), this);
     glide_->setObjectName(QStringLiteral("scrollToNewest"));
     connect(glide_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
@@ -661,9 +670,13 @@ void N2NMessageList::show(const N2NTopic& topic) {
         // Once the rows are laid out, the newest line sits at the bottom.
         QPointer<QScrollArea> scroll = scroll_;
         QPointer<SpringAnimation> glider = glide_;
+        pinned_ = !glide;
         QTimer::singleShot(0, this, [scroll, glider, glide] {
             if (!scroll)
                 return;
+            // The rebuilt rows show and lay out through posted events that
+            // may still wait behind this call; the range must be the new one.
+            QCoreApplication::sendPostedEvents();
             QScrollBar* bar = scroll->verticalScrollBar();
             if (glide && glider) {
                 glider->stop();

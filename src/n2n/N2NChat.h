@@ -105,6 +105,7 @@ private:
     QString lastID_;
     QPointer<SpringAnimation> glide_;
     bool opened_ = false;
+    bool pinned_ = false;
     std::optional<QString> hovered_;
 };
 

@@ -211,7 +211,7 @@ namespace motion {
 
 ViewTransition blurReplaceDownUp(bool arriving) {
     ViewTransition t = ViewTransition::blurReplace();
-    t.offset = {0, arriving ? 0.3 : -0.3};
+    t.offset = {0, arriving ? 0.12 : -0.12};
     return t;
 }
 
