@@ -222,8 +222,9 @@ void N2NTopicList::setAdding(bool adding) {
             transitions::arrive(form_, formFade());
         }
     } else {
+        // The holder goes too, so its snapshot is taken of the holder.
         if (isVisible())
-            transitions::leave(form_, formFade());
+            transitions::leave(formHolder_, formFade());
         form_->hide();
         form_->deleteLater();
         form_ = nullptr;

@@ -81,6 +81,7 @@ void RoomBoard::setEditingStatuses(bool on) {
         transitions::leave(shown_, quick(motion::blurReplaceDownUp(false)));
     refresh();
     if (animate && shown_) {
+        shown_->show(); // a widget added to a shown layout shows only a turn later
         layout()->activate();
         transitions::arrive(shown_, quick(motion::blurReplaceDownUp(true)));
     }

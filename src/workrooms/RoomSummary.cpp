@@ -95,13 +95,18 @@ void RoomSummary::setConfirmDelete(bool on) {
     // The confirmation comes up from below and leaves upwards, on springQuick.
     ViewTransition t = motion::blurReplaceDownUp(on);
     t.timing = ViewTransition::Timing::quick;
-    if (!on && isVisible() && content_)
-        if (QWidget* card = content_->findChild<QWidget*>(QStringLiteral("deleteConfirm")))
-            transitions::leave(card, t);
+    if (!on && isVisible() && content_) {
+        // The page is rebuilt without the card, so the old page fades out
+        // over the new one: only the card and what moved show the change.
+        ViewTransition away;
+        away.timing = ViewTransition::Timing::quick;
+        transitions::leave(content_, away);
+    }
     confirmDelete_ = on;
     refresh();
     if (on && isVisible() && content_) {
         if (QWidget* card = content_->findChild<QWidget*>(QStringLiteral("deleteConfirm"))) {
+            content_->show(); // a widget added to a shown layout shows only a turn later
             layout()->activate();
             content_->layout()->activate();
             transitions::arrive(card, t);

@@ -1,5 +1,6 @@
 #include "n2n/N2NChat.h"
 #include "n2n/N2NHarness.h"
+#include "n2n/N2NTopicList.h"
 
 #include "support/MotionFrames.h"
 #include "ui/Transition.h"
@@ -54,6 +55,28 @@ TEST(MessagingMotion, TheConfirmationCardComesAndGoesOnTheQuickSpring) {
     chat.setConfirm(std::nullopt);
     EXPECT_EQ(transitions::running(), 1);
     EXPECT_EQ(ghosts(chat, springQuick()).size(), 1);
+    transitions::finishAll();
+}
+
+TEST(MessagingMotion, TheNewTopicFormFadesInAndOut) {
+    N2NHarness h;
+    h.createTopic("First");
+    N2NTopicList list(*h.n2n);
+    list.resize(220, 400);
+    list.show();
+    settle();
+    list.setAdding(true);
+    EXPECT_EQ(transitions::running(), 1);
+    QList<QVariantAnimation*> in = ghosts(list, springQuick());
+    ASSERT_EQ(in.size(), 1);
+    for (const auto& [ms, name] : {std::pair{0, "start"}, {40, "early"}, {in[0]->duration() / 2, "middle"}}) {
+        at(in[0], ms);
+        motionframes::frame(list, folder, QStringLiteral("topic-form-in-%1").arg(QLatin1String(name)));
+    }
+    transitions::finishAll();
+    list.setAdding(false);
+    EXPECT_EQ(transitions::running(), 1);
+    EXPECT_EQ(ghosts(list, springQuick()).size(), 1);
     transitions::finishAll();
 }
 
