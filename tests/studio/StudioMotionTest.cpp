@@ -5,6 +5,8 @@
 #include "studio/CountdownOverlay.h"
 #include "studio/RecordView.h"
 #include "studio/RecordingControlsRow.h"
+#include "studio/SourcePicker.h"
+#include "support/FakeWorkspace.h"
 #include "support/MotionFrames.h"
 #include "ui/Motion.h"
 
@@ -228,6 +230,65 @@ TEST(RecorderMotion, TheCountRollsDownAndDiscardWidensOnItsSprings) {
     frames(row, arm, "controls-discard-arm");
     expectSpring(arm, springQuick(), 0, 1);
     EXPECT_EQ(row.discardArmed(), 1);
+}
+
+TEST(PickerMotion, ThumbnailsFadeInAndTheSelectionSprings) {
+    StoreEnvironment env;
+    Store store{env.services()};
+    FakeWorkspace workspace;
+    SourcePickerModel::Sources sources;
+    sources.displays = [] {
+        return QList<DisplayInfo>{{1, "Built-in", QRectF(0, 0, 1512, 982), QRectF(0, 30, 1512, 952), 2},
+                                  {2, "Wide", QRectF(-2560, 0, 2560, 1440), QRectF(-2560, 0, 2560, 1440), 1}};
+    };
+    sources.workspace = &workspace;
+    sources.ownPid = 1;
+    sources.thumbnail = [](const SourcePickerModel::Item&) {
+        QImage image(160, 100, QImage::Format_RGB32);
+        image.fill(QColor(0x30, 0x50, 0x80));
+        return image;
+    };
+    SourcePicker picker(store, sources);
+    picker.show([](CaptureSource) {});
+    ASSERT_TRUE(picker.panel() && picker.model());
+    SourcePickerModel& model = *picker.model();
+    ASSERT_TRUE(spinUntil([&] { return model.thumbs().size() == model.screens().size(); }));
+    QCoreApplication::processEvents();
+    // Each arrived picture faded in over 0.2 s (started, whether or not done by now).
+    const QList<QVariantAnimation*> fades = [&] {
+        QList<QVariantAnimation*> out;
+        for (QVariantAnimation* a : picker.panel()->findChildren<QVariantAnimation*>())
+            if (a->objectName() == "thumbFade")
+                out << a;
+        return out;
+    }();
+    ASSERT_EQ(fades.size(), model.screens().size());
+    for (QVariantAnimation* a : fades) {
+        EXPECT_EQ(a->duration(), 200);
+        EXPECT_TRUE(motionframes::running(a) || a->currentTime() == a->duration());
+    }
+    at(fades[0], 60);
+    motionframes::frame(*picker.panel(), folder, "picker-thumb-fade-early");
+    fades[0]->setCurrentTime(200);
+
+    // Choosing another source moves the red rim on springQuick, both ways.
+    const QString first = model.screens()[0].id;
+    const QString second = model.screens()[1].id;
+    ASSERT_EQ(model.selection(), first);
+    model.select(second);
+    QList<QVariantAnimation*> moving;
+    for (QVariantAnimation* a : picker.panel()->findChildren<QVariantAnimation*>())
+        if (a->objectName() == "cellSelection" && motionframes::running(a))
+            moving << a;
+    ASSERT_EQ(moving.size(), 2);
+    for (QVariantAnimation* a : moving)
+        at(a, a->duration() / 8);
+    motionframes::frame(*picker.panel(), folder, "picker-selection-early");
+    for (QVariantAnimation* a : moving) {
+        const bool arriving = a->endValue().toDouble() == 1.0;
+        expectSpring(a, springQuick(), arriving ? 0 : 1, arriving ? 1 : 0);
+    }
+    picker.finish(std::nullopt);
 }
 
 } // namespace
