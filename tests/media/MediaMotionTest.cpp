@@ -92,6 +92,18 @@ TEST(MediaMotion, ANewTrackBlurReplacesThePageAndUpdatesDoNot) {
     }
     transitions::finishAll();
     motionframes::frame(view, folder, "media-track-change-end");
+
+    // A cover that arrives cross-fades from the placeholder on springSnappy.
+    QImage cover(120, 120, QImage::Format_RGB32);
+    cover.fill(QColor(0xE6, 0x7A, 0x3C));
+    QVariantAnimation* fade = named(*view.player(), "artworkFade");
+    EXPECT_FALSE(motionframes::running(fade));
+    music.setArtwork(cover);
+    motionframes::frame(view, folder, "media-artwork-fade-start");
+    ASSERT_TRUE(motionframes::running(fade));
+    at(fade, fade->duration() / 8);
+    motionframes::frame(view, folder, "media-artwork-fade-early");
+    expectSpring(fade, springSnappy(), 0, 1);
     view.hide();
     play(QStringLiteral("Off Screen"));
     EXPECT_EQ(transitions::running(), 0);
