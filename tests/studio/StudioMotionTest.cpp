@@ -84,6 +84,35 @@ TEST(SnapMotion, TheCountdownGrowsInRollsDownAndTheShutterTurnsRed) {
         EXPECT_FALSE(motionframes::running(a)) << a->objectName().toStdString();
 }
 
+TEST(SnapMotion, TheBlinkComesOnFastAndFadesSlowly) {
+    SnapRig rig(face());
+    rig.store.updateSettings([](Preferences& p) {
+        p.snapTimer = 0;
+        p.snapLight = false;
+    });
+    QuickSnapView page(rig.snap, rig.store, rig.calls());
+    page.resize(728, 360);
+    page.show();
+    QVariantAnimation* blink = named(page, "shutterBlink");
+    // What the blink was set to each time the engine changed.
+    QList<std::pair<int, double>> steps;
+    QObject::connect(&rig.snap, &QuickSnap::changed, &page, [&] {
+        if (motionframes::running(blink))
+            steps.append({blink->duration(), blink->endValue().toDouble()});
+    });
+    widgettest::key(&page, Qt::Key_Space);
+    ASSERT_TRUE(spinUntil([&] { return steps.size() >= 2 && !rig.snap.shutterBlink(); }));
+    EXPECT_EQ(steps.first(), std::pair(80, 1.0));
+    EXPECT_EQ(steps.last(), std::pair(350, 0.0));
+    EXPECT_EQ(blink->duration(), 350);
+    EXPECT_EQ(blink->endValue().toDouble(), 0.0);
+    EXPECT_EQ(blink->easingCurve().type(), QEasingCurve::OutCubic);
+    at(blink, 0);
+    motionframes::frame(page, folder, "snap-blink-fade-start");
+    blink->setCurrentTime(350);
+    rig.waitIdle();
+}
+
 TEST(CountdownMotion, EachNumberReplacesTheLastOnItsOwnSpring) {
     CountdownOverlay overlay;
     const CaptureSource::Target target{QRectF(0, 0, 640, 480), QRectF(0, 0, 640, 480), 1, std::nullopt};
