@@ -252,7 +252,7 @@ void MediaView::refresh() {
     stack_->setCurrentIndex(index);
     player_->refresh();
     if (replace) {
-        layout()->activate();
+        motion::settleLayouts(this);
         transitions::arrive(stack_->currentWidget(), motion::blurReplaceDownUp(true));
     }
     if (isVisible() && key != lyricsKey_) {

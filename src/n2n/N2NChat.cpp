@@ -317,7 +317,7 @@ void N2NChat::setConfirm(const std::optional<Confirm>& confirm) {
         cardButton_->setTitle(confirmButton(*confirm));
     }
     if (!was && confirm && isVisible()) {
-        layout()->activate();
+        motion::settleLayouts(this);
         transitions::arrive(card_, t);
     }
 }
@@ -676,7 +676,8 @@ void N2NMessageList::show(const N2NTopic& topic) {
                 return;
             // The rebuilt rows show and lay out through posted events that
             // may still wait behind this call; the range must be the new one.
-            QCoreApplication::sendPostedEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+            motion::settleLayouts(nullptr);
             QScrollBar* bar = scroll->verticalScrollBar();
             if (glide && glider) {
                 glider->stop();

@@ -218,7 +218,7 @@ void N2NTopicList::setAdding(bool adding) {
         form_->field()->setFocus();
         if (isVisible()) {
             // The form fades in and out on springQuick.
-            layout()->activate();
+            motion::settleLayouts(this);
             transitions::arrive(form_, formFade());
         }
     } else {

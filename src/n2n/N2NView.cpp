@@ -148,7 +148,7 @@ void N2NView::refreshBanner() {
         banner_ = new N2NInviteBanner(n2n_, *invite, this);
         layout_->insertWidget(1, banner_);
         if (isVisible()) {
-            layout_->activate();
+            motion::settleLayouts(this);
             transitions::arrive(banner_, motion::blurReplaceDownUp(true));
         }
     }

@@ -1,6 +1,8 @@
 #include "ui/Motion.h"
 
+#include <QCoreApplication>
 #include <QEvent>
+#include <QLayout>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QWidget>
@@ -213,6 +215,12 @@ ViewTransition blurReplaceDownUp(bool arriving) {
     ViewTransition t = ViewTransition::blurReplace();
     t.offset = {0, arriving ? 0.12 : -0.12};
     return t;
+}
+
+void settleLayouts(QWidget* top) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (top && top->layout())
+        top->layout()->activate();
 }
 
 } // namespace motion

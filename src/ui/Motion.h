@@ -123,4 +123,9 @@ namespace motion {
 // The blur-replace of views that come from below and leave upwards.
 ViewTransition blurReplaceDownUp(bool arriving);
 
+// Runs the layout passes still waiting as posted requests (nested widgets
+// lay out a request at a time), so a transition's snapshot is of the
+// arriving view's final look.
+void settleLayouts(QWidget* top);
+
 } // namespace motion

@@ -82,7 +82,7 @@ void RoomBoard::setEditingStatuses(bool on) {
     refresh();
     if (animate && shown_) {
         shown_->show(); // a widget added to a shown layout shows only a turn later
-        layout()->activate();
+        motion::settleLayouts(this);
         transitions::arrive(shown_, quick(motion::blurReplaceDownUp(true)));
     }
 }
@@ -92,9 +92,7 @@ void RoomBoard::toggle(const QString& taskID) {
     refresh();
     if (open_ && isVisible()) {
         if (RoomTaskRow* row = rows_.value(*open_)) {
-            layout()->activate();
-            if (QWidget* content = row->parentWidget(); content && content->layout())
-                content->layout()->activate();
+            motion::settleLayouts(this);
             ViewTransition t;
             t.opacity = 0.35;
             transitions::arrive(row, quick(t));

@@ -107,8 +107,7 @@ void RoomSummary::setConfirmDelete(bool on) {
     if (on && isVisible() && content_) {
         if (QWidget* card = content_->findChild<QWidget*>(QStringLiteral("deleteConfirm"))) {
             content_->show(); // a widget added to a shown layout shows only a turn later
-            layout()->activate();
-            content_->layout()->activate();
+            motion::settleLayouts(this);
             transitions::arrive(card, t);
         }
     }
