@@ -50,6 +50,17 @@ bool isSystemKind(N2NMessage::Kind kind) {
 
 // MARK: new-topic form
 
+namespace {
+
+// A plain fade on springQuick.
+ViewTransition formFade() {
+    ViewTransition t;
+    t.timing = ViewTransition::Timing::quick;
+    return t;
+}
+
+} // namespace
+
 N2NNewTopicField::N2NNewTopicField(N2N& n2n, bool compact, std::function<void()> onDone, QWidget* parent)
     : QWidget(parent), n2n_(n2n), compact_(compact), onDone_(std::move(onDone)) {
     auto* column = new QVBoxLayout(this);
@@ -193,19 +204,14 @@ N2NTopicList::N2NTopicList(N2N& n2n, QWidget* parent) : QWidget(parent), n2n_(n2
     connect(&n2n_, &N2N::topicChanged, this, &N2NTopicList::topicChanged);
     connect(&n2n_, &N2N::topicRemoved, this, &N2NTopicList::topicRemoved);
     connect(&n2n_, &N2N::topicsReordered, this, &N2NTopicList::rebuild);
-    connect(&n2n_, &N2N::selectedIDChanged, this, &N2NTopicList::rebuild);
+    connect(&n2n_, &N2N::selectedIDChanged, this, [this] {
+        // The highlight moves on springQuick: the old list fades out over the new.
+        if (isVisible() && rowsLayout_->parentWidget())
+            transitions::leave(rowsLayout_->parentWidget(), formFade());
+        rebuild();
+    });
     rebuild();
 }
-
-namespace {
-
-ViewTransition formFade() {
-    ViewTransition t;
-    t.timing = ViewTransition::Timing::quick;
-    return t;
-}
-
-} // namespace
 
 void N2NTopicList::setAdding(bool adding) {
     static_cast<IconButton*>(addButton_)->setSymbol(adding ? QStringLiteral("xmark") : QStringLiteral("plus"));

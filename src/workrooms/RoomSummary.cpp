@@ -119,6 +119,14 @@ void RoomSummary::copy() {
         return;
     copied_ = true;
     refresh();
+    // "Copied" eases in on springQuick.
+    if (isVisible() && copy_) {
+        content_->show(); // a widget added to a shown layout shows only a turn later
+        motion::settleLayouts(this);
+        ViewTransition t;
+        t.timing = ViewTransition::Timing::quick;
+        transitions::arrive(copy_, t);
+    }
 }
 
 void RoomSummary::share() {

@@ -60,7 +60,7 @@ TEST(MessagingMotion, TheConfirmationCardComesAndGoesOnTheQuickSpring) {
 
 TEST(MessagingMotion, TheNewTopicFormFadesInAndOut) {
     N2NHarness h;
-    h.createTopic("First");
+    const QString first = h.createTopic("First");
     N2NTopicList list(*h.n2n);
     list.resize(220, 400);
     list.show();
@@ -75,6 +75,16 @@ TEST(MessagingMotion, TheNewTopicFormFadesInAndOut) {
     }
     transitions::finishAll();
     list.setAdding(false);
+    EXPECT_EQ(transitions::running(), 1);
+    EXPECT_EQ(ghosts(list, springQuick()).size(), 1);
+    transitions::finishAll();
+
+    // Choosing another topic moves the highlight on the same spring.
+    h.createTopic("Second");
+    settle();
+    transitions::finishAll();
+    ASSERT_NE(h.n2n->selectedID(), first);
+    h.n2n->setSelectedID(first);
     EXPECT_EQ(transitions::running(), 1);
     EXPECT_EQ(ghosts(list, springQuick()).size(), 1);
     transitions::finishAll();

@@ -94,6 +94,12 @@ TEST(RoomMotion, TheDeleteConfirmationComesUpAndGoesOnTheQuickSpring) {
     EXPECT_EQ(transitions::running(), 1);
     EXPECT_EQ(quickGhosts(page).size(), 1);
     transitions::finishAll();
+
+    // "Copied" eases in where "Copy" stood.
+    page.copy();
+    EXPECT_EQ(transitions::running(), 1);
+    EXPECT_EQ(quickGhosts(page).size(), 1);
+    transitions::finishAll();
 }
 
 } // namespace
