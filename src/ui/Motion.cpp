@@ -2,8 +2,8 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QLayout>
 #include <QFontMetricsF>
+#include <QLayout>
 #include <QPainter>
 #include <QWidget>
 

@@ -30,7 +30,8 @@ TEST(MediaMotion, TheScrubBarSpringsBetweenItsHeights) {
     QVariantAnimation* height = named(slider, "barHeight");
     widgettest::enter(slider);
     EXPECT_TRUE(motionframes::running(height));
-    for (const auto& [ms, name] : {std::pair{0, "start"}, {height->duration() / 8, "early"}, {height->duration() - 1, "end"}}) {
+    for (const auto& [ms, name] :
+         {std::pair{0, "start"}, {height->duration() / 8, "early"}, {height->duration() - 1, "end"}}) {
         at(height, ms);
         motionframes::frame(slider, folder, QStringLiteral("scrub-bar-grow-%1").arg(QLatin1String(name)));
     }
@@ -50,7 +51,8 @@ TEST(MediaMotion, ANewTrackBlurReplacesThePageAndUpdatesDoNot) {
     players.names.insert(player, QStringLiteral("Spotify"));
     music.attach(players, env.clock, {QUrl(), QUrl()});
     auto play = [&](const QString& title, bool playing = true) {
-        players.report(player, {{QStringLiteral("Player State"), playing ? QStringLiteral("Playing") : QStringLiteral("Paused")},
+        players.report(player, {{QStringLiteral("Player State"),
+                                 playing ? QStringLiteral("Playing") : QStringLiteral("Paused")},
                                 {QStringLiteral("Name"), title},
                                 {QStringLiteral("Artist"), QStringLiteral("The Night Shift")},
                                 {QStringLiteral("Album"), QStringLiteral("Midnight Drive")},

@@ -139,7 +139,8 @@ TEST(MessagingMotion, ANewLineScrollsIntoViewOnTheQuickSpringButOpeningJumps) {
     for (const int ms : motionframes::moments(glide)) {
         at(glide, ms);
         // The spring's overshoot stops at the end of the list.
-        EXPECT_EQ(bar->value(), std::min<long>(std::lround(glide->currentValue().toDouble()), bar->maximum())) << ms;
+        EXPECT_EQ(bar->value(), std::min<long>(std::lround(glide->currentValue().toDouble()), bar->maximum()))
+            << ms;
     }
     expectSpring(glide, springQuick(), 0, end);
     EXPECT_EQ(bar->value(), bar->maximum());

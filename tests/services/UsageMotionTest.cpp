@@ -30,9 +30,11 @@ TEST_F(UsageMotion, ChoosingADayRollsTheLegendWhileUseCountsInPlace) {
     page->select(dayStart(2026, 3, 1));
     EXPECT_EQ(screen->valueText(), "25m");
     ASSERT_TRUE(screen->rolling());
-    for (const auto& [ms, name] : {std::pair{0, "start"}, {roll->duration() / 8, "early"}, {roll->duration() / 2, "middle"}}) {
+    for (const auto& [ms, name] :
+         {std::pair{0, "start"}, {roll->duration() / 8, "early"}, {roll->duration() / 2, "middle"}}) {
         motionframes::at(roll, ms);
-        motionframes::frame(*screen, "motion/services", QStringLiteral("usage-legend-roll-%1").arg(QLatin1String(name)));
+        motionframes::frame(*screen, "motion/services",
+                            QStringLiteral("usage-legend-roll-%1").arg(QLatin1String(name)));
     }
     expectSpring(roll, springSnappy(), 0, 1);
     EXPECT_FALSE(screen->rolling());

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/Spring.h"
 #include "support/WidgetTesting.h"
+#include "ui/Spring.h"
 
 #include <QObject>
 #include <QVariantAnimation>
@@ -46,7 +46,8 @@ inline void expectSpring(QVariantAnimation* a, const Spring& spring, double from
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->duration(), std::lround(spring.settleDuration() * 1000.0));
     for (const int ms : moments(a)) {
-        const double expected = ms >= a->duration() ? to : from + (to - from) * spring.displacement(ms / 1000.0);
+        const double expected =
+            ms >= a->duration() ? to : from + (to - from) * spring.displacement(ms / 1000.0);
         EXPECT_NEAR(at(a, ms), expected, 1e-6 * std::max(1.0, std::abs(to - from))) << ms << " ms";
     }
 }

@@ -88,8 +88,10 @@ TEST(Pulse, RunsOnlyWhileActiveAndOnScreen) {
     ASSERT_TRUE(pulse.running());
     // Full, dimmest at the half period, full again; the loop never ends by itself.
     EXPECT_EQ(pulse.animation()->loopCount(), -1);
-    for (const auto& [ms, opacity] : {std::pair{0, 1.0}, {Pulse::periodMs / 4, (1.0 + Pulse::low) / 2},
-                                      {Pulse::periodMs / 2, Pulse::low}, {Pulse::periodMs * 3 / 4, (1.0 + Pulse::low) / 2}}) {
+    for (const auto& [ms, opacity] : {std::pair{0, 1.0},
+                                      {Pulse::periodMs / 4, (1.0 + Pulse::low) / 2},
+                                      {Pulse::periodMs / 2, Pulse::low},
+                                      {Pulse::periodMs * 3 / 4, (1.0 + Pulse::low) / 2}}) {
         at(pulse.animation(), ms);
         EXPECT_NEAR(pulse.opacity(), opacity, 1e-9) << ms;
     }

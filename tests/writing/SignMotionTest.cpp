@@ -28,9 +28,11 @@ TEST(SignMotion, TheShowButtonCrossFadesOnlyForChangesMadeElsewhere) {
     page.pickPreset(QStringLiteral("Back in 5"));
     ASSERT_TRUE(store.settings().messageOn);
     ASSERT_TRUE(motionframes::running(look));
-    for (const auto& [ms, name] : {std::pair{0, "start"}, {look->duration() / 8, "early"}, {look->duration() / 4, "middle"}}) {
+    for (const auto& [ms, name] :
+         {std::pair{0, "start"}, {look->duration() / 8, "early"}, {look->duration() / 4, "middle"}}) {
         at(look, ms);
-        motionframes::frame(page, "motion/writing", QStringLiteral("show-button-%1").arg(QLatin1String(name)));
+        motionframes::frame(page, "motion/writing",
+                            QStringLiteral("show-button-%1").arg(QLatin1String(name)));
     }
     expectSpring(look, springSnappy(), 0, 1);
 
