@@ -113,6 +113,35 @@ TEST(SnapMotion, TheBlinkComesOnFastAndFadesSlowly) {
     rig.waitIdle();
 }
 
+TEST(StudioMotion, TilesAndRowsSpringUnderThePointer) {
+    SnapRig rig(face());
+    TempDir files;
+    const QString picture = files.file("snap.jpg");
+    face().save(picture);
+    SnapThumb thumb(rig.snap, picture, rig.calls());
+    thumb.resize(160, 64);
+    thumb.show();
+    RecordingRow row(picture, RecordCalls{});
+    row.resize(300, 38);
+    row.show();
+    struct Case {
+        QWidget* widget;
+        const char* animation;
+        const char* name;
+    } cases[] = {{&thumb, "thumbHover", "snap-tile-hover"}, {&row, "rowHover", "recording-row-hover"}};
+    for (const Case& c : cases) {
+        QVariantAnimation* hover = named(*c.widget, c.animation);
+        widgettest::enter(*c.widget);
+        ASSERT_TRUE(motionframes::running(hover)) << c.name;
+        at(hover, hover->duration() / 8);
+        motionframes::frame(*c.widget, folder, QStringLiteral("%1-early").arg(QLatin1String(c.name)));
+        expectSpring(hover, springQuick(), 0, 1);
+        motionframes::frame(*c.widget, folder, QStringLiteral("%1-end").arg(QLatin1String(c.name)));
+        widgettest::leave(*c.widget);
+        expectSpring(hover, springQuick(), 1, 0);
+    }
+}
+
 TEST(CountdownMotion, EachNumberReplacesTheLastOnItsOwnSpring) {
     CountdownOverlay overlay;
     const CaptureSource::Target target{QRectF(0, 0, 640, 480), QRectF(0, 0, 640, 480), 1, std::nullopt};
