@@ -8,7 +8,7 @@
 #include "disk/DiskOverview.h"
 #include "disk/DiskScanner.h"
 #include "ui/Controls.h"
-#include "ui/RollingText.h"
+#include "ui/Motion.h"
 #include "ui/Spring.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
@@ -145,7 +145,7 @@ QString compactCount(qint64 n) {
 // MARK: ClearedPill
 
 ClearedPill::ClearedPill(Cleared& cleared, QWidget* parent)
-    : QWidget(parent), cleared_(cleared), roll_(new RollingText(this, springSnappy())) {
+    : QWidget(parent), cleared_(cleared), roll_(new DigitRoll(springSnappy(), DigitRoll::Direction::up, this)) {
     setFixedHeight(22);
     connect(&cleared, &Cleared::changed, this, &ClearedPill::refresh);
     refresh();
@@ -177,7 +177,10 @@ void ClearedPill::paintEvent(QPaintEvent*) {
     const QFont font = Symbols::systemFont(11, QFont::DemiBold);
     if (roll_->rolling()) {
         const QFontMetricsF m(font);
-        roll_->draw(p, QPointF(line.left(), (height() + m.ascent() - m.descent()) / 2.0), font, whiteAt(0.8));
+        p.setFont(font);
+        p.setPen(whiteAt(0.8));
+        p.setClipRect(rect());
+        roll_->paint(p, QPointF(line.left(), (height() + m.ascent() - m.descent()) / 2.0));
         return;
     }
     paintLine(p, line, text(), font, whiteAt(0.8));

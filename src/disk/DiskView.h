@@ -24,7 +24,7 @@ struct DiskAppsPages {
 };
 
 // The lifetime total in a small green pill, with the summary as its tooltip.
-class RollingText;
+class DigitRoll;
 
 class ClearedPill : public QWidget {
     Q_OBJECT
@@ -34,7 +34,7 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
     // The total's digits roll to a new total on springSnappy.
-    const RollingText& rolling() const { return *roll_; }
+    const DigitRoll& rolling() const { return *roll_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -42,7 +42,7 @@ protected:
 private:
     void refresh();
     Cleared& cleared_;
-    RollingText* roll_;
+    DigitRoll* roll_;
 };
 
 // The card above the page once a milestone is reached.

@@ -47,7 +47,7 @@ void Artwork::paintEvent(QPaintEvent*) {
     fade_.paint(p, QRectF(0, 0, size_, size_), image_, radius_);
 }
 
-Artwork::Fade::Fade(QWidget* owner) : value_(new SpringValue(springSnappy(), owner, 1)) {
+Artwork::Fade::Fade(QWidget* owner) : value_(new SpringValue(owner, springSnappy(), 1)) {
     value_->animation()->setObjectName(QStringLiteral("artworkFade"));
 }
 
@@ -65,7 +65,7 @@ void Artwork::Fade::paint(QPainter& p, const QRectF& rect, const QImage& image, 
     }
     painted_ = true;
     const double t = std::clamp(value_->value(), 0.0, 1.0);
-    if (t >= 1.0 || !value_->running()) {
+    if (t >= 1.0 || !value_->moving()) {
         Artwork::paint(p, rect, shown_, radius);
         return;
     }

@@ -14,7 +14,7 @@ MediaSlider::MediaSlider(double value, const QColor& tint, std::function<void(do
     setFixedHeight(16);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
-    height_ = new SpringValue(springQuick(), this, 4);
+    height_ = new SpringValue(this, springQuick(), 4);
     height_->animation()->setObjectName(QStringLiteral("barHeight"));
 }
 

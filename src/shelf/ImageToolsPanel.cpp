@@ -5,7 +5,7 @@
 #include "shelf/ShelfPaint.h"
 #include "shelf/ShelfStore.h"
 #include "ui/Controls.h"
-#include "ui/RollingText.h"
+#include "ui/Motion.h"
 #include "ui/Spring.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
@@ -72,10 +72,10 @@ private:
 class EstimateLine : public QWidget {
 public:
     explicit EstimateLine(const ImageToolsPanel& panel, QWidget* parent)
-        : QWidget(parent), panel_(panel), roll_(new RollingText(this, springQuick())) {
+        : QWidget(parent), panel_(panel), roll_(new DigitRoll(springQuick(), DigitRoll::Direction::up, this)) {
         setMinimumSize(160, 20);
     }
-    const RollingText& rolling() const { return *roll_; }
+    const DigitRoll& rolling() const { return *roll_; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -103,7 +103,13 @@ protected:
             const QString estimate = QStringLiteral("≈ ") + SizeText::bytes(*e);
             roll_->setText(estimate);
             if (roll_->rolling()) {
-                x += roll_->draw(p, QPointF(x, height() / 2.0 + m.ascent() / 2 - 1), f, Theme::text) + 8;
+                p.save();
+                p.setFont(f);
+                p.setPen(Theme::text);
+                p.setClipRect(QRectF(x, 0, width() - x, height()));
+                roll_->paint(p, QPointF(x, height() / 2.0 + m.ascent() / 2 - 1));
+                p.restore();
+                x += QFontMetricsF(f).horizontalAdvance(estimate) + 8;
                 p.setFont(f);
             } else {
                 text(estimate, Theme::text);
@@ -142,7 +148,7 @@ protected:
 
 private:
     const ImageToolsPanel& panel_;
-    RollingText* roll_;
+    DigitRoll* roll_;
 };
 
 QLabel* caption(const QString& text, QWidget* parent) {

@@ -56,7 +56,7 @@ class PreviewOverlay final : public QWidget {
 public:
     explicit PreviewOverlay(QuickSnap& snap, QWidget* parent)
         : QWidget(parent), snap_(snap), count_(springQuick(), DigitRoll::Direction::down, this),
-          presence_(springQuick(), this), blink_(new QVariantAnimation(this)) {
+          presence_(this, springQuick()), blink_(new QVariantAnimation(this)) {
         setToolTip(QStringLiteral("Double-click to snap"));
         count_.animation()->setObjectName(QStringLiteral("countdownRoll"));
         presence_.animation()->setObjectName(QStringLiteral("countdownPresence"));
@@ -216,7 +216,7 @@ public:
 
 private:
     QuickSnap& snap_;
-    SpringValue look_{springQuick(), this, 0.0};
+    SpringValue look_{this, springQuick(), 0.0};
 };
 
 } // namespace
@@ -262,7 +262,7 @@ SnapThumb::SnapThumb(QuickSnap& snap, const QString& path, const SnapCalls& call
     setFixedHeight(64);
     setToolTip(QStringLiteral("Click to open · drag anywhere"));
     setCursor(Qt::PointingHandCursor);
-    hoverAmount_ = new SpringValue(springQuick(), this);
+    hoverAmount_ = new SpringValue(this, springQuick());
     hoverAmount_->animation()->setObjectName(QStringLiteral("thumbHover"));
 }
 

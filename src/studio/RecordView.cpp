@@ -112,7 +112,7 @@ RecordingRow::RecordingRow(const QString& path, const RecordCalls& calls, QWidge
     setFixedHeight(38);
     setToolTip(QStringLiteral("Open"));
     setCursor(Qt::PointingHandCursor);
-    hoverAmount_ = new SpringValue(springQuick(), this);
+    hoverAmount_ = new SpringValue(this, springQuick());
     hoverAmount_->animation()->setObjectName(QStringLiteral("rowHover"));
     title_ = titleFor(path);
     const QFileInfo info(path);

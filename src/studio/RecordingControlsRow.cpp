@@ -16,7 +16,7 @@ using Kind = ScreenRecorder::Phase::Kind;
 
 RecordingControlsRow::RecordingControlsRow(ScreenRecorder& recorder, QWidget* parent)
     : QWidget(parent), recorder_(recorder), caption_(new DigitRoll(springSnappy(), DigitRoll::Direction::down, this)),
-      armed_(new SpringValue(springQuick(), this)) {
+      armed_(new SpringValue(this, springQuick())) {
     setFixedHeight(40);
     setCursor(Qt::PointingHandCursor);
     caption_->animation()->setObjectName(QStringLiteral("captionRoll"));

@@ -244,7 +244,7 @@ private:
     Item item_;
     std::function<void(const Item&)> pick_;
     QVariantAnimation* fade_ = new QVariantAnimation(this);
-    SpringValue* selected_ = new SpringValue(springQuick(), this);
+    SpringValue* selected_ = new SpringValue(this, springQuick());
     bool hadThumb_ = false;
 };
 

@@ -11,69 +11,6 @@
 #include <cmath>
 #include <numbers>
 
-// ---- SpringAnimation
-
-SpringAnimation::SpringAnimation(const Spring& spring, QObject* parent)
-    : QVariantAnimation(parent), spring_(spring) {
-    setDuration(int(std::lround(spring_.settleDuration() * 1000.0)));
-    setEasingCurve(QEasingCurve::Linear);
-}
-
-double SpringAnimation::eased(double progress) const {
-    if (progress <= 0.0)
-        return 0.0;
-    // Land exactly on the end value; the last step is below the tolerance.
-    if (progress >= 1.0)
-        return 1.0;
-    return spring_.displacement(progress * duration() / 1000.0);
-}
-
-QVariant SpringAnimation::interpolated(const QVariant& from, const QVariant& to, qreal progress) const {
-    const double a = from.toDouble();
-    const double b = to.toDouble();
-    return a + (b - a) * eased(progress);
-}
-
-// ---- SpringValue
-
-SpringValue::SpringValue(const Spring& spring, QWidget* owner, double initial)
-    : QObject(owner), owner_(owner), animation_(new SpringAnimation(spring, this)), value_(initial),
-      target_(initial) {
-    connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        value_ = v.toDouble();
-        owner_->update();
-        if (step_)
-            step_();
-    });
-}
-
-void SpringValue::setTarget(double target) {
-    if (target == target_)
-        return;
-    target_ = target;
-    animation_->stop();
-    if (!owner_->isVisible()) {
-        // Off screen there is nothing to watch: go straight there.
-        finish();
-        return;
-    }
-    animation_->setStartValue(value_);
-    animation_->setEndValue(target);
-    animation_->start();
-}
-
-void SpringValue::finish() {
-    animation_->stop();
-    value_ = target_;
-    owner_->update();
-    if (step_)
-        step_();
-}
-
-bool SpringValue::running() const {
-    return animation_->state() != QAbstractAnimation::Stopped;
-}
-
 // ---- Pulse
 
 Pulse::Pulse(QWidget* owner) : QObject(owner), owner_(owner), animation_(new QVariantAnimation(this)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/Spring.h"
+#include "ui/SpringValue.h"
 #include "ui/Transition.h"
 
 #include <QFont>
@@ -13,47 +14,6 @@
 
 class QPainter;
 class QWidget;
-
-// A 0 → 1 (or any start → end) animation on any spring, not just the two
-// shared ones: QEasingCurve's custom type takes only a plain function, so
-// the spring is applied where values are interpolated.
-class SpringAnimation : public QVariantAnimation {
-public:
-    SpringAnimation(const Spring& spring, QObject* parent = nullptr);
-    const Spring& spring() const { return spring_; }
-    // The spring's displacement at `progress` of the animation's duration.
-    double eased(double progress) const;
-
-protected:
-    QVariant interpolated(const QVariant& from, const QVariant& to, qreal progress) const override;
-
-private:
-    Spring spring_;
-};
-
-// A value that springs towards its target and repaints its owner on each
-// step. The animation stops when it settles, so nothing runs at rest.
-class SpringValue : public QObject {
-    Q_OBJECT
-public:
-    SpringValue(const Spring& spring, QWidget* owner, double initial = 0.0);
-    double value() const { return value_; }
-    double target() const { return target_; }
-    void setTarget(double target);
-    // Jumps to the target without animating.
-    void finish();
-    bool running() const;
-    SpringAnimation* animation() const { return animation_; }
-    // Called after every step, beside the owner's repaint.
-    void onStep(std::function<void()> step) { step_ = std::move(step); }
-
-private:
-    QWidget* owner_;
-    SpringAnimation* animation_;
-    std::function<void()> step_;
-    double value_;
-    double target_;
-};
 
 // A repeating pulse of opacity (1 → low → 1 each period, a cosine) while active and
 // while its owner is on screen; it stops when hidden or made inactive.

@@ -1,24 +1,38 @@
 #include "ui/SpringValue.h"
 
 #include <QEvent>
-#include <QVariantAnimation>
 #include <QWidget>
 
 #include <cmath>
 
+SpringAnimation::SpringAnimation(const Spring& spring, QObject* parent)
+    : QVariantAnimation(parent), spring_(spring) {
+    setDuration(std::max(1, int(std::lround(spring_.settleDuration() * 1000.0))));
+    setEasingCurve(QEasingCurve::Linear);
+}
+
+double SpringAnimation::eased(double progress) const {
+    if (progress <= 0.0)
+        return 0.0;
+    // Land exactly on the end value; the last step is below the tolerance.
+    if (progress >= 1.0)
+        return 1.0;
+    return spring_.displacement(progress * duration() / 1000.0);
+}
+
+QVariant SpringAnimation::interpolated(const QVariant& from, const QVariant& to, qreal progress) const {
+    const double a = from.toDouble();
+    const double b = to.toDouble();
+    return a + (b - a) * eased(progress);
+}
+
 SpringValue::SpringValue(QWidget* owner, const Spring& spring, double initial)
-    : QObject(owner), owner_(owner), spring_(spring), animation_(new QVariantAnimation(this)), from_(initial),
-      value_(initial), target_(initial) {
-    // The animation runs the spring's own time, 0 ... its settle duration;
-    // the value is the step response at that moment.
-    const int ms = std::max(1, int(std::lround(spring_.settleDuration() * 1000.0)));
-    animation_->setDuration(ms);
-    animation_->setStartValue(0.0);
-    animation_->setEndValue(double(ms));
+    : QObject(owner), owner_(owner), animation_(new SpringAnimation(spring, this)), value_(initial),
+      target_(initial) {
     connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        const double t = v.toDouble() / 1000.0;
-        const double x = animation_->currentTime() >= animation_->duration() ? 1.0 : spring_.displacement(t);
-        show(from_ + (target_ - from_) * x);
+        // Also while paused: a frame held at a moment shows that moment.
+        if (moving())
+            show(v.toDouble());
     });
     connect(animation_, &QVariantAnimation::finished, this, [this] {
         show(target_);
@@ -28,7 +42,7 @@ SpringValue::SpringValue(QWidget* owner, const Spring& spring, double initial)
 }
 
 bool SpringValue::moving() const {
-    return animation_->state() == QAbstractAnimation::Running;
+    return animation_->state() != QAbstractAnimation::Stopped;
 }
 
 void SpringValue::setTarget(double target) {
@@ -40,20 +54,20 @@ void SpringValue::setTarget(double target) {
         return;
     }
     animation_->stop();
-    from_ = value_;
+    animation_->setStartValue(value_);
+    animation_->setEndValue(target);
     animation_->start();
 }
 
 void SpringValue::jump(double value) {
     animation_->stop();
-    from_ = target_ = value;
+    target_ = value;
     show(value);
 }
 
 void SpringValue::finish() {
     const bool was = moving();
     animation_->stop();
-    from_ = target_;
     show(target_);
     if (was)
         Q_EMIT settled();

@@ -93,7 +93,7 @@ protected:
     }
 
 private:
-    SpringValue* look_ = new SpringValue(springSnappy(), this);
+    SpringValue* look_ = new SpringValue(this, springSnappy());
 };
 
 // A colour swatch: a 15-point circle, marked with a glow and a white ring.

@@ -1,7 +1,7 @@
 #include "disk/DiskCleanup.h"
 #include "disk/DiskControls.h"
 #include "disk/DiskView.h"
-#include "ui/RollingText.h"
+#include "ui/Motion.h"
 
 #include "DiskFixture.h"
 #include "support/ManualAnimationDriver.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/MotionFrames.h"
+
 #include <QAnimationDriver>
 #include <QCoreApplication>
 #include <QDir>
@@ -52,17 +54,7 @@ namespace motiontest {
 // `w` drawn at 2x over black as it is now, mid-motion included, saved as
 // TALLYO_TEST_OUTPUT_DIR/motion/<name>.png.
 inline QImage frame(QWidget& w, const QString& name) {
-    QImage image(w.size() * 2, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(2);
-    image.fill(Qt::black);
-    {
-        QPainter p(&image);
-        w.render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
-    }
-    const QString dir = QStringLiteral(TALLYO_TEST_OUTPUT_DIR) + "/motion";
-    QDir().mkpath(dir);
-    image.save(dir + "/" + name + ".png");
-    return image;
+    return motionframes::frame(w, QStringLiteral("motion"), name);
 }
 
 // The moments a motion is sampled at: its start, two middles and its end

@@ -34,19 +34,19 @@ TEST(SpringAnimation, FollowsAnySpringFromStartToEnd) {
 TEST(SpringValue, SpringsOnScreenAndJumpsOffScreen) {
     QWidget owner;
     owner.resize(40, 40);
-    SpringValue v(springQuick(), &owner, 4);
+    SpringValue v(&owner, springQuick(), 4);
     int steps = 0;
-    v.onStep([&] { ++steps; });
+    QObject::connect(&v, &SpringValue::changed, [&] { ++steps; });
 
     // Off screen there is nothing to watch: straight to the target, nothing runs.
     v.setTarget(7);
     EXPECT_EQ(v.value(), 7);
-    EXPECT_FALSE(v.running());
+    EXPECT_FALSE(v.moving());
     EXPECT_GT(steps, 0);
 
     owner.show();
     v.setTarget(4);
-    EXPECT_TRUE(v.running());
+    EXPECT_TRUE(v.moving());
     expectSpring(v.animation(), springQuick(), 7, 4);
     EXPECT_DOUBLE_EQ(v.value(), 4);
 
@@ -60,7 +60,7 @@ TEST(SpringValue, SpringsOnScreenAndJumpsOffScreen) {
     EXPECT_DOUBLE_EQ(v.animation()->startValue().toDouble(), mid);
     v.finish();
     EXPECT_EQ(v.value(), 7);
-    EXPECT_FALSE(v.running());
+    EXPECT_FALSE(v.moving());
 }
 
 TEST(Pulse, RunsOnlyWhileActiveAndOnScreen) {
