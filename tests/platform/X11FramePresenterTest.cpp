@@ -150,8 +150,8 @@ TEST_F(X11FramePresenterTest, AWindowMadeAnewTakesFramesOnItsNewId) {
 // any window of its kind and as often as asked; one let go shows no more,
 // and frames of equal pixels are kept once.
 TEST_F(X11FramePresenterTest, AKeptFrameShowsAsItsPutWould) {
-    QWidget window;
-    QWidget other;
+    PaintedWindow window;
+    PaintedWindow other;
     ASSERT_TRUE(showPainted(window, QRect(260, 20, 40, 30)));
     ASSERT_TRUE(showPainted(other, QRect(320, 20, 40, 30)));
     FramePresenter& presenter = FramePresenter::system();
