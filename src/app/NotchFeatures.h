@@ -8,6 +8,8 @@
 #include "settings/SettingsLinks.h"
 #include "shelf/ShelfStore.h"
 #include "studio/ScreenRecorder.h"
+#include "tool/NotchTool.h"
+#include "tool/ToolModels.h"
 #include "workrooms/RoomTimer.h"
 
 #include <QSizeF>
@@ -42,7 +44,7 @@ class Dialogs;
 
 // The models of the features around the notch, created once at start-up.
 // Until each feature's engine exists they stay in their idle state.
-struct NotchFeatures {
+struct NotchFeatures : ToolModels {
     ScreenRecorder recorder;
     MeetingTranscriber transcriber;
     NowPlaying music;
@@ -66,10 +68,6 @@ struct NotchFeatures {
     HotKeys* hotKeys = nullptr;
     // How the hot keys reach the program; unset: the key grabs.
     std::function<HotKeyWay()> hotKeyWay;
-    // Whether other applications' active window can be known (not on a
-    // Wayland session): screen time, the app lock, the fullscreen rule and
-    // fill read it.
-    bool frontWindowKnown = true;
     UpdaterControls* updater = nullptr;
     Affirmations* affirmations = nullptr;
     QuickCaptureController* captureBar = nullptr;
@@ -91,10 +89,13 @@ struct NotchFeatures {
     // The app lock and the app manager (the Disk tab's Apps section).
     AppLock* appLock = nullptr;
     AppsModel* apps = nullptr;
-    // Read through their owners: the current lyrics have at least one line
-    // (not built yet); the affirmation shown now and the size of its banner.
-    // Unset reads as nothing.
-    std::function<bool()> lyricsHaveLines;
-    std::function<std::optional<QString>()> affirmation;
-    std::function<QSizeF(const QString&)> affirmationBannerSize;
+
+protected:
+    void* lookup(const std::type_info& type) override;
 };
+
+// The models behind a context the program made (tests and the delegate give
+// their tools the whole bag).
+inline NotchFeatures& featuresOf(const NotchToolContext& context) {
+    return static_cast<NotchFeatures&>(context.models);
+}

@@ -1,4 +1,4 @@
-#include "app/NotchTool.h"
+#include "app/NotchTools.h"
 
 #include "ai_usage/AIUsageView.h"
 #include "app/NotchFeatures.h"
@@ -126,7 +126,7 @@ bool keepAwakeOn(const NotchFeatures& f) {
 // MARK: Today
 
 std::function<QWidget*(QWidget*)> calendarPaneFactory(const NotchToolContext& c) {
-    CalendarModel* calendar = c.features.calendar;
+    CalendarModel* calendar = featuresOf(c).calendar;
     if (!calendar)
         return {};
     Store* store = &c.store;
@@ -153,7 +153,7 @@ QWidget* todayPage(const NotchToolContext& c, NotchModel& model, QWidget* parent
     if (const std::optional<QUuid> detail = model.detailTaskID())
         return new TaskDetailView(c.store, c.clock, *detail, navigation, parent);
     const Clock* clock = &c.clock;
-    NotchFeatures* f = &c.features;
+    NotchFeatures* f = &featuresOf(c);
     TodayView::Parts parts{
         .confusedMascot = [clock](const QString& coat, QWidget* parent) -> QWidget* {
             auto* cat = new JorvSprite(*clock, parent);
@@ -179,7 +179,7 @@ QWidget* todayPage(const NotchToolContext& c, NotchModel& model, QWidget* parent
         },
     };
     auto* page = new TodayView(c.store, c.clock, navigation, parts, parent);
-    QObject::connect(&c.features.music, &NowPlaying::changed, page, &TodayView::nowPlayingChanged);
+    QObject::connect(&featuresOf(c).music, &NowPlaying::changed, page, &TodayView::nowPlayingChanged);
     return page;
 }
 
@@ -217,41 +217,41 @@ void todayWingInput(const NotchToolContext& c, WingInput& in) {
 // MARK: Clipboard
 
 QWidget* clipboardPage(const NotchToolContext& c, NotchModel& model, QWidget* parent) {
-    if (!c.features.clipboard)
+    if (!featuresOf(c).clipboard)
         return nullptr;
-    return new ClipboardView(*c.features.clipboard, c.store, c.clock, notchHandle(model, Tab::clipboard), parent);
+    return new ClipboardView(*featuresOf(c).clipboard, c.store, c.clock, notchHandle(model, Tab::clipboard), parent);
 }
 
 // MARK: Now Playing
 
 double mediaWing(const NotchToolContext& c) {
-    return c.features.music.track() ? 44 : 0;
+    return featuresOf(c).music.track() ? 44 : 0;
 }
 
 void mediaWingInput(const NotchToolContext& c, WingInput& in) {
-    if (const auto track = c.features.music.track()) {
+    if (const auto track = featuresOf(c).music.track()) {
         in.trackPresent = true;
         in.trackPlaying = track->playing;
     }
-    in.musicTint = c.features.music.tint();
+    in.musicTint = featuresOf(c).music.tint();
 }
 
 QWidget* mediaPage(const NotchToolContext& c, NotchModel&, QWidget* parent) {
-    return new MediaView(c.features.music, c.store, parent);
+    return new MediaView(featuresOf(c).music, c.store, parent);
 }
 
 QWidget* lyricsRow(const NotchToolContext& c, QWidget* parent) {
-    return new NotchLyricRow(c.features.music, parent);
+    return new NotchLyricRow(featuresOf(c).music, parent);
 }
 
 QWidget* displaysPage(const NotchToolContext& c, NotchModel&, QWidget* parent) {
-    if (!c.features.displays)
+    if (!featuresOf(c).displays)
         return nullptr;
-    return new DisplaysView(*c.features.displays, Theme::yellow, parent);
+    return new DisplaysView(*featuresOf(c).displays, Theme::yellow, parent);
 }
 
 std::optional<Peek> lyricsBanner(const NotchToolContext& c) {
-    const NotchFeatures& f = c.features;
+    const NotchFeatures& f = featuresOf(c);
     return shownIf(c.store.settings().lyricsInNotch && musicPlaying(f) && f.lyricsHaveLines &&
                        f.lyricsHaveLines(),
                    28, 440);
@@ -260,20 +260,20 @@ std::optional<Peek> lyricsBanner(const NotchToolContext& c) {
 // MARK: Backdrop
 
 double backdropWing(const NotchToolContext& c) {
-    return c.features.backdrop.showsInNotch() ? 44 : 0;
+    return featuresOf(c).backdrop.showsInNotch() ? 44 : 0;
 }
 
 QWidget* backdropPage(const NotchToolContext& c, NotchModel& model, QWidget* parent) {
     QPointer<NotchModel> notch(&model);
     return new BackdropView(
         BackdropView::Context{
-            c.store, c.features.backdrop, c.clock, toastsTo(notch),
+            c.store, featuresOf(c).backdrop, c.clock, toastsTo(notch),
             HotKeys::label(HotKeys::comboFor(ShortcutAction::backdrop, c.store.settings().shortcuts))},
         parent);
 }
 
 void backdropToggle(const NotchToolContext& c, NotchModel& model) {
-    Backdrop& b = c.features.backdrop;
+    Backdrop& b = featuresOf(c).backdrop;
     const bool wasPlaying = b.playing();
     b.toggle();
     // A start that failed has said so already.
@@ -284,7 +284,7 @@ void backdropToggle(const NotchToolContext& c, NotchModel& model) {
 }
 
 void backdropWingInput(const NotchToolContext& c, WingInput& in) {
-    const Backdrop& b = c.features.backdrop;
+    const Backdrop& b = featuresOf(c).backdrop;
     in.backdropShowsInNotch = b.showsInNotch();
     in.backdropDucked = b.duck() != Backdrop::Duck::none;
     // The layers are looked up (recordings, packs on disk) only once sound
@@ -302,7 +302,7 @@ void backdropWingInput(const NotchToolContext& c, WingInput& in) {
 // MARK: Affirmations, reminders, message
 
 std::optional<Peek> affirmationBanner(const NotchToolContext& c) {
-    const NotchFeatures& f = c.features;
+    const NotchFeatures& f = featuresOf(c);
     const std::optional<QString> line = f.affirmation ? f.affirmation() : std::nullopt;
     if (!line)
         return std::nullopt;
@@ -313,28 +313,28 @@ std::optional<Peek> affirmationBanner(const NotchToolContext& c) {
 }
 
 std::optional<Peek> reminderBanner(const NotchToolContext& c) {
-    return shownIf(c.features.reminders.due().has_value(), 40, 400);
+    return shownIf(featuresOf(c).reminders.due().has_value(), 40, 400);
 }
 
 QWidget* reminderBannerView(const NotchToolContext& c, QWidget* parent) {
-    return new ReminderBanner(c.features.reminders, parent);
+    return new ReminderBanner(featuresOf(c).reminders, parent);
 }
 
 QWidget* affirmationBannerView(const NotchToolContext& c, QWidget* parent) {
-    if (!c.features.affirmations)
+    if (!featuresOf(c).affirmations)
         return nullptr;
-    return new AffirmationBanner(c.store, *c.features.affirmations, parent);
+    return new AffirmationBanner(c.store, *featuresOf(c).affirmations, parent);
 }
 
 QWidget* remindersPage(const NotchToolContext& c, NotchModel&, QWidget* parent) {
-    return new RemindersView(c.store, c.features.reminders, c.clock, parent);
+    return new RemindersView(c.store, featuresOf(c).reminders, c.clock, parent);
 }
 
 QWidget* affirmationsPage(const NotchToolContext& c, NotchModel& model, QWidget* parent) {
-    if (!c.features.affirmations)
+    if (!featuresOf(c).affirmations)
         return nullptr;
     QPointer<NotchModel> notch(&model);
-    return new AffirmationsView(c.store, *c.features.affirmations, c.clock, toastsTo(notch), parent);
+    return new AffirmationsView(c.store, *featuresOf(c).affirmations, c.clock, toastsTo(notch), parent);
 }
 
 std::optional<Peek> messageBanner(const NotchToolContext& c) {
@@ -348,7 +348,7 @@ std::optional<Peek> messageBanner(const NotchToolContext& c) {
 // MARK: writing tools
 
 QWidget* messagePage(const NotchToolContext& c, NotchModel&, QWidget* parent) {
-    CalendarModel* calendar = c.features.calendar;
+    CalendarModel* calendar = featuresOf(c).calendar;
     MessageView::Calendar access;
     if (calendar) {
         QPointer<CalendarModel> cal(calendar);
@@ -381,9 +381,9 @@ QWidget* messagePage(const NotchToolContext& c, NotchModel&, QWidget* parent) {
 }
 
 QWidget* notesPage(const NotchToolContext& c, NotchModel&, QWidget* parent) {
-    if (!c.features.scratchpad)
+    if (!featuresOf(c).scratchpad)
         return nullptr;
-    return new ScratchpadView(*c.features.scratchpad, parent);
+    return new ScratchpadView(*featuresOf(c).scratchpad, parent);
 }
 
 QWidget* prompterPage(const NotchToolContext& c, NotchModel& model, QWidget* parent) {
@@ -401,7 +401,7 @@ QWidget* prompterPage(const NotchToolContext& c, NotchModel& model, QWidget* par
                     notch->setPrompterRolling(rolling);
             },
     };
-    Pasteboard& pasteboard = c.features.pasteboard ? *c.features.pasteboard : Pasteboard::system();
+    Pasteboard& pasteboard = featuresOf(c).pasteboard ? *featuresOf(c).pasteboard : Pasteboard::system();
     auto* page = new TeleprompterView(c.store, c.clock, pasteboard, calls, parent);
     QObject::connect(&model, &NotchModel::prompterPinnedChanged, page, &TeleprompterView::pinnedChanged);
     return page;
@@ -415,9 +415,9 @@ QWidget* signBanner(const NotchToolContext& c, QWidget* parent) {
 
 QWidget* shelfPage(const NotchToolContext& c, NotchModel& model, QWidget* parent) {
     QPointer<NotchModel> notch(&model);
-    Pasteboard* pasteboard = c.features.pasteboard;
+    Pasteboard* pasteboard = featuresOf(c).pasteboard;
     ShelfContext context{
-        .shelf = c.features.shelf,
+        .shelf = featuresOf(c).shelf,
         .engine = ImageEngine::system(),
         .share = DeviceShare::system(),
         .toast = toastsTo(notch),
@@ -443,28 +443,28 @@ QWidget* shelfPage(const NotchToolContext& c, NotchModel& model, QWidget* parent
 }
 
 bool shelfHoldsItems(const NotchToolContext& c) {
-    return !c.features.shelf.items().isEmpty();
+    return !featuresOf(c).shelf.items().isEmpty();
 }
 
 double shelfWing(const NotchToolContext& c) {
-    return c.features.shelf.justAdded() && !c.features.shelf.items().isEmpty() ? 40 : 0;
+    return featuresOf(c).shelf.justAdded() && !featuresOf(c).shelf.items().isEmpty() ? 40 : 0;
 }
 
 void shelfWingInput(const NotchToolContext& c, WingInput& in) {
-    in.shelfJustAdded = c.features.shelf.justAdded();
-    in.shelfCount = int(c.features.shelf.items().size());
+    in.shelfJustAdded = featuresOf(c).shelf.justAdded();
+    in.shelfCount = int(featuresOf(c).shelf.items().size());
 }
 
 // MARK: Record
 
 double recordWing(const NotchToolContext& c) {
-    const auto kind = c.features.recorder.phase().kind;
+    const auto kind = featuresOf(c).recorder.phase().kind;
     return kind == ScreenRecorder::Phase::Kind::recording || kind == ScreenRecorder::Phase::Kind::paused ? 84
                                                                                                          : 0;
 }
 
 void recordWingInput(const NotchToolContext& c, WingInput& in) {
-    switch (c.features.recorder.phase().kind) {
+    switch (featuresOf(c).recorder.phase().kind) {
     case ScreenRecorder::Phase::Kind::idle:
         in.recorder = WingInput::Recorder::idle;
         break;
@@ -479,33 +479,33 @@ void recordWingInput(const NotchToolContext& c, WingInput& in) {
         in.recorder = WingInput::Recorder::busy;
         break;
     }
-    in.recordingElapsed = c.features.recorder.elapsed(in.now);
+    in.recordingElapsed = featuresOf(c).recorder.elapsed(in.now);
 }
 
 std::optional<Peek> recordingControlsBanner(const NotchToolContext& c) {
-    return shownIf(c.features.recorder.phase().kind != ScreenRecorder::Phase::Kind::idle, 40, 320);
+    return shownIf(featuresOf(c).recorder.phase().kind != ScreenRecorder::Phase::Kind::idle, 40, 320);
 }
 
 QWidget* recordingControlsView(const NotchToolContext& c, QWidget* parent) {
-    return new RecordingControlsRow(c.features.recorder, parent);
+    return new RecordingControlsRow(featuresOf(c).recorder, parent);
 }
 
 QWidget* recordPage(const NotchToolContext& c, NotchModel& model, QWidget* parent) {
-    if (!c.features.studio)
+    if (!featuresOf(c).studio)
         return nullptr;
-    ShelfStore* shelf = &c.features.shelf;
+    ShelfStore* shelf = &featuresOf(c).shelf;
     Store* store = &c.store;
     QPointer<NotchModel> notch(&model);
-    RecordCalls calls = c.features.studio->recordCalls(
+    RecordCalls calls = featuresOf(c).studio->recordCalls(
         [shelf](const QString& path) { shelf->add(path, false); }, collapses(notch),
         [store] { return HotKeys::label(comboFor(ShortcutAction::record, store->settings().shortcuts)); });
-    return new RecordView(c.features.recorder, c.store, c.clock, calls, parent);
+    return new RecordView(featuresOf(c).recorder, c.store, c.clock, calls, parent);
 }
 
 QWidget* snapPage(const NotchToolContext& c, NotchModel&, QWidget* parent) {
-    if (!c.features.studio)
+    if (!featuresOf(c).studio)
         return nullptr;
-    return new QuickSnapView(c.features.studio->snap(), c.store, c.features.studio->snapCalls(), parent);
+    return new QuickSnapView(featuresOf(c).studio->snap(), c.store, featuresOf(c).studio->snapCalls(), parent);
 }
 
 // MARK: Meetings
@@ -515,36 +515,36 @@ bool transcriberLive(const NotchFeatures& f) {
 }
 
 double meetingsWing(const NotchToolContext& c) {
-    return transcriberLive(c.features) ? 84 : 0;
+    return transcriberLive(featuresOf(c)) ? 84 : 0;
 }
 
 void meetingsWingInput(const NotchToolContext& c, WingInput& in) {
-    in.transcriberLive = transcriberLive(c.features);
-    if (const auto meeting = c.features.transcriber.live())
+    in.transcriberLive = transcriberLive(featuresOf(c));
+    if (const auto meeting = featuresOf(c).transcriber.live())
         in.meetingStart = meeting->start;
 }
 
 std::optional<Peek> callOfferBanner(const NotchToolContext& c) {
-    return shownIf(c.features.transcriber.offer().has_value(), 40, 440);
+    return shownIf(featuresOf(c).transcriber.offer().has_value(), 40, 440);
 }
 
 std::optional<Peek> captionsBanner(const NotchToolContext& c) {
-    return shownIf(transcriberLive(c.features) && c.store.settings().meetingCaptions, 30, 520);
+    return shownIf(transcriberLive(featuresOf(c)) && c.store.settings().meetingCaptions, 30, 520);
 }
 
 QWidget* callOfferBannerView(const NotchToolContext& c, QWidget* parent) {
-    return new MeetingOfferBanner(c.features.transcriber, parent);
+    return new MeetingOfferBanner(featuresOf(c).transcriber, parent);
 }
 
 QWidget* captionsBannerView(const NotchToolContext& c, QWidget* parent) {
-    return new LiveCaptionRow(c.features.transcriber, parent);
+    return new LiveCaptionRow(featuresOf(c).transcriber, parent);
 }
 
 QWidget* meetingsPage(const NotchToolContext& c, NotchModel& model, QWidget* parent) {
-    if (!c.features.meetings)
+    if (!featuresOf(c).meetings)
         return nullptr;
     QPointer<NotchModel> notch(&model);
-    Pasteboard* pasteboard = c.features.pasteboard;
+    Pasteboard* pasteboard = featuresOf(c).pasteboard;
     Store* store = &c.store;
     MeetingPageHooks hooks{
         toastsTo(notch),
@@ -557,13 +557,13 @@ QWidget* meetingsPage(const NotchToolContext& c, NotchModel& model, QWidget* par
             return HotKeys::label(HotKeys::comboFor(ShortcutAction::transcribe, store->settings().shortcuts));
         },
         &c.clock};
-    return new MeetingsView(c.store, *c.features.meetings, c.features.transcriber, hooks, parent);
+    return new MeetingsView(c.store, *featuresOf(c).meetings, featuresOf(c).transcriber, hooks, parent);
 }
 
 // MARK: keep-awake, room timers, app lock
 
 void toggleKeepAwake(const NotchToolContext& c, NotchModel& model) {
-    KeepAwake* keepAwake = c.features.keepAwake;
+    KeepAwake* keepAwake = featuresOf(c).keepAwake;
     if (!keepAwake)
         return;
     const bool wasOff = keepAwake->mode().isOff();
@@ -576,30 +576,30 @@ void toggleKeepAwake(const NotchToolContext& c, NotchModel& model) {
 }
 
 double keepAwakeWing(const NotchToolContext& c) {
-    return keepAwakeOn(c.features) ? 50 : 0;
+    return keepAwakeOn(featuresOf(c)) ? 50 : 0;
 }
 
 void keepAwakeWingInput(const NotchToolContext& c, WingInput& in) {
-    in.keepAwakeOn = keepAwakeOn(c.features);
+    in.keepAwakeOn = keepAwakeOn(featuresOf(c));
     if (in.keepAwakeOn) {
-        const KeepAwake& k = *c.features.keepAwake;
+        const KeepAwake& k = *featuresOf(c).keepAwake;
         in.keepAwakeShort = keepAwakeRemainingText(k.mode(), k.until(), in.now, true);
     }
 }
 
 double roomWing(const NotchToolContext& c) {
-    return c.features.rooms.roomTimer() ? 80 : 0;
+    return featuresOf(c).rooms.roomTimer() ? 80 : 0;
 }
 
 void roomWingInput(const NotchToolContext& c, WingInput& in) {
-    if (const auto room = c.features.rooms.roomTimer())
+    if (const auto room = featuresOf(c).rooms.roomTimer())
         in.room = WingInput::Room{room->title, room->tracked.total, room->tracked.since};
 }
 
 // The app manager's pages in the Disk tab, with what they borrow from it.
 DiskAppsPages appsPages(const NotchToolContext& c) {
-    AppsModel* apps = c.features.apps;
-    DiskScanner* disk = c.features.disk;
+    AppsModel* apps = featuresOf(c).apps;
+    DiskScanner* disk = featuresOf(c).disk;
     if (!apps || !disk)
         return {};
     AppsPageHooks hooks;
@@ -630,7 +630,7 @@ DiskAppsPages appsPages(const NotchToolContext& c) {
 }
 
 std::optional<Peek> unlockBanner(const NotchToolContext& c) {
-    return shownIf(c.features.lock.lockPrompt().has_value(), 118, 260);
+    return shownIf(featuresOf(c).lock.lockPrompt().has_value(), 118, 260);
 }
 
 // MARK: the table
@@ -655,8 +655,8 @@ QList<NotchTool> makeTools() {
          [](const NotchToolContext& c, NotchModel& model) { model.toast(c.store.hotKeyToggle()); }},
         {ShortcutAction::quickTask,
          [](const NotchToolContext& c, NotchModel&) {
-             if (c.features.captureBar)
-                 c.features.captureBar->toggle();
+             if (featuresOf(c).captureBar)
+                 featuresOf(c).captureBar->toggle();
          }},
     };
     today.page = todayPage;
@@ -672,7 +672,7 @@ QList<NotchTool> makeTools() {
     };
 
     NotchTool& media = entry(Tab::media);
-    media.claimsOpening = [](const NotchToolContext& c) { return musicPlaying(c.features); };
+    media.claimsOpening = [](const NotchToolContext& c) { return musicPlaying(featuresOf(c)); };
     media.wingRank = 6;
     media.wingWidth = mediaWing;
     media.wingInput = mediaWingInput;
@@ -680,7 +680,7 @@ QList<NotchTool> makeTools() {
     media.page = mediaPage;
     media.banners = {{Kind::lyrics, lyricsBanner, lyricsRow}};
     media.watch = [](const NotchToolContext& c, QObject* receiver, const std::function<void()>& changed) {
-        QObject::connect(&c.features.music, &NowPlaying::changed, receiver, changed);
+        QObject::connect(&featuresOf(c).music, &NowPlaying::changed, receiver, changed);
     };
 
     entry(Tab::displays).page = displaysPage;
@@ -693,14 +693,14 @@ QList<NotchTool> makeTools() {
     backdrop.wingInput = backdropWingInput;
     backdrop.wingClicks = {LeftWing::Primary::backdropSymbol};
     backdrop.watch = [](const NotchToolContext& c, QObject* receiver, const std::function<void()>& changed) {
-        QObject::connect(&c.features.backdrop, &Backdrop::changed, receiver, changed);
+        QObject::connect(&featuresOf(c).backdrop, &Backdrop::changed, receiver, changed);
     };
 
     NotchTool& reminders = entry(Tab::reminders);
     reminders.page = remindersPage;
     reminders.banners = {{Kind::reminder, reminderBanner, reminderBannerView}};
     reminders.watch = [](const NotchToolContext& c, QObject* receiver, const std::function<void()>& changed) {
-        QObject::connect(&c.features.reminders, &Reminders::dueChanged, receiver, changed);
+        QObject::connect(&featuresOf(c).reminders, &Reminders::dueChanged, receiver, changed);
     };
 
     NotchTool& affirmations = entry(Tab::affirmations);
@@ -708,8 +708,8 @@ QList<NotchTool> makeTools() {
     affirmations.banners = {{Kind::affirmation, affirmationBanner, affirmationBannerView}};
     affirmations.watch = [](const NotchToolContext& c, QObject* receiver,
                             const std::function<void()>& changed) {
-        if (c.features.affirmations)
-            QObject::connect(c.features.affirmations, &Affirmations::currentChanged, receiver, changed);
+        if (featuresOf(c).affirmations)
+            QObject::connect(featuresOf(c).affirmations, &Affirmations::currentChanged, receiver, changed);
     };
 
     NotchTool& shelf = entry(Tab::shelf);
@@ -719,12 +719,12 @@ QList<NotchTool> makeTools() {
     shelf.wingWidth = shelfWing;
     shelf.wingInput = shelfWingInput;
     shelf.watch = [](const NotchToolContext& c, QObject* receiver, const std::function<void()>& changed) {
-        QObject::connect(&c.features.shelf, &ShelfStore::changed, receiver, changed);
+        QObject::connect(&featuresOf(c).shelf, &ShelfStore::changed, receiver, changed);
     };
 
     NotchTool& record = entry(Tab::record);
     record.hotKeys = {{ShortcutAction::record,
-                       [](const NotchToolContext& c, NotchModel&) { c.features.recorder.toggle(); }}};
+                       [](const NotchToolContext& c, NotchModel&) { featuresOf(c).recorder.toggle(); }}};
     record.page = recordPage;
     record.keepsItsTab = true;
     record.wingRank = 1;
@@ -733,12 +733,12 @@ QList<NotchTool> makeTools() {
     record.banners = {{Kind::recordingControls, recordingControlsBanner, recordingControlsView}};
     entry(Tab::snap).page = snapPage;
     record.watch = [](const NotchToolContext& c, QObject* receiver, const std::function<void()>& changed) {
-        QObject::connect(&c.features.recorder, &ScreenRecorder::changed, receiver, changed);
+        QObject::connect(&featuresOf(c).recorder, &ScreenRecorder::changed, receiver, changed);
     };
 
     NotchTool& meetings = entry(Tab::meetings);
     meetings.hotKeys = {{ShortcutAction::transcribe,
-                         [](const NotchToolContext& c, NotchModel&) { c.features.transcriber.toggle(); }}};
+                         [](const NotchToolContext& c, NotchModel&) { featuresOf(c).transcriber.toggle(); }}};
     meetings.page = meetingsPage;
     meetings.keepsItsTab = true;
     meetings.wingRank = 2;
@@ -747,25 +747,25 @@ QList<NotchTool> makeTools() {
     meetings.banners = {{Kind::callOffer, callOfferBanner, callOfferBannerView},
                         {Kind::captions, captionsBanner, captionsBannerView}};
     meetings.watch = [](const NotchToolContext& c, QObject* receiver, const std::function<void()>& changed) {
-        QObject::connect(&c.features.transcriber, &MeetingTranscriber::changed, receiver, changed);
+        QObject::connect(&featuresOf(c).transcriber, &MeetingTranscriber::changed, receiver, changed);
     };
 
     entry(Tab::usage).page = [](const NotchToolContext& c, NotchModel&, QWidget* parent) -> QWidget* {
-        if (!c.features.usage)
+        if (!featuresOf(c).usage)
             return nullptr;
-        auto* view = new UsageView(*c.features.usage, c.store, Battery::system(), c.clock, parent);
-        if (AppLock* lock = c.features.appLock)
+        auto* view = new UsageView(*featuresOf(c).usage, c.store, Battery::system(), c.clock, parent);
+        if (AppLock* lock = featuresOf(c).appLock)
             view->setRemoveLock([lock](const QString& id) { lock->removeLock(id); });
-        if (!c.features.frontWindowKnown)
+        if (!featuresOf(c).frontWindowKnown)
             return underNotice(view, DesktopSession::FrontWindowUse::screenTime, parent);
         return view;
     };
 
     entry(Tab::ai).page = [](const NotchToolContext& c, NotchModel& model, QWidget* parent) -> QWidget* {
-        if (!c.features.aiUsage)
+        if (!featuresOf(c).aiUsage)
             return nullptr;
         QPointer<NotchModel> notch(&model);
-        return new AIUsageView(*c.features.aiUsage, c.store, c.clock, toastsTo(notch), parent);
+        return new AIUsageView(*featuresOf(c).aiUsage, c.store, c.clock, toastsTo(notch), parent);
     };
 
     entry(Tab::stats).page = [](const NotchToolContext& c, NotchModel&, QWidget* parent) -> QWidget* {
@@ -773,9 +773,9 @@ QList<NotchTool> makeTools() {
     };
 
     entry(Tab::disk).page = [](const NotchToolContext& c, NotchModel&, QWidget* parent) -> QWidget* {
-        if (!c.features.disk)
+        if (!featuresOf(c).disk)
             return nullptr;
-        return new DiskView(*c.features.disk, appsPages(c), parent);
+        return new DiskView(*featuresOf(c).disk, appsPages(c), parent);
     };
 
     NotchTool& clipboard = entry(Tab::clipboard);
@@ -790,24 +790,24 @@ QList<NotchTool> makeTools() {
     passwords.hotKeys = {
         {ShortcutAction::passwords,
          [](const NotchToolContext& c, NotchModel& model) {
-             if (c.features.autoFill)
-                 c.features.autoFill->rememberFrontApp();
+             if (featuresOf(c).autoFill)
+                 featuresOf(c).autoFill->rememberFrontApp();
              model.expand(Tab::passwords);
-             if (c.features.vault)
-                 c.features.vault->unlock();
+             if (featuresOf(c).vault)
+                 featuresOf(c).vault->unlock();
          }},
     };
     passwords.keepsItsTab = true;
     passwords.page = [](const NotchToolContext& c, NotchModel& model, QWidget* parent) -> QWidget* {
-        if (!c.features.vault || !c.features.autoFill || !c.features.dialogs)
+        if (!featuresOf(c).vault || !featuresOf(c).autoFill || !featuresOf(c).dialogs)
             return nullptr;
         QPointer<NotchModel> notch(&model);
         Store* store = &c.store;
         return new PasswordsView(PasswordsLinks{
-                                     .vault = *c.features.vault,
-                                     .fill = *c.features.autoFill,
+                                     .vault = *featuresOf(c).vault,
+                                     .fill = *featuresOf(c).autoFill,
                                      .clock = c.clock,
-                                     .dialogs = *c.features.dialogs,
+                                     .dialogs = *featuresOf(c).dialogs,
                                      .toast = toastsTo(notch),
                                      .collapse = collapses(notch),
                                      .shortcutText =
@@ -825,7 +825,7 @@ QList<NotchTool> makeTools() {
     passwordsPage = entry(Tab::passwords).page;
     entry(Tab::passwords).page = [](const NotchToolContext& c, NotchModel& model, QWidget* parent) -> QWidget* {
         QWidget* view = passwordsPage(c, model, parent);
-        if (view && !c.features.frontWindowKnown)
+        if (view && !featuresOf(c).frontWindowKnown)
             return underNotice(view, DesktopSession::FrontWindowUse::fill, parent);
         return view;
     };
@@ -837,11 +837,11 @@ QList<NotchTool> makeTools() {
     NotchTool& n2n = entry(Tab::n2n);
     n2n.keepsItsTab = true;
     n2n.page = [](const NotchToolContext& c, NotchModel& model, QWidget* parent) -> QWidget* {
-        if (!c.features.n2n)
+        if (!featuresOf(c).n2n)
             return nullptr;
         NotchModel* shared = &model;
         return new N2NView(
-            c.store, *c.features.n2n, [shared](bool wide) { shared->setN2nWide(wide); }, parent);
+            c.store, *featuresOf(c).n2n, [shared](bool wide) { shared->setN2nWide(wide); }, parent);
     };
     n2n.paneSize = [](const NotchModel& model) -> std::optional<QSizeF> {
         if (!model.n2nWide())
@@ -863,9 +863,9 @@ QList<NotchTool> makeTools() {
     NotchTool& settings = entry(Tab::settings);
     settings.keepsItsTab = true;
     settings.page = [](const NotchToolContext& c, NotchModel& model, QWidget* parent) -> QWidget* {
-        if (!c.features.permissions)
+        if (!featuresOf(c).permissions)
             return nullptr;
-        return new SettingsView(c.store, *c.features.permissions, settingsLinks(c, &model), parent);
+        return new SettingsView(c.store, *featuresOf(c).permissions, settingsLinks(c, &model), parent);
     };
 
     // Beside the notch without a tab of their own.
@@ -875,8 +875,8 @@ QList<NotchTool> makeTools() {
     keepAwake.wingWidth = keepAwakeWing;
     keepAwake.wingInput = keepAwakeWingInput;
     keepAwake.watch = [](const NotchToolContext& c, QObject* receiver, const std::function<void()>& changed) {
-        if (c.features.keepAwake)
-            QObject::connect(c.features.keepAwake, &KeepAwake::changed, receiver, changed);
+        if (featuresOf(c).keepAwake)
+            QObject::connect(featuresOf(c).keepAwake, &KeepAwake::changed, receiver, changed);
     };
 
     NotchTool& rooms = add(std::nullopt);
@@ -884,13 +884,13 @@ QList<NotchTool> makeTools() {
     rooms.wingWidth = roomWing;
     rooms.wingInput = roomWingInput;
     rooms.watch = [](const NotchToolContext& c, QObject* receiver, const std::function<void()>& changed) {
-        QObject::connect(&c.features.rooms, &RoomTimers::roomTimerChanged, receiver, changed);
+        QObject::connect(&featuresOf(c).rooms, &RoomTimers::roomTimerChanged, receiver, changed);
     };
 
     NotchTool& lock = add(std::nullopt);
     lock.banners = {
         {Kind::unlockPrompt, unlockBanner, [](const NotchToolContext& c, QWidget* parent) -> QWidget* {
-             auto* card = new UnlockPromptCard(c.features.lock, parent);
+             auto* card = new UnlockPromptCard(featuresOf(c).lock, parent);
              card->view()->iconFor = [](const QString& id) {
                  const auto entry = DesktopEntries::system().forId(id);
                  return entry ? DesktopEntries::icon(*entry) : QIcon();
@@ -898,7 +898,7 @@ QList<NotchTool> makeTools() {
              return card;
          }}};
     lock.watch = [](const NotchToolContext& c, QObject* receiver, const std::function<void()>& changed) {
-        QObject::connect(&c.features.lock, &LockPrompts::lockPromptChanged, receiver, changed);
+        QObject::connect(&featuresOf(c).lock, &LockPrompts::lockPromptChanged, receiver, changed);
     };
     return tools;
 }
@@ -915,25 +915,6 @@ QList<const NotchTool*> wingTools() {
 }
 
 } // namespace
-
-QString NotchTool::title() const {
-    return tab ? tabTable::title(NotchModel::tabRaw(*tab)) : QString();
-}
-
-QString NotchTool::symbol(bool holdingItems) const {
-    return tab ? tabTable::symbol(NotchModel::tabRaw(*tab), holdingItems) : QString();
-}
-
-int NotchTool::group() const {
-    if (!tab)
-        return -1;
-    const QString raw = NotchModel::tabRaw(*tab);
-    const QList<QStringList>& groups = tabTable::toolGroups();
-    for (qsizetype i = 0; i < groups.size(); ++i)
-        if (groups[i].contains(raw))
-            return int(i);
-    return -1;
-}
 
 const QList<NotchTool>& notchTools() {
     static const QList<NotchTool> tools = makeTools();
@@ -960,20 +941,6 @@ void pressNotchHotKey(ShortcutAction action, const NotchToolContext& context, No
                 key.press(context, model);
 }
 
-ToolNotch notchHandle(NotchModel& model, NotchModel::Tab tab) {
-    QPointer<NotchModel> notch(&model);
-    return ToolNotch{
-        .toast = toastsTo(notch),
-        .expand =
-            [notch, tab] {
-                if (notch)
-                    notch->expand(tab);
-            },
-        .collapse = collapses(notch),
-        .shows = [notch, tab] { return notch && notch->expanded() && notch->tab() == tab; },
-    };
-}
-
 NotchModel::Sources notchSources(const NotchToolContext& context) {
     NotchModel::Sources s;
     s.openingTab = [context]() -> std::optional<NotchModel::Tab> {
@@ -987,10 +954,17 @@ NotchModel::Sources notchSources(const NotchToolContext& context) {
     for (const NotchTool& tool : notchTools())
         for (const NotchTool::Banner& banner : tool.banners)
             s.banners.append({banner.kind, [context, size = banner.size] { return size(context); }});
+    s.tool = notchRules().tool;
     s.holdsItems = [context](NotchModel::Tab tab) {
         const auto holds = notchTool(tab).holdsItems;
         return holds && holds(context);
     };
+    return s;
+}
+
+NotchModel::Sources notchRules() {
+    NotchModel::Sources s;
+    s.tool = [](NotchModel::Tab tab) { return &notchTool(tab); };
     return s;
 }
 

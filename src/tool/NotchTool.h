@@ -1,7 +1,8 @@
 #pragma once
 
-#include "app/NotchModel.h"
+#include "tool/NotchModel.h"
 #include "model/HotKeyCombo.h"
+#include "tool/ToolModels.h"
 #include "tool/ToolNotch.h"
 #include "ui/CollapsedBanners.h"
 #include "ui/StatusWings.h"
@@ -17,12 +18,11 @@ class Clock;
 class QObject;
 class QWidget;
 class Store;
-struct NotchFeatures;
 
 // What a tool's rules read and act on: the models of the running program.
 struct NotchToolContext {
     Store& store;
-    NotchFeatures& features;
+    ToolModels& models;
     const Clock& clock;
 };
 
@@ -93,39 +93,10 @@ struct NotchTool {
     int group() const;
 };
 
-// Every tool: one entry per tab, then the extras without a tab (keep-awake,
-// the room timers, the app lock).
-const QList<NotchTool>& notchTools();
-// The entry of a tab; every tab has one.
-const NotchTool& notchTool(NotchModel::Tab tab);
-// The entry whose hot keys hold `action`; none for an action no tool takes.
-const NotchTool* notchToolForHotKey(ShortcutAction action);
-
-// Does what a press of the action's hot key does.
-void pressNotchHotKey(ShortcutAction action, const NotchToolContext& context, NotchModel& model);
+// A page's toast and close; nothing once the notch model is gone.
+std::function<void(const QString&)> toastsTo(NotchModel& model);
+std::function<void()> collapses(NotchModel& model);
 
 // What a tool may do with the notch, bound to its tab: the toast, opening
 // the panel there, closing it, whether it shows. Nothing once the model is gone.
 ToolNotch notchHandle(NotchModel& model, NotchModel::Tab tab);
-
-// What NotchModel reads of the tools, bound to `context`, whose models must
-// outlive the notch model.
-NotchModel::Sources notchSources(const NotchToolContext& context);
-
-// The collapsed view's factory of banner views: the owning tool's view of a
-// kind, or none.
-std::function<QWidget*(CollapsedBanner::Kind kind, QWidget* parent)> notchBannerViews(
-    const NotchToolContext& context);
-
-// The page switch's factory: the tab's page, or none while it is not built.
-std::function<QWidget*(NotchModel::Tab tab, QWidget* parent)> notchPages(const NotchToolContext& context,
-                                                                         NotchModel& model);
-
-
-// Connects `changed` to every tool's watched models.
-void watchNotchTools(const NotchToolContext& context, QObject* receiver,
-                     const std::function<void()>& changed);
-// What the collapsed wings read now.
-WingInput notchWingInput(const NotchToolContext& context);
-// The tab a click on a left-wing item opens, if any.
-std::optional<NotchModel::Tab> wingClickTab(LeftWing::Primary primary);
