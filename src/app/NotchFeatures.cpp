@@ -1,5 +1,12 @@
 #include "app/NotchFeatures.h"
 
+#include "app/SettingsWiring.h"
+#include "apps/AppsPages.h"
+#include "disk/DiskControls.h"
+#include "mascot/JorvSprite.h"
+#include "media/MusicCard.h"
+#include "services/CalendarPane.h"
+
 #include "ai_usage/AIUsageMonitor.h"
 #include "apps/AppLock.h"
 #include "apps/AppsModel.h"
@@ -23,6 +30,8 @@
 #include "studio/Studio.h"
 #include "writing/Scratchpad.h"
 
+#include <QPointer>
+
 #include <typeindex>
 
 namespace {
@@ -32,7 +41,158 @@ bool is(const std::type_info& type) {
     return std::type_index(type) == std::type_index(typeid(T));
 }
 
+// The app manager's pages in the Disk tab, with what they borrow from it.
+DiskAppsPages appsPages(AppsModel* apps, DiskScanner& scanner) {
+    if (!apps)
+        return {};
+    DiskScanner* disk = &scanner;
+    AppsPageHooks hooks;
+    hooks.formatBytes = &DiskScanner::formatBytes;
+    hooks.abbreviatePath = [disk](const QString& path) { return disk->abbreviatePath(path); };
+    hooks.reveal = [disk](const QString& path) { disk->revealInFinder(path); };
+    hooks.confirm = [disk](const QString& title, const QString& detail, const QString& button,
+                           const QColor& tint, std::function<void()> action) {
+        DiskConfirm confirm;
+        confirm.title = title;
+        confirm.detail = detail;
+        confirm.button = button;
+        confirm.tint = tint;
+        confirm.action = std::move(action);
+        disk->setConfirm(confirm);
+    };
+    hooks.actionButton = [](const QString& title, const QString& symbol, const QColor& color, bool prominent,
+                            std::function<void()> action, QWidget* parent) -> QAbstractButton* {
+        return new DiskActionButton(title, symbol, color, prominent, false, std::move(action), parent);
+    };
+    hooks.setBusy = [](QAbstractButton* button, bool busy) {
+        if (auto* action = qobject_cast<DiskActionButton*>(button))
+            action->setBusy(busy);
+    };
+    hooks.iconOf = [](const QString& path) { return appIcon(path); };
+    return {[apps, hooks](QWidget* parent) -> QWidget* { return new AppsView(*apps, hooks, parent); },
+            [apps](QWidget* parent) -> QWidget* { return new AppsTopBarAccessory(*apps, parent); }};
+}
+
+MessageView::Calendar messageCalendar(CalendarModel* calendar) {
+    MessageView::Calendar access;
+    if (!calendar)
+        return access;
+    QPointer<CalendarModel> cal(calendar);
+    access.access = [cal] {
+        if (!cal)
+            return MessageView::Calendar::Access::unknown;
+        switch (cal->access()) {
+        case CalendarModel::Access::granted:
+            return MessageView::Calendar::Access::granted;
+        case CalendarModel::Access::denied:
+            return MessageView::Calendar::Access::denied;
+        case CalendarModel::Access::unknown:
+            break;
+        }
+        return MessageView::Calendar::Access::unknown;
+    };
+    access.requestAccess = [cal] {
+        if (cal)
+            cal->requestAccess();
+    };
+    access.openPrivacySettings = [cal] {
+        if (cal)
+            cal->openPrivacySettings();
+    };
+    return access;
+}
+
+TodayView::Parts todayParts(NotchFeatures& f, const NotchToolContext& c, NotchModel& model) {
+    QPointer<NotchModel> notch(&model);
+    const Clock* clock = &c.clock;
+    std::function<QWidget*(QWidget*)> calendarPane;
+    if (CalendarModel* calendar = f.calendar) {
+        Store* store = &c.store;
+        calendarPane = [calendar, store, clock](QWidget* parent) -> QWidget* {
+            return new CalendarPane(*calendar, *store, *clock, parent);
+        };
+    }
+    NowPlaying* music = &f.music;
+    return TodayView::Parts{
+        .confusedMascot = [clock](const QString& coat, QWidget* parent) -> QWidget* {
+            auto* cat = new JorvSprite(*clock, parent);
+            cat->setMood(JorvMood::confused);
+            cat->setCoatName(coat);
+            cat->setFacingRight(true);
+            return cat;
+        },
+        .musicCard = [music, notch](QWidget* parent) -> QWidget* {
+            return new MusicCard(
+                *music,
+                [notch] {
+                    if (notch)
+                        notch->setTab(NotchModel::Tab::media);
+                },
+                parent);
+        },
+        .calendarPane = calendarPane,
+        .trackTitle = [music]() -> std::optional<QString> {
+            if (const auto track = music->track())
+                return track->title;
+            return std::nullopt;
+        },
+    };
+}
+
 } // namespace
+
+void* NotchFeatures::links(const std::type_info& type) {
+    if (is<TodayLinks>(type)) {
+        NowPlaying* playing = &music;
+        QuickCaptureController* bar = captureBar;
+        todayLinks_ = TodayLinks{
+            .parts = [this](const NotchToolContext& c, NotchModel& model) { return todayParts(*this, c, model); },
+            .attach =
+                [playing](TodayView& page) {
+                    QObject::connect(playing, &NowPlaying::changed, &page, &TodayView::nowPlayingChanged);
+                },
+            .quickCapture =
+                [bar] {
+                    if (bar)
+                        bar->toggle();
+                },
+        };
+        return &todayLinks_;
+    }
+    if (is<MessageLinks>(type)) {
+        CalendarModel* cal = calendar;
+        messageLinks_ = MessageLinks{
+            .calendar = [cal] { return messageCalendar(cal); },
+            .attach =
+                [cal](MessageView& page) {
+                    if (cal)
+                        QObject::connect(cal, &CalendarModel::accessChanged, &page, &MessageView::calendarChanged);
+                },
+        };
+        return &messageLinks_;
+    }
+    if (is<RecordLinks>(type)) {
+        ShelfStore* tray = &shelf;
+        recordLinks_ = RecordLinks{.keep = [tray](const QString& path) { tray->add(path, false); }};
+        return &recordLinks_;
+    }
+    if (is<UsageLinks>(type)) {
+        usageLinks_ = UsageLinks{};
+        if (AppLock* locks = appLock)
+            usageLinks_.removeLock = [locks](const QString& id) { locks->removeLock(id); };
+        return &usageLinks_;
+    }
+    if (is<DiskLinks>(type)) {
+        AppsModel* manager = apps;
+        diskLinks_ = DiskLinks{.appsPages = [manager](DiskScanner& scanner) { return appsPages(manager, scanner); }};
+        return &diskLinks_;
+    }
+    if (is<SettingsPageLinks>(type)) {
+        settingsLinks_ = SettingsPageLinks{.links = &settingsLinks};
+        return &settingsLinks_;
+    }
+    return nullptr;
+}
 
 void* NotchFeatures::lookup(const std::type_info& type) {
     const auto entry = [&type](auto* model) -> void* {
@@ -50,5 +210,5 @@ void* NotchFeatures::lookup(const std::type_info& type) {
     for (void* model : found)
         if (model)
             return model;
-    return nullptr;
+    return links(type);
 }

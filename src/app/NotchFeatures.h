@@ -8,7 +8,13 @@
 #include "settings/SettingsLinks.h"
 #include "shelf/ShelfStore.h"
 #include "studio/ScreenRecorder.h"
+#include "disk/DiskTool.h"
+#include "services/UsageTool.h"
+#include "settings/SettingsTool.h"
+#include "studio/RecordTool.h"
+#include "tasks/TodayTool.h"
 #include "tool/NotchTool.h"
+#include "writing/MessageTool.h"
 #include "tool/ToolModels.h"
 #include "workrooms/RoomTimer.h"
 
@@ -92,6 +98,17 @@ struct NotchFeatures : ToolModels {
 
 protected:
     void* lookup(const std::type_info& type) override;
+
+private:
+    // What the tools borrow from each other, rebuilt from the members above
+    // on every lookup so a test may set them in any order.
+    TodayLinks todayLinks_;
+    MessageLinks messageLinks_;
+    RecordLinks recordLinks_;
+    UsageLinks usageLinks_;
+    DiskLinks diskLinks_;
+    SettingsPageLinks settingsLinks_;
+    void* links(const std::type_info& type);
 };
 
 // The models behind a context the program made (tests and the delegate give

@@ -1,8 +1,11 @@
 #include "tool/NotchTool.h"
 
+#include "ui/Paint.h"
 #include "ui/TabTable.h"
 
+#include <QLabel>
 #include <QPointer>
+#include <QVBoxLayout>
 
 QString NotchTool::title() const {
     return tab ? tabTable::title(NotchModel::tabRaw(*tab)) : QString();
@@ -21,6 +24,30 @@ int NotchTool::group() const {
         if (groups[i].contains(raw))
             return int(i);
     return -1;
+}
+
+std::optional<NotchModel::Peek> shownIf(bool shown, double height, double width) {
+    return shown ? std::optional<NotchModel::Peek>(NotchModel::Peek{height, width}) : std::nullopt;
+}
+
+QWidget* underNotice(QWidget* page, DesktopSession::FrontWindowUse use, QWidget* parent) {
+    auto* box = new QWidget(parent);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    auto* notice = new QLabel(DesktopSession::frontWindowNotice(use), box);
+    notice->setObjectName(QStringLiteral("frontWindowNotice"));
+    notice->setWordWrap(true);
+    QFont font = notice->font();
+    font.setPixelSize(11);
+    notice->setFont(font);
+    QPalette palette = notice->palette();
+    palette.setColor(QPalette::WindowText, whiteAt(0.5));
+    notice->setPalette(palette);
+    layout->addWidget(notice);
+    page->setParent(box);
+    layout->addWidget(page, 1);
+    return box;
 }
 
 std::function<void(const QString&)> toastsTo(NotchModel& model) {

@@ -2,6 +2,7 @@
 
 #include "tool/NotchModel.h"
 #include "model/HotKeyCombo.h"
+#include "platform/DesktopSession.h"
 #include "tool/ToolModels.h"
 #include "tool/ToolNotch.h"
 #include "ui/CollapsedBanners.h"
@@ -92,6 +93,12 @@ struct NotchTool {
     // The rail group the tool is in, from 0; -1 for none (settings, extras).
     int group() const;
 };
+
+// A banner's (height, minimum width) while `shown`.
+std::optional<NotchModel::Peek> shownIf(bool shown, double height, double width);
+
+// A page over a one-line notice of what it cannot see on this desktop.
+QWidget* underNotice(QWidget* page, DesktopSession::FrontWindowUse use, QWidget* parent);
 
 // A page's toast and close; nothing once the notch model is gone.
 std::function<void(const QString&)> toastsTo(NotchModel& model);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSizeF>
+#include <QtGlobal>
 #include <QString>
 
 #include <functional>
@@ -16,6 +17,14 @@ public:
     template <class T>
     T* find() {
         return static_cast<T*>(lookup(typeid(T)));
+    }
+
+    // A model the program always has (the bag's own members).
+    template <class T>
+    T& get() {
+        T* model = find<T>();
+        Q_ASSERT(model);
+        return *model;
     }
 
     // Other applications' active window can be known (not on a Wayland
