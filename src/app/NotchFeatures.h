@@ -2,21 +2,21 @@
 
 #include "apps/LockPrompt.h"
 #include "backdrop/Backdrop.h"
+#include "disk/DiskLinks.h"
 #include "media/NowPlaying.h"
 #include "meetings/MeetingTranscriber.h"
 #include "reminders/Reminders.h"
+#include "services/UsageLinks.h"
 #include "settings/SettingsLinks.h"
+#include "settings/SettingsPageLinks.h"
 #include "shelf/ShelfStore.h"
+#include "studio/RecordLinks.h"
 #include "studio/ScreenRecorder.h"
-#include "disk/DiskTool.h"
-#include "services/UsageTool.h"
-#include "settings/SettingsTool.h"
-#include "studio/RecordTool.h"
-#include "tasks/TodayTool.h"
+#include "tasks/TodayLinks.h"
 #include "tool/NotchTool.h"
-#include "writing/MessageTool.h"
 #include "tool/ToolModels.h"
 #include "workrooms/RoomTimer.h"
+#include "writing/MessageLinks.h"
 
 #include <QSizeF>
 #include <QString>

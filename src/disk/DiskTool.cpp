@@ -1,5 +1,6 @@
 #include "disk/DiskTool.h"
 
+#include "disk/DiskLinks.h"
 #include "disk/DiskScanner.h"
 
 NotchTool diskTool() {

@@ -1,6 +1,7 @@
 #include "services/UsageTool.h"
 
 #include "platform/Battery.h"
+#include "services/UsageLinks.h"
 #include "services/UsageTracker.h"
 #include "services/UsageView.h"
 

@@ -2,14 +2,5 @@
 
 #include "tool/NotchTool.h"
 
-#include <QString>
-
-#include <functional>
-
-// What the usage page may do to the app lock; the program fills it.
-struct UsageLinks {
-    std::function<void(const QString& id)> removeLock;
-};
-
 // The Usage tab: screen time per application.
 NotchTool usageTool();

@@ -1,6 +1,7 @@
 #include "settings/SettingsTool.h"
 
 #include "platform/PermissionCenter.h"
+#include "settings/SettingsPageLinks.h"
 #include "settings/SettingsView.h"
 
 NotchTool settingsTool() {

@@ -1,6 +1,7 @@
 #include "studio/RecordTool.h"
 
 #include "model/Store.h"
+#include "studio/RecordLinks.h"
 #include "studio/RecordView.h"
 #include "studio/RecordingControlsRow.h"
 #include "studio/ScreenRecorder.h"

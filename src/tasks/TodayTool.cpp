@@ -3,6 +3,7 @@
 #include "model/Store.h"
 #include "platform/Clock.h"
 #include "tasks/TaskDetailView.h"
+#include "tasks/TodayLinks.h"
 #include "ui/Colors.h"
 
 #include <QPointer>

@@ -1,6 +1,7 @@
 #include "writing/MessageTool.h"
 
 #include "model/Store.h"
+#include "writing/MessageLinks.h"
 #include "writing/NotchSign.h"
 
 #include <algorithm>
