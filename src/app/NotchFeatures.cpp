@@ -1,6 +1,13 @@
 #include "app/NotchFeatures.h"
 
 #include "app/SettingsWiring.h"
+#include "disk/Cleared.h"
+#include "disk/DiskLinks.h"
+#include "services/UsageLinks.h"
+#include "settings/SettingsPageLinks.h"
+#include "studio/RecordLinks.h"
+#include "tasks/TodayLinks.h"
+#include "writing/MessageLinks.h"
 #include "apps/AppsPages.h"
 #include "disk/DiskControls.h"
 #include "mascot/JorvSprite.h"
@@ -141,11 +148,27 @@ TodayView::Parts todayParts(NotchFeatures& f, const NotchToolContext& c, NotchMo
 
 } // namespace
 
+template <class Links>
+void* NotchFeatures::hold(Links links) {
+    std::shared_ptr<void>& slot = links_[std::type_index(typeid(Links))];
+    slot = std::make_shared<Links>(std::move(links));
+    return slot.get();
+}
+
+void NotchFeatures::linkAppManager(AppsModel::Services& apps) {
+    // What the app manager removes counts toward the Disk tab's cleared total.
+    Cleared* cleared = find<Cleared>();
+    apps.recordCleared = [cleared](qint64 bytes, int count, int items) {
+        return cleared ? cleared->record(bytes, count, items) : std::nullopt;
+    };
+    apps.formatBytes = &DiskScanner::formatBytes;
+}
+
 void* NotchFeatures::links(const std::type_info& type) {
     if (is<TodayLinks>(type)) {
         NowPlaying* playing = &music;
         QuickCaptureController* bar = captureBar;
-        todayLinks_ = TodayLinks{
+        return hold(TodayLinks{
             .parts = [this](const NotchToolContext& c, NotchModel& model) { return todayParts(*this, c, model); },
             .attach =
                 [playing](TodayView& page) {
@@ -156,40 +179,35 @@ void* NotchFeatures::links(const std::type_info& type) {
                     if (bar)
                         bar->toggle();
                 },
-        };
-        return &todayLinks_;
+        });
     }
     if (is<MessageLinks>(type)) {
         CalendarModel* cal = calendar;
-        messageLinks_ = MessageLinks{
+        return hold(MessageLinks{
             .calendar = [cal] { return messageCalendar(cal); },
             .attach =
                 [cal](MessageView& page) {
                     if (cal)
                         QObject::connect(cal, &CalendarModel::accessChanged, &page, &MessageView::calendarChanged);
                 },
-        };
-        return &messageLinks_;
+        });
     }
     if (is<RecordLinks>(type)) {
         ShelfStore* tray = &shelf;
-        recordLinks_ = RecordLinks{.keep = [tray](const QString& path) { tray->add(path, false); }};
-        return &recordLinks_;
+        return hold(RecordLinks{.keep = [tray](const QString& path) { tray->add(path, false); }});
     }
     if (is<UsageLinks>(type)) {
-        usageLinks_ = UsageLinks{};
+        UsageLinks usage;
         if (AppLock* locks = appLock)
-            usageLinks_.removeLock = [locks](const QString& id) { locks->removeLock(id); };
-        return &usageLinks_;
+            usage.removeLock = [locks](const QString& id) { locks->removeLock(id); };
+        return hold(std::move(usage));
     }
     if (is<DiskLinks>(type)) {
         AppsModel* manager = apps;
-        diskLinks_ = DiskLinks{.appsPages = [manager](DiskScanner& scanner) { return appsPages(manager, scanner); }};
-        return &diskLinks_;
+        return hold(DiskLinks{.appsPages = [manager](DiskScanner& scanner) { return appsPages(manager, scanner); }});
     }
     if (is<SettingsPageLinks>(type)) {
-        settingsLinks_ = SettingsPageLinks{.links = &settingsLinks};
-        return &settingsLinks_;
+        return hold(SettingsPageLinks{.links = &settingsLinks});
     }
     return nullptr;
 }
@@ -203,7 +221,7 @@ void* NotchFeatures::lookup(const std::type_info& type) {
         entry(&rooms),      entry(&reminders),   entry(&lock),       entry(keepAwake),   entry(clipboard),
         entry(calendar),    entry(usage),        entry(displays),    entry(scratchpad),  entry(pasteboard),
         entry(permissions), entry(hotKeys),      entry(updater),     entry(affirmations), entry(captureBar),
-        entry(aiUsage),     entry(disk),         entry(studio),      entry(n2n),         entry(meetings),
+        entry(aiUsage),     entry(studio),      entry(n2n),         entry(meetings),
         entry(vault),       entry(autoFill),     entry(dialogs),     entry(telegram),    entry(appLock),
         entry(apps),
     };

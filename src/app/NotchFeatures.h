@@ -1,27 +1,25 @@
 #pragma once
 
+#include "apps/AppsModel.h"
 #include "apps/LockPrompt.h"
 #include "backdrop/Backdrop.h"
-#include "disk/DiskLinks.h"
 #include "media/NowPlaying.h"
 #include "meetings/MeetingTranscriber.h"
 #include "reminders/Reminders.h"
-#include "services/UsageLinks.h"
 #include "settings/SettingsLinks.h"
-#include "settings/SettingsPageLinks.h"
 #include "shelf/ShelfStore.h"
-#include "studio/RecordLinks.h"
 #include "studio/ScreenRecorder.h"
-#include "tasks/TodayLinks.h"
 #include "tool/NotchTool.h"
 #include "tool/ToolModels.h"
 #include "workrooms/RoomTimer.h"
-#include "writing/MessageLinks.h"
 
 #include <QSizeF>
 #include <QString>
 
 #include <functional>
+#include <map>
+#include <memory>
+#include <typeindex>
 #include <optional>
 
 class Affirmations;
@@ -30,7 +28,6 @@ class AppLock;
 class AppsModel;
 class CalendarModel;
 class DisplayManager;
-class DiskScanner;
 class HotKeys;
 class PermissionCenter;
 class UpdaterControls;
@@ -79,8 +76,6 @@ struct NotchFeatures : ToolModels {
     QuickCaptureController* captureBar = nullptr;
     // The AI usage tab's model.
     AIUsageMonitor* aiUsage = nullptr;
-    // The Disk tab's model.
-    DiskScanner* disk = nullptr;
     // The snap engine and the recorder's picker, countdown and bubble.
     Studio* studio = nullptr;
     N2N* n2n = nullptr;
@@ -99,16 +94,17 @@ struct NotchFeatures : ToolModels {
 protected:
     void* lookup(const std::type_info& type) override;
 
+public:
+    // What the app manager borrows from the tools it sits beside.
+    void linkAppManager(AppsModel::Services& apps);
+
 private:
     // What the tools borrow from each other, rebuilt from the members above
     // on every lookup so a test may set them in any order.
-    TodayLinks todayLinks_;
-    MessageLinks messageLinks_;
-    RecordLinks recordLinks_;
-    UsageLinks usageLinks_;
-    DiskLinks diskLinks_;
-    SettingsPageLinks settingsLinks_;
+    std::map<std::type_index, std::shared_ptr<void>> links_;
     void* links(const std::type_info& type);
+    template <class Links>
+    void* hold(Links links);
 };
 
 // The models behind a context the program made (tests and the delegate give

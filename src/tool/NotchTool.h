@@ -5,6 +5,7 @@
 #include "platform/DesktopSession.h"
 #include "tool/ToolModels.h"
 #include "tool/ToolNotch.h"
+#include "tool/ToolServices.h"
 #include "ui/CollapsedBanners.h"
 #include "ui/StatusWings.h"
 #include "ui/Transition.h"
@@ -43,6 +44,11 @@ struct NotchTool {
                       NotchModel&) = nullptr; // none: the combination is held, a press does nothing
     };
     QList<HotKey> hotKeys;
+
+    // Builds the tool's models from the shared services and keeps them in
+    // `services.models`; the program starts the tools in the list's order.
+    // None: the program builds what the tool reads.
+    void (*start)(ToolServices& services) = nullptr;
 
     // Builds the tool's page; none while the page is not built yet.
     QWidget* (*page)(const NotchToolContext&, NotchModel&, QWidget* parent) = nullptr;
