@@ -1,18 +1,18 @@
 #include "app/NotchFeatures.h"
 
 #include "app/SettingsWiring.h"
+#include "apps/AppsPages.h"
 #include "disk/Cleared.h"
+#include "disk/DiskControls.h"
 #include "disk/DiskLinks.h"
+#include "mascot/JorvSprite.h"
+#include "media/MusicCard.h"
+#include "services/CalendarPane.h"
 #include "services/UsageLinks.h"
 #include "settings/SettingsPageLinks.h"
 #include "studio/RecordLinks.h"
 #include "tasks/TodayLinks.h"
 #include "writing/MessageLinks.h"
-#include "apps/AppsPages.h"
-#include "disk/DiskControls.h"
-#include "mascot/JorvSprite.h"
-#include "media/MusicCard.h"
-#include "services/CalendarPane.h"
 
 #include "ai_usage/AIUsageMonitor.h"
 #include "apps/AppLock.h"
@@ -43,8 +43,7 @@
 
 namespace {
 
-template <class T>
-bool is(const std::type_info& type) {
+template <class T> bool is(const std::type_info& type) {
     return std::type_index(type) == std::type_index(typeid(T));
 }
 
@@ -148,8 +147,7 @@ TodayView::Parts todayParts(NotchFeatures& f, const NotchToolContext& c, NotchMo
 
 } // namespace
 
-template <class Links>
-void* NotchFeatures::hold(Links links) {
+template <class Links> void* NotchFeatures::hold(Links links) {
     std::shared_ptr<void>& slot = links_[std::type_index(typeid(Links))];
     slot = std::make_shared<Links>(std::move(links));
     return slot.get();
@@ -169,7 +167,8 @@ void* NotchFeatures::links(const std::type_info& type) {
         NowPlaying* playing = &music;
         QuickCaptureController* bar = captureBar;
         return hold(TodayLinks{
-            .parts = [this](const NotchToolContext& c, NotchModel& model) { return todayParts(*this, c, model); },
+            .parts = [this](const NotchToolContext& c,
+                            NotchModel& model) { return todayParts(*this, c, model); },
             .attach =
                 [playing](TodayView& page) {
                     QObject::connect(playing, &NowPlaying::changed, &page, &TodayView::nowPlayingChanged);
@@ -188,7 +187,8 @@ void* NotchFeatures::links(const std::type_info& type) {
             .attach =
                 [cal](MessageView& page) {
                     if (cal)
-                        QObject::connect(cal, &CalendarModel::accessChanged, &page, &MessageView::calendarChanged);
+                        QObject::connect(cal, &CalendarModel::accessChanged, &page,
+                                         &MessageView::calendarChanged);
                 },
         });
     }
@@ -204,7 +204,8 @@ void* NotchFeatures::links(const std::type_info& type) {
     }
     if (is<DiskLinks>(type)) {
         AppsModel* manager = apps;
-        return hold(DiskLinks{.appsPages = [manager](DiskScanner& scanner) { return appsPages(manager, scanner); }});
+        return hold(
+            DiskLinks{.appsPages = [manager](DiskScanner& scanner) { return appsPages(manager, scanner); }});
     }
     if (is<SettingsPageLinks>(type)) {
         return hold(SettingsPageLinks{.links = &settingsLinks});
@@ -217,13 +218,12 @@ void* NotchFeatures::lookup(const std::type_info& type) {
         return is<std::remove_pointer_t<decltype(model)>>(type) ? static_cast<void*>(model) : nullptr;
     };
     void* const found[] = {
-        entry(&recorder),   entry(&transcriber), entry(&music),      entry(&shelf),      entry(&backdrop),
-        entry(&rooms),      entry(&reminders),   entry(&lock),       entry(keepAwake),   entry(clipboard),
-        entry(calendar),    entry(usage),        entry(displays),    entry(scratchpad),  entry(pasteboard),
-        entry(permissions), entry(hotKeys),      entry(updater),     entry(affirmations), entry(captureBar),
-        entry(aiUsage),     entry(studio),      entry(n2n),         entry(meetings),
-        entry(vault),       entry(autoFill),     entry(dialogs),     entry(telegram),    entry(appLock),
-        entry(apps),
+        entry(&recorder),   entry(&transcriber), entry(&music),   entry(&shelf),       entry(&backdrop),
+        entry(&rooms),      entry(&reminders),   entry(&lock),    entry(keepAwake),    entry(clipboard),
+        entry(calendar),    entry(usage),        entry(displays), entry(scratchpad),   entry(pasteboard),
+        entry(permissions), entry(hotKeys),      entry(updater),  entry(affirmations), entry(captureBar),
+        entry(aiUsage),     entry(studio),       entry(n2n),      entry(meetings),     entry(vault),
+        entry(autoFill),    entry(dialogs),      entry(telegram), entry(appLock),      entry(apps),
     };
     for (void* model : found)
         if (model)

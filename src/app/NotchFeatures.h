@@ -19,8 +19,8 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <typeindex>
 #include <optional>
+#include <typeindex>
 
 class Affirmations;
 class AIUsageMonitor;
@@ -103,8 +103,7 @@ private:
     // on every lookup so a test may set them in any order.
     std::map<std::type_index, std::shared_ptr<void>> links_;
     void* links(const std::type_info& type);
-    template <class Links>
-    void* hold(Links links);
+    template <class Links> void* hold(Links links);
 };
 
 // The models behind a context the program made (tests and the delegate give

@@ -36,30 +36,10 @@ namespace {
 // a tab.
 QList<NotchTool> makeTools() {
     const QList<NotchTool> tools{
-        todayTool(),
-        mediaTool(),
-        backdropTool(),
-        remindersTool(),
-        affirmationsTool(),
-        shelfTool(),
-        notesTool(),
-        recordTool(),
-        snapTool(),
-        meetingsTool(),
-        usageTool(),
-        aiUsageTool(),
-        diskTool(),
-        displaysTool(),
-        statsTool(),
-        clipboardTool(),
-        passwordsTool(),
-        messageTool(),
-        n2nTool(),
-        prompterTool(),
-        settingsTool(),
-        keepAwakeTool(),
-        roomsTool(),
-        appLockTool(),
+        todayTool(), mediaTool(),    backdropTool(), remindersTool(), affirmationsTool(), shelfTool(),
+        notesTool(), recordTool(),   snapTool(),     meetingsTool(),  usageTool(),        aiUsageTool(),
+        diskTool(),  displaysTool(), statsTool(),    clipboardTool(), passwordsTool(),    messageTool(),
+        n2nTool(),   prompterTool(), settingsTool(), keepAwakeTool(), roomsTool(),        appLockTool(),
     };
     // A tab's entry is found by its place.
     for (const NotchModel::Tab tab : NotchModel::allTabs())

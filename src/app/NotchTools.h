@@ -27,13 +27,12 @@ NotchModel::Sources notchSources(const NotchToolContext& context);
 
 // The collapsed view's factory of banner views: the owning tool's view of a
 // kind, or none.
-std::function<QWidget*(CollapsedBanner::Kind kind, QWidget* parent)> notchBannerViews(
-    const NotchToolContext& context);
+std::function<QWidget*(CollapsedBanner::Kind kind, QWidget* parent)>
+notchBannerViews(const NotchToolContext& context);
 
 // The page switch's factory: the tab's page, or none while it is not built.
 std::function<QWidget*(NotchModel::Tab tab, QWidget* parent)> notchPages(const NotchToolContext& context,
                                                                          NotchModel& model);
-
 
 // The tools' rules on the open panel alone (which page keeps its tab, holds
 // the panel open or sizes it), for a notch that reads no models.

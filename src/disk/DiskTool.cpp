@@ -1,7 +1,7 @@
 #include "disk/DiskTool.h"
 
-#include "disk/DiskLinks.h"
 #include "disk/Cleared.h"
+#include "disk/DiskLinks.h"
 #include "disk/DiskScanner.h"
 #include "platform/Trash.h"
 

@@ -73,7 +73,8 @@ NotchTool meetingsTool() {
     meetings.banners = {{CollapsedBanner::Kind::callOffer, callOfferBanner, callOfferBannerView},
                         {CollapsedBanner::Kind::captions, captionsBanner, captionsBannerView}};
     meetings.watch = [](const NotchToolContext& c, QObject* receiver, const std::function<void()>& changed) {
-        QObject::connect(&c.models.get<MeetingTranscriber>(), &MeetingTranscriber::changed, receiver, changed);
+        QObject::connect(&c.models.get<MeetingTranscriber>(), &MeetingTranscriber::changed, receiver,
+                         changed);
     };
     return meetings;
 }

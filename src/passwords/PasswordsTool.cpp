@@ -27,7 +27,8 @@ QWidget* passwordsPage(const NotchToolContext& c, NotchModel& model, QWidget* pa
                                           .collapse = collapses(model),
                                           .shortcutText =
                                               [store] {
-                                                  const QString key = shortcutActionRaw(ShortcutAction::passwords);
+                                                  const QString key =
+                                                      shortcutActionRaw(ShortcutAction::passwords);
                                                   return hotKeyLabel(store->settings().shortcuts.value(
                                                       key, defaultCombo(ShortcutAction::passwords)));
                                               },

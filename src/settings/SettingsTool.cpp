@@ -13,8 +13,8 @@ NotchTool settingsTool() {
         if (!permissions)
             return nullptr;
         SettingsPageLinks* links = c.models.find<SettingsPageLinks>();
-        return new SettingsView(c.store, *permissions, links && links->links ? links->links(c, &model) : SettingsLinks{},
-                                parent);
+        return new SettingsView(c.store, *permissions,
+                                links && links->links ? links->links(c, &model) : SettingsLinks{}, parent);
     };
     return settings;
 }

@@ -59,7 +59,9 @@ NotchTool shelfTool() {
     NotchTool shelf;
     shelf.tab = NotchModel::Tab::shelf;
     shelf.page = shelfPage;
-    shelf.holdsItems = [](const NotchToolContext& c) { return !c.models.get<ShelfStore>().items().isEmpty(); };
+    shelf.holdsItems = [](const NotchToolContext& c) {
+        return !c.models.get<ShelfStore>().items().isEmpty();
+    };
     shelf.wingRank = 9;
     shelf.wingWidth = shelfWing;
     shelf.wingInput = shelfWingInput;

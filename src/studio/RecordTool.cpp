@@ -58,8 +58,9 @@ QWidget* recordPage(const NotchToolContext& c, NotchModel& model, QWidget* paren
 NotchTool recordTool() {
     NotchTool record;
     record.tab = NotchModel::Tab::record;
-    record.hotKeys = {{ShortcutAction::record,
-                       [](const NotchToolContext& c, NotchModel&) { c.models.get<ScreenRecorder>().toggle(); }}};
+    record.hotKeys = {{ShortcutAction::record, [](const NotchToolContext& c, NotchModel&) {
+                           c.models.get<ScreenRecorder>().toggle();
+                       }}};
     record.page = recordPage;
     record.keepsItsTab = true;
     record.wingRank = 1;

@@ -1,8 +1,8 @@
 #include "tool/NotchModel.h"
 
-#include "tool/NotchTool.h"
 #include "model/Store.h"
 #include "platform/Clock.h"
+#include "tool/NotchTool.h"
 #include "ui/TabTable.h"
 
 #include <algorithm>

@@ -79,4 +79,3 @@ ToolNotch notchHandle(NotchModel& model, NotchModel::Tab tab) {
         .shows = [notch, tab] { return notch && notch->expanded() && notch->tab() == tab; },
     };
 }
-

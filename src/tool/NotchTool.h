@@ -1,8 +1,8 @@
 #pragma once
 
-#include "tool/NotchModel.h"
 #include "model/HotKeyCombo.h"
 #include "platform/DesktopSession.h"
+#include "tool/NotchModel.h"
 #include "tool/ToolModels.h"
 #include "tool/ToolNotch.h"
 #include "tool/ToolServices.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QSizeF>
-#include <QtGlobal>
 #include <QString>
+#include <QtGlobal>
 
 #include <functional>
 #include <memory>
@@ -17,8 +17,7 @@
 class ToolModels {
 public:
     // None while the program runs without that model (tests, a failed start).
-    template <class T>
-    T* find() {
+    template <class T> T* find() {
         for (const Kept& kept : kept_)
             if (kept.type == std::type_index(typeid(T)))
                 return static_cast<T*>(kept.model.get());
@@ -27,16 +26,14 @@ public:
 
     // Keeps a model a tool built at its start, for the program's life; the
     // last kept goes first.
-    template <class T>
-    T& keep(std::unique_ptr<T> model) {
+    template <class T> T& keep(std::unique_ptr<T> model) {
         T& kept = *model;
         kept_.push_back(Kept{std::type_index(typeid(T)), std::shared_ptr<void>(std::move(model))});
         return kept;
     }
 
     // A model the program always has (the bag's own members).
-    template <class T>
-    T& get() {
+    template <class T> T& get() {
         T* model = find<T>();
         Q_ASSERT(model);
         return *model;
