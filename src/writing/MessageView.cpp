@@ -3,6 +3,7 @@
 
 #include "model/Store.h"
 #include "ui/Controls.h"
+#include "ui/Motion.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
 #include "writing/DotMatrix.h"
@@ -38,9 +39,20 @@ QLabel* label(const QString& text, double size, double opacity, QWidget* parent)
 // "Show on notch" on the LED colour, or "Stop" on white.
 class ShowButton : public PressButton {
 public:
-    using PressButton::PressButton;
+    explicit ShowButton(std::function<void()> action, QWidget* parent = nullptr)
+        : PressButton(std::move(action), parent) {
+        look_->animation()->setObjectName(QStringLiteral("showButtonLook"));
+    }
     bool on = false;
     QColor led;
+    // A change made elsewhere (a quick pick, the scheduler) cross-fades on
+    // springSnappy; the button's own press switches at once.
+    void setOn(bool value, bool animate) {
+        on = value;
+        look_->setTarget(value ? 1 : 0);
+        if (!animate)
+            look_->finish();
+    }
     QString title() const { return on ? QStringLiteral("Stop") : QStringLiteral("Show on notch"); }
     QSize sizeHint() const override {
         const QFontMetricsF m(Symbols::systemFont(12, QFont::Bold));
@@ -56,18 +68,32 @@ protected:
         pressStyle().apply(p, rect());
         QPainterPath capsule;
         capsule.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-        p.fillPath(capsule, on ? whiteAt(0.15) : led);
-        const QColor content = on ? QColor(Qt::white) : QColor(Qt::black);
+        const double t = std::clamp(look_->value(), 0.0, 1.0); // 0 "Show on notch" ... 1 "Stop"
+        const double base = p.opacity();
+        p.setOpacity(base * (1 - t));
+        p.fillPath(capsule, led);
+        p.setOpacity(base * t);
+        p.fillPath(capsule, whiteAt(0.15));
         const QFont font = Symbols::systemFont(12, QFont::Bold);
-        const double textWidth = QFontMetricsF(font).horizontalAdvance(title());
-        const double x = (width() - (12 + 5 + textWidth)) / 2;
-        Symbols::draw(p, QRectF(x, 0, 12, height()),
-                      on ? QStringLiteral("stop.fill") : QStringLiteral("play.fill"), 12, QFont::Bold,
-                      content);
         p.setFont(font);
-        p.setPen(content);
-        p.drawText(QRectF(x + 17, 0, textWidth + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, title());
+        for (const bool stop : {false, true}) {
+            const double share = stop ? t : 1 - t;
+            if (share <= 0)
+                continue;
+            p.setOpacity(base * share);
+            const QString text = stop ? QStringLiteral("Stop") : QStringLiteral("Show on notch");
+            const QColor content = stop ? QColor(Qt::white) : QColor(Qt::black);
+            const double textWidth = QFontMetricsF(font).horizontalAdvance(text);
+            const double x = (width() - (12 + 5 + textWidth)) / 2;
+            Symbols::draw(p, QRectF(x, 0, 12, height()),
+                          stop ? QStringLiteral("stop.fill") : QStringLiteral("play.fill"), 12, QFont::Bold, content);
+            p.setPen(content);
+            p.drawText(QRectF(x + 17, 0, textWidth + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, text);
+        }
     }
+
+private:
+    SpringValue* look_ = new SpringValue(this, springSnappy());
 };
 
 // A colour swatch: a 15-point circle, marked with a glow and a white ring.
@@ -277,7 +303,9 @@ MessageView::MessageView(Store& store, Calendar calendar, QWidget* parent)
 }
 
 void MessageView::toggleShown() {
+    ownToggle_ = true;
     store_.updateSettings([](Preferences& p) { p.messageOn = !p.messageOn; });
+    ownToggle_ = false;
 }
 
 void MessageView::pickPreset(const QString& preset) {
@@ -335,7 +363,8 @@ void MessageView::refresh() {
     if (field_->text() != s.messageText)
         field_->setText(s.messageText);
     auto* show = static_cast<ShowButton*>(show_);
-    show->on = s.messageOn;
+    if (show->on != s.messageOn)
+        show->setOn(s.messageOn, !ownToggle_);
     show->led = DotMatrix::ledColor(s.messageColor);
     show->setEnabled(!blankOfSpaces(s.messageText));
     show->updateGeometry();

@@ -58,6 +58,7 @@ public:
     void calendarChanged();
 
 private:
+    bool ownToggle_ = false; // the show button is flipping the sign itself
     void refresh();
 
     Store& store_;

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 #include <QWidget>
 #include <QWindow>
 
@@ -17,6 +18,15 @@ QImage filled(QSize size, QColor color) {
     image.fill(color);
     return image;
 }
+
+// Paints itself one opaque colour, so a test can tell its paint has landed.
+class PaintedWindow : public QWidget {
+public:
+    static constexpr unsigned long argb = 0xff336699UL;
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor::fromRgb(QRgb(argb))); }
+};
 
 TEST(FramePresenter, RefusesWithoutAShownNativeWindow) {
     QWidget window;
@@ -55,10 +65,16 @@ protected:
         window.setAttribute(Qt::WA_TranslucentBackground);
         window.setGeometry(geometry);
         window.show();
-        if (!waitUntil([&] { return window.isVisible() && pixel(window, 0, 0) != 0xdeadbeef; }))
-            return false;
-        waitUntil([] { return false; }, 200); // the first paint lands
-        return true;
+        return painted(window);
+    }
+
+    // Until the window's own paint is on the server: a frame put before it
+    // would be painted over.
+    bool painted(const QWidget& window) const {
+        return waitUntil([&] {
+            sent();
+            return window.isVisible() && pixel(window, 0, 0) == PaintedWindow::argb;
+        });
     }
 
     // Lets the event loop send what the program queued, and waits until the
@@ -72,7 +88,7 @@ protected:
 };
 
 TEST_F(X11FramePresenterTest, PutsTheFrameWhereAskedAndLeavesTheRest) {
-    QWidget window;
+    PaintedWindow window;
     ASSERT_TRUE(showPainted(window, QRect(20, 20, 40, 30)));
 
     const unsigned long before = pixel(window, 30, 25);
@@ -93,18 +109,18 @@ TEST_F(X11FramePresenterTest, PutsTheFrameWhereAskedAndLeavesTheRest) {
 }
 
 TEST_F(X11FramePresenterTest, PutsLeaveTogetherWhenTheEventLoopNextLooksForWork) {
-    QWidget window;
+    PaintedWindow window;
     ASSERT_TRUE(showPainted(window, QRect(200, 20, 40, 30)));
     ASSERT_TRUE(FramePresenter::system().present(window, filled({2, 2}, QColor(0, 0, 255)), {2, 2}));
     ASSERT_TRUE(FramePresenter::system().present(window, filled({2, 2}, QColor(0, 255, 0)), {6, 2}));
     // Nothing else is sent: the loop's own pass takes both out.
     EXPECT_TRUE(waitUntil([&] {
         return (pixel(window, 2, 2) & 0xffffffff) == 0xff0000ffUL && (pixel(window, 6, 2) & 0xffffffff) == 0xff00ff00UL;
-    }, 2000));
+    }));
 }
 
 TEST_F(X11FramePresenterTest, AChildWidgetsFrameGoesToItsWindow) {
-    QWidget window;
+    PaintedWindow window;
     auto* child = new QWidget(&window);
     child->setGeometry(10, 10, 10, 10);
     ASSERT_TRUE(showPainted(window, QRect(80, 20, 40, 30)));
@@ -114,7 +130,7 @@ TEST_F(X11FramePresenterTest, AChildWidgetsFrameGoesToItsWindow) {
 }
 
 TEST_F(X11FramePresenterTest, AWindowMadeAnewTakesFramesOnItsNewId) {
-    QWidget window;
+    PaintedWindow window;
     ASSERT_TRUE(showPainted(window, QRect(140, 20, 40, 30)));
     ASSERT_TRUE(FramePresenter::system().present(window, filled({2, 2}, QColor(0, 0, 255)), {5, 5}));
 
@@ -124,8 +140,7 @@ TEST_F(X11FramePresenterTest, AWindowMadeAnewTakesFramesOnItsNewId) {
     window.windowHandle()->destroy();
     window.show();
     ASSERT_NE(window.winId(), before);
-    ASSERT_TRUE(waitUntil([&] { return window.isVisible() && pixel(window, 0, 0) != 0xdeadbeef; }));
-    waitUntil([] { return false; }, 200);
+    ASSERT_TRUE(painted(window));
     ASSERT_TRUE(FramePresenter::system().present(window, filled({2, 2}, QColor(0, 255, 0)), {5, 5}));
     sent();
     EXPECT_EQ(pixel(window, 5, 5) & 0xffffffff, 0xff00ff00UL);
