@@ -25,18 +25,16 @@
 #include "app/NotchController.h"
 #include "app/NotchFeatures.h"
 #include "app/NotchJorvHost.h"
-#include "app/NotchMetrics.h"
-#include "app/NotchModel.h"
+#include "tool/NotchMetrics.h"
+#include "tool/NotchModel.h"
 #include "app/NotchRootView.h"
-#include "app/NotchTool.h"
+#include "app/NotchTools.h"
 #include "app/Power.h"
 #include "model/SettingsWatch.h"
 #include "app/SettingsWiring.h"
 #include "app/Updater.h"
 #include "capture_bar/FileSearch.h"
 #include "capture_bar/QuickCaptureController.h"
-#include "disk/Cleared.h"
-#include "disk/DiskScanner.h"
 #include "meetings/MeetingStore.h"
 #include "n2n/N2N.h"
 #include "passwords/AutoFill.h"
@@ -438,12 +436,11 @@ void AppDelegate::start() {
             QTimer::singleShot(0, displays_.get(), &DisplayManager::start);
     }
 
-    // The disk page model: built here, it scans only when asked.
-    cleared_ = std::make_unique<Cleared>(services_.defaults, services_.clock);
-    disk_ = std::make_unique<DiskScanner>(
-        DiskServices::system(Trash::system(), services_.store.sounds, services_.clock), *cleared_);
-    features_->disk = disk_.get();
-    disk_->setNotices(notices_);
+    // The tools that build their own models, in the list's order.
+    ToolServices shared{*store_, services_.clock, services_.defaults, services_.store.sounds, notices_, *features_};
+    for (const NotchTool& tool : notchTools())
+        if (tool.start)
+            tool.start(shared);
 
     startAppManager();
 
@@ -769,7 +766,6 @@ void AppDelegate::openFiles(const QList<QUrl>& urls) {
 
 void AppDelegate::startAppManager() {
     QPointer<AppDelegate> self(this);
-    Cleared* cleared = cleared_.get();
     Sounds* sounds = &services_.store.sounds;
     Pasteboard* pasteboard = &services_.pasteboard;
     Opener* opener = services_.opener;
@@ -779,9 +775,8 @@ void AppDelegate::startAppManager() {
                              services_.clock};
     apps.userUnits = &ServiceUnits::user();
     apps.systemUnits = &ServiceUnits::systemManager();
-    apps.recordCleared = [cleared](qint64 bytes, int count, int items) { return cleared->record(bytes, count, items); };
     apps.playRemoved = [sounds] { sounds->play(QStringLiteral("Pop")); };
-    apps.formatBytes = &DiskScanner::formatBytes;
+    features_->linkAppManager(apps);
     apps.copyText = [pasteboard](const QString& text) { pasteboard->writeText(text); };
     apps.launch = [opener, entries](const InstalledApp& app) {
         if (app.origin == InstalledApp::Origin::appImage) {

@@ -49,8 +49,6 @@ class Pasteboard;
 class UsageTracker;
 class Vault;
 class AutoFill;
-class Cleared;
-class DiskScanner;
 
 class Clock;
 class GlobalShortcuts;
@@ -252,8 +250,6 @@ private:
     // The monitors' controls; the views that use them go first.
     std::unique_ptr<DisplayManager> displays_;
     std::unique_ptr<AIUsageMonitor> aiUsage_;
-    std::unique_ptr<Cleared> cleared_;
-    std::unique_ptr<DiskScanner> disk_;
     // The inert feature models the notch views read; before the model, whose
     // sources point into them.
     // Outlive the transcriber in features_, which uses them.

@@ -1,7 +1,7 @@
 #include "app/CollapsedNotchView.h"
 
 #include "app/NotchFeatures.h"
-#include "app/NotchModel.h"
+#include "tool/NotchModel.h"
 #include "model/Store.h"
 #include "platform/Clock.h"
 #include "ui/Colors.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/NotchTool.h"
+#include "app/NotchTools.h"
 #include "platform/FrameClock.h"
 #include "platform/FramePresenter.h"
 #include "ui/CollapsedBanners.h"

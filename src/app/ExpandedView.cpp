@@ -4,7 +4,7 @@
 
 #include "app/AwayCard.h"
 #include "app/NotchFeatures.h"
-#include "app/NotchTool.h"
+#include "app/NotchTools.h"
 #include "app/TabRail.h"
 #include "model/Store.h"
 #include "reminders/ReminderBanner.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/HeaderBar.h"
-#include "app/NotchModel.h"
+#include "tool/NotchModel.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/NotchModel.h"
+#include "tool/NotchModel.h"
 
 #include <QDateTime>
 #include <QPointer>

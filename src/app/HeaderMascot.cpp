@@ -1,6 +1,6 @@
 #include "app/HeaderMascot.h"
 
-#include "app/NotchModel.h"
+#include "tool/NotchModel.h"
 #include "model/Store.h"
 
 #include <QPointer>

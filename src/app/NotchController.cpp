@@ -1,7 +1,7 @@
 #include "app/NotchController.h"
 
-#include "app/NotchMetrics.h"
-#include "app/NotchModel.h"
+#include "tool/NotchMetrics.h"
+#include "tool/NotchModel.h"
 #include "app/NotchWindow.h"
 #include "app/Power.h"
 #include "model/SettingsWatch.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "apps/AppsModel.h"
 #include "apps/LockPrompt.h"
 #include "backdrop/Backdrop.h"
 #include "media/NowPlaying.h"
@@ -8,13 +9,18 @@
 #include "settings/SettingsLinks.h"
 #include "shelf/ShelfStore.h"
 #include "studio/ScreenRecorder.h"
+#include "tool/NotchTool.h"
+#include "tool/ToolModels.h"
 #include "workrooms/RoomTimer.h"
 
 #include <QSizeF>
 #include <QString>
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
+#include <typeindex>
 
 class Affirmations;
 class AIUsageMonitor;
@@ -22,7 +28,6 @@ class AppLock;
 class AppsModel;
 class CalendarModel;
 class DisplayManager;
-class DiskScanner;
 class HotKeys;
 class PermissionCenter;
 class UpdaterControls;
@@ -42,7 +47,7 @@ class Dialogs;
 
 // The models of the features around the notch, created once at start-up.
 // Until each feature's engine exists they stay in their idle state.
-struct NotchFeatures {
+struct NotchFeatures : ToolModels {
     ScreenRecorder recorder;
     MeetingTranscriber transcriber;
     NowPlaying music;
@@ -66,17 +71,11 @@ struct NotchFeatures {
     HotKeys* hotKeys = nullptr;
     // How the hot keys reach the program; unset: the key grabs.
     std::function<HotKeyWay()> hotKeyWay;
-    // Whether other applications' active window can be known (not on a
-    // Wayland session): screen time, the app lock, the fullscreen rule and
-    // fill read it.
-    bool frontWindowKnown = true;
     UpdaterControls* updater = nullptr;
     Affirmations* affirmations = nullptr;
     QuickCaptureController* captureBar = nullptr;
     // The AI usage tab's model.
     AIUsageMonitor* aiUsage = nullptr;
-    // The Disk tab's model.
-    DiskScanner* disk = nullptr;
     // The snap engine and the recorder's picker, countdown and bubble.
     Studio* studio = nullptr;
     N2N* n2n = nullptr;
@@ -91,10 +90,24 @@ struct NotchFeatures {
     // The app lock and the app manager (the Disk tab's Apps section).
     AppLock* appLock = nullptr;
     AppsModel* apps = nullptr;
-    // Read through their owners: the current lyrics have at least one line
-    // (not built yet); the affirmation shown now and the size of its banner.
-    // Unset reads as nothing.
-    std::function<bool()> lyricsHaveLines;
-    std::function<std::optional<QString>()> affirmation;
-    std::function<QSizeF(const QString&)> affirmationBannerSize;
+
+protected:
+    void* lookup(const std::type_info& type) override;
+
+public:
+    // What the app manager borrows from the tools it sits beside.
+    void linkAppManager(AppsModel::Services& apps);
+
+private:
+    // What the tools borrow from each other, rebuilt from the members above
+    // on every lookup so a test may set them in any order.
+    std::map<std::type_index, std::shared_ptr<void>> links_;
+    void* links(const std::type_info& type);
+    template <class Links> void* hold(Links links);
 };
+
+// The models behind a context the program made (tests and the delegate give
+// their tools the whole bag).
+inline NotchFeatures& featuresOf(const NotchToolContext& context) {
+    return static_cast<NotchFeatures&>(context.models);
+}

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/NotchModel.h"
+#include "tool/NotchModel.h"
 #include "app/Power.h"
 #include "backdrop/Backdrop.h"
 #include "mascot/JorvDirector.h"

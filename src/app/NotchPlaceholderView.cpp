@@ -1,6 +1,6 @@
 #include "app/NotchPlaceholderView.h"
 
-#include "app/NotchModel.h"
+#include "tool/NotchModel.h"
 #include "app/NotchWindow.h"
 #include "ui/Theme.h"
 

@@ -2,8 +2,8 @@
 
 #include "app/CollapsedNotchView.h"
 #include "app/NotchFeatures.h"
-#include "app/NotchModel.h"
-#include "app/NotchTool.h"
+#include "tool/NotchModel.h"
+#include "app/NotchTools.h"
 #include "model/SettingsWatch.h"
 #include "model/Store.h"
 #include "platform/AccessoryWindow.h"

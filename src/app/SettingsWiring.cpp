@@ -3,8 +3,8 @@
 #include "apps/AppLock.h"
 
 #include "app/NotchFeatures.h"
-#include "app/NotchModel.h"
-#include "app/NotchTool.h"
+#include "tool/NotchModel.h"
+#include "app/NotchTools.h"
 #include "app/ShortcutRecorder.h"
 #include "app/Updater.h"
 #include "mascot/JorvCoat.h"
@@ -70,7 +70,7 @@ JorvMood moodNamed(const QString& name) {
 SettingsLinks settingsLinks(const NotchToolContext& context, NotchModel* model) {
     SettingsLinks links;
     Store* store = &context.store;
-    NotchFeatures* features = &context.features;
+    NotchFeatures* features = &featuresOf(context);
     const Clock* clock = &context.clock;
     QPointer<NotchModel> notch(model);
     if (model) {
@@ -100,7 +100,7 @@ SettingsLinks settingsLinks(const NotchToolContext& context, NotchModel* model) 
         }
     }
     links.quit = [] { QCoreApplication::quit(); };
-    if (N2N* n2n = context.features.n2n) {
+    if (N2N* n2n = featuresOf(context).n2n) {
         links.n2nRelayHost = n2n->relay().host();
         links.setN2nEnabled = [n2n](bool on) { n2n->setEnabled(on); };
     }

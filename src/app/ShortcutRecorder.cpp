@@ -1,7 +1,7 @@
 #include "app/ShortcutRecorder.h"
 #include "model/SettingsWatch.h"
 
-#include "app/NotchModel.h"
+#include "tool/NotchModel.h"
 #include "app/NotchWindow.h"
 #include "model/Store.h"
 #include "services/HotKeys.h"

@@ -1,7 +1,7 @@
 #include "app/TabButton.h"
 #include "model/SettingsWatch.h"
 
-#include "app/NotchTool.h"
+#include "app/NotchTools.h"
 #include "model/Store.h"
 #include "services/HotKeys.h"
 #include "ui/Symbols.h"

@@ -26,6 +26,11 @@ QString modifierNames(qint64 modifiers);
 // The modifiers and, of the keys, only Space by name ("Shift+Super+Space"):
 // the label where the hot-key service's full key names are not at hand.
 QString spelledLabel(const HotKeyCombo& combo);
+// "Space", "Enter", "F12", ... for the named keys; otherwise the key's
+// character upper-cased; "#" and the code for a key without one.
+QString hotKeyName(qint64 keyCode);
+// The modifiers' names followed directly by the key's: "Ctrl+Alt+K".
+QString hotKeyLabel(const HotKeyCombo& combo);
 
 QJsonObject toJson(const HotKeyCombo& c);
 template <> HotKeyCombo fromJson<HotKeyCombo>(const QJsonValue& v);

@@ -4,7 +4,7 @@
 #include "app/CapturePrivacy.h"
 #include "app/NotchController.h"
 #include "app/NotchFeatures.h"
-#include "app/NotchModel.h"
+#include "tool/NotchModel.h"
 #include "app/NotchWindow.h"
 #include "app/Power.h"
 #include "app/Updater.h"

@@ -3,8 +3,8 @@
 #include "NotchTesting.h"
 #include "StoreHarness.h"
 #include "app/NotchFeatures.h"
-#include "app/NotchModel.h"
-#include "app/NotchTool.h"
+#include "tool/NotchModel.h"
+#include "app/NotchTools.h"
 #include "support/BackdropDriver.h"
 #include "support/FakeDisplayInhibitor.h"
 

@@ -1,4 +1,4 @@
-#include "app/NotchTool.h"
+#include "app/NotchTools.h"
 
 #include "NotchTesting.h"
 #include "StoreHarness.h"

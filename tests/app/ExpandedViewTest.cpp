@@ -5,7 +5,7 @@
 #include "app/HeaderBar.h"
 #include "app/HeaderMascot.h"
 #include "app/NotchFeatures.h"
-#include "app/NotchModel.h"
+#include "tool/NotchModel.h"
 #include "app/NotchRootView.h"
 #include "app/TabButton.h"
 #include "app/TabRail.h"

@@ -2,8 +2,8 @@
 // that switches messaging on.
 
 #include "app/NotchFeatures.h"
-#include "app/NotchModel.h"
-#include "app/NotchTool.h"
+#include "tool/NotchModel.h"
+#include "app/NotchTools.h"
 #include "n2n/N2N.h"
 #include "n2n/N2NView.h"
 #include "platform/PermissionCenter.h"

@@ -2,7 +2,8 @@
 #include "app/NotchJorvHost.h"
 
 #include "StoreHarness.h"
-#include "app/NotchModel.h"
+#include "app/NotchTools.h"
+#include "tool/NotchModel.h"
 #include "app/NotchWindow.h"
 #include "app/Power.h"
 #include "support/FakePowerEvents.h"
@@ -53,7 +54,10 @@ protected:
 
     void make() {
         controller.reset();
-        model = std::make_unique<NotchModel>(*store, NotchMetrics{}, h.clock);
+        // The tools' rules alone: which page holds the panel open.
+        model = std::make_unique<NotchModel>(
+            *store, NotchMetrics{}, h.clock,
+            notchRules());
         controller = std::make_unique<NotchController>(
             *model, new QWidget,
             NotchController::Services{

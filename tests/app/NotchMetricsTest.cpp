@@ -1,4 +1,4 @@
-#include "app/NotchMetrics.h"
+#include "tool/NotchMetrics.h"
 #include "platform/Screens.h"
 #include "platform/linux/QtScreens.h"
 #include "support/FakeScreens.h"

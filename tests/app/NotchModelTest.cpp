@@ -1,9 +1,9 @@
-#include "app/NotchModel.h"
+#include "tool/NotchModel.h"
 
 #include "NotchTesting.h"
 #include "StoreHarness.h"
 #include "app/NotchFeatures.h"
-#include "app/NotchTool.h"
+#include "app/NotchTools.h"
 #include "support/BackdropDriver.h"
 #include "support/FakeDisplayInhibitor.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/NotchMetrics.h"
+#include "tool/NotchMetrics.h"
 
 #include <QEvent>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "app/NotchTool.h"
+#include "app/NotchTools.h"
 
 #include "NotchTesting.h"
 #include "StoreHarness.h"
@@ -109,7 +109,8 @@ TEST(NotchTools, BannersAndWingsHaveOneSourceEachAndDistinctRanks) {
 TEST(NotchTools, OnlyThePinnedOrRollingTeleprompterHoldsThePanelOpen) {
     StoreHarness h;
     auto store = h.makeStore();
-    NotchModel model(*store, NotchMetrics{}, h.clock);
+    NotchModel model(*store, NotchMetrics{}, h.clock,
+                     notchRules());
     for (const Tab tab : NotchModel::allTabs()) {
         SCOPED_TRACE(NotchModel::tabRaw(tab).toStdString());
         model.setTab(tab);

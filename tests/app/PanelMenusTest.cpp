@@ -1,5 +1,5 @@
 #include "app/FocusControl.h"
-#include "app/NotchModel.h"
+#include "tool/NotchModel.h"
 #include "app/TabButton.h"
 #include "app/TabRail.h"
 #include "model/Store.h"

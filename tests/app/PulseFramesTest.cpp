@@ -1,8 +1,8 @@
 #include "app/CollapsedNotchView.h"
 #include "app/NotchFeatures.h"
-#include "app/NotchModel.h"
+#include "tool/NotchModel.h"
 #include "app/NotchRootView.h"
-#include "app/NotchTool.h"
+#include "app/NotchTools.h"
 #include "platform/FramePresenter.h"
 #include "ui/Transition.h"
 

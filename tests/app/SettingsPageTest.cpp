@@ -2,8 +2,8 @@
 // tab rail and the hot-key recorder of the running program.
 
 #include "app/NotchFeatures.h"
-#include "app/NotchModel.h"
-#include "app/NotchTool.h"
+#include "tool/NotchModel.h"
+#include "app/NotchTools.h"
 #include "app/ShortcutRecorder.h"
 #include "app/TabButton.h"
 #include "app/TabRail.h"

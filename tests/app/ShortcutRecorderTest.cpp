@@ -1,7 +1,7 @@
 #include "app/ShortcutRecorder.h"
 
 #include "NotchTesting.h"
-#include "app/NotchModel.h"
+#include "tool/NotchModel.h"
 #include "services/HotKeys.h"
 #include "support/FakeHotKeyCenter.h"
 #include "support/WidgetTesting.h"

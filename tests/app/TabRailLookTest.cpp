@@ -1,4 +1,4 @@
-#include "app/NotchModel.h"
+#include "tool/NotchModel.h"
 #include "app/TabRail.h"
 #include "model/Store.h"
 

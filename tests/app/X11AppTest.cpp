@@ -3,7 +3,7 @@
 #include "StoreHarness.h"
 #include "app/CapturePrivacy.h"
 #include "app/NotchController.h"
-#include "app/NotchModel.h"
+#include "tool/NotchModel.h"
 #include "app/NotchWindow.h"
 #include "app/Updater.h"
 #include "model/AppData.h"

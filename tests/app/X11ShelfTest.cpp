@@ -1,5 +1,5 @@
 #include "app/NotchFeatures.h"
-#include "app/NotchModel.h"
+#include "tool/NotchModel.h"
 #include "model/Store.h"
 #include "shelf/ShelfStore.h"
 

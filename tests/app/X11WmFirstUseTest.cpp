@@ -4,7 +4,7 @@
 #include "platform/AccessoryWindow.h"
 #include "app/AppDelegate.h"
 #include "app/NotchController.h"
-#include "app/NotchModel.h"
+#include "tool/NotchModel.h"
 #include "app/NotchWindow.h"
 #include "settings/OnboardingView.h"
 #include "settings/SettingsRows.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/NotchMetrics.h"
+#include "tool/NotchMetrics.h"
 #include "ui/CollapsedBanners.h"
 
 #include <QDateTime>
@@ -18,6 +18,7 @@
 
 class Clock;
 class Store;
+struct NotchTool;
 
 // The one shared UI state of the notch: open or closed, the tab, the toast,
 // the geometry of the notch screen, the mascot's fields and the pane sizes.
@@ -80,6 +81,9 @@ public:
         QList<Banner> banners;
         // The tool's symbol shows it holding something (the shelf's full tray).
         std::function<bool(Tab)> holdsItems;
+        // The entry of a tab, whose rules size and hold the open panel; none
+        // reads as the usual pane that keeps nothing open.
+        std::function<const NotchTool*(Tab)> tool;
     };
 
     // `metrics` is the first detection (the main screen's). The toast's
@@ -190,6 +194,9 @@ Q_SIGNALS:
     void changed();
 
 private:
+    const NotchTool* currentTool() const;
+    // Opening without a tab stays on the current one.
+    bool keepsItsTab() const;
     void setExpanded(bool expanded);
     void setToast(const std::optional<QString>& text);
 

@@ -1,4 +1,4 @@
-#include "app/NotchMetrics.h"
+#include "tool/NotchMetrics.h"
 
 #include "platform/Screens.h"
 

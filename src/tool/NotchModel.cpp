@@ -1,8 +1,8 @@
-#include "app/NotchModel.h"
+#include "tool/NotchModel.h"
 
-#include "app/NotchTool.h"
 #include "model/Store.h"
 #include "platform/Clock.h"
+#include "tool/NotchTool.h"
 #include "ui/TabTable.h"
 
 #include <algorithm>
@@ -121,9 +121,18 @@ void NotchModel::expireToast() {
 
 // MARK: open and close
 
+const NotchTool* NotchModel::currentTool() const {
+    return sources_.tool ? sources_.tool(tab_) : nullptr;
+}
+
+bool NotchModel::keepsItsTab() const {
+    const NotchTool* tool = currentTool();
+    return tool && tool->keepsItsTab;
+}
+
 void NotchModel::expand(std::optional<Tab> tab) {
     std::optional<Tab> target = tab;
-    if (!target && !expanded_ && sources_.openingTab && !notchTool(tab_).keepsItsTab && !detailTaskID_)
+    if (!target && !expanded_ && sources_.openingTab && !keepsItsTab() && !detailTaskID_)
         target = sources_.openingTab();
     if (target) {
         setTab(*target);
@@ -183,8 +192,8 @@ bool NotchModel::showsBanner(CollapsedBanner::Kind kind) const {
 }
 
 bool NotchModel::toolHoldsOpen() const {
-    const auto holds = notchTool(tab_).holdsOpen;
-    return holds && holds(*this);
+    const NotchTool* tool = currentTool();
+    return tool && tool->holdsOpen && tool->holdsOpen(*this);
 }
 
 QSizeF NotchModel::collapsedSize() const {
@@ -193,8 +202,8 @@ QSizeF NotchModel::collapsedSize() const {
 }
 
 QSizeF NotchModel::expandedSize() const {
-    if (const auto pane = notchTool(tab_).paneSize) {
-        if (const std::optional<QSizeF> size = pane(*this))
+    if (const NotchTool* tool = currentTool(); tool && tool->paneSize) {
+        if (const std::optional<QSizeF> size = tool->paneSize(*this))
             return *size;
     }
     return QSizeF(760, 440);

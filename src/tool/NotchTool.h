@@ -1,8 +1,11 @@
 #pragma once
 
-#include "app/NotchModel.h"
 #include "model/HotKeyCombo.h"
+#include "platform/DesktopSession.h"
+#include "tool/NotchModel.h"
+#include "tool/ToolModels.h"
 #include "tool/ToolNotch.h"
+#include "tool/ToolServices.h"
 #include "ui/CollapsedBanners.h"
 #include "ui/StatusWings.h"
 #include "ui/Transition.h"
@@ -17,12 +20,11 @@ class Clock;
 class QObject;
 class QWidget;
 class Store;
-struct NotchFeatures;
 
 // What a tool's rules read and act on: the models of the running program.
 struct NotchToolContext {
     Store& store;
-    NotchFeatures& features;
+    ToolModels& models;
     const Clock& clock;
 };
 
@@ -42,6 +44,11 @@ struct NotchTool {
                       NotchModel&) = nullptr; // none: the combination is held, a press does nothing
     };
     QList<HotKey> hotKeys;
+
+    // Builds the tool's models from the shared services and keeps them in
+    // `services.models`; the program starts the tools in the list's order.
+    // None: the program builds what the tool reads.
+    void (*start)(ToolServices& services) = nullptr;
 
     // Builds the tool's page; none while the page is not built yet.
     QWidget* (*page)(const NotchToolContext&, NotchModel&, QWidget* parent) = nullptr;
@@ -93,39 +100,16 @@ struct NotchTool {
     int group() const;
 };
 
-// Every tool: one entry per tab, then the extras without a tab (keep-awake,
-// the room timers, the app lock).
-const QList<NotchTool>& notchTools();
-// The entry of a tab; every tab has one.
-const NotchTool& notchTool(NotchModel::Tab tab);
-// The entry whose hot keys hold `action`; none for an action no tool takes.
-const NotchTool* notchToolForHotKey(ShortcutAction action);
+// A banner's (height, minimum width) while `shown`.
+std::optional<NotchModel::Peek> shownIf(bool shown, double height, double width);
 
-// Does what a press of the action's hot key does.
-void pressNotchHotKey(ShortcutAction action, const NotchToolContext& context, NotchModel& model);
+// A page over a one-line notice of what it cannot see on this desktop.
+QWidget* underNotice(QWidget* page, DesktopSession::FrontWindowUse use, QWidget* parent);
+
+// A page's toast and close; nothing once the notch model is gone.
+std::function<void(const QString&)> toastsTo(NotchModel& model);
+std::function<void()> collapses(NotchModel& model);
 
 // What a tool may do with the notch, bound to its tab: the toast, opening
 // the panel there, closing it, whether it shows. Nothing once the model is gone.
 ToolNotch notchHandle(NotchModel& model, NotchModel::Tab tab);
-
-// What NotchModel reads of the tools, bound to `context`, whose models must
-// outlive the notch model.
-NotchModel::Sources notchSources(const NotchToolContext& context);
-
-// The collapsed view's factory of banner views: the owning tool's view of a
-// kind, or none.
-std::function<QWidget*(CollapsedBanner::Kind kind, QWidget* parent)> notchBannerViews(
-    const NotchToolContext& context);
-
-// The page switch's factory: the tab's page, or none while it is not built.
-std::function<QWidget*(NotchModel::Tab tab, QWidget* parent)> notchPages(const NotchToolContext& context,
-                                                                         NotchModel& model);
-
-
-// Connects `changed` to every tool's watched models.
-void watchNotchTools(const NotchToolContext& context, QObject* receiver,
-                     const std::function<void()>& changed);
-// What the collapsed wings read now.
-WingInput notchWingInput(const NotchToolContext& context);
-// The tab a click on a left-wing item opens, if any.
-std::optional<NotchModel::Tab> wingClickTab(LeftWing::Primary primary);

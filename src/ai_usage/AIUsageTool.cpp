@@ -1,0 +1,16 @@
+#include "ai_usage/AIUsageTool.h"
+
+#include "ai_usage/AIUsageMonitor.h"
+#include "ai_usage/AIUsageView.h"
+
+NotchTool aiUsageTool() {
+    NotchTool ai;
+    ai.tab = NotchModel::Tab::ai;
+    ai.page = [](const NotchToolContext& c, NotchModel& model, QWidget* parent) -> QWidget* {
+        AIUsageMonitor* monitor = c.models.find<AIUsageMonitor>();
+        if (!monitor)
+            return nullptr;
+        return new AIUsageView(*monitor, c.store, c.clock, toastsTo(model), parent);
+    };
+    return ai;
+}

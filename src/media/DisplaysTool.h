@@ -1,0 +1,6 @@
+#pragma once
+
+#include "tool/NotchTool.h"
+
+// The Displays tab: the monitors' brightness, contrast and volume.
+NotchTool displaysTool();

@@ -1,0 +1,80 @@
+#include "meetings/MeetingsTool.h"
+
+#include "meetings/MeetingStore.h"
+#include "meetings/MeetingTranscriber.h"
+#include "meetings/MeetingsPages.h"
+#include "model/Store.h"
+#include "platform/FileManager.h"
+#include "platform/Pasteboard.h"
+
+namespace {
+
+bool transcriberLive(ToolModels& models) {
+    return models.get<MeetingTranscriber>().phase().kind == MeetingTranscriber::Phase::Kind::live;
+}
+
+double meetingsWing(const NotchToolContext& c) {
+    return transcriberLive(c.models) ? 84 : 0;
+}
+
+void meetingsWingInput(const NotchToolContext& c, WingInput& in) {
+    in.transcriberLive = transcriberLive(c.models);
+    if (const auto meeting = c.models.get<MeetingTranscriber>().live())
+        in.meetingStart = meeting->start;
+}
+
+std::optional<NotchModel::Peek> callOfferBanner(const NotchToolContext& c) {
+    return shownIf(c.models.get<MeetingTranscriber>().offer().has_value(), 40, 440);
+}
+
+std::optional<NotchModel::Peek> captionsBanner(const NotchToolContext& c) {
+    return shownIf(transcriberLive(c.models) && c.store.settings().meetingCaptions, 30, 520);
+}
+
+QWidget* callOfferBannerView(const NotchToolContext& c, QWidget* parent) {
+    return new MeetingOfferBanner(c.models.get<MeetingTranscriber>(), parent);
+}
+
+QWidget* captionsBannerView(const NotchToolContext& c, QWidget* parent) {
+    return new LiveCaptionRow(c.models.get<MeetingTranscriber>(), parent);
+}
+
+QWidget* meetingsPage(const NotchToolContext& c, NotchModel& model, QWidget* parent) {
+    MeetingStore* meetings = c.models.find<MeetingStore>();
+    if (!meetings)
+        return nullptr;
+    Pasteboard* pasteboard = c.models.find<Pasteboard>();
+    Store* store = &c.store;
+    MeetingPageHooks hooks{
+        toastsTo(model),
+        [pasteboard](const QString& text) {
+            if (pasteboard)
+                pasteboard->writeText(text);
+        },
+        [](const QString& path) { revealInFileManager(path); },
+        [store] { return hotKeyLabel(comboFor(ShortcutAction::transcribe, store->settings().shortcuts)); },
+        &c.clock};
+    return new MeetingsView(c.store, *meetings, c.models.get<MeetingTranscriber>(), hooks, parent);
+}
+
+} // namespace
+
+NotchTool meetingsTool() {
+    NotchTool meetings;
+    meetings.tab = NotchModel::Tab::meetings;
+    meetings.hotKeys = {{ShortcutAction::transcribe, [](const NotchToolContext& c, NotchModel&) {
+                             c.models.get<MeetingTranscriber>().toggle();
+                         }}};
+    meetings.page = meetingsPage;
+    meetings.keepsItsTab = true;
+    meetings.wingRank = 2;
+    meetings.wingWidth = meetingsWing;
+    meetings.wingInput = meetingsWingInput;
+    meetings.banners = {{CollapsedBanner::Kind::callOffer, callOfferBanner, callOfferBannerView},
+                        {CollapsedBanner::Kind::captions, captionsBanner, captionsBannerView}};
+    meetings.watch = [](const NotchToolContext& c, QObject* receiver, const std::function<void()>& changed) {
+        QObject::connect(&c.models.get<MeetingTranscriber>(), &MeetingTranscriber::changed, receiver,
+                         changed);
+    };
+    return meetings;
+}

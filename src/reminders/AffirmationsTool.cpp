@@ -1,0 +1,48 @@
+#include "reminders/AffirmationsTool.h"
+
+#include "model/Store.h"
+#include "reminders/AffirmationBanner.h"
+#include "reminders/Affirmations.h"
+#include "reminders/AffirmationsView.h"
+
+namespace {
+
+std::optional<NotchModel::Peek> affirmationBanner(const NotchToolContext& c) {
+    const ToolModels& m = c.models;
+    const std::optional<QString> line = m.affirmation ? m.affirmation() : std::nullopt;
+    if (!line)
+        return std::nullopt;
+    if (c.store.settings().affirmationStyle == QLatin1StringView("led"))
+        return NotchModel::Peek{30, 460};
+    const QSizeF banner = m.affirmationBannerSize ? m.affirmationBannerSize(*line) : QSizeF(0, 0);
+    return NotchModel::Peek{banner.height(), banner.width()};
+}
+
+QWidget* affirmationBannerView(const NotchToolContext& c, QWidget* parent) {
+    Affirmations* affirmations = c.models.find<Affirmations>();
+    if (!affirmations)
+        return nullptr;
+    return new AffirmationBanner(c.store, *affirmations, parent);
+}
+
+QWidget* affirmationsPage(const NotchToolContext& c, NotchModel& model, QWidget* parent) {
+    Affirmations* affirmations = c.models.find<Affirmations>();
+    if (!affirmations)
+        return nullptr;
+    return new AffirmationsView(c.store, *affirmations, c.clock, toastsTo(model), parent);
+}
+
+} // namespace
+
+NotchTool affirmationsTool() {
+    NotchTool affirmations;
+    affirmations.tab = NotchModel::Tab::affirmations;
+    affirmations.page = affirmationsPage;
+    affirmations.banners = {{CollapsedBanner::Kind::affirmation, affirmationBanner, affirmationBannerView}};
+    affirmations.watch = [](const NotchToolContext& c, QObject* receiver,
+                            const std::function<void()>& changed) {
+        if (Affirmations* model = c.models.find<Affirmations>())
+            QObject::connect(model, &Affirmations::currentChanged, receiver, changed);
+    };
+    return affirmations;
+}

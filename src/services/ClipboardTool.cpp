@@ -1,0 +1,21 @@
+#include "services/ClipboardTool.h"
+
+#include "services/ClipboardMonitor.h"
+#include "services/ClipboardView.h"
+
+NotchTool clipboardTool() {
+    NotchTool clipboard;
+    clipboard.tab = NotchModel::Tab::clipboard;
+    clipboard.hotKeys = {
+        {ShortcutAction::clipboard,
+         [](const NotchToolContext&, NotchModel& model) { model.toggle(NotchModel::Tab::clipboard); }},
+    };
+    clipboard.page = [](const NotchToolContext& c, NotchModel& model, QWidget* parent) -> QWidget* {
+        ClipboardMonitor* monitor = c.models.find<ClipboardMonitor>();
+        if (!monitor)
+            return nullptr;
+        return new ClipboardView(*monitor, c.store, c.clock, notchHandle(model, NotchModel::Tab::clipboard),
+                                 parent);
+    };
+    return clipboard;
+}

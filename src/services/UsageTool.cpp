@@ -1,0 +1,23 @@
+#include "services/UsageTool.h"
+
+#include "platform/Battery.h"
+#include "services/UsageLinks.h"
+#include "services/UsageTracker.h"
+#include "services/UsageView.h"
+
+NotchTool usageTool() {
+    NotchTool usage;
+    usage.tab = NotchModel::Tab::usage;
+    usage.page = [](const NotchToolContext& c, NotchModel&, QWidget* parent) -> QWidget* {
+        UsageTracker* tracker = c.models.find<UsageTracker>();
+        if (!tracker)
+            return nullptr;
+        auto* view = new UsageView(*tracker, c.store, Battery::system(), c.clock, parent);
+        if (UsageLinks* links = c.models.find<UsageLinks>(); links && links->removeLock)
+            view->setRemoveLock(links->removeLock);
+        if (!c.models.frontWindowKnown)
+            return underNotice(view, DesktopSession::FrontWindowUse::screenTime, parent);
+        return view;
+    };
+    return usage;
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+#include "tool/NotchTool.h"
+
+// The Usage tab: screen time per application.
+NotchTool usageTool();

@@ -1,0 +1,6 @@
+#pragma once
+
+#include "tool/NotchTool.h"
+
+// The Settings tab.
+NotchTool settingsTool();

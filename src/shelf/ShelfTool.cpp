@@ -1,0 +1,72 @@
+#include "shelf/ShelfTool.h"
+
+#include "platform/DeviceShare.h"
+#include "platform/FileManager.h"
+#include "platform/ImageEngine.h"
+#include "platform/Pasteboard.h"
+#include "shelf/ShelfStore.h"
+#include "shelf/ShelfView.h"
+
+#include <QDesktopServices>
+#include <QPointer>
+#include <QUrl>
+
+namespace {
+
+QWidget* shelfPage(const NotchToolContext& c, NotchModel& model, QWidget* parent) {
+    QPointer<NotchModel> notch(&model);
+    Pasteboard* pasteboard = c.models.find<Pasteboard>();
+    ShelfContext context{
+        .shelf = c.models.get<ShelfStore>(),
+        .engine = ImageEngine::system(),
+        .share = DeviceShare::system(),
+        .toast = toastsTo(model),
+        .collapse = collapses(model),
+        .dragActive =
+            [notch](bool active) {
+                if (notch)
+                    notch->setShelfDragActive(active);
+            },
+        .open = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); },
+        .reveal = [](const QString& path) { revealInFileManager(path); },
+        .copy =
+            [pasteboard](const QString& path) {
+                if (pasteboard)
+                    pasteboard->writeFiles({QUrl::fromLocalFile(path)});
+            },
+    };
+    auto* page = new ShelfView(std::move(context), parent);
+    page->setDropTargeted(model.shelfDropTargeted());
+    QObject::connect(&model, &NotchModel::shelfDropTargetedChanged, page,
+                     [page, notch] { page->setDropTargeted(notch && notch->shelfDropTargeted()); });
+    return page;
+}
+
+double shelfWing(const NotchToolContext& c) {
+    const ShelfStore& shelf = c.models.get<ShelfStore>();
+    return shelf.justAdded() && !shelf.items().isEmpty() ? 40 : 0;
+}
+
+void shelfWingInput(const NotchToolContext& c, WingInput& in) {
+    const ShelfStore& shelf = c.models.get<ShelfStore>();
+    in.shelfJustAdded = shelf.justAdded();
+    in.shelfCount = int(shelf.items().size());
+}
+
+} // namespace
+
+NotchTool shelfTool() {
+    NotchTool shelf;
+    shelf.tab = NotchModel::Tab::shelf;
+    shelf.page = shelfPage;
+    shelf.holdsItems = [](const NotchToolContext& c) {
+        return !c.models.get<ShelfStore>().items().isEmpty();
+    };
+    shelf.wingRank = 9;
+    shelf.wingWidth = shelfWing;
+    shelf.wingInput = shelfWingInput;
+    shelf.watch = [](const NotchToolContext& c, QObject* receiver, const std::function<void()>& changed) {
+        QObject::connect(&c.models.get<ShelfStore>(), &ShelfStore::changed, receiver, changed);
+    };
+    return shelf;
+}

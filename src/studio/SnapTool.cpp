@@ -1,0 +1,16 @@
+#include "studio/SnapTool.h"
+
+#include "studio/QuickSnapView.h"
+#include "studio/Studio.h"
+
+NotchTool snapTool() {
+    NotchTool snap;
+    snap.tab = NotchModel::Tab::snap;
+    snap.page = [](const NotchToolContext& c, NotchModel&, QWidget* parent) -> QWidget* {
+        Studio* studio = c.models.find<Studio>();
+        if (!studio)
+            return nullptr;
+        return new QuickSnapView(studio->snap(), c.store, studio->snapCalls(), parent);
+    };
+    return snap;
+}

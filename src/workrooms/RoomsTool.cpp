@@ -1,0 +1,19 @@
+#include "workrooms/RoomsTool.h"
+
+#include "workrooms/RoomTimer.h"
+
+NotchTool roomsTool() {
+    NotchTool rooms;
+    rooms.wingRank = 5;
+    rooms.wingWidth = [](const NotchToolContext& c) {
+        return c.models.get<RoomTimers>().roomTimer() ? 80.0 : 0.0;
+    };
+    rooms.wingInput = [](const NotchToolContext& c, WingInput& in) {
+        if (const auto room = c.models.get<RoomTimers>().roomTimer())
+            in.room = WingInput::Room{room->title, room->tracked.total, room->tracked.since};
+    };
+    rooms.watch = [](const NotchToolContext& c, QObject* receiver, const std::function<void()>& changed) {
+        QObject::connect(&c.models.get<RoomTimers>(), &RoomTimers::roomTimerChanged, receiver, changed);
+    };
+    return rooms;
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+#include "tool/NotchTool.h"
+
+// The Message tab and the sign under the closed notch.
+NotchTool messageTool();

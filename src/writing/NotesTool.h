@@ -1,0 +1,6 @@
+#pragma once
+
+#include "tool/NotchTool.h"
+
+// The Notes tab: the scratchpad.
+NotchTool notesTool();
