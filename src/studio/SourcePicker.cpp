@@ -228,7 +228,8 @@ public:
         auto* header = new QHBoxLayout;
         header->setSpacing(10);
         header->addWidget(studio::symbol(QStringLiteral("record.circle.fill"), 20, studio::recorderRed));
-        header->addWidget(studio::text(QStringLiteral("What do you want to record?"), 18, QFont::DemiBold, Qt::white));
+        header->addWidget(
+            textLabel(QStringLiteral("What do you want to record?"), {{18, QFont::DemiBold}, Qt::white}));
         header->addStretch();
         for (const auto mode : {SourcePickerModel::Mode::screens, SourcePickerModel::Mode::windows}) {
             auto* chip = new Chip(SourcePickerModel::modeTitle(mode), std::nullopt, false, Qt::white,
@@ -250,8 +251,8 @@ public:
         option("Camera", &Preferences::recCamera, "video.fill", "video.slash");
         option("Mic", &Preferences::recMic, "mic.fill", "mic.slash");
         option("Computer audio", &Preferences::recSystemAudio, "speaker.wave.2.fill", "speaker.slash");
-        hint_ = studio::text(QStringLiteral("The bubble is recorded when it's over the window"), 11, QFont::Normal,
-                             whiteAt(0.4));
+        hint_ = textLabel(QStringLiteral("The bubble is recorded when it's over the window"),
+                          {{11, QFont::Normal}, whiteAt(0.4)});
         options->addWidget(hint_);
         options->addStretch();
         auto* cancel = new Chip(QStringLiteral("Cancel"), std::nullopt, false, whiteAt(0.6), [this] { done_(std::nullopt); });
@@ -307,11 +308,11 @@ private:
             content_->deleteLater();
         }
         if (model_.loading()) {
-            content_ = studio::text(QStringLiteral("…"), 13, QFont::Normal, whiteAt(0.6));
+            content_ = textLabel(QStringLiteral("…"), {{13, QFont::Normal}, whiteAt(0.6)});
         } else if (model_.error()) {
-            content_ = studio::text(*model_.error(), 13, QFont::Normal, whiteAt(0.6));
+            content_ = textLabel(*model_.error(), {{13, QFont::Normal}, whiteAt(0.6)});
         } else if (model_.current().isEmpty()) {
-            content_ = studio::text(QStringLiteral("No windows to record"), 13, QFont::Normal, whiteAt(0.5));
+            content_ = textLabel(QStringLiteral("No windows to record"), {{13, QFont::Normal}, whiteAt(0.5)});
         } else {
             auto* scroll = quietScrollArea(this);
             auto* grid = new QWidget;

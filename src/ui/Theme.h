@@ -148,6 +148,13 @@ struct CapsuleButtonStyle {
     int downDarker = 0;           // QColor::darker factor of the fill while held (0: none)
     bool scalesWhenDown = true;
     bool roundsToNearest = false; // the width rounded to the nearest point, not up
+    double disabledFillShare = 1.0; // of the fill's opacity kept while disabled
+    // A leading symbol, or a spinner in its place while busy; the symbol and
+    // title are centred together.
+    double symbolSize = 0; // 0: the text size
+    double symbolBox = 0;  // the width it takes (0: the symbol size)
+    QFont::Weight symbolWeight = QFont::Bold;
+    double symbolSpacing = 6;
 };
 
 // ---- Control metrics

@@ -26,49 +26,15 @@ bool blankOfSpaces(const QString& text) {
                        [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; });
 }
 
-QLabel* label(const QString& text, double size, double opacity, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setFont(Symbols::systemFont(size, QFont::Normal));
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, whiteAt(opacity));
-    l->setPalette(pal);
-    return l;
-}
-
 // "Show on notch" on the LED colour, or "Stop" on white.
-class ShowButton : public PressButton {
-public:
-    using PressButton::PressButton;
-    bool on = false;
-    QColor led;
-    QString title() const { return on ? QStringLiteral("Stop") : QStringLiteral("Show on notch"); }
-    QSize sizeHint() const override {
-        const QFontMetricsF m(Symbols::systemFont(12, QFont::Bold));
-        return QSize(int(std::ceil(28 + 12 + 5 + m.horizontalAdvance(title()))), 34);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (!isEnabled())
-            p.setOpacity(0.5);
-        pressStyle().apply(p, rect());
-        QPainterPath capsule;
-        capsule.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-        p.fillPath(capsule, on ? whiteAt(0.15) : led);
-        const QColor content = on ? QColor(Qt::white) : QColor(Qt::black);
-        const QFont font = Symbols::systemFont(12, QFont::Bold);
-        const double textWidth = QFontMetricsF(font).horizontalAdvance(title());
-        const double x = (width() - (12 + 5 + textWidth)) / 2;
-        Symbols::draw(p, QRectF(x, 0, 12, height()),
-                      on ? QStringLiteral("stop.fill") : QStringLiteral("play.fill"), 12, QFont::Bold,
-                      content);
-        p.setFont(font);
-        p.setPen(content);
-        p.drawText(QRectF(x + 17, 0, textWidth + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, title());
-    }
-};
+const Theme::CapsuleButtonStyle showStyle{.text = {12, QFont::Bold},
+                                          .ink = Qt::black,
+                                          .fill = Qt::white,
+                                          .height = 34,
+                                          .padding = 14,
+                                          .disabledOpacity = 0.5,
+                                          .symbolSize = 12,
+                                          .symbolSpacing = 5};
 
 // A colour swatch: a 15-point circle, marked with a glow and a white ring.
 class Swatch : public PressButton {
@@ -139,7 +105,8 @@ MessageView::MessageView(Store& store, Calendar calendar, QWidget* parent)
 
     auto* header = new QHBoxLayout;
     header->addWidget(new SectionLabel(QStringLiteral("Notch message"), this));
-    header->addWidget(label(QStringLiteral("runs a dot-matrix sign under your notch"), 11, 0.3, this));
+    header->addWidget(
+        textLabel(QStringLiteral("runs a dot-matrix sign under your notch"), {{11}, whiteAt(0.3)}, this));
     header->addStretch(1);
     column->addLayout(header);
 
@@ -165,9 +132,9 @@ MessageView::MessageView(Store& store, Calendar calendar, QWidget* parent)
     });
     fieldLayout->addWidget(field_);
     messageRow->addWidget(fieldGround, 1);
-    auto* show = new ShowButton([this] { toggleShown(); }, this);
-    show->setFixedHeight(34);
-    show_ = show;
+    show_ = new CapsuleButton(
+        {}, showStyle, [this] { toggleShown(); }, this);
+    show_->setFixedHeight(showStyle.height);
     messageRow->addWidget(show_);
     column->addLayout(messageRow);
 
@@ -175,7 +142,7 @@ MessageView::MessageView(Store& store, Calendar calendar, QWidget* parent)
     lookRow->setSpacing(18);
     auto* colours = new QHBoxLayout;
     colours->setSpacing(8);
-    colours->addWidget(label(QStringLiteral("Colour"), 11.5, 0.5, this));
+    colours->addWidget(textLabel(QStringLiteral("Colour"), {{11.5}, whiteAt(0.5)}, this));
     for (const QString& name : colorNames()) {
         auto* swatch = new Swatch(
             DotMatrix::ledColor(name),
@@ -188,7 +155,7 @@ MessageView::MessageView(Store& store, Calendar calendar, QWidget* parent)
     lookRow->addLayout(colours);
     auto* speeds = new QHBoxLayout;
     speeds->setSpacing(4);
-    auto* speedLabel = label(QStringLiteral("Speed"), 11.5, 0.5, this);
+    auto* speedLabel = textLabel(QStringLiteral("Speed"), {{11.5}, whiteAt(0.5)}, this);
     speedLabel->setContentsMargins(0, 0, 4, 0);
     speeds->addWidget(speedLabel);
     const QStringList speedTitles = {QStringLiteral("Slow"), QStringLiteral("Normal"),
@@ -208,7 +175,7 @@ MessageView::MessageView(Store& store, Calendar calendar, QWidget* parent)
     timingRow->setSpacing(18);
     auto* showFor = new QHBoxLayout;
     showFor->setSpacing(6);
-    showFor->addWidget(label(QStringLiteral("Show for"), 11.5, 0.5, this));
+    showFor->addWidget(textLabel(QStringLiteral("Show for"), {{11.5}, whiteAt(0.5)}, this));
     auto* secondsGround = new Ground(7, whiteAt(0.06), Qt::transparent, this);
     secondsGround->setFixedSize(44, 24);
     auto* secondsLayout = new QHBoxLayout(secondsGround);
@@ -218,12 +185,12 @@ MessageView::MessageView(Store& store, Calendar calendar, QWidget* parent)
     connect(seconds_, &QLineEdit::editingFinished, this, &MessageView::commitSeconds);
     secondsLayout->addWidget(seconds_);
     showFor->addWidget(secondsGround);
-    suffix_ = label(QString(), 11, 0.3, this);
+    suffix_ = textLabel(QString(), {{11}, whiteAt(0.3)}, this);
     showFor->addWidget(suffix_);
     timingRow->addLayout(showFor);
     auto* eventsRow = new QHBoxLayout;
     eventsRow->setSpacing(4);
-    eventsRow->addWidget(label(QStringLiteral("Before events"), 11.5, 0.5, this));
+    eventsRow->addWidget(textLabel(QStringLiteral("Before events"), {{11.5}, whiteAt(0.5)}, this));
     events_ = new ToggleSwitch(this);
     events_->setCheckable(true);
     connect(events_, &QAbstractButton::clicked, this, [this](bool on) { setEventAlerts(on); });
@@ -312,7 +279,7 @@ QString MessageView::secondsSuffix() const {
 }
 
 QString MessageView::showButtonTitle() const {
-    return static_cast<ShowButton*>(show_)->title();
+    return show_->text();
 }
 
 bool MessageView::showButtonEnabled() const {
@@ -334,12 +301,11 @@ void MessageView::refresh() {
     preview_->setOpacity(placeholder ? 0.4 : 1.0);
     if (field_->text() != s.messageText)
         field_->setText(s.messageText);
-    auto* show = static_cast<ShowButton*>(show_);
-    show->on = s.messageOn;
-    show->led = DotMatrix::ledColor(s.messageColor);
-    show->setEnabled(!blankOfSpaces(s.messageText));
-    show->updateGeometry();
-    show->update();
+    show_->setText(s.messageOn ? QStringLiteral("Stop") : QStringLiteral("Show on notch"));
+    show_->setSymbol(s.messageOn ? QStringLiteral("stop.fill") : QStringLiteral("play.fill"));
+    show_->setInk(s.messageOn ? QColor(Qt::white) : QColor(Qt::black));
+    show_->setFill(s.messageOn ? whiteAt(0.15) : DotMatrix::ledColor(s.messageColor));
+    show_->setEnabled(!blankOfSpaces(s.messageText));
     for (qsizetype i = 0; i < swatches_.size(); ++i) {
         auto* swatch = static_cast<Swatch*>(swatches_[i]);
         swatch->marked = colorNames()[i] == s.messageColor;

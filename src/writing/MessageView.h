@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/CapsuleButton.h"
+
 #include <QList>
 #include <QStringList>
 #include <QWidget>
@@ -64,7 +66,7 @@ private:
     Calendar calendar_;
     DotMatrixView* preview_;
     QLineEdit* field_;
-    QWidget* show_;
+    CapsuleButton* show_;
     QList<QWidget*> swatches_;
     QList<Chip*> speeds_;
     QLineEdit* seconds_;
