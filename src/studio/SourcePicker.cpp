@@ -8,6 +8,7 @@
 #include "ui/Controls.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
+#include "ui/WindowCard.h"
 
 #include <QCursor>
 #include <QGridLayout>
@@ -220,10 +221,9 @@ class PickerPanel final : public QWidget {
 public:
     PickerPanel(SourcePickerModel& model, Store& store, std::function<void(std::optional<Item>)> done)
         : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool), model_(model), store_(store), done_(std::move(done)) {
-        setAttribute(Qt::WA_TranslucentBackground, false);
-        setFixedSize(800, 580);
+        setFixedSize(QSize(800, 580).grownBy(WindowCard::margins()));
         auto* box = new QVBoxLayout(this);
-        box->setContentsMargins(22, 34, 22, 22);
+        box->setContentsMargins(QMargins(22, 34, 22, 22) + WindowCard::margins());
         box->setSpacing(16);
         auto* header = new QHBoxLayout;
         header->setSpacing(10);
@@ -272,7 +272,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.fillRect(rect(), Theme::grey(0.09));
+        card_->paint(p);
     }
     void keyPressEvent(QKeyEvent* event) override {
         if (event->key() == Qt::Key_Escape)
@@ -284,6 +284,8 @@ protected:
     }
 
 private:
+    WindowCard* card_ = new WindowCard(*this, Theme::grey(0.09));
+
     void refresh() {
         for (auto& [chip, mode] : modeChips_)
             chip->setSelected(model_.mode() == mode);
@@ -383,10 +385,10 @@ void SourcePicker::show(std::function<void(CaptureSource)> onPick) {
         screen = QGuiApplication::primaryScreen();
     if (screen) {
         const QRect area = screen->availableGeometry();
-        panel->move(area.center().x() - 400, area.center().y() - 290);
+        panel->move(area.center().x() - panel->width() / 2, area.center().y() - panel->height() / 2);
     }
     panel->show();
-    setInputRegion(*panel, QRegion(panel->rect()));
+    setInputRegion(*panel, QRegion(panel->rect().marginsRemoved(WindowCard::margins())));
     takeKeyboard(*panel);
     model_->load();
 }

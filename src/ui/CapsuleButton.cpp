@@ -61,7 +61,10 @@ void CapsuleButton::showEvent(QShowEvent* event) {
 
 void CapsuleButton::hideEvent(QHideEvent* event) {
     PressButton::hideEvent(event);
-    updateSpinner();
+    if (spinTimer_) {
+        killTimer(spinTimer_);
+        spinTimer_ = 0;
+    }
 }
 
 void CapsuleButton::timerEvent(QTimerEvent* event) {

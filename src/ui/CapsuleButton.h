@@ -22,6 +22,8 @@ public:
     QString symbol() const { return symbol_; }
     void setBusy(bool busy);
     bool busy() const { return busy_; }
+    // Whether the spinner turns now: busy and on screen.
+    bool spinning() const { return spinTimer_ != 0; }
     double drawnOpacity() const { return isEnabled() ? 1.0 : style_.disabledOpacity; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

@@ -1,11 +1,13 @@
 #include "ui/Theme.h"
 
+#include "ui/ScrollArea.h"
 #include "ui/Symbols.h"
 
 #include <QApplication>
 #include <QColor>
 #include <QFont>
 #include <QPalette>
+#include <QSlider>
 #include <QStyleFactory>
 
 #include <algorithm>
@@ -109,12 +111,11 @@ QString darkStyleSheet() {
                // A field lies on the pill or card its page draws; its own
                // ground would show as a box of another shade inside it.
                "QLineEdit { background: transparent; }"
-               // The slider: a thin track filled in the highlight up to a
-               // round white knob.
+               // The slider: a thin track filled in the accent up to a round
+               // white knob.
                "QSlider:horizontal { min-height: 16px; }"
                "QSlider::groove:horizontal { height: 4px; border-radius: 2px; background: %9; }"
-               "QSlider::sub-page:horizontal { height: 4px; border-radius: 2px; background: "
-               "palette(highlight); }"
+               "QSlider::sub-page:horizontal { height: 4px; border-radius: 2px; background: %10; }"
                "QSlider::add-page:horizontal { height: 4px; border-radius: 2px; background: %9; }"
                "QSlider::handle:horizontal { width: 14px; height: 14px; margin: -5px 0px; border-radius: 7px;"
                " background: white; }"
@@ -129,7 +130,7 @@ QString darkStyleSheet() {
                "QCalendarWidget QToolButton { background: transparent; color: %2; border: none;"
                " padding: 2px 6px; }")
         .arg(g, rgba(text), b, rgba(highlight), rgba(dimText), rgba(handle), rgba(handleHover),
-             rgba(fieldGround), rgba(track));
+             rgba(fieldGround), rgba(track), rgba(accent));
 }
 
 } // namespace
@@ -144,6 +145,13 @@ void applyDarkStyle(QApplication& app) {
     font.setFamilies({QStringLiteral("Inter"), QStringLiteral("Noto Color Emoji")});
     app.setFont(font);
     app.setStyleSheet(darkStyleSheet());
+    clearScrollContents(app);
+}
+
+void setSliderFill(QSlider& slider, const QColor& fill) {
+    slider.setStyleSheet(
+        QStringLiteral("QSlider::sub-page:horizontal { height: 4px; border-radius: 2px; background: %1; }")
+            .arg(rgba(fill)));
 }
 
 } // namespace Theme
