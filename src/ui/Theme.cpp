@@ -108,9 +108,9 @@ QString darkStyleSheet() {
                "QScrollBar::handle:horizontal { min-width: 24px; }"
                "QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; }"
                "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }"
-               // A field lies on the pill or card its page draws; its own
-               // ground would show as a box of another shade inside it.
-               "QLineEdit { background: transparent; }"
+               // A frameless field lies on the pill or card its page draws;
+               // its own ground would show as a box of another shade inside.
+               "QLineEdit[frame=\"false\"] { background: transparent; }"
                // The slider: a thin track filled in the accent up to a round
                // white knob.
                "QSlider:horizontal { min-height: 16px; }"

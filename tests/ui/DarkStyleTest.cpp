@@ -109,7 +109,7 @@ QImage onGround(QWidget& child, const QColor& ground, const char* name) {
 // What Qt draws inside a page's own ground draws none of its own: a plain
 // scroll area's content (setWidget() would fill it with the window colour)
 // and a frameless field, which would show a box of another shade inside its
-// pill. An item view keeps its ground.
+// pill.
 TEST(DarkStyle, ScrollContentAndFieldsShowTheGroundTheyLieOn) {
     const QColor ground(0x33, 0x55, 0x77);
     QScrollArea area;
@@ -122,6 +122,9 @@ TEST(DarkStyle, ScrollContentAndFieldsShowTheGroundTheyLieOn) {
     field.setFrame(false);
     EXPECT_EQ(onGround(field, ground, "field-on-card").pixelColor(160, 60), ground);
 
+    // A framed field (a dialog's) and an item view keep their grounds.
+    QLineEdit framed;
+    EXPECT_NE(onGround(framed, ground, "framed-field-on-card").pixelColor(160, 60), ground);
     QListWidget list;
     list.setFrameShape(QFrame::NoFrame);
     EXPECT_NE(onGround(list, ground, "list-on-card").pixelColor(160, 60), ground);
