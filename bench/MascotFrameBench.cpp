@@ -9,6 +9,9 @@
 // the program's frames.
 // sprite/<mood>: the sprite's own redraw step (not shown, so nothing is put
 // on a window), at the screen's ratio of 1; _cold as above.
+// hour/<mood>: an hour of the mood's frames, once: how many differ, and how
+// many a set of kept frames (1024, then starting over, as the sprite keeps
+// them) would show by a copy.
 
 #include "../tests/support/ManualClock.h"
 
@@ -20,7 +23,9 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QSet>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -118,6 +123,46 @@ void sprite(benchmark::State& state, JorvMood mood, bool cold) {
     state.counters["new images"] = double(cat.movingParts().renders() - renders);
 }
 
+void hour(benchmark::State& state, JorvMood mood) {
+    const JorvCoat coat = JorvCoat::named(QStringLiteral("tabby"));
+    const int rate = frameRate(mood, false);
+    for (auto _ : state) {
+        JorvCharacter::StillParts still;
+        JorvCharacter::MovingParts moving;
+        QImage image(catSize, QImage::Format_ARGB32_Premultiplied);
+        JorvCharacter::Frame f;
+        f.mood = mood;
+        QSet<QByteArray> seen;
+        QSet<QByteArray> kept;
+        QByteArray last;
+        int frames = 0;
+        int copies = 0;
+        for (int i = 0; i < 3600 * rate; ++i) {
+            f.t = start + double(i) / rate;
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            JorvCharacter::drawSprite(painter, QRectF(QPointF(), QSizeF(catSize)), coat, f, &still, &moving);
+            painter.end();
+            const QByteArray pixels(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
+            if (pixels == last)
+                continue; // not shown again
+            last = pixels;
+            ++frames;
+            seen.insert(pixels);
+            if (kept.contains(pixels)) {
+                ++copies;
+                continue;
+            }
+            if (kept.size() >= 1024)
+                kept.clear();
+            kept.insert(pixels);
+        }
+        state.counters["frames"] = frames;
+        state.counters["different"] = double(seen.size());
+        state.counters["copied %"] = 100.0 * copies / std::max(frames, 1);
+    }
+}
+
 } // namespace
 
 BENCHMARK_CAPTURE(frame, typing_1x, JorvMood::typing, 1.0, false)->Unit(benchmark::kMicrosecond);
@@ -148,3 +193,6 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     return 0;
 }
+BENCHMARK_CAPTURE(hour, sleeping, JorvMood::sleeping)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(hour, peeking, JorvMood::peeking)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(hour, typing, JorvMood::typing)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -98,12 +98,14 @@ def main():
     print(f"| exec → painted | {span(total_t)} | {span(total_b)} |")
     ratios = [t / b for t, b in zip(total_t, total_b)]
     print(f"\nratio tallyo / bare: {statistics.median(total_t) / statistics.median(total_b):.2f} "
-          f"(per pair of runs {min(ratios):.2f}–{max(ratios):.2f}); goal under 1.5")
+          f"(per pair of runs {min(ratios):.2f}–{max(ratios):.2f})")
     # The notch panel keeps a fixed 1440 x 900 size; a bare window of that
     # size shows what the size alone costs.
     total_p = [r["painted"] for r in panel]
+    panel_ratios = [t / p for t, p in zip(total_t, total_p)]
     print(f"bare window of the panel's size (1440 × 900): exec → painted {span(total_p)}; "
-          f"ratio tallyo / it: {statistics.median(total_t) / statistics.median(total_p):.2f}")
+          f"ratio tallyo / it: {statistics.median(total_t) / statistics.median(total_p):.2f} "
+          f"(per run {min(panel_ratios):.2f}–{max(panel_ratios):.2f}); goal at most 1.2")
 
 
 if __name__ == "__main__":

@@ -10,12 +10,17 @@ schedstat) is read over --seconds; the resident memory is read at the end.
 The set-ups run one after another, each in its own X server; with --runs N
 each is measured N times and the table gives the median and range.
 
-Beside each set-up, the floor: bench/idle/IdleFloor.cpp (built here on first
-use), a bare Qt program that wakes as often as tallyo does in that set-up and
-puts frames of the same sizes, drawing nothing. It shows what waking and
-putting alone cost on the machine at hand.
+Beside each set-up, two floors (built here on first use), each waking as
+often as tallyo does in that set-up: bench/idle/IdleFloor.cpp, a bare Qt
+program that puts frames of the same sizes, drawing nothing; and
+bench/idle/XlibFloor.c, a plain Xlib program that shows each frame by one copy
+of a pixmap already on the server. The table gives tallyo's ratio to the Xlib
+floor, and the wake-ups a second of each (times a thread was put on a CPU).
 
-    bench/idle.py [--runs 1] [--seconds 60] [--settle 10] [--program build/tallyo]
+    bench/idle.py [--runs 1] [--seconds 60] [--settle 40] [--program build/tallyo]
+
+The settling time covers the cat's first half minute, in which its part
+images fill and a sleeping cat's frames are each sent once to the X server.
 """
 
 import argparse
@@ -30,6 +35,8 @@ import xsession
 
 FLOOR_SOURCE = os.path.join(xsession.ROOT, "bench", "idle", "IdleFloor.cpp")
 FLOOR = os.path.join(xsession.ROOT, "build", "bench-idle", "IdleFloor")
+XFLOOR_SOURCE = os.path.join(xsession.ROOT, "bench", "idle", "XlibFloor.c")
+XFLOOR = os.path.join(xsession.ROOT, "build", "bench-idle", "XlibFloor")
 
 # Each set-up with the wake-ups and puts of tallyo in it: the cat's frame
 # (31 × 23 device pixels), the pulsing dot's step (14 × 24) and the running
@@ -42,17 +49,21 @@ SETUPS = [
 ]
 
 
-def build_floor():
-    if os.path.exists(FLOOR) and os.path.getmtime(FLOOR) >= os.path.getmtime(FLOOR_SOURCE):
-        return
-    os.makedirs(os.path.dirname(FLOOR), exist_ok=True)
-    flags = subprocess.run(["pkg-config", "--cflags", "--libs", "Qt6Widgets", "x11"], check=True,
-                           capture_output=True, text=True).stdout.split()
-    subprocess.run(["c++", "-std=c++17", "-O2", "-fPIC", FLOOR_SOURCE, "-o", FLOOR] + flags, check=True)
+def build_floors():
+    for source, binary, compiler, packages in ((FLOOR_SOURCE, FLOOR, ["c++", "-std=c++17", "-fPIC"],
+                                                ["Qt6Widgets", "x11"]),
+                                               (XFLOOR_SOURCE, XFLOOR, ["cc", "-std=c11", "-D_POSIX_C_SOURCE=200809L"],
+                                                ["x11"])):
+        if os.path.exists(binary) and os.path.getmtime(binary) >= os.path.getmtime(source):
+            continue
+        os.makedirs(os.path.dirname(binary), exist_ok=True)
+        flags = subprocess.run(["pkg-config", "--cflags", "--libs", *packages], check=True,
+                               capture_output=True, text=True).stdout.split()
+        subprocess.run([*compiler, "-O2", source, "-o", binary] + flags, check=True)
 
 
 def measure(command, show_jorv, running_task, seconds, settle):
-    """tallyo (or the floor, when show_jorv is None) at rest: CPU %, MB."""
+    """tallyo (or a floor, when show_jorv is None) at rest: CPU %, MB, wake-ups a second."""
     with xsession.xvfb() as display, xsession.session_bus() as bus:
         if show_jorv is None:
             home = tempfile.mkdtemp(prefix="tallyo-floor-")
@@ -66,15 +77,16 @@ def measure(command, show_jorv, running_task, seconds, settle):
             xsession.read_marks(process, "painted")
             xsession.move_pointer_away(display)
             time.sleep(settle)
-            start_ns, start = xsession.cpu_ns(process.pid), time.monotonic()
+            start_ns, start_wakes, start = xsession.cpu_ns(process.pid), xsession.wakes(process.pid), time.monotonic()
             time.sleep(seconds)
             spent, elapsed = xsession.cpu_ns(process.pid) - start_ns, time.monotonic() - start
+            woke = xsession.wakes(process.pid) - start_wakes
             rss = xsession.rss_mb(process.pid)
         finally:
             xsession.stop(process)
             shutil.rmtree(runtime, ignore_errors=True)
             shutil.rmtree(home, ignore_errors=True)
-    return 100.0 * spent / 1e9 / elapsed, rss
+    return 100.0 * spent / 1e9 / elapsed, rss, woke / elapsed
 
 
 def span(values, unit, digits=2):
@@ -88,23 +100,38 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--runs", type=int, default=1)
     parser.add_argument("--seconds", type=float, default=60)
-    parser.add_argument("--settle", type=float, default=10)
+    parser.add_argument("--settle", type=float, default=40)
     parser.add_argument("--program", default=xsession.TALLYO)
     args = parser.parse_args()
     xsession.require_release_build()
     program = os.path.abspath(args.program)
 
-    build_floor()
-    print(f"Idle, collapsed notch, pointer away; CPU over {args.seconds:.0f} s after {args.settle:.0f} s\n")
-    print("| set-up | CPU (% of a core) | resident memory | floor: waking and putting alone |")
-    print("|---|---|---|---|")
+    build_floors()
+    with open("/proc/loadavg") as f:
+        load = " ".join(f.read().split()[:3])
+    print(f"Idle, collapsed notch, pointer away; CPU over {args.seconds:.0f} s after {args.settle:.0f} s "
+          f"(load average {load} at the start)\n")
+    print("| set-up | tallyo CPU (% of a core) | wake-ups/s | resident memory | Qt floor | Xlib floor (copies) "
+          "| ratio to the Xlib floor |")
+    print("|---|---|---|---|---|---|---|")
     for name, show_jorv, running_task, floor_args in SETUPS:
-        results = [measure([program], show_jorv, running_task, args.seconds, args.settle) for _ in range(args.runs)]
-        floors = [measure([FLOOR, *floor_args], None, None, args.seconds, min(args.settle, 3))[0]
-                  for _ in range(args.runs)]
-        print(f"| {name} | {span([cpu for cpu, _ in results], '%')} | {span([rss for _, rss in results], 'MB', 0)} "
-              f"| {span(floors, '%')} |", flush=True)
-    print("\ngoals: under 0.2 % with the cat typing, under 0.1 % with it hidden")
+        results, qt_floors, x_floors = [], [], []
+        # Each run measures tallyo and both floors one after the other, so
+        # that a change of load reaches all three alike.
+        for _ in range(args.runs):
+            results.append(measure([program], show_jorv, running_task, args.seconds, args.settle))
+            qt_floors.append(measure([FLOOR, *floor_args], None, None, args.seconds, min(args.settle, 3)))
+            x_floors.append(measure([XFLOOR, *floor_args], None, None, args.seconds, min(args.settle, 3)))
+        cpu = [r[0] for r in results]
+        x_cpu = [r[0] for r in x_floors]
+        ratios = [t / x if x > 0 else float("inf") for t, x in zip(cpu, x_cpu)]
+        print(f"| {name} | {span(cpu, '%')} | {span([r[2] for r in results], '', 1)}"
+              f"| {span([r[1] for r in results], 'MB', 0)} "
+              f"| {span([r[0] for r in qt_floors], '%')} ({span([r[2] for r in qt_floors], '/s', 1)}) "
+              f"| {span(x_cpu, '%')} ({span([r[2] for r in x_floors], '/s', 1)}) "
+              f"| {span(ratios, '×')} |", flush=True)
+    print("\ngoals: at most 1.5 × the Xlib floor at the same wake rate in each set-up with something on screen; "
+          "under 60 MB")
 
 
 if __name__ == "__main__":

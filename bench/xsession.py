@@ -187,6 +187,19 @@ def cpu_ns(pid):
     return total
 
 
+def wakes(pid):
+    """How often the process's threads now running were put on a CPU
+    (schedstat's third field): each wake-up from a wait counts once."""
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                total += int(f.read().split()[2])
+        except (OSError, ValueError, IndexError):
+            pass
+    return total
+
+
 def rss_mb(pid):
     with open(f"/proc/{pid}/status") as f:
         for line in f:

@@ -3,6 +3,8 @@
 
 #include "ai_usage/AIUsageMonitor.h"
 #include "ai_usage/ClaudeStatusLine.h"
+#include "ai_usage/LimitGauge.h"
+#include "ai_usage/ProviderCard.h"
 #include "ai_usage/UsageText.h"
 #include "model/Store.h"
 #include "platform/Clock.h"
@@ -95,6 +97,16 @@ void AIUsageView::scheduleRebuild() {
 void AIUsageView::rebuild() {
     rebuildPending_ = false;
     updateHeader();
+    // The rings as drawn, so new figures move them on the spring from there
+    // (also across a rebuild that showed none, while a refresh ran).
+    QHash<QString, double>& drawn = rings_;
+    const auto gaugeKey = [](const ProviderCard* card, const LimitGauge* gauge) -> QString {
+        return QString::number(int(card->provider())) + u'/' + gauge->window().label;
+    };
+    if (body_)
+        for (const ProviderCard* card : body_->findChildren<ProviderCard*>())
+            for (const LimitGauge* gauge : card->findChildren<LimitGauge*>())
+                drawn.insert(gaugeKey(card, gauge), gauge->shownFraction());
     delete body_;
     auto* body = new QWidget(this);
     body_ = body;
@@ -148,6 +160,14 @@ void AIUsageView::rebuild() {
         }
     }
     column_->addWidget(body, 1);
+    if (drawn.isEmpty() || body->findChildren<LimitGauge*>().isEmpty())
+        return;
+    // Shown now, not on the next turn of the event loop, so the rings move.
+    body->show();
+    for (ProviderCard* card : body->findChildren<ProviderCard*>())
+        for (LimitGauge* gauge : card->findChildren<LimitGauge*>())
+            if (const auto it = drawn.constFind(gaugeKey(card, gauge)); it != drawn.constEnd())
+                gauge->animateFrom(*it);
 }
 
 void AIUsageView::refresh(bool force) {

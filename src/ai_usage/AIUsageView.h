@@ -2,6 +2,7 @@
 
 #include "ai_usage/ProviderCard.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -57,4 +58,6 @@ private:
     QPointer<QWidget> body_;
     QTimer refreshTimer_;
     QTimer tick_;
+    // Each provider's rings as last drawn, by window.
+    QHash<QString, double> rings_;
 };

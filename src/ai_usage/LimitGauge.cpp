@@ -3,6 +3,7 @@
 #include "ai_usage/UsageText.h"
 #include "platform/Clock.h"
 #include "ui/Controls.h"
+#include "ui/SpringValue.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
 
@@ -46,8 +47,18 @@ void drawFitted(QPainter& p, const QRectF& rect, const QString& text, const QFon
 
 LimitGauge::LimitGauge(const LimitWindow& window, const QColor& tint, double size, const Clock& clock,
                        QWidget* parent)
-    : QWidget(parent), window_(window), tint_(tint), size_(size), clock_(clock) {
+    : QWidget(parent), window_(window), tint_(tint), size_(size), clock_(clock),
+      shown_(new SpringValue(this, springSnappy(), fraction(window.percent))) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+double LimitGauge::shownFraction() const {
+    return shown_->value();
+}
+
+void LimitGauge::animateFrom(double from) {
+    shown_->jump(from);
+    shown_->setTarget(fraction(window_.percent));
 }
 
 void LimitGauge::setRingSize(double size) {
@@ -81,7 +92,7 @@ void LimitGauge::paintEvent(QPaintEvent*) {
     p.drawEllipse(ring);
     p.setPen(QPen(color, line, Qt::SolidLine, Qt::RoundCap));
     // From the top, clockwise.
-    p.drawArc(ring, 90 * 16, -int(std::round(fraction(window_.percent) * 360 * 16)));
+    p.drawArc(ring, 90 * 16, -int(std::round(std::clamp(shown_->value(), 0.0, 1.0) * 360 * 16)));
 
     const QFont number = Symbols::systemFont(size_ * 0.24, QFont::Bold, true);
     const QFont used = Symbols::systemFont(std::max(size_ * 0.11, 9.0), QFont::Normal);

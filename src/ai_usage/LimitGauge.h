@@ -7,6 +7,7 @@
 #include <functional>
 
 class Clock;
+class SpringValue;
 
 // The ring gauge of one limit window with its countdown.
 class LimitGauge : public QWidget {
@@ -19,6 +20,11 @@ public:
     void setRingSize(double size);
     // The ring's drawn share: full above 100 %, a sliver at 0 %.
     static double fraction(double percent);
+    // The ring's share as drawn now, on its way to fraction() of the window.
+    double shownFraction() const;
+    // Runs the ring from `fraction` to the window's on springSnappy: the
+    // gauge it replaces showed `fraction`.
+    void animateFrom(double fraction);
     QString resetLine() const;
     QSize sizeHint() const override;
 
@@ -30,6 +36,7 @@ private:
     QColor tint_;
     double size_;
     const Clock& clock_;
+    SpringValue* shown_;
 };
 
 // Where a provider's figures come from and how old they are.

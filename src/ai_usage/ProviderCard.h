@@ -48,6 +48,7 @@ public:
 
     // Side of each gauge for a state area of width × height and n windows.
     static double gaugeSize(double width, double height, int n);
+    Provider provider() const { return in_.provider; }
 
 private:
     QWidget* buildHeader();

@@ -158,8 +158,11 @@ CollapsedNotchView::CollapsedNotchView(NotchModel& model, Store& store, NotchFea
                                        FramePresenter& presenter, FrameClock& frames)
     : QWidget(parent), model_(model), store_(store), features_(features),
       clock_(clock), tools_{store, features, clock}, bannerFactory_(std::move(banners)),
-      secondTimer_(1000, 0, [this] { secondTick(); }, frames),
-      pulseTimer_(pulseStepMs, 0, [this] { pulseTick(); }, frames), presenter_(presenter) {
+      secondTimer_(
+          1000, 0, [this] { secondTick(); }, frames),
+      pulseTimer_(
+          pulseStepMs, 0, [this] { pulseTick(); }, frames),
+      presenter_(presenter), keptPulse_(presenter) {
     setObjectName(QStringLiteral("collapsedNotchView"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -363,7 +366,11 @@ QImage CollapsedNotchView::renderFrame(const Placement& at) {
 }
 
 bool CollapsedNotchView::put(const QImage& frame, const Placement& at, const QRect& rect) {
-    if (presenter_.present(*this, frame, at.device.topLeft())) {
+    return wentOut(presenter_.present(*this, frame, at.device.topLeft()), rect);
+}
+
+bool CollapsedNotchView::wentOut(bool shown, const QRect& rect) {
+    if (shown) {
         storeBehind_ += rect;
         watchExposes(window()->windowHandle());
         return true;
@@ -376,7 +383,7 @@ bool CollapsedNotchView::put(const QImage& frame, const Placement& at, const QRe
 }
 
 bool CollapsedNotchView::presentPulse() {
-    static_assert(std::tuple_size_v<decltype(frames_)> == pulseSteps);
+    static_assert(std::tuple_size_v<decltype(pulseFrames_)> == pulseSteps);
     if (!framesMayGo())
         return false;
     const std::optional<Placement> at = place(pulseRect());
@@ -387,10 +394,15 @@ bool CollapsedNotchView::presentPulse() {
         frameStrip_ = at->strip;
         frameRatio_ = at->ratio;
     }
-    QImage& frame = frames_[size_t(pulseStep_)];
-    if (frame.isNull())
-        frame = renderFrame(*at);
-    return put(frame, *at, pulseRect());
+    // Each step goes to the server once; then a step is one copy there.
+    FramePresenter::Kept& kept = pulseFrames_[size_t(pulseStep_)];
+    if (!kept) {
+        const QImage frame = renderFrame(*at);
+        kept = keptPulse_.keep(*this, frame);
+        if (!kept)
+            return put(frame, *at, pulseRect());
+    }
+    return wentOut(keptPulse_.show(*this, kept, at->device.topLeft()), pulseRect());
 }
 
 bool CollapsedNotchView::presentSecond() {
@@ -425,8 +437,8 @@ bool CollapsedNotchView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CollapsedNotchView::dropFrames() {
-    for (QImage& frame : frames_)
-        frame = QImage();
+    pulseFrames_.fill(0);
+    keptPulse_.clear();
 }
 
 QRect CollapsedNotchView::pulseRect() const {

@@ -95,6 +95,8 @@ private:
     std::optional<Placement> place(const QRect& rect) const;
     QImage renderFrame(const Placement& at);
     bool put(const QImage& frame, const Placement& at, const QRect& rect);
+    // After a frame went out over `rect` (or was refused).
+    bool wentOut(bool shown, const QRect& rect);
     bool presentPulse();
     bool presentSecond();
     void dropFrames();
@@ -121,8 +123,10 @@ private:
     int pulseStep_ = 0;
     FramePresenter& presenter_;
     // The pulse's steps as the window shows them, rendered on first use for
-    // the strip `frameStrip_` (window coordinates) at `frameRatio_`.
-    std::array<QImage, 6> frames_;
+    // the strip `frameStrip_` (window coordinates) at `frameRatio_` and kept
+    // on the display server.
+    KeptFrames keptPulse_;
+    std::array<FramePresenter::Kept, 6> pulseFrames_{};
     QRect frameStrip_;
     double frameRatio_ = 0;
     bool renderingFrame_ = false;

@@ -605,7 +605,7 @@ DiskAppsPages appsPages(const NotchToolContext& c) {
     AppsPageHooks hooks;
     hooks.formatBytes = &DiskScanner::formatBytes;
     hooks.abbreviatePath = [disk](const QString& path) { return disk->abbreviatePath(path); };
-    hooks.reveal = [disk](const QString& path) { disk->revealInFinder(path); };
+    hooks.reveal = [disk](const QString& path) { disk->showInFileManager(path); };
     hooks.confirm = [disk](const QString& title, const QString& detail, const QString& button,
                            const QColor& tint, std::function<void()> action) {
         DiskConfirm confirm;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/TouchIDGlyph.h"
+#include "ui/OwnerCheckGlyph.h"
 
 #include <QObject>
 #include <QString>
@@ -9,7 +9,7 @@
 
 // The app lock's unlock prompt.
 struct LockPrompt {
-    using Phase = TouchIDPhase;
+    using Phase = OwnerCheckPhase;
     QString appID;
     QString title;
     QString subtitle;

@@ -1,10 +1,10 @@
 #include "apps/UnlockPromptView.h"
 
 #include "ui/Controls.h"
+#include "ui/OwnerCheckGlyph.h"
 #include "ui/Shadow.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
-#include "ui/TouchIDGlyph.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -18,7 +18,7 @@ UnlockPromptView::UnlockPromptView(QWidget* parent) : QWidget(parent) {
     column->setContentsMargins(16, 0, 16, 0);
     column->setSpacing(9);
     column->addStretch(1);
-    glyph_ = new TouchIDGlyph(TouchIDPhase::scanning, this);
+    glyph_ = new OwnerCheckGlyph(OwnerCheckPhase::scanning, this);
     glyph_->setFixedSize(50, 50);
     column->addWidget(glyph_, 0, Qt::AlignHCenter);
     auto* lines = new QVBoxLayout;
@@ -29,13 +29,11 @@ UnlockPromptView::UnlockPromptView(QWidget* parent) : QWidget(parent) {
     icon_ = new QLabel(this);
     icon_->setFixedSize(14, 14);
     row->addWidget(icon_);
-    title_ = styledLabel(new QLabel(this), Symbols::systemFont(12, QFont::DemiBold), Qt::white);
-    title_->setTextFormat(Qt::PlainText);
+    title_ = textLabel({}, {Theme::type::bodySemibold, Qt::white}, this);
     row->addWidget(title_, 0);
     row->addStretch(1);
     lines->addLayout(row);
-    subtitle_ = styledLabel(new QLabel(this), Symbols::systemFont(10.5, QFont::Medium), Qt::white);
-    subtitle_->setTextFormat(Qt::PlainText);
+    subtitle_ = textLabel({}, {Theme::type::footnoteMedium, Qt::white}, this);
     subtitle_->setAlignment(Qt::AlignHCenter);
     lines->addWidget(subtitle_);
     column->addLayout(lines);
@@ -60,7 +58,7 @@ void UnlockPromptView::setPrompt(const LockPrompt& prompt) {
     const double opacity = prompt.phase == LockPrompt::Phase::scanning ? 0.45 : 0.9;
     subtitle_->setText(prompt.subtitle);
     QPalette palette = subtitle_->palette();
-    palette.setColor(QPalette::WindowText, withOpacity(TouchIDGlyph::color(prompt.phase), opacity));
+    palette.setColor(QPalette::WindowText, withOpacity(OwnerCheckGlyph::color(prompt.phase), opacity));
     subtitle_->setPalette(palette);
 }
 

@@ -8,7 +8,7 @@
 #include <functional>
 
 class QLabel;
-class TouchIDGlyph;
+class OwnerCheckGlyph;
 
 // The unlock prompt's content: the fingerprint glyph, the application's icon
 // and title, and the subtitle in the phase's colour.
@@ -21,14 +21,14 @@ public:
 
     void setPrompt(const LockPrompt& prompt);
     const LockPrompt& prompt() const { return prompt_; }
-    TouchIDGlyph* glyph() const { return glyph_; }
+    OwnerCheckGlyph* glyph() const { return glyph_; }
     QLabel* titleLabel() const { return title_; }
     QLabel* subtitleLabel() const { return subtitle_; }
     bool showsIcon() const;
 
 private:
     LockPrompt prompt_;
-    TouchIDGlyph* glyph_;
+    OwnerCheckGlyph* glyph_;
     QLabel* icon_;
     QLabel* title_;
     QLabel* subtitle_;

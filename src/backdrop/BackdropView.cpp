@@ -1,84 +1,33 @@
 #include "backdrop/BackdropView.h"
-#include "ui/SymbolView.h"
 
 #include "backdrop/Backdrop.h"
 #include "backdrop/BackdropPacks.h"
-#include "model/Json.h"
+#include "backdrop/BackdropPieces.h"
 #include "model/SettingsWatch.h"
 #include "model/Store.h"
 #include "platform/Clock.h"
 #include "ui/Colors.h"
 #include "ui/Controls.h"
 #include "ui/Format.h"
+#include "ui/SymbolView.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
 
-namespace {
-
-constexpr QChar kDot = QChar(0x00B7);
-
-QLabel* label(const QString& text, double size, QFont::Weight weight, const QColor& color, QWidget* parent) {
-    auto* l = styledLabel(new QLabel(text, parent), Symbols::systemFont(size, weight), color);
-    return l;
-}
-
-void clear(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            // Gone from sight now, freed once its events are done.
-            w->hide();
-            w->deleteLater();
-        }
-        // A nested layout is its own item.
-        if (QLayout* l = item->layout()) {
-            clear(l);
-            delete l;
-            continue;
-        }
-        delete item;
-    }
-}
-
-// A symbol in a frame `frame` wide.
-SymbolView* symbolView(const QString& symbol, double size, QFont::Weight weight, const QColor& color,
-                       double frame, QWidget* parent) {
-    return new SymbolView(symbol, size, weight, color,
-                          QSize(int(std::ceil(frame)), int(std::ceil(std::max(frame, size)))), parent);
-}
-
-QString rawHours(BackdropDaypart part) {
-    switch (part) {
-    case BackdropDaypart::morning:
-        return QStringLiteral("5\u201312");
-    case BackdropDaypart::afternoon:
-        return QStringLiteral("12\u201317");
-    case BackdropDaypart::evening:
-        return QStringLiteral("17\u201322");
-    case BackdropDaypart::night:
-        break;
-    }
-    return QStringLiteral("22\u20135");
-}
-
-} // namespace
+using namespace backdropPieces;
 
 // The round play/pause button in the mix's colour.
 class PlayButton : public PressButton {
@@ -111,28 +60,6 @@ protected:
 private:
     bool playing_ = false;
     QColor tint_ = Qt::white;
-};
-
-// A saved mix's row: a button on a rounded ground, lit while active.
-class MixRow : public PressButton {
-public:
-    MixRow(bool active, std::function<void()> action) : PressButton(std::move(action)), active_(active) {
-        setFixedHeight(30);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        if (!active_ && !isDown())
-            return;
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), 10, 10);
-        p.fillPath(shape, whiteAt(active_ ? 0.08 : 0.04));
-    }
-
-private:
-    bool active_;
 };
 
 // The two-segment switch of the side panel.
@@ -175,154 +102,6 @@ private:
     int current_ = 0;
 };
 
-// MARK: VolumeBar
-
-VolumeBar::VolumeBar(double value, const QColor& tint, std::function<void(double)> set, QWidget* parent)
-    : QWidget(parent), value_(value), tint_(tint), set_(std::move(set)) {
-    setFixedHeight(12);
-    setMinimumWidth(20);
-    setCursor(Qt::PointingHandCursor);
-}
-
-void VolumeBar::setValue(double value) {
-    if (value_ != value) {
-        value_ = value;
-        update();
-    }
-}
-
-void VolumeBar::setTint(const QColor& tint) {
-    tint_ = tint;
-    update();
-}
-
-double VolumeBar::fillWidth(double width, double value) {
-    return value <= 0 ? 0 : std::max(width * value, 5.0);
-}
-
-void VolumeBar::setOpacity(double opacity) {
-    if (opacity_ != opacity) {
-        opacity_ = opacity;
-        update();
-    }
-}
-
-void VolumeBar::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setOpacity(opacity_);
-    const QRectF track(0, (height() - 5) / 2.0, width(), 5);
-    paintCapsule(p, track, whiteAt(0.10), Qt::transparent);
-    const double fill = fillWidth(width(), value_);
-    if (fill > 0)
-        paintCapsule(p, QRectF(track.left(), track.top(), std::min(fill, double(width())), 5), tint_,
-                     Qt::transparent);
-}
-
-void VolumeBar::setAt(double x) {
-    const double w = width();
-    const double v = w <= 1 ? x : x / w;
-    if (set_)
-        set_(std::clamp(v, 0.0, 1.0));
-}
-
-void VolumeBar::mousePressEvent(QMouseEvent* event) {
-    setAt(event->position().x());
-    event->accept();
-}
-
-void VolumeBar::mouseMoveEvent(QMouseEvent* event) {
-    if (event->buttons() & Qt::LeftButton)
-        setAt(event->position().x());
-    event->accept();
-}
-
-// MARK: BackdropTile
-
-BackdropTile::BackdropTile(Backdrop& backdrop, BackdropLayer layer, QWidget* parent)
-    : QWidget(parent), backdrop_(backdrop), layer_(std::move(layer)) {
-    setAttribute(Qt::WA_Hover);
-    setMinimumWidth(104);
-    setFixedHeight(50);
-    const QString id = layer_.id;
-    Backdrop* b = &backdrop_;
-    bar_ = new VolumeBar(
-        0, layer_.tint, [b, id](double v) { b->setLevel(v, id); }, this);
-    refresh();
-}
-
-bool BackdropTile::on() const {
-    return backdrop_.level(layer_.id) > 0;
-}
-
-bool BackdropTile::live() const {
-    return on() && backdrop_.playing();
-}
-
-bool BackdropTile::lead() const {
-    const QList<BackdropLayer> layers = backdrop_.mixLayers();
-    return live() && !layers.isEmpty() && layers.first().id == layer_.id;
-}
-
-QColor BackdropTile::fill() const {
-    if (live())
-        return withOpacity(layer_.tint, 0.16);
-    if (on())
-        return withOpacity(layer_.tint, 0.08);
-    return whiteAt(hover_ ? 0.07 : 0.04);
-}
-
-void BackdropTile::refresh() {
-    bar_->setValue(backdrop_.level(layer_.id));
-    // The bar dims while the sound is off and the pointer is elsewhere.
-    bar_->setOpacity(on() || hover_ ? 1.0 : 0.35);
-    setToolTip(on() ? QStringLiteral("Click to remove \u00b7 drag the bar to set its level")
-                    : QStringLiteral("Click to add to the mix"));
-    const int right = layer_.headphones ? 9 + 14 : 9;
-    bar_->setGeometry(9, 29, std::max(20, width() - 9 - right), 12);
-    update();
-}
-
-void BackdropTile::paintEvent(QPaintEvent*) {
-    bar_->setGeometry(9, 29, std::max(20, width() - 9 - (layer_.headphones ? 23 : 9)), 12);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath shape;
-    shape.addRoundedRect(r, 12, 12);
-    p.fillPath(shape, fill());
-    if (on()) {
-        p.setPen(QPen(withOpacity(layer_.tint, 0.30), 1));
-        p.drawPath(shape);
-    }
-    const bool isOn = on();
-    Symbols::draw(p, QRectF(9, 7, 14, 16), layer_.symbol, 11, QFont::DemiBold,
-                  isOn ? layer_.tint : whiteAt(0.5));
-    p.setFont(Symbols::systemFont(11.5, QFont::Medium));
-    p.setPen(whiteAt(isOn ? 0.92 : 0.60));
-    const QRectF title(29, 7, width() - 29 - 9, 16);
-    p.drawText(title, Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetricsF(p.font()).elidedText(layer_.title, Qt::ElideRight, title.width()));
-    if (layer_.headphones)
-        Symbols::draw(p, QRectF(width() - 9 - 10, 29, 10, 12), QStringLiteral("headphones"), 8.5,
-                      QFont::DemiBold, whiteAt(0.35));
-}
-
-void BackdropTile::mousePressEvent(QMouseEvent* event) {
-    if (!bar_->geometry().contains(event->position().toPoint()))
-        backdrop_.toggleLayer(layer_.id);
-}
-
-void BackdropTile::enterEvent(QEnterEvent*) {
-    hover_ = true;
-    refresh();
-}
-
-void BackdropTile::leaveEvent(QEvent*) {
-    hover_ = false;
-    refresh();
-}
-
 // MARK: BackdropView
 
 BackdropView::BackdropView(Context context, QWidget* parent) : QWidget(parent), c_(std::move(context)) {
@@ -336,7 +115,7 @@ BackdropView::BackdropView(Context context, QWidget* parent) : QWidget(parent), 
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
     header->addWidget(new SectionLabel(QStringLiteral("Backdrop"), this));
-    status_ = label({}, 11, QFont::Medium, whiteAt(0.4), this);
+    status_ = textLabel({}, {Theme::type::smallMedium, whiteAt(0.4)}, this);
     status_->setMinimumWidth(8);
     header->addWidget(status_, 1);
     auto* volume = new QWidget(this);
@@ -409,7 +188,7 @@ BackdropView::BackdropView(Context context, QWidget* parent) : QWidget(parent), 
     srow->setSpacing(8);
     srow->addWidget(
         symbolView(QStringLiteral("moon.zzz.fill"), 10.5, QFont::Normal, whiteAt(0.45), 14, sleep));
-    sleepLabel_ = label({}, 11.5, QFont::Normal, whiteAt(0.55), sleep);
+    sleepLabel_ = textLabel({}, {Theme::TextStyle{11.5, QFont::Normal}, whiteAt(0.55)}, sleep);
     srow->addWidget(sleepLabel_, 1);
     sleepMenu_ = new MenuButton(
         [b](QWidget* parent) {
@@ -521,7 +300,7 @@ void BackdropView::rebuildTiles() {
         auto* col = new QVBoxLayout(section);
         col->setContentsMargins(0, 0, 0, 0);
         col->setSpacing(6);
-        col->addWidget(label(title(group), 10.5, QFont::DemiBold, whiteAt(0.4), section));
+        col->addWidget(textLabel(title(group), {Theme::type::footnoteSemibold, whiteAt(0.4)}, section));
         auto* grid = new QGridLayout;
         grid->setHorizontalSpacing(8);
         grid->setVerticalSpacing(8);
@@ -564,7 +343,8 @@ void BackdropView::rebuildPacks() {
     clear(packsBox_);
     packRows_.clear();
     packActions_.clear();
-    packsBox_->addWidget(label(QStringLiteral("Sound packs"), 10.5, QFont::DemiBold, whiteAt(0.4), nullptr));
+    packsBox_->addWidget(
+        textLabel(QStringLiteral("Sound packs"), {Theme::type::footnoteSemibold, whiteAt(0.4)}, nullptr));
     QList<BackdropPack> shown = packs.available();
     for (const BackdropPack& p : packs.installed())
         if (std::none_of(shown.cbegin(), shown.cend(), [&](const BackdropPack& a) { return a.id == p.id; }))
@@ -573,20 +353,20 @@ void BackdropView::rebuildPacks() {
     case BackdropPacks::Listing::idle:
     case BackdropPacks::Listing::loading:
         packsState_ = QStringLiteral("Looking for packs\u2026");
-        packsBox_->addWidget(label(packsState_, 11, QFont::Normal, whiteAt(0.4), nullptr));
+        packsBox_->addWidget(textLabel(packsState_, {Theme::type::small, whiteAt(0.4)}, nullptr));
         break;
     case BackdropPacks::Listing::loaded:
         packsState_ = packs.available().isEmpty() && packs.installed().isEmpty()
                           ? QStringLiteral("No packs yet. Recorded sound packs will show up here.")
                           : QString();
         if (!packsState_.isEmpty())
-            packsBox_->addWidget(label(packsState_, 11, QFont::Normal, whiteAt(0.4), nullptr));
+            packsBox_->addWidget(textLabel(packsState_, {Theme::type::small, whiteAt(0.4)}, nullptr));
         break;
     case BackdropPacks::Listing::failed: {
         packsState_ = QStringLiteral("Couldn't reach the pack library.");
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
-        row->addWidget(label(packsState_, 11, QFont::Normal, whiteAt(0.4), nullptr));
+        row->addWidget(textLabel(packsState_, {Theme::type::small, whiteAt(0.4)}, nullptr));
         BackdropPacks* lib = &packs;
         row->addWidget(new Chip(QStringLiteral("Retry"), QStringLiteral("arrow.clockwise"), false, Qt::white,
                                 [lib] { lib->fetchManifest(); }));
@@ -604,12 +384,12 @@ void BackdropView::rebuildPacks() {
         h->addWidget(symbolView(pack.symbol, 13, QFont::DemiBold, tint, 28, row));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
-        texts->addWidget(label(pack.name, 12, QFont::DemiBold, Theme::text, row));
+        texts->addWidget(textLabel(pack.name, {Theme::type::bodySemibold, Theme::text}, row));
         const QString detail = QString::number(pack.sounds.size()) + QStringLiteral(" sounds ") + kDot +
                                u' ' +
                                QLocale().formattedDataSize(pack.totalBytes(), 1, QLocale::DataSizeSIFormat) +
                                u' ' + kDot + u' ' + pack.blurb;
-        QLabel* d = label(detail, 10.5, QFont::Normal, whiteAt(0.45), row);
+        QLabel* d = textLabel(detail, {Theme::type::footnote, whiteAt(0.45)}, row);
         d->setMinimumWidth(1);
         texts->addWidget(d);
         h->addLayout(texts, 1);
@@ -662,138 +442,6 @@ void BackdropView::pressPack(const QString& id) {
         action();
 }
 
-void BackdropView::rebuildMixes() {
-    Backdrop& b = c_.backdrop;
-    clear(mixesBox_);
-    mixRows_.clear();
-    const auto active = b.activePreset();
-    for (const BackdropPreset& preset : b.availablePresets()) {
-        const bool isActive = active && active->id == preset.id;
-        mixRows_ << preset.name + (isActive ? QStringLiteral("*") : QString());
-        if (renaming_ == preset.id) {
-            auto* field = new QLineEdit(preset.name);
-            field->setFrame(false);
-            field->setFont(Symbols::systemFont(12, QFont::Normal));
-            field->setFixedHeight(30);
-            const QUuid id = preset.id;
-            connect(field, &QLineEdit::returnPressed, this, [this, field, id] {
-                const QString text = field->text();
-                renaming_.reset();
-                c_.backdrop.rename(id, text);
-                refresh();
-            });
-            mixesBox_->addWidget(field);
-            QTimer::singleShot(0, field, [field] { field->setFocus(); });
-            continue;
-        }
-        // Tinted by its loudest layer.
-        QColor tint = Qt::white;
-        double loudest = -1;
-        QString loudestId;
-        for (auto it = preset.mix.cbegin(); it != preset.mix.cend(); ++it)
-            if (it.value() > loudest) {
-                loudest = it.value();
-                loudestId = it.key();
-            }
-        if (const auto layer = b.layer(loudestId))
-            tint = layer->tint;
-        auto* row = new MixRow(isActive, [this, preset] { c_.backdrop.apply(preset, 3.0f); });
-        auto* h = new QHBoxLayout(row);
-        h->setContentsMargins(10, 0, 10, 0);
-        h->setSpacing(9);
-        h->addWidget(symbolView(preset.symbol, 10.5, QFont::DemiBold, tint, 16, row));
-        h->addWidget(label(preset.name, 12, QFont::Normal, whiteAt(0.88), row), 1);
-        if (isActive)
-            h->addWidget(
-                symbolView(b.playing() ? QStringLiteral("speaker.wave.2.fill") : QStringLiteral("checkmark"),
-                           9.5, QFont::Bold, tint, 12, row));
-        row->setContextMenuPolicy(Qt::CustomContextMenu);
-        const QUuid id = preset.id;
-        connect(row, &QWidget::customContextMenuRequested, row, [this, preset, id, row](const QPoint& at) {
-            QMenu menu(row);
-            menu.addAction(QStringLiteral("Play"), [this, preset] { c_.backdrop.apply(preset, 3.0f); });
-            menu.addAction(QStringLiteral("Rename"), [this, id] {
-                renaming_ = id;
-                QTimer::singleShot(0, this, &BackdropView::refresh);
-            });
-            menu.addAction(QStringLiteral("Replace with Current Mix"), [this, id] {
-                c_.store.updateSettings([&](Preferences& p) {
-                    for (BackdropPreset& x : p.backdropPresets)
-                        if (x.id == id) {
-                            x.mix = p.backdropMix;
-                            break;
-                        }
-                });
-            });
-            menu.addSeparator();
-            menu.addAction(QStringLiteral("Delete"), [this, id] { c_.backdrop.deletePreset(id); });
-            menu.exec(row->mapToGlobal(at));
-        });
-        mixesBox_->addWidget(row);
-    }
-
-    clear(saveBox_);
-    offersSave_ = false;
-    if (naming_) {
-        auto* field = new QLineEdit;
-        field->setPlaceholderText(QStringLiteral("Name this mix"));
-        field->setFont(Symbols::systemFont(12, QFont::Normal));
-        field->setFixedHeight(30);
-        auto* h = new QHBoxLayout;
-        h->setSpacing(6);
-        h->addWidget(field, 1);
-        auto* save = new Chip(QStringLiteral("Save"), std::nullopt, true, mixTint(), [this, field] {
-            QTimer::singleShot(0, this, [this, text = field->text()] { saveNamed(text); });
-        });
-        h->addWidget(save);
-        connect(field, &QLineEdit::returnPressed, this, [this, field] {
-            QTimer::singleShot(0, this, [this, text = field->text()] { saveNamed(text); });
-        });
-        saveBox_->addLayout(h);
-        QTimer::singleShot(0, field, [field] { field->setFocus(); });
-    } else if (!active && !b.mixLayers().isEmpty()) {
-        offersSave_ = true;
-        saveBox_->addWidget(new Chip(QStringLiteral("Save this mix"), QStringLiteral("plus"), true, mixTint(),
-                                     [this] { QTimer::singleShot(0, this, &BackdropView::startNaming); }));
-    }
-}
-
-void BackdropView::startNaming() {
-    naming_ = true;
-    rebuildMixes();
-}
-
-void BackdropView::saveNamed(const QString& name) {
-    naming_ = false;
-    c_.backdrop.saveMix(name);
-    if (!name.trimmed().isEmpty() && c_.toast)
-        c_.toast(QStringLiteral("Saved \u201c") + name + QStringLiteral("\u201d"));
-    rebuildMixes();
-}
-
-QStringList BackdropView::mixRows() const {
-    return mixRows_;
-}
-
-bool BackdropView::offersSave() const {
-    return offersSave_;
-}
-
-void BackdropView::refreshSleep() {
-    const auto until = c_.backdrop.sleepUntil();
-    if (until) {
-        const double seconds = std::max(60.0, double(c_.clock.now().msecsTo(*until)) / 1000.0);
-        sleepLabel_->setText(QStringLiteral("Stops in ") + formatDuration(seconds));
-    } else {
-        sleepLabel_->setText(QStringLiteral("Stop after"));
-    }
-    sleepMenu_->setLabel(until ? QStringLiteral("Change") : QStringLiteral("Never"));
-}
-
-QString BackdropView::sleepText() const {
-    return sleepLabel_->text() + u'|' + sleepMenu_->label();
-}
-
 void BackdropView::showRules(bool rules) {
     segments_->setCurrent(rules ? 1 : 0);
     side_->setCurrentIndex(rules ? 1 : 0);
@@ -802,128 +450,6 @@ void BackdropView::showRules(bool rules) {
         renaming_.reset();
     }
     rebuildMixes();
-}
-
-QWidget* BackdropView::switchRow(const QString& title, const QString& help, bool Preferences::*key) {
-    auto* row = new QWidget;
-    row->setFixedHeight(26);
-    row->setToolTip(help);
-    auto* h = new QHBoxLayout(row);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(8);
-    QLabel* t = label(title, 11.5, QFont::Normal, whiteAt(0.7), row);
-    t->setWordWrap(true);
-    h->addWidget(t, 1);
-    auto* toggle = new ToggleSwitch(row);
-    toggle->setTint(c_.backdrop.mixLayers().isEmpty() ? Theme::blue : mixTint());
-    toggle->setChecked(c_.store.settings().*key);
-    connect(toggle, &ToggleSwitch::clicked, this, [this, key](bool on) {
-        QTimer::singleShot(0, this, [this, key, on] {
-            c_.store.updateSettings([&](Preferences& p) { p.*key = on; });
-            c_.backdrop.rulesChanged();
-        });
-    });
-    h->addWidget(toggle);
-    ruleRows_ << title + (c_.store.settings().*key ? QStringLiteral(" [on]") : QStringLiteral(" [off]"));
-    return row;
-}
-
-QWidget* BackdropView::picker(QMap<QString, QUuid> Preferences::*map, const QString& key,
-                              const QString& none) {
-    const auto stored = (c_.store.settings().*map).value(key);
-    std::optional<BackdropPreset> selected;
-    const QList<BackdropPreset> offered = c_.backdrop.availablePresets();
-    for (const BackdropPreset& p : offered)
-        if ((c_.store.settings().*map).contains(key) && p.id == stored) {
-            selected = p;
-            break;
-        }
-    auto* button = new MenuButton([this, map, key, none, offered, selected](QWidget* parent) {
-        auto* menu = new QMenu(parent);
-        menu->addAction((selected ? QString() : QStringLiteral("\u2713 ")) + none, [this, map, key] {
-            c_.store.updateSettings([&](Preferences& p) { (p.*map).remove(key); });
-            c_.backdrop.rulesChanged();
-        });
-        menu->addSeparator();
-        for (const BackdropPreset& preset : offered) {
-            const bool chosen = selected && selected->id == preset.id;
-            menu->addAction(
-                (chosen ? QStringLiteral("\u2713 ") : QString()) + preset.name, [this, map, key, preset] {
-                    c_.store.updateSettings([&](Preferences& p) { (p.*map).insert(key, preset.id); });
-                    c_.backdrop.rulesChanged();
-                });
-        }
-        return menu;
-    });
-    button->setLabel(selected ? selected->name : none);
-    return button;
-}
-
-void BackdropView::rebuildRules() {
-    clear(rulesBox_);
-    ruleRows_.clear();
-    const Preferences p = c_.store.settings();
-    auto indented = [this](const QString& text, const std::optional<QColor>& dot, QWidget* pick) {
-        auto* row = new QWidget;
-        row->setFixedHeight(22);
-        auto* h = new QHBoxLayout(row);
-        h->setContentsMargins(10, 0, 0, 0);
-        h->setSpacing(6);
-        if (dot) {
-            auto* d = symbolView({}, 6, QFont::Normal, *dot, 6, row);
-            d->setFixedSize(6, 6);
-            d->setAutoFillBackground(true);
-            QPalette pal = d->palette();
-            pal.setColor(QPalette::Window, *dot);
-            d->setPalette(pal);
-            h->addWidget(d);
-        }
-        h->addWidget(label(text, 11, QFont::Normal, whiteAt(0.5), row), 1);
-        pick->setParent(row);
-        h->addWidget(pick);
-        ruleRows_ << QStringLiteral("  ") + text;
-        rulesBox_->addWidget(row);
-    };
-    rulesBox_->addWidget(switchRow(
-        QStringLiteral("Start with the task timer"),
-        QStringLiteral("Plays when a task timer or focus session starts and fades out when it stops"),
-        &Preferences::backdropFollowTimer));
-    if (p.backdropFollowTimer)
-        for (const TaskCategory& category : c_.store.categories())
-            indented(category.name, colorFromHex(category.colorHex),
-                     picker(&Preferences::backdropCategoryPresets, json::uuidText(category.id),
-                            QStringLiteral("Current mix")));
-    rulesBox_->addWidget(switchRow(
-        QStringLiteral("Change with the time of day"),
-        QStringLiteral("Crossfades to a different mix in the morning, afternoon, evening and night"),
-        &Preferences::backdropSchedule));
-    if (p.backdropSchedule)
-        for (const BackdropDaypart part : allBackdropDayparts())
-            indented(title(part) + u' ' + kDot + u' ' + rawHours(part), std::nullopt,
-                     picker(&Preferences::backdropDayparts, rawValue(part), QStringLiteral("Keep playing")));
-    auto* divider = new QWidget;
-    divider->setFixedHeight(9);
-    rulesBox_->addWidget(divider);
-    rulesBox_->addWidget(switchRow(QStringLiteral("Quieter while music plays"),
-                                   QStringLiteral("Drops to a third while music is playing"),
-                                   &Preferences::backdropDuckMusic));
-    rulesBox_->addWidget(switchRow(QStringLiteral("Pause during calls"),
-                                   QStringLiteral("Fades out when a call app is using the microphone"),
-                                   &Preferences::backdropPauseForCalls));
-    rulesBox_->addWidget(switchRow(QStringLiteral("Pause when the computer sleeps"),
-                                   QStringLiteral("Also when the displays turn off or the screen locks"),
-                                   &Preferences::backdropPauseWhenAway));
-    rulesBox_->addWidget(switchRow(
-        QStringLiteral("Jorv joins in"),
-        QStringLiteral("An umbrella in the rain, a fire to sit by, a coffee in the caf\u00e9\u2026"),
-        &Preferences::backdropReactions));
-    rulesBox_->addWidget(switchRow(QStringLiteral("Show in the closed notch"),
-                                   QStringLiteral("A small visualiser beside the notch while Backdrop plays"),
-                                   &Preferences::backdropInNotch));
-}
-
-QStringList BackdropView::ruleRows() const {
-    return ruleRows_;
 }
 
 void BackdropView::showEvent(QShowEvent* event) {

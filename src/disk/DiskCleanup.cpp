@@ -3,6 +3,7 @@
 
 #include "disk/DiskControls.h"
 #include "disk/DiskScanner.h"
+#include "ui/SpringValue.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
 
@@ -15,6 +16,9 @@
 #include <QScrollBar>
 #include <QToolTip>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -76,6 +80,41 @@ CleanGroupRow::CleanGroupRow(DiskScanner& disk, const CleanGroup& group, const Q
     }
     setMinimumHeight(headerHeight);
     setCursor(Qt::PointingHandCursor);
+    opening_ = new SpringValue(this, springSnappy(), open ? 1.0 : 0.0);
+    // While it opens or closes the row's height follows the spring from the
+    // height it had; the chevron turns with it.
+    connect(opening_, &SpringValue::changed, this, [this] {
+        if (fromHeight_ < 0)
+            return;
+        const double h = fromHeight_ + (naturalHeight() - fromHeight_) * disclosure();
+        setFixedHeight(std::max(headerHeight, int(std::lround(h))));
+    });
+    connect(opening_, &SpringValue::settled, this, [this] {
+        fromHeight_ = -1;
+        // Never squeezed below its items once there.
+        setMinimumHeight(std::max(headerHeight, naturalHeight()));
+        setMaximumHeight(QWIDGETSIZE_MAX);
+    });
+}
+
+int CleanGroupRow::naturalHeight() const {
+    return layout()->sizeHint().height();
+}
+
+double CleanGroupRow::disclosure() const {
+    // How far from the old state to the new one: 0 ... 1 either way.
+    const bool open = disk_.expanded().contains(group_.id);
+    return open ? opening_->value() : 1.0 - opening_->value();
+}
+
+void CleanGroupRow::animateFrom(int height, bool wasOpen) {
+    const bool open = disk_.expanded().contains(group_.id);
+    if (open == wasOpen)
+        return;
+    fromHeight_ = height;
+    opening_->jump(wasOpen ? 1.0 : 0.0);
+    setFixedHeight(std::max(headerHeight, height));
+    opening_->setTarget(open ? 1.0 : 0.0);
 }
 
 QString CleanGroupRow::countText(qsizetype items) {
@@ -94,8 +133,10 @@ void CleanGroupRow::mouseReleaseEvent(QMouseEvent* e) {
 void CleanGroupRow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const bool open = disk_.expanded().contains(group_.id);
-    paintRoundedPanel(p, rect(), 12, whiteAt(hover_ || open ? 0.06 : 0.04), whiteAt(0.05));
+    // Lit while hovered or open; both ease, the hover on springQuick and the
+    // opening on springSnappy.
+    const double lit = std::max(hoverAmount(), opening_->value());
+    paintRoundedPanel(p, rect(), 12, whiteAt(0.04 + 0.02 * std::clamp(lit, 0.0, 1.0)), whiteAt(0.05));
     paintCheckCircle(p, tickRect(), disk_.selectionState(group_), color_);
     Symbols::draw(p, QRectF(36, 11, 18, 18), CleanGroups::symbol(group_.id), 12, QFont::Normal, color_);
     const QFont totalFont = Symbols::systemFont(12, QFont::DemiBold, true);
@@ -114,8 +155,7 @@ void CleanGroupRow::paintEvent(QPaintEvent*) {
     p.save();
     const QRectF chev(chevron, 14, 12, 12);
     p.translate(chev.center());
-    if (open)
-        p.rotate(90);
+    p.rotate(90 * opening_->value());
     Symbols::draw(p, QRectF(-6, -6, 12, 12), QStringLiteral("chevron.right"), 9.5, QFont::Bold, whiteAt(0.4));
     p.restore();
 }
@@ -149,7 +189,7 @@ void CleanItemRow::mouseReleaseEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton || !rect().contains(e->position().toPoint()))
         return;
     if (hover_ && revealRect().contains(e->position()))
-        disk_.revealInFinder(item_.path);
+        disk_.showInFileManager(item_.path);
     else
         disk_.togglePath(item_.path);
 }
@@ -157,9 +197,9 @@ void CleanItemRow::mouseReleaseEvent(QMouseEvent* e) {
 void CleanItemRow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    if (hover_) {
+    if (hoverAmount() > 0) {
         p.setPen(Qt::NoPen);
-        p.setBrush(whiteAt(0.06));
+        p.setBrush(whiteAt(std::clamp(0.06 * hoverAmount(), 0.0, 1.0)));
         p.drawRoundedRect(rect(), 6, 6);
     }
     paintCheckCircle(p, QRectF(6 + 1.2, 5.2, 13.6, 13.6), disk_.selected().contains(item_.path), color_);
@@ -234,7 +274,13 @@ void DiskCleanup::refresh() {
 
 void DiskCleanup::rebuild() {
     version_ = disk_.version();
+    const QSet<CleanGroupID> wasExpanded = expanded_;
     expanded_ = disk_.expanded();
+    // The heights the rows had, so a group that opens or closes grows or
+    // shrinks from there.
+    QHash<CleanGroupID, int> heights;
+    for (CleanGroupRow* row : groupRows())
+        heights.insert(row->group().id, row->height());
     const int scrolled = scroll_->verticalScrollBar()->value();
     list_ = new QWidget;
     auto* layout = new QVBoxLayout(list_);
@@ -264,4 +310,7 @@ void DiskCleanup::rebuild() {
     layout->addStretch(1);
     scroll_->setWidget(list_);
     scroll_->verticalScrollBar()->setValue(scrolled);
+    for (CleanGroupRow* row : groupRows())
+        if (heights.contains(row->group().id))
+            row->animateFrom(heights.value(row->group().id), wasExpanded.contains(row->group().id));
 }

@@ -22,6 +22,12 @@ public:
     QRectF tickRect() const { return QRectF(10, 12, 16, 16); }
     const CleanGroup& group() const { return group_; }
     static QString countText(qsizetype items);
+    // Opens or closes from `height`, the height of the row it replaces, and
+    // the state it showed.
+    void animateFrom(int height, bool wasOpen);
+    // 0 ... 1 of the way from the state it replaced to its own.
+    double disclosure() const;
+    int naturalHeight() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -31,6 +37,8 @@ private:
     DiskScanner& disk_;
     CleanGroup group_;
     QColor color_;
+    SpringValue* opening_ = nullptr;
+    int fromHeight_ = -1;
 };
 
 // One item of an open group: tick, name, folder, size.

@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QtMath>
 
+#include "ui/SpringValue.h"
+
 namespace {
 
 constexpr double buttonHeight = 30;
@@ -24,13 +26,22 @@ constexpr double cardPadding = 16;
 
 } // namespace
 
+DiskHoverRow::DiskHoverRow(QWidget* parent)
+    : QWidget(parent), hoverAmount_(new SpringValue(this, springQuick(), 0.0)) {}
+
+double DiskHoverRow::hoverAmount() const {
+    return hoverAmount_->value();
+}
+
 void DiskHoverRow::enterEvent(QEnterEvent*) {
     hover_ = true;
+    hoverAmount_->setTarget(1.0);
     update();
 }
 
 void DiskHoverRow::leaveEvent(QEvent*) {
     hover_ = false;
+    hoverAmount_->setTarget(0.0);
     update();
 }
 

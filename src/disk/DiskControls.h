@@ -12,18 +12,24 @@ class DiskScanner;
 class QHBoxLayout;
 class QLabel;
 class QTimer;
+class SpringValue;
 
 // A painted row that repaints as the pointer enters and leaves it.
 class DiskHoverRow : public QWidget {
     Q_OBJECT
 public:
-    using QWidget::QWidget;
+    explicit DiskHoverRow(QWidget* parent = nullptr);
     bool hovered() const { return hover_; }
+    // 0 ... 1 easing towards hovered() on springQuick; the row's highlight.
+    double hoverAmount() const;
 
 protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     bool hover_ = false;
+
+private:
+    SpringValue* hoverAmount_;
 };
 
 // A start page's feature line: the symbol in the accent, then the text.

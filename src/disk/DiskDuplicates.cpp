@@ -3,6 +3,7 @@
 
 #include "disk/DiskControls.h"
 #include "disk/DiskScanner.h"
+#include "ui/SpringValue.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
 
@@ -73,10 +74,20 @@ private:
 // MARK: DupGroupRow
 
 DupGroupRow::DupGroupRow(DiskScanner& disk, const DupGroup& group, QSet<QString>& open, QWidget* parent)
-    : QWidget(parent), disk_(disk), group_(group), open_(open) {
+    : QWidget(parent), disk_(disk), group_(group), open_(open),
+      opening_(new SpringValue(this, springSnappy(), open.contains(group.id()) ? 1.0 : 0.0)) {
+    connect(opening_, &SpringValue::changed, this, [this] {
+        const double x = isOpen() ? opening_->value() : 1.0 - opening_->value();
+        setFixedHeight(
+            std::max(int(headerHeight), int(std::lround(fromHeight_ + (toHeight_ - fromHeight_) * x))));
+    });
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(sizeHint().height());
+}
+
+double DupGroupRow::openAmount() const {
+    return opening_->value();
 }
 
 QSize DupGroupRow::sizeHint() const {
@@ -139,9 +150,16 @@ void DupGroupRow::mouseReleaseEvent(QMouseEvent* e) {
         if (pillRect().contains(pos)) {
             disk_.setStaged(group_, stageState() != std::optional<bool>(true));
         } else {
+            const int from = height();
             if (!open_.remove(group_.id()))
                 open_.insert(group_.id());
-            setFixedHeight(sizeHint().height());
+            // The set's height and chevron follow springSnappy from where
+            // they are.
+            fromHeight_ = from;
+            toHeight_ = sizeHint().height();
+            opening_->setTarget(isOpen() ? 1.0 : 0.0);
+            if (!opening_->moving())
+                setFixedHeight(toHeight_);
             update();
         }
         return;
@@ -151,7 +169,7 @@ void DupGroupRow::mouseReleaseEvent(QMouseEvent* e) {
         return;
     const QString& path = group_.files[line].path;
     if (pos.x() > width() - 10 - 20)
-        disk_.revealInFinder(path);
+        disk_.showInFileManager(path);
     else if (line > 0 && pos.x() < 10 + 40)
         disk_.toggleStaged(path);
 }
@@ -184,8 +202,7 @@ void DupGroupRow::paintEvent(QPaintEvent*) {
               staged ? QColor(Qt::black) : Theme::diskAccent, Qt::AlignCenter);
     p.save();
     p.translate(QPointF(width() - 10 - 6, headerHeight / 2.0));
-    if (isOpen())
-        p.rotate(90);
+    p.rotate(90 * opening_->value());
     Symbols::draw(p, QRectF(-6, -6, 12, 12), QStringLiteral("chevron.right"), 9.5, QFont::Bold, whiteAt(0.4));
     p.restore();
     if (!isOpen())

@@ -7,6 +7,7 @@
 
 class DiskActionButton;
 class DiskScanner;
+class SpringValue;
 class QScrollArea;
 class QStackedLayout;
 class QLabel;
@@ -24,6 +25,8 @@ public:
     QRectF tickRect(int line) const;
     bool isOpen() const { return open_.contains(group_.id()); }
     QSize sizeHint() const override;
+    // 0 closed ... 1 open, as the chevron is turned now.
+    double openAmount() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -34,6 +37,9 @@ private:
     DiskScanner& disk_;
     DupGroup group_;
     QSet<QString>& open_;
+    SpringValue* opening_;
+    int fromHeight_ = 0;
+    int toHeight_ = 0;
 };
 
 // The duplicates page: the search's start, its progress and its sets.

@@ -168,7 +168,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override {
         const int i = rowAt(e->position());
         if (i >= 0)
-            disk_.revealInFinder(items_[i].path);
+            disk_.showInFileManager(items_[i].path);
     }
 
     void mouseMoveEvent(QMouseEvent* e) override {
@@ -314,15 +314,15 @@ void DiskFileRow::mouseReleaseEvent(QMouseEvent* e) {
     if (hover_ && offersTrash() && trashRect().contains(e->position()))
         disk_.confirmTrash(item_);
     else
-        disk_.revealInFinder(item_.path);
+        disk_.showInFileManager(item_.path);
 }
 
 void DiskFileRow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    if (hover_) {
+    if (hoverAmount() > 0) {
         p.setPen(Qt::NoPen);
-        p.setBrush(whiteAt(0.07));
+        p.setBrush(whiteAt(std::clamp(0.07 * hoverAmount(), 0.0, 1.0)));
         p.drawRoundedRect(rect(), 7, 7);
     }
     Symbols::draw(p, QRectF(6, (height() - 16) / 2, 16, 16),

@@ -67,7 +67,7 @@ DiskScanner::~DiskScanner() {
     cancel_->raise();
 }
 
-void DiskScanner::revealInFinder(const QString& path) const {
+void DiskScanner::showInFileManager(const QString& path) const {
     if (services_.reveal)
         services_.reveal(path);
 }
@@ -125,7 +125,7 @@ void DiskScanner::scan() {
     dupPhase_ = Idle{};
     Q_EMIT changed();
     const std::shared_ptr<CancelFlag> cancel = cancel_;
-    const DiskEngine::Rules rules(services_.places, hasFullDiskAccess(),
+    const DiskEngine::Rules rules(services_.places, canReadAllUserFolders(),
                                   services_.clock.now().toSecsSinceEpoch());
     const QStringList roots = services_.roots;
     const int workers = services_.workers;

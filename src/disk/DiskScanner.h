@@ -73,10 +73,10 @@ public:
     // The shared helpers of the disk pages and the app manager.
     static QString formatBytes(qint64 bytes) { return DiskText::formatBytes(bytes); }
     // Every folder of the user's own is open to the scan here.
-    static bool hasFullDiskAccess() { return true; }
+    static bool canReadAllUserFolders() { return true; }
     QString home() const { return services_.places.home; }
     QString abbreviatePath(const QString& path) const { return DiskText::abbreviatePath(path, home()); }
-    void revealInFinder(const QString& path) const;
+    void showInFileManager(const QString& path) const;
 
     Mode mode() const { return mode_; }
     void setMode(Mode mode);

@@ -8,9 +8,13 @@
 #include "disk/DiskOverview.h"
 #include "disk/DiskScanner.h"
 #include "ui/Controls.h"
+#include "ui/Motion.h"
+#include "ui/Spring.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
+#include "ui/Transition.h"
 
+#include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -94,6 +98,31 @@ private:
     double phase_ = 0;
 };
 
+// Shows or hides `view`, a part of its parent's layout, with `t`: the layout
+// places it first so it arrives where it will stay.
+void showInLayout(QWidget* view, bool shown, const ViewTransition& t) {
+    if (view->isVisible() == shown || view->isHidden() != shown) {
+        view->setVisible(shown);
+        return;
+    }
+    if (!shown) {
+        transitions::leave(view, t);
+        view->hide();
+        return;
+    }
+    view->show();
+    if (QWidget* parent = view->parentWidget(); parent && parent->layout())
+        parent->layout()->activate();
+    transitions::arrive(view, t);
+}
+
+// The confirmation card's arrival and leaving: from 0.96 with a fade, quick.
+ViewTransition confirmTransition() {
+    ViewTransition t = ViewTransition::grow(0.96);
+    t.timing = ViewTransition::Timing::quick;
+    return t;
+}
+
 QString compactCount(qint64 n) {
     const QLocale locale;
     if (n < 1000)
@@ -115,7 +144,9 @@ QString compactCount(qint64 n) {
 
 // MARK: ClearedPill
 
-ClearedPill::ClearedPill(Cleared& cleared, QWidget* parent) : QWidget(parent), cleared_(cleared) {
+ClearedPill::ClearedPill(Cleared& cleared, QWidget* parent)
+    : QWidget(parent), cleared_(cleared),
+      roll_(new DigitRoll(springSnappy(), DigitRoll::Direction::up, this)) {
     setFixedHeight(22);
     connect(&cleared, &Cleared::changed, this, &ClearedPill::refresh);
     refresh();
@@ -126,7 +157,8 @@ QString ClearedPill::text() const {
 }
 
 void ClearedPill::refresh() {
-    setVisible(cleared_.bytes() >= 1);
+    roll_->setText(text());
+    showInLayout(this, cleared_.bytes() >= 1, ViewTransition::grow(0.9));
     setToolTip(cleared_.summary());
     updateGeometry();
     update();
@@ -142,8 +174,17 @@ void ClearedPill::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     paintCapsule(p, rect(), withOpacity(Theme::green, 0.12), withOpacity(Theme::green, 0.25));
     Symbols::draw(p, QRectF(9, 5, 12, 12), QStringLiteral("sparkles"), 10, QFont::Bold, Theme::green);
-    paintLine(p, QRectF(9 + 12 + 5, 0, width() - 26 - 9 + 2, height()), text(),
-              Symbols::systemFont(11, QFont::DemiBold), whiteAt(0.8));
+    const QRectF line(9 + 12 + 5, 0, width() - 26 - 9 + 2, height());
+    const QFont font = Symbols::systemFont(11, QFont::DemiBold);
+    if (roll_->rolling()) {
+        const QFontMetricsF m(font);
+        p.setFont(font);
+        p.setPen(whiteAt(0.8));
+        p.setClipRect(rect());
+        roll_->paint(p, QPointF(line.left(), (height() + m.ascent() - m.descent()) / 2.0));
+        return;
+    }
+    paintLine(p, line, text(), font, whiteAt(0.8));
 }
 
 // MARK: ClearedMilestoneCard
@@ -172,7 +213,7 @@ QString ClearedMilestoneCard::title() const {
 
 void ClearedMilestoneCard::refresh() {
     title_->setText(title());
-    setVisible(cleared_.milestone().has_value());
+    showInLayout(this, cleared_.milestone().has_value(), ViewTransition::slide(Qt::TopEdge));
 }
 
 void ClearedMilestoneCard::paintEvent(QPaintEvent*) {
@@ -321,7 +362,7 @@ void DiskView::refresh() {
         }
     }
     const bool appsMode = disk_.mode() == Mode::apps && apps_;
-    pill_->setVisible(!appsMode && disk_.cleared().bytes() >= 1);
+    showInLayout(pill_, !appsMode && disk_.cleared().bytes() >= 1, ViewTransition::grow(0.9));
     const QLocale locale;
     const auto* scanning = std::get_if<DiskScanner::Scanning>(&disk_.phase());
     spinner_->setVisible(!appsMode && scanning);
@@ -389,16 +430,26 @@ void DiskView::refresh() {
             break;
         }
     }
-    if (pages_->currentWidget() != page)
+    if (pages_->currentWidget() != page) {
+        // Pages blur away and sharpen into place on springSnappy.
+        QWidget* old = pages_->currentWidget();
+        if (old && old->isVisible())
+            transitions::leave(old, ViewTransition::blurReplace());
         pages_->setCurrentWidget(page);
+        if (old && page->isVisible())
+            transitions::arrive(page, ViewTransition::blurReplace());
+    }
 }
 
 void DiskView::showConfirm() {
     const std::optional<DiskConfirm>& confirm = disk_.confirm();
     if (confirm && card_ && confirm->id == shownConfirm_)
         return;
-    if (card_)
+    if (card_) {
+        transitions::leave(card_, confirmTransition());
+        card_->hide();
         card_->deleteLater();
+    }
     card_ = nullptr;
     shownConfirm_ = QUuid();
     if (!confirm)
@@ -409,6 +460,7 @@ void DiskView::showConfirm() {
     card_->show();
     card_->raise();
     card_->setFocus();
+    transitions::arrive(card_, confirmTransition());
 }
 
 void DiskView::showEvent(QShowEvent* event) {

@@ -24,6 +24,8 @@ struct DiskAppsPages {
 };
 
 // The lifetime total in a small green pill, with the summary as its tooltip.
+class DigitRoll;
+
 class ClearedPill : public QWidget {
     Q_OBJECT
 public:
@@ -31,6 +33,8 @@ public:
     QString text() const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    // The total's digits roll to a new total on springSnappy.
+    const DigitRoll& rolling() const { return *roll_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -38,6 +42,7 @@ protected:
 private:
     void refresh();
     Cleared& cleared_;
+    DigitRoll* roll_;
 };
 
 // The card above the page once a milestone is reached.

@@ -60,6 +60,8 @@ void JorvSprite::setMood(JorvMood mood) {
     if (mood == mood_)
         return;
     mood_ = mood;
+    // Another mood's frames are not those of this one.
+    letKeptGo();
     invalidate();
     restartTimer();
 }
@@ -96,6 +98,8 @@ void JorvSprite::setCoatName(const QString& name) {
 
 void JorvSprite::setFramePresenter(FramePresenter& presenter) {
     presenter_ = &presenter;
+    shownKept_ = 0;
+    kept_.setPresenter(presenter);
 }
 
 void JorvSprite::setLook(std::function<QPointF()> look) {
@@ -153,11 +157,12 @@ bool JorvSprite::timerRunning() const {
 
 void JorvSprite::restartTimer() {
     ticker_->stop();
-    if (!onScreen_ || !isVisible())
-        return;
     const int rate = frameRate();
-    if (powerPaused_ || rate <= 0)
+    if (!onScreen_ || !isVisible() || powerPaused_ || rate <= 0) {
+        // Nothing kept on the server for a cat that is not drawn.
+        letKeptGo();
         return;
+    }
     invalidate();
     ticker_->start(1.0 / rate, [this] { advanceFrame(); });
 }
@@ -194,30 +199,78 @@ void JorvSprite::tellDrawnRegion(const QImage& frame) {
     setDrawnRegion(*top, outline);
 }
 
-bool JorvSprite::presentFrame() {
+bool JorvSprite::fillsWindow() const {
     // Only where the sprite is all its window holds: a put would paint over
     // a parent's pixels, and an effect changes what the paint shows.
     const QWidget* top = window();
-    QWindow* native = top->windowHandle();
-    if (!isVisible() || graphicsEffect() || !native ||
-        (top != this && (mapTo(top, QPoint()) != QPoint() || size() != top->size())))
+    return isVisible() && !graphicsEffect() && top->windowHandle() &&
+           (top == this || (mapTo(top, QPoint()) == QPoint() && size() == top->size()));
+}
+
+namespace {
+
+// Measured over an hour of frames: a sleeping or peeking cat shows a few
+// hundred different frames, again and again; a typing one hardly ever
+// repeats one, and the other moods move too much.
+bool comesBack(JorvMood mood) {
+    return mood == JorvMood::sleeping || mood == JorvMood::peeking;
+}
+
+} // namespace
+
+bool JorvSprite::presentFrame() {
+    shownKept_ = 0;
+    if (!fillsWindow())
         return false;
-    if (!presenter_->present(*this, images_[shown_], QPoint()))
+    const QImage& frame = images_[shown_];
+    if (comesBack(mood_))
+        shownKept_ = kept_.keep(*this, frame);
+    else
+        letKeptGo();
+    if (shownKept_ ? !kept_.show(*this, shownKept_, QPoint())
+                   : !presenter_->present(*this, frame, QPoint())) {
+        shownKept_ = 0;
         return false;
-    if (putOnto_ != native) {
-        if (putOnto_)
-            putOnto_->removeEventFilter(this);
-        putOnto_ = native;
-        native->installEventFilter(this);
     }
+    watchExposes(window()->windowHandle());
     return true;
 }
 
+void JorvSprite::letKeptGo() {
+    shownKept_ = 0;
+    kept_.clear();
+}
+
+bool JorvSprite::showAgain() {
+    const qreal ratio = devicePixelRatioF();
+    const QImage& frame = images_[shown_];
+    if (frameStale_ || !fillsWindow() || frame.devicePixelRatio() != ratio ||
+        frame.size() != QSize(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio))))
+        return false;
+    return shownKept_ ? kept_.show(*this, shownKept_, QPoint()) : presenter_->present(*this, frame, QPoint());
+}
+
+void JorvSprite::watchExposes(QWindow* native) {
+    if (putOnto_ == native)
+        return;
+    if (putOnto_)
+        putOnto_->removeEventFilter(this);
+    putOnto_ = native;
+    native->installEventFilter(this);
+}
+
 bool JorvSprite::eventFilter(QObject* watched, QEvent* event) {
-    // Marked for repaint before the toolkit handles the expose, so that it
-    // paints the current frame instead of showing its older copy.
-    if (watched == putOnto_ && event->type() == QEvent::Expose)
+    if (watched == putOnto_ && event->type() == QEvent::Expose) {
+        // A window cut to the cat is exposed wherever the next frame's cut
+        // grows: the frame on screen goes out again, without a paint pass
+        // and its round trip to the server. The first expose of a mapping
+        // goes to the toolkit, which marks the window mapped with it.
+        if (window()->testAttribute(Qt::WA_Mapped) && putOnto_->isExposed() && showAgain())
+            return true;
+        // Marked for repaint before the toolkit handles the expose, so that
+        // it paints the current frame instead of showing its older copy.
         update();
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -273,6 +326,7 @@ void JorvSprite::paintEvent(QPaintEvent*) {
         frame.size() != QSize(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)))) {
         renderFrame(frame, painters_[shown_]);
         frameStale_ = false;
+        shownKept_ = 0;
         tellDrawnRegion(frame);
     }
     QPainter painter(this);

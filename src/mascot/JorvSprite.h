@@ -28,7 +28,9 @@ class QWindow;
 // drawn into an image first (the still and moving parts from caches); a frame
 // whose pixels equal the last one's is not repainted. A sprite that fills its
 // own window puts each new frame straight onto it through the frame
-// presenter; its paint draws the same frame, so an expose shows it too.
+// presenter; its paint draws the same frame, so an expose shows it too. A
+// sleeping or peeking cat comes back to the same few frames: each is sent to
+// the display server once and shown again by one copy.
 class JorvSprite : public QWidget {
     Q_OBJECT
 public:
@@ -117,6 +119,8 @@ public:
     void advanceFrame();
     // The frame on screen (device pixels) and the parts it was drawn with.
     const QImage& frameImage() const { return images_[shown_]; }
+    // The frames kept on the display server now.
+    qsizetype keptFrames() const { return kept_.size(); }
     const JorvCharacter::StillParts& stillParts() const { return still_; }
     const JorvCharacter::MovingParts& movingParts() const { return moving_; }
 
@@ -141,8 +145,15 @@ private:
         const uchar* bits = nullptr;
     };
     void renderFrame(QImage& image, KeptPainter& kept);
+    // Whether the sprite is all its window holds, so frames may go straight onto it.
+    bool fillsWindow() const;
     // Puts the frame onto the window; false when it must be repainted instead.
     bool presentFrame();
+    // Shows the frame on screen again, as an expose asks; false when it must
+    // be repainted instead.
+    bool showAgain();
+    void watchExposes(QWindow* native);
+    void letKeptGo();
     // Tells the window the cat's outline in `frame`, where the sprite is all
     // the window holds and nothing composites it.
     void tellDrawnRegion(const QImage& frame);
@@ -153,6 +164,10 @@ private:
     // The native window frames were put on: its expose would show the
     // toolkit's copy of the window, painted before the last put.
     QPointer<QWindow> putOnto_;
+    // The frames of moods that come back to them, and the one on screen (0
+    // when it was put).
+    KeptFrames kept_{FramePresenter::system()};
+    FramePresenter::Kept shownKept_ = 0;
 
     JorvMood mood_ = JorvMood::sleeping;
     bool facingRight_ = true;

@@ -1,9 +1,11 @@
 #include "media/MediaSlider.h"
+#include "ui/Motion.h"
 #include "ui/Paint.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 MediaSlider::MediaSlider(double value, const QColor& tint, std::function<void(double)> onDrag,
@@ -12,6 +14,18 @@ MediaSlider::MediaSlider(double value, const QColor& tint, std::function<void(do
     setFixedHeight(16);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
+    height_ = new SpringValue(this, springQuick(), 4);
+    height_->animation()->setObjectName(QStringLiteral("barHeight"));
+}
+
+double MediaSlider::barHeight() const {
+    return height_->value();
+}
+
+void MediaSlider::syncActive() {
+    // Hover, a drag and enabling grow and shrink the bar on springQuick.
+    height_->setTarget(active() ? 7 : 4);
+    update();
 }
 
 void MediaSlider::setValue(double value) {
@@ -44,7 +58,7 @@ void MediaSlider::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setOpacity(opacity_);
     const double width = std::max(double(this->width()), 1.0);
-    const double h = barHeight();
+    const double h = std::max(barHeight(), 0.0);
     const double y = (height() - h) / 2;
     p.setBrush(whiteAt(int(255 * 0.14) / 255.0));
     p.drawRoundedRect(QRectF(0, y, width, h), h / 2, h / 2);
@@ -54,25 +68,25 @@ void MediaSlider::paintEvent(QPaintEvent*) {
 
 void MediaSlider::enterEvent(QEnterEvent*) {
     hover_ = true;
-    update();
+    syncActive();
 }
 
 void MediaSlider::leaveEvent(QEvent*) {
     hover_ = false;
-    update();
+    syncActive();
 }
 
 void MediaSlider::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::EnabledChange)
-        update();
+        syncActive();
 }
 
 void MediaSlider::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
     dragging_ = true;
-    update();
+    syncActive();
     if (onDrag_)
         onDrag_(fractionAt(event->position().x(), width()));
 }
@@ -88,7 +102,7 @@ void MediaSlider::mouseReleaseEvent(QMouseEvent* event) {
     if (!dragging_)
         return;
     dragging_ = false;
-    update();
+    syncActive();
     if (onCommit_)
         onCommit_(fractionAt(event->position().x(), width()));
 }

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+class SpringValue;
+
 // A thin bar showing a fraction; a drag reports the fraction under the
 // pointer and, at its end, once more. It never changes its own value.
 class MediaSlider : public QWidget {
@@ -19,7 +21,8 @@ public:
     void setOpacity(double opacity);
     double opacity() const { return opacity_; }
     bool active() const { return isEnabled() && (hover_ || dragging_); }
-    double barHeight() const { return active() ? 7 : 4; }
+    // 7 while active, 4 otherwise, springing between them.
+    double barHeight() const;
     // The width of the fill for a value across `width`.
     static double fillWidth(double value, double width, double barHeight);
     // The fraction at x across `width` (at least 1).
@@ -44,4 +47,6 @@ private:
     double opacity_ = 1.0;
     bool hover_ = false;
     bool dragging_ = false;
+    SpringValue* height_ = nullptr;
+    void syncActive();
 };

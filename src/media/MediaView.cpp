@@ -10,6 +10,7 @@
 #include "platform/Clock.h"
 #include "ui/Controls.h"
 #include "ui/Format.h"
+#include "ui/Motion.h"
 #include "ui/Symbols.h"
 
 #include <QBoxLayout>
@@ -240,9 +241,20 @@ bool MediaView::showsPlayer() const {
 }
 
 void MediaView::refresh() {
-    stack_->setCurrentIndex(music_.track() ? 1 : 0);
-    player_->refresh();
     const auto key = music_.trackKey();
+    // A new track, or the player coming or going, replaces the page with a
+    // blur on springSnappy; updates within one track change in place.
+    const int index = music_.track() ? 1 : 0;
+    const bool replace = isVisible() && (index != stack_->currentIndex() || (index == 1 && key != shownKey_));
+    if (replace)
+        transitions::leave(stack_->currentWidget(), motion::blurReplaceDownUp(false));
+    shownKey_ = key;
+    stack_->setCurrentIndex(index);
+    player_->refresh();
+    if (replace) {
+        motion::settleLayouts(this);
+        transitions::arrive(stack_->currentWidget(), motion::blurReplaceDownUp(true));
+    }
     if (isVisible() && key != lyricsKey_) {
         lyricsKey_ = key;
         music_.fetchLyricsIfNeeded();
@@ -257,6 +269,7 @@ void MediaView::showEvent(QShowEvent* event) {
         music_.watch(true);
     }
     lyricsKey_ = music_.trackKey();
+    shownKey_ = lyricsKey_;
     music_.fetchLyricsIfNeeded();
 }
 

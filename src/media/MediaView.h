@@ -83,5 +83,6 @@ private:
     PlayerColumn* player_ = nullptr;
     LyricsPane* lyrics_ = nullptr;
     std::optional<QString> lyricsKey_;
+    std::optional<QString> shownKey_;
     bool watching_ = false;
 };

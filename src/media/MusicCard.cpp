@@ -41,7 +41,7 @@ protected:
         const double h = hover_.value();
         const double side = 56 * (1 + 0.04 * h);
         const QRectF rect((width() - side) / 2, (height() - side) / 2, side, side);
-        Artwork::paint(p, rect, music_.artwork(), 12);
+        fade_.paint(p, rect, music_.artwork(), 12);
         if (h > 0.001) {
             QPainterPath shape;
             shape.addRoundedRect(rect, 12, 12);
@@ -68,6 +68,7 @@ private:
     std::function<void()> open_;
     QuickValue hover_;
     bool hovered_ = false;
+    Artwork::Fade fade_{this};
 };
 
 } // namespace

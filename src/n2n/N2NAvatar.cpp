@@ -1,9 +1,10 @@
 #include "n2n/N2NAvatar.h"
 
 #include "n2n/N2NRecords.h"
+#include "ui/Label.h"
+#include "ui/Paint.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
-#include "ui/Paint.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -86,13 +87,7 @@ void N2NPlainButton::mouseReleaseEvent(QMouseEvent* event) {
 namespace n2nlook {
 
 QLabel* text(const QString& content, double size, QFont::Weight weight, const QColor& color, QWidget* parent) {
-    auto* label = new QLabel(content, parent);
-    label->setFont(Symbols::systemFont(size, weight));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    label->setTextFormat(Qt::PlainText);
-    return label;
+    return textLabel(content, {{size, weight}, color}, parent);
 }
 
 QLabel* symbol(const QString& name, double size, const QColor& color, QWidget* parent) {

@@ -4,10 +4,12 @@
 #include "n2n/N2NAvatar.h"
 #include "ui/Controls.h"
 #include "ui/Format.h"
+#include "ui/Motion.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -18,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 using n2nlook::text;
 using Kind = N2NMessage::Kind;
@@ -301,11 +304,21 @@ QString N2NChat::confirmButton(const Confirm& c) const {
 }
 
 void N2NChat::setConfirm(const std::optional<Confirm>& confirm) {
+    const bool was = confirm_.has_value();
     confirm_ = confirm;
+    // The card blur-replaces in from below and out upwards, on springQuick.
+    ViewTransition t = motion::blurReplaceDownUp(confirm.has_value());
+    t.timing = ViewTransition::Timing::quick;
+    if (was && !confirm && isVisible())
+        transitions::leave(card_, t);
     card_->setVisible(confirm.has_value());
     if (confirm) {
         cardText_->setText(confirmText(*confirm));
         cardButton_->setTitle(confirmButton(*confirm));
+    }
+    if (!was && confirm && isVisible()) {
+        motion::settleLayouts(this);
+        transitions::arrive(card_, t);
     }
 }
 
@@ -408,6 +421,19 @@ N2NMessageList::N2NMessageList(N2N& n2n, QWidget* parent) : QWidget(parent), n2n
     rowsLayout_->setSpacing(6);
     scroll_->setWidget(content);
     outer->addWidget(scroll_);
+    // An opened topic stays at its newest line while its rows still settle
+    // (they show and lay out a turn later), until the user scrolls.
+    QScrollBar* bar = scroll_->verticalScrollBar();
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int max) {
+        if (pinned_)
+            bar->setValue(max);
+    });
+    connect(bar, &QScrollBar::actionTriggered, this, [this] { pinned_ = false; });
+    glide_ = new SpringAnimation(springQuick(), this);
+    glide_->setObjectName(QStringLiteral("scrollToNewest"));
+    connect(glide_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        scroll_->verticalScrollBar()->setValue(int(std::lround(v.toDouble())));
+    });
 }
 
 const QStringList& N2NMessageList::reactionSet() {
@@ -632,13 +658,35 @@ void N2NMessageList::show(const N2NTopic& topic) {
     }
     rowsLayout_->addStretch(1);
     const QString last = topic.messages.isEmpty() ? QString() : topic.messages.last().id;
+    const bool opening = !opened_;
+    opened_ = true;
+    if (opening)
+        lastID_ = QStringLiteral("\n"); // no line id has a line break: the first show always scrolls
     if (last != lastID_) {
+        // Opening a topic shows its newest line at once; a new line scrolls
+        // to it on springQuick.
+        const bool glide = !opening && isVisible();
         lastID_ = last;
         // Once the rows are laid out, the newest line sits at the bottom.
         QPointer<QScrollArea> scroll = scroll_;
-        QTimer::singleShot(0, this, [scroll] {
-            if (scroll)
-                scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QPointer<SpringAnimation> glider = glide_;
+        pinned_ = !glide;
+        QTimer::singleShot(0, this, [scroll, glider, glide] {
+            if (!scroll)
+                return;
+            // The rebuilt rows show and lay out through posted events that
+            // may still wait behind this call; the range must be the new one.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+            motion::settleLayouts(nullptr);
+            QScrollBar* bar = scroll->verticalScrollBar();
+            if (glide && glider) {
+                glider->stop();
+                glider->setStartValue(double(bar->value()));
+                glider->setEndValue(double(bar->maximum()));
+                glider->start();
+            } else {
+                bar->setValue(bar->maximum());
+            }
         });
     }
 }

@@ -2,6 +2,7 @@
 
 #include "n2n/N2NRecords.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -14,6 +15,7 @@ class QLabel;
 class QLineEdit;
 class QScrollArea;
 class QVBoxLayout;
+class SpringAnimation;
 class QHBoxLayout;
 class N2NMessageList;
 class N2NComposer;
@@ -101,6 +103,9 @@ private:
     QVBoxLayout* rowsLayout_;
     QList<QWidget*> rows_;
     QString lastID_;
+    QPointer<SpringAnimation> glide_;
+    bool opened_ = false;
+    bool pinned_ = false;
     std::optional<QString> hovered_;
 };
 

@@ -4,6 +4,7 @@
 #include "n2n/N2NAvatar.h"
 #include "ui/Controls.h"
 #include "ui/Format.h"
+#include "ui/Motion.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
 
@@ -48,6 +49,17 @@ bool isSystemKind(N2NMessage::Kind kind) {
 } // namespace
 
 // MARK: new-topic form
+
+namespace {
+
+// A plain fade on springQuick.
+ViewTransition formFade() {
+    ViewTransition t;
+    t.timing = ViewTransition::Timing::quick;
+    return t;
+}
+
+} // namespace
 
 N2NNewTopicField::N2NNewTopicField(N2N& n2n, bool compact, std::function<void()> onDone, QWidget* parent)
     : QWidget(parent), n2n_(n2n), compact_(compact), onDone_(std::move(onDone)) {
@@ -192,7 +204,12 @@ N2NTopicList::N2NTopicList(N2N& n2n, QWidget* parent) : QWidget(parent), n2n_(n2
     connect(&n2n_, &N2N::topicChanged, this, &N2NTopicList::topicChanged);
     connect(&n2n_, &N2N::topicRemoved, this, &N2NTopicList::topicRemoved);
     connect(&n2n_, &N2N::topicsReordered, this, &N2NTopicList::rebuild);
-    connect(&n2n_, &N2N::selectedIDChanged, this, &N2NTopicList::rebuild);
+    connect(&n2n_, &N2N::selectedIDChanged, this, [this] {
+        // The highlight moves on springQuick: the old list fades out over the new.
+        if (isVisible() && rowsLayout_->parentWidget())
+            transitions::leave(rowsLayout_->parentWidget(), formFade());
+        rebuild();
+    });
     rebuild();
 }
 
@@ -205,7 +222,15 @@ void N2NTopicList::setAdding(bool adding) {
         formHolder_->layout()->addWidget(form_);
         formHolder_->show();
         form_->field()->setFocus();
+        if (isVisible()) {
+            // The form fades in and out on springQuick.
+            motion::settleLayouts(this);
+            transitions::arrive(form_, formFade());
+        }
     } else {
+        // The holder goes too, so its snapshot is taken of the holder.
+        if (isVisible())
+            transitions::leave(formHolder_, formFade());
         form_->hide();
         form_->deleteLater();
         form_ = nullptr;

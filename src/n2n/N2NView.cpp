@@ -7,6 +7,7 @@
 #include "n2n/N2NChat.h"
 #include "n2n/N2NTopicList.h"
 #include "ui/Controls.h"
+#include "ui/Motion.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
 
@@ -135,7 +136,10 @@ void N2NView::refreshHeader() {
 }
 
 void N2NView::refreshBanner() {
+    // The invite comes up from below and leaves upwards, blurring.
     if (banner_) {
+        if (isVisible())
+            transitions::leave(banner_, motion::blurReplaceDownUp(false));
         banner_->hide();
         banner_->deleteLater();
         banner_ = nullptr;
@@ -143,6 +147,10 @@ void N2NView::refreshBanner() {
     if (const std::optional<N2NInvite> invite = n2n_.pendingInvite()) {
         banner_ = new N2NInviteBanner(n2n_, *invite, this);
         layout_->insertWidget(1, banner_);
+        if (isVisible()) {
+            motion::settleLayouts(this);
+            transitions::arrive(banner_, motion::blurReplaceDownUp(true));
+        }
     }
 }
 

@@ -3,8 +3,9 @@
 #include "passwords/Vault.h"
 #include "passwords/VaultBrowser.h"
 #include "ui/Controls.h"
+#include "ui/OwnerCheckGlyph.h"
 #include "ui/Symbols.h"
-#include "ui/TouchIDGlyph.h"
+#include "ui/Transition.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -27,7 +28,7 @@ PasswordsView::PasswordsView(const PasswordsLinks& links, QWidget* parent) : QWi
     auto* column = new QVBoxLayout(lockScreen_);
     column->setSpacing(14);
     column->addStretch();
-    auto* glyph = new TouchIDGlyph(TouchIDPhase::scanning, lockScreen_);
+    auto* glyph = new OwnerCheckGlyph(OwnerCheckPhase::scanning, lockScreen_);
     glyph->setFixedSize(54, 54);
     column->addWidget(glyph, 0, Qt::AlignHCenter);
     auto* texts = new QVBoxLayout;
@@ -60,16 +61,27 @@ void PasswordsView::refresh() {
     if (unlocked == wasUnlocked_ && (unlocked ? bool(browser_) : !lockScreen_->isHidden()))
         return;
     wasUnlocked_ = unlocked;
+    // The faces swap with a fade on springSnappy.
+    const ViewTransition swap;
+    QWidget* arriving = nullptr;
     if (unlocked) {
         // Every unlock starts a fresh browser: no search, selection or draft survives a lock.
         browser_ = new VaultBrowser(links_, this);
         layout()->addWidget(browser_);
+        transitions::leave(lockScreen_, swap);
         lockScreen_->hide();
         browser_->show();
+        arriving = browser_;
     } else {
-        if (browser_)
+        if (browser_) {
+            transitions::leave(browser_, swap);
+            browser_->hide();
             browser_->deleteLater();
+        }
         browser_ = nullptr;
         lockScreen_->show();
+        arriving = lockScreen_;
     }
+    layout()->activate();
+    transitions::arrive(arriving, swap);
 }

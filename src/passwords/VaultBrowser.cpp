@@ -350,7 +350,7 @@ void VaultBrowser::select(const QUuid& id) {
     editing_.reset();
     selection_ = id;
     rebuildList();
-    rebuildPane();
+    rebuildPane(ViewTransition::Timing::quick);
 }
 
 void VaultBrowser::startNew() {
@@ -474,8 +474,20 @@ void VaultBrowser::rebuildList() {
     list_->adjustSize();
 }
 
-void VaultBrowser::rebuildPane() {
+void VaultBrowser::rebuildPane(ViewTransition::Timing timing) {
+    // The detail and the editor fade in and out when what they show changes
+    // (another login, the editor opening or closing); a fresh copy of the
+    // same one replaces it in place.
+    const QString key = editing_     ? QStringLiteral("edit ") + editing_->id.toString()
+                        : selected() ? QStringLiteral("show ") + selected()->id.toString()
+                                     : QStringLiteral("none");
+    const bool changed = key != paneKey_;
+    paneKey_ = key;
+    ViewTransition fade;
+    fade.timing = timing;
     if (paneContent_) {
+        if (changed)
+            transitions::leave(paneContent_, fade);
         paneContent_->hide();
         paneContent_->deleteLater();
     }
@@ -520,4 +532,8 @@ void VaultBrowser::rebuildPane() {
     paneContent_ = content;
     paneLayout_->addWidget(content);
     content->show();
+    if (changed) {
+        paneLayout_->activate();
+        transitions::arrive(content, fade);
+    }
 }

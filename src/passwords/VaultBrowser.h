@@ -2,6 +2,7 @@
 
 #include "passwords/Credential.h"
 #include "passwords/PasswordsParts.h"
+#include "ui/Transition.h"
 
 #include <QHash>
 #include <QList>
@@ -62,7 +63,7 @@ private:
     void comeOnScreen();
     // Brings the list up to date, keeping the row of every login whose look did not change.
     void rebuildList();
-    void rebuildPane();
+    void rebuildPane(ViewTransition::Timing timing = ViewTransition::Timing::snappy);
     void itemTouched(const QUuid& id);
     void edit(const Credential& draft);
     void editorDone(const std::optional<Credential>& saved);
@@ -85,6 +86,7 @@ private:
     QWidget* pane_ = nullptr;
     QVBoxLayout* paneLayout_ = nullptr;
     QPointer<QWidget> paneContent_;
+    QString paneKey_;
     QWidget* saveWarning_ = nullptr;
     // What each row shows, so an unchanged one is kept.
     struct Row {

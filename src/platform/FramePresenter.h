@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QHash>
+#include <QList>
 #include <QPoint>
+#include <QtGlobal>
+
+#include <utility>
 
 class QImage;
 class QWidget;
@@ -13,6 +18,9 @@ class QWidget;
 // shows what the last frame showed.
 class FramePresenter {
 public:
+    // A frame kept by the display server; 0 is none.
+    using Kept = quint64;
+
     virtual ~FramePresenter() = default;
 
     // Puts `image` (premultiplied ARGB32, device pixels) at `devicePos`, in
@@ -21,7 +29,57 @@ public:
     // the caller repaints the usual way.
     virtual bool present(QWidget& widget, const QImage& image, QPoint devicePos) = 0;
 
+    // Sends `image` to the display server once, to be shown on the window of
+    // `widget` (or another of its kind) again and again by one copy, with no
+    // pixels sent. 0 where present() would refuse the image.
+    virtual Kept keep(QWidget& widget, const QImage& image) {
+        (void)widget;
+        (void)image;
+        return 0;
+    }
+    // Shows a kept frame as present() would show its image.
+    virtual bool show(QWidget& widget, Kept frame, QPoint devicePos) {
+        (void)widget;
+        (void)frame;
+        (void)devicePos;
+        return false;
+    }
+    // Lets the server drop a kept frame; 0 and unknown frames are ignored.
+    virtual void release(Kept frame) { (void)frame; }
+
     // The display's presenter; on a platform without one, every present() is
     // refused.
     static FramePresenter& system();
+};
+
+// The kept frames of one animation, released together when what they show
+// changes. Frames of equal pixels share one copy on the server; past `limit`
+// frames the set starts over, so an animation that does not come back to
+// its frames holds no more than that.
+class KeptFrames {
+public:
+    explicit KeptFrames(FramePresenter& presenter, qsizetype limit = 1024)
+        : presenter_(&presenter), limit_(limit) {}
+    ~KeptFrames() { clear(); }
+    KeptFrames(const KeptFrames&) = delete;
+    KeptFrames& operator=(const KeptFrames&) = delete;
+
+    // Frames kept from now on go to `presenter`; those kept before are released.
+    void setPresenter(FramePresenter& presenter);
+    // The kept frame with the pixels of `image`, sent now if none is; 0 when
+    // the window takes none.
+    FramePresenter::Kept keep(QWidget& widget, const QImage& image);
+    bool show(QWidget& widget, FramePresenter::Kept frame, QPoint devicePos) {
+        return presenter_->show(widget, frame, devicePos);
+    }
+    void clear();
+    // Frames kept on the server now.
+    qsizetype size() const { return kept_.size(); }
+
+private:
+    FramePresenter* presenter_;
+    qsizetype limit_;
+    // Two hashes of the pixels, of independent seeds, stand for them.
+    QHash<std::pair<size_t, size_t>, FramePresenter::Kept> byPixels_;
+    QList<FramePresenter::Kept> kept_;
 };

@@ -2,7 +2,7 @@
 
 #include "model/Store.h"
 #include "platform/Clock.h"
-#include "services/BatmanTile.h"
+#include "services/LateNightTile.h"
 #include "services/StatsCharts.h"
 #include "ui/Controls.h"
 #include "ui/Format.h"
@@ -370,7 +370,7 @@ StatsView::StatsView(Store& store, const Clock& clock, QWidget* parent)
     headline_ = new StatsHeadline(headlineRow);
     headlineLayout->addWidget(headline_, 0, Qt::AlignVCenter);
     headlineLayout->addStretch(1);
-    tile_ = new BatmanTile(0, 0, headlineRow);
+    tile_ = new LateNightTile(0, 0, headlineRow);
     headlineLayout->addWidget(tile_, 0, Qt::AlignVCenter);
     left->addWidget(headlineRow);
 

@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <QWidget>
 
-class BatmanTile;
+class LateNightTile;
 class Chip;
 class Clock;
 class DayBarChart;
@@ -143,7 +143,7 @@ public:
 
     const QList<Chip*>& chips() const { return chips_; }
     StatsHeadline* headline() const { return headline_; }
-    BatmanTile* tile() const { return tile_; }
+    LateNightTile* tile() const { return tile_; }
     QLabel* emptyChart() const { return emptyChart_; }
     TimelineChart* timeline() const { return timeline_; }
     DayBarChart* barChart() const { return bars_; }
@@ -179,7 +179,7 @@ private:
 
     QList<Chip*> chips_;
     StatsHeadline* headline_ = nullptr;
-    BatmanTile* tile_ = nullptr;
+    LateNightTile* tile_ = nullptr;
     QLabel* emptyChart_ = nullptr;
     QWidget* timelineSection_ = nullptr;
     TimelineChart* timeline_ = nullptr;

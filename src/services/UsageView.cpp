@@ -587,7 +587,9 @@ void UsageView::select(const QDateTime& moment) {
     if (start == selected_)
         return;
     selected_ = start;
+    rollLegend_ = true;
     refresh();
+    rollLegend_ = false;
 }
 
 QList<QDateTime> UsageView::lastSevenDays() const {
@@ -663,8 +665,8 @@ void UsageView::refreshDay() {
 
 void UsageView::refreshChart() {
     const Calendar cal = Calendar::current();
-    screenLegend_->setSeconds(usage_.total(selected_));
-    trackedLegend_->setSeconds(tracked(selected_));
+    screenLegend_->setSeconds(usage_.total(selected_), rollLegend_);
+    trackedLegend_->setSeconds(tracked(selected_), rollLegend_);
     QList<UsageChart::Day> days;
     for (const QDateTime& start : lastSevenDays())
         days.append({start, cal.date(start), usage_.total(start) / 3600.0, tracked(start) / 3600.0});

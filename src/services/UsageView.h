@@ -212,6 +212,7 @@ private:
     const Battery& batterySource_;
     const Clock& clock_;
     QDateTime selected_;
+    bool rollLegend_ = false; // a new day was chosen: the legend rolls
     std::optional<BatteryInfo> battery_;
     QTimer batteryTimer_;
     // A change that came while the page was hidden, shown on its next showing.

@@ -2,6 +2,7 @@
 
 #include "ui/Controls.h"
 #include "ui/Format.h"
+#include "ui/Motion.h"
 #include "ui/Symbols.h"
 
 #include <QFontMetricsF>
@@ -195,8 +196,11 @@ void StatBlock::paintEvent(QPaintEvent*) {
 // ---- LegendItem
 
 LegendItem::LegendItem(const QColor& color, const QString& title, QWidget* parent)
-    : QWidget(parent), color_(color), title_(title), value_(formatDuration(0)) {
+    : QWidget(parent), color_(color), title_(title), value_(formatDuration(0)),
+      roll_(new DigitRoll(springSnappy(), DigitRoll::Direction::up, this)) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    roll_->animation()->setObjectName(QStringLiteral("legendRoll"));
+    roll_->setText(value_, false);
 }
 
 QFont LegendItem::font() {
@@ -207,13 +211,18 @@ QFont LegendItem::valueFont() {
     return Symbols::systemFont(legendSize, QFont::DemiBold);
 }
 
-void LegendItem::setSeconds(double seconds) {
+void LegendItem::setSeconds(double seconds, bool roll) {
     const QString text = formatDuration(seconds);
     if (text == value_)
         return;
     value_ = text;
+    roll_->setText(text, roll);
     updateGeometry();
     update();
+}
+
+bool LegendItem::rolling() const {
+    return roll_->rolling();
 }
 
 QSize LegendItem::sizeHint() const {
@@ -235,5 +244,26 @@ void LegendItem::paintEvent(QPaintEvent*) {
     Symbols::drawTabular(p, QPointF(x, lineTop), title_, font());
     x += Symbols::tabularWidth(title_, font()) + legendGap;
     p.setPen(color_);
-    Symbols::drawTabular(p, QPointF(x, lineTop), value_, valueFont());
+    if (!roll_->rolling()) {
+        Symbols::drawTabular(p, QPointF(x, lineTop), value_, valueFont());
+        return;
+    }
+    // The changed digits roll up: the old ones rise away as the new come from below.
+    const QString before = roll_->previous();
+    qsizetype common = 0;
+    while (common < value_.size() && common < before.size() && value_[common] == before[common])
+        ++common;
+    const QString stay = value_.left(common);
+    Symbols::drawTabular(p, QPointF(x, lineTop), stay, valueFont());
+    const double rest = x + Symbols::tabularWidth(stay, valueFont());
+    const double line = QFontMetricsF(valueFont()).height() * 0.6;
+    const double in = roll_->incomingOffset();
+    const double t = std::clamp(roll_->progress(), 0.0, 1.0);
+    p.save();
+    p.setClipRect(QRectF(rest, 0, width() - rest, h));
+    p.setOpacity(1 - t);
+    Symbols::drawTabular(p, QPointF(rest, lineTop + (in - 1) * line), before.mid(common), valueFont());
+    p.setOpacity(t);
+    Symbols::drawTabular(p, QPointF(rest, lineTop + in * line), value_.mid(common), valueFont());
+    p.restore();
 }

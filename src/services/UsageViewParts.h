@@ -90,13 +90,17 @@ private:
 
 // A coloured dot, a title and a duration in the colour, with digits of equal
 // width.
+class DigitRoll;
+
 class LegendItem : public QWidget {
     Q_OBJECT
 public:
     LegendItem(const QColor& color, const QString& title, QWidget* parent = nullptr);
     QString title() const { return title_; }
     QString valueText() const { return value_; }
-    void setSeconds(double seconds);
+    // `roll`: the changed digits roll up on springSnappy (a new day chosen).
+    void setSeconds(double seconds, bool roll = false);
+    bool rolling() const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
     static QFont font();
@@ -109,4 +113,5 @@ private:
     QColor color_;
     QString title_;
     QString value_;
+    DigitRoll* roll_;
 };

@@ -3,6 +3,7 @@
 #include "shelf/ImageJobs.h"
 #include "shelf/ShelfPaint.h"
 #include "ui/Controls.h"
+#include "ui/SpringValue.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
 
@@ -39,7 +40,7 @@ public:
         return QRectF(QPointF((width() - s.width()) / 2, (height() - s.height()) / 2), s);
     }
     QRectF cropRect() const {
-        const QRectF c = panel_.geometry().crop;
+        const QRectF c = panel_.shownCrop();
         const double s = scale();
         return QRectF(canvasRect().topLeft() + QPointF(c.x() * s, c.y() * s),
                       QSizeF(c.width() * s, c.height() * s));
@@ -180,6 +181,7 @@ ImageCropPanel::ImageCropPanel(ShelfContext& context, const ShelfItem& item, std
     auto* work = new QHBoxLayout();
     work->setSpacing(16);
     canvas_ = new CropCanvas(*this, this);
+    cropMotion_ = new SpringValue(canvas_, springQuick(), 1.0);
     work->addWidget(canvas_, 1);
     auto* sidebar = new QWidget(this);
     sidebar->setFixedWidth(150);
@@ -272,13 +274,30 @@ void ImageCropPanel::changed() {
     ShelfPaint::setAction(save_, QStringLiteral("crop"), QStringLiteral("Save crop"), working_);
 }
 
+QRectF ImageCropPanel::shownCrop() const {
+    if (!cropMotion_ || !cropMotion_->moving())
+        return geometry_.crop;
+    const double x = cropMotion_->value();
+    const QRectF& to = geometry_.crop;
+    return QRectF(cropFrom_.x() + (to.x() - cropFrom_.x()) * x, cropFrom_.y() + (to.y() - cropFrom_.y()) * x,
+                  cropFrom_.width() + (to.width() - cropFrom_.width()) * x,
+                  cropFrom_.height() + (to.height() - cropFrom_.height()) * x);
+}
+
 void ImageCropPanel::apply(CropGeometry::Aspect aspect) {
+    cropFrom_ = shownCrop();
     geometry_.apply(aspect);
+    // The frame moves to the preset's rectangle on springQuick.
+    cropMotion_->jump(0.0);
+    cropMotion_->setTarget(1.0);
     changed();
 }
 
 void ImageCropPanel::reset() {
+    cropFrom_ = shownCrop();
     geometry_.reset();
+    cropMotion_->jump(0.0);
+    cropMotion_->setTarget(1.0);
     changed();
 }
 

@@ -16,6 +16,8 @@ class QLabel;
 class QPushButton;
 
 // The card that cuts a rectangle out of one shelf image.
+class SpringValue;
+
 class ImageCropPanel : public QWidget {
     Q_OBJECT
 public:
@@ -34,6 +36,9 @@ public:
     void setKeepOriginal(bool keep);
     void save();
     const QImage& preview() const { return preview_; }
+    // The crop as drawn now: on its way to geometry().crop after a preset or
+    // Reset (springQuick), else that crop.
+    QRectF shownCrop() const;
 
     // The canvas reports its gestures here.
     void changed();
@@ -59,4 +64,6 @@ private:
     QLabel* readout_ = nullptr;
     QPushButton* cancel_ = nullptr;
     CapsuleButton* save_ = nullptr;
+    SpringValue* cropMotion_ = nullptr;
+    QRectF cropFrom_;
 };

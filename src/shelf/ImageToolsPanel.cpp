@@ -5,6 +5,8 @@
 #include "shelf/ShelfPaint.h"
 #include "shelf/ShelfStore.h"
 #include "ui/Controls.h"
+#include "ui/Motion.h"
+#include "ui/Spring.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
 
@@ -68,9 +70,12 @@ private:
 // The footer's "now → estimate" line.
 class EstimateLine : public QWidget {
 public:
-    explicit EstimateLine(const ImageToolsPanel& panel, QWidget* parent) : QWidget(parent), panel_(panel) {
+    explicit EstimateLine(const ImageToolsPanel& panel, QWidget* parent)
+        : QWidget(parent), panel_(panel),
+          roll_(new DigitRoll(springQuick(), DigitRoll::Direction::up, this)) {
         setMinimumSize(160, 20);
     }
+    const DigitRoll& rolling() const { return *roll_; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -94,7 +99,21 @@ protected:
         if (!e) {
             text(QStringLiteral("…"), whiteAt(0.4));
         } else {
-            text(QStringLiteral("≈ ") + SizeText::bytes(*e), Theme::text);
+            // The estimate's digits roll on springQuick as it changes.
+            const QString estimate = QStringLiteral("≈ ") + SizeText::bytes(*e);
+            roll_->setText(estimate);
+            if (roll_->rolling()) {
+                p.save();
+                p.setFont(f);
+                p.setPen(Theme::text);
+                p.setClipRect(QRectF(x, 0, width() - x, height()));
+                roll_->paint(p, QPointF(x, height() / 2.0 + m.ascent() / 2 - 1));
+                p.restore();
+                x += QFontMetricsF(f).horizontalAdvance(estimate) + 8;
+                p.setFont(f);
+            } else {
+                text(estimate, Theme::text);
+            }
             if (total >= 1) {
                 const qint64 percent = SizeText::percentSmaller(1.0 - double(*e) / double(total));
                 const QString badge = SizeText::change(percent);
@@ -129,6 +148,7 @@ protected:
 
 private:
     const ImageToolsPanel& panel_;
+    DigitRoll* roll_;
 };
 
 QLabel* caption(const QString& text, QWidget* parent) {

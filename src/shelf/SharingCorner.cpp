@@ -2,6 +2,7 @@
 
 #include "platform/DeviceShare.h"
 #include "shelf/ShelfStore.h"
+#include "ui/SpringValue.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
 
@@ -13,10 +14,24 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QUrl>
+#include <QVariantAnimation>
 
+#include <algorithm>
 #include <memory>
 
-SharingCorner::SharingCorner(ShelfContext& context, QWidget* parent) : QWidget(parent), context_(context) {
+SharingCorner::SharingCorner(ShelfContext& context, QWidget* parent)
+    : QWidget(parent), context_(context), hoverAmount_(new SpringValue(this, springQuick(), 0.0)),
+      targetAmount_(new SpringValue(this, springQuick(), 0.0)),
+      iconScale_(new SpringValue(this, springQuick(), 1.0)), pulse_(new QVariantAnimation(this)) {
+    // The icon's pulse while a drag is over the tile: a dip in opacity once a
+    // second, for as long as the drag stays (and never while hidden).
+    pulse_->setDuration(1000);
+    pulse_->setLoopCount(-1);
+    pulse_->setStartValue(1.0);
+    pulse_->setKeyValueAt(0.5, 0.45);
+    pulse_->setEndValue(1.0);
+    pulse_->setEasingCurve(QEasingCurve::InOutSine);
+    connect(pulse_, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
     setFixedSize(88, 72);
     setAcceptDrops(true);
     setToolTip(QStringLiteral("KDE Connect: drag items here, or click to send everything on the shelf"));
@@ -24,7 +39,34 @@ SharingCorner::SharingCorner(ShelfContext& context, QWidget* parent) : QWidget(p
 
 void SharingCorner::setTargeted(bool targeted) {
     targeted_ = targeted;
+    targetAmount_->setTarget(targeted ? 1.0 : 0.0);
+    if (targeted && isVisible())
+        pulse_->start();
+    else
+        pulse_->stop();
+    ease();
     update();
+}
+
+void SharingCorner::ease() {
+    iconScale_->setTarget(targeted_ ? 1.2 : hover_ ? 1.08 : 1.0);
+    hoverAmount_->setTarget(hover_ ? 1.0 : 0.0);
+}
+
+double SharingCorner::iconScale() const {
+    return iconScale_->value();
+}
+
+double SharingCorner::iconOpacity() const {
+    return pulse_->state() == QAbstractAnimation::Running ? pulse_->currentValue().toDouble() : 1.0;
+}
+
+bool SharingCorner::pulsing() const {
+    return pulse_->state() == QAbstractAnimation::Running;
+}
+
+void SharingCorner::hideEvent(QHideEvent*) {
+    pulse_->stop();
 }
 
 void SharingCorner::sendAll() {
@@ -89,7 +131,13 @@ void SharingCorner::paintEvent(QPaintEvent*) {
     shape.addRoundedRect(r, 16, 16);
     QColor fill = Theme::shareBlue;
     fill.setAlphaF(0.22f);
-    p.fillPath(shape, targeted_ ? fill : Theme::grey(hover_ ? 0.2 : 0.14));
+    // Grey eases with the hover; under a drag it gives way to the blue tint.
+    const double t = std::clamp(targetAmount_->value(), 0.0, 1.0);
+    QColor grey = Theme::grey(std::clamp(0.14 + 0.06 * hoverAmount_->value(), 0.0, 1.0));
+    grey.setAlphaF(float(1.0 - t));
+    p.fillPath(shape, grey);
+    fill.setAlphaF(float(0.22 * t));
+    p.fillPath(shape, fill);
     if (targeted_) {
         QPen pen(Theme::shareBlue, 1.5, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
         pen.setDashPattern({5 / 1.5, 4 / 1.5});
@@ -100,12 +148,15 @@ void SharingCorner::paintEvent(QPaintEvent*) {
         p.setPen(QPen(edge, 1));
     }
     p.drawPath(shape);
-    const double scale = targeted_ ? 1.2 : hover_ ? 1.08 : 1.0;
+    const double scale = iconScale_->value();
     const QRectF icon(width() / 2.0 - 14 * scale, 11 + 14 - 14 * scale, 28 * scale, 28 * scale);
     QColor dim(Qt::white);
     dim.setAlphaF(0.7f);
+    p.save();
+    p.setOpacity(iconOpacity());
     Symbols::draw(p, icon, QStringLiteral("dot.radiowaves.left.and.right"), 20 * scale, QFont::DemiBold,
                   targeted_ ? Theme::shareBlue : dim);
+    p.restore();
     QFont f;
     f.setPixelSize(10);
     f.setWeight(QFont::DemiBold);
@@ -117,11 +168,13 @@ void SharingCorner::paintEvent(QPaintEvent*) {
 
 void SharingCorner::enterEvent(QEnterEvent*) {
     hover_ = true;
+    ease();
     update();
 }
 
 void SharingCorner::leaveEvent(QEvent*) {
     hover_ = false;
+    ease();
     update();
 }
 

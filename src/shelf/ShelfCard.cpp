@@ -6,6 +6,7 @@
 #include "shelf/ShelfPaint.h"
 #include "shelf/Thumbnails.h"
 #include "ui/Controls.h"
+#include "ui/SpringValue.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
 
@@ -19,6 +20,7 @@
 #include <QPainterPath>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -26,23 +28,44 @@ namespace {
 using ShelfPaint::recolor;
 
 // A round symbol button of the card: a filled circle with the symbol in white.
+// It comes and goes by growing from nothing about its centre while fading,
+// on springQuick.
 class RoundButton : public PressButton {
 public:
     RoundButton(const QString& symbol, const QColor& fill, double side, double symbolSize, bool ringed,
                 const QString& help, std::function<void()> action, QWidget* parent)
         : PressButton(std::move(action), parent), symbol_(symbol), fill_(fill), symbolSize_(symbolSize),
-          ringed_(ringed) {
+          ringed_(ringed), reveal_(new SpringValue(this, springQuick(), 0.0)) {
         setFixedSize(int(side), int(side));
         setToolTip(help);
         setCursor(Qt::PointingHandCursor);
+        hide();
+        // Gone once it has shrunk away, so it takes no clicks.
+        connect(reveal_, &SpringValue::settled, this, [this] {
+            if (reveal_->target() == 0.0)
+                hide();
+        });
     }
+
+    void reveal(bool shown) {
+        if (shown == (reveal_->target() == 1.0))
+            return;
+        if (shown)
+            show();
+        reveal_->setTarget(shown ? 1.0 : 0.0);
+        if (!shown && !reveal_->moving())
+            hide();
+    }
+    double revealed() const { return reveal_->value(); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        pressStyle().apply(p, r);
+        const double amount = std::max(0.0, reveal_->value());
+        p.setOpacity(std::min(1.0, amount));
+        pressStyle().apply(p, r, std::max(amount, 1e-5));
         p.setPen(ringed_ ? QPen(whiteAt(0.12), 0.5) : Qt::NoPen);
         p.setBrush(fill_);
         p.drawEllipse(r);
@@ -54,6 +77,7 @@ private:
     QColor fill_;
     double symbolSize_;
     bool ringed_;
+    SpringValue* reveal_;
 };
 
 } // namespace
@@ -114,7 +138,7 @@ void DragOut::run(QWidget* source, const QList<ShelfItem>& items, ShelfContext& 
 ShelfCard::ShelfCard(ShelfContext& context, const ShelfItem& item, std::function<void()> openTools,
                      std::function<void()> openCrop, QWidget* parent)
     : QWidget(parent), context_(context), item_(item), openTools_(std::move(openTools)),
-      openCrop_(std::move(openCrop)) {
+      openCrop_(std::move(openCrop)), lift_(new SpringValue(this, springQuick(), 0.0)) {
     image_ = ImageFormats::isImage(item.path, context.engine);
     setToolTip(QStringLiteral("Drag out to use · double-click to open"));
     setAttribute(Qt::WA_Hover);
@@ -164,10 +188,15 @@ void ShelfCard::resizeEvent(QResizeEvent*) {
 
 void ShelfCard::setHovered(bool hover) {
     hover_ = hover;
-    remove_->setVisible(hover);
+    lift_->setTarget(hover ? 1.0 : 0.0);
+    static_cast<RoundButton*>(remove_)->reveal(hover);
     for (PressButton* b : actions_)
-        b->setVisible(hover && !busy_);
+        static_cast<RoundButton*>(b)->reveal(hover && !busy_);
     update();
+}
+
+double ShelfCard::buttonReveal(const PressButton* button) {
+    return static_cast<const RoundButton*>(button)->revealed();
 }
 
 void ShelfCard::setBusy(bool busy) {
@@ -181,6 +210,10 @@ void ShelfCard::enterEvent(QEnterEvent*) {
 
 void ShelfCard::leaveEvent(QEvent*) {
     setHovered(false);
+}
+
+double ShelfCard::tileScale() const {
+    return 1.0 + 0.04 * lift_->value();
 }
 
 std::optional<QString> ShelfCard::badge() const {
@@ -198,16 +231,16 @@ void ShelfCard::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     QRectF tile = tileRect();
     p.save();
-    if (hover_) {
-        // Lifted a little while hovered.
-        p.translate(tile.center());
-        p.scale(1.04, 1.04);
-        p.translate(-tile.center());
-    }
+    // Lifted a little while hovered; the lift eases in and out.
+    const double lift = lift_->value();
+    const double scale = tileScale();
+    p.translate(tile.center());
+    p.scale(scale, scale);
+    p.translate(-tile.center());
     QPainterPath shape;
     shape.addRoundedRect(tile.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    p.fillPath(shape, whiteAt(hover_ ? 0.12 : 0.06));
-    p.setPen(QPen(whiteAt(hover_ ? 0.20 : 0.06), 1));
+    p.fillPath(shape, whiteAt(std::clamp(0.06 + 0.06 * lift, 0.0, 1.0)));
+    p.setPen(QPen(whiteAt(std::clamp(0.06 + 0.14 * lift, 0.0, 1.0)), 1));
     p.drawPath(shape);
 
     const QRectF inner = tile.adjusted(4, 4, -4, -4);

@@ -12,6 +12,7 @@
 
 class QMenu;
 class PressButton;
+class SpringValue;
 
 // Drags shelf items out as file URLs, copy only: a press that moves more
 // than 3 points starts one drag.
@@ -53,6 +54,10 @@ public:
     void removeBackground();
     QList<PressButton*> actionButtons() const { return actions_; }
     PressButton* removeButton() const { return remove_; }
+    // The tile's hover lift as drawn now: 1 at rest, 1.04 hovered.
+    double tileScale() const;
+    // How far one of the card's buttons has come in: 0 gone ... 1 in place.
+    static double buttonReveal(const PressButton* button);
 
     static constexpr double tileHeight = 92;
     QSize sizeHint() const override;
@@ -85,4 +90,5 @@ private:
     PressButton* remove_ = nullptr;
     QList<PressButton*> actions_;
     QPointer<QMenu> menu_;
+    SpringValue* lift_;
 };

@@ -11,6 +11,7 @@
 #include "ui/Controls.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
+#include "ui/Transition.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -264,12 +265,17 @@ void ShelfView::itemAdded(const QUuid& id, int index) {
     ShelfCard* card = makeCard(*item);
     cards_.insert(index, card);
     placeCards();
+    // A new card grows into its place once the grid has placed it.
+    gridLayout_->activate();
+    transitions::arrive(card, ViewTransition::grow(0.9));
 }
 
 void ShelfView::itemRemoved(const QUuid& id, int index) {
     if (index < 0 || index >= cards_.size() || cards_[index]->item().id != id)
         return rebuild();
-    delete cards_.takeAt(index);
+    ShelfCard* card = cards_.takeAt(index);
+    transitions::leave(card, ViewTransition::grow(0.9));
+    delete card;
     placeCards();
 }
 
@@ -316,18 +322,49 @@ void ShelfView::closeCrop() {
     showPanels();
 }
 
+namespace {
+
+// A panel comes and goes by growing from 0.96 about its centre with a fade.
+ViewTransition panelTransition() {
+    return ViewTransition::grow(0.96);
+}
+
+// Shows or hides `view` with a plain fade on `timing`'s spring.
+void fadeTo(QWidget* view, bool shown, ViewTransition::Timing timing) {
+    if (view->isVisible() == shown)
+        return;
+    ViewTransition fade;
+    fade.timing = timing;
+    if (!shown)
+        transitions::leave(view, fade);
+    view->setVisible(shown);
+    if (shown)
+        transitions::arrive(view, fade);
+}
+
+void closePanel(QWidget* panel) {
+    transitions::leave(panel, panelTransition());
+    panel->hide();
+    panel->deleteLater();
+}
+
+} // namespace
+
 void ShelfView::showPanels() {
     if (!tools_ && toolsPanel_)
-        toolsPanel_->deleteLater(), toolsPanel_ = nullptr;
+        closePanel(toolsPanel_), toolsPanel_ = nullptr;
     if (!cropping_ && cropPanel_)
-        cropPanel_->deleteLater(), cropPanel_ = nullptr;
+        closePanel(cropPanel_), cropPanel_ = nullptr;
+    QList<QWidget*> opened;
     if (tools_ && !toolsPanel_) {
         toolsPanel_ = new ImageToolsPanel(
             context_, *tools_, [this] { closeTools(); }, area_);
+        opened.append(toolsPanel_);
     }
     if (cropping_ && !cropPanel_) {
         cropPanel_ = new ImageCropPanel(
             context_, *cropping_, [this] { closeCrop(); }, area_);
+        opened.append(cropPanel_);
     }
     // One panel at a time: converting wins over cropping.
     if (toolsPanel_) {
@@ -336,14 +373,17 @@ void ShelfView::showPanels() {
     }
     if (cropPanel_)
         cropPanel_->setVisible(!toolsPanel_);
-    corner_->setVisible(context_.share.installed() && !tools_ && !cropping_);
     layoutOverlays();
+    fadeTo(corner_, context_.share.installed() && !tools_ && !cropping_, ViewTransition::Timing::snappy);
+    for (QWidget* panel : opened)
+        transitions::arrive(panel, panelTransition());
 }
 
 void ShelfView::setDropTargeted(bool targeted) {
-    highlight_->setVisible(targeted);
     if (targeted)
         highlight_->raise();
+    // The highlight eases with the drop flag on springQuick.
+    fadeTo(highlight_, targeted, ViewTransition::Timing::quick);
     empty_->setVisible(context_.shelf.items().isEmpty() && !targeted);
 }
 

@@ -4,11 +4,13 @@
 #include "platform/Camera.h"
 #include "ui/Controls.h"
 #include "ui/DrawnShape.h"
+#include "ui/Motion.h"
 #include "ui/Symbols.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -26,12 +28,37 @@ public:
         setAttribute(Qt::WA_TranslucentBackground);
         setAttribute(Qt::WA_ShowWithoutActivating);
         setMouseTracking(true);
+        handle_.setDuration(150);
+        handle_.setObjectName(QStringLiteral("bubbleHandle"));
+        connect(&handle_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+            handleOpacity_ = v.toDouble();
+            update();
+        });
         new DrawnShape(*this, [this] {
             QPainterPath circle;
             circle.addEllipse(QRectF(rect()));
             return DrawnShape::outlineOf(circle);
         });
     }
+    // The handle fades in while the pointer rests on the bubble, never while
+    // recording (so it is never in the video).
+    void refreshHandle() {
+        const double wanted = hover_ && !bubble_.recording() ? 1.0 : 0.0;
+        if (wanted == handleTarget_)
+            return;
+        handleTarget_ = wanted;
+        handle_.stop();
+        if (!isVisible()) {
+            handleOpacity_ = wanted;
+            update();
+            return;
+        }
+        handle_.setStartValue(handleOpacity_);
+        handle_.setEndValue(wanted);
+        handle_.start();
+    }
+    double handleOpacity() const { return handleOpacity_; }
+
     bool onEdge(const QPointF& p) const {
         const double r = width() / 2.0;
         return std::hypot(p.x() - r, p.y() - r) > r - 18;
@@ -65,7 +92,8 @@ protected:
         p.setPen(QPen(DrawnShape::shown(whiteAt(0.85), Qt::black), 3));
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(r);
-        if (hover_ && !bubble_.recording()) {
+        if (handleOpacity_ > 0) {
+            p.setOpacity(std::clamp(handleOpacity_, 0.0, 1.0));
             const double rr = width() / 2.0;
             const QPointF c(rr + 0.707 * rr - 4, rr + 0.707 * rr - 4);
             const QRectF handle(c.x() - 13, c.y() - 13, 26, 26);
@@ -78,11 +106,24 @@ protected:
     }
     void enterEvent(QEnterEvent*) override {
         hover_ = true;
-        update();
+        refreshHandle();
     }
     void leaveEvent(QEvent*) override {
         hover_ = false;
-        update();
+        refreshHandle();
+    }
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::NativeGesture) {
+            // A pinch resizes about the centre as the fingers move, unanimated,
+            // and the size is kept when the gesture ends.
+            const auto* g = static_cast<QNativeGestureEvent*>(e);
+            if (g->gestureType() == Qt::ZoomNativeGesture)
+                bubble_.pinch(g->value(), false);
+            else if (g->gestureType() == Qt::EndNativeGesture)
+                bubble_.pinch(0, true);
+            return true;
+        }
+        return QWidget::event(e);
     }
     void mousePressEvent(QMouseEvent* e) override {
         if (e->button() != Qt::LeftButton)
@@ -127,11 +168,19 @@ private:
     bool hover_ = false;
     bool resizing_ = false;
     QPointF grab_;
+    QVariantAnimation handle_{this};
+    double handleOpacity_ = 0;
+    double handleTarget_ = 0;
 };
 
 } // namespace
 
-CameraBubble::CameraBubble(Camera* camera, QObject* parent) : QObject(parent), camera_(camera) {}
+CameraBubble::CameraBubble(Camera* camera, QObject* parent)
+    : QObject(parent), camera_(camera), resize_(new SpringAnimation(springSnappy(), this)) {
+    resize_->setObjectName(QStringLiteral("bubbleResize"));
+    connect(resize_, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& v) { place(v.toDouble()); });
+}
 
 CameraBubble::~CameraBubble() {
     delete panel_;
@@ -176,7 +225,7 @@ void CameraBubble::pick(int tag) {
         return;
     }
     if (tag < 3)
-        setDiameter(presets[tag], true);
+        setDiameter(presets[tag], true, true);
 }
 
 void CameraBubble::makePanel() {
@@ -216,22 +265,44 @@ void CameraBubble::hide() {
 void CameraBubble::setRecording(bool recording) {
     recording_ = recording;
     if (panel_)
-        panel_->update();
+        static_cast<BubbleView*>(panel_.data())->refreshHandle();
 }
 
-void CameraBubble::setDiameter(double diameter, bool notify) {
+double CameraBubble::handleOpacity() const {
+    return panel_ ? static_cast<BubbleView*>(panel_.data())->handleOpacity() : 0.0;
+}
+
+void CameraBubble::place(double diameter) {
+    if (!panel_)
+        return;
+    // About the current centre.
+    const QPointF c = QRectF(panel_->geometry()).center();
+    panel_->setGeometry(QRectF(c.x() - diameter / 2, c.y() - diameter / 2, diameter, diameter).toRect());
+    if (panel_->isVisible())
+        setInputRegion(*panel_, QRegion(panel_->rect(), QRegion::Ellipse));
+}
+
+void CameraBubble::setDiameter(double diameter, bool notify, bool animate) {
+    const double from = panel_ ? panel_->width() : diameter_;
     diameter_ = clampDiameter(diameter);
-    if (panel_) {
-        // About the current centre.
-        const QPointF c = QRectF(panel_->geometry()).center();
-        panel_->setGeometry(QRectF(c.x() - diameter_ / 2, c.y() - diameter_ / 2, diameter_, diameter_).toRect());
-        if (panel_->isVisible())
-            setInputRegion(*panel_, QRegion(panel_->rect(), QRegion::Ellipse));
+    resize_->stop();
+    if (animate && panel_ && panel_->isVisible() && std::abs(from - diameter_) >= 1) {
+        // Presets grow and shrink on the spring; drags and pinches follow at once.
+        resize_->setStartValue(from);
+        resize_->setEndValue(diameter_);
+        resize_->start();
+    } else {
+        place(diameter_);
     }
     if (notify && onSize)
         onSize(diameter_);
 }
 
+void CameraBubble::pinch(double magnification, bool final) {
+    const double base = diameter_;
+    setDiameter(base * (1 + magnification), final);
+}
+
 void CameraBubble::cycleSize() {
-    setDiameter(nextPreset(diameter_), true);
+    setDiameter(nextPreset(diameter_), true, true);
 }

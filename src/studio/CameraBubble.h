@@ -10,6 +10,7 @@
 
 class Camera;
 class CameraStream;
+class SpringAnimation;
 
 // The round camera overlay of a recording: floats above other windows, is
 // dragged anywhere, resized by its edge, a double click or its menu, and
@@ -33,7 +34,12 @@ public:
     std::function<void(double)> onSize;
     std::function<void()> onHide;
 
-    void setDiameter(double diameter, bool notify);
+    // Presets (menu, double click) animate the frame; drags and pinches do not.
+    void setDiameter(double diameter, bool notify, bool animate = false);
+    // One step of a pinch: the size times (1 + magnification); `final` keeps it.
+    void pinch(double magnification, bool final);
+    // The resize handle's opacity now (0 hidden ... 1 shown).
+    double handleOpacity() const;
     void cycleSize();
     // "Small", "Medium", "Large" with a check at the current size, then "Hide camera".
     QStringList menuTitles() const;
@@ -47,10 +53,12 @@ public:
 
 private:
     void makePanel();
+    void place(double diameter);
 
     Camera* camera_;
     std::unique_ptr<CameraStream> stream_;
     QPointer<QWidget> panel_;
     double diameter_ = 210;
     bool recording_ = false;
+    SpringAnimation* resize_;
 };

@@ -4,6 +4,7 @@
 #include "studio/StudioParts.h"
 #include "ui/Controls.h"
 #include "ui/DrawnShape.h"
+#include "ui/Motion.h"
 #include "ui/Shadow.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
@@ -12,13 +13,17 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace {
 
 class CountdownPanel final : public QWidget {
 public:
     CountdownPanel(const int& count, std::optional<QRectF> hole, std::function<void()> onEscape)
         : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool), count_(count), hole_(hole),
-          onEscape_(std::move(onEscape)) {
+          onEscape_(std::move(onEscape)), numeral_(numeralSpring, DigitRoll::Direction::down, this) {
+        numeral_.animation()->setObjectName(QStringLiteral("countdownNumeral"));
+        numeral_.setText(QString::number(count_), false);
         setAttribute(Qt::WA_TranslucentBackground);
         setAttribute(Qt::WA_ShowWithoutActivating);
         // Where nothing composites, nothing dims: the window is the count on
@@ -34,6 +39,10 @@ public:
         });
     }
     void dropEscape() { onEscape_ = nullptr; }
+    // Each new count replaces the last: the old numeral grows to 1.4 and
+    // fades as it drops away, the new one shrinks from 1.4 into place.
+    void countChanged() { numeral_.setText(QString::number(count_)); }
+    static constexpr Spring numeralSpring{0.35, 0.7};
 
 protected:
     void keyPressEvent(QKeyEvent* event) override {
@@ -78,7 +87,7 @@ protected:
         p.drawEllipse(circle.adjusted(3, 3, -3, -3));
         p.setPen(Qt::white);
         p.setFont(Symbols::systemFont(96, QFont::Bold, true));
-        p.drawText(circle, Qt::AlignCenter, QString::number(count_));
+        drawNumeral(p, circle);
         p.setFont(Symbols::systemFont(17, QFont::DemiBold));
         p.drawText(QRectF(c.x() - 300, circle.bottom() + 14, 600, 22), Qt::AlignCenter,
                    QStringLiteral("Recording starts in…"));
@@ -98,6 +107,32 @@ protected:
 private:
     static constexpr double groupHeight = 190 + 14 + 22 + 14 + 18;
 
+    void drawNumeral(QPainter& p, const QRectF& circle) const {
+        auto draw = [&](const QString& text, double amount, double drop) {
+            // `amount` 0 in place ... 1 fully away (scaled 1.4, faded, a line off).
+            const double opacity = std::clamp(1.0 - amount, 0.0, 1.0);
+            if (opacity <= 0)
+                return;
+            const double s = 1.0 + 0.4 * amount;
+            const QPointF c = circle.center();
+            p.save();
+            p.translate(c.x(), c.y() + drop);
+            p.scale(s, s);
+            p.translate(-c);
+            p.setOpacity(opacity);
+            p.drawText(circle, Qt::AlignCenter, text);
+            p.restore();
+        };
+        if (!numeral_.rolling()) {
+            draw(numeral_.text(), 0, 0);
+            return;
+        }
+        const double t = numeral_.progress();
+        const double line = QFontMetricsF(p.font()).height() * 0.6;
+        draw(numeral_.previous(), std::max(t, 0.0), line * t);
+        draw(numeral_.text(), std::max(1.0 - t, 0.0), -line * (1.0 - t));
+    }
+
     QPointF centre() const { return hole_ ? hole_->center() : QPointF(width() / 2.0, height() / 2.0); }
     QPainterPath holeShape() const {
         QPainterPath hole;
@@ -116,6 +151,7 @@ private:
     const int& count_;
     std::optional<QRectF> hole_;
     std::function<void()> onEscape_;
+    DigitRoll numeral_;
 };
 
 } // namespace
@@ -149,7 +185,7 @@ void CountdownOverlay::show(const CaptureSource::Target& target, bool hole, std:
 void CountdownOverlay::setCount(int count) {
     count_ = count;
     if (panel_)
-        panel_->update();
+        static_cast<CountdownPanel*>(panel_.data())->countChanged();
 }
 
 void CountdownOverlay::hide() {

@@ -5,6 +5,7 @@
 #include "studio/QuickSnap.h"
 #include "studio/StudioParts.h"
 #include "ui/Controls.h"
+#include "ui/Motion.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
 
@@ -53,8 +54,45 @@ void drawFilled(QPainter& p, const QImage& image, const QRectF& target, bool mir
 // a double click snaps.
 class PreviewOverlay final : public QWidget {
 public:
-    explicit PreviewOverlay(QuickSnap& snap, QWidget* parent) : QWidget(parent), snap_(snap) {
+    explicit PreviewOverlay(QuickSnap& snap, QWidget* parent)
+        : QWidget(parent), snap_(snap), count_(springQuick(), DigitRoll::Direction::down, this),
+          presence_(this, springQuick()), blink_(new QVariantAnimation(this)) {
         setToolTip(QStringLiteral("Double-click to snap"));
+        count_.animation()->setObjectName(QStringLiteral("countdownRoll"));
+        presence_.animation()->setObjectName(QStringLiteral("countdownPresence"));
+        blink_->setObjectName(QStringLiteral("shutterBlink"));
+        blink_->setStartValue(0.0);
+        blink_->setEndValue(0.0);
+        connect(blink_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+            blinkOpacity_ = v.toDouble();
+            update();
+        });
+    }
+
+    // Follows the engine: the count rolls and comes and goes on springQuick;
+    // the blink fades on quickly and off slowly.
+    void sync() {
+        if (const auto n = snap_.countdown()) {
+            count_.setText(QString::number(*n), presence_.target() > 0);
+            presence_.setTarget(1);
+        } else {
+            presence_.setTarget(0);
+        }
+        const bool blink = snap_.shutterBlink();
+        if (blink != blinkOn_) {
+            blinkOn_ = blink;
+            blink_->stop();
+            if (isVisible()) {
+                blink_->setDuration(blink ? 80 : 350);
+                blink_->setEasingCurve(QEasingCurve::OutCubic);
+                blink_->setStartValue(blinkOpacity_);
+                blink_->setEndValue(blink ? 1.0 : 0.0);
+                blink_->start();
+            } else {
+                blinkOpacity_ = blink ? 1.0 : 0.0;
+            }
+        }
+        update();
     }
 
 protected:
@@ -71,16 +109,28 @@ protected:
             Symbols::draw(p, QRectF(r.center().x() - 16, r.center().y() - 16, 32, 32), indicator, 22,
                           QFont::Normal, whiteAt(0.35));
         }
-        if (const auto n = snap_.countdown()) {
-            QFont font = Symbols::systemFont(88, QFont::Bold, true);
-            p.setFont(font);
+        // The count grows from nothing about the centre as it fades in; the
+        // spring's overshoot may carry it a little past full size.
+        const double presence = presence_.value();
+        if (presence > 0.001 && !count_.text().isEmpty()) {
+            p.save();
+            const double s = std::max(presence, 0.00001);
+            p.translate(r.center());
+            p.scale(s, s);
+            p.translate(-r.center());
+            p.setOpacity(std::clamp(presence, 0.0, 1.0));
+            p.setFont(Symbols::systemFont(88, QFont::Bold, true));
             p.setPen(blackAt(128 / 255.0));
-            p.drawText(r.translated(0, 3), Qt::AlignCenter, QString::number(*n));
+            count_.paintCentred(p, r.translated(0, 3));
             p.setPen(Qt::white);
-            p.drawText(r, Qt::AlignCenter, QString::number(*n));
+            count_.paintCentred(p, r);
+            p.restore();
         }
-        if (snap_.shutterBlink())
+        if (blinkOpacity_ > 0) {
+            p.setOpacity(std::clamp(blinkOpacity_, 0.0, 1.0));
             p.fillPath(rounded(r, previewRadius), Qt::white);
+            p.setOpacity(1);
+        }
         p.setPen(QPen(whiteAt(0.08), 1));
         p.setBrush(Qt::NoBrush);
         p.drawPath(rounded(r, previewRadius));
@@ -89,6 +139,11 @@ protected:
 
 private:
     QuickSnap& snap_;
+    DigitRoll count_;
+    SpringValue presence_;
+    QVariantAnimation* blink_;
+    bool blinkOn_ = false;
+    double blinkOpacity_ = 0;
 };
 
 // The round ring-light and mirror toggles.
@@ -130,6 +185,7 @@ public:
     ShutterButton(QuickSnap& snap, QWidget* parent)
         : PressButton([&snap] { snap.shutter(); }, parent), snap_(snap) {
         setFixedSize(50, 50);
+        look_.animation()->setObjectName(QStringLiteral("shutterLook"));
     }
 
 protected:
@@ -141,15 +197,26 @@ protected:
         p.setPen(QPen(whiteAt(0.9), 3));
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5));
-        const bool counting = snap_.countdown().has_value();
-        const double size = counting ? 22 : 40;
-        const double radius = counting ? 5 : 20;
+        // 0 the plain shutter, 1 the red stop square of a running timer.
+        const double t = look_.value();
+        const double size = 40 + (22 - 40) * t;
+        const double radius = std::max(20 + (5 - 20) * t, 0.0);
         const QRectF core(25 - size / 2, 25 - size / 2, size, size);
-        p.fillPath(rounded(core, radius), counting ? studio::recorderRed : QColor(Qt::white));
+        const QColor from(Qt::white);
+        const QColor to = studio::recorderRed;
+        const double c = std::clamp(t, 0.0, 1.0);
+        const QColor fill = QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * c,
+                                             from.greenF() + (to.greenF() - from.greenF()) * c,
+                                             from.blueF() + (to.blueF() - from.blueF()) * c);
+        p.fillPath(rounded(core, radius), fill);
     }
+
+public:
+    void sync() { look_.setTarget(snap_.countdown().has_value() ? 1.0 : 0.0); }
 
 private:
     QuickSnap& snap_;
+    SpringValue look_{this, springQuick(), 0.0};
 };
 
 } // namespace
@@ -195,6 +262,8 @@ SnapThumb::SnapThumb(QuickSnap& snap, const QString& path, const SnapCalls& call
     setFixedHeight(64);
     setToolTip(QStringLiteral("Click to open · drag anywhere"));
     setCursor(Qt::PointingHandCursor);
+    hoverAmount_ = new SpringValue(this, springQuick());
+    hoverAmount_->animation()->setObjectName(QStringLiteral("thumbHover"));
 }
 
 void SnapThumb::showEvent(QShowEvent* event) {
@@ -229,7 +298,8 @@ void SnapThumb::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const double scale = hover_ ? 1.04 : 1.0;
+    const double h = hoverAmount_->value();
+    const double scale = 1.0 + 0.04 * h;
     p.translate(width() / 2.0, height() / 2.0);
     p.scale(scale, scale);
     p.translate(-width() / 2.0, -height() / 2.0);
@@ -246,18 +316,18 @@ void SnapThumb::paintEvent(QPaintEvent*) {
                     thumb_);
         p.restore();
     }
-    p.setPen(QPen(whiteAt(hover_ ? 0.3 : 0.08), 1));
+    p.setPen(QPen(whiteAt(0.08 + (0.3 - 0.08) * std::clamp(h, 0.0, 1.0)), 1));
     p.drawPath(shape);
 }
 
 void SnapThumb::enterEvent(QEnterEvent*) {
     hover_ = true;
-    update();
+    hoverAmount_->setTarget(1);
 }
 
 void SnapThumb::leaveEvent(QEvent*) {
     hover_ = false;
-    update();
+    hoverAmount_->setTarget(0);
 }
 
 void SnapThumb::mouseReleaseEvent(QMouseEvent* event) {
@@ -414,7 +484,7 @@ QList<SnapThumb*> QuickSnapView::thumbs() const {
 void QuickSnapView::refresh() {
     const Preferences prefs = store_.settings();
     overlay_->setGeometry(preview_->rect());
-    overlay_->update();
+    static_cast<PreviewOverlay*>(overlay_)->sync();
     preview_->setMirrored(prefs.snapMirror);
     static_cast<RoundToggle*>(lightToggle_)
         ->set(prefs.snapLight ? QStringLiteral("lightbulb.max.fill") : QStringLiteral("lightbulb"), prefs.snapLight,
@@ -429,7 +499,7 @@ void QuickSnapView::refresh() {
         static_cast<Chip*>(w)->setSelected(w->property("seconds").toInt() == prefs.snapTimer);
     shutter_->setEnabled(shutterEnabled());
     shutter_->setToolTip(shutterTip());
-    shutter_->update();
+    static_cast<ShutterButton*>(shutter_)->sync();
     if (!right_ || shownRecent_ != snap_.recent())
         rebuildRight();
 }

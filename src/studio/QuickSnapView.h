@@ -37,6 +37,8 @@ struct SnapCalls {
 
 // One tile of the recent snaps: a cropped thumbnail read off the main
 // thread; a click opens the file, the menu copies, reveals or trashes it.
+class SpringValue;
+
 class SnapThumb : public QWidget {
     Q_OBJECT
 public:
@@ -62,6 +64,7 @@ private:
     SnapCalls calls_;
     QImage thumb_;
     bool hover_ = false;
+    SpringValue* hoverAmount_ = nullptr;
     bool requested_ = false;
 };
 

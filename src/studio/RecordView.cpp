@@ -7,6 +7,7 @@
 #include "studio/StudioParts.h"
 #include "ui/Controls.h"
 #include "ui/Format.h"
+#include "ui/Motion.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
 
@@ -21,6 +22,8 @@
 #include <QPainterPath>
 #include <QProgressBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using Kind = ScreenRecorder::Phase::Kind;
 
@@ -57,6 +60,32 @@ protected:
     }
 };
 
+// The status dot: red and pulsing while recording, yellow and still otherwise.
+class StatusDot final : public QWidget {
+public:
+    StatusDot(bool recording, QWidget* parent = nullptr)
+        : QWidget(parent), color_(recording ? studio::recorderRed : Theme::yellow), pulse_(this) {
+        setObjectName(QStringLiteral("statusDot"));
+        setFixedSize(9, 9);
+        pulse_.animation()->setObjectName(QStringLiteral("statusPulse"));
+        pulse_.setActive(recording);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setOpacity(pulse_.opacity());
+        p.setPen(Qt::NoPen);
+        p.setBrush(color_);
+        p.drawEllipse(QRectF(rect()));
+    }
+
+private:
+    QColor color_;
+    Pulse pulse_;
+};
+
 QString deviceName(const QList<std::pair<QString, QString>>& devices, const QString& id) {
     for (const auto& d : devices)
         if (d.first == id)
@@ -83,6 +112,8 @@ RecordingRow::RecordingRow(const QString& path, const RecordCalls& calls, QWidge
     setFixedHeight(38);
     setToolTip(QStringLiteral("Open"));
     setCursor(Qt::PointingHandCursor);
+    hoverAmount_ = new SpringValue(this, springQuick());
+    hoverAmount_->animation()->setObjectName(QStringLiteral("rowHover"));
     title_ = titleFor(path);
     const QFileInfo info(path);
     size_ = QLocale().formattedDataSize(info.exists() ? info.size() : 0);
@@ -129,7 +160,7 @@ RecordingRow::RecordingRow(const QString& path, const RecordCalls& calls, QWidge
 void RecordingRow::setHover(bool hover) {
     hover_ = hover;
     buttons_->setVisible(hover);
-    update();
+    hoverAmount_->setTarget(hover ? 1 : 0);
 }
 
 void RecordingRow::enterEvent(QEnterEvent*) {
@@ -146,13 +177,14 @@ void RecordingRow::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void RecordingRow::paintEvent(QPaintEvent*) {
-    if (!hover_)
+    const double h = std::clamp(hoverAmount_->value(), 0.0, 1.0);
+    if (h <= 0)
         return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), 10, 10);
-    p.fillPath(path, whiteAt(0.07));
+    p.fillPath(path, whiteAt(0.07 * h));
 }
 
 // MARK: page
@@ -276,7 +308,7 @@ void RecordView::rebuildMain() {
     mainBox_->setSpacing(12);
     auto* status = new QHBoxLayout;
     status->setSpacing(10);
-    status->addWidget(new Dot(9, phase.kind == Kind::recording ? studio::recorderRed : Theme::yellow));
+    status->addWidget(new StatusDot(phase.kind == Kind::recording));
     time_ = textLabel(QString(), {{26, QFont::DemiBold}, Qt::white});
     status->addWidget(time_);
     status->addStretch();

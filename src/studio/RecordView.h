@@ -9,6 +9,7 @@ class Clock;
 class QLabel;
 class QVBoxLayout;
 class ScreenRecorder;
+class SpringValue;
 class Store;
 
 // What the recorder's pages do outside the recorder.
@@ -54,6 +55,7 @@ private:
     QString size_;
     RecordCalls calls_;
     bool hover_ = false;
+    SpringValue* hoverAmount_ = nullptr;
     QWidget* buttons_ = nullptr;
 };
 

@@ -3,7 +3,9 @@
 #include <QTimer>
 #include <QWidget>
 
+class DigitRoll;
 class ScreenRecorder;
+class SpringValue;
 
 // The compact strip of a running recording under the closed notch: cancel
 // the countdown, pause or resume, stop, or discard with a second tap.
@@ -20,6 +22,9 @@ public:
     // How long an armed discard waits for its second tap.
     void setDiscardWindowMs(int ms) { discardWindowMs_ = ms; }
     QSize sizeHint() const override { return {320, 40}; }
+    // How far the discard pill has widened to its question (0 ... 1, springing).
+    double discardArmed() const;
+    const DigitRoll& captionRoll() const { return *caption_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -41,4 +46,7 @@ private:
     ScreenRecorder& recorder_;
     bool confirmDiscard_ = false;
     int discardWindowMs_ = 3000;
+    DigitRoll* caption_;
+    SpringValue* armed_;
+    bool wasCounting_ = false;
 };

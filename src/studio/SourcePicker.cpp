@@ -6,6 +6,8 @@
 #include "platform/Workspace.h"
 #include "studio/StudioParts.h"
 #include "ui/Controls.h"
+#include "ui/DrawnShape.h"
+#include "ui/Motion.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
 #include "ui/WindowCard.h"
@@ -21,6 +23,7 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <algorithm>
 
@@ -169,7 +172,25 @@ public:
         setFixedHeight(130 + 8 + 32);
         setMinimumWidth(220);
         setCursor(Qt::PointingHandCursor);
-        connect(&model_, &SourcePickerModel::changed, this, qOverload<>(&QWidget::update));
+        fade_->setObjectName(QStringLiteral("thumbFade"));
+        fade_->setDuration(200);
+        fade_->setEasingCurve(QEasingCurve::OutCubic);
+        fade_->setStartValue(0.0);
+        fade_->setEndValue(1.0);
+        connect(fade_, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+        selected_->animation()->setObjectName(QStringLiteral("cellSelection"));
+        hadThumb_ = !model_.thumbs().value(item_.id).isNull();
+        selected_->setTarget(model_.selection() == item_.id ? 1 : 0);
+        selected_->finish();
+        connect(&model_, &SourcePickerModel::changed, this, [this] {
+            // A thumbnail that arrives fades in; the selection moves on springQuick.
+            const bool has = !model_.thumbs().value(item_.id).isNull();
+            if (has && !hadThumb_ && isVisible())
+                fade_->start();
+            hadThumb_ = has;
+            selected_->setTarget(model_.selection() == item_.id ? 1 : 0);
+            update();
+        });
     }
 
 protected:
@@ -185,15 +206,24 @@ protected:
         if (!thumb.isNull()) {
             const QRectF inner = box.adjusted(6, 6, -6, -6);
             const QSizeF size = QSizeF(thumb.size()).scaled(inner.size(), Qt::KeepAspectRatio);
+            p.setOpacity(fade_->state() == QAbstractAnimation::Stopped ? 1.0
+                                                                       : fade_->currentValue().toDouble());
             p.drawImage(QRectF(inner.center().x() - size.width() / 2, inner.center().y() - size.height() / 2,
                                size.width(), size.height()),
                         thumb);
+            p.setOpacity(1);
         } else {
             p.setPen(QPen(whiteAt(0.4), 2, Qt::SolidLine, Qt::RoundCap));
             p.drawArc(QRectF(box.center().x() - 7, box.center().y() - 7, 14, 14), 90 * 16, 270 * 16);
         }
-        const bool selected = model_.selection() == item_.id;
-        p.setPen(selected ? QPen(studio::recorderRed, 2.5) : QPen(whiteAt(0.08), 1));
+        const double sel = std::clamp(selected_->value(), 0.0, 1.0);
+        const QColor from = whiteAt(0.08);
+        const QColor to = studio::recorderRed;
+        const QColor rim = QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * sel,
+                                            from.greenF() + (to.greenF() - from.greenF()) * sel,
+                                            from.blueF() + (to.blueF() - from.blueF()) * sel,
+                                            from.alphaF() + (to.alphaF() - from.alphaF()) * sel);
+        p.setPen(QPen(rim, 1 + 1.5 * std::max(selected_->value(), 0.0)));
         p.setBrush(Qt::NoBrush);
         p.drawPath(shape);
         p.setPen(Qt::white);
@@ -215,6 +245,9 @@ private:
     SourcePickerModel& model_;
     Item item_;
     std::function<void(const Item&)> pick_;
+    QVariantAnimation* fade_ = new QVariantAnimation(this);
+    SpringValue* selected_ = new SpringValue(this, springQuick());
+    bool hadThumb_ = false;
 };
 
 class PickerPanel final : public QWidget {
@@ -386,6 +419,18 @@ void SourcePicker::show(std::function<void(CaptureSource)> onPick) {
     if (screen) {
         const QRect area = screen->availableGeometry();
         panel->move(area.center().x() - panel->width() / 2, area.center().y() - panel->height() / 2);
+    }
+    // It fades in where a compositor can blend it; elsewhere it just shows.
+    if (DrawnShape::composited()) {
+        panel->setWindowOpacity(0);
+        auto* fade = new QVariantAnimation(panel);
+        fade->setObjectName(QStringLiteral("pickerFade"));
+        fade->setDuration(200);
+        fade->setStartValue(0.0);
+        fade->setEndValue(1.0);
+        connect(fade, &QVariantAnimation::valueChanged, panel,
+                [panel](const QVariant& v) { panel->setWindowOpacity(v.toDouble()); });
+        fade->start(QAbstractAnimation::DeleteWhenStopped);
     }
     panel->show();
     setInputRegion(*panel, QRegion(panel->rect().marginsRemoved(WindowCard::margins())));

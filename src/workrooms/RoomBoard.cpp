@@ -4,6 +4,7 @@
 #include "n2n/N2NAvatar.h"
 #include "ui/Controls.h"
 #include "ui/Format.h"
+#include "ui/Motion.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
 #include "workrooms/RoomLook.h"
@@ -58,14 +59,45 @@ void RoomBoard::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
 }
 
+namespace {
+
+// The status editor comes up from below and leaves upwards; an opened row
+// eases into its new state. Both on springQuick.
+ViewTransition quick(ViewTransition t) {
+    t.timing = ViewTransition::Timing::quick;
+    return t;
+}
+
+} // namespace
+
 void RoomBoard::setEditingStatuses(bool on) {
+    if (on == editingStatuses_) {
+        refresh();
+        return;
+    }
     editingStatuses_ = on;
+    const bool animate = isVisible() && shown_;
+    if (animate)
+        transitions::leave(shown_, quick(motion::blurReplaceDownUp(false)));
     refresh();
+    if (animate && shown_) {
+        shown_->show(); // a widget added to a shown layout shows only a turn later
+        motion::settleLayouts(this);
+        transitions::arrive(shown_, quick(motion::blurReplaceDownUp(true)));
+    }
 }
 
 void RoomBoard::toggle(const QString& taskID) {
     open_ = open_ == taskID ? std::nullopt : std::optional<QString>(taskID);
     refresh();
+    if (open_ && isVisible()) {
+        if (RoomTaskRow* row = rows_.value(*open_)) {
+            motion::settleLayouts(this);
+            ViewTransition t;
+            t.opacity = 0.35;
+            transitions::arrive(row, quick(t));
+        }
+    }
 }
 
 void RoomBoard::addDraft() {

@@ -5,6 +5,7 @@
 #include "platform/Pasteboard.h"
 #include "ui/Controls.h"
 #include "ui/Format.h"
+#include "ui/Motion.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
 #include "workrooms/RoomLook.h"
@@ -87,8 +88,29 @@ QStringList RoomSummary::phaseLines() const {
 }
 
 void RoomSummary::setConfirmDelete(bool on) {
+    if (on == confirmDelete_) {
+        refresh();
+        return;
+    }
+    // The confirmation comes up from below and leaves upwards, on springQuick.
+    ViewTransition t = motion::blurReplaceDownUp(on);
+    t.timing = ViewTransition::Timing::quick;
+    if (!on && isVisible() && content_) {
+        // The page is rebuilt without the card, so the old page fades out
+        // over the new one: only the card and what moved show the change.
+        ViewTransition away;
+        away.timing = ViewTransition::Timing::quick;
+        transitions::leave(content_, away);
+    }
     confirmDelete_ = on;
     refresh();
+    if (on && isVisible() && content_) {
+        if (QWidget* card = content_->findChild<QWidget*>(QStringLiteral("deleteConfirm"))) {
+            content_->show(); // a widget added to a shown layout shows only a turn later
+            motion::settleLayouts(this);
+            transitions::arrive(card, t);
+        }
+    }
 }
 
 void RoomSummary::copy() {
@@ -97,6 +119,14 @@ void RoomSummary::copy() {
         return;
     copied_ = true;
     refresh();
+    // "Copied" eases in on springQuick.
+    if (isVisible() && copy_) {
+        content_->show(); // a widget added to a shown layout shows only a turn later
+        motion::settleLayouts(this);
+        ViewTransition t;
+        t.timing = ViewTransition::Timing::quick;
+        transitions::arrive(copy_, t);
+    }
 }
 
 void RoomSummary::share() {
@@ -143,6 +173,7 @@ void RoomSummary::refresh() {
 
     if (confirmDelete_) {
         auto* card = new N2NGround(withAlpha(Theme::red, 0.1), 12, content_);
+        card->setObjectName(QStringLiteral("deleteConfirm"));
         auto* row = new QHBoxLayout(card);
         row->setContentsMargins(10, 10, 10, 10);
         row->setSpacing(8);

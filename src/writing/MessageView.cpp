@@ -3,6 +3,7 @@
 
 #include "model/Store.h"
 #include "ui/Controls.h"
+#include "ui/Motion.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
 #include "writing/DotMatrix.h"
@@ -27,14 +28,65 @@ bool blankOfSpaces(const QString& text) {
 }
 
 // "Show on notch" on the LED colour, or "Stop" on white.
-const Theme::CapsuleButtonStyle showStyle{.text = {12, QFont::Bold},
-                                          .ink = Qt::black,
-                                          .fill = Qt::white,
-                                          .height = 34,
-                                          .padding = 14,
-                                          .disabledOpacity = 0.5,
-                                          .symbolSize = 12,
-                                          .symbolSpacing = 5};
+class ShowButton : public PressButton {
+public:
+    explicit ShowButton(std::function<void()> action, QWidget* parent = nullptr)
+        : PressButton(std::move(action), parent) {
+        look_->animation()->setObjectName(QStringLiteral("showButtonLook"));
+    }
+    bool on = false;
+    QColor led;
+    // A change made elsewhere (a quick pick, the scheduler) cross-fades on
+    // springSnappy; the button's own press switches at once.
+    void setOn(bool value, bool animate) {
+        on = value;
+        look_->setTarget(value ? 1 : 0);
+        if (!animate)
+            look_->finish();
+    }
+    QString title() const { return on ? QStringLiteral("Stop") : QStringLiteral("Show on notch"); }
+    QSize sizeHint() const override {
+        const QFontMetricsF m(Symbols::systemFont(12, QFont::Bold));
+        return QSize(int(std::ceil(28 + 12 + 5 + m.horizontalAdvance(title()))), 34);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (!isEnabled())
+            p.setOpacity(0.5);
+        pressStyle().apply(p, rect());
+        QPainterPath capsule;
+        capsule.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+        const double t = std::clamp(look_->value(), 0.0, 1.0); // 0 "Show on notch" ... 1 "Stop"
+        const double base = p.opacity();
+        p.setOpacity(base * (1 - t));
+        p.fillPath(capsule, led);
+        p.setOpacity(base * t);
+        p.fillPath(capsule, whiteAt(0.15));
+        const QFont font = Symbols::systemFont(12, QFont::Bold);
+        p.setFont(font);
+        for (const bool stop : {false, true}) {
+            const double share = stop ? t : 1 - t;
+            if (share <= 0)
+                continue;
+            p.setOpacity(base * share);
+            const QString text = stop ? QStringLiteral("Stop") : QStringLiteral("Show on notch");
+            const QColor content = stop ? QColor(Qt::white) : QColor(Qt::black);
+            const double textWidth = QFontMetricsF(font).horizontalAdvance(text);
+            const double x = (width() - (12 + 5 + textWidth)) / 2;
+            Symbols::draw(p, QRectF(x, 0, 12, height()),
+                          stop ? QStringLiteral("stop.fill") : QStringLiteral("play.fill"), 12, QFont::Bold,
+                          content);
+            p.setPen(content);
+            p.drawText(QRectF(x + 17, 0, textWidth + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, text);
+        }
+    }
+
+private:
+    SpringValue* look_ = new SpringValue(this, springSnappy());
+};
 
 // A colour swatch: a 15-point circle, marked with a glow and a white ring.
 class Swatch : public PressButton {
@@ -132,9 +184,9 @@ MessageView::MessageView(Store& store, Calendar calendar, QWidget* parent)
     });
     fieldLayout->addWidget(field_);
     messageRow->addWidget(fieldGround, 1);
-    show_ = new CapsuleButton(
-        {}, showStyle, [this] { toggleShown(); }, this);
-    show_->setFixedHeight(showStyle.height);
+    auto* show = new ShowButton([this] { toggleShown(); }, this);
+    show->setFixedHeight(34);
+    show_ = show;
     messageRow->addWidget(show_);
     column->addLayout(messageRow);
 
@@ -244,7 +296,9 @@ MessageView::MessageView(Store& store, Calendar calendar, QWidget* parent)
 }
 
 void MessageView::toggleShown() {
+    ownToggle_ = true;
     store_.updateSettings([](Preferences& p) { p.messageOn = !p.messageOn; });
+    ownToggle_ = false;
 }
 
 void MessageView::pickPreset(const QString& preset) {
@@ -279,7 +333,7 @@ QString MessageView::secondsSuffix() const {
 }
 
 QString MessageView::showButtonTitle() const {
-    return show_->text();
+    return static_cast<ShowButton*>(show_)->title();
 }
 
 bool MessageView::showButtonEnabled() const {
@@ -301,11 +355,13 @@ void MessageView::refresh() {
     preview_->setOpacity(placeholder ? 0.4 : 1.0);
     if (field_->text() != s.messageText)
         field_->setText(s.messageText);
-    show_->setText(s.messageOn ? QStringLiteral("Stop") : QStringLiteral("Show on notch"));
-    show_->setSymbol(s.messageOn ? QStringLiteral("stop.fill") : QStringLiteral("play.fill"));
-    show_->setInk(s.messageOn ? QColor(Qt::white) : QColor(Qt::black));
-    show_->setFill(s.messageOn ? whiteAt(0.15) : DotMatrix::ledColor(s.messageColor));
-    show_->setEnabled(!blankOfSpaces(s.messageText));
+    auto* show = static_cast<ShowButton*>(show_);
+    if (show->on != s.messageOn)
+        show->setOn(s.messageOn, !ownToggle_);
+    show->led = DotMatrix::ledColor(s.messageColor);
+    show->setEnabled(!blankOfSpaces(s.messageText));
+    show->updateGeometry();
+    show->update();
     for (qsizetype i = 0; i < swatches_.size(); ++i) {
         auto* swatch = static_cast<Swatch*>(swatches_[i]);
         swatch->marked = colorNames()[i] == s.messageColor;

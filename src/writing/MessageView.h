@@ -1,7 +1,5 @@
 #pragma once
 
-#include "ui/CapsuleButton.h"
-
 #include <QList>
 #include <QStringList>
 #include <QWidget>
@@ -60,13 +58,14 @@ public:
     void calendarChanged();
 
 private:
+    bool ownToggle_ = false; // the show button is flipping the sign itself
     void refresh();
 
     Store& store_;
     Calendar calendar_;
     DotMatrixView* preview_;
     QLineEdit* field_;
-    CapsuleButton* show_;
+    QWidget* show_;
     QList<QWidget*> swatches_;
     QList<Chip*> speeds_;
     QLineEdit* seconds_;

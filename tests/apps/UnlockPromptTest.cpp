@@ -1,6 +1,6 @@
 #include "apps/UnlockPromptView.h"
 #include "support/WidgetTesting.h"
-#include "ui/TouchIDGlyph.h"
+#include "ui/OwnerCheckGlyph.h"
 
 #include <QLabel>
 
@@ -13,37 +13,37 @@
 
 namespace {
 
-TEST(TouchIDGlyph, TheScanFillsOverOnePointTwoSecondsAndHolds) {
+TEST(OwnerCheckGlyph, TheScanFillsOverOnePointTwoSecondsAndHolds) {
     struct Case {
         double seconds;
         double progress;
     } cases[] = {{0, 0}, {0.6, 0.5}, {1.2, 1}, {1.5, 1}, {1.6, 0}, {2.2, 0.5}};
     for (const Case& c : cases)
-        EXPECT_NEAR(TouchIDGlyph::scanProgress(c.seconds), c.progress, 1e-9) << c.seconds;
+        EXPECT_NEAR(OwnerCheckGlyph::scanProgress(c.seconds), c.progress, 1e-9) << c.seconds;
 }
 
-TEST(TouchIDGlyph, AShakeSwingsAndComesToRestAtWholeSteps) {
-    EXPECT_NEAR(TouchIDGlyph::shakeOffset(0, 7), 0, 1e-9);
-    EXPECT_NEAR(TouchIDGlyph::shakeOffset(1, 7), 0, 1e-9);
+TEST(OwnerCheckGlyph, AShakeSwingsAndComesToRestAtWholeSteps) {
+    EXPECT_NEAR(OwnerCheckGlyph::shakeOffset(0, 7), 0, 1e-9);
+    EXPECT_NEAR(OwnerCheckGlyph::shakeOffset(1, 7), 0, 1e-9);
     // A quarter swing in: the largest sideways shift, shrinking as it settles.
-    const double early = std::abs(TouchIDGlyph::shakeOffset(1.0 / 12, 7));
-    const double late = std::abs(TouchIDGlyph::shakeOffset(1 - 1.0 / 12 * 3, 7));
+    const double early = std::abs(OwnerCheckGlyph::shakeOffset(1.0 / 12, 7));
+    const double late = std::abs(OwnerCheckGlyph::shakeOffset(1 - 1.0 / 12 * 3, 7));
     EXPECT_GT(early, late);
     EXPECT_LE(early, 7.0);
 }
 
-TEST(TouchIDGlyph, OnlyAShownScanningGlyphRedrawsEveryFrame) {
-    TouchIDGlyph glyph;
+TEST(OwnerCheckGlyph, OnlyAShownScanningGlyphRedrawsEveryFrame) {
+    OwnerCheckGlyph glyph;
     glyph.resize(50, 50);
     EXPECT_FALSE(glyph.animating()) << "hidden costs nothing";
     glyph.show();
     EXPECT_TRUE(glyph.animating());
-    glyph.setPhase(TouchIDPhase::success);
+    glyph.setPhase(OwnerCheckPhase::success);
     EXPECT_FALSE(glyph.animating());
-    glyph.setPhase(TouchIDPhase::failure);
+    glyph.setPhase(OwnerCheckPhase::failure);
     EXPECT_TRUE(waitUntil([&] { return glyph.shakes() == 1.0; }));
-    glyph.setPhase(TouchIDPhase::scanning);
-    glyph.setPhase(TouchIDPhase::failure);
+    glyph.setPhase(OwnerCheckPhase::scanning);
+    glyph.setPhase(OwnerCheckPhase::failure);
     EXPECT_TRUE(waitUntil([&] { return glyph.shakes() == 2.0; }));
 }
 
@@ -66,7 +66,7 @@ TEST(UnlockPromptView, ShowsTheIconOnlyWhenTheAppIsFoundAndKeepsOneLine) {
     EXPECT_TRUE(view.titleLabel()->text().endsWith(QChar(0x2026)))
         << "a long title is cut, the card does not grow";
     EXPECT_EQ(view.subtitleLabel()->palette().color(QPalette::WindowText).rgb(),
-              TouchIDGlyph::color(LockPrompt::Phase::failure).rgb());
+              OwnerCheckGlyph::color(LockPrompt::Phase::failure).rgb());
 }
 
 TEST(UnlockPromptCard, Renders) {

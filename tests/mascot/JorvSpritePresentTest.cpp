@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
 #include <QImage>
+#include <QSet>
 
 #include <cmath>
 #include <memory>
@@ -140,6 +141,61 @@ TEST_F(JorvSpritePresent, RepaintsWhereFramesCannotBePut) {
         }
         sprite.reset();
     }
+}
+
+// A sleeping or peeking cat comes back to the frames it showed: each goes to
+// the display once and is shown from there again, exactly as drawn; a
+// typing cat keeps none, and a cat not drawn lets them all go.
+TEST_F(JorvSpritePresent, ACatThatComesBackToItsFramesKeepsThem) {
+    const std::unique_ptr<JorvSprite> sprite = shownSprite(nullptr, QSize(41, 31));
+    const struct {
+        JorvMood mood;
+        bool kept;
+    } cases[] = {{JorvMood::sleeping, true}, {JorvMood::peeking, true}, {JorvMood::typing, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.mood));
+        sprite->setMood(c.mood);
+        settle();
+        counter.paints = 0;
+        const int rate = sprite->frameRate();
+        const int sentBefore = presenter.keptEver;
+        const int showsBefore = presenter.shows;
+        QSet<QByteArray> distinct; // of one size
+        int frames = 0;
+        // Two minutes of frames.
+        for (int i = 0; i < 120 * rate; ++i) {
+            const qsizetype before = presenter.puts.size();
+            clock.advance(1.0 / rate);
+            ticker->fire();
+            settle();
+            if (presenter.puts.size() == before)
+                continue; // the same pixels as the last frame
+            ASSERT_EQ(presenter.puts.size(), before + 1) << "frame " << i;
+            ++frames;
+            const QImage& shown = presenter.puts.last().image;
+            ASSERT_EQ(shown, sprite->frameImage()) << "frame " << i;
+            distinct.insert(
+                QByteArray(reinterpret_cast<const char*>(shown.constBits()), shown.sizeInBytes()));
+        }
+        EXPECT_EQ(counter.paints, 0);
+        EXPECT_GT(frames, 0);
+        if (!c.kept) {
+            EXPECT_EQ(presenter.keptEver, sentBefore);
+            EXPECT_TRUE(presenter.kept.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(presenter.shows - showsBefore, frames) << "every frame is shown from one kept";
+        EXPECT_EQ(presenter.keptEver - sentBefore, int(distinct.size()))
+            << "each different frame is sent once";
+        EXPECT_LT(distinct.size() * 2, frames) << "the cat comes back to its frames";
+        EXPECT_EQ(sprite->keptFrames(), distinct.size());
+    }
+
+    sprite->setMood(JorvMood::sleeping);
+    nextFrame();
+    ASSERT_FALSE(presenter.kept.isEmpty());
+    sprite->hide();
+    EXPECT_TRUE(presenter.kept.isEmpty()) << "nothing kept for a cat not drawn";
 }
 
 } // namespace

@@ -7,8 +7,17 @@
 
 #include <gtest/gtest.h>
 
-#include <QImage>
+#include "mascot/JorvCharacter.h"
+#include "platform/AccessoryWindow.h"
+#include "platform/FramePresenter.h"
 
+#include <QBitmap>
+#include <QExposeEvent>
+#include <QImage>
+#include <QPainter>
+#include <QWindow>
+
+#include <cmath>
 #include <memory>
 
 #include "support/X11Client.h"
@@ -87,6 +96,118 @@ TEST_F(X11JorvSprite, TheWindowShowsTheLastFramePutAfterAnExpose) {
     EXPECT_TRUE(waitUntil([&] { return shows(window, last); }, 3000));
     // Nothing moved the clock: the frame is still the last one put.
     EXPECT_EQ(sprite->frameImage(), last);
+}
+
+// The frame the sprite's paint draws for the clock's moment, from part caches
+// of its own.
+QImage drawnAt(const JorvSprite& sprite, const ManualClock& clock) {
+    const qreal ratio = sprite.devicePixelRatioF();
+    QImage image(QSize(int(std::ceil(sprite.width() * ratio)), int(std::ceil(sprite.height() * ratio))),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    JorvCharacter::Frame frame;
+    frame.t = JorvCharacter::animationTime(clock.now());
+    frame.mood = sprite.mood();
+    frame.facingRight = sprite.facingRight();
+    frame.masked = sprite.masked();
+    JorvCharacter::StillParts still;
+    JorvCharacter::MovingParts moving;
+    QPainter painter(&image);
+    JorvCharacter::drawSprite(painter, QRectF(sprite.rect()), sprite.coat(), frame, &still, &moving);
+    painter.end();
+    image.setDevicePixelRatio(1);
+    return image;
+}
+
+// A sleeping or peeking cat's frames go to the server once; a frame copied
+// from there shows the pixels the sprite paints for that moment, and
+// uncomposited the window is cut to that frame's cat. An expose while mapped
+// shows the frame again by a copy, with no paint.
+TEST_F(X11JorvSprite, AKeptFrameShowsWhatThePaintDrawsForItsMoment) {
+    struct Case {
+        const char* name;
+        JorvMood mood;
+        bool facingRight;
+        bool masked;
+        bool composited;
+    };
+    const Case cases[] = {
+        {"sleeping", JorvMood::sleeping, true, false, true},
+        {"sleeping, cut", JorvMood::sleeping, true, false, false},
+        {"sleeping, masked, facing left", JorvMood::sleeping, false, true, true},
+        {"peeking", JorvMood::peeking, true, false, true},
+        {"peeking, facing left, cut", JorvMood::peeking, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeCompositorPresence presence(c.composited);
+        ManualClock clock;
+        auto ticker = std::make_shared<FakeTicker::State>();
+        JorvWindow window;
+        auto* sprite = new JorvSprite(clock, std::make_unique<FakeTicker>(ticker), &window);
+        window.setSprite(sprite);
+        sprite->setMood(c.mood);
+        sprite->setFacingRight(c.facingRight);
+        sprite->setMasked(c.masked);
+        window.setGeometry(120, 80, 41, 31);
+        window.show();
+        ASSERT_TRUE(waitUntil([&] { return window.isVisible() && ticker->active; }));
+        const int rate = sprite->frameRate();
+        const auto step = [&] {
+            clock.advance(1.0 / rate);
+            ticker->fire();
+        };
+
+        // What the window shows where the cat is drawn.
+        const auto showsWhereDrawn = [&](const QImage& expected) {
+            if (c.composited)
+                return onScreen(window) == expected;
+            const QRegion outline(QBitmap::fromImage(expected.createAlphaMask()));
+            if (drawnRegion(window).value_or(QRegion()) != outline)
+                return false;
+            // Outside the cut the window has no pixels of its own.
+            const QImage shown = onScreen(window);
+            for (const QRect& r : outline)
+                for (int y = r.top(); y <= r.bottom(); ++y)
+                    for (int x = r.left(); x <= r.right(); ++x)
+                        if (shown.pixel(x, y) != expected.pixel(x, y))
+                            return false;
+            return true;
+        };
+
+        // A minute of frames keeps those it shows.
+        for (int i = 0; i < 60 * rate; ++i)
+            step();
+        ASSERT_GT(sprite->keptFrames(), 0);
+        // The paint of the window's first expose.
+        ASSERT_TRUE(waitUntil([&] { return showsWhereDrawn(drawnAt(*sprite, clock)); }, 3000));
+        PaintCounter counter;
+        sprite->installEventFilter(&counter);
+        int checked = 0;
+        for (int i = 0; i < 60 * rate && checked < 6; ++i) {
+            const qsizetype kept = sprite->keptFrames();
+            step();
+            if (sprite->keptFrames() != kept || i % 7 != 0)
+                continue; // sent now, or not one of those looked at
+            ++checked;
+            const QImage expected = drawnAt(*sprite, clock);
+            EXPECT_TRUE(waitUntil([&] { return showsWhereDrawn(expected); }, 3000)) << "frame " << i;
+        }
+        EXPECT_EQ(checked, 6) << "frames come back";
+
+        EXPECT_EQ(counter.paints, 0) << "kept frames are shown with no paint";
+        // Made wrong first, so that an expose that showed nothing would show.
+        const QImage expected = drawnAt(*sprite, clock);
+        QImage red(expected.size(), QImage::Format_ARGB32_Premultiplied);
+        red.fill(Qt::red);
+        ASSERT_TRUE(FramePresenter::system().present(*sprite, red, QPoint()));
+        ASSERT_TRUE(waitUntil([&] { return !showsWhereDrawn(expected); }, 3000));
+        QExposeEvent expose(QRegion(QRect(QPoint(), window.size())));
+        QCoreApplication::sendEvent(window.windowHandle(), &expose);
+        EXPECT_TRUE(waitUntil([&] { return showsWhereDrawn(expected); }, 3000));
+        EXPECT_EQ(counter.paints, 0);
+    }
 }
 
 } // namespace

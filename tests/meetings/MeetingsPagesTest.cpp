@@ -1,6 +1,7 @@
 #include "MeetingsFixture.h"
 
 #include "meetings/MeetingsPages.h"
+#include "ui/Card.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -195,6 +196,16 @@ TEST(MeetingsPages, DetailWithNotesItemsAndActions) {
     ASSERT_EQ(view.page(), MeetingsView::Page::detail);
     EXPECT_TRUE(shows(view, "Zoom"));
     render(view, "meetings", "detail");
+    // The summary wraps at its card's width, not in a narrow column of its own.
+    const QList<QLabel*> labels = view.findChildren<QLabel*>();
+    const auto summary =
+        std::find_if(labels.begin(), labels.end(), [&](QLabel* l) { return l->text() == *m.summary; });
+    ASSERT_NE(summary, labels.end());
+    const Card* card = nullptr;
+    for (QWidget* w = (*summary)->parentWidget(); w && !card; w = w->parentWidget())
+        card = qobject_cast<Card*>(w);
+    ASSERT_TRUE(card);
+    EXPECT_GE((*summary)->width(), card->width() - 2 * 12 - 2);
 
     auto button = [&](const QString& help) -> IconButton* {
         for (IconButton* b : view.findChildren<IconButton*>())

@@ -18,6 +18,10 @@ namespace {
 // A window's cut (its bounding shape) as the server holds it, in the
 // window's own pixels; nullopt while it is whole.
 std::optional<QRegion> shapeOf(Display* display, Window window) {
+    // The server takes each client's requests in its own turn: what the
+    // program sent on its connection is done before this one asks.
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+        XSync(x11->display(), False);
     XSync(display, False);
     int bounding = 0, clip = 0;
     int bx = 0, by = 0, cx = 0, cy = 0;

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 #include <QWidget>
 #include <QWindow>
 
@@ -17,6 +18,15 @@ QImage filled(QSize size, QColor color) {
     image.fill(color);
     return image;
 }
+
+// Paints itself one opaque colour, so a test can tell its paint has landed.
+class PaintedWindow : public QWidget {
+public:
+    static constexpr unsigned long argb = 0xff336699UL;
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor::fromRgb(QRgb(argb))); }
+};
 
 TEST(FramePresenter, RefusesWithoutAShownNativeWindow) {
     QWidget window;
@@ -55,10 +65,16 @@ protected:
         window.setAttribute(Qt::WA_TranslucentBackground);
         window.setGeometry(geometry);
         window.show();
-        if (!waitUntil([&] { return window.isVisible() && pixel(window, 0, 0) != 0xdeadbeef; }))
-            return false;
-        waitUntil([] { return false; }, 200); // the first paint lands
-        return true;
+        return painted(window);
+    }
+
+    // Until the window's own paint is on the server: a frame put before it
+    // would be painted over.
+    bool painted(const QWidget& window) const {
+        return waitUntil([&] {
+            sent();
+            return window.isVisible() && pixel(window, 0, 0) == PaintedWindow::argb;
+        });
     }
 
     // Lets the event loop send what the program queued, and waits until the
@@ -72,7 +88,7 @@ protected:
 };
 
 TEST_F(X11FramePresenterTest, PutsTheFrameWhereAskedAndLeavesTheRest) {
-    QWidget window;
+    PaintedWindow window;
     ASSERT_TRUE(showPainted(window, QRect(20, 20, 40, 30)));
 
     const unsigned long before = pixel(window, 30, 25);
@@ -93,18 +109,18 @@ TEST_F(X11FramePresenterTest, PutsTheFrameWhereAskedAndLeavesTheRest) {
 }
 
 TEST_F(X11FramePresenterTest, PutsLeaveTogetherWhenTheEventLoopNextLooksForWork) {
-    QWidget window;
+    PaintedWindow window;
     ASSERT_TRUE(showPainted(window, QRect(200, 20, 40, 30)));
     ASSERT_TRUE(FramePresenter::system().present(window, filled({2, 2}, QColor(0, 0, 255)), {2, 2}));
     ASSERT_TRUE(FramePresenter::system().present(window, filled({2, 2}, QColor(0, 255, 0)), {6, 2}));
     // Nothing else is sent: the loop's own pass takes both out.
     EXPECT_TRUE(waitUntil([&] {
         return (pixel(window, 2, 2) & 0xffffffff) == 0xff0000ffUL && (pixel(window, 6, 2) & 0xffffffff) == 0xff00ff00UL;
-    }, 2000));
+    }));
 }
 
 TEST_F(X11FramePresenterTest, AChildWidgetsFrameGoesToItsWindow) {
-    QWidget window;
+    PaintedWindow window;
     auto* child = new QWidget(&window);
     child->setGeometry(10, 10, 10, 10);
     ASSERT_TRUE(showPainted(window, QRect(80, 20, 40, 30)));
@@ -114,7 +130,7 @@ TEST_F(X11FramePresenterTest, AChildWidgetsFrameGoesToItsWindow) {
 }
 
 TEST_F(X11FramePresenterTest, AWindowMadeAnewTakesFramesOnItsNewId) {
-    QWidget window;
+    PaintedWindow window;
     ASSERT_TRUE(showPainted(window, QRect(140, 20, 40, 30)));
     ASSERT_TRUE(FramePresenter::system().present(window, filled({2, 2}, QColor(0, 0, 255)), {5, 5}));
 
@@ -124,11 +140,73 @@ TEST_F(X11FramePresenterTest, AWindowMadeAnewTakesFramesOnItsNewId) {
     window.windowHandle()->destroy();
     window.show();
     ASSERT_NE(window.winId(), before);
-    ASSERT_TRUE(waitUntil([&] { return window.isVisible() && pixel(window, 0, 0) != 0xdeadbeef; }));
-    waitUntil([] { return false; }, 200);
+    ASSERT_TRUE(painted(window));
     ASSERT_TRUE(FramePresenter::system().present(window, filled({2, 2}, QColor(0, 255, 0)), {5, 5}));
     sent();
     EXPECT_EQ(pixel(window, 5, 5) & 0xffffffff, 0xff00ff00UL);
+}
+
+// A kept frame, sent once, is shown by a copy as its put would show it, on
+// any window of its kind and as often as asked; one let go shows no more,
+// and frames of equal pixels are kept once.
+TEST_F(X11FramePresenterTest, AKeptFrameShowsAsItsPutWould) {
+    PaintedWindow window;
+    PaintedWindow other;
+    ASSERT_TRUE(showPainted(window, QRect(260, 20, 40, 30)));
+    ASSERT_TRUE(showPainted(other, QRect(320, 20, 40, 30)));
+    FramePresenter& presenter = FramePresenter::system();
+    QImage gradient(6, 4, QImage::Format_ARGB32_Premultiplied);
+    for (int py = 0; py < 4; ++py)
+        for (int px = 0; px < 6; ++px)
+            gradient.setPixel(px, py, qPremultiply(qRgba(40 * px, 60 * py, 200, 100 + 30 * px)));
+
+    ASSERT_TRUE(presenter.present(window, gradient, {2, 3}));
+    sent();
+    QList<unsigned long> put;
+    for (int py = 0; py < 4; ++py)
+        for (int px = 0; px < 6; ++px)
+            put.append(pixel(window, 2 + px, 3 + py));
+
+    EXPECT_EQ(presenter.keep(window, gradient.convertToFormat(QImage::Format_RGB32)), 0u);
+    const FramePresenter::Kept kept = presenter.keep(window, gradient);
+    ASSERT_NE(kept, 0u);
+    ASSERT_TRUE(presenter.present(window, filled({10, 10}, Qt::black), {0, 0}));
+    ASSERT_TRUE(presenter.show(window, kept, {2, 3}));
+    ASSERT_TRUE(presenter.show(other, kept, {2, 3}));
+    sent();
+    QList<unsigned long> copied;
+    QList<unsigned long> copiedOther;
+    for (int py = 0; py < 4; ++py)
+        for (int px = 0; px < 6; ++px) {
+            copied.append(pixel(window, 2 + px, 3 + py));
+            copiedOther.append(pixel(other, 2 + px, 3 + py));
+        }
+    EXPECT_EQ(copied, put);
+    EXPECT_EQ(copiedOther, put);
+    EXPECT_EQ(pixel(window, 8, 3) & 0xffffffff, 0xff000000UL) << "the copy spilled to the right";
+
+    presenter.release(kept);
+    EXPECT_FALSE(presenter.show(window, kept, {2, 3}));
+    window.hide();
+    EXPECT_EQ(presenter.keep(window, gradient), 0u) << "a window not shown takes none";
+
+    KeptFrames frames(presenter);
+    const FramePresenter::Kept first = frames.keep(other, gradient);
+    EXPECT_NE(first, 0u);
+    EXPECT_EQ(frames.keep(other, gradient.copy()), first);
+    EXPECT_NE(frames.keep(other, filled({6, 4}, Qt::red)), first);
+    EXPECT_EQ(frames.size(), 2);
+    frames.clear();
+    EXPECT_FALSE(presenter.show(other, first, {0, 0}));
+
+    // Past its limit the set starts over: what it held is let go.
+    KeptFrames few(presenter, 2);
+    const FramePresenter::Kept red = few.keep(other, filled({6, 4}, Qt::red));
+    ASSERT_NE(few.keep(other, filled({6, 4}, Qt::green)), 0u);
+    EXPECT_EQ(few.keep(other, filled({6, 4}, Qt::red)), red);
+    ASSERT_NE(few.keep(other, filled({6, 4}, Qt::blue)), 0u);
+    EXPECT_EQ(few.size(), 1);
+    EXPECT_FALSE(presenter.show(other, red, {0, 0}));
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 
 #include "StatsStore.h"
 #include "model/Store.h"
-#include "services/BatmanTile.h"
+#include "services/LateNightTile.h"
 #include "services/StatsCharts.h"
 #include "support/WidgetTesting.h"
 #include "ui/Controls.h"
@@ -322,7 +322,7 @@ TEST_F(StatsPage, TheTileCountsTheNightWindowOfEachDay) {
     }
 }
 
-TEST(BatmanTile, ShowsTheNightTimeAndItsShareOfTheTotal) {
+TEST(LateNightTile, ShowsTheNightTimeAndItsShareOfTheTotal) {
     const struct {
         double seconds;
         double total;
@@ -336,11 +336,11 @@ TEST(BatmanTile, ShowsTheNightTimeAndItsShareOfTheTotal) {
         {3600, 3600, "1h", "100%"},
     };
     for (const auto& c : cases) {
-        BatmanTile tile(c.seconds, c.total);
+        LateNightTile tile(c.seconds, c.total);
         EXPECT_EQ(tile.valueText(), c.value) << c.seconds;
         EXPECT_EQ(tile.shareText(), c.share) << c.seconds;
     }
-    BatmanTile tile(0, 0);
+    LateNightTile tile(0, 0);
     EXPECT_EQ(tile.toolTip(), "Time tracked between 1am and 5am");
     // The value's width follows its text.
     const int narrow = tile.sizeHint().width();

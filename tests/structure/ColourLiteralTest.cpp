@@ -24,7 +24,7 @@ const QSet<QString> allowed{
     "capture_bar/FileSearchGuide.cpp", // the guide's sections
     "capture_bar/PowerEngine.cpp",     // the commands' and answers' tints, carried on each result
     "mascot/JorvCoat.cpp",             // the coats
-    "mascot/JorvCharacter.cpp",        // the cat and its props
+    "mascot/JorvProps.cpp",            // the cat's props
     "model/CustomReminder.h",          // stored with a reminder, and the choice of them
     "model/Priority.cpp",              // a priority's tag colour, stored with a draft
     "model/TaskCategory.cpp",          // the default categories and their choice, stored

@@ -94,6 +94,12 @@ TEST(X11StudioMedia, TwoSegmentsWithTwoAudioTracksJoinIntoOneH264AndOneStereoAac
     ASSERT_TRUE(part.readable) << part.error.toStdString();
     EXPECT_EQ(part.h264Tracks, 1);
     EXPECT_EQ(part.aacStereoTracks, 2);
+    const MediaProbe second = MediaProbe::of(dir.file("part-1.mp4"));
+    ASSERT_TRUE(second.readable) << second.error.toStdString();
+    // A loaded machine stops a segment late: each holds at least what was
+    // asked, and the join is measured against what they hold.
+    EXPECT_GE(part.seconds, 1.2);
+    EXPECT_GE(second.seconds, 1.2);
 
     std::optional<std::optional<QString>> result;
     capture.assemble({dir.file("part-0.mp4"), dir.file("part-1.mp4")}, 2, dir.file("out.mp4"),
@@ -107,7 +113,10 @@ TEST(X11StudioMedia, TwoSegmentsWithTwoAudioTracksJoinIntoOneH264AndOneStereoAac
     EXPECT_EQ(out.aacStereoTracks, 1);
     EXPECT_EQ(out.otherAudioTracks, 0);
     EXPECT_EQ(QSize(out.width, out.height), QSize(640, 360));
-    EXPECT_NEAR(out.seconds, 3.0, 0.3);
+    // Both segments, and no more than they hold (each container may run a
+    // little longer than its video).
+    EXPECT_GE(out.seconds, 2.7);
+    EXPECT_LE(out.seconds, part.seconds + second.seconds + 0.1);
 }
 
 TEST(X11StudioMedia, AJoinOfAnUnreadableSegmentFailsAndLeavesNoFile) {

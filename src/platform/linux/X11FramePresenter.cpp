@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QImage>
+#include <QSize>
 #include <QWidget>
 #include <QWindow>
 
@@ -24,33 +25,57 @@ class X11FramePresenter final : public FramePresenter {
 public:
     bool present(QWidget& widget, const QImage& image, QPoint devicePos) override {
         Display* display = x11Display();
-        QWidget* window = widget.window();
-        if (!display || !window || !window->isVisible() || !window->windowHandle() || image.isNull() ||
-            image.format() != QImage::Format_ARGB32_Premultiplied)
+        const Target* target = targetTaking(display, widget, image);
+        if (!target)
             return false;
-        const Window id = Window(window->winId());
-        const Target* target = targetFor(display, *window->windowHandle(), id);
-        if (!target || target->depth != 32)
-            return false;
-        // The image lends its pixels for the one request; Xlib copies them
-        // into its output buffer before XPutImage returns.
-        XImage* x = XCreateImage(display, target->visual, 32, ZPixmap, 0,
-                                 reinterpret_cast<char*>(const_cast<uchar*>(image.constBits())),
-                                 unsigned(image.width()), unsigned(image.height()), 32, int(image.bytesPerLine()));
+        XImage* x = lend(display, *target, image);
         if (!x)
             return false;
-        // Premultiplied ARGB32 in memory is the 32-bit pixel 0xAARRGGBB in
-        // the host's order; the server must read it the same way.
-        const bool sameOrder = x->byte_order == ImageByteOrder(display);
-        if (sameOrder)
-            XPutImage(display, id, target->gc, x, 0, 0, devicePos.x(), devicePos.y(), unsigned(image.width()),
-                      unsigned(image.height()));
+        XPutImage(display, target->id, target->gc, x, 0, 0, devicePos.x(), devicePos.y(),
+                  unsigned(image.width()), unsigned(image.height()));
         x->data = nullptr;
         XDestroyImage(x);
-        if (!sameOrder)
-            return false;
         flushSoon(display);
         return true;
+    }
+
+    Kept keep(QWidget& widget, const QImage& image) override {
+        Display* display = x11Display();
+        const Target* target = targetTaking(display, widget, image);
+        if (!target)
+            return 0;
+        XImage* x = lend(display, *target, image);
+        if (!x)
+            return 0;
+        const Pixmap pixmap =
+            XCreatePixmap(display, target->id, unsigned(image.width()), unsigned(image.height()), 32);
+        XPutImage(display, pixmap, target->gc, x, 0, 0, 0, 0, unsigned(image.width()),
+                  unsigned(image.height()));
+        x->data = nullptr;
+        XDestroyImage(x);
+        kept_.insert(Kept(pixmap), QSize(image.width(), image.height()));
+        return Kept(pixmap);
+    }
+
+    bool show(QWidget& widget, Kept frame, QPoint devicePos) override {
+        Display* display = x11Display();
+        const auto found = kept_.constFind(frame);
+        if (found == kept_.constEnd())
+            return false;
+        const Target* target = targetOf(display, widget);
+        if (!target)
+            return false;
+        XCopyArea(display, Pixmap(frame), target->id, target->gc, 0, 0, unsigned(found->width()),
+                  unsigned(found->height()), devicePos.x(), devicePos.y());
+        flushSoon(display);
+        return true;
+    }
+
+    void release(Kept frame) override {
+        // Once the application has gone, so has its connection and all it kept.
+        Display* display = qGuiApp ? x11Display() : nullptr;
+        if (kept_.remove(frame) && display)
+            XFreePixmap(display, Pixmap(frame));
     }
 
 private:
@@ -76,6 +101,39 @@ private:
             return;
         flushPending_ = false;
         XFlush(display);
+    }
+
+    // The window of `widget`, shown and of 32-bit colour; null when it takes no frames.
+    const Target* targetOf(Display* display, QWidget& widget) {
+        QWidget* window = widget.window();
+        if (!display || !window || !window->isVisible() || !window->windowHandle())
+            return nullptr;
+        const Target* target = targetFor(display, *window->windowHandle(), Window(window->winId()));
+        return target && target->depth == 32 ? target : nullptr;
+    }
+    const Target* targetTaking(Display* display, QWidget& widget, const QImage& image) {
+        if (image.isNull() || image.format() != QImage::Format_ARGB32_Premultiplied)
+            return nullptr;
+        return targetOf(display, widget);
+    }
+
+    // An XImage over the image's own pixels, for one request; null when the
+    // server would read them in another byte order.
+    static XImage* lend(Display* display, const Target& target, const QImage& image) {
+        XImage* x =
+            XCreateImage(display, target.visual, 32, ZPixmap, 0,
+                         reinterpret_cast<char*>(const_cast<uchar*>(image.constBits())),
+                         unsigned(image.width()), unsigned(image.height()), 32, int(image.bytesPerLine()));
+        if (!x)
+            return nullptr;
+        // Premultiplied ARGB32 in memory is the 32-bit pixel 0xAARRGGBB in
+        // the host's order; the server must read it the same way.
+        if (x->byte_order != ImageByteOrder(display)) {
+            x->data = nullptr;
+            XDestroyImage(x);
+            return nullptr;
+        }
+        return x;
     }
 
     // The application's own connection, looked up once: a put is made
@@ -105,7 +163,13 @@ private:
         // A window the server does not know takes no frames (depth 0).
         if (!XGetWindowAttributes(display, id, &attributes))
             return &targets_.insert(&handle, Target{.id = id}).value();
-        const Target target{.id = id, .gc = XCreateGC(display, id, 0, nullptr), .visual = attributes.visual,
+        // Copies from kept frames ask for no GraphicsExpose or NoExpose
+        // event: each would wake the program.
+        XGCValues values{};
+        values.graphics_exposures = False;
+        const Target target{.id = id,
+                            .gc = XCreateGC(display, id, GCGraphicsExposures, &values),
+                            .visual = attributes.visual,
                             .depth = attributes.depth};
         return &targets_.insert(&handle, target).value();
     }
@@ -121,6 +185,8 @@ private:
     bool flushPending_ = false;
     bool flushWatched_ = false;
     Targets targets_;
+    // Each kept frame's pixmap and its size.
+    QHash<Kept, QSize> kept_;
 };
 
 } // namespace

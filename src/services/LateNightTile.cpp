@@ -1,4 +1,4 @@
-#include "services/BatmanTile.h"
+#include "services/LateNightTile.h"
 
 #include "services/StatsRanges.h"
 #include "ui/Controls.h"
@@ -118,15 +118,15 @@ void BatEmblem::paint(QPainter& painter, const QPointF& origin, double width) {
     painter.restore();
 }
 
-// ---- BatmanTile
+// ---- LateNightTile
 
-BatmanTile::BatmanTile(double seconds, double total, QWidget* parent)
+LateNightTile::LateNightTile(double seconds, double total, QWidget* parent)
     : QWidget(parent), seconds_(seconds), total_(total) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setToolTip(QStringLiteral("Time tracked between 1am and 5am"));
 }
 
-void BatmanTile::setFigures(double seconds, double total) {
+void LateNightTile::setFigures(double seconds, double total) {
     if (seconds == seconds_ && total == total_)
         return;
     const QString value = valueText();
@@ -139,18 +139,18 @@ void BatmanTile::setFigures(double seconds, double total) {
     update();
 }
 
-QString BatmanTile::valueText() const {
+QString LateNightTile::valueText() const {
     return seconds_ > 0 ? formatDuration(seconds_) : QStringLiteral("0h");
 }
 
-std::optional<QString> BatmanTile::shareText() const {
+std::optional<QString> LateNightTile::shareText() const {
     const std::optional<int> share = stats::lateNightShare(seconds_, total_);
     if (!share)
         return std::nullopt;
     return QString::number(*share) + u'%';
 }
 
-QSize BatmanTile::sizeHint() const {
+QSize LateNightTile::sizeHint() const {
     double line = QFontMetricsF(valueFont()).horizontalAdvance(valueText());
     if (const auto share = shareText())
         line += shareSpacing + QFontMetricsF(shareFont()).horizontalAdvance(*share);
@@ -160,7 +160,7 @@ QSize BatmanTile::sizeHint() const {
     return {int(std::ceil(w)), int(std::ceil(h))};
 }
 
-void BatmanTile::paintEvent(QPaintEvent*) {
+void LateNightTile::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);

@@ -20,10 +20,10 @@ struct BatEmblem {
 
 // The late-night tile: the time tracked between 1 am and 5 am in the range
 // and its share of all the range's time.
-class BatmanTile : public QWidget {
+class LateNightTile : public QWidget {
     Q_OBJECT
 public:
-    BatmanTile(double seconds, double total, QWidget* parent = nullptr);
+    LateNightTile(double seconds, double total, QWidget* parent = nullptr);
 
     void setFigures(double seconds, double total);
     double seconds() const { return seconds_; }

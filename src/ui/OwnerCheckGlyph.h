@@ -7,20 +7,20 @@
 class QVariantAnimation;
 
 // Where an owner check stands; the glyph and the unlock prompt colour by it.
-enum class TouchIDPhase { scanning, success, failure };
+enum class OwnerCheckPhase { scanning, success, failure };
 
 // The fingerprint glyph of the owner checks, filling the square it is given.
 // While scanning it fills from the bottom in 1.6-second cycles under a
 // travelling scan line; on success it shrinks away while a ring and a tick
 // draw themselves; on failure it shakes once.
-class TouchIDGlyph : public QWidget {
+class OwnerCheckGlyph : public QWidget {
     Q_OBJECT
 public:
-    explicit TouchIDGlyph(TouchIDPhase phase = TouchIDPhase::scanning, QWidget* parent = nullptr);
-    TouchIDPhase phase() const { return phase_; }
-    void setPhase(TouchIDPhase phase);
+    explicit OwnerCheckGlyph(OwnerCheckPhase phase = OwnerCheckPhase::scanning, QWidget* parent = nullptr);
+    OwnerCheckPhase phase() const { return phase_; }
+    void setPhase(OwnerCheckPhase phase);
     // The phase's colour: pink while scanning, green, red.
-    static QColor color(TouchIDPhase phase);
+    static QColor color(OwnerCheckPhase phase);
 
     // The fill of a scan `seconds` into its cycles: rises over 1.2 s, holds 0.4 s.
     static double scanProgress(double seconds);
@@ -39,7 +39,7 @@ protected:
 private:
     void updateFrames();
 
-    TouchIDPhase phase_;
+    OwnerCheckPhase phase_;
     QTimer frames_;
     QElapsedTimer clock_;
     double shakes_ = 0;

@@ -1,4 +1,4 @@
-#include "ui/TouchIDGlyph.h"
+#include "ui/OwnerCheckGlyph.h"
 
 #include "ui/Spring.h"
 #include "ui/Symbols.h"
@@ -60,7 +60,7 @@ QPainterPath trimmed(const QPainterPath& path, double trim) {
 
 } // namespace
 
-TouchIDGlyph::TouchIDGlyph(TouchIDPhase phase, QWidget* parent) : QWidget(parent), phase_(phase) {
+OwnerCheckGlyph::OwnerCheckGlyph(OwnerCheckPhase phase, QWidget* parent) : QWidget(parent), phase_(phase) {
     frames_.setInterval(16);
     connect(&frames_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
     clock_.start();
@@ -77,20 +77,20 @@ TouchIDGlyph::TouchIDGlyph(TouchIDPhase phase, QWidget* parent) : QWidget(parent
     tickDelay_.setSingleShot(true);
     tickDelay_.setInterval(120);
     connect(&tickDelay_, &QTimer::timeout, this,
-            [this] { animateTo(tickAnimation_, tick_, phase_ == TouchIDPhase::success ? 1.0 : 0.0); });
-    if (phase_ == TouchIDPhase::success)
+            [this] { animateTo(tickAnimation_, tick_, phase_ == OwnerCheckPhase::success ? 1.0 : 0.0); });
+    if (phase_ == OwnerCheckPhase::success)
         ring_ = tick_ = away_ = 1;
 }
 
-void TouchIDGlyph::setPhase(TouchIDPhase phase) {
+void OwnerCheckGlyph::setPhase(OwnerCheckPhase phase) {
     if (phase_ == phase)
         return;
     phase_ = phase;
-    const double target = phase == TouchIDPhase::success ? 1.0 : 0.0;
+    const double target = phase == OwnerCheckPhase::success ? 1.0 : 0.0;
     animateTo(ringAnimation_, ring_, target);
     animateTo(awayAnimation_, away_, target);
     tickDelay_.start();
-    if (phase == TouchIDPhase::failure) {
+    if (phase == OwnerCheckPhase::failure) {
         const double from = std::floor(shakes_ + 1e-9);
         shakeAnimation_->stop();
         shakeAnimation_->setStartValue(from);
@@ -101,52 +101,52 @@ void TouchIDGlyph::setPhase(TouchIDPhase phase) {
     update();
 }
 
-QColor TouchIDGlyph::color(TouchIDPhase phase) {
+QColor OwnerCheckGlyph::color(OwnerCheckPhase phase) {
     switch (phase) {
-    case TouchIDPhase::scanning:
+    case OwnerCheckPhase::scanning:
         return Theme::vaultPink;
-    case TouchIDPhase::success:
+    case OwnerCheckPhase::success:
         return Theme::green;
-    case TouchIDPhase::failure:
+    case OwnerCheckPhase::failure:
         return Theme::brightRed;
     }
     return {};
 }
 
-double TouchIDGlyph::scanProgress(double seconds) {
+double OwnerCheckGlyph::scanProgress(double seconds) {
     const double cycle = std::fmod(seconds, cycleSeconds);
     return std::min(1.0, (cycle / cycleSeconds) / 0.75);
 }
 
-double TouchIDGlyph::shakeOffset(double shakes, double amount) {
+double OwnerCheckGlyph::shakeOffset(double shakes, double amount) {
     const double f = shakes - std::floor(shakes);
     return (1 - f) * amount * std::sin(f * 6 * std::numbers::pi);
 }
 
-void TouchIDGlyph::showEvent(QShowEvent* event) {
+void OwnerCheckGlyph::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     updateFrames();
 }
 
-void TouchIDGlyph::hideEvent(QHideEvent* event) {
+void OwnerCheckGlyph::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     updateFrames();
 }
 
-void TouchIDGlyph::updateFrames() {
-    const bool run = isVisible() && phase_ == TouchIDPhase::scanning;
+void OwnerCheckGlyph::updateFrames() {
+    const bool run = isVisible() && phase_ == OwnerCheckPhase::scanning;
     if (run && !frames_.isActive())
         frames_.start();
     else if (!run)
         frames_.stop();
 }
 
-void TouchIDGlyph::paintEvent(QPaintEvent*) {
+void OwnerCheckGlyph::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const double s = std::min(width(), height());
     const QColor c = color(phase_);
-    const bool scanning = phase_ == TouchIDPhase::scanning;
+    const bool scanning = phase_ == OwnerCheckPhase::scanning;
     const double p = scanning ? scanProgress(double(clock_.elapsed()) / 1000.0) : 1.0;
     painter.translate(shakeOffset(shakes_, 0.14 * s), 0);
     const QRectF square((width() - s) / 2, (height() - s) / 2, s, s);

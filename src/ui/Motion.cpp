@@ -1,0 +1,163 @@
+#include "ui/Motion.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QLayout>
+#include <QPainter>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+// ---- Pulse
+
+Pulse::Pulse(QWidget* owner) : QObject(owner), owner_(owner), animation_(new QVariantAnimation(this)) {
+    // The phase of one period, 0 → 1; opacity() shapes it.
+    animation_->setDuration(periodMs);
+    animation_->setLoopCount(-1);
+    animation_->setStartValue(0.0);
+    animation_->setEndValue(1.0);
+    connect(animation_, &QVariantAnimation::valueChanged, owner_, [this] { owner_->update(); });
+    owner_->installEventFilter(this);
+}
+
+void Pulse::setActive(bool active) {
+    if (active == active_)
+        return;
+    active_ = active;
+    sync();
+}
+
+bool Pulse::running() const {
+    return animation_->state() != QAbstractAnimation::Stopped;
+}
+
+double Pulse::opacity() const {
+    if (!running())
+        return 1.0;
+    // A cosine from full down to `low` and back, smooth at both ends.
+    const double phase = animation_->currentValue().toDouble();
+    return low + (1.0 - low) * (0.5 + 0.5 * std::cos(2.0 * std::numbers::pi * phase));
+}
+
+bool Pulse::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == owner_ && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        sync();
+    return QObject::eventFilter(watched, event);
+}
+
+void Pulse::sync() {
+    const bool wanted = active_ && owner_->isVisible();
+    if (wanted && !running()) {
+        animation_->start();
+    } else if (!wanted && running()) {
+        animation_->stop();
+        owner_->update();
+    }
+}
+
+// ---- DigitRoll
+
+DigitRoll::DigitRoll(const Spring& spring, Direction direction, QWidget* owner)
+    : QObject(owner), owner_(owner), direction_(direction), animation_(new SpringAnimation(spring, this)) {
+    animation_->setStartValue(0.0);
+    animation_->setEndValue(1.0);
+    connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        progress_ = v.toDouble();
+        owner_->update();
+    });
+    connect(animation_, &QVariantAnimation::finished, this, [this] {
+        progress_ = 1.0;
+        previous_.clear();
+        owner_->update();
+    });
+}
+
+void DigitRoll::setText(const QString& text, bool animate) {
+    if (text == text_)
+        return;
+    animation_->stop();
+    if (animate && owner_->isVisible() && !text_.isEmpty()) {
+        previous_ = text_;
+        progress_ = 0.0;
+        text_ = text;
+        animation_->start();
+    } else {
+        previous_.clear();
+        progress_ = 1.0;
+        text_ = text;
+    }
+    owner_->update();
+}
+
+bool DigitRoll::rolling() const {
+    return animation_->state() != QAbstractAnimation::Stopped;
+}
+
+double DigitRoll::incomingOffset() const {
+    if (!rolling())
+        return 0.0;
+    // Counting up the new text rises from below; counting down it drops in from above.
+    const double sign = direction_ == Direction::up ? 1.0 : -1.0;
+    return sign * (1.0 - progress_);
+}
+
+void DigitRoll::paint(QPainter& painter, QPointF baseline) const {
+    if (!rolling() || previous_.isNull()) {
+        painter.drawText(baseline, text_);
+        return;
+    }
+    // What both texts share at either end stays; only the middle rolls.
+    qsizetype head = 0;
+    while (head < text_.size() && head < previous_.size() && text_[head] == previous_[head])
+        ++head;
+    qsizetype tail = 0;
+    while (tail < text_.size() - head && tail < previous_.size() - head &&
+           text_[text_.size() - 1 - tail] == previous_[previous_.size() - 1 - tail])
+        ++tail;
+    const QString stay = text_.left(head);
+    const QString incoming = text_.mid(head, text_.size() - head - tail);
+    const QString outgoing = previous_.mid(head, previous_.size() - head - tail);
+    painter.drawText(baseline, stay);
+    const QFontMetricsF m(painter.font());
+    const double x = baseline.x() + m.horizontalAdvance(stay);
+    painter.drawText(QPointF(x + m.horizontalAdvance(incoming), baseline.y()), text_.right(tail));
+    const double line = m.height() * 0.6;
+    const double in = incomingOffset();
+    const double out = in - (direction_ == Direction::up ? 1.0 : -1.0);
+    const double t = std::clamp(progress_, 0.0, 1.0);
+    const double opacity = painter.opacity();
+    painter.save();
+    painter.setOpacity(opacity * (1.0 - t));
+    painter.drawText(QPointF(x, baseline.y() + out * line), outgoing);
+    painter.setOpacity(opacity * t);
+    painter.drawText(QPointF(x, baseline.y() + in * line), incoming);
+    painter.restore();
+}
+
+void DigitRoll::paintCentred(QPainter& painter, const QRectF& rect) const {
+    const QFontMetricsF m(painter.font());
+    const double w = m.horizontalAdvance(text_);
+    const double baseline = rect.center().y() + (m.ascent() - m.descent()) / 2.0;
+    paint(painter, QPointF(rect.center().x() - w / 2.0, baseline));
+}
+
+// ---- transitions
+
+namespace motion {
+
+ViewTransition blurReplaceDownUp(bool arriving) {
+    ViewTransition t = ViewTransition::blurReplace();
+    t.offset = {0, arriving ? 0.12 : -0.12};
+    return t;
+}
+
+void settleLayouts(QWidget* top) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (top && top->layout())
+        top->layout()->activate();
+}
+
+} // namespace motion

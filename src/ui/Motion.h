@@ -1,0 +1,91 @@
+#pragma once
+
+#include "ui/Spring.h"
+#include "ui/SpringValue.h"
+#include "ui/Transition.h"
+
+#include <QFont>
+#include <QObject>
+#include <QPointF>
+#include <QString>
+#include <QVariantAnimation>
+
+#include <functional>
+
+class QPainter;
+class QWidget;
+
+// A repeating pulse of opacity (1 → low → 1 each period, a cosine) while active and
+// while its owner is on screen; it stops when hidden or made inactive.
+class Pulse : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int periodMs = 1000;
+    static constexpr double low = 0.3;
+
+    explicit Pulse(QWidget* owner);
+    void setActive(bool active);
+    bool active() const { return active_; }
+    bool running() const;
+    // The opacity to draw with now: 1 when not pulsing.
+    double opacity() const;
+    QVariantAnimation* animation() const { return animation_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void sync();
+    QWidget* owner_;
+    QVariantAnimation* animation_;
+    bool active_ = false;
+};
+
+// A text whose changed characters roll: the characters the old and new
+// texts share at either end stay, the middle slides out while the new one
+// slides in, with a cross-fade. Counting up rolls upwards (the new text comes from
+// below); counting down rolls downwards.
+class DigitRoll : public QObject {
+    Q_OBJECT
+public:
+    enum class Direction { up, down };
+
+    DigitRoll(const Spring& spring, Direction direction, QWidget* owner);
+    QString text() const { return text_; }
+    QString previous() const { return previous_; }
+    // Rolls from the current text when `animate` and the owner is on screen.
+    void setText(const QString& text, bool animate = true);
+    bool rolling() const;
+    // 0 at the start of a roll, 1 at rest (springs may pass 1 on the way).
+    double progress() const { return progress_; }
+    SpringAnimation* animation() const { return animation_; }
+
+    // Where the rolling part is drawn now, relative to its rest place, as a
+    // share of the line height (the new text's offset; the old one is a line away).
+    double incomingOffset() const;
+
+    // Draws the text with its left end on `baseline` (the painter's font and pen).
+    void paint(QPainter& painter, QPointF baseline) const;
+    // Draws it centred in `rect`, as QPainter::drawText with Qt::AlignCenter would.
+    void paintCentred(QPainter& painter, const QRectF& rect) const;
+
+private:
+    QWidget* owner_;
+    Direction direction_;
+    SpringAnimation* animation_;
+    QString text_;
+    QString previous_;
+    double progress_ = 1.0;
+};
+
+namespace motion {
+
+// The blur-replace of views that come from below and leave upwards.
+ViewTransition blurReplaceDownUp(bool arriving);
+
+// Runs the layout passes still waiting as posted requests (nested widgets
+// lay out a request at a time), so a transition's snapshot is of the
+// arriving view's final look.
+void settleLayouts(QWidget* top);
+
+} // namespace motion

@@ -1,0 +1,225 @@
+#include "shelf/ImageCropPanel.h"
+#include "shelf/ImageToolsPanel.h"
+#include "shelf/SharingCorner.h"
+#include "shelf/ShelfCard.h"
+#include "shelf/ShelfView.h"
+
+#include "support/FakeDeviceShare.h"
+#include "support/FakeImageEngine.h"
+#include "support/ManualAnimationDriver.h"
+#include "support/ManualClock.h"
+#include "support/TempDir.h"
+#include "support/WidgetTesting.h"
+
+#include "ui/PressButton.h"
+#include "ui/Spring.h"
+#include "ui/Transition.h"
+
+#include <QCoreApplication>
+#include <QEnterEvent>
+#include <QImage>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Shelf {
+    TempDir base, files;
+    ManualClock clock;
+    ShelfStore shelf;
+    FakeImageEngine engine;
+    FakeDeviceShare share;
+    std::unique_ptr<ShelfView> view;
+
+    Shelf() {
+        shelf.open(base.path(), clock);
+        shelf.setThumbnailer([](const QString&, const QSize&) { return QImage(); });
+        share.isInstalled = true;
+    }
+    void image(const QString& name) {
+        const QString path = files.file(name);
+        QImage picture(120, 90, QImage::Format_RGB32);
+        picture.fill(QColor(255, 140, 60));
+        picture.save(path);
+        engine.infos.insert(path, {120, 90, false, ImageFormat::png, QFileInfo(path).size()});
+        shelf.add(path, false);
+    }
+    ShelfView& build() {
+        view = std::make_unique<ShelfView>(
+            ShelfContext{shelf, engine, share, [](const QString&) {}, [] {}, [](bool) {}, {}, {}, {}});
+        view->resize(680, 378);
+        view->show();
+        QCoreApplication::processEvents();
+        return *view;
+    }
+};
+
+// The value a spring carries from `from` to `to` at `ms` into its motion.
+double sprung(const Spring& s, double from, double to, int ms) {
+    return from + (to - from) * s.displacement(ms / 1000.0);
+}
+
+} // namespace
+
+TEST(ShelfMotion, AHoveredCardLiftsAndItsButtonsGrowInOnTheQuickSpring) {
+    ManualAnimationDriver driver;
+    Shelf s;
+    s.image("photo.png");
+    s.image("logo.png");
+    ShelfView& view = s.build();
+    ShelfCard* card = view.cards()[0];
+    const Spring& quick = springQuick();
+
+    card->setHovered(true);
+    driver.advance(0);
+    EXPECT_DOUBLE_EQ(card->tileScale(), 1.0);
+    EXPECT_DOUBLE_EQ(ShelfCard::buttonReveal(card->removeButton()), 0.0);
+    motiontest::frame(view, "shelf-card-hover-start");
+    int at = 0;
+    for (int ms : {60, 150}) {
+        driver.advance(ms - at);
+        at = ms;
+        EXPECT_NEAR(card->tileScale(), sprung(quick, 1.0, 1.04, ms), 1e-9) << ms;
+        for (PressButton* b : card->actionButtons())
+            EXPECT_NEAR(ShelfCard::buttonReveal(b), sprung(quick, 0.0, 1.0, ms), 1e-9) << ms;
+    }
+    motiontest::frame(view, "shelf-card-hover-middle");
+    driver.advance(int(quick.settleDuration() * 1000) + 20);
+    EXPECT_DOUBLE_EQ(card->tileScale(), 1.04);
+    EXPECT_DOUBLE_EQ(ShelfCard::buttonReveal(card->removeButton()), 1.0);
+    motiontest::frame(view, "shelf-card-hover-end");
+
+    // Leaving: the buttons shrink away and are gone (no clicks) once they have.
+    card->setHovered(false);
+    driver.advance(0);
+    driver.advance(60);
+    EXPECT_FALSE(card->removeButton()->isHidden());
+    EXPECT_NEAR(card->tileScale(), sprung(quick, 1.04, 1.0, 60), 1e-9);
+    driver.advance(int(quick.settleDuration() * 1000) + 20);
+    EXPECT_TRUE(card->removeButton()->isHidden());
+    EXPECT_DOUBLE_EQ(card->tileScale(), 1.0);
+}
+
+TEST(ShelfMotion, TheSharingCornerGrowsUnderADragAndPulsesOnlyThen) {
+    ManualAnimationDriver driver;
+    Shelf s;
+    s.image("photo.png");
+    ShelfView& view = s.build();
+    SharingCorner* corner = view.corner();
+    ASSERT_TRUE(corner->isVisible());
+    const Spring& quick = springQuick();
+
+    struct Step {
+        bool hover, targeted;
+        double from, to;
+    };
+    // Hover lifts the icon to 1.08; a drag over it takes it to 1.2 from there.
+    for (const Step& step : {Step{true, false, 1.0, 1.08}, Step{true, true, 1.08, 1.2}}) {
+        SCOPED_TRACE(step.to);
+        if (step.hover && !corner->hovered()) {
+            QEnterEvent e(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
+            QCoreApplication::sendEvent(corner, &e);
+        }
+        if (step.targeted)
+            corner->setTargeted(true);
+        driver.advance(0);
+        driver.advance(60);
+        EXPECT_NEAR(corner->iconScale(), sprung(quick, step.from, step.to, 60), 1e-9);
+        driver.advance(int(quick.settleDuration() * 1000) + 20);
+        EXPECT_DOUBLE_EQ(corner->iconScale(), step.to);
+    }
+    motiontest::frame(view, "shelf-corner-targeted");
+    // The pulse dips the icon's opacity and comes back within its second.
+    EXPECT_TRUE(corner->pulsing());
+    double lowest = 1.0;
+    for (int i = 0; i < 10; ++i) {
+        driver.advance(100);
+        lowest = std::min(lowest, corner->iconOpacity());
+    }
+    EXPECT_LT(lowest, 0.6);
+    // It stops with the drag, and with the page going out of sight.
+    corner->setTargeted(false);
+    EXPECT_FALSE(corner->pulsing());
+    EXPECT_DOUBLE_EQ(corner->iconOpacity(), 1.0);
+    corner->setTargeted(true);
+    EXPECT_TRUE(corner->pulsing());
+    view.hide();
+    EXPECT_FALSE(corner->pulsing());
+}
+
+TEST(ShelfMotion, APanelGrowsInOverTheShelfAndTheCornerFadesAway) {
+    ManualAnimationDriver driver;
+    Shelf s;
+    s.image("photo.png");
+    s.image("logo.png");
+    ShelfView& view = s.build();
+    view.openTools(s.shelf.items());
+    ASSERT_TRUE(view.toolsPanel());
+    // The panel arriving and the corner leaving, each on the snappy spring.
+    EXPECT_EQ(transitions::running(), 2);
+    EXPECT_TRUE(view.corner()->isHidden());
+    const int settle = int(springSnappy().settleDuration() * 1000) + 20;
+    driver.advance(0);
+    motiontest::frame(view, "shelf-panel-open-start");
+    driver.advance(90);
+    motiontest::frame(view, "shelf-panel-open-middle");
+    EXPECT_EQ(transitions::running(), 2);
+    driver.advance(settle);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(transitions::running(), 0);
+    motiontest::frame(view, "shelf-panel-open-end");
+
+    view.closeTools();
+    EXPECT_EQ(transitions::running(), 2);
+    EXPECT_FALSE(view.corner()->isHidden());
+    driver.advance(0);
+    driver.advance(settle);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(transitions::running(), 0);
+}
+
+TEST(ShelfMotion, APresetMovesTheCropFrameOnTheQuickSpring) {
+    ManualAnimationDriver driver;
+    Shelf s;
+    s.image("photo.png"); // 120 × 90
+    ShelfView& view = s.build();
+    view.openCrop(s.shelf.items()[0]);
+    ImageCropPanel* panel = view.cropPanel();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(widgettest::spinUntil(
+        [&] {
+            QThreadPool::globalInstance()->waitForDone(10);
+            return panel->loaded();
+        },
+        10'000));
+    driver.restart();
+    const QRectF whole(0, 0, 120, 90);
+    ASSERT_EQ(panel->shownCrop(), whole);
+
+    panel->apply(CropGeometry::Aspect::square);
+    const QRectF square = panel->geometry().crop;
+    ASSERT_NE(square, whole);
+    // The read-out takes the new size at once; the frame travels.
+    EXPECT_EQ(panel->readout(), "90 × 90 px");
+    driver.advance(0);
+    EXPECT_EQ(panel->shownCrop(), whole);
+    driver.advance(70);
+    const double x = springQuick().displacement(0.07);
+    EXPECT_NEAR(panel->shownCrop().width(), 120 + (square.width() - 120) * x, 1e-9);
+    EXPECT_NEAR(panel->shownCrop().left(), square.left() * x, 1e-9);
+    motiontest::frame(view, "shelf-crop-preset-middle");
+    driver.advance(int(springQuick().settleDuration() * 1000) + 20);
+    EXPECT_EQ(panel->shownCrop(), square);
+
+    // Reset in mid-flight of another preset starts from the frame as drawn.
+    panel->apply(CropGeometry::Aspect::wide);
+    driver.advance(0);
+    driver.advance(40);
+    const QRectF drawn = panel->shownCrop();
+    panel->reset();
+    driver.advance(0);
+    EXPECT_EQ(panel->shownCrop(), drawn);
+    driver.advance(int(springQuick().settleDuration() * 1000) + 20);
+    EXPECT_EQ(panel->shownCrop(), whole);
+}
