@@ -51,9 +51,9 @@ int main(int argc, char** argv) {
     memset(&attributes, 0, sizeof attributes);
     attributes.colormap = XCreateColormap(display, RootWindow(display, screen), info.visual, AllocNone);
     attributes.override_redirect = True;
-    const Window window = XCreateWindow(display, RootWindow(display, screen), 0, 0, 200, 60, 0, 32, InputOutput,
-                                        info.visual, CWColormap | CWBorderPixel | CWBackPixel | CWOverrideRedirect,
-                                        &attributes);
+    const Window window =
+        XCreateWindow(display, RootWindow(display, screen), 0, 0, 200, 60, 0, 32, InputOutput, info.visual,
+                      CWColormap | CWBorderPixel | CWBackPixel | CWOverrideRedirect, &attributes);
     XMapWindow(display, window);
     /* No GraphicsExpose or NoExpose event for each copy. */
     XGCValues values;

@@ -158,8 +158,11 @@ CollapsedNotchView::CollapsedNotchView(NotchModel& model, Store& store, NotchFea
                                        FramePresenter& presenter, FrameClock& frames)
     : QWidget(parent), model_(model), store_(store), features_(features),
       clock_(clock), tools_{store, features, clock}, bannerFactory_(std::move(banners)),
-      secondTimer_(1000, 0, [this] { secondTick(); }, frames),
-      pulseTimer_(pulseStepMs, 0, [this] { pulseTick(); }, frames), presenter_(presenter), keptPulse_(presenter) {
+      secondTimer_(
+          1000, 0, [this] { secondTick(); }, frames),
+      pulseTimer_(
+          pulseStepMs, 0, [this] { pulseTick(); }, frames),
+      presenter_(presenter), keptPulse_(presenter) {
     setObjectName(QStringLiteral("collapsedNotchView"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

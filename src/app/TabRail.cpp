@@ -189,6 +189,7 @@ TabRail::TabRail(Store& store, NotchModel& model, std::function<bool()> trackPre
 
     settingsButton_ = new TabButton(store_, model_, NotchModel::Tab::settings, std::nullopt, std::nullopt,
                                     true, true, this);
+    settingsButton_->setRestOpacity(Theme::rail.iconOpacity);
     layout->addSpacing(2);
     layout->addWidget(settingsButton_, 0, Qt::AlignHCenter);
     layout->addSpacing(6);
@@ -258,6 +259,7 @@ void TabRail::rebuild() {
                 continue;
             auto* button =
                 new TabButton(store_, model_, *tab, std::nullopt, std::nullopt, true, true, content_);
+            button->setRestOpacity(Theme::rail.iconOpacity);
             connect(button, &TabButton::labelChanged, this, &TabRail::updateLabel);
             contentLayout_->addWidget(button, 0, Qt::AlignHCenter);
             buttons_.append(button);
@@ -325,10 +327,18 @@ void TabRail::updateFade() {
         fade_->setEnabled(false);
         return;
     }
+    // Behind an arrow's pill the tools are clear, so none shows half under
+    // it; the fade runs from the pill's inner edge.
+    const Theme::RailStyle& s = Theme::rail;
+    const double pill = 2 + s.arrowHeight;
+    const double coverAbove = pill * fadeAbove_ / s.fade;
+    const double coverBelow = pill * fadeBelow_ / s.fade;
     QLinearGradient mask(0, 0, 0, h);
     mask.setColorAt(0, fadeAbove_ < 0.5 ? Qt::black : Qt::transparent);
-    mask.setColorAt(std::min(0.5, fadeAbove_ / h), Qt::black);
-    mask.setColorAt(std::max(0.5, 1 - fadeBelow_ / h), Qt::black);
+    mask.setColorAt(std::min(0.5, coverAbove / h), fadeAbove_ < 0.5 ? Qt::black : Qt::transparent);
+    mask.setColorAt(std::min(0.5, (coverAbove + fadeAbove_) / h), Qt::black);
+    mask.setColorAt(std::max(0.5, 1 - (coverBelow + fadeBelow_) / h), Qt::black);
+    mask.setColorAt(std::max(0.5, 1 - coverBelow / h), fadeBelow_ < 0.5 ? Qt::black : Qt::transparent);
     mask.setColorAt(1, fadeBelow_ < 0.5 ? Qt::black : Qt::transparent);
     fade_->setOpacityMask(mask);
     fade_->setEnabled(true);

@@ -211,8 +211,8 @@ AppDetail::AppDetail(AppsModel& model, const InstalledApp& app, const AppsPageHo
         panel->setCursor(Qt::PointingHandCursor);
         panel->setToolTip((hooks.abbreviatePath ? hooks.abbreviatePath(path) : path) +
                           QStringLiteral(" · show in file manager"));
-        line->addWidget(new SymbolView(symbol, 10, QFont::Normal, withOpacity(Theme::blue, 0.8),
-                                       QSize(14, 14), panel));
+        line->addWidget(
+            new SymbolView(symbol, 10, QFont::Normal, withOpacity(Theme::blue, 0.8), QSize(14, 14), panel));
         line->addWidget(textLabel(kind, {Theme::type::smallMedium, Qt::white}, panel));
         QLabel* name = textLabel(QString(), {Theme::TextStyle{10, QFont::Normal}, whiteAt(0.3)}, panel);
         name->setText(name->fontMetrics().elidedText(QFileInfo(path).fileName(), Qt::ElideMiddle, 220));
@@ -247,6 +247,5 @@ void AppDetail::confirmUninstall() {
     const InstalledApp app = app_;
     AppsModel* model = &model_;
     hooks_.confirm(QStringLiteral("Uninstall ") + app.name + u'?', confirmDetail(app, hooks_.formatBytes),
-                   QStringLiteral("Uninstall"), Theme::red,
-                   [model, app] { model->uninstall(app); });
+                   QStringLiteral("Uninstall"), Theme::red, [model, app] { model->uninstall(app); });
 }

@@ -20,7 +20,8 @@ namespace {
 // lines at the width it is given, so no line is ever cut off.
 class Paragraph final : public QLabel {
 public:
-    Paragraph(const QString& text, int maxWidth, QWidget* parent) : QLabel(text, parent), maxWidth_(maxWidth) {
+    Paragraph(const QString& text, int maxWidth, QWidget* parent)
+        : QLabel(text, parent), maxWidth_(maxWidth) {
         setTextFormat(Qt::PlainText);
         setWordWrap(true);
         setAlignment(Qt::AlignHCenter);
@@ -60,7 +61,8 @@ private:
 QString AppUpdatesView::summaryText(int count) {
     if (count == 0)
         return QStringLiteral("Everything's up to date");
-    return formatCount(count, QStringLiteral("update"), QStringLiteral("updates")) + QStringLiteral(" waiting");
+    return formatCount(count, QStringLiteral("update"), QStringLiteral("updates")) +
+           QStringLiteral(" waiting");
 }
 
 AppUpdatesView::AppUpdatesView(AppsModel& model, AppsPageHooks hooks, QWidget* parent)
@@ -95,8 +97,8 @@ void AppUpdatesView::rebuild() {
             AppsModel* model = &model_;
             QAbstractButton* check = hooks_.actionButton(
                 model_.checkingUpdates() ? QStringLiteral("Checking…") : QStringLiteral("Check for updates"),
-                QStringLiteral("arrow.clockwise"), Theme::blue, true,
-                [model] { model->checkUpdates(); }, page);
+                QStringLiteral("arrow.clockwise"), Theme::blue, true, [model] { model->checkUpdates(); },
+                page);
             if (hooks_.setBusy)
                 hooks_.setBusy(check, model_.checkingUpdates());
             check->setEnabled(!model_.checkingUpdates());
@@ -167,9 +169,14 @@ void AppUpdatesView::rebuild() {
         } else {
             // The capsule button of an update row.
             auto* button = new CapsuleButton(feed ? QStringLiteral("Open") : QStringLiteral("Update"),
-                                             {.text = Theme::type::smallBold, .ink = Qt::black, .fill = Theme::blue,
-                                              .height = 24, .padding = 11, .downDarker = 115,
-                                              .scalesWhenDown = false, .roundsToNearest = true},
+                                             {.text = Theme::type::smallBold,
+                                              .ink = Qt::black,
+                                              .fill = Theme::blue,
+                                              .height = 24,
+                                              .padding = 11,
+                                              .downDarker = 115,
+                                              .scalesWhenDown = false,
+                                              .roundsToNearest = true},
                                              {}, action);
             button->setToolTip(feed ? QStringLiteral("Opens the app, which offers the update itself")
                                     : QStringLiteral("Updates it here"));

@@ -31,14 +31,15 @@ QIcon genericAppIcon() {
             pixmap.fill(Qt::transparent);
             QPainter p(&pixmap);
             p.setRenderHint(QPainter::Antialiasing);
-            const QRectF frame = QRectF(0, 0, side, side).adjusted(side * 0.08, side * 0.14, -side * 0.08, -side * 0.14);
+            const QRectF frame =
+                QRectF(0, 0, side, side).adjusted(side * 0.08, side * 0.14, -side * 0.08, -side * 0.14);
             const double radius = side * 0.12;
             p.setPen(Qt::NoPen);
             p.setBrush(Theme::slate);
             p.drawRoundedRect(frame, radius, radius);
             p.setBrush(Theme::darkSlate);
-            p.drawRoundedRect(frame.adjusted(side * 0.07, side * 0.2, -side * 0.07, -side * 0.07), radius * 0.6,
-                              radius * 0.6);
+            p.drawRoundedRect(frame.adjusted(side * 0.07, side * 0.2, -side * 0.07, -side * 0.07),
+                              radius * 0.6, radius * 0.6);
             drawn.addPixmap(pixmap);
         }
         return drawn;

@@ -131,9 +131,9 @@ void InstalledAppsView::rebuildDetail() {
         auto* column = new QVBoxLayout(detail_);
         column->setSpacing(8);
         column->addStretch(1);
-        column->addWidget(new SymbolView(QStringLiteral("square.stack.3d.up"), 24, QFont::Normal,
-                                         Theme::blue, detail_),
-                          0, Qt::AlignHCenter);
+        column->addWidget(
+            new SymbolView(QStringLiteral("square.stack.3d.up"), 24, QFont::Normal, Theme::blue, detail_), 0,
+            Qt::AlignHCenter);
         column->addWidget(textLabel(model_.loading() && model_.apps().isEmpty()
                                         ? QStringLiteral("Finding your apps…")
                                         : QStringLiteral("Pick an app to see its full footprint"),

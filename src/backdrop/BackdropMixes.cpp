@@ -1,7 +1,7 @@
 #include "backdrop/BackdropView.h"
 
-#include "backdrop/BackdropPieces.h"
 #include "backdrop/Backdrop.h"
+#include "backdrop/BackdropPieces.h"
 #include "model/Store.h"
 #include "platform/Clock.h"
 #include "ui/Controls.h"

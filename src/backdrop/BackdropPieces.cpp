@@ -35,5 +35,3 @@ SymbolView* symbolView(const QString& symbol, double size, QFont::Weight weight,
 }
 
 } // namespace backdropPieces
-
-

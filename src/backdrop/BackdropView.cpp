@@ -1,8 +1,8 @@
 #include "backdrop/BackdropView.h"
 
-#include "backdrop/BackdropPieces.h"
 #include "backdrop/Backdrop.h"
 #include "backdrop/BackdropPacks.h"
+#include "backdrop/BackdropPieces.h"
 #include "model/SettingsWatch.h"
 #include "model/Store.h"
 #include "platform/Clock.h"

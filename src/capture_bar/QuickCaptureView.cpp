@@ -25,15 +25,6 @@ namespace {
 
 const QColor yellow = Theme::yellow;
 
-QLabel* textLabel(const QString& text, double size, QFont::Weight weight, const QColor& color, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setFont(Symbols::systemFont(size, weight));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-}
-
 QFont monoFont(QFont::Weight weight) {
     QFont font = Symbols::systemFont(11, weight);
     font.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
@@ -93,7 +84,7 @@ public:
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(6);
-        layout->addWidget(textLabel(QStringLiteral("Try"), 11, QFont::Normal, whiteAt(0.3), this));
+        layout->addWidget(textLabel(QStringLiteral("Try"), {{11, QFont::Normal}, whiteAt(0.3)}, this));
         for (const auto& example : QuickCaptureView::examples()) {
             auto* chip = new ExampleChip(example.shown, this);
             const QString text = example.text;
@@ -148,7 +139,7 @@ QWidget* hintChip(const QString& example, const QString& label, QWidget* parent)
     palette.setColor(QPalette::WindowText, whiteAt(0.6));
     ex->setPalette(palette);
     layout->addWidget(ex);
-    layout->addWidget(textLabel(label, 11, QFont::Normal, whiteAt(0.3), chip));
+    layout->addWidget(textLabel(label, {{11, QFont::Normal}, whiteAt(0.3)}, chip));
     return chip;
 }
 
@@ -167,7 +158,8 @@ public:
         layout->addStretch(1);
         layout->addSpacing(8);
         layout->addWidget(new KeyCap(QStringLiteral("Ctrl+\u21A9"), this));
-        layout->addWidget(textLabel(QStringLiteral("create & start"), 11, QFont::Normal, whiteAt(0.4), this));
+        layout->addWidget(
+            textLabel(QStringLiteral("create & start"), {{11, QFont::Normal}, whiteAt(0.4)}, this));
     }
     QSize minimumSizeHint() const override { return {0, 20}; }
     bool full() const { return estimate_->isVisibleTo(this); }
@@ -268,7 +260,7 @@ QuickCaptureView::QuickCaptureView(CaptureState& state, PowerEngine& engine, con
     layout->setContentsMargins(22, 18, 22, 18);
     layout->setSpacing(12);
 
-    caption_ = textLabel(QString(), 12.5, QFont::Medium, whiteAt(0.55), this);
+    caption_ = textLabel(QString(), {{12.5, QFont::Medium}, whiteAt(0.55)}, this);
     layout->addWidget(caption_);
 
     auto* input = new QHBoxLayout;
@@ -300,11 +292,12 @@ QuickCaptureView::QuickCaptureView(CaptureState& state, PowerEngine& engine, con
         auto* row = new QHBoxLayout(helpHint_);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(6);
-        row->addWidget(textLabel(QStringLiteral("Search tips \u00B7 click an example to try it"), 11, QFont::Normal,
-                                 whiteAt(0.45), helpHint_));
+        row->addWidget(textLabel(QStringLiteral("Search tips \u00B7 click an example to try it"),
+                                 {{11, QFont::Normal}, whiteAt(0.45)}, helpHint_));
         row->addStretch(1);
         row->addWidget(new KeyCap(QStringLiteral("\u232B"), helpHint_));
-        row->addWidget(textLabel(QStringLiteral("back to files"), 11, QFont::Normal, whiteAt(0.4), helpHint_));
+        row->addWidget(
+            textLabel(QStringLiteral("back to files"), {{11, QFont::Normal}, whiteAt(0.4)}, helpHint_));
     }
     layout->addWidget(helpHint_);
     searchHint_ = new QWidget(this);
@@ -319,7 +312,8 @@ QuickCaptureView::QuickCaptureView(CaptureState& state, PowerEngine& engine, con
         connect(tips, &QAbstractButton::clicked, this, [this] { state_.setText(QStringLiteral("f ?")); });
         row->addWidget(tips);
         row->addWidget(new KeyCap(QStringLiteral("Ctrl+\u21A9"), searchHint_));
-        row->addWidget(textLabel(QStringLiteral("show in file manager"), 11, QFont::Normal, whiteAt(0.4), searchHint_));
+        row->addWidget(textLabel(QStringLiteral("show in file manager"), {{11, QFont::Normal}, whiteAt(0.4)},
+                                 searchHint_));
     }
     layout->addWidget(searchHint_);
 
@@ -343,7 +337,7 @@ QuickCaptureView::QuickCaptureView(CaptureState& state, PowerEngine& engine, con
     scrollRow->addWidget(scroll_);
     layout->addLayout(scrollRow);
 
-    empty_ = textLabel(QString(), 12, QFont::Normal, whiteAt(0.3), this);
+    empty_ = textLabel(QString(), {{12, QFont::Normal}, whiteAt(0.3)}, this);
     empty_->setContentsMargins(0, 4, 0, 4);
     layout->addWidget(empty_);
 

@@ -24,7 +24,6 @@ constexpr double buttonSpacing = 6;
 constexpr double cardWidth = 380;
 constexpr double cardPadding = 16;
 
-
 } // namespace
 
 DiskHoverRow::DiskHoverRow(QWidget* parent)
@@ -46,11 +45,6 @@ void DiskHoverRow::leaveEvent(QEvent*) {
     update();
 }
 
-QLabel* diskLabel(const QString& text, double size, QFont::Weight weight, const QColor& color,
-                  QWidget* parent) {
-    return styledLabel(new QLabel(text, parent), Symbols::systemFont(size, weight), color);
-}
-
 QHBoxLayout* featureLine(const QString& symbol, const QString& text, QWidget* parent) {
     auto* row = new QHBoxLayout;
     row->setSpacing(7);
@@ -59,7 +53,7 @@ QHBoxLayout* featureLine(const QString& symbol, const QString& text, QWidget* pa
         Symbols::pixmap(symbol, 13, QFont::Medium, Theme::diskAccent, parent->devicePixelRatioF()));
     icon->setFixedWidth(16);
     row->addWidget(icon);
-    row->addWidget(diskLabel(text, 11.5, QFont::Medium, whiteAt(0.8), parent));
+    row->addWidget(textLabel(text, {{11.5, QFont::Medium}, whiteAt(0.8)}, parent));
     row->addStretch(1);
     return row;
 }

@@ -32,9 +32,6 @@ private:
     SpringValue* hoverAmount_;
 };
 
-// A plain text of the disk pages.
-QLabel* diskLabel(const QString& text, double size, QFont::Weight weight, const QColor& color,
-                  QWidget* parent);
 // A start page's feature line: the symbol in the accent, then the text.
 QHBoxLayout* featureLine(const QString& symbol, const QString& text, QWidget* parent);
 

@@ -78,7 +78,8 @@ DupGroupRow::DupGroupRow(DiskScanner& disk, const DupGroup& group, QSet<QString>
       opening_(new SpringValue(this, springSnappy(), open.contains(group.id()) ? 1.0 : 0.0)) {
     connect(opening_, &SpringValue::changed, this, [this] {
         const double x = isOpen() ? opening_->value() : 1.0 - opening_->value();
-        setFixedHeight(std::max(int(headerHeight), int(std::lround(fromHeight_ + (toHeight_ - fromHeight_) * x))));
+        setFixedHeight(
+            std::max(int(headerHeight), int(std::lround(fromHeight_ + (toHeight_ - fromHeight_) * x))));
     });
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -271,11 +272,11 @@ QWidget* DiskDuplicates::makeStart() {
     auto* column = new QVBoxLayout;
     column->setSpacing(10);
     column->addStretch(1);
-    column->addWidget(diskLabel(QStringLiteral("Duplicates"), 19, QFont::Bold, Theme::text, page));
-    QLabel* blurb = diskLabel(
+    column->addWidget(textLabel(QStringLiteral("Duplicates"), {{19, QFont::Bold}, Theme::text}, page));
+    QLabel* blurb = textLabel(
         QStringLiteral("Find files that exist twice and keep one. Every match is confirmed byte for "
                        "byte, so a match is a real match, never a guess from a name."),
-        12, QFont::Normal, whiteAt(0.55), page);
+        {{12, QFont::Normal}, whiteAt(0.55)}, page);
     blurb->setWordWrap(true);
     blurb->setMaximumWidth(400);
     column->addWidget(blurb);
@@ -291,7 +292,7 @@ QWidget* DiskDuplicates::makeStart() {
     column->addLayout(features);
     auto* sizes = new QHBoxLayout;
     sizes->setSpacing(6);
-    sizes->addWidget(diskLabel(QStringLiteral("Files over"), 11, QFont::Normal, whiteAt(0.45), page));
+    sizes->addWidget(textLabel(QStringLiteral("Files over"), {{11, QFont::Normal}, whiteAt(0.45)}, page));
     for (const auto& [label, bytes] : sizeOptions()) {
         const qint64 value = bytes;
         auto* chip = new Chip(
@@ -324,10 +325,10 @@ QWidget* DiskDuplicates::makeProgress() {
     auto* bar = new LinearProgress(page);
     bar->setObjectName(QStringLiteral("bar"));
     column->addWidget(bar, 0, Qt::AlignHCenter);
-    QLabel* step = diskLabel(QString(), 13, QFont::DemiBold, Theme::text, page);
+    QLabel* step = textLabel(QString(), {{13, QFont::DemiBold}, Theme::text}, page);
     step->setObjectName(QStringLiteral("step"));
     column->addWidget(step, 0, Qt::AlignHCenter);
-    QLabel* count = diskLabel(QString(), 11, QFont::Normal, whiteAt(0.45), page);
+    QLabel* count = textLabel(QString(), {{11, QFont::Normal}, whiteAt(0.45)}, page);
     count->setObjectName(QStringLiteral("count"));
     column->addWidget(count, 0, Qt::AlignHCenter);
     column->addStretch(1);
@@ -343,8 +344,8 @@ QWidget* DiskDuplicates::makeResults() {
     auto* header = new QHBoxLayout;
     header->setContentsMargins(4, 0, 4, 0);
     header->setSpacing(8);
-    title_ = diskLabel(QString(), 12, QFont::Bold, Theme::text, page);
-    subtitle_ = diskLabel(QString(), 10.5, QFont::Normal, whiteAt(0.4), page);
+    title_ = textLabel(QString(), {{12, QFont::Bold}, Theme::text}, page);
+    subtitle_ = textLabel(QString(), {{10.5, QFont::Normal}, whiteAt(0.4)}, page);
     header->addWidget(title_, 0, Qt::AlignBaseline);
     header->addWidget(subtitle_, 0, Qt::AlignBaseline);
     header->addStretch(1);
@@ -358,7 +359,7 @@ QWidget* DiskDuplicates::makeResults() {
     connect(again, &QPushButton::clicked, this, [this] { disk_.resetDuplicates(); });
     header->addWidget(again);
     column->addLayout(header);
-    none_ = diskLabel(QString(), 12, QFont::Normal, whiteAt(0.45), page);
+    none_ = textLabel(QString(), {{12, QFont::Normal}, whiteAt(0.45)}, page);
     none_->setAlignment(Qt::AlignCenter);
     column->addWidget(none_, 1);
     scroll_ = quietScrollArea(page);
@@ -367,8 +368,8 @@ QWidget* DiskDuplicates::makeResults() {
     auto* footer = new QHBoxLayout(footer_);
     footer->setContentsMargins(0, 0, 0, 0);
     footer->setSpacing(10);
-    footer->addWidget(diskLabel(QStringLiteral("The first copy of each always stays."), 10.5, QFont::Normal,
-                                whiteAt(0.35), footer_));
+    footer->addWidget(textLabel(QStringLiteral("The first copy of each always stays."),
+                                {{10.5, QFont::Normal}, whiteAt(0.35)}, footer_));
     footer->addStretch(1);
     footer->addWidget(new EmptyTrashButton(disk_, footer_));
     move_ = new DiskActionButton(

@@ -145,7 +145,8 @@ QString compactCount(qint64 n) {
 // MARK: ClearedPill
 
 ClearedPill::ClearedPill(Cleared& cleared, QWidget* parent)
-    : QWidget(parent), cleared_(cleared), roll_(new DigitRoll(springSnappy(), DigitRoll::Direction::up, this)) {
+    : QWidget(parent), cleared_(cleared),
+      roll_(new DigitRoll(springSnappy(), DigitRoll::Direction::up, this)) {
     setFixedHeight(22);
     connect(&cleared, &Cleared::changed, this, &ClearedPill::refresh);
     refresh();
@@ -193,8 +194,8 @@ ClearedMilestoneCard::ClearedMilestoneCard(Cleared& cleared, QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 9, 12, 9);
     row->setSpacing(12);
-    row->addWidget(diskLabel(QStringLiteral("\U0001F389"), 22, QFont::Normal, Theme::text, this));
-    title_ = diskLabel(QString(), 13, QFont::Bold, Theme::text, this);
+    row->addWidget(textLabel(QStringLiteral("\U0001F389"), {{22, QFont::Normal}, Theme::text}, this));
+    title_ = textLabel(QString(), {{13, QFont::Bold}, Theme::text}, this);
     row->addWidget(title_);
     row->addStretch(1);
     row->addWidget(new DiskActionButton(
@@ -260,7 +261,7 @@ DiskView::DiskView(DiskScanner& disk, DiskAppsPages apps, QWidget* parent)
     top->addSpacing(8);
     spinner_ = new MiniSpinner(bar);
     top->addWidget(spinner_);
-    status_ = diskLabel(QString(), 10.5, QFont::Normal, whiteAt(0.35), bar);
+    status_ = textLabel(QString(), {{10.5, QFont::Normal}, whiteAt(0.35)}, bar);
     top->addWidget(status_);
     emptyIcon_ = new IconButton(
         QStringLiteral("xmark.bin"), false, Qt::white, 11.5, QStringLiteral("Empty Trash"), 26,
@@ -299,12 +300,12 @@ QWidget* DiskView::makeStart() {
     column->setSpacing(10);
     column->addStretch(1);
     column->addWidget(
-        diskLabel(QStringLiteral("What\u2019s filling your disk"), 19, QFont::Bold, Theme::text, page));
-    QLabel* blurb = diskLabel(
+        textLabel(QStringLiteral("What\u2019s filling your disk"), {{19, QFont::Bold}, Theme::text}, page));
+    QLabel* blurb = textLabel(
         QStringLiteral("One scan of your home folder and installed apps. tallyo totals what\u2019s safe "
                        "to clear, what\u2019s worth a look, the biggest files and exact duplicates. "
                        "Nothing is removed until you say so, and then it goes to the Trash."),
-        12, QFont::Normal, whiteAt(0.55), page);
+        {{12, QFont::Normal}, whiteAt(0.55)}, page);
     blurb->setWordWrap(true);
     blurb->setMaximumWidth(380);
     column->addWidget(blurb);

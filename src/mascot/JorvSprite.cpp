@@ -227,7 +227,8 @@ bool JorvSprite::presentFrame() {
         shownKept_ = kept_.keep(*this, frame);
     else
         letKeptGo();
-    if (shownKept_ ? !kept_.show(*this, shownKept_, QPoint()) : !presenter_->present(*this, frame, QPoint())) {
+    if (shownKept_ ? !kept_.show(*this, shownKept_, QPoint())
+                   : !presenter_->present(*this, frame, QPoint())) {
         shownKept_ = 0;
         return false;
     }

@@ -1,8 +1,8 @@
 #include "media/Artwork.h"
 
 #include "ui/Motion.h"
-#include "ui/Symbols.h"
 #include "ui/Paint.h"
+#include "ui/Symbols.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -67,9 +67,7 @@ QWidget* sliderRow(const QString& level, const std::optional<QString>& name, dou
     auto* slider = new QSlider(Qt::Horizontal, row);
     slider->setRange(0, 1000);
     slider->setValue(int(std::round(value * 1000)));
-    QPalette palette = slider->palette();
-    palette.setColor(QPalette::Highlight, tint);
-    slider->setPalette(palette);
+    Theme::setSliderFill(*slider, tint);
     layout->addWidget(slider, 1);
     QLabel* percent = label(MonitorCard::percentText(value), Symbols::systemFont(11, QFont::Medium, true),
                             whiteAt(0.6 * opacity), row);

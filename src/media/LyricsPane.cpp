@@ -22,7 +22,6 @@ namespace {
 
 const QColor switchTint = Theme::brightGreen;
 
-
 QFont rowFont(bool current) {
     return Symbols::systemFont(current ? 19 : 17, QFont::Bold);
 }
@@ -41,10 +40,6 @@ void armFor(QTimer& timer, const QList<QDateTime>& dates, const QDateTime& now) 
             return;
         }
     }
-}
-
-QLabel* label(const QString& text, double size, QFont::Weight weight, const QColor& color, QWidget* parent) {
-    return mediaparts::label(text, Symbols::systemFont(size, weight), color, parent);
 }
 
 } // namespace
@@ -212,13 +207,14 @@ LyricsPane::LyricsPane(NowPlaying& music, Store& store, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     auto* header = new QHBoxLayout;
-    QLabel* title = label(QStringLiteral("LYRICS"), 11, QFont::Bold, whiteAt(0.4), this);
+    QLabel* title = textLabel(QStringLiteral("LYRICS"), {{11, QFont::Bold}, whiteAt(0.4)}, this);
     QFont f = title->font();
     f.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
     title->setFont(f);
     header->addWidget(title);
     header->addStretch(1);
-    header->addWidget(label(QStringLiteral("Show under the notch"), 11, QFont::Normal, whiteAt(0.5), this));
+    header->addWidget(
+        textLabel(QStringLiteral("Show under the notch"), {{11, QFont::Normal}, whiteAt(0.5)}, this));
     switch_ = new ToggleSwitch(this);
     switch_->setTint(switchTint);
     switch_->setCheckable(true);
@@ -242,12 +238,13 @@ LyricsPane::LyricsPane(NowPlaying& music, Store& store, QWidget* parent)
     auto* loading = new QWidget(this);
     auto* lb = new QVBoxLayout(loading);
     lb->addStretch(1);
-    lb->addWidget(label(QStringLiteral("Finding lyrics…"), 12, QFont::Normal, whiteAt(0.4), loading), 0, Qt::AlignHCenter);
+    lb->addWidget(textLabel(QStringLiteral("Finding lyrics…"), {{12, QFont::Normal}, whiteAt(0.4)}, loading),
+                  0, Qt::AlignHCenter);
     lb->addStretch(1);
     stack_->addWidget(loading);
     // Plain.
     QScrollArea* scroll = quietScrollArea(this);
-    plain_ = label(QString(), 13.5, QFont::Medium, whiteAt(0.8), scroll);
+    plain_ = textLabel(QString(), {{13.5, QFont::Medium}, whiteAt(0.8)}, scroll);
     plain_->setWordWrap(true);
     plain_->setTextFormat(Qt::PlainText);
     plain_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -263,8 +260,9 @@ LyricsPane::LyricsPane(NowPlaying& music, Store& store, QWidget* parent)
     symbol->setPixmap(Symbols::pixmap(QStringLiteral("text.page.slash"), 22, QFont::Normal, whiteAt(0.25),
                                       devicePixelRatioF()));
     nb->addWidget(symbol, 0, Qt::AlignHCenter);
-    nb->addWidget(label(QStringLiteral("No lyrics for this song"), 12, QFont::Normal, whiteAt(0.4), none), 0,
-                  Qt::AlignHCenter);
+    nb->addWidget(
+        textLabel(QStringLiteral("No lyrics for this song"), {{12, QFont::Normal}, whiteAt(0.4)}, none), 0,
+        Qt::AlignHCenter);
     nb->addStretch(1);
     stack_->addWidget(none);
     // Synced.

@@ -2,9 +2,9 @@
 
 #include "n2n/N2NRecords.h"
 #include "ui/Label.h"
+#include "ui/Paint.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
-#include "ui/Paint.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

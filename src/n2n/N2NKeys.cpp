@@ -118,8 +118,9 @@ bool N2N::storeTopicKey(const QByteArray& key, const QString& topicID) {
     const QString account = topicKeyAccount(topicID);
     KeychainBackend& keychain = keychainBackend();
     // Replace in place: deleting first would lose the key when the add fails.
-    bool stored = keychain.contains(account) ? keychain.update(account, key)
-                                             : keychain.add(account, key, KeychainAccessible::afterFirstUnlockThisDeviceOnly);
+    bool stored = keychain.contains(account)
+                      ? keychain.update(account, key)
+                      : keychain.add(account, key, KeychainAccessible::afterFirstUnlockThisDeviceOnly);
     if (stored)
         topicKeys_.insert(topicID, key);
     return stored;
@@ -153,7 +154,8 @@ void N2N::rekey(const QString& topicID, const QSet<QString>& drop) {
     bool failed = me.isEmpty() || newKey.size() != 32;
     // One blob per 16 recipients keeps each body within the relay's size.
     for (qsizetype at = 0; !failed && (at == 0 || at < recipients.size()); at += n2n::recipientsPerBlob) {
-        const std::optional<QByteArray> blob = n2n::wrapTopicKey(newKey, recipients.mid(at, n2n::recipientsPerBlob));
+        const std::optional<QByteArray> blob =
+            n2n::wrapTopicKey(newKey, recipients.mid(at, n2n::recipientsPerBlob));
         Payload extra;
         extra.keys = blob;
         extra.drop = dropList;
@@ -192,7 +194,8 @@ void N2N::finishRotation(const QStringList& bodies, const QString& oldID, const 
         self->rotating_.remove(oldID);
         Q_EMIT self->rotatingChanged();
         if (!all && accepted == 0) {
-            self->toast(QStringLiteral("Couldn't reach the relay · ") + before.name + QStringLiteral(" keeps its key"));
+            self->toast(QStringLiteral("Couldn't reach the relay · ") + before.name +
+                        QStringLiteral(" keeps its key"));
             return;
         }
         // Once one batch is out, its members have moved: follow them, and
@@ -201,20 +204,24 @@ void N2N::finishRotation(const QStringList& bodies, const QString& oldID, const 
                         .kind = Kind::rekey,
                         .from = self->myID(),
                         .name = self->myName(),
-                        .text = names.isEmpty() ? QStringLiteral("You made a new key. Everyone here moved over.")
-                                                : QString(QStringLiteral("You removed ") + names.join(QStringLiteral(", "))),
+                        .text =
+                            names.isEmpty()
+                                ? QStringLiteral("You made a new key. Everyone here moved over.")
+                                : QString(QStringLiteral("You removed ") + names.join(QStringLiteral(", "))),
                         .date = self->services_.clock.now()};
         if (!all)
-            line.text = QStringLiteral("You made a new key. Some members weren't reached and need a new invite.");
+            line.text =
+                QStringLiteral("You made a new key. Some members weren't reached and need a new invite.");
         self->adoptKey(newKey, oldID, drop, line);
         if (!all)
             self->toast(QStringLiteral("Couldn't reach everyone · ") + QString::number(total - accepted) +
-                        QStringLiteral(" of ") + QString::number(total) + QStringLiteral(" key messages weren't sent"));
+                        QStringLiteral(" of ") + QString::number(total) +
+                        QStringLiteral(" key messages weren't sent"));
         else if (names.isEmpty())
             self->toast(QStringLiteral("New key for ") + before.name);
         else
-            self->toast(QStringLiteral("Removed ") + names.join(QStringLiteral(", ")) + QStringLiteral(" from ") +
-                        before.name);
+            self->toast(QStringLiteral("Removed ") + names.join(QStringLiteral(", ")) +
+                        QStringLiteral(" from ") + before.name);
     });
 }
 
@@ -273,7 +280,8 @@ void N2N::receiveRekey(const Payload& p, const N2NTopic& topic, N2NMessage line)
         if (drop.contains(member.id))
             names << member.name;
     }
-    line.text = names.isEmpty() ? QString(line.name + QStringLiteral(" made a new key. Everyone here moved over."))
-                                : QString(line.name + QStringLiteral(" removed ") + names.join(QStringLiteral(", ")));
+    line.text = names.isEmpty()
+                    ? QString(line.name + QStringLiteral(" made a new key. Everyone here moved over."))
+                    : QString(line.name + QStringLiteral(" removed ") + names.join(QStringLiteral(", ")));
     adoptKey(*newKey, topic.id, drop, line);
 }

@@ -26,7 +26,7 @@ CredentialDetail::CredentialDetail(const PasswordsLinks& links, const Credential
     header->addWidget(new SiteBadge(credential_.title, 34, this));
     auto* names = new QVBoxLayout;
     names->setSpacing(1);
-    auto* title = passwordsLabel(credential_.title, 16, QFont::DemiBold, whiteAt(1), this);
+    auto* title = textLabel(credential_.title, {{16, QFont::DemiBold}, whiteAt(1)}, this);
     title->setMinimumWidth(1);
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     names->addWidget(title);
@@ -38,8 +38,9 @@ CredentialDetail::CredentialDetail(const PasswordsLinks& links, const Credential
     header->addLayout(names, 1);
     header->addWidget(new Chip(QStringLiteral("Edit"), QStringLiteral("pencil"), false, Qt::white,
                                [this] { edit_(); }, this));
-    auto* fillButton = new VaultCapsule(QStringLiteral("Fill"), QStringLiteral("character.cursor.ibeam"), 12, 26,
-                                         12, [this] { fill(); }, this);
+    auto* fillButton = vaultCapsule(
+        QStringLiteral("Fill"), QStringLiteral("character.cursor.ibeam"), 12, 26, 12, [this] { fill(); },
+        this);
     fillButton->setToolTip(fillHelp());
     header->addWidget(fillButton);
     column->addLayout(header);
@@ -62,8 +63,9 @@ CredentialDetail::CredentialDetail(const PasswordsLinks& links, const Credential
     };
     {
         auto [row, line] = makeRow(QStringLiteral("Username"), 36);
-        auto* value = passwordsLabel(credential_.username.isEmpty() ? QStringLiteral("\u2014") : credential_.username,
-                                12.5, QFont::Medium, whiteAt(1), row);
+        auto* value =
+            textLabel(credential_.username.isEmpty() ? QStringLiteral("\u2014") : credential_.username,
+                      {{12.5, QFont::Medium}, whiteAt(1)}, row);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         line->addWidget(value, 1);
@@ -74,7 +76,7 @@ CredentialDetail::CredentialDetail(const PasswordsLinks& links, const Credential
     rows->addWidget(fieldDivider(card));
     {
         auto [row, line] = makeRow(QStringLiteral("Password"), 36);
-        password_ = passwordsLabel(shownPassword(), 12.5, QFont::Medium, whiteAt(1), row);
+        password_ = textLabel(shownPassword(), {{12.5, QFont::Medium}, whiteAt(1)}, row);
         password_->setFont(passwordFont(12.5));
         password_->setTextInteractionFlags(Qt::TextSelectableByMouse);
         password_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -94,8 +96,8 @@ CredentialDetail::CredentialDetail(const PasswordsLinks& links, const Credential
         QStringList lines = credential_.notes.split(u'\n');
         const bool more = lines.size() > 3;
         lines = lines.mid(0, 3);
-        auto* notes = passwordsLabel(lines.join(u'\n') + (more ? QStringLiteral("…") : QString()), 12, QFont::Normal,
-                                whiteAt(0.8), row);
+        auto* notes = textLabel(lines.join(u'\n') + (more ? QStringLiteral("…") : QString()),
+                                {{12, QFont::Normal}, whiteAt(0.8)}, row);
         notes->setTextInteractionFlags(Qt::TextSelectableByMouse);
         notes->setWordWrap(true);
         line->addWidget(notes, 1);
@@ -112,7 +114,8 @@ CredentialDetail::CredentialDetail(const PasswordsLinks& links, const Credential
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(4);
         line->addWidget(new SymbolView(symbol, 9.5, QFont::DemiBold, whiteAt(0.45), box));
-        line->addWidget(passwordsLabel(label + u' ' + relativeDate(date, now), 10.5, QFont::Medium, whiteAt(0.45), box));
+        line->addWidget(
+            textLabel(label + u' ' + relativeDate(date, now), {{10.5, QFont::Medium}, whiteAt(0.45)}, box));
         box->setToolTip(label + u' ' + stampDate(date));
         dates->addWidget(box);
     };
@@ -146,7 +149,8 @@ CredentialDetail::CredentialDetail(const PasswordsLinks& links, const Credential
                                      [this] { confirmDelete(); }, this));
     footer->addStretch();
     footer->addWidget(new SymbolView(QStringLiteral("lock.shield.fill"), 10.5, QFont::Medium, whiteAt(0.3), this));
-    footer->addWidget(passwordsLabel(QStringLiteral("Encrypted on this computer"), 10.5, QFont::Medium, whiteAt(0.3), this));
+    footer->addWidget(
+        textLabel(QStringLiteral("Encrypted on this computer"), {{10.5, QFont::Medium}, whiteAt(0.3)}, this));
     column->addLayout(footer);
 }
 

@@ -128,7 +128,8 @@ CredentialEditor::CredentialEditor(const PasswordsLinks& links, const Credential
                                   [this] { saveAndFill(); }, this);
     saveAndFill_->setToolTip(QStringLiteral("Save, then type it into the sign-up form"));
     footer->addWidget(saveAndFill_);
-    save_ = new VaultCapsule(QStringLiteral("Save"), {}, 12, 28, 16, [this] { save(); }, this);
+    save_ = vaultCapsule(
+        QStringLiteral("Save"), {}, 12, 28, 16, [this] { save(); }, this);
     footer->addWidget(save_);
     column->addLayout(footer);
     column->addStretch();

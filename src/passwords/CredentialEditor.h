@@ -15,7 +15,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class StrengthPill;
 class TextButton;
-class VaultCapsule;
+class CapsuleButton;
 
 // The form that adds a login or changes one; works on a private draft that
 // reaches the vault only on Save.
@@ -71,5 +71,5 @@ private:
     IconButton* eye_ = nullptr;
     QLabel* historyNote_ = nullptr;
     TextButton* saveAndFill_ = nullptr;
-    VaultCapsule* save_ = nullptr;
+    CapsuleButton* save_ = nullptr;
 };

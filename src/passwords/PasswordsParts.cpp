@@ -88,13 +88,8 @@ QString passwordMask(const QString& password) {
     return QString(std::clamp<qsizetype>(characterCount(password), 8, 18), QChar(0x2022));
 }
 
-QLabel* passwordsLabel(const QString& text, double size, QFont::Weight weight, const QColor& color,
-                       QWidget* parent) {
-    return styledLabel(new QLabel(text, parent), Symbols::systemFont(size, weight), color);
-}
-
 QLabel* fieldCaption(const QString& text, QWidget* parent) {
-    QLabel* label = passwordsLabel(text, 11, QFont::Medium, whiteAt(0.4), parent);
+    QLabel* label = textLabel(text, {{11, QFont::Medium}, whiteAt(0.4)}, parent);
     label->setFixedWidth(64);
     return label;
 }
@@ -196,103 +191,21 @@ void StrengthPill::paintEvent(QPaintEvent*) {
     p.drawText(r, Qt::AlignCenter, label());
 }
 
-// MARK: VaultCapsule
+// MARK: Capsule
 
-VaultCapsule::VaultCapsule(const QString& text, const QString& symbol, double fontSize, double height,
-                             double padding, std::function<void()> action, QWidget* parent)
-    : PressButton(std::move(action), parent), text_(text), symbol_(symbol), fontSize_(fontSize), height_(height),
-      padding_(padding) {
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setCursor(Qt::PointingHandCursor);
-}
-
-void VaultCapsule::setText(const QString& text) {
-    text_ = text;
-    updateGeometry();
-    update();
-}
-
-void VaultCapsule::setSymbol(const QString& symbol) {
-    symbol_ = symbol;
-    updateGeometry();
-    update();
-}
-
-void VaultCapsule::setBusy(bool busy) {
-    if (busy == busy_)
-        return;
-    busy_ = busy;
-    if (busy_ && isVisible())
-        spinTimer_ = startTimer(80);
-    else if (spinTimer_) {
-        killTimer(spinTimer_);
-        spinTimer_ = 0;
-    }
-    update();
-}
-
-void VaultCapsule::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::EnabledChange)
-        update();
-    PressButton::changeEvent(event);
-}
-
-void VaultCapsule::timerEvent(QTimerEvent* event) {
-    if (event->timerId() == spinTimer_) {
-        spinStep_ = (spinStep_ + 1) % 8;
-        update();
-        return;
-    }
-    PressButton::timerEvent(event);
-}
-
-QSize VaultCapsule::sizeHint() const {
-    const QFontMetricsF metrics(Symbols::systemFont(fontSize_, QFont::DemiBold));
-    double width = metrics.horizontalAdvance(text_) + 2 * padding_;
-    if (!symbol_.isEmpty() || busy_)
-        width += fontSize_ + 6;
-    return QSize(int(std::ceil(width)), int(std::ceil(height_)));
-}
-
-void VaultCapsule::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r(0, (height() - height_) / 2.0, width(), height_);
-    pressStyle().apply(p, r);
-    QColor ground = Theme::vaultPink;
-    if (!isEnabled())
-        ground.setAlphaF(0.35f);
-    p.setPen(Qt::NoPen);
-    p.setBrush(ground);
-    p.drawRoundedRect(r, height_ / 2, height_ / 2);
-    const QColor ink = blackAt(0.85);
-    const QFont font = Symbols::systemFont(fontSize_, QFont::DemiBold);
-    const double textWidth = QFontMetricsF(font).horizontalAdvance(text_);
-    const bool lead = !symbol_.isEmpty() || busy_;
-    const double total = textWidth + (lead ? fontSize_ + 6 : 0);
-    double x = (width() - total) / 2;
-    if (lead) {
-        const QRectF box(x, r.center().y() - fontSize_ / 2, fontSize_, fontSize_);
-        if (busy_) {
-            // A small spinner: eight ticks, the current one brightest.
-            p.save();
-            p.translate(box.center());
-            for (int i = 0; i < 8; ++i) {
-                QColor tick = ink;
-                tick.setAlphaF(float(0.15 + 0.7 * ((i + 8 - spinStep_) % 8) / 7.0));
-                p.setPen(QPen(tick, 1.6, Qt::SolidLine, Qt::RoundCap));
-                p.drawLine(QPointF(0, -fontSize_ * 0.22), QPointF(0, -fontSize_ * 0.45));
-                p.rotate(45);
-            }
-            p.restore();
-        } else {
-            Symbols::draw(p, box, symbol_, fontSize_, QFont::DemiBold, ink);
-        }
-        x += fontSize_ + 6;
-    }
-    p.setFont(font);
-    p.setPen(ink);
-    p.drawText(QRectF(x, r.top(), textWidth + 1, r.height()), Qt::AlignVCenter | Qt::AlignLeft, text_);
+CapsuleButton* vaultCapsule(const QString& text, const QString& symbol, double fontSize, double height,
+                            double padding, std::function<void()> action, QWidget* parent) {
+    const Theme::CapsuleButtonStyle style{.text = {fontSize, QFont::DemiBold},
+                                          .ink = blackAt(0.85),
+                                          .fill = Theme::vaultPink,
+                                          .height = int(std::ceil(height)),
+                                          .padding = padding,
+                                          .disabledFillShare = 0.35,
+                                          .symbolWeight = QFont::DemiBold};
+    auto* button = new CapsuleButton(text, style, std::move(action), parent);
+    button->setSymbol(symbol);
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return button;
 }
 
 // MARK: Text button

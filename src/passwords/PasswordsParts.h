@@ -46,9 +46,6 @@ QString stampDate(const QDateTime& date);
 // The password's mask: as many dots as characters, from 8 to 18.
 QString passwordMask(const QString& password);
 
-// A plain label in the pages' font and colour.
-QLabel* passwordsLabel(const QString& text, double size, QFont::Weight weight, const QColor& color,
-                       QWidget* parent);
 // A field's caption in its 64-point slot.
 QLabel* fieldCaption(const QString& text, QWidget* parent);
 // The passwords' monospaced face.
@@ -103,34 +100,10 @@ private:
     QString password_;
 };
 
-// The pages' filled capsule: symbol and text in black on the accent.
-class VaultCapsule : public PressButton {
-    Q_OBJECT
-public:
-    VaultCapsule(const QString& text, const QString& symbol, double fontSize, double height, double padding,
-                  std::function<void()> action, QWidget* parent = nullptr);
-    QString text() const { return text_; }
-    void setText(const QString& text);
-    void setSymbol(const QString& symbol);
-    // A spinner in place of the symbol.
-    void setBusy(bool busy);
-    bool busy() const { return busy_; }
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    void timerEvent(QTimerEvent* event) override;
-
-private:
-    QString text_;
-    QString symbol_;
-    double fontSize_, height_, padding_;
-    bool busy_ = false;
-    int spinTimer_ = 0;
-    int spinStep_ = 0;
-};
+// The pages' filled capsule: symbol (or a spinner while busy) and text in
+// black on the accent.
+CapsuleButton* vaultCapsule(const QString& text, const QString& symbol, double fontSize, double height,
+                            double padding, std::function<void()> action, QWidget* parent = nullptr);
 
 // A plain text button: no ground, the text (after an optional symbol) in
 // its colour, brighter while hovered.

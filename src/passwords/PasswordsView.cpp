@@ -38,8 +38,9 @@ PasswordsView::PasswordsView(const PasswordsLinks& links, QWidget* parent) : QWi
                            11.5, QFont::Normal, 0.45, lockScreen_));
     column->addLayout(texts);
     Vault* vault = &links_.vault;
-    unlock_ = new VaultCapsule(QStringLiteral("Unlock with your password or fingerprint"), QStringLiteral("touchid"),
-                                12.5, 30, 16, [vault] { vault->unlock(); }, lockScreen_);
+    unlock_ = vaultCapsule(
+        QStringLiteral("Unlock with your password or fingerprint"), QStringLiteral("touchid"), 12.5, 30, 16,
+        [vault] { vault->unlock(); }, lockScreen_);
     column->addWidget(unlock_, 0, Qt::AlignHCenter);
     column->addStretch();
     layout->addWidget(lockScreen_);

@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
-class VaultCapsule;
+class CapsuleButton;
 
 // The Passwords tab: the lock screen while the vault is locked, the browser
 // while it is open. Each time it comes on screen it remembers the window the
@@ -17,7 +17,7 @@ public:
     explicit PasswordsView(const PasswordsLinks& links, QWidget* parent = nullptr);
 
     VaultBrowser* browser() const { return browser_; }
-    VaultCapsule* unlockButton() const { return unlock_; }
+    CapsuleButton* unlockButton() const { return unlock_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -27,7 +27,7 @@ private:
 
     PasswordsLinks links_;
     QWidget* lockScreen_ = nullptr;
-    VaultCapsule* unlock_ = nullptr;
+    CapsuleButton* unlock_ = nullptr;
     QPointer<VaultBrowser> browser_;
     bool wasUnlocked_ = false;
 };

@@ -61,9 +61,9 @@ public:
         row->addWidget(badge);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
-        auto* title = passwordsLabel(c.title, 12, QFont::DemiBold, whiteAt(1), this);
+        auto* title = textLabel(c.title, {{12, QFont::DemiBold}, whiteAt(1)}, this);
         const QString subtitle = c.username.isEmpty() ? Vault::host(c.website) : c.username;
-        auto* sub = passwordsLabel(subtitle, 10.5, QFont::Normal, whiteAt(0.45), this);
+        auto* sub = textLabel(subtitle, {{10.5, QFont::Normal}, whiteAt(0.45)}, this);
         for (QLabel* l : {title, sub}) {
             // Inside a button a label would take the button's text role.
             l->setForegroundRole(QPalette::WindowText);
@@ -76,8 +76,8 @@ public:
         row->addLayout(texts, 1);
         row->addSpacing(4);
         if (withFill) {
-            auto* fillButton = new VaultCapsule(QStringLiteral("Fill"), {}, 10.5, 20, 8,
-                                                 [this] { fill_(AutoFill::Mode::both); }, this);
+            auto* fillButton = vaultCapsule(
+                QStringLiteral("Fill"), {}, 10.5, 20, 8, [this] { fill_(AutoFill::Mode::both); }, this);
             fillButton->setToolTip(QStringLiteral("Type this login into ") + fillHelp);
             row->addWidget(fillButton);
         }
@@ -116,7 +116,7 @@ QWidget* groupHeader(const QString& title, const QString& symbol, QWidget* paren
     row->setSpacing(5);
     if (!symbol.isEmpty())
         row->addWidget(new SymbolView(symbol, 9, QFont::Bold, whiteAt(0.4), header));
-    row->addWidget(passwordsLabel(title, 10, QFont::DemiBold, whiteAt(0.4), header));
+    row->addWidget(textLabel(title, {{10, QFont::DemiBold}, whiteAt(0.4)}, header));
     row->addStretch();
     return header;
 }
@@ -151,7 +151,7 @@ VaultBrowser::VaultBrowser(const PasswordsLinks& links, QWidget* parent) : QWidg
     connect(search_, &QLineEdit::textEdited, this, &VaultBrowser::setQuery);
     connect(search_, &QLineEdit::returnPressed, this, &VaultBrowser::returnInSearch);
     header->addWidget(ground);
-    saveWarning_ = passwordsLabel(QStringLiteral("Not saved"), 10.5, QFont::DemiBold, Theme::red, this);
+    saveWarning_ = textLabel(QStringLiteral("Not saved"), {{10.5, QFont::DemiBold}, Theme::red}, this);
     saveWarning_->setToolTip(QStringLiteral("Couldn't save your passwords: the changes are kept until you lock"));
     header->addWidget(saveWarning_);
     header->addStretch();
@@ -453,10 +453,12 @@ void VaultBrowser::rebuildList() {
         auto* col = new QVBoxLayout(empty);
         col->setContentsMargins(10, 10, 10, 10);
         col->setSpacing(6);
-        col->addWidget(passwordsLabel(QStringLiteral("No logins yet"), 12, QFont::DemiBold, whiteAt(1), empty));
-        auto* hint = passwordsLabel(QStringLiteral("Add one with New, or press Generate while signing up and tallyo saves "
-                                              "it for you."),
-                               11, QFont::Normal, whiteAt(0.4), empty);
+        col->addWidget(
+            textLabel(QStringLiteral("No logins yet"), {{12, QFont::DemiBold}, whiteAt(1)}, empty));
+        auto* hint =
+            textLabel(QStringLiteral("Add one with New, or press Generate while signing up and tallyo saves "
+                                     "it for you."),
+                      {{11, QFont::Normal}, whiteAt(0.4)}, empty);
         hint->setWordWrap(true);
         col->addWidget(hint);
         listLayout_->addWidget(empty);
@@ -476,7 +478,7 @@ void VaultBrowser::rebuildPane(ViewTransition::Timing timing) {
     // The detail and the editor fade in and out when what they show changes
     // (another login, the editor opening or closing); a fresh copy of the
     // same one replaces it in place.
-    const QString key = editing_ ? QStringLiteral("edit ") + editing_->id.toString()
+    const QString key = editing_     ? QStringLiteral("edit ") + editing_->id.toString()
                         : selected() ? QStringLiteral("show ") + selected()->id.toString()
                                      : QStringLiteral("none");
     const bool changed = key != paneKey_;
@@ -504,8 +506,8 @@ void VaultBrowser::rebuildPane(ViewTransition::Timing timing) {
         col->addWidget(new SymbolView(QStringLiteral("key.viewfinder"), 26, QFont::Normal, whiteAt(0.22), content), 0,
                        Qt::AlignHCenter);
         if (host_ && suggested().isEmpty()) {
-            auto* nothing = passwordsLabel(QStringLiteral("Nothing saved for ") + *host_ + QStringLiteral(" yet"), 12.5,
-                                      QFont::Medium, whiteAt(0.65), content);
+            auto* nothing = textLabel(QStringLiteral("Nothing saved for ") + *host_ + QStringLiteral(" yet"),
+                                      {{12.5, QFont::Medium}, whiteAt(0.65)}, content);
             col->addWidget(nothing, 0, Qt::AlignHCenter);
             const QString open = *host_;
             col->addWidget(new Chip(QStringLiteral("Save a login for ") + open, QStringLiteral("plus"), true,
@@ -513,13 +515,14 @@ void VaultBrowser::rebuildPane(ViewTransition::Timing timing) {
                                     content),
                            0, Qt::AlignHCenter);
         } else {
-            col->addWidget(passwordsLabel(QStringLiteral("Pick a login to see it"), 12.5, QFont::Medium, whiteAt(0.5), content),
+            col->addWidget(textLabel(QStringLiteral("Pick a login to see it"),
+                                     {{12.5, QFont::Medium}, whiteAt(0.5)}, content),
                            0, Qt::AlignHCenter);
         }
         const QString keys = links_.shortcutText ? links_.shortcutText() : QStringLiteral("Ctrl+Alt+P");
-        auto* tip = passwordsLabel(QStringLiteral("Tip: click a login field in your browser, press ") + keys +
+        auto* tip = textLabel(QStringLiteral("Tip: click a login field in your browser, press ") + keys +
                                   QStringLiteral(", then Fill."),
-                              11, QFont::Normal, whiteAt(0.35), content);
+                              {{11, QFont::Normal}, whiteAt(0.35)}, content);
         tip->setAlignment(Qt::AlignHCenter);
         tip->setWordWrap(true);
         tip->setContentsMargins(30, 4, 30, 0);

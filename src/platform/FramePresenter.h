@@ -58,7 +58,8 @@ public:
 // its frames holds no more than that.
 class KeptFrames {
 public:
-    explicit KeptFrames(FramePresenter& presenter, qsizetype limit = 1024) : presenter_(&presenter), limit_(limit) {}
+    explicit KeptFrames(FramePresenter& presenter, qsizetype limit = 1024)
+        : presenter_(&presenter), limit_(limit) {}
     ~KeptFrames() { clear(); }
     KeptFrames(const KeptFrames&) = delete;
     KeptFrames& operator=(const KeptFrames&) = delete;

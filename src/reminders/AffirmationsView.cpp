@@ -35,12 +35,6 @@ namespace {
 
 const QColor pink = Theme::blush;
 
-QLabel* label(const QString& text, double size, QFont::Weight weight, const QColor& color, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    return styledLabel(l, Symbols::systemFont(size, weight), color);
-}
-
 // A rounded card whose fill and border follow a flag.
 class FocusCard : public QWidget {
 public:
@@ -131,7 +125,7 @@ QHBoxLayout* controlRow(const QString& title, QWidget* control, QWidget* parent,
     auto* row = new QHBoxLayout(holder);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    row->addWidget(label(title, 11.5, QFont::Normal, whiteAt(0.55), holder));
+    row->addWidget(textLabel(title, {{11.5, QFont::Normal}, whiteAt(0.55)}, holder));
     row->addStretch(1);
     control->setParent(holder);
     row->addWidget(control);
@@ -203,7 +197,7 @@ AffirmationRow::AffirmationRow(Affirmations& affirmations, const QString& line, 
                                            QSize(14, 14), this);
     mark->setObjectName(QStringLiteral("mark"));
     row->addWidget(mark);
-    auto* text = label(line, 12.5, QFont::Normal, whiteAt(0.88), this);
+    auto* text = textLabel(line, {{12.5, QFont::Normal}, whiteAt(0.88)}, this);
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     text->setMaximumHeight(text->fontMetrics().lineSpacing() * 2);
@@ -354,7 +348,7 @@ AffirmationControls::AffirmationControls(Store& store, Affirmations& affirmation
 
     auto* statusRow = new QHBoxLayout;
     statusRow->setSpacing(8);
-    status_ = label(QString(), 11, QFont::Medium, whiteAt(0.4), this);
+    status_ = textLabel(QString(), {{11, QFont::Medium}, whiteAt(0.4)}, this);
     status_->setObjectName(QStringLiteral("status"));
     statusRow->addWidget(status_);
     statusRow->addStretch(1);
@@ -365,10 +359,10 @@ AffirmationControls::AffirmationControls(Store& store, Affirmations& affirmation
     showOne_->setToolTip(QStringLiteral("Put the next one under the notch"));
     statusRow->addWidget(showOne_);
     column->addLayout(statusRow);
-    auto* foot =
-        label(QStringLiteral("Only counts time you're at your computer. Stays quiet while you record, take "
-                             "meeting notes or have tallyo open."),
-              10.5, QFont::Normal, whiteAt(0.3), this);
+    auto* foot = textLabel(
+        QStringLiteral("Only counts time you're at your computer. Stays quiet while you record, take "
+                       "meeting notes or have tallyo open."),
+        {{10.5, QFont::Normal}, whiteAt(0.3)}, this);
     foot->setWordWrap(true);
     column->addWidget(foot);
     column->addStretch(1);
@@ -498,7 +492,7 @@ AffirmationsView::AffirmationsView(Store& store, Affirmations& affirmations, con
     auto* footer = new QHBoxLayout(footer_);
     footer->setContentsMargins(0, 0, 0, 0);
     footer->setSpacing(8);
-    composerCount_ = label(QString(), 11, QFont::Medium, whiteAt(0.4), footer_);
+    composerCount_ = textLabel(QString(), {{11, QFont::Medium}, whiteAt(0.4)}, footer_);
     composerCount_->setObjectName(QStringLiteral("composerCount"));
     footer->addWidget(composerCount_);
     footer->addStretch(1);
@@ -533,10 +527,10 @@ AffirmationsView::AffirmationsView(Store& store, Affirmations& affirmations, con
                                            QSize(28, 28), empty_),
                            0, Qt::AlignHCenter);
     emptyColumn->addWidget(
-        label(QStringLiteral("Your list is empty"), 13, QFont::DemiBold, whiteAt(0.7), empty_), 0,
+        textLabel(QStringLiteral("Your list is empty"), {{13, QFont::DemiBold}, whiteAt(0.7)}, empty_), 0,
         Qt::AlignHCenter);
-    emptyColumn->addWidget(label(QStringLiteral("Paste your own above, or start from a pack."), 11.5,
-                                 QFont::Normal, whiteAt(0.4), empty_),
+    emptyColumn->addWidget(textLabel(QStringLiteral("Paste your own above, or start from a pack."),
+                                     {{11.5, QFont::Normal}, whiteAt(0.4)}, empty_),
                            0, Qt::AlignHCenter);
     auto* restore = new Chip(
         QStringLiteral("Restore the starter set"), QStringLiteral("arrow.counterclockwise"), true, pink,

@@ -1,9 +1,10 @@
 #include "remote/AntiTheftConsentSheet.h"
 
 #include "remote/RemoteLook.h"
+#include "ui/Paint.h"
 #include "ui/SymbolView.h"
 #include "ui/Theme.h"
-#include "ui/Paint.h"
+#include "ui/WindowCard.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,9 +16,10 @@ AntiTheftConsentSheet::AntiTheftConsentSheet(std::function<void(bool)> onEnable,
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), onEnable_(std::move(onEnable)) {
     setWindowModality(Qt::WindowModal);
     setWindowTitle(QStringLiteral("Anti-theft capture"));
-    setFixedWidth(sheetWidth);
+    card_ = new WindowCard(*this, Theme::sheetGround);
+    setFixedWidth(sheetWidth + WindowCard::margins().left() + WindowCard::margins().right());
     auto* stack = new QVBoxLayout(this);
-    stack->setContentsMargins(22, 22, 22, 22);
+    stack->setContentsMargins(QMargins(22, 22, 22, 22) + WindowCard::margins());
     stack->setSpacing(16);
 
     auto* header = new QHBoxLayout;
@@ -90,5 +92,6 @@ AntiTheftConsentSheet::AntiTheftConsentSheet(std::function<void(bool)> onEnable,
 }
 
 void AntiTheftConsentSheet::paintEvent(QPaintEvent*) {
-    QPainter(this).fillRect(rect(), Theme::sheetGround);
+    QPainter p(this);
+    card_->paint(p);
 }

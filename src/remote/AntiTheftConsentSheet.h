@@ -6,6 +6,7 @@
 
 class CapsuleButton;
 class TextButton;
+class WindowCard;
 
 // Where the owner consents, on the computer itself, to anti-theft capture:
 // what /snap will do, and three ways out. It closes itself after any of
@@ -20,6 +21,7 @@ public:
     CapsuleButton* keepDisarmedButton() const { return keepDisarmed_; }
     CapsuleButton* armNowButton() const { return armNow_; }
 
+    // The card's width; the window adds the room for its shadow.
     static constexpr int sheetWidth = 440;
 
 protected:
@@ -30,4 +32,5 @@ private:
     TextButton* cancel_;
     CapsuleButton* keepDisarmed_;
     CapsuleButton* armNow_;
+    WindowCard* card_ = nullptr;
 };

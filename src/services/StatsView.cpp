@@ -39,32 +39,28 @@ constexpr double sessionMarkWidth = 3;
 constexpr double sessionMarkHeight = 12;
 constexpr double sessionMarkRadius = 1.5;
 
-QFont textFont(double size, QFont::Weight weight = QFont::Normal, bool rounded = false) {
-    return Symbols::systemFont(size, weight, rounded);
-}
-
 const QFont& totalFont() {
-    static const QFont f = textFont(32, QFont::DemiBold, true);
+    static const QFont f = Theme::font({32, QFont::DemiBold});
     return f;
 }
 const QFont& trackedFont() {
-    static const QFont f = textFont(13, QFont::Medium);
+    static const QFont f = Theme::font({13, QFont::Medium});
     return f;
 }
 const QFont& subtitleFont() {
-    static const QFont f = textFont(11);
+    static const QFont f = Theme::font({11});
     return f;
 }
 const QFont& nameFont() {
-    static const QFont f = textFont(12, QFont::Medium);
+    static const QFont f = Theme::font({12, QFont::Medium});
     return f;
 }
 const QFont& titleFont() {
-    static const QFont f = textFont(12);
+    static const QFont f = Theme::font({12});
     return f;
 }
 const QFont& figureFont() {
-    static const QFont f = textFont(11.5);
+    static const QFont f = Theme::font({11.5});
     return f;
 }
 
@@ -385,7 +381,7 @@ StatsView::StatsView(Store& store, const Clock& clock, QWidget* parent)
     cardLayout->setSpacing(0);
     emptyChart_ =
         styledLabel(new QLabel(QStringLiteral("Start a timer and your day will draw itself here."), card),
-                    textFont(12), whiteAt(0.4));
+                    Theme::font({12}), whiteAt(0.4));
     emptyChart_->setAlignment(Qt::AlignCenter);
     emptyChart_->setWordWrap(true);
     emptyChart_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
@@ -421,7 +417,8 @@ StatsView::StatsView(Store& store, const Clock& clock, QWidget* parent)
     auto* byCategory = new SectionLabel(QStringLiteral("By category"), sideBox);
     byCategory->setFixedHeight(categoryLabelHeight);
     side->addWidget(byCategory);
-    noCategories_ = styledLabel(new QLabel(QStringLiteral("\u2014"), sideBox), textFont(13), whiteAt(0.3));
+    noCategories_ =
+        styledLabel(new QLabel(QStringLiteral("\u2014"), sideBox), Theme::font({13}), whiteAt(0.3));
     side->addWidget(noCategories_);
     categoryLayout_ = new QVBoxLayout;
     categoryLayout_->setContentsMargins(0, 0, 0, 0);

@@ -131,25 +131,13 @@ void PaneButton::paintEvent(QPaintEvent*) {
 
 namespace {
 
-class QuitButton : public PressButton {
-public:
-    using PressButton::PressButton;
-    QSize sizeHint() const override { return {120, 26}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        pressStyle().apply(p, QRectF(rect()));
-        const QColor color = dimmedWhenDown(whiteAt(0.5), isDown());
-        const QFont font = Symbols::systemFont(11.5, QFont::Medium);
-        Symbols::draw(p, QRectF(10, 0, 12, height()), QStringLiteral("power"), 11.5, QFont::Medium, color);
-        p.setFont(font);
-        p.setPen(color);
-        p.drawText(QRectF(10 + 12 + 5, 0, width() - 27, height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   QStringLiteral("Quit tallyo"));
-    }
-};
+const Theme::TextButtonStyle quitStyle{.text = {11.5, QFont::Medium},
+                                       .color = whiteAt(0.5),
+                                       .padX = 10,
+                                       .align = Qt::AlignLeft | Qt::AlignVCenter,
+                                       .dimsWhenDown = true,
+                                       .symbolBox = 12,
+                                       .symbolSpacing = 5};
 
 } // namespace
 
@@ -184,7 +172,8 @@ SettingsView::SettingsView(Store& store, PermissionCenter& permissions, Settings
     QLabel* version = settingsLook::label(versionLine_, 10.5, QFont::Normal, 0.3, rail);
     version->setContentsMargins(10, 0, 0, 0);
     railLayout->addWidget(version);
-    auto* quit = new QuitButton(
+    auto* quit = new TextButton(
+        QStringLiteral("Quit tallyo"), quitStyle,
         [this] {
             if (links_.quit)
                 links_.quit();
@@ -192,6 +181,8 @@ SettingsView::SettingsView(Store& store, PermissionCenter& permissions, Settings
                 QCoreApplication::quit();
         },
         rail);
+    quit->setSymbol(QStringLiteral("power"));
+    quit->setFixedSize(120, 26);
     railLayout->addWidget(quit, 0, Qt::AlignLeft);
     layout->addWidget(rail);
 

@@ -23,7 +23,6 @@
 
 namespace {
 
-using ShelfPaint::label;
 using ShelfPaint::recolor;
 
 // The image under the crop frame, fitted into the space it has.
@@ -53,7 +52,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         if (!panel_.loaded() || panel_.geometry().pixels.width() <= 0) {
             if (panel_.failed()) {
-                p.setFont(ShelfPaint::font(12));
+                p.setFont(Theme::font({12}));
                 p.setPen(whiteAt(0.5));
                 p.drawText(rect(), Qt::AlignCenter, QStringLiteral("Couldn't open this image"));
             } else {
@@ -171,7 +170,7 @@ ImageCropPanel::ImageCropPanel(ShelfContext& context, const ShelfItem& item, std
     header->setSpacing(8);
     header->addWidget(new ShelfSymbol(QStringLiteral("crop"), 11, QFont::Bold, Theme::blue, this));
     header->addWidget(new SectionLabel(QStringLiteral("Crop"), this));
-    QLabel* name = label(QString(), 11, QFont::Normal, whiteAt(0.4), this);
+    QLabel* name = textLabel(QString(), {{11, QFont::Normal}, whiteAt(0.4)}, this);
     name->setText(QFontMetricsF(name->font()).elidedText(item.fileName(), Qt::ElideMiddle, 300));
     header->addWidget(name);
     header->addStretch(1);
@@ -189,7 +188,7 @@ ImageCropPanel::ImageCropPanel(ShelfContext& context, const ShelfItem& item, std
     auto* side = new QVBoxLayout(sidebar);
     side->setContentsMargins(0, 0, 0, 0);
     side->setSpacing(10);
-    side->addWidget(label(QStringLiteral("Aspect"), 10.5, QFont::DemiBold, whiteAt(0.5), sidebar));
+    side->addWidget(textLabel(QStringLiteral("Aspect"), {{11, QFont::DemiBold}, whiteAt(0.5)}, sidebar));
     auto* grid = new QGridLayout();
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(6);
@@ -217,15 +216,15 @@ ImageCropPanel::ImageCropPanel(ShelfContext& context, const ShelfItem& item, std
 
     auto* actions = new QHBoxLayout();
     actions->setSpacing(10);
-    readout_ = label(QString(), 12, QFont::DemiBold, whiteAt(0.6), this);
+    readout_ = textLabel(QString(), {{12, QFont::DemiBold}, whiteAt(0.6)}, this);
     actions->addWidget(readout_);
     actions->addStretch(1);
     cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
     cancel_->setFlat(true);
-    cancel_->setFont(ShelfPaint::font(12, QFont::Medium));
+    cancel_->setFont(Theme::font({12, QFont::Medium}));
     connect(cancel_, &QPushButton::clicked, this, [this] { close_(); });
     actions->addWidget(cancel_);
-    save_ = new ShelfActionButton([this] { save(); }, this);
+    save_ = ShelfPaint::actionButton([this] { save(); }, this);
     actions->addWidget(save_);
     column->addLayout(actions);
 
@@ -272,8 +271,7 @@ void ImageCropPanel::changed() {
     closeButton_->setEnabled(!working_);
     cancel_->setEnabled(!working_);
     canvas_->update();
-    static_cast<ShelfActionButton*>(save_)->set(QStringLiteral("crop"), QStringLiteral("Save crop"),
-                                                working_);
+    ShelfPaint::setAction(save_, QStringLiteral("crop"), QStringLiteral("Save crop"), working_);
 }
 
 QRectF ImageCropPanel::shownCrop() const {

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class CapsuleButton;
 class Chip;
 class IconButton;
 class QLabel;
@@ -62,7 +63,7 @@ private:
     Chip* keep_ = nullptr;
     QLabel* readout_ = nullptr;
     QPushButton* cancel_ = nullptr;
-    QWidget* save_ = nullptr;
+    CapsuleButton* save_ = nullptr;
     SpringValue* cropMotion_ = nullptr;
     QRectF cropFrom_;
 };

@@ -25,7 +25,6 @@
 
 namespace {
 
-using ShelfPaint::label;
 using ShelfPaint::recolor;
 
 // The fanned stack of up to three thumbnails.
@@ -72,7 +71,8 @@ private:
 class EstimateLine : public QWidget {
 public:
     explicit EstimateLine(const ImageToolsPanel& panel, QWidget* parent)
-        : QWidget(parent), panel_(panel), roll_(new DigitRoll(springQuick(), DigitRoll::Direction::up, this)) {
+        : QWidget(parent), panel_(panel),
+          roll_(new DigitRoll(springQuick(), DigitRoll::Direction::up, this)) {
         setMinimumSize(160, 20);
     }
     const DigitRoll& rolling() const { return *roll_; }
@@ -81,7 +81,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QFont f = ShelfPaint::font(12, QFont::DemiBold);
+        const QFont f = Theme::font({12, QFont::DemiBold});
         p.setFont(f);
         const QFontMetricsF m(f);
         const qint64 total = panel_.model().totalBytes();
@@ -118,7 +118,7 @@ protected:
                 const qint64 percent = SizeText::percentSmaller(1.0 - double(*e) / double(total));
                 const QString badge = SizeText::change(percent);
                 const QColor color = percent >= 0 ? Theme::mint : Theme::orange;
-                const QFont bf = ShelfPaint::font(10.5, QFont::Black);
+                const QFont bf = Theme::font({11, QFont::Black});
                 const double bw = QFontMetricsF(bf).horizontalAdvance(badge) + 12;
                 const QRectF pill(x, (height() - 18) / 2.0, bw, 18);
                 QColor ground = color;
@@ -131,7 +131,7 @@ protected:
                 p.drawText(pill, Qt::AlignCenter, badge);
                 x += bw + 8;
                 if (percent < 0) {
-                    p.setFont(ShelfPaint::font(10.5));
+                    p.setFont(Theme::font({11}));
                     QColor warn = Theme::orange;
                     warn.setAlphaF(0.85f);
                     p.setPen(warn);
@@ -152,7 +152,7 @@ private:
 };
 
 QLabel* caption(const QString& text, QWidget* parent) {
-    return label(text, 10.5, QFont::DemiBold, whiteAt(0.5), parent);
+    return textLabel(text, {{11, QFont::DemiBold}, whiteAt(0.5)}, parent);
 }
 
 } // namespace
@@ -180,7 +180,7 @@ ImageToolsPanel::ImageToolsPanel(ShelfContext& context, const QList<ShelfItem>& 
     auto* header = new QHBoxLayout();
     header->setSpacing(8);
     header->addWidget(new ShelfSymbol(QStringLiteral("wand.and.stars"), 11, QFont::Bold, Theme::blue, this));
-    title_ = label(model_.headerTitle(), 13, QFont::DemiBold, Theme::text, this);
+    title_ = textLabel(model_.headerTitle(), {{13, QFont::DemiBold}, Theme::text}, this);
     header->addWidget(title_);
     header->addStretch(1);
     closeButton_ = ShelfPaint::closeButton([this] { close_(); }, this);
@@ -210,12 +210,12 @@ QWidget* ImageToolsPanel::buildLeft() {
     const QString name = model_.items.size() == 1
                              ? model_.items.first().fileName()
                              : QString::number(model_.items.size()) + QStringLiteral(" images");
-    QLabel* nameLabel = label(QString(), 11.5, QFont::Medium, Theme::text, left);
+    QLabel* nameLabel = textLabel(QString(), {{12, QFont::Medium}, Theme::text}, left);
     nameLabel->setText(QFontMetricsF(nameLabel->font()).elidedText(name, Qt::ElideMiddle, 176));
     texts->addWidget(nameLabel);
     const QString description = model_.description();
     if (!description.isEmpty()) {
-        QLabel* d = label(description, 10.5, QFont::Normal, whiteAt(0.45), left);
+        QLabel* d = textLabel(description, {{11, QFont::Normal}, whiteAt(0.45)}, left);
         d->setWordWrap(true);
         texts->addWidget(d);
     }
@@ -251,7 +251,7 @@ QWidget* ImageToolsPanel::buildRight() {
     }
     chips->addStretch(1);
     format->addWidget(chipRow);
-    formatNote_ = label(QString(), 10.5, QFont::Normal, whiteAt(0.38), right);
+    formatNote_ = textLabel(QString(), {{11, QFont::Normal}, whiteAt(0.38)}, right);
     format->addWidget(formatNote_);
     r->addLayout(format);
 
@@ -262,7 +262,7 @@ QWidget* ImageToolsPanel::buildRight() {
     auto* row = new QHBoxLayout(qualityRow_);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    row->addWidget(label(QStringLiteral("Smaller"), 10, QFont::Normal, whiteAt(0.35), qualityRow_));
+    row->addWidget(textLabel(QStringLiteral("Smaller"), {{10, QFont::Normal}, whiteAt(0.35)}, qualityRow_));
     quality_ = new QSlider(Qt::Horizontal, qualityRow_);
     quality_->setRange(10, 100);
     connect(quality_, &QSlider::valueChanged, this, [this](int v) {
@@ -273,13 +273,13 @@ QWidget* ImageToolsPanel::buildRight() {
         setOptions(o);
     });
     row->addWidget(quality_, 1);
-    row->addWidget(label(QStringLiteral("Better"), 10, QFont::Normal, whiteAt(0.35), qualityRow_));
-    qualityValue_ = label(QString(), 11, QFont::DemiBold, Theme::text, qualityRow_);
+    row->addWidget(textLabel(QStringLiteral("Better"), {{10, QFont::Normal}, whiteAt(0.35)}, qualityRow_));
+    qualityValue_ = textLabel(QString(), {{11, QFont::DemiBold}, Theme::text}, qualityRow_);
     qualityValue_->setFixedWidth(34);
     qualityValue_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     row->addWidget(qualityValue_);
     quality->addWidget(qualityRow_);
-    qualityNote_ = label(QString(), 10.5, QFont::Normal, whiteAt(0.38), right);
+    qualityNote_ = textLabel(QString(), {{11, QFont::Normal}, whiteAt(0.38)}, right);
     quality->addWidget(qualityNote_);
     r->addLayout(quality);
 
@@ -315,8 +315,8 @@ QWidget* ImageToolsPanel::buildRight() {
     }
     sizes->addStretch(1);
     size->addWidget(sizeRow_);
-    sizeNote_ =
-        label(QStringLiteral("Longest side, aspect ratio kept"), 10.5, QFont::Normal, whiteAt(0.38), right);
+    sizeNote_ = textLabel(QStringLiteral("Longest side, aspect ratio kept"),
+                          {{11, QFont::Normal}, whiteAt(0.38)}, right);
     size->addWidget(sizeNote_);
     r->addLayout(size);
 
@@ -351,13 +351,13 @@ QWidget* ImageToolsPanel::buildFooter() {
     f->addWidget(estimateLine_, 1);
     cancel_ = new QPushButton(QStringLiteral("Cancel"), footer);
     cancel_->setFlat(true);
-    cancel_->setFont(ShelfPaint::font(12, QFont::Medium));
+    cancel_->setFont(Theme::font({12, QFont::Medium}));
     QPalette palette = cancel_->palette();
     palette.setColor(QPalette::ButtonText, whiteAt(0.6));
     cancel_->setPalette(palette);
     connect(cancel_, &QPushButton::clicked, this, [this] { close_(); });
     f->addWidget(cancel_);
-    main_ = new ShelfActionButton([this] { convert(); }, footer);
+    main_ = ShelfPaint::actionButton([this] { convert(); }, footer);
     f->addWidget(main_);
     return footer;
 }
@@ -376,7 +376,7 @@ void ImageToolsPanel::setKeepOriginal(bool keep) {
 }
 
 QString ImageToolsPanel::mainButtonText() const {
-    return static_cast<ShelfActionButton*>(main_)->text();
+    return main_->text();
 }
 
 void ImageToolsPanel::refresh() {
@@ -418,17 +418,18 @@ void ImageToolsPanel::refresh() {
             ? QStringLiteral("The new file goes next to the original")
             : QStringLiteral("The new file takes the original's place on the shelf. Your original file "
                              "is never touched."));
-    auto* button = static_cast<ShelfActionButton*>(main_);
+    CapsuleButton* button = main_;
     if (working_) {
-        button->set({},
-                    model_.items.size() >= 2
-                        ? QString::number(*working_) + u'/' + QString::number(model_.items.size())
-                        : QStringLiteral("Working…"),
-                    true);
+        ShelfPaint::setAction(button, {},
+                              model_.items.size() >= 2
+                                  ? QString::number(*working_) + u'/' + QString::number(model_.items.size())
+                                  : QStringLiteral("Working…"),
+                              true);
     } else {
-        button->set(model_.changesFormat() ? QStringLiteral("arrow.triangle.2.circlepath")
-                                           : QStringLiteral("arrow.down.right.and.arrow.up.left"),
-                    model_.buttonTitle(), false);
+        ShelfPaint::setAction(button,
+                              model_.changesFormat() ? QStringLiteral("arrow.triangle.2.circlepath")
+                                                     : QStringLiteral("arrow.down.right.and.arrow.up.left"),
+                              model_.buttonTitle(), false);
     }
     closeButton_->setEnabled(!working_);
     cancel_->setEnabled(!working_);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+class CapsuleButton;
 class Chip;
 class IconButton;
 class QLabel;
@@ -69,5 +70,5 @@ private:
     Chip* keep_ = nullptr;
     QWidget* estimateLine_ = nullptr;
     QPushButton* cancel_ = nullptr;
-    QWidget* main_ = nullptr;
+    CapsuleButton* main_ = nullptr;
 };

@@ -25,7 +25,6 @@
 
 namespace {
 
-using ShelfPaint::label;
 using ShelfPaint::recolor;
 
 // A round symbol button of the card: a filled circle with the symbol in white.
@@ -276,7 +275,7 @@ void ShelfCard::paintEvent(QPaintEvent*) {
 
     const QString ext = QFileInfo(item_.path).suffix().toUpper();
     if (!ext.isEmpty() && !QFileInfo(item_.path).isDir()) {
-        const QFont f = ShelfPaint::font(8.5, QFont::Black);
+        const QFont f = Theme::font({9, QFont::Black});
         const double w = QFontMetricsF(f).horizontalAdvance(ext) + 10;
         const QRectF pill(tile.left() + 6, tile.bottom() - 6 - 15, w, 15);
         p.setPen(Qt::NoPen);
@@ -297,17 +296,17 @@ void ShelfCard::paintEvent(QPaintEvent*) {
     p.restore();
 
     // The name, truncated in the middle, and the size with its change.
-    const QFont nameFont = ShelfPaint::font(11, QFont::Medium);
+    const QFont nameFont = Theme::font({11, QFont::Medium});
     p.setFont(nameFont);
     p.setPen(Theme::text);
     const QRectF nameRect(0, tile.bottom() + 6, width(), 14);
     p.drawText(nameRect, Qt::AlignHCenter | Qt::AlignVCenter,
                QFontMetricsF(nameFont).elidedText(item_.fileName(), Qt::ElideMiddle, width()));
     if (const std::optional<qint64> size = item_.fileSize(); size && !QFileInfo(item_.path).isDir()) {
-        const QFont sizeFont = ShelfPaint::font(10);
+        const QFont sizeFont = Theme::font({10});
         const QString sizeText = SizeText::bytes(*size);
         const std::optional<QString> change = badge();
-        QFont badgeFont = ShelfPaint::font(9, QFont::Black);
+        QFont badgeFont = Theme::font({9, QFont::Black});
         const double sw = QFontMetricsF(sizeFont).horizontalAdvance(sizeText);
         const double bw = change ? QFontMetricsF(badgeFont).horizontalAdvance(*change) + 4 : 0;
         double x = (width() - sw - bw) / 2;

@@ -27,7 +27,6 @@
 
 namespace {
 
-using ShelfPaint::label;
 using ShelfPaint::recolor;
 
 // "Drag all": drags every item on the shelf out at once.
@@ -35,10 +34,10 @@ class DragAllPill : public QWidget {
 public:
     DragAllPill(ShelfContext& context, QWidget* parent) : QWidget(parent), context_(context) {
         setToolTip(QStringLiteral("Drag every item out at once"));
-        const double w = 10 + Symbols::sizeOf(QStringLiteral("hand.draw"), 10).width() + 5 +
-                         QFontMetricsF(ShelfPaint::font(11.5, QFont::Medium))
-                             .horizontalAdvance(QStringLiteral("Drag all")) +
-                         10;
+        const double w =
+            10 + Symbols::sizeOf(QStringLiteral("hand.draw"), 10).width() + 5 +
+            QFontMetricsF(Theme::font({12, QFont::Medium})).horizontalAdvance(QStringLiteral("Drag all")) +
+            10;
         setFixedSize(int(std::ceil(w)), 24);
         setCursor(Qt::OpenHandCursor);
     }
@@ -53,7 +52,7 @@ protected:
         const QSizeF symbol = Symbols::sizeOf(QStringLiteral("hand.draw"), 10);
         Symbols::draw(p, QRectF(10, (height() - symbol.height()) / 2, symbol.width(), symbol.height()),
                       QStringLiteral("hand.draw"), 10, QFont::Bold, whiteAt(0.7));
-        p.setFont(ShelfPaint::font(11.5, QFont::Medium));
+        p.setFont(Theme::font({12, QFont::Medium}));
         p.setPen(whiteAt(0.7));
         p.drawText(QRectF(10 + symbol.width() + 5, 0, width(), height()), Qt::AlignVCenter | Qt::AlignLeft,
                    QStringLiteral("Drag all"));
@@ -85,12 +84,12 @@ protected:
         Symbols::draw(p, QRectF(0, y, width(), 36), QStringLiteral("tray.and.arrow.down"), 30, QFont::Light,
                       whiteAt(0.35));
         y += 36 + 10;
-        p.setFont(ShelfPaint::font(13, QFont::Medium));
+        p.setFont(Theme::font({13, QFont::Medium}));
         p.setPen(whiteAt(0.65));
         p.drawText(QRectF(0, y, width(), 17), Qt::AlignCenter,
                    QStringLiteral("Drag anything onto the notch and it parks here"));
         y += 17 + 10;
-        p.setFont(ShelfPaint::font(11.5));
+        p.setFont(Theme::font({12}));
         p.setPen(whiteAt(0.35));
         p.drawText(QRectF(0, y, width(), 15), Qt::AlignCenter,
                    QStringLiteral(
@@ -119,7 +118,7 @@ protected:
         p.setPen(pen);
         p.drawPath(shape);
         const QString text = QStringLiteral("Drop to park it here");
-        const QFont f = ShelfPaint::font(13, QFont::DemiBold);
+        const QFont f = Theme::font({13, QFont::DemiBold});
         const QSizeF symbol = Symbols::sizeOf(QStringLiteral("tray.and.arrow.down.fill"), 13);
         const double w = symbol.width() + 6 + QFontMetricsF(f).horizontalAdvance(text);
         const double x = (width() - w) / 2;
@@ -142,7 +141,7 @@ ShelfView::ShelfView(ShelfContext context, QWidget* parent) : QWidget(parent), c
     header->setSpacing(8);
     caption_ = new SectionLabel(QStringLiteral("Shelf"), this);
     count_ = new QLabel(this);
-    count_->setFont(ShelfPaint::font(11));
+    count_->setFont(Theme::font({11}));
     QPalette dim = count_->palette();
     dim.setColor(QPalette::WindowText, whiteAt(0.35));
     count_->setPalette(dim);

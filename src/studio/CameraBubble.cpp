@@ -178,7 +178,8 @@ private:
 CameraBubble::CameraBubble(Camera* camera, QObject* parent)
     : QObject(parent), camera_(camera), resize_(new SpringAnimation(springSnappy(), this)) {
     resize_->setObjectName(QStringLiteral("bubbleResize"));
-    connect(resize_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { place(v.toDouble()); });
+    connect(resize_, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& v) { place(v.toDouble()); });
 }
 
 CameraBubble::~CameraBubble() {

@@ -5,6 +5,7 @@
 #include "ui/Controls.h"
 #include "ui/DrawnShape.h"
 #include "ui/Motion.h"
+#include "ui/Shadow.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
 
@@ -62,9 +63,14 @@ protected:
             if (hole_)
                 dim.addPath(holeShape());
             p.fillPath(dim, blackAt(128 / 255.0));
-        } else {
-            p.fillPath(cardShape(), Theme::grey(0.08));
+            // The count lies on a card as the panel's, lifted off the dim.
+            const Theme::WindowCardStyle& s = Theme::windowCard;
+            paintSoftShadow(p, cardShape(), blackAt(s.shadowOpacity), s.shadowRadius, QPointF(0, s.shadowY));
         }
+        p.fillPath(cardShape(), Theme::grey(0.08));
+        p.setPen(QPen(Theme::opaqueOver(whiteAt(Theme::windowCard.borderOpacity), Theme::grey(0.08)), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(cardShape());
         if (hole_) {
             p.setPen(QPen(studio::recorderRed, 3));
             p.setBrush(Qt::NoBrush);

@@ -542,9 +542,9 @@ void QuickSnapView::rebuildRight() {
     if (shownRecent_.isEmpty()) {
         box->addStretch();
         box->addWidget(studio::symbol(QStringLiteral("camera.aperture"), 20, whiteAt(0.25)), 0, Qt::AlignHCenter);
-        auto* note = studio::text(
-            QStringLiteral("Snaps land in Pictures › tallyo Snaps, on your clipboard and on the shelf."), 11,
-            QFont::Normal, whiteAt(0.35));
+        auto* note = textLabel(
+            QStringLiteral("Snaps land in Pictures › tallyo Snaps, on your clipboard and on the shelf."),
+            {{11, QFont::Normal}, whiteAt(0.35)});
         note->setWordWrap(true);
         note->setAlignment(Qt::AlignCenter);
         box->addWidget(note);

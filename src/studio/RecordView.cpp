@@ -6,8 +6,8 @@
 #include "studio/ScreenRecorder.h"
 #include "studio/StudioParts.h"
 #include "ui/Controls.h"
-#include "ui/Motion.h"
 #include "ui/Format.h"
+#include "ui/Motion.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
 
@@ -124,8 +124,8 @@ RecordingRow::RecordingRow(const QString& path, const RecordCalls& calls, QWidge
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
     texts->addStretch();
-    texts->addWidget(studio::text(title_, 12, QFont::Medium, Qt::white));
-    texts->addWidget(studio::text(size_, 10.5, QFont::Normal, whiteAt(0.4)));
+    texts->addWidget(textLabel(title_, {{12, QFont::Medium}, Qt::white}));
+    texts->addWidget(textLabel(size_, {{10.5, QFont::Normal}, whiteAt(0.4)}));
     texts->addStretch();
     row->addLayout(texts);
     row->addStretch();
@@ -298,8 +298,8 @@ void RecordView::rebuildMain() {
         controls_ << QStringLiteral("Start recording");
         auto* hint = new QHBoxLayout;
         hint->setSpacing(6);
-        hint->addWidget(studio::text(QStringLiteral("Choose a screen or a window next"), 11, QFont::Normal,
-                                     whiteAt(0.45)));
+        hint->addWidget(textLabel(QStringLiteral("Choose a screen or a window next"),
+                                  {{11, QFont::Normal}, whiteAt(0.45)}));
         hint->addStretch();
         hint->addWidget(new KeyCap(calls_.recordKeys ? calls_.recordKeys() : QStringLiteral("Ctrl+Alt+R")));
         mainBox_->addLayout(hint);
@@ -309,10 +309,10 @@ void RecordView::rebuildMain() {
     auto* status = new QHBoxLayout;
     status->setSpacing(10);
     status->addWidget(new StatusDot(phase.kind == Kind::recording));
-    time_ = studio::text(QString(), 26, QFont::DemiBold, Qt::white);
+    time_ = textLabel(QString(), {{26, QFont::DemiBold}, Qt::white});
     status->addWidget(time_);
     status->addStretch();
-    status_ = studio::text(statusWord(), 11.5, QFont::Medium, whiteAt(0.5));
+    status_ = textLabel(statusWord(), {{11.5, QFont::Medium}, whiteAt(0.5)});
     status->addWidget(status_);
     mainBox_->addLayout(status);
     tick();
@@ -373,7 +373,7 @@ void RecordView::rebuildOptions() {
     };
     for (const Option& o : options) {
         auto* row = new QHBoxLayout;
-        row->addWidget(studio::text(QString::fromUtf8(o.title), 12, QFont::Normal, Qt::white));
+        row->addWidget(textLabel(QString::fromUtf8(o.title), {{12, QFont::Normal}, Qt::white}));
         row->addStretch();
         if (o.device && prefs.*o.flag && o.list) {
             const auto devices = o.list();
@@ -405,9 +405,9 @@ void RecordView::rebuildOptions() {
         row->addWidget(toggle);
         optionsBox_->addLayout(row);
     }
-    auto* note = studio::text(
+    auto* note = textLabel(
         QStringLiteral("Drag the bubble anywhere, drag its edge (or pinch) to resize, right-click for more."),
-        11, QFont::Normal, whiteAt(0.4));
+        {{11, QFont::Normal}, whiteAt(0.4)});
     note->setWordWrap(true);
     optionsBox_->addWidget(note);
     const bool idle = recorder_.phase().kind == Kind::idle;
@@ -432,11 +432,11 @@ void RecordView::rebuildRecents() {
     recentBox_->addLayout(header);
     const QStringList recents = recorder_.recents();
     if (recents.isEmpty()) {
-        auto* note = studio::text(
+        auto* note = textLabel(
             QStringLiteral(
                 "Recordings are saved to Videos › tallyo. When you stop, the file is copied so you can "
                 "paste it straight into Slack or your mail, and it also lands on the Shelf."),
-            11.5, QFont::Normal, whiteAt(0.45));
+            {{11.5, QFont::Normal}, whiteAt(0.45)});
         note->setWordWrap(true);
         recentBox_->addWidget(note);
     } else {

@@ -15,7 +15,8 @@
 using Kind = ScreenRecorder::Phase::Kind;
 
 RecordingControlsRow::RecordingControlsRow(ScreenRecorder& recorder, QWidget* parent)
-    : QWidget(parent), recorder_(recorder), caption_(new DigitRoll(springSnappy(), DigitRoll::Direction::down, this)),
+    : QWidget(parent), recorder_(recorder),
+      caption_(new DigitRoll(springSnappy(), DigitRoll::Direction::down, this)),
       armed_(new SpringValue(this, springQuick())) {
     setFixedHeight(40);
     setCursor(Qt::PointingHandCursor);
@@ -39,7 +40,8 @@ const QString discardTitle = QStringLiteral("Discard?");
 QColor mix(const QColor& a, const QColor& b, double t) {
     t = std::clamp(t, 0.0, 1.0);
     return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
-                            a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
+                            a.blueF() + (b.blueF() - a.blueF()) * t,
+                            a.alphaF() + (b.alphaF() - a.alphaF()) * t);
 }
 
 } // namespace
@@ -174,8 +176,8 @@ void RecordingControlsRow::paintEvent(QPaintEvent*) {
             const QColor fore = mix(whiteAt(0.6), studio::recorderRed, a);
             paintCapsule(p, pill.rect, fill, Qt::transparent);
             const double pad = 9 + 3 * std::clamp(a, 0.0, 1.0);
-            Symbols::draw(p, QRectF(pill.rect.left() + pad, pill.rect.center().y() - 5.25, 10.5, 10.5), pill.symbol,
-                          10.5, QFont::Bold, fore);
+            Symbols::draw(p, QRectF(pill.rect.left() + pad, pill.rect.center().y() - 5.25, 10.5, 10.5),
+                          pill.symbol, 10.5, QFont::Bold, fore);
             if (a > 0.01) {
                 p.save();
                 p.setClipRect(pill.rect);

@@ -10,6 +10,7 @@
 #include "ui/Motion.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
+#include "ui/WindowCard.h"
 
 #include <QCursor>
 #include <QGridLayout>
@@ -21,8 +22,8 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QTimer>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <algorithm>
 
@@ -205,7 +206,8 @@ protected:
         if (!thumb.isNull()) {
             const QRectF inner = box.adjusted(6, 6, -6, -6);
             const QSizeF size = QSizeF(thumb.size()).scaled(inner.size(), Qt::KeepAspectRatio);
-            p.setOpacity(fade_->state() == QAbstractAnimation::Stopped ? 1.0 : fade_->currentValue().toDouble());
+            p.setOpacity(fade_->state() == QAbstractAnimation::Stopped ? 1.0
+                                                                       : fade_->currentValue().toDouble());
             p.drawImage(QRectF(inner.center().x() - size.width() / 2, inner.center().y() - size.height() / 2,
                                size.width(), size.height()),
                         thumb);
@@ -252,15 +254,15 @@ class PickerPanel final : public QWidget {
 public:
     PickerPanel(SourcePickerModel& model, Store& store, std::function<void(std::optional<Item>)> done)
         : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool), model_(model), store_(store), done_(std::move(done)) {
-        setAttribute(Qt::WA_TranslucentBackground, false);
-        setFixedSize(800, 580);
+        setFixedSize(QSize(800, 580).grownBy(WindowCard::margins()));
         auto* box = new QVBoxLayout(this);
-        box->setContentsMargins(22, 34, 22, 22);
+        box->setContentsMargins(QMargins(22, 34, 22, 22) + WindowCard::margins());
         box->setSpacing(16);
         auto* header = new QHBoxLayout;
         header->setSpacing(10);
         header->addWidget(studio::symbol(QStringLiteral("record.circle.fill"), 20, studio::recorderRed));
-        header->addWidget(studio::text(QStringLiteral("What do you want to record?"), 18, QFont::DemiBold, Qt::white));
+        header->addWidget(
+            textLabel(QStringLiteral("What do you want to record?"), {{18, QFont::DemiBold}, Qt::white}));
         header->addStretch();
         for (const auto mode : {SourcePickerModel::Mode::screens, SourcePickerModel::Mode::windows}) {
             auto* chip = new Chip(SourcePickerModel::modeTitle(mode), std::nullopt, false, Qt::white,
@@ -282,8 +284,8 @@ public:
         option("Camera", &Preferences::recCamera, "video.fill", "video.slash");
         option("Mic", &Preferences::recMic, "mic.fill", "mic.slash");
         option("Computer audio", &Preferences::recSystemAudio, "speaker.wave.2.fill", "speaker.slash");
-        hint_ = studio::text(QStringLiteral("The bubble is recorded when it's over the window"), 11, QFont::Normal,
-                             whiteAt(0.4));
+        hint_ = textLabel(QStringLiteral("The bubble is recorded when it's over the window"),
+                          {{11, QFont::Normal}, whiteAt(0.4)});
         options->addWidget(hint_);
         options->addStretch();
         auto* cancel = new Chip(QStringLiteral("Cancel"), std::nullopt, false, whiteAt(0.6), [this] { done_(std::nullopt); });
@@ -303,7 +305,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.fillRect(rect(), Theme::grey(0.09));
+        card_->paint(p);
     }
     void keyPressEvent(QKeyEvent* event) override {
         if (event->key() == Qt::Key_Escape)
@@ -315,6 +317,8 @@ protected:
     }
 
 private:
+    WindowCard* card_ = new WindowCard(*this, Theme::grey(0.09));
+
     void refresh() {
         for (auto& [chip, mode] : modeChips_)
             chip->setSelected(model_.mode() == mode);
@@ -339,11 +343,11 @@ private:
             content_->deleteLater();
         }
         if (model_.loading()) {
-            content_ = studio::text(QStringLiteral("…"), 13, QFont::Normal, whiteAt(0.6));
+            content_ = textLabel(QStringLiteral("…"), {{13, QFont::Normal}, whiteAt(0.6)});
         } else if (model_.error()) {
-            content_ = studio::text(*model_.error(), 13, QFont::Normal, whiteAt(0.6));
+            content_ = textLabel(*model_.error(), {{13, QFont::Normal}, whiteAt(0.6)});
         } else if (model_.current().isEmpty()) {
-            content_ = studio::text(QStringLiteral("No windows to record"), 13, QFont::Normal, whiteAt(0.5));
+            content_ = textLabel(QStringLiteral("No windows to record"), {{13, QFont::Normal}, whiteAt(0.5)});
         } else {
             auto* scroll = quietScrollArea(this);
             auto* grid = new QWidget;
@@ -414,7 +418,7 @@ void SourcePicker::show(std::function<void(CaptureSource)> onPick) {
         screen = QGuiApplication::primaryScreen();
     if (screen) {
         const QRect area = screen->availableGeometry();
-        panel->move(area.center().x() - 400, area.center().y() - 290);
+        panel->move(area.center().x() - panel->width() / 2, area.center().y() - panel->height() / 2);
     }
     // It fades in where a compositor can blend it; elsewhere it just shows.
     if (DrawnShape::composited()) {
@@ -429,7 +433,7 @@ void SourcePicker::show(std::function<void(CaptureSource)> onPick) {
         fade->start(QAbstractAnimation::DeleteWhenStopped);
     }
     panel->show();
-    setInputRegion(*panel, QRegion(panel->rect()));
+    setInputRegion(*panel, QRegion(panel->rect().marginsRemoved(WindowCard::margins())));
     takeKeyboard(*panel);
     model_->load();
 }

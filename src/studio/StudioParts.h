@@ -16,8 +16,6 @@ namespace studio {
 
 inline const QColor recorderRed = Theme::brightRed;
 
-QLabel* text(const QString& content, double size, QFont::Weight weight, const QColor& color,
-             QWidget* parent = nullptr);
 // A symbol drawn as a label of its own.
 QLabel* symbol(const QString& name, double size, const QColor& color, QWidget* parent = nullptr);
 // The capsule button "Start recording" and its kin: a symbol and a title in

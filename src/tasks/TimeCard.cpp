@@ -20,10 +20,6 @@
 
 namespace {
 
-QFont rowFont() {
-    return Symbols::systemFont(11.5, QFont::Normal);
-}
-
 // A tile of the stats row: a value over its label.
 class StatTile : public Card {
 public:
@@ -121,7 +117,7 @@ void TimeEntryRow::resizeEvent(QResizeEvent*) {
 void TimeEntryRow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QFont font = rowFont();
+    const QFont font = Theme::font({11.5});
     const QFontMetricsF metrics(font);
     const double h = height();
     const double top = (h - metrics.height()) / 2;
@@ -178,7 +174,7 @@ TimeCard::TimeCard(Store& store, const Clock& clock, QWidget* parent)
     listLayout_->setContentsMargins(0, 0, 0, 0);
     listLayout_->setSpacing(0);
     QLabel* empty = styledLabel(new QLabel(QStringLiteral("No time tracked yet · press Start"), list_),
-                                rowFont(), whiteAt(0.30));
+                                Theme::font({11.5}), whiteAt(0.30));
     empty->setFixedHeight(22);
     empty->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     empty_ = empty;

@@ -43,6 +43,10 @@ void IconButton::setTint(const QColor& tint) {
     tint_ = tint;
     update();
 }
+void IconButton::setRestOpacity(double opacity) {
+    restOpacity_ = opacity;
+    update();
+}
 void IconButton::setHelp(const QString& help) {
     setToolTip(help);
 }
@@ -56,7 +60,7 @@ QColor IconButton::circleColor() const {
 QColor IconButton::symbolColor() const {
     if (active_)
         return tint_;
-    return whiteAt(0.55 + (0.95 - 0.55) * hoverAmount());
+    return whiteAt(restOpacity_ + (0.95 - restOpacity_) * hoverAmount());
 }
 
 double IconButton::drawScale() const {

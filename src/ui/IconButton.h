@@ -36,6 +36,8 @@ public:
     void setActive(bool active);
     void setTint(const QColor& tint);
     void setHelp(const QString& help);
+    // The symbol's white opacity at rest; hover brings it to 0.95.
+    void setRestOpacity(double opacity);
 
     // The drawn values for the current hover and active state.
     QColor circleColor() const;
@@ -54,4 +56,5 @@ private:
     QColor tint_;
     double size_;
     double frame_;
+    double restOpacity_ = 0.55;
 };

@@ -4,6 +4,7 @@
 #include "ui/Spring.h"
 #include "ui/Symbols.h"
 
+#include <QCoreApplication>
 #include <QEnterEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -21,22 +22,57 @@
 #include <cmath>
 
 namespace {
+
+void clearContentOf(QObject* viewport) {
+    for (QWidget* child : viewport->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        child->setAutoFillBackground(false);
+}
+
+// Polished before or after setWidget(), the content is cleared at the latest
+// when the viewport paints, before the content does.
+bool clearsContent(QEvent* event) {
+    return event->type() == QEvent::ChildPolished || event->type() == QEvent::Paint ||
+           event->type() == QEvent::Show;
+}
+
 class ClearContent : public QObject {
 public:
     using QObject::QObject;
 
 protected:
-    // Polished before or after setWidget(), the content is cleared at the
-    // latest when the viewport paints, before the content does.
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::ChildPolished || event->type() == QEvent::Paint ||
-            event->type() == QEvent::Show)
-            for (QWidget* child : watched->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-                child->setAutoFillBackground(false);
+        if (clearsContent(event))
+            clearContentOf(watched);
         return QObject::eventFilter(watched, event);
     }
 };
+
+// The same for every scroll area of the application, its viewport too, so a
+// list inside a card lies on the card's surface instead of the colour the
+// viewport and setWidget() fill it with. Item views keep theirs: an editor there must hide its cell.
+class ClearEveryContent : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (clearsContent(event) && watched->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(watched);
+            auto* area = qobject_cast<QScrollArea*>(w->parentWidget());
+            if (area && area->viewport() == w) {
+                w->setAutoFillBackground(false);
+                clearContentOf(w);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
+
+void clearScrollContents(QCoreApplication& app) {
+    app.installEventFilter(new ClearEveryContent(&app));
+}
 
 QScrollArea* quietScrollArea(QWidget* parent) {
     auto* area = new QScrollArea(parent);

@@ -13,6 +13,7 @@
 #include <optional>
 
 class QAction;
+class QCoreApplication;
 class QPainter;
 class QLabel;
 class QScrollArea;
@@ -22,3 +23,7 @@ class QVariantAnimation;
 // (wheel and trackpad still scroll), no background, its content as wide as
 // the area.
 QScrollArea* quietScrollArea(QWidget* parent);
+
+// Every scroll area's content, in `app`, drawn without a ground of its own,
+// so it shows the card or page below.
+void clearScrollContents(QCoreApplication& app);

@@ -1,11 +1,13 @@
 #include "ui/Theme.h"
 
+#include "ui/ScrollArea.h"
 #include "ui/Symbols.h"
 
 #include <QApplication>
 #include <QColor>
 #include <QFont>
 #include <QPalette>
+#include <QSlider>
 #include <QStyleFactory>
 
 #include <algorithm>
@@ -74,8 +76,8 @@ QPalette darkPalette() {
     return p;
 }
 
-// Only what Qt draws itself is named here: menus, tool tips, scroll bars and
-// the spin and date fields with their calendar. The notch's own controls
+// Only what Qt draws itself is named here: menus, tool tips, scroll bars,
+// sliders, line fields and the spin and date fields with their calendar. The notch's own controls
 // paint themselves and match no rule.
 QString darkStyleSheet() {
     QColor border(Qt::white);
@@ -84,6 +86,8 @@ QString darkStyleSheet() {
     handle.setAlphaF(0.28f);
     QColor handleHover(Qt::white);
     handleHover.setAlphaF(0.45f);
+    QColor track(Qt::white);
+    track.setAlphaF(0.14f);
     const QString g = rgba(menuGround);
     const QString b = rgba(border);
     return QStringLiteral(
@@ -104,6 +108,19 @@ QString darkStyleSheet() {
                "QScrollBar::handle:horizontal { min-width: 24px; }"
                "QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; }"
                "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }"
+               // A frameless field lies on the pill or card its page draws;
+               // its own ground would show as a box of another shade inside.
+               "QLineEdit[frame=\"false\"] { background: transparent; }"
+               // The slider: a thin track filled in the accent up to a round
+               // white knob.
+               "QSlider:horizontal { min-height: 16px; }"
+               "QSlider::groove:horizontal { height: 4px; border-radius: 2px; background: %9; }"
+               "QSlider::sub-page:horizontal { height: 4px; border-radius: 2px; background: %10; }"
+               "QSlider::add-page:horizontal { height: 4px; border-radius: 2px; background: %9; }"
+               "QSlider::handle:horizontal { width: 14px; height: 14px; margin: -5px 0px; border-radius: 7px;"
+               " background: white; }"
+               "QSlider::handle:horizontal:pressed { background: %2; }"
+               "QSlider::sub-page:horizontal:disabled { background: %6; }"
                "QAbstractSpinBox { background: %8; color: white; border: 1px solid %3; border-radius: 6px;"
                " padding: 1px 6px; selection-background-color: %4; selection-color: white; }"
                "QCalendarWidget QWidget { background: %1; color: %2; alternate-background-color: %1; }"
@@ -113,7 +130,7 @@ QString darkStyleSheet() {
                "QCalendarWidget QToolButton { background: transparent; color: %2; border: none;"
                " padding: 2px 6px; }")
         .arg(g, rgba(text), b, rgba(highlight), rgba(dimText), rgba(handle), rgba(handleHover),
-             rgba(fieldGround));
+             rgba(fieldGround), rgba(track), rgba(accent));
 }
 
 } // namespace
@@ -128,6 +145,13 @@ void applyDarkStyle(QApplication& app) {
     font.setFamilies({QStringLiteral("Inter"), QStringLiteral("Noto Color Emoji")});
     app.setFont(font);
     app.setStyleSheet(darkStyleSheet());
+    clearScrollContents(app);
+}
+
+void setSliderFill(QSlider& slider, const QColor& fill) {
+    slider.setStyleSheet(
+        QStringLiteral("QSlider::sub-page:horizontal { height: 4px; border-radius: 2px; background: %1; }")
+            .arg(rgba(fill)));
 }
 
 } // namespace Theme

@@ -5,6 +5,7 @@
 #include <Qt>
 
 class QApplication;
+class QSlider;
 
 // The look of the notch in one place: the palette by name and the metrics of
 // each shared control, so a page never writes a colour or a size of its own.
@@ -148,6 +149,13 @@ struct CapsuleButtonStyle {
     int downDarker = 0;           // QColor::darker factor of the fill while held (0: none)
     bool scalesWhenDown = true;
     bool roundsToNearest = false; // the width rounded to the nearest point, not up
+    double disabledFillShare = 1.0; // of the fill's opacity kept while disabled
+    // A leading symbol, or a spinner in its place while busy; the symbol and
+    // title are centred together.
+    double symbolSize = 0; // 0: the text size
+    double symbolBox = 0;  // the width it takes (0: the symbol size)
+    QFont::Weight symbolWeight = QFont::Bold;
+    double symbolSpacing = 6;
 };
 
 // ---- Control metrics
@@ -233,8 +241,9 @@ struct RailStyle {
     int labelHeight;
     double labelGrey;
     double labelBorderOpacity;
+    double iconOpacity; // a tool's symbol at rest, brighter than a plain icon button's
 };
-inline constexpr RailStyle rail{32, 17, 0.04, 22, 26, 14, 0.16, 0.24, 2, 0.6, 24, 0.16, 0.12};
+inline constexpr RailStyle rail{32, 17, 0.04, 22, 26, 14, 0.16, 0.24, 2, 0.6, 24, 0.16, 0.12, 0.72};
 
 // The glass of the open panel: tinted black, nearly opaque where the desktop
 // does not blur what lies behind it, so nothing there competes with the text,
@@ -246,6 +255,18 @@ QColor glassFill(bool blurOffered, bool composited = true);
 // `color` laid over the opaque `ground`: how a translucent look shows where
 // nothing composites its window.
 QColor opaqueOver(const QColor& color, const QColor& ground);
+
+// Our own windows outside the panel (pickers, prompts, sheets): a card as
+// the open panel is drawn, with the panel's shadow where a compositor runs.
+struct WindowCardStyle {
+    double radius;
+    double borderOpacity; // white, inside the edge
+    double shadowOpacity; // black
+    double shadowRadius;
+    double shadowY;
+    int margin; // room for the shadow on each side
+};
+inline constexpr WindowCardStyle windowCard{18, 0.08, 0.45, 24, 12, 40};
 
 // The away question's card over its dimming layer, and its buttons.
 inline constexpr double dimOpacity = 0.55;
@@ -269,5 +290,7 @@ inline constexpr AwayCardStyle awayCard{26, 26, 14, QColor(0x3C, 0x3C, 0x42), 0.
 // fields, set once for the application (a style sheet on a container would
 // leak into the menus and tool tips of everything inside it).
 void applyDarkStyle(QApplication& app);
+// A slider's track filled in `fill` up to its knob instead of the accent.
+void setSliderFill(QSlider& slider, const QColor& fill);
 
 } // namespace Theme

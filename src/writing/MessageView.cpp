@@ -27,15 +27,6 @@ bool blankOfSpaces(const QString& text) {
                        [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; });
 }
 
-QLabel* label(const QString& text, double size, double opacity, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setFont(Symbols::systemFont(size, QFont::Normal));
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, whiteAt(opacity));
-    l->setPalette(pal);
-    return l;
-}
-
 // "Show on notch" on the LED colour, or "Stop" on white.
 class ShowButton : public PressButton {
 public:
@@ -86,7 +77,8 @@ protected:
             const double textWidth = QFontMetricsF(font).horizontalAdvance(text);
             const double x = (width() - (12 + 5 + textWidth)) / 2;
             Symbols::draw(p, QRectF(x, 0, 12, height()),
-                          stop ? QStringLiteral("stop.fill") : QStringLiteral("play.fill"), 12, QFont::Bold, content);
+                          stop ? QStringLiteral("stop.fill") : QStringLiteral("play.fill"), 12, QFont::Bold,
+                          content);
             p.setPen(content);
             p.drawText(QRectF(x + 17, 0, textWidth + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, text);
         }
@@ -165,7 +157,8 @@ MessageView::MessageView(Store& store, Calendar calendar, QWidget* parent)
 
     auto* header = new QHBoxLayout;
     header->addWidget(new SectionLabel(QStringLiteral("Notch message"), this));
-    header->addWidget(label(QStringLiteral("runs a dot-matrix sign under your notch"), 11, 0.3, this));
+    header->addWidget(
+        textLabel(QStringLiteral("runs a dot-matrix sign under your notch"), {{11}, whiteAt(0.3)}, this));
     header->addStretch(1);
     column->addLayout(header);
 
@@ -201,7 +194,7 @@ MessageView::MessageView(Store& store, Calendar calendar, QWidget* parent)
     lookRow->setSpacing(18);
     auto* colours = new QHBoxLayout;
     colours->setSpacing(8);
-    colours->addWidget(label(QStringLiteral("Colour"), 11.5, 0.5, this));
+    colours->addWidget(textLabel(QStringLiteral("Colour"), {{11.5}, whiteAt(0.5)}, this));
     for (const QString& name : colorNames()) {
         auto* swatch = new Swatch(
             DotMatrix::ledColor(name),
@@ -214,7 +207,7 @@ MessageView::MessageView(Store& store, Calendar calendar, QWidget* parent)
     lookRow->addLayout(colours);
     auto* speeds = new QHBoxLayout;
     speeds->setSpacing(4);
-    auto* speedLabel = label(QStringLiteral("Speed"), 11.5, 0.5, this);
+    auto* speedLabel = textLabel(QStringLiteral("Speed"), {{11.5}, whiteAt(0.5)}, this);
     speedLabel->setContentsMargins(0, 0, 4, 0);
     speeds->addWidget(speedLabel);
     const QStringList speedTitles = {QStringLiteral("Slow"), QStringLiteral("Normal"),
@@ -234,7 +227,7 @@ MessageView::MessageView(Store& store, Calendar calendar, QWidget* parent)
     timingRow->setSpacing(18);
     auto* showFor = new QHBoxLayout;
     showFor->setSpacing(6);
-    showFor->addWidget(label(QStringLiteral("Show for"), 11.5, 0.5, this));
+    showFor->addWidget(textLabel(QStringLiteral("Show for"), {{11.5}, whiteAt(0.5)}, this));
     auto* secondsGround = new Ground(7, whiteAt(0.06), Qt::transparent, this);
     secondsGround->setFixedSize(44, 24);
     auto* secondsLayout = new QHBoxLayout(secondsGround);
@@ -244,12 +237,12 @@ MessageView::MessageView(Store& store, Calendar calendar, QWidget* parent)
     connect(seconds_, &QLineEdit::editingFinished, this, &MessageView::commitSeconds);
     secondsLayout->addWidget(seconds_);
     showFor->addWidget(secondsGround);
-    suffix_ = label(QString(), 11, 0.3, this);
+    suffix_ = textLabel(QString(), {{11}, whiteAt(0.3)}, this);
     showFor->addWidget(suffix_);
     timingRow->addLayout(showFor);
     auto* eventsRow = new QHBoxLayout;
     eventsRow->setSpacing(4);
-    eventsRow->addWidget(label(QStringLiteral("Before events"), 11.5, 0.5, this));
+    eventsRow->addWidget(textLabel(QStringLiteral("Before events"), {{11.5}, whiteAt(0.5)}, this));
     events_ = new ToggleSwitch(this);
     events_->setCheckable(true);
     connect(events_, &QAbstractButton::clicked, this, [this](bool on) { setEventAlerts(on); });

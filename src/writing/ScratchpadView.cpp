@@ -17,15 +17,6 @@
 
 namespace {
 
-QLabel* label(const QString& text, double size, QFont::Weight weight, const QColor& color, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setFont(Symbols::systemFont(size, weight));
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, color);
-    l->setPalette(pal);
-    return l;
-}
-
 } // namespace
 
 ScratchpadView::ScratchpadView(Scratchpad& pad, QWidget* parent) : QWidget(parent), pad_(pad) {
@@ -82,7 +73,8 @@ ScratchpadView::ScratchpadView(Scratchpad& pad, QWidget* parent) : QWidget(paren
     bar->addWidget(linkRow_);
 
     bar->addStretch(1);
-    bar->addWidget(label(QStringLiteral("Saved automatically"), 10.5, QFont::Normal, whiteAt(0.25), this));
+    bar->addWidget(
+        textLabel(QStringLiteral("Saved automatically"), {{10.5, QFont::Normal}, whiteAt(0.25)}, this));
     column->addLayout(bar);
 
     auto* box = new Ground(14, whiteAt(0.04), whiteAt(0.06), this);

@@ -14,9 +14,10 @@
 namespace {
 
 QByteArray codexReply(int primary, int secondary) {
-    return QStringLiteral(R"({"plan_type":"plus","rate_limit":{"primary_window":{"used_percent":%1,)"
-                          R"("limit_window_seconds":18000,"reset_after_seconds":8000},"secondary_window":)"
-                          R"({"used_percent":%2,"limit_window_seconds":604800,"reset_after_seconds":300000}}})")
+    return QStringLiteral(
+               R"({"plan_type":"plus","rate_limit":{"primary_window":{"used_percent":%1,)"
+               R"("limit_window_seconds":18000,"reset_after_seconds":8000},"secondary_window":)"
+               R"({"used_percent":%2,"limit_window_seconds":604800,"reset_after_seconds":300000}}})")
         .arg(primary)
         .arg(secondary)
         .toUtf8();

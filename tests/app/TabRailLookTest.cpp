@@ -1,3 +1,4 @@
+#include "app/TabButton.h"
 #include "tool/NotchModel.h"
 #include "app/TabRail.h"
 #include "model/Store.h"
@@ -5,11 +6,14 @@
 #include "StoreHarness.h"
 #include "support/WidgetTesting.h"
 
+#include <QGraphicsOpacityEffect>
+#include <QLinearGradient>
 #include <QScrollArea>
 #include <QScrollBar>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -110,4 +114,54 @@ TEST_F(TabRailLook, AnEdgeWithMoreToolsFadesAndItsArrowScalesInAndNudges) {
     settle(*rail);
     EXPECT_TRUE(up->isHidden());
     EXPECT_EQ(rail->fadeAbove(), 0);
+}
+
+// A tool under an arrow's pill is cleared, not left half showing beside it,
+// and one just above the pill is still fading; the rest of the rail is at
+// full strength. Its symbols at rest are brighter than a plain icon button's.
+TEST_F(TabRailLook, ToolsBehindAnArrowAreClearAndTheFadeStartsAtThePill) {
+    auto rail = makeRail(300);
+    settle(*rail);
+    ASSERT_TRUE(rail->arrowShown(false));
+    auto* effect = rail->findChild<QScrollArea*>()->findChild<QGraphicsOpacityEffect*>();
+    ASSERT_NE(effect, nullptr);
+    ASSERT_TRUE(effect->isEnabled());
+    const QBrush mask = effect->opacityMask();
+    ASSERT_EQ(mask.style(), Qt::LinearGradientPattern);
+    const auto* gradient = static_cast<const QLinearGradient*>(mask.gradient());
+    const double h = gradient->finalStop().y() - gradient->start().y();
+    // The mask's alpha at a distance from the bottom edge, between its stops.
+    const auto alphaAt = [&](double fromBottom) -> double {
+        const double at = 1 - fromBottom / h;
+        const QGradientStops stops = gradient->stops();
+        for (qsizetype i = 1; i < stops.size(); ++i)
+            if (at <= stops[i].first) {
+                const double span = stops[i].first - stops[i - 1].first;
+                const double t = span > 0 ? (at - stops[i - 1].first) / span : 1;
+                return stops[i - 1].second.alphaF() +
+                       t * (stops[i].second.alphaF() - stops[i - 1].second.alphaF());
+            }
+        return stops.last().second.alphaF();
+    };
+    const double pillTop = 2 + Theme::rail.arrowHeight;
+    const struct {
+        double fromBottom;
+        double low, high;
+    } cases[] = {
+        {1, 0, 0.01},                               // at the edge
+        {pillTop - 1, 0, 0.01},                     // behind the pill
+        {pillTop + Theme::rail.fade / 2, 0.3, 0.7}, // half-way up the fade
+        {pillTop + Theme::rail.fade + 1, 0.99, 1},  // past it
+        {h / 2, 0.99, 1},                           // the middle
+    };
+    for (const auto& c : cases) {
+        const double alpha = alphaAt(c.fromBottom);
+        EXPECT_GE(alpha, c.low) << c.fromBottom;
+        EXPECT_LE(alpha, c.high) << c.fromBottom;
+    }
+    const auto buttons = rail->buttons();
+    const auto resting =
+        std::find_if(buttons.begin(), buttons.end(), [](TabButton* b) { return !b->active(); });
+    ASSERT_NE(resting, buttons.end());
+    EXPECT_NEAR((*resting)->symbolColor().alphaF(), Theme::rail.iconOpacity, 0.01);
 }

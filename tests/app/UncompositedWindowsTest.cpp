@@ -1,14 +1,15 @@
 #include "capture_bar/QuickCaptureController.h"
 #include "capture_bar/QuickCaptureView.h"
 #include "platform/AccessoryWindow.h"
+#include "remote/AntiTheftConsentSheet.h"
 #include "remote/CaptureNotice.h"
 #include "settings/OnboardingView.h"
 #include "studio/CameraBubble.h"
 #include "studio/CountdownOverlay.h"
 #include "studio/RingLight.h"
 #include "studio/SourcePicker.h"
-#include "support/FakeCamera.h"
 #include "support/DrawnRegionCheck.h"
+#include "support/FakeCamera.h"
 #include "support/FakeCompositorPresence.h"
 #include "support/FakeKeyPoster.h"
 #include "support/FakeOpener.h"
@@ -16,6 +17,7 @@
 #include "support/FakeScreens.h"
 #include "support/FakeWorkspace.h"
 #include "support/WidgetTesting.h"
+#include "ui/WindowCard.h"
 
 #include "capture_bar/CaptureFixture.h"
 #include "settings/SettingsTesting.h"
@@ -110,7 +112,20 @@ TEST_F(UncompositedWindows, EachIsCutToWhatItDrawsAndOpaqueInsideAndFollowsAComp
              auto picker = std::make_shared<SourcePicker>(*store, pickerSources);
              keep.push_back(picker);
              picker->show([](CaptureSource) {});
-             return Opened{picker->panel(), QPoint(), Look::none};
+             // Below its card, in the shadow.
+             QWidget* panel = picker->panel();
+             return Opened{panel,
+                           QPoint(panel->width() / 2, panel->height() - WindowCard::margins().bottom() / 2),
+                           Look::halo};
+         }},
+        {"the anti-theft consent sheet",
+         [&] {
+             auto sheet = std::make_shared<AntiTheftConsentSheet>([](bool) {});
+             keep.push_back(sheet);
+             sheet->show();
+             return Opened{sheet.get(),
+                           QPoint(sheet->width() / 2, sheet->height() - WindowCard::margins().bottom() / 2),
+                           Look::halo};
          }},
         {"the camera bubble",
          [&] {

@@ -51,7 +51,6 @@ DiskReport sampleReport(const QString& home) {
     return r;
 }
 
-
 double sprung(const Spring& s, double from, double to, int ms) {
     return from + (to - from) * s.displacement(ms / 1000.0);
 }

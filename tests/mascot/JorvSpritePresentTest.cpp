@@ -174,7 +174,8 @@ TEST_F(JorvSpritePresent, ACatThatComesBackToItsFramesKeepsThem) {
             ++frames;
             const QImage& shown = presenter.puts.last().image;
             ASSERT_EQ(shown, sprite->frameImage()) << "frame " << i;
-            distinct.insert(QByteArray(reinterpret_cast<const char*>(shown.constBits()), shown.sizeInBytes()));
+            distinct.insert(
+                QByteArray(reinterpret_cast<const char*>(shown.constBits()), shown.sizeInBytes()));
         }
         EXPECT_EQ(counter.paints, 0);
         EXPECT_GT(frames, 0);
@@ -184,7 +185,8 @@ TEST_F(JorvSpritePresent, ACatThatComesBackToItsFramesKeepsThem) {
             continue;
         }
         EXPECT_EQ(presenter.shows - showsBefore, frames) << "every frame is shown from one kept";
-        EXPECT_EQ(presenter.keptEver - sentBefore, int(distinct.size())) << "each different frame is sent once";
+        EXPECT_EQ(presenter.keptEver - sentBefore, int(distinct.size()))
+            << "each different frame is sent once";
         EXPECT_LT(distinct.size() * 2, frames) << "the cat comes back to its frames";
         EXPECT_EQ(sprite->keptFrames(), distinct.size());
     }

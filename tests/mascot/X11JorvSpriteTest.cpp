@@ -13,9 +13,9 @@
 
 #include <QBitmap>
 #include <QExposeEvent>
-#include <QWindow>
 #include <QImage>
 #include <QPainter>
+#include <QWindow>
 
 #include <cmath>
 #include <memory>

@@ -26,8 +26,14 @@ struct PagesFixture : VaultFixture {
     AutoFill fill{AutoFill::Services{keys, pasteboard, workspace, clock}, *vault};
     QStringList toasts;
     QList<QUrl> opened;
-    PasswordsLinks links{*vault, fill, clock, dialogs, [this](const QString& t) { toasts << t; }, [] {},
-                         [] { return QStringLiteral("Ctrl+Alt+P"); }, [this](const QUrl& u) { opened << u; }};
+    PasswordsLinks links{*vault,
+                         fill,
+                         clock,
+                         dialogs,
+                         [this](const QString& t) { toasts << t; },
+                         [] {},
+                         [] { return QStringLiteral("Ctrl+Alt+P"); },
+                         [this](const QUrl& u) { opened << u; }};
 
     void frontWindow(const QString& identifier, const QString& title) {
         keys.windows.insert(browserWindow);
@@ -97,7 +103,8 @@ TEST(PasswordsMotion, TheDetailFadesOnlyWhenItShowsAnotherLogin) {
     ManualAnimationDriver driver;
     PagesFixture f;
     f.vault->unlock();
-    const Credential a = f.add(QStringLiteral("Alpha"), QStringLiteral("alpha.example"), QStringLiteral("ann"));
+    const Credential a =
+        f.add(QStringLiteral("Alpha"), QStringLiteral("alpha.example"), QStringLiteral("ann"));
     const Credential b = f.add(QStringLiteral("Beta"), QStringLiteral("beta.example"), QStringLiteral("bob"));
     auto browser = std::make_unique<VaultBrowser>(f.links);
     browser->resize(720, 360);

@@ -16,9 +16,9 @@
 #include "ui/Transition.h"
 
 #include <QCoreApplication>
-#include <QThreadPool>
 #include <QEnterEvent>
 #include <QImage>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -187,10 +187,12 @@ TEST(ShelfMotion, APresetMovesTheCropFrameOnTheQuickSpring) {
     view.openCrop(s.shelf.items()[0]);
     ImageCropPanel* panel = view.cropPanel();
     ASSERT_TRUE(panel);
-    ASSERT_TRUE(widgettest::spinUntil([&] {
-        QThreadPool::globalInstance()->waitForDone(10);
-        return panel->loaded();
-    }, 10'000));
+    ASSERT_TRUE(widgettest::spinUntil(
+        [&] {
+            QThreadPool::globalInstance()->waitForDone(10);
+            return panel->loaded();
+        },
+        10'000));
     driver.restart();
     const QRectF whole(0, 0, 120, 90);
     ASSERT_EQ(panel->shownCrop(), whole);

@@ -113,8 +113,13 @@ inline QImage render(QWidget& w, const QString& folder, const QString& name) {
     w.ensurePolished();
     if (w.size().isEmpty())
         w.resize(w.sizeHint());
-    QImage image(w.size() * 2, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(2);
+    // TALLYO_RENDER_SCALE draws a look-over set at another scale; the tests'
+    // own pixel checks assume 2.
+    const double scale = qEnvironmentVariableIsSet("TALLYO_RENDER_SCALE")
+                             ? qEnvironmentVariable("TALLYO_RENDER_SCALE").toDouble()
+                             : 2.0;
+    QImage image(w.size() * scale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
     image.fill(Qt::black);
     {
         QPainter p(&image);

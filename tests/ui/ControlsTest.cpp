@@ -267,6 +267,42 @@ TEST(QuietScrollArea, LetsTheGroundBelowShowThrough) {
     EXPECT_EQ(image.pixelColor(50, 50), QColor(Qt::red));
 }
 
+// A leading symbol, or the spinner in its place, widens the capsule by its
+// box and spacing; the spinner turns only while busy and shown. Disabled,
+// the fill keeps its share of opacity.
+TEST(CapsuleButton, ALeadingSymbolOrSpinnerWidensItAndTheSpinnerTurnsOnlyOnScreen) {
+    const Theme::CapsuleButtonStyle style{.text = {12, QFont::DemiBold},
+                                          .ink = Qt::transparent,
+                                          .fill = Qt::white,
+                                          .height = 28,
+                                          .padding = 14,
+                                          .disabledFillShare = 0.5,
+                                          .symbolSize = 10.5,
+                                          .symbolBox = 12};
+    CapsuleButton button(QStringLiteral("Save crop"), style, [] {});
+    const int plain = button.sizeHint().width();
+    button.setSymbol(QStringLiteral("crop"));
+    EXPECT_NEAR(button.sizeHint().width(), plain + 12 + 6, 1);
+    button.setSymbol({});
+    button.setBusy(true);
+    EXPECT_NEAR(button.sizeHint().width(), plain + 12 + 6, 1);
+    EXPECT_FALSE(button.spinning());
+    button.show();
+    EXPECT_TRUE(button.spinning());
+    button.hide();
+    EXPECT_FALSE(button.spinning());
+    button.show();
+    button.setBusy(false);
+    EXPECT_FALSE(button.spinning());
+    EXPECT_EQ(button.sizeHint().width(), plain);
+
+    button.resize(button.sizeHint());
+    button.setEnabled(false);
+    const QImage image = render(button, "controls", "capsule-disabled");
+    const QColor middle = image.pixelColor(image.width() / 2, image.height() / 2);
+    EXPECT_NEAR(middle.lightnessF(), 0.5, 0.02);
+}
+
 TEST(ControlsRender, EachControlDrawsSomething) {
     struct Shot {
         QString name;

@@ -3,9 +3,14 @@
 
 #include "support/WidgetTesting.h"
 
+#include <QApplication>
 #include <QDateTimeEdit>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QSlider>
 #include <QSpinBox>
 
 #include <gtest/gtest.h>
@@ -78,4 +83,76 @@ TEST(DarkStyle, FieldsAndScrollBarsAreDark) {
     bar.resize(8, 120);
     const QImage scroll = saved(bar.grab().toImage(), "menus", "dark-style-scroll-bar");
     EXPECT_LT(meanBrightness(scroll), 0.35);
+}
+
+namespace {
+
+// A card-coloured ground with `child` laid over all of it, drawn at 2x.
+QImage onGround(QWidget& child, const QColor& ground, const char* name) {
+    QWidget card;
+    card.setAutoFillBackground(true);
+    QPalette palette = card.palette();
+    palette.setColor(QPalette::Window, ground);
+    card.setPalette(palette);
+    card.resize(160, 60);
+    child.setParent(&card);
+    child.setGeometry(card.rect());
+    card.show();
+    QApplication::processEvents();
+    const QImage image = render(card, "menus", name);
+    child.setParent(nullptr);
+    return image;
+}
+
+} // namespace
+
+// What Qt draws inside a page's own ground draws none of its own: a plain
+// scroll area's content (setWidget() would fill it with the window colour)
+// and a frameless field, which would show a box of another shade inside its
+// pill.
+TEST(DarkStyle, ScrollContentAndFieldsShowTheGroundTheyLieOn) {
+    const QColor ground(0x33, 0x55, 0x77);
+    QScrollArea area;
+    area.setFrameShape(QFrame::NoFrame);
+    area.setWidgetResizable(true);
+    area.setWidget(new QWidget);
+    EXPECT_EQ(onGround(area, ground, "scroll-content-on-card").pixelColor(160, 60), ground);
+
+    QLineEdit field;
+    field.setFrame(false);
+    EXPECT_EQ(onGround(field, ground, "field-on-card").pixelColor(160, 60), ground);
+
+    // A framed field (a dialog's) and an item view keep their grounds.
+    QLineEdit framed;
+    EXPECT_NE(onGround(framed, ground, "framed-field-on-card").pixelColor(160, 60), ground);
+    QListWidget list;
+    list.setFrameShape(QFrame::NoFrame);
+    EXPECT_NE(onGround(list, ground, "list-on-card").pixelColor(160, 60), ground);
+}
+
+// A slider is a thin track, filled in the accent or its own colour up to a
+// round light knob: no square grey handle.
+TEST(DarkStyle, SlidersHaveARoundLightKnobOnAThinTrack) {
+    QSlider slider(Qt::Horizontal);
+    slider.setRange(0, 100);
+    slider.setValue(50);
+    Theme::setSliderFill(slider, Theme::green);
+    slider.resize(200, 20);
+    const QImage image = render(slider, "menus", "slider");
+    const double scale = image.devicePixelRatio();
+    const auto at = [&](double x, double y) { return image.pixelColor(int(x * scale), int(y * scale)); };
+    const double mid = slider.height() / 2.0;
+    // The filled part of the track in the highlight, the rest dim.
+    EXPECT_EQ(at(30, mid), Theme::green);
+    EXPECT_LT(at(170, mid).lightnessF(), 0.3);
+    // Above and below the track, away from the knob: nothing drawn.
+    EXPECT_EQ(at(30, mid - 5), QColor(Qt::black));
+    // The knob: light at its centre, round (its corner box is clear).
+    double knob = -1;
+    for (int x = 0; x < slider.width() && knob < 0; ++x)
+        if (at(x, mid - 5).lightnessF() > 0.9)
+            knob = x + 5;
+    ASSERT_GT(knob, 0);
+    EXPECT_GT(at(knob, mid).lightnessF(), 0.9);
+    EXPECT_EQ(at(knob - 6.5, mid - 6.5), QColor(Qt::black));
 }

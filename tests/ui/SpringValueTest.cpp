@@ -37,7 +37,8 @@ TEST(SpringValue, FramesFollowTheSpringFromStartToEnd) {
         for (int ms : {40, 120, 250}) {
             driver.advance(ms - at);
             at = ms;
-            EXPECT_NEAR(value.value(), c.from + (c.to - c.from) * c.spring.displacement(ms / 1000.0), 1e-9) << ms;
+            EXPECT_NEAR(value.value(), c.from + (c.to - c.from) * c.spring.displacement(ms / 1000.0), 1e-9)
+                << ms;
         }
         EXPECT_TRUE(value.moving());
         driver.advance(int(c.spring.settleDuration() * 1000) + 10);

@@ -31,8 +31,8 @@ public:
         XImage* x = lend(display, *target, image);
         if (!x)
             return false;
-        XPutImage(display, target->id, target->gc, x, 0, 0, devicePos.x(), devicePos.y(), unsigned(image.width()),
-                  unsigned(image.height()));
+        XPutImage(display, target->id, target->gc, x, 0, 0, devicePos.x(), devicePos.y(),
+                  unsigned(image.width()), unsigned(image.height()));
         x->data = nullptr;
         XDestroyImage(x);
         flushSoon(display);
@@ -49,7 +49,8 @@ public:
             return 0;
         const Pixmap pixmap =
             XCreatePixmap(display, target->id, unsigned(image.width()), unsigned(image.height()), 32);
-        XPutImage(display, pixmap, target->gc, x, 0, 0, 0, 0, unsigned(image.width()), unsigned(image.height()));
+        XPutImage(display, pixmap, target->gc, x, 0, 0, 0, 0, unsigned(image.width()),
+                  unsigned(image.height()));
         x->data = nullptr;
         XDestroyImage(x);
         kept_.insert(Kept(pixmap), QSize(image.width(), image.height()));
@@ -119,9 +120,10 @@ private:
     // An XImage over the image's own pixels, for one request; null when the
     // server would read them in another byte order.
     static XImage* lend(Display* display, const Target& target, const QImage& image) {
-        XImage* x = XCreateImage(display, target.visual, 32, ZPixmap, 0,
-                                 reinterpret_cast<char*>(const_cast<uchar*>(image.constBits())),
-                                 unsigned(image.width()), unsigned(image.height()), 32, int(image.bytesPerLine()));
+        XImage* x =
+            XCreateImage(display, target.visual, 32, ZPixmap, 0,
+                         reinterpret_cast<char*>(const_cast<uchar*>(image.constBits())),
+                         unsigned(image.width()), unsigned(image.height()), 32, int(image.bytesPerLine()));
         if (!x)
             return nullptr;
         // Premultiplied ARGB32 in memory is the 32-bit pixel 0xAARRGGBB in
@@ -165,7 +167,8 @@ private:
         // event: each would wake the program.
         XGCValues values{};
         values.graphics_exposures = False;
-        const Target target{.id = id, .gc = XCreateGC(display, id, GCGraphicsExposures, &values),
+        const Target target{.id = id,
+                            .gc = XCreateGC(display, id, GCGraphicsExposures, &values),
                             .visual = attributes.visual,
                             .depth = attributes.depth};
         return &targets_.insert(&handle, target).value();

@@ -1,0 +1,45 @@
+#include "ui/WindowCard.h"
+
+#include "ui/DrawnShape.h"
+#include "ui/Paint.h"
+#include "ui/Shadow.h"
+#include "ui/Theme.h"
+
+#include <QPainter>
+#include <QWidget>
+
+WindowCard::WindowCard(QWidget& window, const QColor& ground)
+    : QObject(&window), window_(window), ground_(ground) {
+    window.setAttribute(Qt::WA_TranslucentBackground);
+    new DrawnShape(window, [this] { return DrawnShape::outlineOf(shape()); });
+}
+
+QMargins WindowCard::margins() {
+    const int m = Theme::windowCard.margin;
+    return {m, m, m, m};
+}
+
+QRectF WindowCard::cardRect() const {
+    return QRectF(window_.rect().marginsRemoved(margins()));
+}
+
+QPainterPath WindowCard::shape() const {
+    QPainterPath path;
+    path.addRoundedRect(cardRect(), Theme::windowCard.radius, Theme::windowCard.radius);
+    return path;
+}
+
+void WindowCard::paint(QPainter& p) const {
+    const Theme::WindowCardStyle& s = Theme::windowCard;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPainterPath card = shape();
+    if (DrawnShape::composited())
+        paintSoftShadow(p, card, blackAt(s.shadowOpacity), s.shadowRadius, QPointF(0, s.shadowY));
+    p.fillPath(card, DrawnShape::shown(ground_, Qt::black));
+    const double inset = 0.5;
+    p.setPen(QPen(DrawnShape::shown(whiteAt(s.borderOpacity), ground_), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(cardRect().adjusted(inset, inset, -inset, -inset), s.radius - inset, s.radius - inset);
+    p.restore();
+}
