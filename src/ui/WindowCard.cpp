@@ -19,8 +19,14 @@ WindowCard::WindowCard(QWidget& window, const QColor& ground)
 WindowCard* WindowCard::dress(QWidget& window, const QColor& ground) {
     window.setWindowFlag(Qt::FramelessWindowHint);
     auto* card = new WindowCard(window, ground);
+    const QMargins room = margins();
     if (QLayout* layout = window.layout())
-        layout->setContentsMargins(layout->contentsMargins() + margins());
+        layout->setContentsMargins(layout->contentsMargins() + room);
+    // A minimum size meant the card's, not the card's less its room.
+    if (window.minimumWidth() > 0)
+        window.setMinimumWidth(window.minimumWidth() + room.left() + room.right());
+    if (window.minimumHeight() > 0)
+        window.setMinimumHeight(window.minimumHeight() + room.top() + room.bottom());
     window.installEventFilter(card);
     return card;
 }
