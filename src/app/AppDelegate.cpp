@@ -74,6 +74,8 @@
 #include "shelf/Thumbnails.h"
 #include "studio/Studio.h"
 #include "ui/EditKeys.h"
+#include "ui/Theme.h"
+#include "ui/WindowCard.h"
 #include "writing/MessageScheduler.h"
 #include "writing/Scratchpad.h"
 
@@ -176,6 +178,8 @@ NotchMetrics firstScreenMetrics(const Screens& screens) {
 AppDelegate::Services AppDelegate::Services::system() {
     Store::Services store = Store::Services::system();
     store.shortcutLabel = &HotKeys::label;
+    // The owner check's window is drawn as our other windows outside the panel.
+    OwnerAuthentication::setWindowLook([](QWidget& window) { WindowCard::dress(window, Theme::sheetGround); });
     return Services{
         .clock = Clock::system(),
         .store = std::move(store),

@@ -15,6 +15,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace {
 
 QColor withAlpha(QColor c, double a) {
@@ -74,12 +76,21 @@ private:
 } // namespace
 
 PlayPauseButton::PlayPauseButton(double side, double symbolSize, std::function<void()> action, QWidget* parent)
-    : PressButton(std::move(action), parent), side_(side), symbolSize_(symbolSize) {
+    : PressButton(std::move(action), parent), side_(side), symbolSize_(symbolSize),
+      swap_(new SpringValue(this, springQuick(), 1.0)) {
     setFixedSize(int(side), int(side));
     setToolTip(QStringLiteral("Play / pause"));
+    swap_->animation()->setObjectName(QStringLiteral("symbolSwap"));
 }
 
 void PlayPauseButton::setState(bool playing, const QColor& tint) {
+    if (playing != playing_) {
+        // The old symbol shrinks away in place as the new one grows in; off
+        // screen the spring lands at once.
+        outgoing_ = symbol();
+        swap_->jump(0.0);
+        swap_->setTarget(1.0);
+    }
     playing_ = playing;
     tint_ = tint;
     update();
@@ -99,7 +110,21 @@ void PlayPauseButton::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(tint_);
     p.drawEllipse(r);
-    Symbols::draw(p, r, symbol(), symbolSize_, QFont::Bold, Qt::black);
+    const double t = std::clamp(swap_->value(), 0.0, 1.0);
+    auto drawScaled = [&](const QString& name, double scale, double opacity) {
+        if (opacity <= 0.0)
+            return;
+        p.save();
+        p.translate(r.center());
+        p.scale(scale, scale);
+        p.translate(-r.center());
+        p.setOpacity(p.opacity() * opacity);
+        Symbols::draw(p, r, name, symbolSize_, QFont::Bold, Qt::black);
+        p.restore();
+    };
+    if (t < 1.0 && !outgoing_.isEmpty())
+        drawScaled(outgoing_, 1.0 - 0.5 * t, 1.0 - t);
+    drawScaled(symbol(), 0.5 + 0.5 * t, t);
 }
 
 MusicCard::MusicCard(NowPlaying& music, std::function<void()> openMedia, QWidget* parent)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/Controls.h"
+#include "ui/SpringValue.h"
 
 #include <QWidget>
 
@@ -19,6 +20,11 @@ public:
     void setState(bool playing, const QColor& tint);
     QString symbol() const { return playing_ ? QStringLiteral("pause.fill") : QStringLiteral("play.fill"); }
     QSize sizeHint() const override { return {int(side_), int(side_)}; }
+    // The symbol that gives way while a swap runs: 0 at its start, 1 once the
+    // new symbol stands alone.
+    QString outgoing() const { return outgoing_; }
+    double swap() const { return swap_->value(); }
+    SpringValue* swapMotion() const { return swap_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -29,6 +35,8 @@ private:
     double symbolSize_;
     bool playing_ = false;
     QColor tint_ = Qt::white;
+    QString outgoing_;
+    SpringValue* swap_;
 };
 
 // The Today page's now-playing card: artwork, title, artist, bars and the

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class QWidget;
+
 // Confirms that the person at the computer is its owner: the account's own
 // password or an enrolled fingerprint. The question is asked in a small
 // window of its own that shows the reason, as the desktop's own prompts do.
@@ -24,4 +26,9 @@ public:
     virtual void authenticate(const QString& reason, std::function<void(Result)> done) = 0;
 
     static OwnerAuthentication& system();
+
+    // Dresses the check's window in the program's own look before it first
+    // shows; the window draws nothing itself. Unset, it is a plain dialog.
+    static void setWindowLook(std::function<void(QWidget& window)> look);
+    static const std::function<void(QWidget& window)>& windowLook();
 };

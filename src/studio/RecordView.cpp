@@ -153,14 +153,35 @@ RecordingRow::RecordingRow(const QString& path, const RecordCalls& calls, QWidge
         if (calls_.reveal)
             calls_.reveal(path_);
     });
+    // The buttons fade with the row's hover and leave the row once faded out.
+    auto* fade = new QGraphicsOpacityEffect(buttons_);
+    fade->setOpacity(0);
+    buttons_->setGraphicsEffect(fade);
     buttons_->setVisible(false);
     row->addWidget(buttons_);
+    connect(hoverAmount_, &SpringValue::changed, this, [this, fade](double value) {
+        const double opacity = std::clamp(value, 0.0, 1.0);
+        fade->setOpacity(opacity);
+        // Fully shown, drawn directly rather than through the effect's buffer.
+        fade->setEnabled(opacity < 1.0);
+        buttons_->setVisible(hover_ || opacity > 0.0);
+    });
+}
+
+double RecordingRow::buttonsOpacity() const {
+    if (buttons_->isHidden())
+        return 0.0;
+    const auto* fade = static_cast<QGraphicsOpacityEffect*>(buttons_->graphicsEffect());
+    return fade->isEnabled() ? fade->opacity() : 1.0;
 }
 
 void RecordingRow::setHover(bool hover) {
     hover_ = hover;
-    buttons_->setVisible(hover);
+    if (hover)
+        buttons_->show();
     hoverAmount_->setTarget(hover ? 1 : 0);
+    if (!hover && hoverAmount_->value() <= 0.0)
+        buttons_->hide();
 }
 
 void RecordingRow::enterEvent(QEnterEvent*) {

@@ -37,6 +37,8 @@ public:
     QString title() const { return title_; }
     QString sizeText() const { return size_; }
     bool hovered() const { return hover_; }
+    // How much of the hover buttons shows: 0 while they are out of the row.
+    double buttonsOpacity() const;
     QSize sizeHint() const override { return {240, 38}; }
 
     // The creation date, else the file name without its extension.

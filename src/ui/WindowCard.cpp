@@ -5,6 +5,8 @@
 #include "ui/Shadow.h"
 #include "ui/Theme.h"
 
+#include <QEvent>
+#include <QLayout>
 #include <QPainter>
 #include <QWidget>
 
@@ -12,6 +14,30 @@ WindowCard::WindowCard(QWidget& window, const QColor& ground)
     : QObject(&window), window_(window), ground_(ground) {
     window.setAttribute(Qt::WA_TranslucentBackground);
     new DrawnShape(window, [this] { return DrawnShape::outlineOf(shape()); });
+}
+
+WindowCard* WindowCard::dress(QWidget& window, const QColor& ground) {
+    window.setWindowFlag(Qt::FramelessWindowHint);
+    auto* card = new WindowCard(window, ground);
+    const QMargins room = margins();
+    if (QLayout* layout = window.layout())
+        layout->setContentsMargins(layout->contentsMargins() + room);
+    // A minimum size meant the card's, not the card's less its room.
+    if (window.minimumWidth() > 0)
+        window.setMinimumWidth(window.minimumWidth() + room.left() + room.right());
+    if (window.minimumHeight() > 0)
+        window.setMinimumHeight(window.minimumHeight() + room.top() + room.bottom());
+    window.installEventFilter(card);
+    return card;
+}
+
+bool WindowCard::eventFilter(QObject* watched, QEvent* event) {
+    // Painted before the window's own (empty) paint event and its children.
+    if (watched == &window_ && event->type() == QEvent::Paint) {
+        QPainter p(&window_);
+        paint(p);
+    }
+    return false;
 }
 
 QMargins WindowCard::margins() {

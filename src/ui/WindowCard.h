@@ -16,6 +16,10 @@ class QWidget;
 class WindowCard final : public QObject {
 public:
     WindowCard(QWidget& window, const QColor& ground);
+    // Makes `window`, a plain top-level with a layout that paints nothing of
+    // its own, such a card: frameless, its layout moved in by the margins,
+    // the card painted under its children.
+    static WindowCard* dress(QWidget& window, const QColor& ground);
 
     // The room around the card, the same with or without a compositor so the
     // window keeps its size when one comes or goes.
@@ -24,6 +28,9 @@ public:
     QPainterPath shape() const;
     // The shadow (while composited), the ground and its edge.
     void paint(QPainter& painter) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget& window_;

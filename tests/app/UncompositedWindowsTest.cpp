@@ -1,6 +1,7 @@
 #include "capture_bar/QuickCaptureController.h"
 #include "capture_bar/QuickCaptureView.h"
 #include "platform/AccessoryWindow.h"
+#include "platform/linux/PamOwnerAuthentication.h"
 #include "remote/AntiTheftConsentSheet.h"
 #include "remote/CaptureNotice.h"
 #include "settings/OnboardingView.h"
@@ -17,6 +18,7 @@
 #include "support/FakeScreens.h"
 #include "support/FakeWorkspace.h"
 #include "support/WidgetTesting.h"
+#include "ui/Theme.h"
 #include "ui/WindowCard.h"
 
 #include "capture_bar/CaptureFixture.h"
@@ -125,6 +127,18 @@ TEST_F(UncompositedWindows, EachIsCutToWhatItDrawsAndOpaqueInsideAndFollowsAComp
              sheet->show();
              return Opened{sheet.get(),
                            QPoint(sheet->width() / 2, sheet->height() - WindowCard::margins().bottom() / 2),
+                           Look::halo};
+         }},
+        {"the owner prompt",
+         [&] {
+             auto prompt = std::make_shared<OwnerPromptWindow>(QStringLiteral("open Text Editor"));
+             keep.push_back(prompt);
+             // Dressed as the program dresses it.
+             WindowCard::dress(*prompt, Theme::sheetGround);
+             prompt->adjustSize();
+             prompt->show();
+             return Opened{prompt.get(),
+                           QPoint(prompt->width() / 2, prompt->height() - WindowCard::margins().bottom() / 2),
                            Look::halo};
          }},
         {"the camera bubble",

@@ -1,5 +1,8 @@
 #include "platform/linux/PamOwnerAuthentication.h"
 #include "support/TempDir.h"
+#include "support/WidgetTesting.h"
+#include "ui/Theme.h"
+#include "ui/WindowCard.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -123,6 +126,23 @@ TEST_F(PromptFixture, TheRightPasswordAfterAWrongOneSucceeds) {
     type(QStringLiteral("correct horse"));
     ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, 5000));
     EXPECT_EQ(*result, OwnerAuthentication::Result::success);
+}
+
+TEST_F(PromptFixture, ThePromptWearsTheProgramsLookBeforeItShows) {
+    QWidget* dressed = nullptr;
+    bool shownWhenDressed = true;
+    OwnerAuthentication::setWindowLook([&](QWidget& window) {
+        dressed = &window;
+        shownWhenDressed = window.isVisible();
+        WindowCard::dress(window, Theme::sheetGround);
+    });
+    ask();
+    OwnerAuthentication::setWindowLook({});
+    EXPECT_EQ(dressed, auth->prompt());
+    EXPECT_FALSE(shownWhenDressed);
+    EXPECT_TRUE(auth->prompt()->windowFlags().testFlag(Qt::FramelessWindowHint));
+    widgettest::render(*auth->prompt(), QStringLiteral("apps"), QStringLiteral("owner-prompt"));
+    auth->prompt()->close();
 }
 
 TEST_F(PromptFixture, ClosingThePromptCancelsAndASecondRequestIsTurnedAway) {

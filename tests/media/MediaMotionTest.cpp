@@ -1,5 +1,6 @@
 #include "media/MediaSlider.h"
 #include "media/MediaView.h"
+#include "media/MusicCard.h"
 #include "media/NowPlaying.h"
 #include "support/FakeMediaPlayers.h"
 #include "support/MotionFrames.h"
@@ -109,6 +110,52 @@ TEST(MediaMotion, ANewTrackBlurReplacesThePageAndUpdatesDoNot) {
     view.hide();
     play(QStringLiteral("Off Screen"));
     EXPECT_EQ(transitions::running(), 0);
+}
+
+TEST(MediaMotion, PlayAndPauseReplaceEachOtherInPlace) {
+    // The two symbols standing alone, drawn where nothing animates.
+    auto still = [](bool playing) {
+        PlayPauseButton button(46, 18, {});
+        button.setState(playing, Qt::white);
+        return motionframes::frame(button, folder, QStringLiteral("play-symbol-still"));
+    };
+    const QImage play = still(false);
+    const QImage pause = still(true);
+    ASSERT_NE(play, pause);
+
+    PlayPauseButton button(46, 18, {});
+    button.setState(false, Qt::white);
+    // Hidden, a change swaps at once.
+    button.setState(true, Qt::white);
+    EXPECT_EQ(button.swap(), 1.0);
+    button.setState(false, Qt::white);
+
+    button.show();
+    button.setState(true, Qt::white);
+    QVariantAnimation* swap = named(button, "symbolSwap");
+    ASSERT_TRUE(motionframes::running(swap));
+    EXPECT_EQ(button.outgoing(), QStringLiteral("play.fill"));
+    EXPECT_EQ(button.symbol(), QStringLiteral("pause.fill"));
+    at(swap, 0);
+    EXPECT_EQ(motionframes::frame(button, folder, QStringLiteral("play-pause-start")), play);
+    at(swap, swap->duration() / 4);
+    const QImage middle = motionframes::frame(button, folder, QStringLiteral("play-pause-middle"));
+    EXPECT_NE(middle, play);
+    EXPECT_NE(middle, pause);
+    at(swap, swap->duration());
+    EXPECT_EQ(motionframes::frame(button, folder, QStringLiteral("play-pause-end")), pause);
+    expectSpring(swap, springQuick(), 0, 1);
+
+    // Pressed again: the other way round, pause giving way.
+    button.setState(false, Qt::white);
+    EXPECT_EQ(button.outgoing(), QStringLiteral("pause.fill"));
+    ASSERT_TRUE(motionframes::running(swap));
+    expectSpring(swap, springQuick(), 0, 1);
+    // Leaving the screen mid-swap ends it.
+    at(swap, swap->duration() / 4);
+    button.hide();
+    EXPECT_FALSE(motionframes::running(swap));
+    EXPECT_EQ(button.swap(), 1.0);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "support/MotionFrames.h"
 #include "ui/Motion.h"
 
+#include <QFile>
 #include <QNativeGestureEvent>
 #include <QPointingDevice>
 
@@ -140,6 +141,47 @@ TEST(StudioMotion, TilesAndRowsSpringUnderThePointer) {
         widgettest::leave(*c.widget);
         expectSpring(hover, springQuick(), 1, 0);
     }
+}
+
+TEST(StudioMotion, ARecordingRowsButtonsFadeWithItsHover) {
+    TempDir files;
+    const QString clip = files.file("clip.mov");
+    QFile(clip).open(QIODevice::WriteOnly);
+    RecordingRow row(clip, RecordCalls{});
+    row.resize(300, 38);
+    EXPECT_EQ(row.buttonsOpacity(), 0.0);
+    row.show();
+    QVariantAnimation* hover = named(row, "rowHover");
+    widgettest::enter(row);
+    ASSERT_TRUE(motionframes::running(hover));
+    const double spring = springQuick().displacement(hover->duration() / 8 / 1000.0);
+    const struct {
+        int ms;
+        double opacity;
+        const char* name;
+    } in[] = {{0, 0.0, "start"}, {hover->duration() / 8, spring, "early"}, {hover->duration(), 1.0, "end"}};
+    for (const auto& f : in) {
+        at(hover, f.ms);
+        EXPECT_NEAR(row.buttonsOpacity(), std::min(f.opacity, 1.0), 1e-6) << f.name;
+        motionframes::frame(row, folder, QStringLiteral("recording-row-buttons-%1").arg(QLatin1String(f.name)));
+    }
+
+    // Leaving, they fade out and only then leave the row.
+    widgettest::leave(row);
+    ASSERT_TRUE(motionframes::running(hover));
+    at(hover, hover->duration() / 8);
+    EXPECT_GT(row.buttonsOpacity(), 0.0);
+    EXPECT_LT(row.buttonsOpacity(), 1.0);
+    at(hover, hover->duration());
+    EXPECT_EQ(row.buttonsOpacity(), 0.0);
+
+    // Off screen the pointer's coming and going just lands.
+    row.hide();
+    widgettest::enter(row);
+    EXPECT_FALSE(motionframes::running(hover));
+    EXPECT_EQ(row.buttonsOpacity(), 1.0);
+    widgettest::leave(row);
+    EXPECT_EQ(row.buttonsOpacity(), 0.0);
 }
 
 TEST(CountdownMotion, EachNumberReplacesTheLastOnItsOwnSpring) {

@@ -328,6 +328,8 @@ void PamOwnerAuthentication::authenticate(const QString& reason, std::function<v
     *alive_ = false;
     alive_ = std::make_shared<bool>(true);
     prompt_ = new OwnerPromptWindow(reason);
+    if (const auto& look = windowLook())
+        look(*prompt_);
     connect(prompt_, &OwnerPromptWindow::submitted, this, &PamOwnerAuthentication::submit);
     connect(prompt_, &OwnerPromptWindow::cancelled, this, [this] { finish(Result::cancelled); });
     if (fingerprint_) {
@@ -417,6 +419,21 @@ void PamOwnerAuthentication::finish(Result result) {
     checking_ = false;
     auto done = std::exchange(done_, {});
     done(result);
+}
+
+namespace {
+std::function<void(QWidget&)>& lookStore() {
+    static std::function<void(QWidget&)> look;
+    return look;
+}
+} // namespace
+
+void OwnerAuthentication::setWindowLook(std::function<void(QWidget& window)> look) {
+    lookStore() = std::move(look);
+}
+
+const std::function<void(QWidget& window)>& OwnerAuthentication::windowLook() {
+    return lookStore();
 }
 
 OwnerAuthentication& OwnerAuthentication::system() {
