@@ -436,8 +436,22 @@ void AppDelegate::start() {
             QTimer::singleShot(0, displays_.get(), &DisplayManager::start);
     }
 
-    // The tools that build their own models, in the list's order.
-    ToolServices shared{*store_, services_.clock, services_.defaults, services_.store.sounds, notices_, *features_};
+    // The tools that build their own models, in the list's order. The
+    // stand-in keys serve the vault's fill and the bar alike.
+    if (!services_.keys && !noKeys_)
+        noKeys_ = std::make_unique<NoKeys>();
+    features_->dialogs = &services_.store.dialogs;
+    ToolServices shared{.store = *store_,
+                        .clock = services_.clock,
+                        .defaults = services_.defaults,
+                        .sounds = services_.store.sounds,
+                        .notices = notices_,
+                        .models = *features_,
+                        .powerEvents = services_.powerEvents,
+                        .keys = services_.keys ? *services_.keys : *noKeys_,
+                        .pasteboard = services_.pasteboard,
+                        .workspace = services_.workspace,
+                        .owner = services_.ownerAuthentication};
     for (const NotchTool& tool : notchTools())
         if (tool.start)
             tool.start(shared);
@@ -546,7 +560,6 @@ void AppDelegate::start() {
         connect(self->power_.get(), &Power::changed, self->jorv_.get(), &JorvDirector::powerChanged);
     });
 
-    startVault();
     startCaptureBar();
     telegram_->startIfEnabled();
 
@@ -627,28 +640,6 @@ void AppDelegate::whenStartupShown(std::function<void()> step) {
         step();
 }
 
-void AppDelegate::startVault() {
-    QPointer<AppDelegate> self(this);
-    // Cheap to make: nothing is read until the first unlock.
-    vault_ = std::make_unique<Vault>(
-        Vault::Services{services_.clock, services_.ownerAuthentication, Vault::defaultFileURL()});
-    vault_->lockMinutes = [self] { return self ? self->store_->settings().vaultLockMinutes : qint64(5); };
-    vault_->setNotices(notices_);
-    Vault* vault = vault_.get();
-    for (auto signal : {&PowerEvents::screensDidSleep, &PowerEvents::sessionDidResignActive,
-                        &PowerEvents::systemWillSleep})
-        connect(&services_.powerEvents, signal, vault, &Vault::lock);
-    if (!services_.keys && !noKeys_)
-        noKeys_ = std::make_unique<NoKeys>();
-    autoFill_ = std::make_unique<AutoFill>(
-        AutoFill::Services{services_.keys ? *services_.keys : *noKeys_, services_.pasteboard, services_.workspace,
-                           services_.clock},
-        *vault_);
-    features_->vault = vault;
-    features_->autoFill = autoFill_.get();
-    features_->dialogs = &services_.store.dialogs;
-}
-
 void AppDelegate::startCaptureBar() {
     QPointer<AppDelegate> self(this);
     CaptureSources sources;
@@ -664,8 +655,8 @@ void AppDelegate::startCaptureBar() {
     sources.toggleTranscription = [features] { features->transcriber.toggle(); };
     // Inert until their engines exist: starting and stopping recordings and
     // transcriptions, and messaging.
-    Vault* vault = vault_.get();
-    AutoFill* autoFill = autoFill_.get();
+    Vault* vault = &features->get<Vault>();
+    AutoFill* autoFill = &features->get<AutoFill>();
     sources.vaultHasFile = [vault] { return vault->hasFile(); };
     sources.vaultUnlocked = [vault] { return vault->isUnlocked(); };
     sources.logins = [vault] {
@@ -675,7 +666,8 @@ void AppDelegate::startCaptureBar() {
         return logins;
     };
     sources.unlockVault = [vault](std::function<void()> then) { vault->unlock(std::move(then)); };
-    sources.fill = [self, vault, autoFill](const CaptureSources::Login& login, std::optional<quint64> window) {
+    sources.fill = [self, vault, autoFill](const CaptureSources::Login& login,
+                                           std::optional<quint64> window) {
         if (!self)
             return;
         const auto found = std::find_if(vault->items().begin(), vault->items().end(),
@@ -720,7 +712,8 @@ void AppDelegate::startCaptureBar() {
         }
         return topics;
     };
-    sources.watch = [clipboard, features, n2n, vault](QObject* receiver, const std::function<void()>& changed) {
+    sources.watch = [clipboard, features, n2n, vault](QObject* receiver,
+                                                      const std::function<void()>& changed) {
         connect(clipboard, &ClipboardMonitor::itemsChanged, receiver, changed);
         connect(&features->recorder, &ScreenRecorder::changed, receiver, changed);
         connect(&features->transcriber, &MeetingTranscriber::changed, receiver, changed);
@@ -728,9 +721,6 @@ void AppDelegate::startCaptureBar() {
         connect(vault, &Vault::changed, receiver, changed);
     };
     fileSearch_ = std::make_unique<FileSearch>();
-    // The vault's fill may hold the stand-in already.
-    if (!services_.keys && !noKeys_)
-        noKeys_ = std::make_unique<NoKeys>();
     if (!services_.opener)
         noOpener_ = std::make_unique<NoOpener>();
     std::function<QList<DesktopEntry>()> readApps = services_.readApps;
@@ -807,8 +797,9 @@ void AppDelegate::startAppManager() {
     apps_->activity().keyFor = [model](const QString& executable, const QString& flatpak) {
         return model->activityKeyOf(executable, flatpak);
     };
-    apps_->setProcessHooks([activity](const InstalledApp& app) { return activity->processes(AppsModel::activityKey(app)); },
-                           [](qint32 pid) { return ::kill(pid, SIGTERM) == 0; });
+    apps_->setProcessHooks(
+        [activity](const InstalledApp& app) { return activity->processes(AppsModel::activityKey(app)); },
+        [](qint32 pid) { return ::kill(pid, SIGTERM) == 0; });
     features_->apps = apps_.get();
     apps_->setNotices(notices_);
     activity->setNotices(notices_);
@@ -835,8 +826,8 @@ void AppDelegate::startAppLock() {
         return entry ? AppLock::programOfEntry(*entry) : AppLock::Program{};
     };
     appLock_->setNotices(notices_);
-    for (auto signal : {&PowerEvents::screensDidSleep, &PowerEvents::sessionDidResignActive,
-                        &PowerEvents::systemWillSleep})
+    for (auto signal :
+         {&PowerEvents::screensDidSleep, &PowerEvents::sessionDidResignActive, &PowerEvents::systemWillSleep})
         connect(&services_.powerEvents, signal, appLock_.get(), &AppLock::lockAll);
     appLock_->attach(store_.get(), &features_->lock);
 }
@@ -848,8 +839,8 @@ void AppDelegate::applicationWillTerminate() {
         return;
     usage_->save();
     // The key leaves memory, and no delayed fill types after the quit.
-    vault_->lock();
-    autoFill_->cancelPending();
+    features_->get<Vault>().lock();
+    features_->get<AutoFill>().cancelPending();
     apps_->activity().save();
     // The last half second of typing in the note, and the user's own sign
     // message rather than an alert that happens to show.

@@ -47,8 +47,6 @@ class AppsModel;
 class QuickCaptureController;
 class Pasteboard;
 class UsageTracker;
-class Vault;
-class AutoFill;
 
 class Clock;
 class GlobalShortcuts;
@@ -221,7 +219,6 @@ private:
     std::function<void()> hotKeyHandler(ShortcutAction action);
     // Start-up work that waits for the notch on screen (Services::afterFirstFrame).
     void whenStartupShown(std::function<void()> step);
-    void startVault();
     void startCaptureBar();
     NotchToolContext tools() const;
 
@@ -281,9 +278,6 @@ private:
     std::unique_ptr<SettingsWatch> displayWatch_;
     std::unique_ptr<SettingsWatch> captureWatch_;
     std::unique_ptr<QObject> editShortcuts_;
-    // The vault before its fill, which types and copies its logins.
-    std::unique_ptr<Vault> vault_;
-    std::unique_ptr<AutoFill> autoFill_;
     void startAppManager();
     void startAppLock();
     std::unique_ptr<AppsModel> apps_;
