@@ -340,7 +340,6 @@ void AppDelegate::start() {
         self->features_->shelf.add(path, false);
         self->showMessage(QStringLiteral("Snap saved & copied · paste it anywhere"));
     };
-    meetings_ = std::make_unique<MeetingStore>(store_->dataFolder());
     // The local model server that writes meeting notes: its address and model
     // (empty: the server's own), read at each request.
     UserDefaults* defaults = &services_.defaults;
@@ -353,7 +352,6 @@ void AppDelegate::start() {
         [defaults] {
             return defaults->object(QStringLiteral("meetingModel")).value_or(QString()).toString();
         });
-    features_->meetings = meetings_.get();
 
     features_->keepAwake = keepAwake_.get();
     features_->clipboard = clipboard_.get();
@@ -473,13 +471,14 @@ void AppDelegate::start() {
     features_->transcriber.onFinished = [self](const Meeting& meeting) {
         if (!self)
             return;
-        self->meetings_->setOpenID(meeting.id);
+        self->features_->get<MeetingStore>().setOpenID(meeting.id);
         if (self->model_)
             self->model_->expand(NotchModel::Tab::meetings);
     };
-    features_->transcriber.attach({store_.get(), meetings_.get(), services_.sound, services_.speech,
-                                   languageModel_.get(), &services_.workspace, &services_.store.sounds,
-                                   &services_.clock, [self] { return self && self->power_->paused(); }});
+    features_->transcriber.attach({store_.get(), &features_->get<MeetingStore>(), services_.sound,
+                                   services_.speech, languageModel_.get(), &services_.workspace,
+                                   &services_.store.sounds, &services_.clock,
+                                   [self] { return self && self->power_->paused(); }});
     scratchpad_->setNotices(notices_);
     scratchpad_->openLink = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     clipboard_->configure(store_->dataFolder() + QStringLiteral("/pinned-clips.json"));

@@ -37,7 +37,6 @@ struct DesktopEntry;
 class FileSearch;
 class KeyPoster;
 class LanguageModel;
-class MeetingStore;
 class SoundServer;
 class SpeechEngine;
 class Opener;
@@ -249,8 +248,7 @@ private:
     std::unique_ptr<AIUsageMonitor> aiUsage_;
     // The inert feature models the notch views read; before the model, whose
     // sources point into them.
-    // Outlive the transcriber in features_, which uses them.
-    std::unique_ptr<MeetingStore> meetings_;
+    // Outlives the transcriber in features_, which uses it.
     std::unique_ptr<LanguageModel> languageModel_;
     std::unique_ptr<NotchFeatures> features_;
     std::unique_ptr<NotchModel> model_;

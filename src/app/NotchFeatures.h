@@ -34,7 +34,6 @@ class UpdaterControls;
 class ClipboardMonitor;
 class KeepAwake;
 class N2N;
-class MeetingStore;
 class Pasteboard;
 class Scratchpad;
 class QuickCaptureController;
@@ -77,8 +76,6 @@ struct NotchFeatures : ToolModels {
     // The snap engine and the recorder's picker, countdown and bubble.
     Studio* studio = nullptr;
     N2N* n2n = nullptr;
-    // The saved meetings, beside the transcriber.
-    MeetingStore* meetings = nullptr;
     // The dialogs the pages ask (files, apps).
     Dialogs* dialogs = nullptr;
     // The phone remote's link, which its settings section drives.
