@@ -665,8 +665,7 @@ void AppDelegate::startCaptureBar() {
         return logins;
     };
     sources.unlockVault = [vault](std::function<void()> then) { vault->unlock(std::move(then)); };
-    sources.fill = [self, vault, autoFill](const CaptureSources::Login& login,
-                                           std::optional<quint64> window) {
+    sources.fill = [self, vault, autoFill](const CaptureSources::Login& login, std::optional<quint64> window) {
         if (!self)
             return;
         const auto found = std::find_if(vault->items().begin(), vault->items().end(),
@@ -711,8 +710,7 @@ void AppDelegate::startCaptureBar() {
         }
         return topics;
     };
-    sources.watch = [clipboard, features, n2n, vault](QObject* receiver,
-                                                      const std::function<void()>& changed) {
+    sources.watch = [clipboard, features, n2n, vault](QObject* receiver, const std::function<void()>& changed) {
         connect(clipboard, &ClipboardMonitor::itemsChanged, receiver, changed);
         connect(&features->recorder, &ScreenRecorder::changed, receiver, changed);
         connect(&features->transcriber, &MeetingTranscriber::changed, receiver, changed);
@@ -796,9 +794,8 @@ void AppDelegate::startAppManager() {
     apps_->activity().keyFor = [model](const QString& executable, const QString& flatpak) {
         return model->activityKeyOf(executable, flatpak);
     };
-    apps_->setProcessHooks(
-        [activity](const InstalledApp& app) { return activity->processes(AppsModel::activityKey(app)); },
-        [](qint32 pid) { return ::kill(pid, SIGTERM) == 0; });
+    apps_->setProcessHooks([activity](const InstalledApp& app) { return activity->processes(AppsModel::activityKey(app)); },
+                           [](qint32 pid) { return ::kill(pid, SIGTERM) == 0; });
     features_->apps = apps_.get();
     apps_->setNotices(notices_);
     activity->setNotices(notices_);
@@ -825,8 +822,8 @@ void AppDelegate::startAppLock() {
         return entry ? AppLock::programOfEntry(*entry) : AppLock::Program{};
     };
     appLock_->setNotices(notices_);
-    for (auto signal :
-         {&PowerEvents::screensDidSleep, &PowerEvents::sessionDidResignActive, &PowerEvents::systemWillSleep})
+    for (auto signal : {&PowerEvents::screensDidSleep, &PowerEvents::sessionDidResignActive,
+                        &PowerEvents::systemWillSleep})
         connect(&services_.powerEvents, signal, appLock_.get(), &AppLock::lockAll);
     appLock_->attach(store_.get(), &features_->lock);
 }
