@@ -344,7 +344,6 @@ void AppDelegate::start() {
         self->features_->shelf.add(path, false);
         self->showMessage(QStringLiteral("Snap saved & copied · paste it anywhere"));
     };
-    meetings_ = std::make_unique<MeetingStore>(store_->dataFolder());
     // The local model server that writes meeting notes: its address and model
     // (empty: the server's own), read at each request.
     UserDefaults* defaults = &services_.defaults;
@@ -357,7 +356,6 @@ void AppDelegate::start() {
         [defaults] {
             return defaults->object(QStringLiteral("meetingModel")).value_or(QString()).toString();
         });
-    features_->meetings = meetings_.get();
 
     features_->keepAwake = keepAwake_.get();
     features_->clipboard = clipboard_.get();
@@ -440,8 +438,22 @@ void AppDelegate::start() {
             QTimer::singleShot(0, displays_.get(), &DisplayManager::start);
     }
 
-    // The tools that build their own models, in the list's order.
-    ToolServices shared{*store_, services_.clock, services_.defaults, services_.store.sounds, notices_, *features_};
+    // The tools that build their own models, in the list's order. The
+    // stand-in keys serve the vault's fill and the bar alike.
+    if (!services_.keys && !noKeys_)
+        noKeys_ = std::make_unique<NoKeys>();
+    features_->dialogs = &services_.store.dialogs;
+    ToolServices shared{.store = *store_,
+                        .clock = services_.clock,
+                        .defaults = services_.defaults,
+                        .sounds = services_.store.sounds,
+                        .notices = notices_,
+                        .models = *features_,
+                        .powerEvents = services_.powerEvents,
+                        .keys = services_.keys ? *services_.keys : *noKeys_,
+                        .pasteboard = services_.pasteboard,
+                        .workspace = services_.workspace,
+                        .owner = services_.ownerAuthentication};
     for (const NotchTool& tool : notchTools())
         if (tool.start)
             tool.start(shared);
@@ -463,13 +475,14 @@ void AppDelegate::start() {
     features_->transcriber.onFinished = [self](const Meeting& meeting) {
         if (!self)
             return;
-        self->meetings_->setOpenID(meeting.id);
+        self->features_->get<MeetingStore>().setOpenID(meeting.id);
         if (self->model_)
             self->model_->expand(NotchModel::Tab::meetings);
     };
-    features_->transcriber.attach({store_.get(), meetings_.get(), services_.sound, services_.speech,
-                                   languageModel_.get(), &services_.workspace, &services_.store.sounds,
-                                   &services_.clock, [self] { return self && self->power_->paused(); }});
+    features_->transcriber.attach({store_.get(), &features_->get<MeetingStore>(), services_.sound,
+                                   services_.speech, languageModel_.get(), &services_.workspace,
+                                   &services_.store.sounds, &services_.clock,
+                                   [self] { return self && self->power_->paused(); }});
     scratchpad_->setNotices(notices_);
     scratchpad_->openLink = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     clipboard_->configure(store_->dataFolder() + QStringLiteral("/pinned-clips.json"));
@@ -550,7 +563,6 @@ void AppDelegate::start() {
         connect(self->power_.get(), &Power::changed, self->jorv_.get(), &JorvDirector::powerChanged);
     });
 
-    startVault();
     startCaptureBar();
     telegram_->startIfEnabled();
 
@@ -631,28 +643,6 @@ void AppDelegate::whenStartupShown(std::function<void()> step) {
         step();
 }
 
-void AppDelegate::startVault() {
-    QPointer<AppDelegate> self(this);
-    // Cheap to make: nothing is read until the first unlock.
-    vault_ = std::make_unique<Vault>(
-        Vault::Services{services_.clock, services_.ownerAuthentication, Vault::defaultFileURL()});
-    vault_->lockMinutes = [self] { return self ? self->store_->settings().vaultLockMinutes : qint64(5); };
-    vault_->setNotices(notices_);
-    Vault* vault = vault_.get();
-    for (auto signal : {&PowerEvents::screensDidSleep, &PowerEvents::sessionDidResignActive,
-                        &PowerEvents::systemWillSleep})
-        connect(&services_.powerEvents, signal, vault, &Vault::lock);
-    if (!services_.keys && !noKeys_)
-        noKeys_ = std::make_unique<NoKeys>();
-    autoFill_ = std::make_unique<AutoFill>(
-        AutoFill::Services{services_.keys ? *services_.keys : *noKeys_, services_.pasteboard, services_.workspace,
-                           services_.clock},
-        *vault_);
-    features_->vault = vault;
-    features_->autoFill = autoFill_.get();
-    features_->dialogs = &services_.store.dialogs;
-}
-
 void AppDelegate::startCaptureBar() {
     QPointer<AppDelegate> self(this);
     CaptureSources sources;
@@ -668,8 +658,8 @@ void AppDelegate::startCaptureBar() {
     sources.toggleTranscription = [features] { features->transcriber.toggle(); };
     // Inert until their engines exist: starting and stopping recordings and
     // transcriptions, and messaging.
-    Vault* vault = vault_.get();
-    AutoFill* autoFill = autoFill_.get();
+    Vault* vault = &features->get<Vault>();
+    AutoFill* autoFill = &features->get<AutoFill>();
     sources.vaultHasFile = [vault] { return vault->hasFile(); };
     sources.vaultUnlocked = [vault] { return vault->isUnlocked(); };
     sources.logins = [vault] {
@@ -732,9 +722,6 @@ void AppDelegate::startCaptureBar() {
         connect(vault, &Vault::changed, receiver, changed);
     };
     fileSearch_ = std::make_unique<FileSearch>();
-    // The vault's fill may hold the stand-in already.
-    if (!services_.keys && !noKeys_)
-        noKeys_ = std::make_unique<NoKeys>();
     if (!services_.opener)
         noOpener_ = std::make_unique<NoOpener>();
     std::function<QList<DesktopEntry>()> readApps = services_.readApps;
@@ -852,8 +839,8 @@ void AppDelegate::applicationWillTerminate() {
         return;
     usage_->save();
     // The key leaves memory, and no delayed fill types after the quit.
-    vault_->lock();
-    autoFill_->cancelPending();
+    features_->get<Vault>().lock();
+    features_->get<AutoFill>().cancelPending();
     apps_->activity().save();
     // The last half second of typing in the note, and the user's own sign
     // message rather than an alert that happens to show.

@@ -37,7 +37,6 @@ struct DesktopEntry;
 class FileSearch;
 class KeyPoster;
 class LanguageModel;
-class MeetingStore;
 class SoundServer;
 class SpeechEngine;
 class Opener;
@@ -47,8 +46,6 @@ class AppsModel;
 class QuickCaptureController;
 class Pasteboard;
 class UsageTracker;
-class Vault;
-class AutoFill;
 
 class Clock;
 class GlobalShortcuts;
@@ -221,7 +218,6 @@ private:
     std::function<void()> hotKeyHandler(ShortcutAction action);
     // Start-up work that waits for the notch on screen (Services::afterFirstFrame).
     void whenStartupShown(std::function<void()> step);
-    void startVault();
     void startCaptureBar();
     NotchToolContext tools() const;
 
@@ -252,8 +248,7 @@ private:
     std::unique_ptr<AIUsageMonitor> aiUsage_;
     // The inert feature models the notch views read; before the model, whose
     // sources point into them.
-    // Outlive the transcriber in features_, which uses them.
-    std::unique_ptr<MeetingStore> meetings_;
+    // Outlives the transcriber in features_, which uses it.
     std::unique_ptr<LanguageModel> languageModel_;
     std::unique_ptr<NotchFeatures> features_;
     std::unique_ptr<NotchModel> model_;
@@ -281,9 +276,6 @@ private:
     std::unique_ptr<SettingsWatch> displayWatch_;
     std::unique_ptr<SettingsWatch> captureWatch_;
     std::unique_ptr<QObject> editShortcuts_;
-    // The vault before its fill, which types and copies its logins.
-    std::unique_ptr<Vault> vault_;
-    std::unique_ptr<AutoFill> autoFill_;
     void startAppManager();
     void startAppLock();
     std::unique_ptr<AppsModel> apps_;

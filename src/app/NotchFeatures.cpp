@@ -20,10 +20,7 @@
 #include "capture_bar/QuickCaptureController.h"
 #include "disk/DiskScanner.h"
 #include "media/DisplayManager.h"
-#include "meetings/MeetingStore.h"
 #include "n2n/N2N.h"
-#include "passwords/AutoFill.h"
-#include "passwords/Vault.h"
 #include "platform/Dialogs.h"
 #include "platform/Pasteboard.h"
 #include "platform/PermissionCenter.h"
@@ -222,8 +219,8 @@ void* NotchFeatures::lookup(const std::type_info& type) {
         entry(&rooms),      entry(&reminders),   entry(&lock),    entry(keepAwake),    entry(clipboard),
         entry(calendar),    entry(usage),        entry(displays), entry(scratchpad),   entry(pasteboard),
         entry(permissions), entry(hotKeys),      entry(updater),  entry(affirmations), entry(captureBar),
-        entry(aiUsage),     entry(studio),       entry(n2n),      entry(meetings),     entry(vault),
-        entry(autoFill),    entry(dialogs),      entry(telegram), entry(appLock),      entry(apps),
+        entry(aiUsage),     entry(studio),       entry(n2n),      entry(dialogs),      entry(telegram),
+        entry(appLock),     entry(apps),
     };
     for (void* model : found)
         if (model)

@@ -34,15 +34,12 @@ class UpdaterControls;
 class ClipboardMonitor;
 class KeepAwake;
 class N2N;
-class MeetingStore;
 class Pasteboard;
 class Scratchpad;
 class QuickCaptureController;
 class Studio;
 class TelegramBot;
 class UsageTracker;
-class Vault;
-class AutoFill;
 class Dialogs;
 
 // The models of the features around the notch, created once at start-up.
@@ -79,11 +76,7 @@ struct NotchFeatures : ToolModels {
     // The snap engine and the recorder's picker, countdown and bubble.
     Studio* studio = nullptr;
     N2N* n2n = nullptr;
-    // The saved meetings, beside the transcriber.
-    MeetingStore* meetings = nullptr;
-    // The passwords vault, its fill and copy, and the dialogs its pages ask.
-    Vault* vault = nullptr;
-    AutoFill* autoFill = nullptr;
+    // The dialogs the pages ask (files, apps).
     Dialogs* dialogs = nullptr;
     // The phone remote's link, which its settings section drives.
     TelegramBot* telegram = nullptr;

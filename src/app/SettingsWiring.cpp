@@ -120,7 +120,7 @@ SettingsLinks settingsLinks(const NotchToolContext& context, NotchModel* model) 
     if (Pasteboard* pasteboard = features->pasteboard)
         links.copyText = [pasteboard](const QString& text) { pasteboard->writeText(text); };
     links.updater = features->updater;
-    if (Vault* vault = features->vault) {
+    if (Vault* vault = features->find<Vault>()) {
         links.vaultUnlocked = [vault] { return vault->isUnlocked(); };
         links.lockVault = [vault] { vault->lock(); };
     }

@@ -65,6 +65,10 @@ NotchTool meetingsTool() {
     meetings.hotKeys = {{ShortcutAction::transcribe, [](const NotchToolContext& c, NotchModel&) {
                              c.models.get<MeetingTranscriber>().toggle();
                          }}};
+    // The saved meetings, read from their folder beside the data file.
+    meetings.start = [](ToolServices& s) {
+        s.models.keep(std::make_unique<MeetingStore>(s.store.dataFolder()));
+    };
     meetings.page = meetingsPage;
     meetings.keepsItsTab = true;
     meetings.wingRank = 2;

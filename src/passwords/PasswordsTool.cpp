@@ -5,6 +5,7 @@
 #include "passwords/PasswordsView.h"
 #include "passwords/Vault.h"
 #include "platform/Dialogs.h"
+#include "platform/Power.h"
 
 #include <QDesktopServices>
 #include <QUrl>
@@ -56,6 +57,19 @@ NotchTool passwordsTool() {
              if (Vault* vault = c.models.find<Vault>())
                  vault->unlock();
          }},
+    };
+    // Cheap to make: nothing is read until the first unlock.
+    passwords.start = [](ToolServices& s) {
+        Vault& vault = s.models.keep(
+            std::make_unique<Vault>(Vault::Services{s.clock, s.owner, Vault::defaultFileURL()}));
+        Store* store = &s.store;
+        vault.lockMinutes = [store] { return store->settings().vaultLockMinutes; };
+        vault.setNotices(s.notices);
+        for (auto signal : {&PowerEvents::screensDidSleep, &PowerEvents::sessionDidResignActive,
+                            &PowerEvents::systemWillSleep})
+            QObject::connect(&s.powerEvents, signal, &vault, &Vault::lock);
+        s.models.keep(std::make_unique<AutoFill>(
+            AutoFill::Services{s.keys, s.pasteboard, s.workspace, s.clock}, vault));
     };
     passwords.keepsItsTab = true;
     passwords.page = passwordsPage;

@@ -1,15 +1,20 @@
 #pragma once
 
 class Clock;
+class KeyPoster;
 class Notices;
+class OwnerAuthentication;
+class Pasteboard;
+class PowerEvents;
 class Sounds;
 class Store;
 class ToolModels;
 class UserDefaults;
+class Workspace;
 
 // What the program shares with every tool when it starts them: the store,
 // the clock, the defaults, the sounds, where a model reports to the user,
-// and where a tool keeps the models it builds.
+// where a tool keeps the models it builds, and the desktop's own services.
 struct ToolServices {
     Store& store;
     const Clock& clock;
@@ -17,4 +22,12 @@ struct ToolServices {
     Sounds& sounds;
     Notices& notices;
     ToolModels& models;
+    // The screen and session going to sleep.
+    PowerEvents& powerEvents;
+    // Typing into and reading the front window, and the clipboard.
+    KeyPoster& keys;
+    Pasteboard& pasteboard;
+    Workspace& workspace;
+    // None: nobody can be confirmed.
+    OwnerAuthentication* owner = nullptr;
 };
