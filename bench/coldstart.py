@@ -25,12 +25,7 @@ BARE = os.path.join(xsession.ROOT, "build", "bench-coldstart", "BareWindow")
 
 
 def build_bare():
-    if os.path.exists(BARE) and os.path.getmtime(BARE) >= os.path.getmtime(BARE_SOURCE):
-        return
-    os.makedirs(os.path.dirname(BARE), exist_ok=True)
-    flags = subprocess.run(["pkg-config", "--cflags", "--libs", "Qt6Widgets"], check=True, capture_output=True,
-                           text=True).stdout.split()
-    subprocess.run(["c++", "-std=c++17", "-O2", "-fPIC", BARE_SOURCE, "-o", BARE] + flags, check=True)
+    xsession.build_helper(BARE_SOURCE, BARE, ["c++", "-std=c++17", "-fPIC"], ["Qt6Widgets"])
 
 
 def run_once(program, display, home, bus, arguments=()):

@@ -26,10 +26,7 @@ PROBE = os.path.join(xsession.ROOT, "build", "bench-hover", "HoverProbe")
 
 
 def build_probe():
-    if os.path.exists(PROBE) and os.path.getmtime(PROBE) >= os.path.getmtime(PROBE_SOURCE):
-        return
-    os.makedirs(os.path.dirname(PROBE), exist_ok=True)
-    subprocess.run(["cc", "-O2", "-o", PROBE, PROBE_SOURCE, "-lX11", "-lXext", "-lXtst"], check=True)
+    xsession.build_helper(PROBE_SOURCE, PROBE, ["cc"], ["x11", "xext", "xtst"])
 
 
 def notch_window(display):

@@ -54,12 +54,7 @@ def build_floors():
                                                 ["Qt6Widgets", "x11"]),
                                                (XFLOOR_SOURCE, XFLOOR, ["cc", "-std=c11", "-D_POSIX_C_SOURCE=200809L"],
                                                 ["x11"])):
-        if os.path.exists(binary) and os.path.getmtime(binary) >= os.path.getmtime(source):
-            continue
-        os.makedirs(os.path.dirname(binary), exist_ok=True)
-        flags = subprocess.run(["pkg-config", "--cflags", "--libs", *packages], check=True,
-                               capture_output=True, text=True).stdout.split()
-        subprocess.run([*compiler, "-O2", source, "-o", binary] + flags, check=True)
+        xsession.build_helper(source, binary, compiler, packages)
 
 
 def measure(command, show_jorv, running_task, seconds, settle):

@@ -24,6 +24,18 @@ def require_release_build():
             "  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALLYO_TESTS=OFF && ninja -C build")
 
 
+def build_helper(source, binary, compiler, packages=()):
+    """Builds a bench's own helper program when its source is newer."""
+    if os.path.exists(binary) and os.path.getmtime(binary) >= os.path.getmtime(source):
+        return
+    os.makedirs(os.path.dirname(binary), exist_ok=True)
+    flags = []
+    if packages:
+        flags = subprocess.run(["pkg-config", "--cflags", "--libs", *packages], check=True,
+                               capture_output=True, text=True).stdout.split()
+    subprocess.run([*compiler, "-O2", source, "-o", binary] + flags, check=True)
+
+
 @contextlib.contextmanager
 def xvfb(size="1440x900x24"):
     """A private Xvfb; yields its DISPLAY."""
