@@ -6,6 +6,11 @@
 NotchTool aiUsageTool() {
     NotchTool ai;
     ai.tab = NotchModel::Tab::ai;
+    ai.row = {.title = "AI usage",
+              .symbol = "sparkles",
+              .blurb = "Claude and other AI plan limits",
+              .group = 3,
+              .place = 1};
     ai.page = [](const NotchToolContext& c, NotchModel& model, QWidget* parent) -> QWidget* {
         AIUsageMonitor* monitor = c.models.find<AIUsageMonitor>();
         if (!monitor)

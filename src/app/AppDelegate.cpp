@@ -222,7 +222,10 @@ AppDelegate::AppDelegate(Services services, QObject* parent)
       keepAwake_(std::make_unique<KeepAwake>(services_.displayInhibitor, services_.clock)),
       clipboard_(std::make_unique<ClipboardMonitor>(services_.pasteboard, services_.clock)),
       calendar_(std::make_unique<CalendarModel>(services_.calendars, services_.clock)),
-      lastActivityTick_(services_.clock.now()) {}
+      lastActivityTick_(services_.clock.now()) {
+    // The tab rows and default hot keys come from the tools, before anything reads them.
+    installNotchTables();
+}
 
 AppDelegate::~AppDelegate() {
     // The bar, the onboarding window and the controller's panel host views

@@ -21,6 +21,7 @@
 #include "studio/RecordTool.h"
 #include "studio/SnapTool.h"
 #include "tasks/TodayTool.h"
+#include "ui/TabTable.h"
 #include "workrooms/RoomsTool.h"
 #include "writing/MessageTool.h"
 #include "writing/NotesTool.h"
@@ -47,6 +48,41 @@ QList<NotchTool> makeTools() {
     return tools;
 }
 
+void installTables(const QList<NotchTool>& tools) {
+    QList<tabTable::Row> rows;
+    struct Ranked {
+        int rank;
+        DefaultCombo combo;
+    };
+    QList<Ranked> combos;
+    for (const NotchTool& tool : tools) {
+        for (const NotchTool::HotKey& key : tool.hotKeys)
+            combos.append({key.rank, {key.action, key.combo}});
+        if (!tool.tab)
+            continue;
+        const NotchTool::Row& r = tool.row;
+        rows.append(tabTable::Row{
+            .tab = NotchModel::tabRaw(*tool.tab),
+            .title = r.title,
+            .symbol = r.symbol,
+            .holdingSymbol = r.holdingSymbol,
+            .blurb = r.blurb,
+            .help = r.help,
+            .hotKeyLabel = tool.hotKeys.isEmpty() ? QString() : r.hotKeyHelp,
+            .hotKeyAction = tool.hotKeys.isEmpty() ? QString() : shortcutActionRaw(tool.hotKeys.first().action),
+            .group = r.group,
+            .place = r.place,
+        });
+    }
+    tabTable::install(std::move(rows));
+    std::stable_sort(combos.begin(), combos.end(),
+                     [](const Ranked& a, const Ranked& b) { return a.rank < b.rank; });
+    QList<DefaultCombo> defaults;
+    for (const Ranked& r : std::as_const(combos))
+        defaults.append(r.combo);
+    installDefaultCombos(std::move(defaults));
+}
+
 // The tools with a wing, the winning rank first.
 QList<const NotchTool*> wingTools() {
     QList<const NotchTool*> list;
@@ -61,8 +97,16 @@ QList<const NotchTool*> wingTools() {
 } // namespace
 
 const QList<NotchTool>& notchTools() {
-    static const QList<NotchTool> tools = makeTools();
+    static const QList<NotchTool> tools = [] {
+        QList<NotchTool> list = makeTools();
+        installTables(list);
+        return list;
+    }();
     return tools;
+}
+
+void installNotchTables() {
+    installTables(notchTools());
 }
 
 const NotchTool& notchTool(NotchModel::Tab tab) {

@@ -11,8 +11,12 @@ class QObject;
 class QWidget;
 
 // Every tool: one entry per tab, then the extras without a tab (keep-awake,
-// the room timers, the app lock).
+// the room timers, the app lock). Built once; building it installs the tabs'
+// rows and the default hot keys.
 const QList<NotchTool>& notchTools();
+// Installs the tools' tab rows for the tab table and their hot keys'
+// defaults, in rank order, for the model; the program does so at its start.
+void installNotchTables();
 // The entry of a tab; every tab has one.
 const NotchTool& notchTool(NotchModel::Tab tab);
 // The entry whose hot keys hold `action`; none for an action no tool takes.

@@ -49,7 +49,13 @@ void backdropWingInput(const NotchToolContext& c, WingInput& in) {
 NotchTool backdropTool() {
     NotchTool backdrop;
     backdrop.tab = NotchModel::Tab::backdrop;
-    backdrop.hotKeys = {{ShortcutAction::backdrop, backdropToggle}};
+    backdrop.row = {.title = "Backdrop",
+                    .symbol = "headphones",
+                    .blurb = "Ambient sound to work to: rain, café, noise and more",
+                    .group = 0,
+                    .place = 2};
+    backdrop.hotKeys = {
+        {ShortcutAction::backdrop, {11, HotKeyCombo::control | HotKeyCombo::option}, 7, backdropToggle}};
     backdrop.page = backdropPage;
     backdrop.wingRank = 7;
     backdrop.wingWidth = backdropWing;

@@ -8,6 +8,12 @@
 NotchTool diskTool() {
     NotchTool disk;
     disk.tab = NotchModel::Tab::disk;
+    disk.row = {.title = "Disk",
+                .symbol = "internaldrive",
+                .blurb = "Cleanup, duplicates and apps",
+                .help = "Disk: cleanup, duplicates & apps",
+                .group = 3,
+                .place = 2};
     // Built at the start; it scans only when asked.
     disk.start = [](ToolServices& s) {
         Cleared& cleared = s.models.keep(std::make_unique<Cleared>(s.defaults, s.clock));

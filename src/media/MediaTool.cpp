@@ -45,6 +45,11 @@ std::optional<NotchModel::Peek> lyricsBanner(const NotchToolContext& c) {
 NotchTool mediaTool() {
     NotchTool media;
     media.tab = NotchModel::Tab::media;
+    media.row = {.title = "Now Playing",
+                 .symbol = "music.note",
+                 .blurb = "Big artwork, controls, volume and lyrics (while music plays)",
+                 .group = 0,
+                 .place = 1};
     media.claimsOpening = [](const NotchToolContext& c) { return musicPlaying(c.models); };
     media.wingRank = 6;
     media.wingWidth = mediaWing;

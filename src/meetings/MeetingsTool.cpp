@@ -62,9 +62,17 @@ QWidget* meetingsPage(const NotchToolContext& c, NotchModel& model, QWidget* par
 NotchTool meetingsTool() {
     NotchTool meetings;
     meetings.tab = NotchModel::Tab::meetings;
-    meetings.hotKeys = {{ShortcutAction::transcribe, [](const NotchToolContext& c, NotchModel&) {
-                             c.models.get<MeetingTranscriber>().toggle();
-                         }}};
+    meetings.row = {.title = "Meetings",
+                    .symbol = "waveform",
+                    .blurb = "On-device meeting transcripts",
+                    .hotKeyHelp = "Meeting notes",
+                    .group = 2,
+                    .place = 2};
+    meetings.hotKeys = {
+        {ShortcutAction::transcribe,
+         {46, HotKeyCombo::control | HotKeyCombo::option},
+         6,
+         [](const NotchToolContext& c, NotchModel&) { c.models.get<MeetingTranscriber>().toggle(); }}};
     // The saved meetings, read from their folder beside the data file.
     meetings.start = [](ToolServices& s) {
         s.models.keep(std::make_unique<MeetingStore>(s.store.dataFolder()));

@@ -116,28 +116,27 @@ QString spelledLabel(const HotKeyCombo& combo) {
            (combo.keyCode == 49 ? QStringLiteral("Space") : QStringLiteral("#%1").arg(combo.keyCode));
 }
 
+namespace {
+
+QList<DefaultCombo>& installedDefaults() {
+    static QList<DefaultCombo> defaults;
+    return defaults;
+}
+
+} // namespace
+
+void installDefaultCombos(QList<DefaultCombo> defaults) {
+    installedDefaults() = std::move(defaults);
+}
+
+const QList<DefaultCombo>& defaultCombos() {
+    return installedDefaults();
+}
+
 HotKeyCombo defaultCombo(ShortcutAction action) {
-    constexpr qint64 shiftCommand = HotKeyCombo::shift + HotKeyCombo::command;
-    constexpr qint64 optionCommand = HotKeyCombo::option + HotKeyCombo::command;
-    constexpr qint64 controlOption = HotKeyCombo::control + HotKeyCombo::option;
-    switch (action) {
-    case ShortcutAction::quickTask:
-        return {49, shiftCommand};
-    case ShortcutAction::toggleTimer:
-        return {17, optionCommand};
-    case ShortcutAction::clipboard:
-        return {9, shiftCommand};
-    case ShortcutAction::passwords:
-        return {35, controlOption};
-    case ShortcutAction::keepAwake:
-        return {40, controlOption};
-    case ShortcutAction::record:
-        return {15, controlOption};
-    case ShortcutAction::transcribe:
-        return {46, controlOption};
-    case ShortcutAction::backdrop:
-        return {11, controlOption};
-    }
+    for (const DefaultCombo& d : installedDefaults())
+        if (d.action == action)
+            return d.combo;
     return {};
 }
 

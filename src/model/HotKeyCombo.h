@@ -48,7 +48,17 @@ QString shortcutActionTitle(ShortcutAction a);
 QString shortcutActionCommand(ShortcutAction a);
 std::optional<ShortcutAction> shortcutActionFromCommand(const QString& name);
 
-// The combination an action has until the user records another.
+// The combination each action has until the user records another, in the
+// order the hot keys register. The tools carry them; the program installs
+// them at its start.
+struct DefaultCombo {
+    ShortcutAction action;
+    HotKeyCombo combo;
+    bool operator==(const DefaultCombo&) const = default;
+};
+void installDefaultCombos(QList<DefaultCombo> defaults);
+const QList<DefaultCombo>& defaultCombos();
+// The installed default of an action; none installed: no key at all.
 HotKeyCombo defaultCombo(ShortcutAction action);
 // The action's combination in the settings' table, else its default.
 HotKeyCombo comboFor(ShortcutAction action, const QMap<QString, HotKeyCombo>& shortcuts);

@@ -6,6 +6,11 @@
 NotchTool n2nTool() {
     NotchTool n2n;
     n2n.tab = NotchModel::Tab::n2n;
+    n2n.row = {.title = "n2n",
+               .symbol = "antenna.radiowaves.left.and.right",
+               .blurb = "Notch-to-notch messages (experimental)",
+               .group = 2,
+               .place = 5};
     n2n.keepsItsTab = true;
     n2n.page = [](const NotchToolContext& c, NotchModel& model, QWidget* parent) -> QWidget* {
         N2N* service = c.models.find<N2N>();

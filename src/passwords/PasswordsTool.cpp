@@ -47,9 +47,17 @@ QWidget* passwordsPage(const NotchToolContext& c, NotchModel& model, QWidget* pa
 NotchTool passwordsTool() {
     NotchTool passwords;
     passwords.tab = NotchModel::Tab::passwords;
+    passwords.row = {.title = "Passwords",
+                     .symbol = "key.fill",
+                     .blurb = "Encrypted logins with autofill",
+                     .hotKeyHelp = "Passwords",
+                     .group = 1,
+                     .place = 3};
     // The window in front is remembered before the notch takes the keyboard.
     passwords.hotKeys = {
         {ShortcutAction::passwords,
+         {35, HotKeyCombo::control | HotKeyCombo::option},
+         4,
          [](const NotchToolContext& c, NotchModel& model) {
              if (AutoFill* fill = c.models.find<AutoFill>())
                  fill->rememberFrontApp();

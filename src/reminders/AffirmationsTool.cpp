@@ -37,6 +37,11 @@ QWidget* affirmationsPage(const NotchToolContext& c, NotchModel& model, QWidget*
 NotchTool affirmationsTool() {
     NotchTool affirmations;
     affirmations.tab = NotchModel::Tab::affirmations;
+    affirmations.row = {.title = "Affirmations",
+                        .symbol = "heart.text.square",
+                        .blurb = "Kind words under the notch, every so often",
+                        .group = 0,
+                        .place = 4};
     affirmations.page = affirmationsPage;
     affirmations.banners = {{CollapsedBanner::Kind::affirmation, affirmationBanner, affirmationBannerView}};
     affirmations.watch = [](const NotchToolContext& c, QObject* receiver,

@@ -7,6 +7,11 @@
 NotchTool remindersTool() {
     NotchTool reminders;
     reminders.tab = NotchModel::Tab::reminders;
+    reminders.row = {.title = "Reminders",
+                     .symbol = "bell",
+                     .blurb = "Health nudges and your own reminders",
+                     .group = 0,
+                     .place = 3};
     reminders.page = [](const NotchToolContext& c, NotchModel&, QWidget* parent) -> QWidget* {
         return new RemindersView(c.store, c.models.get<Reminders>(), c.clock, parent);
     };

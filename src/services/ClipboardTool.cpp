@@ -6,8 +6,16 @@
 NotchTool clipboardTool() {
     NotchTool clipboard;
     clipboard.tab = NotchModel::Tab::clipboard;
+    clipboard.row = {.title = "Clipboard",
+                     .symbol = "doc.on.clipboard",
+                     .blurb = "Clipboard history and search",
+                     .hotKeyHelp = "Clipboard",
+                     .group = 1,
+                     .place = 1};
     clipboard.hotKeys = {
         {ShortcutAction::clipboard,
+         {9, HotKeyCombo::shift | HotKeyCombo::command},
+         3,
          [](const NotchToolContext&, NotchModel& model) { model.toggle(NotchModel::Tab::clipboard); }},
     };
     clipboard.page = [](const NotchToolContext& c, NotchModel& model, QWidget* parent) -> QWidget* {

@@ -94,12 +94,10 @@ HotKeyCombo HotKeys::defaultCombo(ShortcutAction action) {
     return ::defaultCombo(action);
 }
 
-const QList<ShortcutAction>& HotKeys::registrationOrder() {
-    static const QList<ShortcutAction> order{
-        ShortcutAction::quickTask, ShortcutAction::toggleTimer, ShortcutAction::clipboard,
-        ShortcutAction::passwords, ShortcutAction::record,      ShortcutAction::transcribe,
-        ShortcutAction::backdrop,  ShortcutAction::keepAwake,
-    };
+QList<ShortcutAction> HotKeys::registrationOrder() {
+    QList<ShortcutAction> order;
+    for (const DefaultCombo& d : defaultCombos())
+        order.append(d.action);
     return order;
 }
 

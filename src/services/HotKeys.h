@@ -59,10 +59,11 @@ public:
     // "SHIFT+LOGO+space"); empty for a key without a name here.
     static QString portalTrigger(const HotKeyCombo& combo);
 
-    // The built-in combination of each action.
+    // The installed default combination of each action.
     static HotKeyCombo defaultCombo(ShortcutAction action);
-    // The order in which the shortcuts are registered.
-    static const QList<ShortcutAction>& registrationOrder();
+    // The order in which the shortcuts are registered: the installed
+    // defaults' order.
+    static QList<ShortcutAction> registrationOrder();
     // The user's combination for the action, or its built-in one.
     static HotKeyCombo comboFor(ShortcutAction action, const QMap<QString, HotKeyCombo>& shortcuts);
 

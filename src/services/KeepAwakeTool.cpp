@@ -35,7 +35,8 @@ void keepAwakeWingInput(const NotchToolContext& c, WingInput& in) {
 
 NotchTool keepAwakeTool() {
     NotchTool keepAwake;
-    keepAwake.hotKeys = {{ShortcutAction::keepAwake, toggleKeepAwake}};
+    keepAwake.hotKeys = {
+        {ShortcutAction::keepAwake, {40, HotKeyCombo::control | HotKeyCombo::option}, 8, toggleKeepAwake}};
     keepAwake.wingRank = 8;
     keepAwake.wingWidth = [](const NotchToolContext& c) { return keepAwakeOn(c.models) ? 50.0 : 0.0; };
     keepAwake.wingInput = keepAwakeWingInput;

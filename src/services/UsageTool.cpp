@@ -8,6 +8,12 @@
 NotchTool usageTool() {
     NotchTool usage;
     usage.tab = NotchModel::Tab::usage;
+    usage.row = {.title = "Usage",
+                 .symbol = "hourglass",
+                 .blurb = "App usage and battery health",
+                 .help = "App usage & battery",
+                 .group = 3,
+                 .place = 0};
     usage.page = [](const NotchToolContext& c, NotchModel&, QWidget* parent) -> QWidget* {
         UsageTracker* tracker = c.models.find<UsageTracker>();
         if (!tracker)

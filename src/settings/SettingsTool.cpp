@@ -7,6 +7,7 @@
 NotchTool settingsTool() {
     NotchTool settings;
     settings.tab = NotchModel::Tab::settings;
+    settings.row = {.title = "Settings", .symbol = "gearshape.fill"};
     settings.keepsItsTab = true;
     settings.page = [](const NotchToolContext& c, NotchModel& model, QWidget* parent) -> QWidget* {
         PermissionCenter* permissions = c.models.find<PermissionCenter>();

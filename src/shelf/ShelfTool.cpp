@@ -58,6 +58,13 @@ void shelfWingInput(const NotchToolContext& c, WingInput& in) {
 NotchTool shelfTool() {
     NotchTool shelf;
     shelf.tab = NotchModel::Tab::shelf;
+    shelf.row = {.title = "Shelf",
+                 .symbol = "tray",
+                 .holdingSymbol = "tray.full.fill",
+                 .blurb = "Park files, convert and crop images",
+                 .help = "Shelf — drop files on the notch",
+                 .group = 1,
+                 .place = 2};
     shelf.page = shelfPage;
     shelf.holdsItems = [](const NotchToolContext& c) {
         return !c.models.get<ShelfStore>().items().isEmpty();

@@ -58,9 +58,17 @@ QWidget* recordPage(const NotchToolContext& c, NotchModel& model, QWidget* paren
 NotchTool recordTool() {
     NotchTool record;
     record.tab = NotchModel::Tab::record;
-    record.hotKeys = {{ShortcutAction::record, [](const NotchToolContext& c, NotchModel&) {
-                           c.models.get<ScreenRecorder>().toggle();
-                       }}};
+    record.row = {.title = "Record",
+                  .symbol = "record.circle",
+                  .blurb = "Screen recording with camera bubble",
+                  .hotKeyHelp = "Record screen",
+                  .group = 2,
+                  .place = 0};
+    record.hotKeys = {
+        {ShortcutAction::record,
+         {15, HotKeyCombo::control | HotKeyCombo::option},
+         5,
+         [](const NotchToolContext& c, NotchModel&) { c.models.get<ScreenRecorder>().toggle(); }}};
     record.page = recordPage;
     record.keepsItsTab = true;
     record.wingRank = 1;

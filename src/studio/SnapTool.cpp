@@ -6,6 +6,11 @@
 NotchTool snapTool() {
     NotchTool snap;
     snap.tab = NotchModel::Tab::snap;
+    snap.row = {.title = "Quick snap",
+                .symbol = "camera",
+                .blurb = "Camera preview, a quick photo and a ring light",
+                .group = 2,
+                .place = 1};
     snap.page = [](const NotchToolContext& c, NotchModel&, QWidget* parent) -> QWidget* {
         Studio* studio = c.models.find<Studio>();
         if (!studio)

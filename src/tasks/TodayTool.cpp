@@ -70,10 +70,16 @@ void todayWingInput(const NotchToolContext& c, WingInput& in) {
 NotchTool todayTool() {
     NotchTool today;
     today.tab = NotchModel::Tab::today;
+    today.row = {
+        .title = "Today", .symbol = "checklist", .blurb = "Tasks and time tracking", .group = 0, .place = 0};
     today.hotKeys = {
         {ShortcutAction::toggleTimer,
+         {17, HotKeyCombo::option | HotKeyCombo::command},
+         2,
          [](const NotchToolContext& c, NotchModel& model) { model.toast(c.store.hotKeyToggle()); }},
         {ShortcutAction::quickTask,
+         {49, HotKeyCombo::shift | HotKeyCombo::command},
+         1,
          [](const NotchToolContext& c, NotchModel&) {
              if (TodayLinks* links = c.models.find<TodayLinks>(); links && links->quickCapture)
                  links->quickCapture();

@@ -3,15 +3,27 @@
 #include "model/Store.h"
 #include "platform/Clock.h"
 #include "tool/NotchTool.h"
-#include "ui/TabTable.h"
 
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// The raw names in the cases' order.
+const QStringList& tabRaws() {
+    static const QStringList raws{"today", "media",    "backdrop", "reminders", "affirmations", "shelf",
+                                  "notes", "record",   "snap",     "meetings",  "usage",        "ai",
+                                  "disk",  "displays", "stats",    "clipboard", "passwords",    "message",
+                                  "n2n",   "prompter", "settings"};
+    return raws;
+}
+
+} // namespace
+
 const QList<NotchModel::Tab>& NotchModel::allTabs() {
     static const QList<Tab> tabs = [] {
         QList<Tab> list;
-        for (qsizetype i = 0; i < tabTable::allTabs().size(); ++i)
+        for (qsizetype i = 0; i < tabRaws().size(); ++i)
             list.append(Tab(i));
         return list;
     }();
@@ -19,12 +31,11 @@ const QList<NotchModel::Tab>& NotchModel::allTabs() {
 }
 
 QString NotchModel::tabRaw(Tab tab) {
-    // The tab table lists the raw names in the cases' order.
-    return tabTable::allTabs().value(qsizetype(tab));
+    return tabRaws().value(qsizetype(tab));
 }
 
 std::optional<NotchModel::Tab> NotchModel::tabFromRaw(QStringView raw) {
-    const qsizetype index = tabTable::allTabs().indexOf(raw);
+    const qsizetype index = tabRaws().indexOf(raw);
     return index < 0 ? std::nullopt : std::optional<Tab>(Tab(index));
 }
 

@@ -1,29 +1,21 @@
 #include "tool/NotchTool.h"
 
 #include "ui/Paint.h"
-#include "ui/TabTable.h"
 
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
 
 QString NotchTool::title() const {
-    return tab ? tabTable::title(NotchModel::tabRaw(*tab)) : QString();
+    return row.title;
 }
 
 QString NotchTool::symbol(bool holdingItems) const {
-    return tab ? tabTable::symbol(NotchModel::tabRaw(*tab), holdingItems) : QString();
+    return holdingItems && !row.holdingSymbol.isEmpty() ? row.holdingSymbol : row.symbol;
 }
 
 int NotchTool::group() const {
-    if (!tab)
-        return -1;
-    const QString raw = NotchModel::tabRaw(*tab);
-    const QList<QStringList>& groups = tabTable::toolGroups();
-    for (qsizetype i = 0; i < groups.size(); ++i)
-        if (groups[i].contains(raw))
-            return int(i);
-    return -1;
+    return tab ? row.group : -1;
 }
 
 std::optional<NotchModel::Peek> shownIf(bool shown, double height, double width) {

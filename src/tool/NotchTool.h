@@ -31,15 +31,30 @@ struct NotchToolContext {
 // One tool of the notch, described once: its tab, its hot keys, its page,
 // what it shows around the closed notch and whether it holds the panel open.
 // The rail, the page switch, the hot keys and the collapsed view read these
-// entries; adding a tool is its folder and one entry. Title, symbol and group
-// come from the tab table, which the settings share.
+// entries; adding a tool is its folder and one entry. The list installs the
+// rows and the default hot keys for the tab table and the settings.
 struct NotchTool {
     // None for what shows around the notch without a tab of its own.
     std::optional<NotchModel::Tab> tab;
 
+    // What its tab shows in the rail, its tooltip and the sidebar settings.
+    struct Row {
+        QString title = {};
+        QString symbol = {};
+        QString holdingSymbol = {}; // while `holdsItems`; empty: `symbol`
+        QString blurb = {};
+        QString help = {};       // the tooltip; empty: the title
+        QString hotKeyHelp = {}; // the tooltip's label before its first hot key's keys
+        int group = -1;     // the rail group from 0; -1: in none
+        int place = 0;      // the place within the group, which may differ from the list's order
+    };
+    Row row;
+
     // A global hot key the tool answers and what a press does.
     struct HotKey {
         ShortcutAction action;
+        HotKeyCombo combo; // until the user records another
+        int rank = 0;      // the hot keys register lowest rank first
         void (*press)(const NotchToolContext&,
                       NotchModel&) = nullptr; // none: the combination is held, a press does nothing
     };

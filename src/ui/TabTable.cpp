@@ -3,66 +3,61 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+
 namespace tabTable {
 namespace {
 
-struct Row {
-    QString title;
-    QString symbol;
-    QString blurb;
-    QString help; // empty: the title
+struct Table {
+    QList<Row> rows;
+    QHash<QString, qsizetype> index;
+    QStringList tabs;
+    QList<QStringList> groups;
+    QStringList tools;
 };
 
-const QHash<QString, Row>& rows() {
-    static const QHash<QString, Row> table{
-        {"today", {"Today", "checklist", "Tasks and time tracking", {}}},
-        {"media",
-         {"Now Playing", "music.note", "Big artwork, controls, volume and lyrics (while music plays)", {}}},
-        {"backdrop",
-         {"Backdrop",
-          "headphones",
-          QString::fromUtf8("Ambient sound to work to: rain, café, noise and more"),
-          {}}},
-        {"reminders", {"Reminders", "bell", "Health nudges and your own reminders", {}}},
-        {"affirmations",
-         {"Affirmations", "heart.text.square", "Kind words under the notch, every so often", {}}},
-        {"shelf",
-         {"Shelf", "tray", "Park files, convert and crop images",
-          QString::fromUtf8("Shelf — drop files on the notch")}},
-        {"notes", {"Scratchpad", "note.text", "A quick rich-text scratchpad", {}}},
-        {"record", {"Record", "record.circle", "Screen recording with camera bubble", {}}},
-        {"snap", {"Quick snap", "camera", "Camera preview, a quick photo and a ring light", {}}},
-        {"meetings", {"Meetings", "waveform", "On-device meeting transcripts", {}}},
-        {"usage", {"Usage", "hourglass", "App usage and battery health", "App usage & battery"}},
-        {"ai", {"AI usage", "sparkles", "Claude and other AI plan limits", {}}},
-        {"disk",
-         {"Disk", "internaldrive", "Cleanup, duplicates and apps", "Disk: cleanup, duplicates & apps"}},
-        {"displays", {"Displays", "sun.max", "Brightness, contrast and volume", {}}},
-        {"stats", {"Time stats", "chart.bar.fill", "Where your tracked time went", {}}},
-        {"clipboard", {"Clipboard", "doc.on.clipboard", "Clipboard history and search", {}}},
-        {"passwords", {"Passwords", "key.fill", "Encrypted logins with autofill", {}}},
-        {"message", {"Notch message", "text.bubble", "Scrolling LED text on the notch", {}}},
-        {"n2n", {"n2n", "antenna.radiowaves.left.and.right", "Notch-to-notch messages (experimental)", {}}},
-        {"prompter", {"Teleprompter", "text.aligncenter", "Teleprompter under your camera", {}}},
-        {"settings", {"Settings", "gearshape.fill", {}, {}}},
-    };
-    return table;
+Table& table() {
+    static Table t;
+    return t;
 }
 
 const Row* row(QStringView tab) {
-    const auto& table = rows();
-    auto it = table.constFind(tab.toString());
-    return it == table.constEnd() ? nullptr : &it.value();
+    const Table& t = table();
+    const auto it = t.index.constFind(tab.toString());
+    return it == t.index.constEnd() ? nullptr : &t.rows[*it];
 }
 
 } // namespace
 
+void install(QList<Row> rows) {
+    Table t;
+    t.rows = std::move(rows);
+    QList<const Row*> grouped;
+    for (qsizetype i = 0; i < t.rows.size(); ++i) {
+        const Row& r = t.rows[i];
+        t.index.insert(r.tab, i);
+        t.tabs.append(r.tab);
+        if (r.group >= 0)
+            grouped.append(&r);
+    }
+    // The rail's order within a group is its own, not the tabs' order.
+    std::stable_sort(grouped.begin(), grouped.end(), [](const Row* a, const Row* b) {
+        return a->group != b->group ? a->group < b->group : a->place < b->place;
+    });
+    int group = -1;
+    for (const Row* r : grouped) {
+        if (r->group != group) {
+            t.groups.append(QStringList());
+            group = r->group;
+        }
+        t.groups.last().append(r->tab);
+        t.tools.append(r->tab);
+    }
+    table() = std::move(t);
+}
+
 const QStringList& allTabs() {
-    static const QStringList tabs{"today", "media",    "backdrop", "reminders", "affirmations", "shelf",
-                                  "notes", "record",   "snap",     "meetings",  "usage",        "ai",
-                                  "disk",  "displays", "stats",    "clipboard", "passwords",    "message",
-                                  "n2n",   "prompter", "settings"};
-    return tabs;
+    return table().tabs;
 }
 
 QString title(QStringView tab) {
@@ -70,11 +65,11 @@ QString title(QStringView tab) {
     return r ? r->title : QString();
 }
 
-QString symbol(QStringView tab, bool shelfHasItems) {
-    if (tab == u"shelf" && shelfHasItems)
-        return QStringLiteral("tray.full.fill");
+QString symbol(QStringView tab, bool holdingItems) {
     const Row* r = row(tab);
-    return r ? r->symbol : QString();
+    if (!r)
+        return {};
+    return holdingItems && !r->holdingSymbol.isEmpty() ? r->holdingSymbol : r->symbol;
 }
 
 QString blurb(QStringView tab) {
@@ -83,15 +78,10 @@ QString blurb(QStringView tab) {
 }
 
 std::optional<HotKeyHelp> hotKeyHelp(QStringView tab) {
-    if (tab == u"record")
-        return HotKeyHelp{"Record screen", "record"};
-    if (tab == u"meetings")
-        return HotKeyHelp{"Meeting notes", "transcribe"};
-    if (tab == u"clipboard")
-        return HotKeyHelp{"Clipboard", "clipboard"};
-    if (tab == u"passwords")
-        return HotKeyHelp{"Passwords", "passwords"};
-    return std::nullopt;
+    const Row* r = row(tab);
+    if (!r || r->hotKeyLabel.isEmpty())
+        return std::nullopt;
+    return HotKeyHelp{r->hotKeyLabel, r->hotKeyAction};
 }
 
 QString helpText(QStringView tab, const QString& hotKeyText) {
@@ -104,23 +94,11 @@ QString helpText(QStringView tab, const QString& hotKeyText) {
 }
 
 const QList<QStringList>& toolGroups() {
-    static const QList<QStringList> groups{
-        {"today", "media", "backdrop", "reminders", "affirmations"},
-        {"notes", "clipboard", "shelf", "passwords"},
-        {"record", "snap", "meetings", "prompter", "message", "n2n"},
-        {"usage", "ai", "disk", "displays", "stats"},
-    };
-    return groups;
+    return table().groups;
 }
 
 const QStringList& tools() {
-    static const QStringList all = [] {
-        QStringList list;
-        for (const QStringList& group : toolGroups())
-            list += group;
-        return list;
-    }();
-    return all;
+    return table().tools;
 }
 
 QList<QStringList> visibleGroups(const RailInput& input) {

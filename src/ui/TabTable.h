@@ -8,16 +8,35 @@
 #include <optional>
 
 // What the user sees of each notch tool, and the sidebar's order, keyed by
-// the tab's raw name ("today", "media", ...). Kept free of the notch model so
-// every feature's pages and the settings can use it.
+// the tab's raw name ("today", "media", ...). Each tool's entry carries its
+// row; the program installs them once at its start, so every feature's pages
+// and the settings can read them without knowing the tools.
 namespace tabTable {
+
+// One tab as the rail, its tooltips and the sidebar settings show it.
+struct Row {
+    QString tab; // the raw name
+    QString title;
+    QString symbol;
+    QString holdingSymbol; // while the tool holds items; empty: `symbol`
+    QString blurb;
+    QString help;          // the button's tooltip; empty: the title
+    QString hotKeyLabel;   // set for a tool whose tooltip shows its hot key
+    QString hotKeyAction;  // that hot key's raw action
+    int group = -1;        // the rail group from 0; -1: in none
+    int place = 0;         // the place within the group
+    bool operator==(const Row&) const = default;
+};
+// Replaces the rows, given in the notch model's order.
+void install(QList<Row> rows);
 
 // Every tab's raw name in the notch model's order, settings last.
 const QStringList& allTabs();
 
 QString title(QStringView tab);
-// `shelfHasItems` only changes the shelf's tray.
-QString symbol(QStringView tab, bool shelfHasItems);
+// `holdingItems` shows the holding symbol of a tool that has one (the
+// shelf's full tray).
+QString symbol(QStringView tab, bool holdingItems);
 QString blurb(QStringView tab);
 
 // The tools that carry a global hot key in their help text.
@@ -30,7 +49,8 @@ std::optional<HotKeyHelp> hotKeyHelp(QStringView tab);
 // the tools with a hot key and is ignored for the others.
 QString helpText(QStringView tab, const QString& hotKeyText = {});
 
-// The four sidebar groups, and all of them in order (settings is in none).
+// The rail groups by their number, each in its places' order, and all of
+// their tools in that order (settings is in none).
 const QList<QStringList>& toolGroups();
 const QStringList& tools();
 

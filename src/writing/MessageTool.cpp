@@ -31,6 +31,11 @@ QWidget* messagePage(const NotchToolContext& c, NotchModel&, QWidget* parent) {
 NotchTool messageTool() {
     NotchTool message;
     message.tab = NotchModel::Tab::message;
+    message.row = {.title = "Notch message",
+                   .symbol = "text.bubble",
+                   .blurb = "Scrolling LED text on the notch",
+                   .group = 2,
+                   .place = 4};
     message.banners = {{CollapsedBanner::Kind::notchSign, messageBanner,
                         [](const NotchToolContext& c, QWidget* parent) -> QWidget* {
                             return new NotchSign(c.store, parent);

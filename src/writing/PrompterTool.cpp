@@ -34,6 +34,11 @@ QWidget* prompterPage(const NotchToolContext& c, NotchModel& model, QWidget* par
 NotchTool prompterTool() {
     NotchTool prompter;
     prompter.tab = NotchModel::Tab::prompter;
+    prompter.row = {.title = "Teleprompter",
+                    .symbol = "text.aligncenter",
+                    .blurb = "Teleprompter under your camera",
+                    .group = 2,
+                    .place = 3};
     prompter.keepsItsTab = true;
     prompter.resizable = true;
     prompter.paneSize = [](const NotchModel& model) -> std::optional<QSizeF> {

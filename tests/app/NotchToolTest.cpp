@@ -11,6 +11,7 @@
 #include "tasks/TaskDetailView.h"
 #include "tasks/TaskRow.h"
 #include "tasks/TodayView.h"
+#include "support/ToolTables.h"
 #include "ui/TabTable.h"
 
 #include <QApplication>

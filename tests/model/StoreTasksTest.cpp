@@ -1,4 +1,5 @@
 #include "StoreFixture.h"
+#include "support/ToolTables.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "services/HotKeys.h"
 #include "support/FakeHotKeyCenter.h"
+#include "support/ToolTables.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "settings/SidebarSettings.h"
 
 #include "SettingsTesting.h"
+#include "support/ToolTables.h"
 #include "ui/TabTable.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "tasks/AddTaskField.h"
 
 #include "TaskPageHarness.h"
+#include "support/ToolTables.h"
 #include "ui/Controls.h"
 #include "ui/EditKeys.h"
 

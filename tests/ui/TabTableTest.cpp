@@ -1,4 +1,5 @@
 #include "model/HotKeyCombo.h"
+#include "support/ToolTables.h"
 #include "ui/TabTable.h"
 
 #include <QSet>
