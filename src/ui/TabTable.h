@@ -41,7 +41,7 @@ QString blurb(QStringView tab);
 
 // The tools that carry a global hot key in their help text.
 struct HotKeyHelp {
-    QString label;  // "Record screen"
+    QString label;  // what the tooltip says before the keys
     QString action; // the shortcut action's raw value, "record"; its default combination is the hot keys' own
 };
 std::optional<HotKeyHelp> hotKeyHelp(QStringView tab);

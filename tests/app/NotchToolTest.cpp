@@ -4,6 +4,7 @@
 #include "StoreHarness.h"
 #include "app/ExpandedView.h"
 #include "app/NotchFeatures.h"
+#include "services/HotKeys.h"
 #include "services/UsageTracker.h"
 #include "support/FakeDesktopEntries.h"
 #include "support/FakeWorkspace.h"
@@ -74,6 +75,18 @@ TEST(NotchTools, EveryHotKeyActionBelongsToExactlyOneTool) {
         ASSERT_TRUE(tool);
         EXPECT_EQ(tool->tab, c.tab);
     }
+    // The defaults the list installs, in the order the hot keys register.
+    const QList<DefaultCombo> defaults{
+        {ShortcutAction::quickTask, {49, 768}}, {ShortcutAction::toggleTimer, {17, 2304}},
+        {ShortcutAction::clipboard, {9, 768}},  {ShortcutAction::passwords, {35, 6144}},
+        {ShortcutAction::record, {15, 6144}},   {ShortcutAction::transcribe, {46, 6144}},
+        {ShortcutAction::backdrop, {11, 6144}}, {ShortcutAction::keepAwake, {40, 6144}},
+    };
+    EXPECT_EQ(defaultCombos(), defaults);
+    QList<ShortcutAction> order;
+    for (const DefaultCombo& d : defaults)
+        order.append(d.action);
+    EXPECT_EQ(HotKeys::registrationOrder(), order);
     // The tools whose help text names a hot key own that action.
     for (const Tab tab : NotchModel::allTabs()) {
         const auto help = tabTable::hotKeyHelp(NotchModel::tabRaw(tab));

@@ -82,6 +82,61 @@ QMap<QString, QString> sources() {
     return files;
 }
 
+// What an entry alone spells of its tab row and hot keys: the row's texts
+// that name nothing else (blurb, and help unless it is the title; a title or
+// a label alone is a common word), its title followed by its symbol as a
+// table of rows writes them, and each default combination as its action next
+// to its key code.
+struct Spelled {
+    QStringList texts;
+    QList<QRegularExpression> patterns;
+};
+
+Spelled spelledBy(const QString& entry) {
+    static const QRegularExpression field(
+        QStringLiteral(R"re(\.(title|symbol|blurb|help|hotKeyHelp) = "([^"]+)")re"));
+    static const QRegularExpression combo(QStringLiteral(R"(ShortcutAction::(\w+),\s*\{(\d+),)"));
+    QMap<QString, QString> row;
+    for (auto it = field.globalMatch(entry); it.hasNext();) {
+        const auto m = it.next();
+        row.insert(m.captured(1), m.captured(2));
+    }
+    Spelled spelled;
+    for (const char* key : {"blurb", "help"}) {
+        const QString text = row.value(QString::fromLatin1(key));
+        if (!text.isEmpty() && text != row.value(QStringLiteral("title")))
+            spelled.texts << QStringLiteral("\"%1\"").arg(text);
+    }
+    if (row.contains(QStringLiteral("title")) && row.contains(QStringLiteral("symbol")))
+        spelled.patterns << QRegularExpression(QStringLiteral(R"re("%1",\s*"%2")re")
+                                                   .arg(QRegularExpression::escape(row.value("title")),
+                                                        QRegularExpression::escape(row.value("symbol"))));
+    for (auto it = combo.globalMatch(entry); it.hasNext();) {
+        const auto m = it.next();
+        spelled.patterns << QRegularExpression(
+            QStringLiteral(R"(ShortcutAction::%1\b[^;{}]{0,60}\{\s*%2\s*,)")
+                .arg(m.captured(1), m.captured(2)));
+    }
+    return spelled;
+}
+
+// Where what `entry` spells shows up outside `folder`: "file: what".
+QStringList spelledElsewhere(const QString& folder, const Spelled& spelled,
+                             const QMap<QString, QString>& files) {
+    QStringList found;
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        if (it.key().startsWith(folder + u'/'))
+            continue;
+        for (const QString& text : spelled.texts)
+            if (it.value().contains(text))
+                found << it.key() + QStringLiteral(": ") + text;
+        for (const QRegularExpression& pattern : spelled.patterns)
+            if (const auto m = pattern.match(it.value()); m.hasMatch())
+                found << it.key() + QStringLiteral(": ") + m.captured(0).simplified();
+    }
+    return found;
+}
+
 } // namespace
 
 TEST(ToolEntry, WhatIsAnEntryAndWhereItMayBeNamed) {
@@ -125,4 +180,60 @@ TEST(ToolEntry, EachToolIsNamedOutsideItsFolderOnlyInTheListOnce) {
         EXPECT_EQ(listings(entry, list), 1);
         EXPECT_TRUE(list.contains(QStringLiteral("#include \"%1\"").arg(entry.header)));
     }
+}
+
+TEST(ToolEntry, WhatAnEntrySpellsOfItsRowAndHotKeysAndWhereThatIsFound) {
+    const QString entry =
+        QStringLiteral("    record.row = {.title = \"Record\",\n"
+                       "                  .symbol = \"record.circle\",\n"
+                       "                  .blurb = \"Screen recording with camera bubble\",\n"
+                       "                  .help = \"Record the screen\",\n"
+                       "                  .group = 2};\n"
+                       "    record.hotKeys = {{ShortcutAction::record, {15, HotKeyCombo::control | "
+                       "HotKeyCombo::option}, 5,\n"
+                       "                       press}};\n");
+    const Spelled spelled = spelledBy(entry);
+    EXPECT_EQ(spelled.texts,
+              (QStringList{"\"Screen recording with camera bubble\"", "\"Record the screen\""}));
+    ASSERT_EQ(spelled.patterns.size(), 2);
+    // A help that is the title names nothing of its own.
+    EXPECT_TRUE(spelledBy("x.row = {.title = \"Clipboard\", .help = \"Clipboard\"};").texts.isEmpty());
+
+    const QMap<QString, QString> files{
+        {"studio/RecordTool.cpp", entry},
+        {"studio/RecordView.cpp", "QString blurb = \"Screen recording with camera bubble\";"},
+        {"ui/TabTable.cpp", "{\"record\", {\"Record\", \"record.circle\", \"Screen recording\", {}}},"},
+        {"model/HotKeyCombo.cpp",
+         "    case ShortcutAction::record:\n        return {15, controlOption};\n"
+         "    case ShortcutAction::transcribe:\n        return {46, controlOption};\n"},
+        {"ui/StatusWings.cpp", "tip = \"Record the screen\";"},
+        // The title alone, another action's key and the symbol first are not a row.
+        {"studio/PowerItem.cpp", "SectionLabel(\"Record\"); {\"record.circle\", \"Record\"}"},
+        {"app/AppDelegate.cpp", "if (action == ShortcutAction::record) combo = {46, 0};"},
+    };
+    EXPECT_EQ(spelledElsewhere("studio", spelled, files).join(u'\n').toStdString(),
+              "model/HotKeyCombo.cpp: ShortcutAction::record: return {15,\n"
+              "ui/StatusWings.cpp: \"Record the screen\"\n"
+              "ui/TabTable.cpp: \"Record\", \"record.circle\"");
+}
+
+TEST(ToolEntry, EachTabRowAndDefaultHotKeyIsSpelledOnlyInItsEntrysFolder) {
+    const QMap<QString, QString> files = sources();
+    int rows = 0;
+    int combos = 0;
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        const std::optional<Entry> entry = entryOf(it.key(), it.value());
+        if (!entry)
+            continue;
+        SCOPED_TRACE(entry->function.toStdString());
+        const Spelled spelled = spelledBy(it.value());
+        rows += it.value().contains(QStringLiteral(".row = {")) ? 1 : 0;
+        combos +=
+            int(it.value().count(QRegularExpression(QStringLiteral(R"(ShortcutAction::\w+,\s*\{\d+,)"))));
+        const QStringList found = spelledElsewhere(entry->folder, spelled, files);
+        EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+    }
+    // The scan saw every tab's row and every action's default.
+    EXPECT_GE(rows, 21);
+    EXPECT_GE(combos, 8);
 }
