@@ -69,7 +69,8 @@ void installTables(const QList<NotchTool>& tools) {
             .blurb = r.blurb,
             .help = r.help,
             .hotKeyLabel = tool.hotKeys.isEmpty() ? QString() : r.hotKeyHelp,
-            .hotKeyAction = tool.hotKeys.isEmpty() ? QString() : shortcutActionRaw(tool.hotKeys.first().action),
+            .hotKeyAction =
+                tool.hotKeys.isEmpty() ? QString() : shortcutActionRaw(tool.hotKeys.first().action),
             .group = r.group,
             .place = r.place,
         });

@@ -45,8 +45,8 @@ struct NotchTool {
         QString blurb = {};
         QString help = {};       // the tooltip; empty: the title
         QString hotKeyHelp = {}; // the tooltip's label before its first hot key's keys
-        int group = -1;     // the rail group from 0; -1: in none
-        int place = 0;      // the place within the group, which may differ from the list's order
+        int group = -1;          // the rail group from 0; -1: in none
+        int place = 0;           // the place within the group, which may differ from the list's order
     };
     Row row;
 

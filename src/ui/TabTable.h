@@ -20,11 +20,11 @@ struct Row {
     QString symbol;
     QString holdingSymbol; // while the tool holds items; empty: `symbol`
     QString blurb;
-    QString help;          // the button's tooltip; empty: the title
-    QString hotKeyLabel;   // set for a tool whose tooltip shows its hot key
-    QString hotKeyAction;  // that hot key's raw action
-    int group = -1;        // the rail group from 0; -1: in none
-    int place = 0;         // the place within the group
+    QString help;         // the button's tooltip; empty: the title
+    QString hotKeyLabel;  // set for a tool whose tooltip shows its hot key
+    QString hotKeyAction; // that hot key's raw action
+    int group = -1;       // the rail group from 0; -1: in none
+    int place = 0;        // the place within the group
     bool operator==(const Row&) const = default;
 };
 // Replaces the rows, given in the notch model's order.

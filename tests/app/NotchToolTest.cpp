@@ -8,11 +8,11 @@
 #include "services/UsageTracker.h"
 #include "support/FakeDesktopEntries.h"
 #include "support/FakeWorkspace.h"
+#include "support/ToolTables.h"
 #include "support/WidgetTesting.h"
 #include "tasks/TaskDetailView.h"
 #include "tasks/TaskRow.h"
 #include "tasks/TodayView.h"
-#include "support/ToolTables.h"
 #include "ui/TabTable.h"
 
 #include <QApplication>

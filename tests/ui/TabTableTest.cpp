@@ -1,6 +1,6 @@
+#include "ui/TabTable.h"
 #include "model/HotKeyCombo.h"
 #include "support/ToolTables.h"
-#include "ui/TabTable.h"
 
 #include <QSet>
 
