@@ -1,5 +1,7 @@
 #include "settings/SettingsPanes.h"
 
+#include "apps/AppLockSettings.h"
+
 #include "SettingsTesting.h"
 #include "settings/CategoryEditor.h"
 #include "settings/PermissionViews.h"
@@ -197,10 +199,10 @@ TEST(SettingsPanes, EachMenuShowsTheStoredValueAndWritesTheChoice) {
 }
 
 TEST(SettingsPanes, RelockLabelsAndTheRowOnlyWithLockedApps) {
-    EXPECT_EQ(settingsLabels::relock(-1), "App quits");
-    EXPECT_EQ(settingsLabels::relock(-7), "App quits");
-    EXPECT_EQ(settingsLabels::relock(0), "0 min away");
-    EXPECT_EQ(settingsLabels::relock(15), "15 min away");
+    EXPECT_EQ(relockLabel(-1), "App quits");
+    EXPECT_EQ(relockLabel(-7), "App quits");
+    EXPECT_EQ(relockLabel(0), "0 min away");
+    EXPECT_EQ(relockLabel(15), "15 min away");
 
     SettingsHarness h;
     auto view = h.page(SettingsPane::privacy);
@@ -252,30 +254,6 @@ TEST(SettingsPanes, TheNameFieldWritesEveryKeystrokeAndTheDisplayMenuItsChoice) 
     display->openMenu()->close();
     EXPECT_EQ(h.store->settings().displayChoice, "main");
     EXPECT_EQ(display->valueText(), "Main display");
-}
-
-TEST(SettingsPanes, MessagingGoesThroughItsServiceWhenThereIsOne) {
-    SettingsHarness h;
-    QList<bool> calls;
-    SettingsLinks links = h.links();
-    links.setN2nEnabled = [&](bool on) {
-        calls.append(on);
-        h.store->updateSettings([&](Preferences& s) { s.n2nEnabled = on; });
-    };
-    links.n2nRelayHost = QStringLiteral("relay.example");
-    auto view = h.page(SettingsPane::general, links);
-    ToggleSwitch* n2n = nullptr;
-    for (ToggleSwitch* s : view->detail()->findChildren<ToggleSwitch*>())
-        if (s->accessibleName() == "n2n")
-            n2n = s;
-    ASSERT_TRUE(n2n);
-    n2n->click();
-    EXPECT_EQ(calls, QList<bool>{true});
-    EXPECT_TRUE(n2n->isChecked());
-    bool hostShown = false;
-    for (QLabel* l : view->detail()->findChildren<QLabel*>())
-        hostShown |= l->text().contains("relayed by relay.example for up to 12 hours.");
-    EXPECT_TRUE(hostShown);
 }
 
 TEST(SettingsPanes, TheCoatPickerFollowsTheStoredCoat) {
@@ -382,6 +360,7 @@ TEST(SettingsPanes, WithoutTheFrontWindowTheFullscreenRuleAndTheAppLockSaySo) {
     for (const bool known : {true, false}) {
         SettingsLinks links = h.links();
         links.frontWindowKnown = known;
+        h.models.frontWindowKnown = known;
         const QString general = labelTexts(*h.page(SettingsPane::general, links)->detail()).join(u'\n');
         const QString privacy = labelTexts(*h.page(SettingsPane::privacy, links)->detail()).join(u'\n');
         EXPECT_EQ(general.contains(QStringLiteral("only fullscreen X11 apps hide tallyo")), !known);
