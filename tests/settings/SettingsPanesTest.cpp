@@ -23,6 +23,14 @@ QStringList cardTitles(QWidget& detail) {
     return titles;
 }
 
+// The texts of the pane's labels, in order.
+QStringList labelTexts(QWidget& detail) {
+    QStringList texts;
+    for (QLabel* label : detail.findChildren<QLabel*>())
+        texts << label->text();
+    return texts;
+}
+
 TEST(SettingsFrame, TheRailListsThePanesAndTheDetailShowsTheNotchsPane) {
     SettingsHarness h;
     QString notchPane = QStringLiteral("tracking");
@@ -57,6 +65,32 @@ TEST(SettingsFrame, TheRailListsThePanesAndTheDetailShowsTheNotchsPane) {
     EXPECT_EQ(cardTitles(*view.detail()), QStringList({"Permissions", "Passwords", "App Lock"}));
     EXPECT_TRUE(view.paneButtons()[5]->selected());
     EXPECT_FALSE(view.paneButtons()[0]->selected());
+}
+
+// The tools' cards take their places among a pane's own: after that many of
+// them (past the end: at the end), in the tools' order at one place; a card
+// that leaves itself out leaves no gap, and the Telegram pane without the
+// remote's card says so.
+TEST(SettingsFrame, TheToolsCardsTakeTheirPlacesAmongThePanesOwn) {
+    SettingsHarness h;
+    SettingsLinks links = h.links();
+    const auto titled = [](const char* title) {
+        return [title]() -> QWidget* { return settingsLook::card(QString::fromUtf8(title), {}); };
+    };
+    links.sections = {
+        {SettingsPane::general, 9, titled("Last")},
+        {SettingsPane::general, 0, titled("First")},
+        {SettingsPane::general, 1, titled("A")},
+        {SettingsPane::general, 1, []() -> QWidget* { return nullptr; }},
+        {SettingsPane::general, 1, titled("B")},
+        {SettingsPane::tracking, 0, titled("Elsewhere")},
+    };
+    auto view = h.page(SettingsPane::general, links);
+    EXPECT_EQ(cardTitles(*view->detail()), QStringList({"First", "General", "A", "B", "Notch", "Last"}));
+
+    auto telegram = h.page(SettingsPane::telegram);
+    EXPECT_EQ(cardTitles(*telegram->detail()), QStringList({"Telegram"}));
+    EXPECT_TRUE(labelTexts(*telegram->detail()).contains("The Telegram link is not available yet."));
 }
 
 TEST(SettingsFrame, TheVersionLineReadsTheInformationFile) {
@@ -302,14 +336,6 @@ TEST(SettingsPanes, ResetToDefaultsShowsOnlyWithRecordedShortcuts) {
     click(*reset);
     EXPECT_TRUE(h.store->settings().shortcuts.isEmpty());
     EXPECT_FALSE(reset->isVisible());
-}
-
-// The texts of the pane's labels, in order.
-QStringList labelTexts(QWidget& detail) {
-    QStringList texts;
-    for (QLabel* label : detail.findChildren<QLabel*>())
-        texts << label->text();
-    return texts;
 }
 
 TEST(SettingsPanes, OnWaylandTheShortcutsSayWhichWayTheKeysTakeAndTheCommandsCopy) {
