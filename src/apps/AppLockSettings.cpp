@@ -87,8 +87,8 @@ QWidget* appLockSettingsCard(const SettingsSectionContext& c) {
         QStringLiteral("Relock after"), {1, 5, 15, 60, -1}, relockLabel,
         [&store] { return store.settings().relockMinutes; },
         [&store](qint64 value) { store.updateSettings([&](Preferences& s) { s.relockMinutes = value; }); });
-    watchSettings(store, relock, [](const Preferences& p) { return p.relockMinutes; },
-                  [relock] { relock->refresh(); });
+    watchSettings(
+        store, relock, [](const Preferences& p) { return p.relockMinutes; }, [relock] { relock->refresh(); });
 
     auto shown = std::make_shared<QStringList>();
     const auto refresh = [&store, lock, links, list, listLayout, relock, shown] {
@@ -122,7 +122,8 @@ QWidget* appLockSettingsCard(const SettingsSectionContext& c) {
         }
         list->setVisible(!locked.isEmpty());
     };
-    watchSettings(store, list, [](const Preferences& p) { return p.lockedApps; }, refresh);
+    watchSettings(
+        store, list, [](const Preferences& p) { return p.lockedApps; }, refresh);
     refresh();
 
     QList<QWidget*> rows{settingsLook::explanation(

@@ -23,7 +23,8 @@ QWidget* n2nSettingsCard(const SettingsSectionContext& c) {
         toggle->setChecked(store.settings().n2nEnabled);
     });
     const auto refresh = [&store, toggle] { toggle->setChecked(store.settings().n2nEnabled); };
-    watchSettings(store, toggle, [](const Preferences& p) { return p.n2nEnabled; }, refresh);
+    watchSettings(
+        store, toggle, [](const Preferences& p) { return p.n2nEnabled; }, refresh);
     refresh();
     QWidget* label = settingsLook::label(QStringLiteral("n2n: notch-to-notch messages"));
     auto* badge = new ExperimentalBadge;

@@ -17,9 +17,12 @@ QWidget* passwordsSettingsCard(const SettingsSectionContext& c) {
     auto* lockAfter = new MenuRow(
         QStringLiteral("Lock after"), {1, 5, 15, 30, 60}, vaultLockLabel,
         [&store] { return store.settings().vaultLockMinutes; },
-        [&store](qint64 value) { store.updateSettings([&](Preferences& s) { s.vaultLockMinutes = value; }); });
-    watchSettings(store, lockAfter, [](const Preferences& p) { return p.vaultLockMinutes; },
-                  [lockAfter] { lockAfter->refresh(); });
+        [&store](qint64 value) {
+            store.updateSettings([&](Preferences& s) { s.vaultLockMinutes = value; });
+        });
+    watchSettings(
+        store, lockAfter, [](const Preferences& p) { return p.vaultLockMinutes; },
+        [lockAfter] { lockAfter->refresh(); });
     QList<QWidget*> rows{
         static_cast<QWidget*>(settingsLook::explanation(
             QStringLiteral("Logins are sealed with AES-256 in one file on this computer. The key "

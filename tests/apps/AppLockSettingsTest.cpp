@@ -37,8 +37,9 @@ struct AppLockCard : ::testing::Test {
     FakeOwnerAuthentication auth;
     AppLock lock{workspace, &auth, env.clock};
     // The usage page knows the editor by the name its entry had.
-    AppLockLinks names{.appName = [](const QString& id) { return id == u"editor" ? QStringLiteral("Old Editor") : id; },
-                       .appIcon = [](const QString&) { return QIcon(); }};
+    AppLockLinks names{
+        .appName = [](const QString& id) { return id == u"editor" ? QStringLiteral("Old Editor") : id; },
+        .appIcon = [](const QString&) { return QIcon(); }};
     CardModels models;
     NotchToolContext context{store, models, env.clock};
     int collapses = 0;

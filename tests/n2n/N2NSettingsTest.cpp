@@ -32,7 +32,8 @@ TEST(N2NSettings, TheSwitchGoesThroughTheServiceAndTheTextNamesItsRelay) {
         for (QLabel* label : card->findChildren<QLabel*>())
             text += label->text();
         const QString host = service ? h.relay.url().host() : QStringLiteral("ntfy.sh");
-        EXPECT_TRUE(text.contains(QStringLiteral("relayed by ") + host + QStringLiteral(" for up to 12 hours.")))
+        EXPECT_TRUE(
+            text.contains(QStringLiteral("relayed by ") + host + QStringLiteral(" for up to 12 hours.")))
             << text.toStdString();
 
         SettingsSwitch* toggle = card->findChild<SettingsSwitch*>();
