@@ -70,7 +70,7 @@ struct SettingsLinks {
     // Puts a text on the clipboard.
     std::function<void(const QString&)> copyText;
     // Whether the active window of other applications can be known; the
-    // fullscreen rule and the app lock depend on it.
+    // fullscreen rule depends on it.
     bool frontWindowKnown = true;
 
     // The updater; none while it does not exist.

@@ -18,7 +18,6 @@ class QScrollArea;
 class QVBoxLayout;
 class Store;
 
-
 namespace settingsPanes {
 const QList<SettingsPane>& all();
 QString raw(SettingsPane pane);
