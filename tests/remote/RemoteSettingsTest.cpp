@@ -21,6 +21,8 @@ TEST(RemoteSettings, TheTelegramCardHoldsTheBotsSectionAndIsLeftOutWithoutTheBot
     ASSERT_TRUE(card);
     EXPECT_EQ(card->accessibleName(), "Telegram");
     EXPECT_TRUE(card->findChild<TelegramSection*>());
+    card->resize(460, card->sizeHint().height());
+    EXPECT_FALSE(widgettest::render(*card, "remote", "settings-card").isNull());
 }
 
 } // namespace
