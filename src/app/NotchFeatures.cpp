@@ -1,6 +1,7 @@
 #include "app/NotchFeatures.h"
 
 #include "app/SettingsWiring.h"
+#include "apps/AppLockLinks.h"
 #include "apps/AppsPages.h"
 #include "disk/Cleared.h"
 #include "disk/DiskControls.h"
@@ -198,6 +199,14 @@ void* NotchFeatures::links(const std::type_info& type) {
         if (AppLock* locks = appLock)
             usage.removeLock = [locks](const QString& id) { locks->removeLock(id); };
         return hold(std::move(usage));
+    }
+    if (is<AppLockLinks>(type)) {
+        AppLockLinks names;
+        if (UsageTracker* tracker = usage) {
+            names.appName = [tracker](const QString& id) { return tracker->name(id); };
+            names.appIcon = [tracker](const QString& id) { return tracker->icon(id); };
+        }
+        return hold(std::move(names));
     }
     if (is<DiskLinks>(type)) {
         AppsModel* manager = apps;

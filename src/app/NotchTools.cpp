@@ -12,6 +12,7 @@
 #include "platform/Clock.h"
 #include "reminders/AffirmationsTool.h"
 #include "reminders/RemindersTool.h"
+#include "remote/RemoteTool.h"
 #include "services/ClipboardTool.h"
 #include "services/KeepAwakeTool.h"
 #include "services/StatsTool.h"
@@ -41,6 +42,7 @@ QList<NotchTool> makeTools() {
         notesTool(), recordTool(),   snapTool(),     meetingsTool(),  usageTool(),        aiUsageTool(),
         diskTool(),  displaysTool(), statsTool(),    clipboardTool(), passwordsTool(),    messageTool(),
         n2nTool(),   prompterTool(), settingsTool(), keepAwakeTool(), roomsTool(),        appLockTool(),
+        remoteTool(),
     };
     // A tab's entry is found by its place.
     for (const NotchModel::Tab tab : NotchModel::allTabs())

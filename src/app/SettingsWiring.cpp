@@ -1,7 +1,5 @@
 #include "app/SettingsWiring.h"
 
-#include "apps/AppLock.h"
-
 #include "app/NotchFeatures.h"
 #include "tool/NotchModel.h"
 #include "app/NotchTools.h"
@@ -10,17 +8,11 @@
 #include "mascot/JorvCoat.h"
 #include "mascot/JorvSprite.h"
 #include "model/Store.h"
-#include "n2n/N2N.h"
-#include "passwords/Vault.h"
-#include "platform/Dialogs.h"
 #include "platform/FileManager.h"
 #include "platform/Screens.h"
 #include "platform/Pasteboard.h"
 #include "platform/Workspace.h"
-#include "remote/TelegramBot.h"
-#include "remote/TelegramSection.h"
 #include "services/HotKeys.h"
-#include "services/UsageTracker.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -100,10 +92,6 @@ SettingsLinks settingsLinks(const NotchToolContext& context, NotchModel* model) 
         }
     }
     links.quit = [] { QCoreApplication::quit(); };
-    if (N2N* n2n = featuresOf(context).n2n) {
-        links.n2nRelayHost = n2n->relay().host();
-        links.setN2nEnabled = [n2n](bool on) { n2n->setEnabled(on); };
-    }
     links.mascot = [clock](const MascotLook& look, QWidget* parent) -> QWidget* {
         auto* cat = new JorvSprite(*clock, parent);
         cat->setMood(moodNamed(look.mood));
@@ -120,26 +108,6 @@ SettingsLinks settingsLinks(const NotchToolContext& context, NotchModel* model) 
     if (Pasteboard* pasteboard = features->pasteboard)
         links.copyText = [pasteboard](const QString& text) { pasteboard->writeText(text); };
     links.updater = features->updater;
-    if (Vault* vault = features->find<Vault>()) {
-        links.vaultUnlocked = [vault] { return vault->isUnlocked(); };
-        links.lockVault = [vault] { vault->lock(); };
-    }
-    if (AppLock* lock = features->appLock) {
-        links.lockableApps = [lock] {
-            QList<LockableApp> apps;
-            for (const AppLock::Lockable& app : lock->lockableRunningApps())
-                apps.append(LockableApp{app.pid, app.id, app.name, {}});
-            return apps;
-        };
-        links.lockApp = [lock](const QString& id) { lock->lock(id); };
-        links.removeLock = [lock](const QString& id) { lock->removeLock(id); };
-        if (Dialogs* dialogs = features->dialogs)
-            links.chooseApp = [lock, dialogs] { lock->chooseApp(*dialogs); };
-    }
-    if (UsageTracker* usage = features->usage) {
-        links.appName = [usage](const QString& id) { return usage->name(id); };
-        links.appIcon = [usage](const QString& id) { return usage->icon(id); };
-    }
     links.revealFile = [](const QString& path) { revealInFileManager(path); };
     // Every X client reads every window's pixels (see WindowSharing::system()).
     links.canHideFromCapture = [] { return false; };
@@ -149,10 +117,6 @@ SettingsLinks settingsLinks(const NotchToolContext& context, NotchModel* model) 
         return std::any_of(screens.begin(), screens.end(),
                            [](const ScreenInfo& s) { return s.safeAreaTop > 0; });
     };
-    if (TelegramBot* bot = features->telegram)
-        links.telegramSection = [store, bot](QWidget* parent) -> QWidget* {
-            return new TelegramSection(
-                *store, *bot, [bot] { return bot->location(); }, parent);
-        };
+    links.sections = settingsSections(notchTools(), context, links);
     return links;
 }

@@ -1,5 +1,6 @@
 #include "apps/AppLockTool.h"
 
+#include "apps/AppLockSettings.h"
 #include "apps/LockPrompt.h"
 #include "apps/UnlockPromptView.h"
 #include "platform/DesktopEntries.h"
@@ -21,5 +22,7 @@ NotchTool appLockTool() {
     lock.watch = [](const NotchToolContext& c, QObject* receiver, const std::function<void()>& changed) {
         QObject::connect(&c.models.get<LockPrompts>(), &LockPrompts::lockPromptChanged, receiver, changed);
     };
+    // After the permissions and the vault.
+    lock.settings = {{SettingsPane::privacy, 1, appLockSettingsCard}};
     return lock;
 }

@@ -1,6 +1,7 @@
 #include "n2n/N2NTool.h"
 
 #include "n2n/N2N.h"
+#include "n2n/N2NSettings.h"
 #include "n2n/N2NView.h"
 
 NotchTool n2nTool() {
@@ -25,5 +26,7 @@ NotchTool n2nTool() {
             return std::nullopt;
         return model.clampPaneSize(QSizeF(1000, 580));
     };
+    // After the General and Notch cards.
+    n2n.settings = {{SettingsPane::general, 2, n2nSettingsCard}};
     return n2n;
 }

@@ -2,6 +2,7 @@
 
 #include "model/Store.h"
 #include "passwords/AutoFill.h"
+#include "passwords/PasswordsSettings.h"
 #include "passwords/PasswordsView.h"
 #include "passwords/Vault.h"
 #include "platform/Dialogs.h"
@@ -81,5 +82,7 @@ NotchTool passwordsTool() {
     };
     passwords.keepsItsTab = true;
     passwords.page = passwordsPage;
+    // After the permissions.
+    passwords.settings = {{SettingsPane::privacy, 1, passwordsSettingsCard}};
     return passwords;
 }

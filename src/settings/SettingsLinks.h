@@ -1,9 +1,9 @@
 #pragma once
 
 #include "model/HotKeyCombo.h"
+#include "tool/SettingsSection.h"
 
 #include <QColor>
-#include <QIcon>
 #include <QList>
 #include <QObject>
 #include <QPointF>
@@ -42,14 +42,6 @@ struct MascotLook {
     QPointF look; // where the eyes look
 };
 
-// An application the app lock can take.
-struct LockableApp {
-    qint64 pid = 0;
-    QString bundleID;
-    QString name;
-    QIcon icon;
-};
-
 // How the global hot keys reach the program on this desktop: its own key
 // grabs (X11), the desktop portal's shortcuts, or commands the user binds in
 // the desktop's keyboard settings (`tallyo --action NAME`).
@@ -71,7 +63,6 @@ struct SettingsLinks {
     std::function<QWidget*(ShortcutAction, QWidget* parent)> shortcutRecorder;
     std::function<QWidget*(const MascotLook&, QWidget* parent)> mascot;
     std::function<QColor(const QString& coat)> coatColor;
-    std::function<QWidget*(QWidget* parent)> telegramSection;
     // A combination as its key text ("Ctrl+Alt+K").
     std::function<QString(const HotKeyCombo&)> keyLabel;
     // Unset: the key grabs.
@@ -79,27 +70,11 @@ struct SettingsLinks {
     // Puts a text on the clipboard.
     std::function<void(const QString&)> copyText;
     // Whether the active window of other applications can be known; the
-    // fullscreen rule and the app lock depend on it.
+    // fullscreen rule depends on it.
     bool frontWindowKnown = true;
-
-    // Messaging.
-    std::function<void(bool)> setN2nEnabled;
-    QString n2nRelayHost;
 
     // The updater; none while it does not exist.
     UpdaterControls* updater = nullptr;
-
-    // The password vault.
-    std::function<bool()> vaultUnlocked;
-    std::function<void()> lockVault;
-
-    // The app lock.
-    std::function<QList<LockableApp>()> lockableApps;
-    std::function<void(const QString& bundleID)> lockApp;
-    std::function<void(const QString& bundleID)> removeLock;
-    std::function<void()> chooseApp;
-    std::function<QIcon(const QString& bundleID)> appIcon;
-    std::function<QString(const QString& bundleID)> appName;
 
     // Whether the windows can be kept out of screen sharing here; unset: yes.
     std::function<bool()> canHideFromCapture;
@@ -108,4 +83,21 @@ struct SettingsLinks {
 
     // Shows the data file in the file manager.
     std::function<void(const QString& path)> revealFile;
+
+    // The tools' own cards, bound to the running program; `card` builds one
+    // (none: it is left out).
+    struct Section {
+        SettingsPane pane = SettingsPane::general;
+        int place = 0;
+        std::function<QWidget*()> card;
+    };
+    QList<Section> sections;
 };
+
+struct NotchTool;
+struct NotchToolContext;
+
+// The cards of `tools`, in their order, bound to `context` and to the toast
+// and collapse of `links`.
+QList<SettingsLinks::Section> settingsSections(const QList<NotchTool>& tools, const NotchToolContext& context,
+                                               const SettingsLinks& links);

@@ -9,6 +9,7 @@
 #include "settings/SettingsRows.h"
 #include "settings/SettingsView.h"
 #include "settings/SidebarSettings.h"
+#include "tool/NotchTool.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
 
@@ -17,6 +18,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace settingsLabels {
 
@@ -30,14 +33,6 @@ QString autoStop(qint64 minutes) {
 
 QString minutes(qint64 minutes) {
     return QString::number(minutes) + QStringLiteral(" min");
-}
-
-QString vaultLock(qint64 minutes) {
-    return QString::number(minutes) + QStringLiteral(" min unused");
-}
-
-QString relock(qint64 minutes) {
-    return minutes < 0 ? QStringLiteral("App quits") : QString::number(minutes) + QStringLiteral(" min away");
 }
 
 QString display(const QString& choice) {
@@ -87,46 +82,6 @@ MenuRow* settingMenu(Store& store, const QString& label, QList<qint64> options,
         store, row, [field](const Preferences& p) { return p.*field; }, &MenuRow::refresh);
     return row;
 }
-
-QWidget* hbox(const QList<QWidget*>& parts, int spacing = -1, QWidget* stretchAfter = nullptr) {
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    if (spacing >= 0)
-        layout->setSpacing(spacing);
-    for (QWidget* part : parts) {
-        layout->addWidget(part);
-        if (part == stretchAfter)
-            layout->addStretch(1);
-    }
-    if (!stretchAfter)
-        layout->addStretch(1);
-    return row;
-}
-
-// The small "EXPERIMENTAL" badge beside a feature still taking shape.
-class ExperimentalBadge : public QWidget {
-public:
-    explicit ExperimentalBadge(QWidget* parent = nullptr) : QWidget(parent) { setFixedSize(sizeHint()); }
-    QSize sizeHint() const override {
-        const QFontMetricsF metrics(font());
-        return {int(std::ceil(metrics.horizontalAdvance(text()))) + 10, 14};
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        paintCapsule(p, QRectF(rect()), withOpacity(Theme::orange, 0.16), Qt::transparent);
-        p.setFont(font());
-        p.setPen(Theme::orange);
-        p.drawText(QRectF(rect()), Qt::AlignCenter, text());
-    }
-
-private:
-    static QFont font() { return Theme::font(Theme::type::micro); }
-    static QString text() { return QStringLiteral("EXPERIMENTAL"); }
-};
 
 // ---- General
 
@@ -181,7 +136,7 @@ QWidget* displayRow(Store& store, const SettingsLinks& links) {
                 settingsLabels::display(builtIn && !builtIn() ? QStringLiteral("main") : choice));
         });
     QWidget* label = settingsLook::label(QStringLiteral("Show on"));
-    QWidget* row = hbox({label, menu}, -1, label);
+    QWidget* row = settingsLook::row({label, menu}, -1, label);
     if (!builtIn || builtIn())
         return row;
     auto* box = new QWidget;
@@ -204,32 +159,6 @@ QWidget* notchCard(Store& store, const SettingsLinks& links) {
             DesktopSession::frontWindowNotice(DesktopSession::FrontWindowUse::fullscreenRule)));
     rows.append(displayRow(store, links));
     return settingsLook::card(QStringLiteral("Notch"), rows);
-}
-
-QWidget* experimentalCard(Store& store, const SettingsLinks& links) {
-    auto* toggle = new SettingsSwitch;
-    toggle->setAccessibleName(QStringLiteral("n2n"));
-    const std::function<void(bool)> setEnabled = links.setN2nEnabled;
-    QObject::connect(toggle, &QAbstractButton::clicked, toggle, [&store, setEnabled, toggle](bool on) {
-        if (setEnabled)
-            setEnabled(on);
-        else
-            store.updateSettings([&](Preferences& s) { s.n2nEnabled = on; });
-        toggle->setChecked(store.settings().n2nEnabled);
-    });
-    follow(
-        store, toggle, [](const Preferences& p) { return p.n2nEnabled; },
-        [&store, toggle] { toggle->setChecked(store.settings().n2nEnabled); });
-    QWidget* label = settingsLook::label(QStringLiteral("n2n: notch-to-notch messages"));
-    auto* badge = new ExperimentalBadge;
-    QWidget* row = hbox({label, badge, toggle}, 6, badge);
-    const QString host = links.n2nRelayHost.isEmpty() ? QStringLiteral("ntfy.sh") : links.n2nRelayHost;
-    QLabel* text = settingsLook::explanation(
-        QStringLiteral(
-            "Chat and send notch messages to friends on tallyo. Invites go as files you send; messages "
-            "are end-to-end encrypted and relayed by ") +
-        host + QStringLiteral(" for up to 12 hours."));
-    return settingsLook::card(QStringLiteral("Experimental"), {row, text});
 }
 
 // ---- Tracking
@@ -384,7 +313,7 @@ QList<QWidget*> hotKeyWayRows(const SettingsLinks& links) {
                                         toast(QStringLiteral("Copied"));
                                 });
         button->setAccessibleName(command);
-        QWidget* row = hbox({text, button}, -1, text);
+        QWidget* row = settingsLook::row({text, button}, -1, text);
         row->setAccessibleName(QStringLiteral("command ") + shortcutActionCommand(action));
         rows.append(row);
     }
@@ -410,7 +339,7 @@ QWidget* shortcutsCard(Store& store, const SettingsLinks& links) {
             recorder = cap;
         }
         QWidget* title = settingsLook::label(shortcutActionTitle(action));
-        QWidget* row = hbox({title, recorder}, -1, title);
+        QWidget* row = settingsLook::row({title, recorder}, -1, title);
         row->setAccessibleName(shortcutActionRaw(action));
         rows.append(row);
     }
@@ -421,145 +350,24 @@ QWidget* shortcutsCard(Store& store, const SettingsLinks& links) {
     follow(
         store, reset, [](const Preferences& p) { return p.shortcuts; },
         [&store, reset] { reset->setVisible(!store.settings().shortcuts.isEmpty()); });
-    rows.append(hbox({reset}));
+    rows.append(settingsLook::row({reset}));
     rows.append(hotKeyWayRows(links));
     return settingsLook::card(QStringLiteral("Shortcuts"), rows);
 }
 
 // ---- Privacy
 
-QWidget* passwordsCard(Store& store, const SettingsLinks& links) {
-    QList<QWidget*> rows{
-        settingsLook::explanation(
-            QStringLiteral("Logins are sealed with AES-256 in one file on this computer. The key "
-                           "lives in your keyring and opens only with your password.")),
-        settingMenu(store, QStringLiteral("Lock after"), {1, 5, 15, 30, 60}, settingsLabels::vaultLock,
-                    &Preferences::vaultLockMinutes),
-    };
-    if (links.vaultUnlocked && links.vaultUnlocked()) {
-        auto lock = links.lockVault;
-        auto* chip =
-            new Chip(QStringLiteral("Lock now"), QStringLiteral("lock.fill"), false, Qt::white, [lock] {
-                if (lock)
-                    lock();
-            });
-        rows.append(hbox({chip}));
-    }
-    return settingsLook::card(QStringLiteral("Passwords"), rows);
-}
-
-class LockMenuLabel : public ValueMenu {
-public:
-    using ValueMenu::ValueMenu;
-    QSize sizeHint() const override { return ValueMenu::sizeHint() + QSize(13, 0); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QColor color = dimmedWhenDown(settingsLook::menuTint(), isDown());
-        Symbols::draw(p, QRectF(0, (height() - 9) / 2.0, 9, 9), QStringLiteral("lock.fill"), 9, QFont::Bold,
-                      color);
-        p.setFont(font());
-        p.setPen(color);
-        p.drawText(QRectF(13, 0, width() - 13, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
-    }
-};
-
-QWidget* appLockCard(Store& store, const SettingsLinks& links) {
-    auto* list = new QWidget;
-    auto* listLayout = new QVBoxLayout(list);
-    listLayout->setContentsMargins(0, 0, 0, 0);
-    listLayout->setSpacing(9);
-
-    auto* menu = new LockMenuLabel([&store, links](QMenu* m) {
-        const QList<LockableApp> apps = links.lockableApps ? links.lockableApps() : QList<LockableApp>{};
-        for (const LockableApp& app : apps) {
-            const QString title = !app.name.isEmpty()
-                                      ? app.name
-                                      : (!app.bundleID.isEmpty() ? app.bundleID : QStringLiteral("App"));
-            const QString id = app.bundleID;
-            m->addAction(app.icon, title, [&store, links, id] {
-                if (id.isEmpty())
-                    return;
-                if (links.lockApp)
-                    links.lockApp(id);
-                else if (!store.settings().lockedApps.contains(id))
-                    store.updateSettings([&](Preferences& s) { s.lockedApps.append(id); });
-            });
-        }
-        if (links.chooseApp) {
-            m->addSeparator();
-            m->addAction(QStringLiteral("Choose from Applications…"), [links] {
-                if (links.collapse)
-                    links.collapse();
-                links.chooseApp();
-            });
-        }
-    });
-    menu->setValueText(QStringLiteral("Lock an app"));
-
-    auto* relock = settingMenu(store, QStringLiteral("Relock after"), {1, 5, 15, 60, -1},
-                               settingsLabels::relock, &Preferences::relockMinutes);
-
-    auto shown = std::make_shared<QStringList>();
-    follow(
-        store, list, [](const Preferences& p) { return p.lockedApps; },
-        [&store, links, list, listLayout, relock, shown] {
-            const QStringList locked = store.settings().lockedApps;
-            relock->setVisible(!locked.isEmpty());
-            if (*shown == locked && listLayout->count() == locked.size())
-                return;
-            *shown = locked;
-            // The row whose button removed a lock is still in its click.
-            while (QLayoutItem* item = listLayout->takeAt(0)) {
-                item->widget()->hide();
-                item->widget()->deleteLater();
-                delete item;
-            }
-            for (const QString& id : locked) {
-                auto* icon = new QLabel;
-                icon->setFixedSize(16, 16);
-                if (links.appIcon)
-                    icon->setPixmap(links.appIcon(id).pixmap(16, 16));
-                QLabel* name = settingsLook::label(links.appName ? links.appName(id) : id);
-                auto* remove = new RemoveButton([&store, links, id] {
-                    if (links.removeLock)
-                        links.removeLock(id);
-                    else
-                        store.updateSettings([&](Preferences& s) { s.lockedApps.removeAll(id); });
-                });
-                remove->setToolTip(QStringLiteral("Unlock permanently (asks for your password)"));
-                QWidget* row = hbox({icon, name, remove}, 8, name);
-                row->setAccessibleName(id);
-                listLayout->addWidget(row);
-            }
-            list->setVisible(!locked.isEmpty());
-        });
-
-    QList<QWidget*> rows{settingsLook::explanation(
-        QStringLiteral("Locked apps hide until you unlock them with your password."))};
-    if (!links.frontWindowKnown)
-        rows.append(settingsLook::explanation(
-            DesktopSession::frontWindowNotice(DesktopSession::FrontWindowUse::appLock)));
-    rows << list << hbox({menu}) << relock;
-    return settingsLook::card(QStringLiteral("App Lock"), rows);
-}
-
 QList<QWidget*> privacyCards(const SettingsContext& c) {
     auto* permissions = new PermissionList(c.store, c.permissions, true, c.links.toast);
-    return {settingsLook::card(QStringLiteral("Permissions"), {permissions}), passwordsCard(c.store, c.links),
-            appLockCard(c.store, c.links)};
+    return {settingsLook::card(QStringLiteral("Permissions"), {permissions})};
 }
 
 // ---- Telegram
 
-QWidget* telegramCard(const SettingsLinks& links) {
-    QWidget* content =
-        links.telegramSection
-            ? links.telegramSection(nullptr)
-            : settingsLook::explanation(QStringLiteral("The Telegram link is not available yet."));
-    return settingsLook::card(QStringLiteral("Telegram"), {content});
+// Without the remote's own card.
+QWidget* telegramUnavailableCard() {
+    return settingsLook::card(QStringLiteral("Telegram"),
+                              {settingsLook::explanation(QStringLiteral("The Telegram link is not available yet."))});
 }
 
 // ---- Account
@@ -592,7 +400,7 @@ QWidget* updatesCard(UpdaterControls& updater, const SettingsLinks& links) {
     };
     QObject::connect(&updater, &UpdaterControls::changed, chip, refresh);
     refresh();
-    return settingsLook::card(QStringLiteral("Updates"), {checks, hbox({chip}, 6)});
+    return settingsLook::card(QStringLiteral("Updates"), {checks, settingsLook::row({chip}, 6)});
 }
 
 QWidget* dataCard(Store& store, const SettingsLinks& links) {
@@ -621,7 +429,7 @@ QWidget* dataCard(Store& store, const SettingsLinks& links) {
                               {settingsLook::explanation(QStringLiteral(
                                    "Everything lives in one JSON file on this computer. No account, no "
                                    "cloud. Passwords are never included in exports.")),
-                               hbox({exportChip, csvChip, importChip}, 6), hbox({showChip, clearChip}, 6)});
+                               settingsLook::row({exportChip, csvChip, importChip}, 6), settingsLook::row({showChip, clearChip}, 6)});
 }
 
 QList<QWidget*> accountCards(const SettingsContext& c) {
@@ -632,12 +440,11 @@ QList<QWidget*> accountCards(const SettingsContext& c) {
     return cards;
 }
 
-} // namespace
-
-QList<QWidget*> settingsDetail(SettingsPane pane, const SettingsContext& c) {
+// The pane's own cards, without the tools'.
+QList<QWidget*> paneCards(SettingsPane pane, const SettingsContext& c) {
     switch (pane) {
     case SettingsPane::general:
-        return {generalCard(c.store, c.links), notchCard(c.store, c.links), experimentalCard(c.store, c.links)};
+        return {generalCard(c.store, c.links), notchCard(c.store, c.links)};
     case SettingsPane::sidebar:
         return {new SidebarSettings(c.store)};
     case SettingsPane::tracking:
@@ -649,9 +456,45 @@ QList<QWidget*> settingsDetail(SettingsPane pane, const SettingsContext& c) {
     case SettingsPane::privacy:
         return privacyCards(c);
     case SettingsPane::telegram:
-        return {telegramCard(c.links)};
+        return {};
     case SettingsPane::account:
         return accountCards(c);
     }
     return {};
+}
+
+} // namespace
+
+QList<QWidget*> settingsDetail(SettingsPane pane, const SettingsContext& c) {
+    const QList<QWidget*> own = paneCards(pane, c);
+    QList<QWidget*> cards;
+    for (qsizetype place = 0; place <= own.size(); ++place) {
+        for (const SettingsLinks::Section& section : c.links.sections) {
+            if (section.pane != pane || !section.card ||
+                std::clamp<qsizetype>(section.place, 0, own.size()) != place)
+                continue;
+            if (QWidget* card = section.card())
+                cards.append(card);
+        }
+        if (place < own.size())
+            cards.append(own[place]);
+    }
+    if (pane == SettingsPane::telegram && cards.isEmpty())
+        cards.append(telegramUnavailableCard());
+    return cards;
+}
+
+QList<SettingsLinks::Section> settingsSections(const QList<NotchTool>& tools, const NotchToolContext& context,
+                                               const SettingsLinks& links) {
+    QList<SettingsLinks::Section> sections;
+    for (const NotchTool& tool : tools)
+        for (const SettingsSection& section : tool.settings) {
+            if (!section.card)
+                continue;
+            sections.append({section.pane, section.place,
+                             [context, card = section.card, collapse = links.collapse, toast = links.toast] {
+                                 return card(SettingsSectionContext{context, collapse, toast});
+                             }});
+        }
+    return sections;
 }

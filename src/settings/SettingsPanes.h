@@ -12,10 +12,6 @@ QString idle(qint64 minutes);
 QString autoStop(qint64 minutes);
 // n followed by " min", 0 included.
 QString minutes(qint64 minutes);
-// n followed by " min unused".
-QString vaultLock(qint64 minutes);
-// Below 0: "App quits"; else n followed by " min away".
-QString relock(qint64 minutes);
 // "Main display" for "main", "Built-in" for anything else.
 QString display(const QString& choice);
 // "Coat · " and the name with its first character upper-cased.

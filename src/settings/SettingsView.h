@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/SettingsLinks.h"
+#include "tool/SettingsSection.h"
 #include "ui/Controls.h"
 
 #include <QAbstractButton>
@@ -16,9 +17,6 @@ class PermissionCenter;
 class QScrollArea;
 class QVBoxLayout;
 class Store;
-
-// The settings' panes, in rail order; the raw value is the case name.
-enum class SettingsPane { general, sidebar, tracking, appearance, shortcuts, privacy, telegram, account };
 
 namespace settingsPanes {
 const QList<SettingsPane>& all();

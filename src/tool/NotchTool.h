@@ -3,6 +3,7 @@
 #include "model/HotKeyCombo.h"
 #include "platform/DesktopSession.h"
 #include "tool/NotchModel.h"
+#include "tool/SettingsSection.h"
 #include "tool/ToolModels.h"
 #include "tool/ToolNotch.h"
 #include "tool/ToolServices.h"
@@ -108,6 +109,9 @@ struct NotchTool {
     // Connects `changed` to the change signals of the models the tool's
     // wing and banners read.
     void (*watch)(const NotchToolContext&, QObject* receiver, const std::function<void()>& changed) = nullptr;
+
+    // Its own cards in the settings, each on its pane.
+    QList<SettingsSection> settings;
 
     QString title() const;
     QString symbol(bool holdingItems) const;

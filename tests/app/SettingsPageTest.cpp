@@ -9,13 +9,17 @@
 #include "app/TabRail.h"
 #include "platform/PermissionCenter.h"
 #include "services/HotKeys.h"
+#include "services/UsageTracker.h"
 #include "settings/SettingsRows.h"
 #include "settings/SettingsView.h"
 #include "settings/SidebarSettings.h"
 #include "support/FakeCalendars.h"
+#include "support/FakeDesktopEntries.h"
 #include "support/FakeHotKeyCenter.h"
 #include "support/FakePermissionProbes.h"
 #include "support/FakeUserDefaults.h"
+#include "support/FakeWorkspace.h"
+#include "support/TempDir.h"
 #include "support/WidgetTesting.h"
 
 #include "StoreHarness.h"
@@ -23,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
+#include <QLabel>
 
 namespace {
 
@@ -133,6 +138,44 @@ TEST_F(SettingsPage, TheShortcutCardRecordsWithTheHotKeyRecorderAndItsRefusals) 
     widgettest::click(*reset);
     EXPECT_TRUE(store->settings().shortcuts.isEmpty());
     EXPECT_EQ(clipboard->text(), HotKeys::label(HotKeys::defaultCombo(ShortcutAction::clipboard)));
+}
+
+// The tools' own cards come from the list: the vault's and the app lock's
+// after the permissions, messaging's after the notch, the remote's pane
+// saying it is missing without the bot; the locked apps go by the names the
+// usage page knows them by.
+TEST_F(SettingsPage, TheToolsCardsComeFromTheirEntries) {
+    FakeWorkspace workspace;
+    FakeDesktopEntries entries;
+    entries.entries = {DesktopEntry{.id = "editor", .name = "Editor", .icon = {}, .startupWMClass = {}, .path = {}}};
+    TempDir folder;
+    UsageTracker usage(folder.path(), h.clock, workspace, entries);
+    features.usage = &usage;
+    store->updateSettings([](Preferences& s) { s.lockedApps = {"editor"}; });
+
+    const auto titles = [](QWidget& detail) {
+        QStringList list;
+        for (Card* card : detail.findChildren<Card*>(Qt::FindDirectChildrenOnly))
+            list << card->accessibleName();
+        return list;
+    };
+    model.setSettingsPane(QStringLiteral("privacy"));
+    auto view = page();
+    EXPECT_EQ(titles(*view->detail()), QStringList({"Permissions", "Passwords", "App Lock"}));
+    QStringList names;
+    for (QLabel* label : view->detail()->findChildren<QLabel*>())
+        names << label->text();
+    EXPECT_TRUE(names.contains("Editor"));
+    EXPECT_FALSE(names.contains("editor"));
+
+    model.setSettingsPane(QStringLiteral("general"));
+    EXPECT_EQ(titles(*view->detail()), QStringList({"General", "Notch", "Experimental"}));
+    model.setSettingsPane(QStringLiteral("telegram"));
+    EXPECT_EQ(titles(*view->detail()), QStringList({"Telegram"}));
+    QStringList texts;
+    for (QLabel* label : view->detail()->findChildren<QLabel*>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains("The Telegram link is not available yet."));
 }
 
 } // namespace

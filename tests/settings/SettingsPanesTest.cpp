@@ -1,5 +1,7 @@
 #include "settings/SettingsPanes.h"
 
+#include "apps/AppLockSettings.h"
+
 #include "SettingsTesting.h"
 #include "settings/CategoryEditor.h"
 #include "settings/PermissionViews.h"
@@ -19,6 +21,14 @@ QStringList cardTitles(QWidget& detail) {
     for (Card* card : detail.findChildren<Card*>(Qt::FindDirectChildrenOnly))
         titles << card->accessibleName();
     return titles;
+}
+
+// The texts of the pane's labels, in order.
+QStringList labelTexts(QWidget& detail) {
+    QStringList texts;
+    for (QLabel* label : detail.findChildren<QLabel*>())
+        texts << label->text();
+    return texts;
 }
 
 TEST(SettingsFrame, TheRailListsThePanesAndTheDetailShowsTheNotchsPane) {
@@ -55,6 +65,32 @@ TEST(SettingsFrame, TheRailListsThePanesAndTheDetailShowsTheNotchsPane) {
     EXPECT_EQ(cardTitles(*view.detail()), QStringList({"Permissions", "Passwords", "App Lock"}));
     EXPECT_TRUE(view.paneButtons()[5]->selected());
     EXPECT_FALSE(view.paneButtons()[0]->selected());
+}
+
+// The tools' cards take their places among a pane's own: after that many of
+// them (past the end: at the end), in the tools' order at one place; a card
+// that leaves itself out leaves no gap, and the Telegram pane without the
+// remote's card says so.
+TEST(SettingsFrame, TheToolsCardsTakeTheirPlacesAmongThePanesOwn) {
+    SettingsHarness h;
+    SettingsLinks links = h.links();
+    const auto titled = [](const char* title) {
+        return [title]() -> QWidget* { return settingsLook::card(QString::fromUtf8(title), {}); };
+    };
+    links.sections = {
+        {SettingsPane::general, 9, titled("Last")},
+        {SettingsPane::general, 0, titled("First")},
+        {SettingsPane::general, 1, titled("A")},
+        {SettingsPane::general, 1, []() -> QWidget* { return nullptr; }},
+        {SettingsPane::general, 1, titled("B")},
+        {SettingsPane::tracking, 0, titled("Elsewhere")},
+    };
+    auto view = h.page(SettingsPane::general, links);
+    EXPECT_EQ(cardTitles(*view->detail()), QStringList({"First", "General", "A", "B", "Notch", "Last"}));
+
+    auto telegram = h.page(SettingsPane::telegram);
+    EXPECT_EQ(cardTitles(*telegram->detail()), QStringList({"Telegram"}));
+    EXPECT_TRUE(labelTexts(*telegram->detail()).contains("The Telegram link is not available yet."));
 }
 
 TEST(SettingsFrame, TheVersionLineReadsTheInformationFile) {
@@ -197,10 +233,10 @@ TEST(SettingsPanes, EachMenuShowsTheStoredValueAndWritesTheChoice) {
 }
 
 TEST(SettingsPanes, RelockLabelsAndTheRowOnlyWithLockedApps) {
-    EXPECT_EQ(settingsLabels::relock(-1), "App quits");
-    EXPECT_EQ(settingsLabels::relock(-7), "App quits");
-    EXPECT_EQ(settingsLabels::relock(0), "0 min away");
-    EXPECT_EQ(settingsLabels::relock(15), "15 min away");
+    EXPECT_EQ(relockLabel(-1), "App quits");
+    EXPECT_EQ(relockLabel(-7), "App quits");
+    EXPECT_EQ(relockLabel(0), "0 min away");
+    EXPECT_EQ(relockLabel(15), "15 min away");
 
     SettingsHarness h;
     auto view = h.page(SettingsPane::privacy);
@@ -254,30 +290,6 @@ TEST(SettingsPanes, TheNameFieldWritesEveryKeystrokeAndTheDisplayMenuItsChoice) 
     EXPECT_EQ(display->valueText(), "Main display");
 }
 
-TEST(SettingsPanes, MessagingGoesThroughItsServiceWhenThereIsOne) {
-    SettingsHarness h;
-    QList<bool> calls;
-    SettingsLinks links = h.links();
-    links.setN2nEnabled = [&](bool on) {
-        calls.append(on);
-        h.store->updateSettings([&](Preferences& s) { s.n2nEnabled = on; });
-    };
-    links.n2nRelayHost = QStringLiteral("relay.example");
-    auto view = h.page(SettingsPane::general, links);
-    ToggleSwitch* n2n = nullptr;
-    for (ToggleSwitch* s : view->detail()->findChildren<ToggleSwitch*>())
-        if (s->accessibleName() == "n2n")
-            n2n = s;
-    ASSERT_TRUE(n2n);
-    n2n->click();
-    EXPECT_EQ(calls, QList<bool>{true});
-    EXPECT_TRUE(n2n->isChecked());
-    bool hostShown = false;
-    for (QLabel* l : view->detail()->findChildren<QLabel*>())
-        hostShown |= l->text().contains("relayed by relay.example for up to 12 hours.");
-    EXPECT_TRUE(hostShown);
-}
-
 TEST(SettingsPanes, TheCoatPickerFollowsTheStoredCoat) {
     EXPECT_EQ(settingsLabels::coatCaption(QStringLiteral("midnight")), "Coat · Midnight");
     EXPECT_EQ(settingsLabels::coatCaption(QString()), "Coat · ");
@@ -324,14 +336,6 @@ TEST(SettingsPanes, ResetToDefaultsShowsOnlyWithRecordedShortcuts) {
     click(*reset);
     EXPECT_TRUE(h.store->settings().shortcuts.isEmpty());
     EXPECT_FALSE(reset->isVisible());
-}
-
-// The texts of the pane's labels, in order.
-QStringList labelTexts(QWidget& detail) {
-    QStringList texts;
-    for (QLabel* label : detail.findChildren<QLabel*>())
-        texts << label->text();
-    return texts;
 }
 
 TEST(SettingsPanes, OnWaylandTheShortcutsSayWhichWayTheKeysTakeAndTheCommandsCopy) {
@@ -382,6 +386,7 @@ TEST(SettingsPanes, WithoutTheFrontWindowTheFullscreenRuleAndTheAppLockSaySo) {
     for (const bool known : {true, false}) {
         SettingsLinks links = h.links();
         links.frontWindowKnown = known;
+        h.models.frontWindowKnown = known;
         const QString general = labelTexts(*h.page(SettingsPane::general, links)->detail()).join(u'\n');
         const QString privacy = labelTexts(*h.page(SettingsPane::privacy, links)->detail()).join(u'\n');
         EXPECT_EQ(general.contains(QStringLiteral("only fullscreen X11 apps hide tallyo")), !known);

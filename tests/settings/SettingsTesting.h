@@ -1,10 +1,15 @@
 #pragma once
 
+#include "apps/AppLockTool.h"
 #include "model/Store.h"
+#include "n2n/N2NTool.h"
+#include "passwords/PasswordsTool.h"
 #include "platform/PermissionCenter.h"
+#include "remote/RemoteTool.h"
 #include "settings/SettingsRows.h"
 #include "settings/SettingsView.h"
 #include "support/FakeCalendars.h"
+#include "support/ManualClock.h"
 #include "support/FakePermissionProbes.h"
 #include "support/FakeUserDefaults.h"
 #include "support/StoreEnvironment.h"
@@ -51,11 +56,25 @@ public:
     int checksStarted = 0;
 };
 
+// The models the tools' cards find; a test keeps the ones it needs.
+class SettingsModels final : public ToolModels {
+    void* lookup(const std::type_info&) override { return nullptr; }
+};
+
+// The tools whose cards the settings show.
+inline QList<NotchTool> settingsTools() {
+    return {passwordsTool(), n2nTool(), appLockTool(), remoteTool()};
+}
+
 // A store on a temporary file, a permission registry on fakes, and a
-// settings page over them at the size of the open panel's page.
+// settings page over them at the size of the open panel's page, with the
+// tools' cards.
 struct SettingsHarness {
     StoreEnvironment env;
     std::unique_ptr<Store> store;
+    SettingsModels models;
+    ManualClock clock;
+    std::unique_ptr<NotchToolContext> tools;
     FakePermissionProbes::Readings readings;
     FakeCalendars calendars;
     FakeUserDefaults defaults;
@@ -69,12 +88,14 @@ struct SettingsHarness {
         store->setOnEvent([this](const QString& text) { toasts.append(text); });
         permissions = std::make_unique<PermissionCenter>(std::make_unique<FakePermissionProbes>(&readings),
                                                          calendars, defaults);
+        tools = std::make_unique<NotchToolContext>(NotchToolContext{*store, models, clock});
     }
 
     SettingsLinks links() {
         SettingsLinks l;
         l.toast = [this](const QString& text) { toasts.append(text); };
         l.collapse = [this] { ++collapses; };
+        l.sections = settingsSections(settingsTools(), *tools, l);
         return l;
     }
 
