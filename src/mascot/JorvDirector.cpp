@@ -1,6 +1,7 @@
 #include "mascot/JorvDirector.h"
 
 #include "mascot/ActionItem.h"
+#include "model/SettingsWatch.h"
 #include "model/Store.h"
 #include "platform/AccessoryWindow.h"
 #include "platform/Clock.h"
@@ -106,8 +107,8 @@ JorvDirector::JorvDirector(Store& store, Host& host, Screens& screens, const Clo
     lastTick_ = now;
     fadeStart_ = now;
 
-    // A cat switched off rests its frame timer until the settings change.
-    connect(&store_, &Store::settingsChanged, this, [this] {
+    // A cat switched off rests its frame timer until it is switched on again.
+    watchSettings(store_, this, [](const Preferences& p) { return p.showJorv; }, [this] {
         if (!frameTicker_->active() && !dragging_)
             tick();
     });

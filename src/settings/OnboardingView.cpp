@@ -203,42 +203,20 @@ private:
 };
 
 // The footer's buttons: glass, and the prominent main button.
-class GlassButton : public PressButton {
-public:
-    GlassButton(const QString& title, bool prominent, std::function<void()> action)
-        : PressButton(std::move(action)), prominent_(prominent) {
-        setText(title);
-        setFixedHeight(32);
-    }
-    void setTitle(const QString& title) {
-        setText(title);
-        updateGeometry();
-        update();
-    }
-    QSize sizeHint() const override {
-        return {int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text()))) + 36, 32};
-    }
-
-protected:
-    static QFont font() { return Theme::font(Theme::type::headline); }
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r(rect());
-        pressStyle().apply(p, r);
-        const bool enabled = isEnabled();
-        QColor fill = prominent_ ? Theme::accent : whiteAt(0.12);
-        if (!enabled)
-            fill = whiteAt(0.06);
-        paintCapsule(p, r.adjusted(0.5, 0.5, -0.5, -0.5), dimmedWhenDown(fill, isDown()), whiteAt(0.1));
-        p.setFont(font());
-        p.setPen(enabled ? Theme::text : whiteAt(0.3));
-        p.drawText(r, Qt::AlignCenter, text());
-    }
-
-private:
-    bool prominent_;
-};
+CapsuleButton* glassButton(const QString& title, bool prominent, std::function<void()> action) {
+    Theme::CapsuleButtonStyle style{.text = Theme::type::headline,
+                                    .ink = Theme::text,
+                                    .fill = prominent ? Theme::accent : whiteAt(0.12),
+                                    .height = 32,
+                                    .padding = 18};
+    style.disabledInk = whiteAt(0.3);
+    style.disabledFill = whiteAt(0.06);
+    style.dimsWhenDown = true;
+    style.border = whiteAt(0.1);
+    auto* button = new CapsuleButton(title, style, std::move(action));
+    button->setFixedHeight(32);
+    return button;
+}
 
 class StepDots : public QWidget {
 public:
@@ -317,8 +295,8 @@ OnboardingView::OnboardingView(Store& store, PermissionCenter& permissions, Sett
     dots_ = new StepDots(*this);
     footer->addWidget(dots_, 0, Qt::AlignVCenter);
     footer->addStretch(1);
-    back_ = new GlassButton(QStringLiteral("Back"), false, [this] { back(); });
-    main_ = new GlassButton(QStringLiteral("Continue"), true, [this] { advance(); });
+    back_ = glassButton(QStringLiteral("Back"), false, [this] { back(); });
+    main_ = glassButton(QStringLiteral("Continue"), true, [this] { advance(); });
     footer->addWidget(back_);
     footer->addWidget(main_);
     outer->addLayout(footer);
@@ -416,7 +394,7 @@ void OnboardingView::showPage(bool forwards) {
 
 void OnboardingView::updateFooter() {
     back_->setVisible(backShown());
-    static_cast<GlassButton*>(main_)->setTitle(mainTitle());
+    main_->setText(mainTitle());
     main_->setEnabled(canAdvance());
     dots_->update();
 }
