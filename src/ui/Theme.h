@@ -118,6 +118,7 @@ struct LabelStyle {
     TextStyle text;
     QColor color;
     bool wraps = false;
+    Qt::Alignment align = {}; // none: the label's own
 };
 
 // A button that is its text alone, after an optional symbol. Its size is the
