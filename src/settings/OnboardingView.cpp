@@ -32,24 +32,24 @@ namespace {
 constexpr double cardRadius = 32;
 constexpr double cardPadding = 30;
 
-QLabel* text(const QString& content, double size, QFont::Weight weight, double opacity, bool centred,
-             bool wrap = true) {
-    QLabel* l = settingsLook::label(content, size, weight, opacity);
-    l->setAlignment(centred ? Qt::AlignHCenter | Qt::AlignTop : Qt::AlignLeft | Qt::AlignTop);
-    l->setWordWrap(wrap);
+// A page's text, centred or from the left, at the top of its box.
+QLabel* pageText(const QString& content, const Theme::TextStyle& style, double opacity, bool centred,
+                 bool wraps = true) {
+    QLabel* l = textLabel(content, {style, whiteAt(opacity), wraps,
+                                    (centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop});
     // A wrapped, centred text takes the page's width, so its lines break
     // there and not at the label's own guess.
-    if (wrap && centred)
+    if (wraps && centred)
         l->setFixedWidth(OnboardingView::cardSide - 2 * int(cardPadding));
     return l;
 }
 
 QLabel* pageTitle(const QString& content) {
-    return text(content, 24, QFont::Bold, 1.0, true, false);
+    return pageText(content, {24, QFont::Bold}, 1.0, true, false);
 }
 
 QLabel* pageBody(const QString& content, bool centred) {
-    return text(content, 13.5, QFont::Normal, 0.6, centred);
+    return pageText(content, {13.5, QFont::Normal}, 0.6, centred);
 }
 
 QLabel* symbolImage(const QString& name, double size, double opacity, int height) {
@@ -98,7 +98,7 @@ public:
         setAccessibleName(label);
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(14, 0, 14, 0);
-        layout->addWidget(settingsLook::label(label, 13.5));
+        layout->addWidget(textLabel(label, {{13.5, QFont::Normal}, whiteAt(1.0)}));
         layout->addStretch(1);
         cap_ = new KeyCap(keys, this);
         layout->addWidget(cap_);
@@ -162,12 +162,10 @@ public:
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
         texts->addWidget(
-            settingsLook::label(QStringLiteral("Everything stays on this computer"), 12, QFont::DemiBold));
-        QLabel* body =
-            settingsLook::label(QStringLiteral("Recordings, transcripts, passwords and tasks are processed "
-                                               "on-device. No account, no cloud, no tracking."),
-                                11, QFont::Normal, 0.55);
-        body->setWordWrap(true);
+            textLabel(QStringLiteral("Everything stays on this computer"), {Theme::type::bodySemibold, whiteAt(1.0)}));
+        QLabel* body = textLabel(QStringLiteral("Recordings, transcripts, passwords and tasks are processed "
+                                                "on-device. No account, no cloud, no tracking."),
+                                 {Theme::type::small, whiteAt(0.55), true});
         texts->addWidget(body);
         layout->addLayout(texts, 1);
     }
@@ -428,12 +426,12 @@ QWidget* OnboardingView::welcomePage() {
     auto* greetingLayout = new QVBoxLayout(greeting);
     greetingLayout->setContentsMargins(0, 0, 0, 0);
     greetingLayout->setSpacing(6);
-    greetingLayout->addWidget(text(QStringLiteral("Hi, I'm Jorv."), 28, QFont::Bold, 1.0, true, false));
+    greetingLayout->addWidget(pageText(QStringLiteral("Hi, I'm Jorv."), {28, QFont::Bold}, 1.0, true, false));
     greetingLayout->addWidget(
-        text(QStringLiteral("Welcome to tallyo. I live in your notch and keep an eye on your "
-                            "tasks and time.\nNo account, no cloud. Your data stays on your "
-                            "computer."),
-             13, QFont::Normal, 0.6, true));
+        pageText(QStringLiteral("Welcome to tallyo. I live in your notch and keep an eye on your "
+                                "tasks and time.\nNo account, no cloud. Your data stays on your "
+                                "computer."),
+                 Theme::type::headlineRegular, 0.6, true));
     parts.append(greeting);
 
     auto* field = new PlainField(QStringLiteral("What should I call you?"), 17);
@@ -533,8 +531,8 @@ QWidget* OnboardingView::hotKeysPage() {
         layout->addWidget(row);
     }
     return column({pageTitle(QStringLiteral("You never have to open it")),
-                   text(QStringLiteral("These work from any app. Change them any time in Settings."), 13.5,
-                        QFont::Normal, 0.6, false, false),
+                   pageText(QStringLiteral("These work from any app. Change them any time in Settings."),
+                            {13.5, QFont::Normal}, 0.6, false, false),
                    list},
                   16);
 }
@@ -557,9 +555,9 @@ QWidget* OnboardingView::permissionsPage() {
     headLayout->setSpacing(6);
     headLayout->addWidget(pageTitle(QStringLiteral("A few permissions")));
     headLayout->addWidget(
-        text(QStringLiteral("Each one switches on the tools tagged under it. Skip any you don't "
-                            "need;\nthey're in Settings › Privacy & Security whenever you want them."),
-             12.5, QFont::Normal, 0.6, true));
+        pageText(QStringLiteral("Each one switches on the tools tagged under it. Skip any you don't "
+                                "need;\nthey're in Settings › Privacy & Security whenever you want them."),
+                 {12.5, QFont::Normal}, 0.6, true));
     layout->addWidget(head);
     layout->addWidget(new PermissionGrid(store_, permissions_, links_.toast));
     layout->addWidget(new PrivacyNote);
