@@ -241,9 +241,13 @@ QWidget* ProviderCard::connectOption(const QString& title, const std::optional<Q
     titleRow->addWidget(
         styledLabel(new QLabel(title, option), Symbols::systemFont(12.5, QFont::DemiBold), Qt::white));
     if (badge)
-        titleRow->addWidget(capsuleBadge(
-            *badge, {.text = {9.5, QFont::Bold}, .ink = tint, .fill = withOpacity(tint, 0.15), .height = 16, .padding = 6},
-            option));
+        titleRow->addWidget(capsuleBadge(*badge,
+                                         {.text = {9.5, QFont::Bold},
+                                          .ink = tint,
+                                          .fill = withOpacity(tint, 0.15),
+                                          .height = 16,
+                                          .padding = 6},
+                                         option));
     titleRow->addStretch(1);
     column->addLayout(titleRow);
     QLabel* text =

@@ -172,7 +172,8 @@ FileSearchGuide::FileSearchGuide(std::function<void(const QString&)> pick, QWidg
     whole->setSpacing(6);
     QFont caption = Symbols::systemFont(10, QFont::Bold);
     caption.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
-    whole->addWidget(styledLabel(new QLabel(QStringLiteral("Try a whole one"), this), caption, whiteAt(0.35)));
+    whole->addWidget(
+        styledLabel(new QLabel(QStringLiteral("Try a whole one"), this), caption, whiteAt(0.35)));
     auto* row = new QHBoxLayout;
     row->setSpacing(6);
     for (const QString& phrase : full()) {

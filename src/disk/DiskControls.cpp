@@ -107,8 +107,8 @@ Theme::CapsuleButtonStyle diskActionStyle(const QColor& color, bool prominent) {
     return style;
 }
 
-CapsuleButton* diskActionButton(const QString& title, const QString& symbol, const QColor& color, bool prominent,
-                                std::function<void()> action, QWidget* parent) {
+CapsuleButton* diskActionButton(const QString& title, const QString& symbol, const QColor& color,
+                                bool prominent, std::function<void()> action, QWidget* parent) {
     auto* button = new CapsuleButton(title, diskActionStyle(color, prominent), std::move(action), parent);
     button->setSymbol(symbol);
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -150,11 +150,11 @@ void EmptyTrashButton::refresh() {
 DiskConfirmCard::DiskConfirmCard(DiskScanner& disk, const DiskConfirm& confirm, QWidget* parent)
     : QWidget(parent), disk_(disk), confirm_(confirm) {
     setFocusPolicy(Qt::StrongFocus);
-    cancel_ = diskActionButton(QStringLiteral("Cancel"), QString(), Theme::diskAccent, false, [this] { cancel(); },
-                               this);
-    accept_ = diskActionButton(confirm_.button,
-                               confirm_.destructive ? QStringLiteral("xmark.bin.fill") : QStringLiteral("trash"),
-                               color(), true, [this] { accept(); }, this);
+    cancel_ = diskActionButton(
+        QStringLiteral("Cancel"), QString(), Theme::diskAccent, false, [this] { cancel(); }, this);
+    accept_ = diskActionButton(
+        confirm_.button, confirm_.destructive ? QStringLiteral("xmark.bin.fill") : QStringLiteral("trash"),
+        color(), true, [this] { accept(); }, this);
     layoutCard();
 }
 

@@ -38,8 +38,8 @@ QHBoxLayout* featureLine(const QString& symbol, const QString& text, QWidget* pa
 // The pill button of the disk pages (and the app manager's): a symbol or a
 // spinner, then the title, on a capsule filled with `color` when prominent.
 Theme::CapsuleButtonStyle diskActionStyle(const QColor& color, bool prominent);
-CapsuleButton* diskActionButton(const QString& title, const QString& symbol, const QColor& color, bool prominent,
-                                std::function<void()> action, QWidget* parent = nullptr);
+CapsuleButton* diskActionButton(const QString& title, const QString& symbol, const QColor& color,
+                                bool prominent, std::function<void()> action, QWidget* parent = nullptr);
 
 // The footer's Empty Trash button: its title follows the Trash's size.
 class EmptyTrashButton : public CapsuleButton {

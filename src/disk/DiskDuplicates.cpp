@@ -306,8 +306,9 @@ QWidget* DiskDuplicates::makeStart() {
     column->addLayout(sizes);
     column->addSpacing(2);
     auto* findRow = new QHBoxLayout;
-    findRow->addWidget(diskActionButton(QStringLiteral("Find"), QStringLiteral("square.on.square"),
-                                        Theme::diskAccent, true, [this] { disk_.findDuplicates(); }, page));
+    findRow->addWidget(diskActionButton(
+        QStringLiteral("Find"), QStringLiteral("square.on.square"), Theme::diskAccent, true,
+        [this] { disk_.findDuplicates(); }, page));
     findRow->addStretch(1);
     column->addLayout(findRow);
     column->addStretch(1);
@@ -371,8 +372,9 @@ QWidget* DiskDuplicates::makeResults() {
                                 {{10.5, QFont::Normal}, whiteAt(0.35)}, footer_));
     footer->addStretch(1);
     footer->addWidget(new EmptyTrashButton(disk_, footer_));
-    move_ = diskActionButton(QString(), QStringLiteral("trash"), Theme::diskAccent, true,
-                             [this] { disk_.confirmTrashDuplicates(); }, footer_);
+    move_ = diskActionButton(
+        QString(), QStringLiteral("trash"), Theme::diskAccent, true,
+        [this] { disk_.confirmTrashDuplicates(); }, footer_);
     footer->addWidget(move_);
     column->addWidget(footer_);
     return page;
@@ -438,9 +440,9 @@ void DiskDuplicates::refresh() {
             row->update();
     const qsizetype staged = disk_.staged().size();
     move_->setText(staged == 0 ? QStringLiteral("Stage copies to remove")
-                                : QStringLiteral("Move ") + QString::number(staged) +
-                                      QStringLiteral(" to Trash \u00b7 ") +
-                                      DiskScanner::formatBytes(disk_.stagedBytes()));
+                               : QStringLiteral("Move ") + QString::number(staged) +
+                                     QStringLiteral(" to Trash \u00b7 ") +
+                                     DiskScanner::formatBytes(disk_.stagedBytes()));
     move_->setBusy(disk_.trashing());
     move_->setEnabled(staged > 0 && !disk_.trashing());
 }

@@ -198,8 +198,9 @@ ClearedMilestoneCard::ClearedMilestoneCard(Cleared& cleared, QWidget* parent)
     title_ = textLabel(QString(), {{13, QFont::Bold}, Theme::text}, this);
     row->addWidget(title_);
     row->addStretch(1);
-    row->addWidget(diskActionButton(QStringLiteral("Not now"), QString(), Theme::diskAccent, false,
-                                    [&cleared] { cleared.dismissMilestone(); }, this));
+    row->addWidget(diskActionButton(
+        QStringLiteral("Not now"), QString(), Theme::diskAccent, false,
+        [&cleared] { cleared.dismissMilestone(); }, this));
     connect(&cleared, &Cleared::changed, this, &ClearedMilestoneCard::refresh);
     refresh();
 }
@@ -315,8 +316,9 @@ QWidget* DiskView::makeStart() {
             featureLine(QStringLiteral("checkmark.circle.fill"), QString::fromUtf8(line), page));
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 4, 0, 0);
-    scanButton_ = diskActionButton(QStringLiteral("Scan"), QStringLiteral("magnifyingglass"), Theme::diskAccent,
-                                   true, [this] { disk_.scan(); }, page);
+    scanButton_ = diskActionButton(
+        QStringLiteral("Scan"), QStringLiteral("magnifyingglass"), Theme::diskAccent, true,
+        [this] { disk_.scan(); }, page);
     buttons->addWidget(scanButton_);
     buttons->addStretch(1);
     column->addLayout(buttons);
@@ -389,7 +391,7 @@ void DiskView::refresh() {
     static_cast<DriveEmblem*>(emblem_)->setPulsing(scanning != nullptr);
     if (scanning) {
         scanButton_->setText(QStringLiteral("Scanning ") + locale.toString(scanning->files) +
-                              QStringLiteral(" files\u2026"));
+                             QStringLiteral(" files\u2026"));
         scanButton_->setSymbol(QString());
         scanButton_->setBusy(true);
         scanButton_->setEnabled(false);

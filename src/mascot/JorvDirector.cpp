@@ -108,10 +108,12 @@ JorvDirector::JorvDirector(Store& store, Host& host, Screens& screens, const Clo
     fadeStart_ = now;
 
     // A cat switched off rests its frame timer until it is switched on again.
-    watchSettings(store_, this, [](const Preferences& p) { return p.showJorv; }, [this] {
-        if (!frameTicker_->active() && !dragging_)
-            tick();
-    });
+    watchSettings(
+        store_, this, [](const Preferences& p) { return p.showJorv; },
+        [this] {
+            if (!frameTicker_->active() && !dragging_)
+                tick();
+        });
 
     window_->setSprite(sprite_);
     window_->resize(48, 36);

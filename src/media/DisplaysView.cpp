@@ -68,7 +68,8 @@ QWidget* sliderRow(const QString& level, const std::optional<QString>& name, dou
     slider->setValue(int(std::round(value * 1000)));
     Theme::setSliderFill(*slider, tint);
     layout->addWidget(slider, 1);
-    QLabel* percent = textLabel(MonitorCard::percentText(value), {Theme::type::smallMedium, whiteAt(0.6 * opacity)}, row);
+    QLabel* percent =
+        textLabel(MonitorCard::percentText(value), {Theme::type::smallMedium, whiteAt(0.6 * opacity)}, row);
     percent->setFixedWidth(36);
     percent->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     layout->addWidget(percent);
@@ -250,8 +251,8 @@ DisplaysView::DisplaysView(DisplayManager& displays, const QColor& amber, QWidge
     k->addWidget(symbol(QStringLiteral("keyboard"), 12, QFont::Normal, whiteAt(0.45), 0, keys));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
-    texts->addWidget(
-        textLabel(QStringLiteral("Brightness & volume keys for monitors"), {Theme::type::body, Qt::white}, keys));
+    texts->addWidget(textLabel(QStringLiteral("Brightness & volume keys for monitors"),
+                               {Theme::type::body, Qt::white}, keys));
     texts->addWidget(textLabel(keysSubtitle(), {Theme::type::footnote, whiteAt(0.35)}, keys));
     k->addLayout(texts);
     k->addStretch(1);

@@ -21,8 +21,8 @@ QLabel* symbol(const QString& name, double size, QFont::Weight weight, const QCo
     return l;
 }
 
-TitleRow titleRow(QWidget* parent, const Theme::TextStyle& title, const Theme::TextStyle& artist, double artistOpacity,
-                  int textSpacing, QSize barsSize, int barsTop) {
+TitleRow titleRow(QWidget* parent, const Theme::TextStyle& title, const Theme::TextStyle& artist,
+                  double artistOpacity, int textSpacing, QSize barsSize, int barsTop) {
     TitleRow row;
     row.layout = new QHBoxLayout;
     row.layout->setSpacing(8);

@@ -26,7 +26,7 @@ struct TitleRow {
     QLabel* artist = nullptr;
     Visualizer* bars = nullptr;
 };
-TitleRow titleRow(QWidget* parent, const Theme::TextStyle& title, const Theme::TextStyle& artist, double artistOpacity,
-                  int textSpacing, QSize barsSize, int barsTop);
+TitleRow titleRow(QWidget* parent, const Theme::TextStyle& title, const Theme::TextStyle& artist,
+                  double artistOpacity, int textSpacing, QSize barsSize, int barsTop);
 
 } // namespace mediaparts

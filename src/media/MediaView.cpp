@@ -24,7 +24,6 @@
 
 namespace {
 
-
 QLabel* symbolLabel(const QString& name, double size, const QColor& color, QWidget* parent) {
     return mediaparts::symbol(name, size, QFont::Normal, color, 0, parent);
 }

@@ -25,8 +25,9 @@ PasswordsView::PasswordsView(const PasswordsLinks& links, QWidget* parent) : QWi
     texts->setSpacing(4);
     texts->addWidget(textLabel(QStringLiteral("Passwords are locked"),
                                {Theme::type::title, whiteAt(1.0), false, Qt::AlignCenter}, lockScreen_));
-    texts->addWidget(textLabel(QStringLiteral("Encrypted with AES-256 on this computer. The key never leaves your keyring."),
-                               {{11.5, QFont::Normal}, whiteAt(0.45), false, Qt::AlignCenter}, lockScreen_));
+    texts->addWidget(textLabel(
+        QStringLiteral("Encrypted with AES-256 on this computer. The key never leaves your keyring."),
+        {{11.5, QFont::Normal}, whiteAt(0.45), false, Qt::AlignCenter}, lockScreen_));
     column->addLayout(texts);
     Vault* vault = &links_.vault;
     unlock_ = vaultCapsule(

@@ -161,8 +161,8 @@ public:
         layout->addWidget(icon);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
-        texts->addWidget(
-            textLabel(QStringLiteral("Everything stays on this computer"), {Theme::type::bodySemibold, whiteAt(1.0)}));
+        texts->addWidget(textLabel(QStringLiteral("Everything stays on this computer"),
+                                   {Theme::type::bodySemibold, whiteAt(1.0)}));
         QLabel* body = textLabel(QStringLiteral("Recordings, transcripts, passwords and tasks are processed "
                                                 "on-device. No account, no cloud, no tracking."),
                                  {Theme::type::small, whiteAt(0.55), true});

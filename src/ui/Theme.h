@@ -162,7 +162,7 @@ struct CapsuleButtonStyle {
     // While disabled, these in place of the ink and fill (invalid: kept).
     QColor disabledInk{};
     QColor disabledFill{};
-    double hoverFillGain = 0; // added to the fill's opacity while hovered (may be negative)
+    double hoverFillGain = 0;  // added to the fill's opacity while hovered (may be negative)
     bool dimsWhenDown = false; // the fill at pressedDim while held
     QColor border{};           // a 1-point line inside the edge (invalid: none)
     // A glow of the fill's colour below the capsule while enabled, and the

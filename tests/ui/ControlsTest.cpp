@@ -306,14 +306,14 @@ TEST(CapsuleButton, ALeadingSymbolOrSpinnerWidensItAndTheSpinnerTurnsOnlyOnScree
 // What a style asks of the fill, ink and glow in each state: hovered, held
 // down, disabled.
 TEST(CapsuleButton, TheDrawnColoursFollowTheStateTheStyleNames) {
-    Theme::CapsuleButtonStyle glow{.text = {12, QFont::DemiBold}, .ink = Qt::black, .fill = tint, .height = 30,
-                                   .padding = 15};
+    Theme::CapsuleButtonStyle glow{
+        .text = {12, QFont::DemiBold}, .ink = Qt::black, .fill = tint, .height = 30, .padding = 15};
     glow.disabledInk = whiteAt(0.35);
     glow.disabledFill = whiteAt(0.08);
     glow.hoverFillGain = -0.15;
     glow.shadowOpacity = 0.35;
-    Theme::CapsuleButtonStyle glass{.text = {13, QFont::DemiBold}, .ink = Qt::white, .fill = whiteAt(0.12),
-                                    .height = 32, .padding = 18};
+    Theme::CapsuleButtonStyle glass{
+        .text = {13, QFont::DemiBold}, .ink = Qt::white, .fill = whiteAt(0.12), .height = 32, .padding = 18};
     glass.dimsWhenDown = true;
     glass.border = whiteAt(0.1);
     enum class State { rest, hovered, down, disabled };
@@ -354,8 +354,8 @@ TEST(CapsuleButton, TheDrawnColoursFollowTheStateTheStyleNames) {
 
 // The glow's room lies below the capsule, which keeps its height at the top.
 TEST(CapsuleButton, TheGlowsRoomLiesBelowTheCapsule) {
-    Theme::CapsuleButtonStyle style{.text = {12, QFont::DemiBold}, .ink = Qt::black, .fill = Qt::white,
-                                    .height = 30, .padding = 15};
+    Theme::CapsuleButtonStyle style{
+        .text = {12, QFont::DemiBold}, .ink = Qt::black, .fill = Qt::white, .height = 30, .padding = 15};
     style.shadowRoom = 4;
     style.scalesWhenDown = false;
     CapsuleButton button(QStringLiteral("Scan"), style, [] {});
@@ -363,14 +363,14 @@ TEST(CapsuleButton, TheGlowsRoomLiesBelowTheCapsule) {
     button.resize(button.sizeHint());
     const QImage image = render(button, "controls", "capsule-glow-room");
     const int x = image.width() / 2;
-    EXPECT_EQ(image.pixelColor(x, 1), QColor(Qt::white)); // the capsule's top
+    EXPECT_EQ(image.pixelColor(x, 1), QColor(Qt::white));      // the capsule's top
     EXPECT_EQ(image.pixelColor(x, 2 * 32), QColor(Qt::black)); // below it
 }
 
 // A badge shows its title and takes no pointer.
 TEST(CapsuleButton, ABadgeTakesNoPointer) {
-    const Theme::CapsuleButtonStyle style{.text = {10.5, QFont::DemiBold}, .ink = Qt::white,
-                                          .fill = whiteAt(0.08), .height = 19, .padding = 7};
+    const Theme::CapsuleButtonStyle style{
+        .text = {10.5, QFont::DemiBold}, .ink = Qt::white, .fill = whiteAt(0.08), .height = 19, .padding = 7};
     QWidget card;
     CapsuleButton* badge = capsuleBadge(QStringLiteral("Max"), style, &card);
     EXPECT_EQ(badge->size(), badge->sizeHint());
