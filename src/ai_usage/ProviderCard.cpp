@@ -41,34 +41,6 @@ private:
     QColor color_;
 };
 
-// A text on a capsule (the plan, the "Best" badge).
-class Capsule : public QWidget {
-public:
-    Capsule(const QString& text, const QFont& font, const QColor& textColor, const QColor& fill,
-            double padding, int height, QWidget* parent)
-        : QWidget(parent), text_(text), font_(font), textColor_(textColor), fill_(fill) {
-        setFixedSize(int(std::ceil(QFontMetricsF(font).horizontalAdvance(text) + 2 * padding)), height);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(fill_);
-        p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-        p.setFont(font_);
-        p.setPen(textColor_);
-        p.drawText(rect(), Qt::AlignCenter, text_);
-    }
-
-private:
-    QString text_;
-    QFont font_;
-    QColor textColor_;
-    QColor fill_;
-};
-
 // One line of text cut in the middle when it does not fit.
 class MiddleElided : public QWidget {
 public:
@@ -225,8 +197,13 @@ QWidget* ProviderCard::buildHeader() {
                                Symbols::systemFont(14, QFont::Bold), Qt::white));
     const bool ok = in_.state.is(Kind::ok);
     if (ok && in_.state.usage.plan)
-        row->addWidget(new Capsule(*in_.state.usage.plan, Symbols::systemFont(10.5, QFont::DemiBold),
-                                   whiteAt(0.60), whiteAt(0.08), 7, 19, header));
+        row->addWidget(capsuleBadge(*in_.state.usage.plan,
+                                    {.text = Theme::type::footnoteSemibold,
+                                     .ink = whiteAt(0.60),
+                                     .fill = whiteAt(0.08),
+                                     .height = 19,
+                                     .padding = 7},
+                                    header));
     row->addStretch(1);
     row->addSpacing(4);
     if (ok)
@@ -264,8 +241,13 @@ QWidget* ProviderCard::connectOption(const QString& title, const std::optional<Q
     titleRow->addWidget(
         styledLabel(new QLabel(title, option), Symbols::systemFont(12.5, QFont::DemiBold), Qt::white));
     if (badge)
-        titleRow->addWidget(new Capsule(*badge, Symbols::systemFont(9.5, QFont::Bold), tint,
-                                        withOpacity(tint, 0.15), 6, 16, option));
+        titleRow->addWidget(capsuleBadge(*badge,
+                                         {.text = {9.5, QFont::Bold},
+                                          .ink = tint,
+                                          .fill = withOpacity(tint, 0.15),
+                                          .height = 16,
+                                          .padding = 6},
+                                         option));
     titleRow->addStretch(1);
     column->addLayout(titleRow);
     QLabel* text =

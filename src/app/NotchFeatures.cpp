@@ -66,10 +66,10 @@ DiskAppsPages appsPages(AppsModel* apps, DiskScanner& scanner) {
     };
     hooks.actionButton = [](const QString& title, const QString& symbol, const QColor& color, bool prominent,
                             std::function<void()> action, QWidget* parent) -> QAbstractButton* {
-        return new DiskActionButton(title, symbol, color, prominent, false, std::move(action), parent);
+        return diskActionButton(title, symbol, color, prominent, std::move(action), parent);
     };
     hooks.setBusy = [](QAbstractButton* button, bool busy) {
-        if (auto* action = qobject_cast<DiskActionButton*>(button))
+        if (auto* action = qobject_cast<CapsuleButton*>(button))
             action->setBusy(busy);
     };
     hooks.iconOf = [](const QString& path) { return appIcon(path); };

@@ -63,12 +63,6 @@ private:
 // The ground of a topic card.
 constexpr Theme::CardStyle topicCard{12, 0.05, 0.06};
 
-QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
-    auto* l = styledLabel(new QLabel(text, parent), font, color);
-    l->setTextFormat(Qt::PlainText);
-    return l;
-}
-
 QFont monospaced(double size) {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setStyleHint(QFont::Monospace);
@@ -159,8 +153,8 @@ FileSearchGuide::FileSearchGuide(std::function<void(const QString&)> pick, QWidg
     column->setContentsMargins(0, 2, 0, 0);
     column->setSpacing(12);
 
-    column->addWidget(label("Describe it the way you'd say it. Mix any of these:",
-                            Symbols::systemFont(12, QFont::Medium), whiteAt(0.60), this));
+    column->addWidget(textLabel(QStringLiteral("Describe it the way you'd say it. Mix any of these:"),
+                                {Theme::type::bodyMedium, whiteAt(0.60)}, this));
 
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(8);
@@ -178,7 +172,8 @@ FileSearchGuide::FileSearchGuide(std::function<void(const QString&)> pick, QWidg
     whole->setSpacing(6);
     QFont caption = Symbols::systemFont(10, QFont::Bold);
     caption.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
-    whole->addWidget(label("Try a whole one", caption, whiteAt(0.35), this));
+    whole->addWidget(
+        styledLabel(new QLabel(QStringLiteral("Try a whole one"), this), caption, whiteAt(0.35)));
     auto* row = new QHBoxLayout;
     row->setSpacing(6);
     for (const QString& phrase : full()) {
@@ -194,16 +189,16 @@ FileSearchGuide::FileSearchGuide(std::function<void(const QString&)> pick, QWidg
     auto* footer = new QHBoxLayout;
     footer->setSpacing(5);
     const QColor dim = whiteAt(0.35);
-    const QFont small = Symbols::systemFont(10.5, QFont::Normal);
+    const Theme::LabelStyle small{Theme::type::footnote, dim};
     footer->addWidget(symbolView("sparkles", 9.5, QFont::Normal, dim, this), 0, Qt::AlignVCenter);
     footer->addWidget(
-        label(u"Works without the f too: just type \u201Cimages on desktop\u201D."_qs, small, dim, this), 0,
+        textLabel(u"Works without the f too: just type \u201Cimages on desktop\u201D."_qs, small, this), 0,
         Qt::AlignVCenter);
     footer->addStretch(1);
     footer->addWidget(new KeyCap(u"\u21A9"_qs, this), 0, Qt::AlignVCenter);
-    footer->addWidget(label("open", small, dim, this), 0, Qt::AlignVCenter);
+    footer->addWidget(textLabel(QStringLiteral("open"), small, this), 0, Qt::AlignVCenter);
     footer->addWidget(new KeyCap(u"Ctrl+\u21A9"_qs, this), 0, Qt::AlignVCenter);
-    footer->addWidget(label("show in file manager", small, dim, this), 0, Qt::AlignVCenter);
+    footer->addWidget(textLabel(QStringLiteral("show in file manager"), small, this), 0, Qt::AlignVCenter);
     column->addLayout(footer);
 }
 
@@ -220,7 +215,7 @@ QWidget* FileSearchGuide::card(const Topic& topic) {
     heading->setSpacing(6);
     heading->addWidget(symbolView(topic.symbol, 10, QFont::DemiBold, colorFromHex(topic.color), card), 0,
                        Qt::AlignVCenter);
-    heading->addWidget(label(topic.title, Symbols::systemFont(11.5, QFont::DemiBold), Theme::text, card), 0,
+    heading->addWidget(textLabel(topic.title, {{11.5, QFont::DemiBold}, Theme::text}, card), 0,
                        Qt::AlignVCenter);
     heading->addStretch(1);
     stack->addLayout(heading);

@@ -243,9 +243,9 @@ DiskCleanup::DiskCleanup(DiskScanner& disk, QWidget* parent) : QWidget(parent), 
                     Symbols::systemFont(10.5, QFont::Normal), whiteAt(0.35)));
     footer->addStretch(1);
     footer->addWidget(new EmptyTrashButton(disk, this));
-    clean_ = new DiskActionButton(
-        QString(), QStringLiteral("trash"), Theme::green, true, false,
-        [&disk] { disk.confirmTrashSelected(); }, this);
+    clean_ = diskActionButton(
+        QString(), QStringLiteral("trash"), Theme::green, true, [&disk] { disk.confirmTrashSelected(); },
+        this);
     footer->addWidget(clean_);
     layout->addLayout(footer);
     connect(&disk, &DiskScanner::changed, this, [this] {
@@ -263,8 +263,8 @@ QList<CleanGroupRow*> DiskCleanup::groupRows() const {
 
 void DiskCleanup::refresh() {
     const bool none = disk_.selected().isEmpty();
-    clean_->setTitle(none ? QStringLiteral("Tick what to clear")
-                          : QStringLiteral("Clean ") + DiskScanner::formatBytes(disk_.selectedBytes()));
+    clean_->setText(none ? QStringLiteral("Tick what to clear")
+                         : QStringLiteral("Clean ") + DiskScanner::formatBytes(disk_.selectedBytes()));
     clean_->setBusy(disk_.trashing());
     clean_->setEnabled(!none && !disk_.trashing());
     if (list_)

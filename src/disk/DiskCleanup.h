@@ -7,7 +7,7 @@
 #include <QSet>
 #include <QWidget>
 
-class DiskActionButton;
+class CapsuleButton;
 class DiskScanner;
 class QScrollArea;
 class QVBoxLayout;
@@ -65,7 +65,7 @@ class DiskCleanup : public QWidget {
     Q_OBJECT
 public:
     explicit DiskCleanup(DiskScanner& disk, QWidget* parent = nullptr);
-    DiskActionButton* cleanButton() const { return clean_; }
+    CapsuleButton* cleanButton() const { return clean_; }
     QList<CleanGroupRow*> groupRows() const;
 
 private:
@@ -75,7 +75,7 @@ private:
     DiskScanner& disk_;
     QScrollArea* scroll_;
     QWidget* list_ = nullptr;
-    DiskActionButton* clean_;
+    CapsuleButton* clean_;
     int version_ = -1;
     QSet<CleanGroupID> expanded_;
 };

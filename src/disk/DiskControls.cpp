@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTimer>
 #include <QtMath>
 
 #include "ui/SpringValue.h"
@@ -68,24 +67,6 @@ void paintLine(QPainter& painter, const QRectF& rect, const QString& text, const
     painter.restore();
 }
 
-void paintSpinner(QPainter& painter, const QRectF& rect, int step, const QColor& color) {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QPointF c = rect.center();
-    const double r = std::min(rect.width(), rect.height()) / 2;
-    for (int i = 0; i < 12; ++i) {
-        const double angle = (i * 30 - 90) * M_PI / 180;
-        QColor spoke = color;
-        // The spoke at `step` is brightest; the ones behind it fade out.
-        const int age = ((step - i) % 12 + 12) % 12;
-        spoke.setAlphaF(float(color.alphaF() * (1.0 - 0.75 * age / 11.0)));
-        painter.setPen(QPen(spoke, std::max(1.2, r / 4), Qt::SolidLine, Qt::RoundCap));
-        painter.drawLine(c + QPointF(std::cos(angle), std::sin(angle)) * r * 0.45,
-                         c + QPointF(std::cos(angle), std::sin(angle)) * r);
-    }
-    painter.restore();
-}
-
 void paintCheckCircle(QPainter& painter, const QRectF& rect, std::optional<bool> state, const QColor& color) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -103,137 +84,46 @@ void paintCheckCircle(QPainter& painter, const QRectF& rect, std::optional<bool>
     painter.restore();
 }
 
-// MARK: DiskActionButton
+// MARK: the action button
 
-DiskActionButton::DiskActionButton(const QString& title, const std::optional<QString>& symbol,
-                                   const QColor& color, bool prominent, bool busy,
-                                   std::function<void()> action, QWidget* parent)
-    : PressButton(std::move(action), parent), title_(title), symbol_(symbol), color_(color),
-      prominent_(prominent), busy_(busy), spinner_(new QTimer(this)) {
-    setAccessibleName(title);
-    setCursor(Qt::PointingHandCursor);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    spinner_->setInterval(80);
-    connect(spinner_, &QTimer::timeout, this, [this] {
-        spin_ = (spin_ + 1) % 12;
-        update();
-    });
+Theme::CapsuleButtonStyle diskActionStyle(const QColor& color, bool prominent) {
+    Theme::CapsuleButtonStyle style{.text = Theme::type::button,
+                                    .ink = prominent ? QColor(Qt::black) : whiteAt(0.85),
+                                    .fill = prominent ? withOpacity(color, 1.0) : whiteAt(0.09),
+                                    .height = int(buttonHeight),
+                                    .padding = buttonPadding};
+    style.symbolSize = 11.5;
+    style.symbolBox = 14;
+    style.symbolSpacing = buttonSpacing;
+    style.align = Qt::AlignLeft | Qt::AlignVCenter;
+    style.disabledInk = whiteAt(0.35);
+    style.disabledFill = whiteAt(prominent ? 0.08 : 0.09);
+    style.hoverFillGain = prominent ? -0.15 : 0.06;
+    style.shadowOpacity = prominent ? 0.35 : 0;
+    style.shadowRadius = 8;
+    style.shadowY = 2;
+    style.shadowRoom = 4;
+    style.spokes = true;
+    return style;
 }
 
-void DiskActionButton::setTitle(const QString& title) {
-    if (title_ == title)
-        return;
-    title_ = title;
-    setAccessibleName(title);
-    updateGeometry();
-    update();
-}
-
-void DiskActionButton::setSymbol(const std::optional<QString>& symbol) {
-    symbol_ = symbol;
-    updateGeometry();
-    update();
-}
-
-void DiskActionButton::setColor(const QColor& color) {
-    color_ = color;
-    update();
-}
-
-void DiskActionButton::setBusy(bool busy) {
-    if (busy_ == busy)
-        return;
-    busy_ = busy;
-    updateSpinner();
-    updateGeometry();
-    update();
-}
-
-void DiskActionButton::updateSpinner() {
-    if (busy_ && isVisible())
-        spinner_->start();
-    else
-        spinner_->stop();
-}
-
-void DiskActionButton::showEvent(QShowEvent* event) {
-    PressButton::showEvent(event);
-    updateSpinner();
-}
-
-void DiskActionButton::hideEvent(QHideEvent* event) {
-    PressButton::hideEvent(event);
-    spinner_->stop();
-}
-
-void DiskActionButton::changeEvent(QEvent* event) {
-    PressButton::changeEvent(event);
-    if (event->type() == QEvent::EnabledChange)
-        update();
-}
-
-QColor DiskActionButton::textColor() const {
-    if (!isEnabled())
-        return whiteAt(0.35);
-    return prominent_ ? QColor(Qt::black) : whiteAt(0.85);
-}
-
-QColor DiskActionButton::fillColor() const {
-    if (prominent_) {
-        if (!isEnabled())
-            return whiteAt(0.08);
-        return withOpacity(color_, 1.0 - 0.15 * hoverAmount());
-    }
-    if (!isEnabled())
-        return whiteAt(0.09);
-    return whiteAt(0.09 + 0.06 * hoverAmount());
-}
-
-QColor DiskActionButton::shadowColor() const {
-    if (prominent_ && isEnabled())
-        return withOpacity(color_, 0.35);
-    return Qt::transparent;
-}
-
-QSize DiskActionButton::sizeHint() const {
-    double w = 2 * buttonPadding + QFontMetricsF(Theme::font(Theme::type::button)).horizontalAdvance(title_);
-    if (busy_ || symbol_)
-        w += 14 + buttonSpacing;
-    // Room for the shadow below.
-    return QSize(int(std::ceil(w)), int(buttonHeight) + 4);
-}
-
-void DiskActionButton::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF capsule(0, 0, width(), buttonHeight);
-    pressStyle().apply(p, capsule);
-    QPainterPath shape;
-    shape.addRoundedRect(capsule, buttonHeight / 2, buttonHeight / 2);
-    if (shadowColor().alpha() > 0)
-        paintSoftShadow(p, shape, shadowColor(), 8, QPointF(0, 2));
-    p.fillPath(shape, fillColor());
-    const QFont font = Theme::font(Theme::type::button);
-    double x = buttonPadding;
-    const QColor ink = textColor();
-    if (busy_) {
-        paintSpinner(p, QRectF(x, capsule.center().y() - 7, 14, 14), spin_,
-                     prominent_ && isEnabled() ? QColor(Qt::black) : QColor(Qt::white));
-        x += 14 + buttonSpacing;
-    } else if (symbol_) {
-        Symbols::draw(p, QRectF(x, capsule.center().y() - 7, 14, 14), *symbol_, 11.5, QFont::Bold, ink);
-        x += 14 + buttonSpacing;
-    }
-    paintLine(p, QRectF(x, 0, width() - x - buttonPadding + 2, buttonHeight), title_, font, ink);
+CapsuleButton* diskActionButton(const QString& title, const QString& symbol, const QColor& color,
+                                bool prominent, std::function<void()> action, QWidget* parent) {
+    auto* button = new CapsuleButton(title, diskActionStyle(color, prominent), std::move(action), parent);
+    button->setSymbol(symbol);
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return button;
 }
 
 // MARK: EmptyTrashButton
 
 EmptyTrashButton::EmptyTrashButton(DiskScanner& disk, QWidget* parent)
-    : DiskActionButton(
-          titleFor(false, std::nullopt), QStringLiteral("xmark.bin"), Theme::diskAccent, false, false,
+    : CapsuleButton(
+          titleFor(false, std::nullopt), diskActionStyle(Theme::diskAccent, false),
           [&disk] { disk.confirmEmptyTrash(); }, parent),
       disk_(disk) {
+    setSymbol(QStringLiteral("xmark.bin"));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setToolTip(QStringLiteral("Deletes everything in the Trash for good, after you confirm"));
     connect(&disk, &DiskScanner::changed, this, &EmptyTrashButton::refresh);
     refresh();
@@ -250,7 +140,7 @@ QString EmptyTrashButton::titleFor(bool emptying, std::optional<qint64> trashSiz
 }
 
 void EmptyTrashButton::refresh() {
-    setTitle(titleFor(disk_.emptying(), disk_.trashSize()));
+    setText(titleFor(disk_.emptying(), disk_.trashSize()));
     setBusy(disk_.emptying());
     setEnabled(!disk_.emptying() && disk_.trashSize() != std::optional<qint64>(0));
 }
@@ -260,11 +150,11 @@ void EmptyTrashButton::refresh() {
 DiskConfirmCard::DiskConfirmCard(DiskScanner& disk, const DiskConfirm& confirm, QWidget* parent)
     : QWidget(parent), disk_(disk), confirm_(confirm) {
     setFocusPolicy(Qt::StrongFocus);
-    cancel_ = new DiskActionButton(
-        QStringLiteral("Cancel"), std::nullopt, Theme::diskAccent, false, false, [this] { cancel(); }, this);
-    accept_ = new DiskActionButton(
+    cancel_ = diskActionButton(
+        QStringLiteral("Cancel"), QString(), Theme::diskAccent, false, [this] { cancel(); }, this);
+    accept_ = diskActionButton(
         confirm_.button, confirm_.destructive ? QStringLiteral("xmark.bin.fill") : QStringLiteral("trash"),
-        color(), true, false, [this] { accept(); }, this);
+        color(), true, [this] { accept(); }, this);
     layoutCard();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "disk/DiskTypes.h"
+#include "ui/CapsuleButton.h"
 #include "ui/Controls.h"
 
 #include <QPointer>
@@ -11,7 +12,6 @@
 class DiskScanner;
 class QHBoxLayout;
 class QLabel;
-class QTimer;
 class SpringValue;
 
 // A painted row that repaints as the pointer enters and leaves it.
@@ -37,48 +37,12 @@ QHBoxLayout* featureLine(const QString& symbol, const QString& text, QWidget* pa
 
 // The pill button of the disk pages (and the app manager's): a symbol or a
 // spinner, then the title, on a capsule filled with `color` when prominent.
-class DiskActionButton : public PressButton {
-    Q_OBJECT
-public:
-    DiskActionButton(const QString& title, const std::optional<QString>& symbol, const QColor& color,
-                     bool prominent, bool busy, std::function<void()> action, QWidget* parent = nullptr);
-
-    QString title() const { return title_; }
-    bool busy() const { return busy_; }
-    bool prominent() const { return prominent_; }
-    void setTitle(const QString& title);
-    void setSymbol(const std::optional<QString>& symbol);
-    void setColor(const QColor& color);
-    void setBusy(bool busy);
-
-    // The drawn colours for the current state.
-    QColor textColor() const;
-    QColor fillColor() const;
-    QColor shadowColor() const;
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
-private:
-    void updateSpinner();
-
-    QString title_;
-    std::optional<QString> symbol_;
-    QColor color_;
-    bool prominent_;
-    bool busy_;
-    QTimer* spinner_;
-    int spin_ = 0;
-};
+Theme::CapsuleButtonStyle diskActionStyle(const QColor& color, bool prominent);
+CapsuleButton* diskActionButton(const QString& title, const QString& symbol, const QColor& color,
+                                bool prominent, std::function<void()> action, QWidget* parent = nullptr);
 
 // The footer's Empty Trash button: its title follows the Trash's size.
-class EmptyTrashButton : public DiskActionButton {
+class EmptyTrashButton : public CapsuleButton {
     Q_OBJECT
 public:
     explicit EmptyTrashButton(DiskScanner& disk, QWidget* parent = nullptr);
@@ -92,9 +56,6 @@ private:
 // The tick circle: an outline when off, a filled circle with a check (on)
 // or a minus (some).
 void paintCheckCircle(QPainter& painter, const QRectF& rect, std::optional<bool> state, const QColor& color);
-
-// A small spinner drawn into `rect` at the given step (0...11).
-void paintSpinner(QPainter& painter, const QRectF& rect, int step, const QColor& color);
 
 // Draws `text` in `rect` with `font` and `color`, one line, elided as asked.
 void paintLine(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font,
@@ -110,8 +71,8 @@ public:
     const DiskConfirm& confirm() const { return confirm_; }
     QColor color() const;
     QRectF cardRect() const;
-    DiskActionButton* cancelButton() const { return cancel_; }
-    DiskActionButton* confirmButton() const { return accept_; }
+    CapsuleButton* cancelButton() const { return cancel_; }
+    CapsuleButton* confirmButton() const { return accept_; }
     void cancel();
     void accept();
 
@@ -128,6 +89,6 @@ private:
 
     DiskScanner& disk_;
     DiskConfirm confirm_;
-    DiskActionButton* cancel_;
-    DiskActionButton* accept_;
+    CapsuleButton* cancel_;
+    CapsuleButton* accept_;
 };

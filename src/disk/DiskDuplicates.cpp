@@ -306,8 +306,8 @@ QWidget* DiskDuplicates::makeStart() {
     column->addLayout(sizes);
     column->addSpacing(2);
     auto* findRow = new QHBoxLayout;
-    findRow->addWidget(new DiskActionButton(
-        QStringLiteral("Find"), QStringLiteral("square.on.square"), Theme::diskAccent, true, false,
+    findRow->addWidget(diskActionButton(
+        QStringLiteral("Find"), QStringLiteral("square.on.square"), Theme::diskAccent, true,
         [this] { disk_.findDuplicates(); }, page));
     findRow->addStretch(1);
     column->addLayout(findRow);
@@ -372,8 +372,8 @@ QWidget* DiskDuplicates::makeResults() {
                                 {{10.5, QFont::Normal}, whiteAt(0.35)}, footer_));
     footer->addStretch(1);
     footer->addWidget(new EmptyTrashButton(disk_, footer_));
-    move_ = new DiskActionButton(
-        QString(), QStringLiteral("trash"), Theme::diskAccent, true, false,
+    move_ = diskActionButton(
+        QString(), QStringLiteral("trash"), Theme::diskAccent, true,
         [this] { disk_.confirmTrashDuplicates(); }, footer_);
     footer->addWidget(move_);
     column->addWidget(footer_);
@@ -439,10 +439,10 @@ void DiskDuplicates::refresh() {
         for (QWidget* row : scroll_->widget()->findChildren<DupGroupRow*>())
             row->update();
     const qsizetype staged = disk_.staged().size();
-    move_->setTitle(staged == 0 ? QStringLiteral("Stage copies to remove")
-                                : QStringLiteral("Move ") + QString::number(staged) +
-                                      QStringLiteral(" to Trash \u00b7 ") +
-                                      DiskScanner::formatBytes(disk_.stagedBytes()));
+    move_->setText(staged == 0 ? QStringLiteral("Stage copies to remove")
+                               : QStringLiteral("Move ") + QString::number(staged) +
+                                     QStringLiteral(" to Trash \u00b7 ") +
+                                     DiskScanner::formatBytes(disk_.stagedBytes()));
     move_->setBusy(disk_.trashing());
     move_->setEnabled(staged > 0 && !disk_.trashing());
 }

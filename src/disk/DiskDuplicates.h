@@ -5,7 +5,7 @@
 #include <QSet>
 #include <QWidget>
 
-class DiskActionButton;
+class CapsuleButton;
 class DiskScanner;
 class SpringValue;
 class QScrollArea;
@@ -51,7 +51,7 @@ public:
     static const QList<std::pair<QString, qint64>>& sizeOptions();
     // The results' heading: "No duplicates", "1 set of duplicates", ...
     static QString titleText(qsizetype sets);
-    DiskActionButton* moveButton() const { return move_; }
+    CapsuleButton* moveButton() const { return move_; }
     int screen() const;
 
 private:
@@ -70,7 +70,7 @@ private:
     QLabel* none_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QWidget* footer_ = nullptr;
-    DiskActionButton* move_ = nullptr;
+    CapsuleButton* move_ = nullptr;
     QSet<QString> open_;
     int version_ = -1;
 };

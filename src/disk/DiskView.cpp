@@ -198,8 +198,8 @@ ClearedMilestoneCard::ClearedMilestoneCard(Cleared& cleared, QWidget* parent)
     title_ = textLabel(QString(), {{13, QFont::Bold}, Theme::text}, this);
     row->addWidget(title_);
     row->addStretch(1);
-    row->addWidget(new DiskActionButton(
-        QStringLiteral("Not now"), std::nullopt, Theme::diskAccent, false, false,
+    row->addWidget(diskActionButton(
+        QStringLiteral("Not now"), QString(), Theme::diskAccent, false,
         [&cleared] { cleared.dismissMilestone(); }, this));
     connect(&cleared, &Cleared::changed, this, &ClearedMilestoneCard::refresh);
     refresh();
@@ -316,8 +316,8 @@ QWidget* DiskView::makeStart() {
             featureLine(QStringLiteral("checkmark.circle.fill"), QString::fromUtf8(line), page));
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 4, 0, 0);
-    scanButton_ = new DiskActionButton(
-        QStringLiteral("Scan"), QStringLiteral("magnifyingglass"), Theme::diskAccent, true, false,
+    scanButton_ = diskActionButton(
+        QStringLiteral("Scan"), QStringLiteral("magnifyingglass"), Theme::diskAccent, true,
         [this] { disk_.scan(); }, page);
     buttons->addWidget(scanButton_);
     buttons->addStretch(1);
@@ -390,13 +390,13 @@ void DiskView::refresh() {
     // The start page's emblem and button.
     static_cast<DriveEmblem*>(emblem_)->setPulsing(scanning != nullptr);
     if (scanning) {
-        scanButton_->setTitle(QStringLiteral("Scanning ") + locale.toString(scanning->files) +
-                              QStringLiteral(" files\u2026"));
-        scanButton_->setSymbol(std::nullopt);
+        scanButton_->setText(QStringLiteral("Scanning ") + locale.toString(scanning->files) +
+                             QStringLiteral(" files\u2026"));
+        scanButton_->setSymbol(QString());
         scanButton_->setBusy(true);
         scanButton_->setEnabled(false);
     } else {
-        scanButton_->setTitle(QStringLiteral("Scan"));
+        scanButton_->setText(QStringLiteral("Scan"));
         scanButton_->setSymbol(QStringLiteral("magnifyingglass"));
         scanButton_->setBusy(false);
         scanButton_->setEnabled(true);

@@ -8,7 +8,7 @@
 
 class Chip;
 class Cleared;
-class DiskActionButton;
+class CapsuleButton;
 class DiskConfirmCard;
 class DiskScanner;
 class IconButton;
@@ -96,7 +96,7 @@ private:
     QStackedWidget* pages_;
     QWidget* start_;
     QWidget* emblem_ = nullptr;
-    DiskActionButton* scanButton_;
+    CapsuleButton* scanButton_;
     QWidget* overview_ = nullptr;
     QWidget* cleanup_ = nullptr;
     QWidget* duplicates_ = nullptr;

@@ -1,6 +1,7 @@
 #include "mascot/JorvDirector.h"
 
 #include "mascot/ActionItem.h"
+#include "model/SettingsWatch.h"
 #include "model/Store.h"
 #include "platform/AccessoryWindow.h"
 #include "platform/Clock.h"
@@ -106,11 +107,13 @@ JorvDirector::JorvDirector(Store& store, Host& host, Screens& screens, const Clo
     lastTick_ = now;
     fadeStart_ = now;
 
-    // A cat switched off rests its frame timer until the settings change.
-    connect(&store_, &Store::settingsChanged, this, [this] {
-        if (!frameTicker_->active() && !dragging_)
-            tick();
-    });
+    // A cat switched off rests its frame timer until it is switched on again.
+    watchSettings(
+        store_, this, [](const Preferences& p) { return p.showJorv; },
+        [this] {
+            if (!frameTicker_->active() && !dragging_)
+                tick();
+        });
 
     window_->setSprite(sprite_);
     window_->resize(48, 36);

@@ -16,7 +16,6 @@
 
 namespace {
 
-using mediaparts::label;
 using mediaparts::symbol;
 
 // The method's badge: a capsule of faint white.
@@ -69,8 +68,8 @@ QWidget* sliderRow(const QString& level, const std::optional<QString>& name, dou
     slider->setValue(int(std::round(value * 1000)));
     Theme::setSliderFill(*slider, tint);
     layout->addWidget(slider, 1);
-    QLabel* percent = label(MonitorCard::percentText(value), Symbols::systemFont(11, QFont::Medium, true),
-                            whiteAt(0.6 * opacity), row);
+    QLabel* percent =
+        textLabel(MonitorCard::percentText(value), {Theme::type::smallMedium, whiteAt(0.6 * opacity)}, row);
     percent->setFixedWidth(36);
     percent->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     layout->addWidget(percent);
@@ -136,7 +135,7 @@ MonitorCard::MonitorCard(const DisplayManager::Monitor& monitor, DisplayManager&
     header->setSpacing(8);
     header->addWidget(symbol(monitor.builtin ? QStringLiteral("laptopcomputer") : QStringLiteral("display"), 13,
                              QFont::DemiBold, whiteAt(0.6), 20, content));
-    header->addWidget(label(monitor.name, Symbols::systemFont(13, QFont::DemiBold), Qt::white, content));
+    header->addWidget(textLabel(monitor.name, {Theme::type::headline, Qt::white}, content));
     auto* badge = new Badge(badgeText(monitor), monitor.probing, content);
     badge->setToolTip(explanation(monitor.method));
     header->addWidget(badge);
@@ -252,9 +251,9 @@ DisplaysView::DisplaysView(DisplayManager& displays, const QColor& amber, QWidge
     k->addWidget(symbol(QStringLiteral("keyboard"), 12, QFont::Normal, whiteAt(0.45), 0, keys));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
-    texts->addWidget(
-        label(QStringLiteral("Brightness & volume keys for monitors"), Symbols::systemFont(12, QFont::Normal), Qt::white, keys));
-    texts->addWidget(label(keysSubtitle(), Symbols::systemFont(10.5, QFont::Normal), whiteAt(0.35), keys));
+    texts->addWidget(textLabel(QStringLiteral("Brightness & volume keys for monitors"),
+                               {Theme::type::body, Qt::white}, keys));
+    texts->addWidget(textLabel(keysSubtitle(), {Theme::type::footnote, whiteAt(0.35)}, keys));
     k->addLayout(texts);
     k->addStretch(1);
     auto* toggle = new ToggleSwitch(keys);

@@ -11,10 +11,6 @@
 
 namespace mediaparts {
 
-QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
-    return styledLabel(new QLabel(text, parent), font, color);
-}
-
 QLabel* symbol(const QString& name, double size, QFont::Weight weight, const QColor& color, int width,
                QWidget* parent) {
     auto* l = new QLabel(parent);
@@ -25,15 +21,15 @@ QLabel* symbol(const QString& name, double size, QFont::Weight weight, const QCo
     return l;
 }
 
-TitleRow titleRow(QWidget* parent, const QFont& titleFont, const QFont& artistFont, double artistOpacity,
-                  int textSpacing, QSize barsSize, int barsTop) {
+TitleRow titleRow(QWidget* parent, const Theme::TextStyle& title, const Theme::TextStyle& artist,
+                  double artistOpacity, int textSpacing, QSize barsSize, int barsTop) {
     TitleRow row;
     row.layout = new QHBoxLayout;
     row.layout->setSpacing(8);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(textSpacing);
-    row.title = label(QString(), titleFont, Qt::white, parent);
-    row.artist = label(QString(), artistFont, whiteAt(artistOpacity), parent);
+    row.title = textLabel(QString(), {title, Qt::white}, parent);
+    row.artist = textLabel(QString(), {artist, whiteAt(artistOpacity)}, parent);
     // One line each, however long.
     for (QLabel* l : {row.title, row.artist}) {
         l->setMinimumWidth(1);

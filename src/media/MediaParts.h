@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/Theme.h"
+
 #include <QColor>
 #include <QFont>
 #include <QSize>
@@ -13,8 +15,6 @@ class Visualizer;
 // Small pieces the media and displays pages share.
 namespace mediaparts {
 
-// A plain-text label in a font and colour.
-QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent);
 // A symbol as a picture, centred in `width` points when it is above 0.
 QLabel* symbol(const QString& name, double size, QFont::Weight weight, const QColor& color, int width,
                QWidget* parent);
@@ -26,7 +26,7 @@ struct TitleRow {
     QLabel* artist = nullptr;
     Visualizer* bars = nullptr;
 };
-TitleRow titleRow(QWidget* parent, const QFont& titleFont, const QFont& artistFont, double artistOpacity,
-                  int textSpacing, QSize barsSize, int barsTop);
+TitleRow titleRow(QWidget* parent, const Theme::TextStyle& title, const Theme::TextStyle& artist,
+                  double artistOpacity, int textSpacing, QSize barsSize, int barsTop);
 
 } // namespace mediaparts

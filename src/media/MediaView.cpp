@@ -24,8 +24,6 @@
 
 namespace {
 
-using mediaparts::label;
-
 QLabel* symbolLabel(const QString& name, double size, const QColor& color, QWidget* parent) {
     return mediaparts::symbol(name, size, QFont::Normal, color, 0, parent);
 }
@@ -66,8 +64,7 @@ PlayerColumn::PlayerColumn(NowPlaying& music, QWidget* parent) : QWidget(parent)
     column->addSpacing(14);
 
     const mediaparts::TitleRow titleRow =
-        mediaparts::titleRow(this, Symbols::systemFont(15, QFont::DemiBold), Symbols::systemFont(12, QFont::Normal),
-                             0.55, 2, QSize(16, 12), 4);
+        mediaparts::titleRow(this, Theme::type::title, Theme::type::body, 0.55, 2, QSize(16, 12), 4);
     title_ = titleRow.title;
     artist_ = titleRow.artist;
     bars_ = titleRow.bars;
@@ -90,9 +87,9 @@ PlayerColumn::PlayerColumn(NowPlaying& music, QWidget* parent) : QWidget(parent)
     column->addWidget(scrubber_);
     column->addSpacing(3);
     auto* times = new QHBoxLayout;
-    const QFont timeFont = Symbols::systemFont(10, QFont::Medium, true);
-    elapsed_ = label(QString(), timeFont, whiteAt(0.4), this);
-    remaining_ = label(QString(), timeFont, whiteAt(0.4), this);
+    const Theme::LabelStyle time{Theme::type::caption, whiteAt(0.4)};
+    elapsed_ = textLabel(QString(), time, this);
+    remaining_ = textLabel(QString(), time, this);
     times->addWidget(elapsed_);
     times->addStretch(1);
     times->addWidget(remaining_);
@@ -214,10 +211,10 @@ MediaView::MediaView(NowPlaying& music, Store& store, QWidget* parent) : QWidget
     e->setSpacing(10);
     e->addStretch(1);
     e->addWidget(symbolLabel(QStringLiteral("music.note"), 30, whiteAt(0.3), empty), 0, Qt::AlignHCenter);
-    e->addWidget(label(QStringLiteral("Nothing playing"), Symbols::systemFont(15, QFont::DemiBold), Qt::white, empty),
-                 0, Qt::AlignHCenter);
-    e->addWidget(label(QStringLiteral("Play something in a music player and it shows up here."),
-                       Symbols::systemFont(12, QFont::Normal), whiteAt(0.5), empty),
+    e->addWidget(textLabel(QStringLiteral("Nothing playing"), {Theme::type::title, Qt::white}, empty), 0,
+                 Qt::AlignHCenter);
+    e->addWidget(textLabel(QStringLiteral("Play something in a music player and it shows up here."),
+                           {Theme::type::body, whiteAt(0.5)}, empty),
                  0, Qt::AlignHCenter);
     e->addStretch(1);
     stack_->addWidget(empty);

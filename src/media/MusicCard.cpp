@@ -143,8 +143,7 @@ MusicCard::MusicCard(NowPlaying& music, std::function<void()> openMedia, QWidget
     auto* column = new QVBoxLayout;
     column->setSpacing(6);
     const mediaparts::TitleRow titleRow =
-        mediaparts::titleRow(this, Symbols::systemFont(12.5, QFont::DemiBold), Symbols::systemFont(11, QFont::Normal),
-                             0.5, 1, QSize(14, 10), 3);
+        mediaparts::titleRow(this, Theme::type::button, Theme::type::small, 0.5, 1, QSize(14, 10), 3);
     title_ = titleRow.title;
     artist_ = titleRow.artist;
     bars_ = titleRow.bars;

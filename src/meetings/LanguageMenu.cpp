@@ -82,7 +82,7 @@ LanguageDownloadPrompt::LanguageDownloadPrompt(MeetingTranscriber& transcriber,
         download.kind == K::confirm ? QStringLiteral("Not now") : QStringLiteral("Cancel"), 11.5, 0.55,
         [&transcriber] { transcriber.cancelDownload(); }, this));
     if (!downloading)
-        buttons->addWidget(new MeetingButton(
+        buttons->addWidget(meetingButton(
             download.kind == K::confirm ? QStringLiteral("Download") : QStringLiteral("Try again"), {},
             meetingTeal(), 24, 11.5, [&transcriber] { transcriber.confirmDownload(); }, this));
     if (isInline) {

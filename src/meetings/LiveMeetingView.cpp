@@ -33,7 +33,7 @@ LiveMeetingView::LiveMeetingView(MeetingTranscriber& transcriber, const MeetingP
     header->addWidget(title_, 1);
     elapsed_ = textLabel({}, {Theme::TextStyle{14, QFont::DemiBold}, whiteAt(0.7)}, this);
     header->addWidget(elapsed_);
-    stop_ = new MeetingButton(
+    stop_ = meetingButton(
         QStringLiteral("Stop"), QStringLiteral("stop.fill"), Theme::red, 30, 12.5,
         [this] { transcriber_.stop(); }, this);
     header->addWidget(stop_);

@@ -57,7 +57,7 @@ void MeetingOfferBanner::refresh() {
         [tr](const QString& id) { tr->setNextLanguage(id); }, row));
     h->addWidget(meetingTextButton(
         QStringLiteral("Not now"), 11.5, 0.5, [tr] { tr->decline(); }, row));
-    h->addWidget(new MeetingButton(
+    h->addWidget(meetingButton(
         QStringLiteral("Transcribe"), {}, meetingTeal(), 24, 11.5, [tr] { tr->acceptOffer(); }, row));
     layout_->addWidget(row);
 }

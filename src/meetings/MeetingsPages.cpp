@@ -58,48 +58,20 @@ QColor meetingTeal() {
 
 // MARK: Buttons
 
-MeetingButton::MeetingButton(const QString& text, const QString& symbol, const QColor& fill, double height,
-                             double fontSize, std::function<void()> action, QWidget* parent)
-    : PressButton(std::move(action), parent), text_(text), symbol_(symbol), fill_(fill), height_(height),
-      fontSize_(fontSize) {
-    setFixedHeight(int(height));
-    setCursor(Qt::PointingHandCursor);
-}
-
-void MeetingButton::setText(const QString& text) {
-    text_ = text;
-    updateGeometry();
-    update();
-}
-
-QSize MeetingButton::sizeHint() const {
-    const QFontMetricsF m(Symbols::systemFont(fontSize_, QFont::Bold));
-    const double symbol = symbol_.isEmpty() ? 0 : fontSize_ + 6;
-    return {int(std::ceil(m.horizontalAdvance(text_) + symbol + 24)), int(height_)};
-}
-
-void MeetingButton::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QColor fill = fill_;
-    if (!isEnabled())
-        fill.setAlphaF(0.5f);
-    p.setPen(Qt::NoPen);
-    p.setBrush(fill);
-    const double scale = pressStyle().scale();
-    p.translate(width() / 2.0, height() / 2.0);
-    p.scale(scale, scale);
-    p.translate(-width() / 2.0, -height() / 2.0);
-    p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-    const QFont font = Symbols::systemFont(fontSize_, QFont::Bold);
-    const QFontMetricsF m(font);
-    const double symbol = symbol_.isEmpty() ? 0 : fontSize_ + 6;
-    const double x = (width() - m.horizontalAdvance(text_) - symbol) / 2.0;
-    if (!symbol_.isEmpty())
-        Symbols::draw(p, QRectF(x, 0, fontSize_, height()), symbol_, fontSize_, QFont::Bold, Qt::black);
-    p.setFont(font);
-    p.setPen(Qt::black);
-    p.drawText(QRectF(x + symbol, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter, text_);
+CapsuleButton* meetingButton(const QString& text, const QString& symbol, const QColor& fill, int height,
+                             double fontSize, std::function<void()> action, QWidget* parent) {
+    Theme::CapsuleButtonStyle style{.text = {fontSize, QFont::Bold},
+                                    .ink = Qt::black,
+                                    .fill = fill,
+                                    .height = height,
+                                    .padding = 12,
+                                    .disabledFillShare = 0.5};
+    style.symbolSize = fontSize;
+    style.symbolSpacing = 6;
+    auto* button = new CapsuleButton(text, style, std::move(action), parent);
+    button->setSymbol(symbol);
+    button->setFixedHeight(height);
+    return button;
 }
 
 TextButton* meetingTextButton(const QString& text, double size, double opacity, std::function<void()> action,

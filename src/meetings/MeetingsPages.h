@@ -29,23 +29,9 @@ struct MeetingPageHooks {
 
 QColor meetingTeal();
 
-// A filled capsule with a text and an optional symbol.
-class MeetingButton : public PressButton {
-    Q_OBJECT
-public:
-    MeetingButton(const QString& text, const QString& symbol, const QColor& fill, double height,
-                  double fontSize, std::function<void()> action, QWidget* parent = nullptr);
-    void setText(const QString& text);
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QString text_, symbol_;
-    QColor fill_;
-    double height_, fontSize_;
-};
+// A filled capsule with a text and an optional symbol, in black.
+CapsuleButton* meetingButton(const QString& text, const QString& symbol, const QColor& fill, int height,
+                             double fontSize, std::function<void()> action, QWidget* parent = nullptr);
 
 // A plain text button, brighter while hovered.
 TextButton* meetingTextButton(const QString& text, double size, double opacity, std::function<void()> action,
@@ -137,7 +123,7 @@ private:
     MeetingPageHooks hooks_;
     QLineEdit* title_;
     QLabel* elapsed_;
-    MeetingButton* stop_;
+    CapsuleButton* stop_;
     QVBoxLayout* body_;
     QScrollArea* scroll_ = nullptr;
     TranscriptList* list_ = nullptr;

@@ -158,8 +158,8 @@ QWidget* MeetingsView::startCard() {
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(10);
     MeetingTranscriber* tr = &transcriber_;
-    v->addWidget(new MeetingButton(QStringLiteral("Transcribe a meeting"), QStringLiteral("waveform"),
-                                   meetingTeal(), 38, 13.5, [tr] { tr->start(tr->detectCall(true)); }));
+    v->addWidget(meetingButton(QStringLiteral("Transcribe a meeting"), QStringLiteral("waveform"),
+                               meetingTeal(), 38, 13.5, [tr] { tr->start(tr->detectCall(true)); }));
     auto* language = new QWidget;
     auto* lh = new QHBoxLayout(language);
     lh->setContentsMargins(0, 0, 0, 0);

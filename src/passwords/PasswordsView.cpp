@@ -10,16 +10,6 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-namespace {
-
-QLabel* label(const QString& text, double size, QFont::Weight weight, double opacity, QWidget* parent) {
-    auto* l = styledLabel(new QLabel(text, parent), Symbols::systemFont(size, weight), whiteAt(opacity));
-    l->setAlignment(Qt::AlignCenter);
-    return l;
-}
-
-} // namespace
-
 PasswordsView::PasswordsView(const PasswordsLinks& links, QWidget* parent) : QWidget(parent), links_(links) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -33,9 +23,11 @@ PasswordsView::PasswordsView(const PasswordsLinks& links, QWidget* parent) : QWi
     column->addWidget(glyph, 0, Qt::AlignHCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    texts->addWidget(label(QStringLiteral("Passwords are locked"), 15, QFont::DemiBold, 1.0, lockScreen_));
-    texts->addWidget(label(QStringLiteral("Encrypted with AES-256 on this computer. The key never leaves your keyring."),
-                           11.5, QFont::Normal, 0.45, lockScreen_));
+    texts->addWidget(textLabel(QStringLiteral("Passwords are locked"),
+                               {Theme::type::title, whiteAt(1.0), false, Qt::AlignCenter}, lockScreen_));
+    texts->addWidget(textLabel(
+        QStringLiteral("Encrypted with AES-256 on this computer. The key never leaves your keyring."),
+        {{11.5, QFont::Normal}, whiteAt(0.45), false, Qt::AlignCenter}, lockScreen_));
     column->addLayout(texts);
     Vault* vault = &links_.vault;
     unlock_ = vaultCapsule(

@@ -28,12 +28,6 @@ QString ruleSymbol(CustomReminder::Rule rule) {
     return {};
 }
 
-QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    return styledLabel(label, font, color);
-}
-
 } // namespace
 
 QString nextFireText(const Reminders& reminders, const CustomReminder& reminder, const QDateTime& at) {
@@ -67,10 +61,9 @@ ReminderRow::ReminderRow(Reminders& reminders, const CustomReminder& reminder, b
     row->addWidget(icon);
     auto* text = new QVBoxLayout;
     text->setSpacing(2);
-    auto* title =
-        textLabel(reminder.title, Symbols::systemFont(13, QFont::Normal), whiteAt(on ? 0.95 : 0.45), this);
+    auto* title = textLabel(reminder.title, {Theme::type::headlineRegular, whiteAt(on ? 0.95 : 0.45)}, this);
     title->setObjectName(QStringLiteral("title"));
-    schedule_ = textLabel(QString(), Symbols::systemFont(10.5, QFont::Medium), whiteAt(0.4), this);
+    schedule_ = textLabel(QString(), {Theme::type::footnoteMedium, whiteAt(0.4)}, this);
     schedule_->setObjectName(QStringLiteral("schedule"));
     text->addWidget(title);
     text->addWidget(schedule_);

@@ -32,24 +32,24 @@ namespace {
 constexpr double cardRadius = 32;
 constexpr double cardPadding = 30;
 
-QLabel* text(const QString& content, double size, QFont::Weight weight, double opacity, bool centred,
-             bool wrap = true) {
-    QLabel* l = settingsLook::label(content, size, weight, opacity);
-    l->setAlignment(centred ? Qt::AlignHCenter | Qt::AlignTop : Qt::AlignLeft | Qt::AlignTop);
-    l->setWordWrap(wrap);
+// A page's text, centred or from the left, at the top of its box.
+QLabel* pageText(const QString& content, const Theme::TextStyle& style, double opacity, bool centred,
+                 bool wraps = true) {
+    QLabel* l = textLabel(content, {style, whiteAt(opacity), wraps,
+                                    (centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop});
     // A wrapped, centred text takes the page's width, so its lines break
     // there and not at the label's own guess.
-    if (wrap && centred)
+    if (wraps && centred)
         l->setFixedWidth(OnboardingView::cardSide - 2 * int(cardPadding));
     return l;
 }
 
 QLabel* pageTitle(const QString& content) {
-    return text(content, 24, QFont::Bold, 1.0, true, false);
+    return pageText(content, {24, QFont::Bold}, 1.0, true, false);
 }
 
 QLabel* pageBody(const QString& content, bool centred) {
-    return text(content, 13.5, QFont::Normal, 0.6, centred);
+    return pageText(content, {13.5, QFont::Normal}, 0.6, centred);
 }
 
 QLabel* symbolImage(const QString& name, double size, double opacity, int height) {
@@ -98,7 +98,7 @@ public:
         setAccessibleName(label);
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(14, 0, 14, 0);
-        layout->addWidget(settingsLook::label(label, 13.5));
+        layout->addWidget(textLabel(label, {{13.5, QFont::Normal}, whiteAt(1.0)}));
         layout->addStretch(1);
         cap_ = new KeyCap(keys, this);
         layout->addWidget(cap_);
@@ -161,13 +161,11 @@ public:
         layout->addWidget(icon);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
-        texts->addWidget(
-            settingsLook::label(QStringLiteral("Everything stays on this computer"), 12, QFont::DemiBold));
-        QLabel* body =
-            settingsLook::label(QStringLiteral("Recordings, transcripts, passwords and tasks are processed "
-                                               "on-device. No account, no cloud, no tracking."),
-                                11, QFont::Normal, 0.55);
-        body->setWordWrap(true);
+        texts->addWidget(textLabel(QStringLiteral("Everything stays on this computer"),
+                                   {Theme::type::bodySemibold, whiteAt(1.0)}));
+        QLabel* body = textLabel(QStringLiteral("Recordings, transcripts, passwords and tasks are processed "
+                                                "on-device. No account, no cloud, no tracking."),
+                                 {Theme::type::small, whiteAt(0.55), true});
         texts->addWidget(body);
         layout->addLayout(texts, 1);
     }
@@ -203,42 +201,20 @@ private:
 };
 
 // The footer's buttons: glass, and the prominent main button.
-class GlassButton : public PressButton {
-public:
-    GlassButton(const QString& title, bool prominent, std::function<void()> action)
-        : PressButton(std::move(action)), prominent_(prominent) {
-        setText(title);
-        setFixedHeight(32);
-    }
-    void setTitle(const QString& title) {
-        setText(title);
-        updateGeometry();
-        update();
-    }
-    QSize sizeHint() const override {
-        return {int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text()))) + 36, 32};
-    }
-
-protected:
-    static QFont font() { return Theme::font(Theme::type::headline); }
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r(rect());
-        pressStyle().apply(p, r);
-        const bool enabled = isEnabled();
-        QColor fill = prominent_ ? Theme::accent : whiteAt(0.12);
-        if (!enabled)
-            fill = whiteAt(0.06);
-        paintCapsule(p, r.adjusted(0.5, 0.5, -0.5, -0.5), dimmedWhenDown(fill, isDown()), whiteAt(0.1));
-        p.setFont(font());
-        p.setPen(enabled ? Theme::text : whiteAt(0.3));
-        p.drawText(r, Qt::AlignCenter, text());
-    }
-
-private:
-    bool prominent_;
-};
+CapsuleButton* glassButton(const QString& title, bool prominent, std::function<void()> action) {
+    Theme::CapsuleButtonStyle style{.text = Theme::type::headline,
+                                    .ink = Theme::text,
+                                    .fill = prominent ? Theme::accent : whiteAt(0.12),
+                                    .height = 32,
+                                    .padding = 18};
+    style.disabledInk = whiteAt(0.3);
+    style.disabledFill = whiteAt(0.06);
+    style.dimsWhenDown = true;
+    style.border = whiteAt(0.1);
+    auto* button = new CapsuleButton(title, style, std::move(action));
+    button->setFixedHeight(32);
+    return button;
+}
 
 class StepDots : public QWidget {
 public:
@@ -317,8 +293,8 @@ OnboardingView::OnboardingView(Store& store, PermissionCenter& permissions, Sett
     dots_ = new StepDots(*this);
     footer->addWidget(dots_, 0, Qt::AlignVCenter);
     footer->addStretch(1);
-    back_ = new GlassButton(QStringLiteral("Back"), false, [this] { back(); });
-    main_ = new GlassButton(QStringLiteral("Continue"), true, [this] { advance(); });
+    back_ = glassButton(QStringLiteral("Back"), false, [this] { back(); });
+    main_ = glassButton(QStringLiteral("Continue"), true, [this] { advance(); });
     footer->addWidget(back_);
     footer->addWidget(main_);
     outer->addLayout(footer);
@@ -416,7 +392,7 @@ void OnboardingView::showPage(bool forwards) {
 
 void OnboardingView::updateFooter() {
     back_->setVisible(backShown());
-    static_cast<GlassButton*>(main_)->setTitle(mainTitle());
+    main_->setText(mainTitle());
     main_->setEnabled(canAdvance());
     dots_->update();
 }
@@ -450,12 +426,12 @@ QWidget* OnboardingView::welcomePage() {
     auto* greetingLayout = new QVBoxLayout(greeting);
     greetingLayout->setContentsMargins(0, 0, 0, 0);
     greetingLayout->setSpacing(6);
-    greetingLayout->addWidget(text(QStringLiteral("Hi, I'm Jorv."), 28, QFont::Bold, 1.0, true, false));
+    greetingLayout->addWidget(pageText(QStringLiteral("Hi, I'm Jorv."), {28, QFont::Bold}, 1.0, true, false));
     greetingLayout->addWidget(
-        text(QStringLiteral("Welcome to tallyo. I live in your notch and keep an eye on your "
-                            "tasks and time.\nNo account, no cloud. Your data stays on your "
-                            "computer."),
-             13, QFont::Normal, 0.6, true));
+        pageText(QStringLiteral("Welcome to tallyo. I live in your notch and keep an eye on your "
+                                "tasks and time.\nNo account, no cloud. Your data stays on your "
+                                "computer."),
+                 Theme::type::headlineRegular, 0.6, true));
     parts.append(greeting);
 
     auto* field = new PlainField(QStringLiteral("What should I call you?"), 17);
@@ -555,8 +531,8 @@ QWidget* OnboardingView::hotKeysPage() {
         layout->addWidget(row);
     }
     return column({pageTitle(QStringLiteral("You never have to open it")),
-                   text(QStringLiteral("These work from any app. Change them any time in Settings."), 13.5,
-                        QFont::Normal, 0.6, false, false),
+                   pageText(QStringLiteral("These work from any app. Change them any time in Settings."),
+                            {13.5, QFont::Normal}, 0.6, false, false),
                    list},
                   16);
 }
@@ -579,9 +555,9 @@ QWidget* OnboardingView::permissionsPage() {
     headLayout->setSpacing(6);
     headLayout->addWidget(pageTitle(QStringLiteral("A few permissions")));
     headLayout->addWidget(
-        text(QStringLiteral("Each one switches on the tools tagged under it. Skip any you don't "
-                            "need;\nthey're in Settings › Privacy & Security whenever you want them."),
-             12.5, QFont::Normal, 0.6, true));
+        pageText(QStringLiteral("Each one switches on the tools tagged under it. Skip any you don't "
+                                "need;\nthey're in Settings › Privacy & Security whenever you want them."),
+                 {12.5, QFont::Normal}, 0.6, true));
     layout->addWidget(head);
     layout->addWidget(new PermissionGrid(store_, permissions_, links_.toast));
     layout->addWidget(new PrivacyNote);

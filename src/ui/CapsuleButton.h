@@ -25,6 +25,11 @@ public:
     // Whether the spinner turns now: busy and on screen.
     bool spinning() const { return spinTimer_ != 0; }
     double drawnOpacity() const { return isEnabled() ? 1.0 : style_.disabledOpacity; }
+    // The ink, fill and glow drawn for the current hover, press and enabled
+    // state.
+    QColor drawnInk() const;
+    QBrush drawnFill() const;
+    QColor drawnShadow() const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -46,5 +51,9 @@ private:
     QString symbol_;
     bool busy_ = false;
     int spinTimer_ = 0;
-    int angle_ = 0;
+    int angle_ = 0; // the arc's angle, or the brightest spoke
 };
+
+// A capsule that only shows its title: it takes no pointer and no press.
+CapsuleButton* capsuleBadge(const QString& text, const Theme::CapsuleButtonStyle& style,
+                            QWidget* parent = nullptr);

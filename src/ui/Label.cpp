@@ -32,5 +32,7 @@ QLabel* styledLabel(QLabel* label, const QFont& font, const QColor& color) {
 QLabel* textLabel(const QString& text, const Theme::LabelStyle& style, QWidget* parent) {
     QLabel* l = styledLabel(new QLabel(text, parent), Theme::font(style.text), style.color);
     l->setWordWrap(style.wraps);
+    if (style.align)
+        l->setAlignment(style.align);
     return l;
 }

@@ -59,6 +59,23 @@ void paintRoundedPanel(QPainter& p, const QRectF& rect, double radius, const QCo
     p.restore();
 }
 
+void paintSpinner(QPainter& painter, const QRectF& rect, int step, const QColor& color) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPointF c = rect.center();
+    const double r = std::min(rect.width(), rect.height()) / 2;
+    for (int i = 0; i < 12; ++i) {
+        const double angle = (i * 30 - 90) * M_PI / 180;
+        QColor spoke = color;
+        const int age = ((step - i) % 12 + 12) % 12;
+        spoke.setAlphaF(float(color.alphaF() * (1.0 - 0.75 * age / 11.0)));
+        painter.setPen(QPen(spoke, std::max(1.2, r / 4), Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(c + QPointF(std::cos(angle), std::sin(angle)) * r * 0.45,
+                         c + QPointF(std::cos(angle), std::sin(angle)) * r);
+    }
+    painter.restore();
+}
+
 void paintCapsule(QPainter& p, const QRectF& rect, const QColor& fill, const QColor& border) {
     paintRoundedPanel(p, rect, rect.height() / 2, fill, border);
 }

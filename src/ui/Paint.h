@@ -23,6 +23,10 @@ class QVariantAnimation;
 // `color` at `pressedDim` of its opacity while `down`.
 QColor dimmedWhenDown(const QColor& color, bool down);
 
+// A spinner of twelve spokes drawn into `rect`, the one at `step` (0...11)
+// brightest and those behind it fading.
+void paintSpinner(QPainter& painter, const QRectF& rect, int step, const QColor& color);
+
 // A capsule filled with `fill` and a 1-point border drawn inside it in
 // `border` (either may be transparent): the pills of the header and chips.
 void paintCapsule(QPainter& painter, const QRectF& rect, const QColor& fill, const QColor& border);

@@ -118,6 +118,7 @@ struct LabelStyle {
     TextStyle text;
     QColor color;
     bool wraps = false;
+    Qt::Alignment align = {}; // none: the label's own
 };
 
 // A button that is its text alone, after an optional symbol. Its size is the
@@ -156,6 +157,22 @@ struct CapsuleButtonStyle {
     double symbolBox = 0;  // the width it takes (0: the symbol size)
     QFont::Weight symbolWeight = QFont::Bold;
     double symbolSpacing = 6;
+    // Where the content sits: centred, or from the left padding.
+    Qt::Alignment align = Qt::AlignCenter;
+    // While disabled, these in place of the ink and fill (invalid: kept).
+    QColor disabledInk{};
+    QColor disabledFill{};
+    double hoverFillGain = 0;  // added to the fill's opacity while hovered (may be negative)
+    bool dimsWhenDown = false; // the fill at pressedDim while held
+    QColor border{};           // a 1-point line inside the edge (invalid: none)
+    // A glow of the fill's colour below the capsule while enabled, and the
+    // room left under the capsule for it.
+    double shadowOpacity = 0;
+    double shadowRadius = 8;
+    double shadowY = 2;
+    int shadowRoom = 0;
+    // The busy spinner: twelve fading spokes in the ink instead of an arc.
+    bool spokes = false;
 };
 
 // ---- Control metrics

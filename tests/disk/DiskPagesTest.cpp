@@ -68,23 +68,25 @@ TEST(DiskControls, EmptyTrashButtonFollowsTheTrash) {
 
     DiskFixture f;
     EmptyTrashButton button(*f.disk);
-    EXPECT_EQ(button.title(), "Empty Trash");
+    EXPECT_EQ(button.text(), "Empty Trash");
     EXPECT_TRUE(button.isEnabled());
     f.trash.trashBytes = 0;
     f.disk->refreshTrashSize();
     ASSERT_TRUE(waitFor([&] { return f.disk->trashSize().has_value(); }));
-    EXPECT_EQ(button.title(), "Trash is empty");
+    EXPECT_EQ(button.text(), "Trash is empty");
     EXPECT_FALSE(button.isEnabled());
 }
 
 TEST(DiskControls, ADisabledProminentButtonLosesItsColour) {
-    DiskActionButton button("Clean", QString("trash"), Theme::green, true, false, [] {});
-    EXPECT_EQ(button.textColor(), QColor(Qt::black));
-    EXPECT_EQ(button.shadowColor().alpha(), int(0.35 * 255 + 0.5));
-    button.setEnabled(false);
-    EXPECT_EQ(button.fillColor(), whiteAt(0.08));
-    EXPECT_EQ(button.textColor(), whiteAt(0.35));
-    EXPECT_EQ(button.shadowColor().alpha(), 0);
+    std::unique_ptr<CapsuleButton> button(
+        diskActionButton("Clean", QString("trash"), Theme::green, true, [] {}));
+    EXPECT_EQ(button->drawnInk(), QColor(Qt::black));
+    EXPECT_EQ(button->drawnFill().color(), Theme::green);
+    EXPECT_EQ(button->drawnShadow().alpha(), int(0.35 * 255 + 0.5));
+    button->setEnabled(false);
+    EXPECT_EQ(button->drawnFill().color(), whiteAt(0.08));
+    EXPECT_EQ(button->drawnInk(), whiteAt(0.35));
+    EXPECT_EQ(button->drawnShadow().alpha(), 0);
 }
 
 TEST(DiskControls, TheCardCancelsOnEscapeAndClosesBeforeItsActionRuns) {
@@ -225,7 +227,7 @@ TEST(DiskCleanup, TheTickCircleTicksAndTheRestOfTheHeaderOpens) {
     DiskCleanup page(*f.disk);
     page.resize(728, 340);
     page.show();
-    EXPECT_EQ(page.cleanButton()->title(), "Tick what to clear");
+    EXPECT_EQ(page.cleanButton()->text(), "Tick what to clear");
     EXPECT_FALSE(page.cleanButton()->isEnabled());
     CleanGroupRow* row = page.groupRows().first();
     const CleanGroupID id = row->group().id;
@@ -233,7 +235,7 @@ TEST(DiskCleanup, TheTickCircleTicksAndTheRestOfTheHeaderOpens) {
     EXPECT_TRUE(f.disk->expanded().isEmpty());
     EXPECT_EQ(f.disk->selectionState(row->group()), std::optional<bool>(true));
     EXPECT_TRUE(page.cleanButton()->isEnabled());
-    EXPECT_TRUE(page.cleanButton()->title().startsWith("Clean "));
+    EXPECT_TRUE(page.cleanButton()->text().startsWith("Clean "));
     click(*page.groupRows().first(), QPointF(200, 20));
     EXPECT_TRUE(f.disk->expanded().contains(id));
 }
@@ -252,12 +254,12 @@ TEST(DiskDuplicates, PillsAndFooterFollowWhatIsStaged) {
     auto rows = page.findChildren<DupGroupRow*>();
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0]->pillText(), "Staged");
-    EXPECT_TRUE(page.moveButton()->title().startsWith("Move 2 to Trash \u00b7 "));
+    EXPECT_TRUE(page.moveButton()->text().startsWith("Move 2 to Trash \u00b7 "));
     f.disk->toggleStaged(f.disk->dupGroups()[0].files[1].path);
     EXPECT_EQ(rows[0]->stageState(), std::nullopt);
     EXPECT_EQ(rows[0]->pillText(), "Stage the rest");
     f.disk->setStaged(f.disk->dupGroups()[0], false);
-    EXPECT_EQ(page.moveButton()->title(), "Stage copies to remove");
+    EXPECT_EQ(page.moveButton()->text(), "Stage copies to remove");
     EXPECT_FALSE(page.moveButton()->isEnabled());
     f.disk->resetDuplicates();
     EXPECT_EQ(page.screen(), 0);

@@ -303,6 +303,81 @@ TEST(CapsuleButton, ALeadingSymbolOrSpinnerWidensItAndTheSpinnerTurnsOnlyOnScree
     EXPECT_NEAR(middle.lightnessF(), 0.5, 0.02);
 }
 
+// What a style asks of the fill, ink and glow in each state: hovered, held
+// down, disabled.
+TEST(CapsuleButton, TheDrawnColoursFollowTheStateTheStyleNames) {
+    Theme::CapsuleButtonStyle glow{
+        .text = {12, QFont::DemiBold}, .ink = Qt::black, .fill = tint, .height = 30, .padding = 15};
+    glow.disabledInk = whiteAt(0.35);
+    glow.disabledFill = whiteAt(0.08);
+    glow.hoverFillGain = -0.15;
+    glow.shadowOpacity = 0.35;
+    Theme::CapsuleButtonStyle glass{
+        .text = {13, QFont::DemiBold}, .ink = Qt::white, .fill = whiteAt(0.12), .height = 32, .padding = 18};
+    glass.dimsWhenDown = true;
+    glass.border = whiteAt(0.1);
+    enum class State { rest, hovered, down, disabled };
+    const struct Case {
+        const char* name;
+        const Theme::CapsuleButtonStyle& style;
+        State state;
+        QColor fill;
+        QColor ink;
+        double shadowAlpha;
+    } cases[] = {
+        {"glow at rest", glow, State::rest, tint, Qt::black, 0.35},
+        {"glow hovered", glow, State::hovered, withOpacity(tint, 0.85), Qt::black, 0.35},
+        {"glow disabled", glow, State::disabled, whiteAt(0.08), whiteAt(0.35), 0},
+        {"glass held down", glass, State::down, whiteAt(0.12 * Theme::pressedDim), Qt::white, 0},
+        {"glass disabled keeps its ink", glass, State::disabled, whiteAt(0.12), Qt::white, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CapsuleButton button(QStringLiteral("Clean"), c.style, [] {});
+        button.resize(button.sizeHint());
+        button.show();
+        if (c.state == State::hovered) {
+            enter(button);
+            settle([&] { return button.hoverAmount(); }, 1.0);
+        } else if (c.state == State::down) {
+            mouse(button, QEvent::MouseButtonPress, QPointF(10, 10));
+            ASSERT_TRUE(button.isDown());
+        } else if (c.state == State::disabled) {
+            button.setEnabled(false);
+        }
+        EXPECT_NEAR(button.drawnFill().color().alphaF(), c.fill.alphaF(), 0.01);
+        EXPECT_EQ(button.drawnFill().color().rgb(), c.fill.rgb());
+        EXPECT_EQ(button.drawnInk(), c.ink);
+        EXPECT_NEAR(button.drawnShadow().alphaF(), c.shadowAlpha, 0.01);
+    }
+}
+
+// The glow's room lies below the capsule, which keeps its height at the top.
+TEST(CapsuleButton, TheGlowsRoomLiesBelowTheCapsule) {
+    Theme::CapsuleButtonStyle style{
+        .text = {12, QFont::DemiBold}, .ink = Qt::black, .fill = Qt::white, .height = 30, .padding = 15};
+    style.shadowRoom = 4;
+    style.scalesWhenDown = false;
+    CapsuleButton button(QStringLiteral("Scan"), style, [] {});
+    EXPECT_EQ(button.sizeHint().height(), 34);
+    button.resize(button.sizeHint());
+    const QImage image = render(button, "controls", "capsule-glow-room");
+    const int x = image.width() / 2;
+    EXPECT_EQ(image.pixelColor(x, 1), QColor(Qt::white));      // the capsule's top
+    EXPECT_EQ(image.pixelColor(x, 2 * 32), QColor(Qt::black)); // below it
+}
+
+// A badge shows its title and takes no pointer.
+TEST(CapsuleButton, ABadgeTakesNoPointer) {
+    const Theme::CapsuleButtonStyle style{
+        .text = {10.5, QFont::DemiBold}, .ink = Qt::white, .fill = whiteAt(0.08), .height = 19, .padding = 7};
+    QWidget card;
+    CapsuleButton* badge = capsuleBadge(QStringLiteral("Max"), style, &card);
+    EXPECT_EQ(badge->size(), badge->sizeHint());
+    EXPECT_TRUE(badge->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_FALSE(badge->testAttribute(Qt::WA_SetCursor));
+}
+
 TEST(ControlsRender, EachControlDrawsSomething) {
     struct Shot {
         QString name;
