@@ -62,8 +62,9 @@ class UpdaterLink;
 class NotchModel;
 class N2N;
 class Workrooms;
-struct NotchFeatures;
+class ToolModels;
 struct NotchToolContext;
+struct ToolServices;
 class Power;
 class PowerEvents;
 class Screens;
@@ -192,14 +193,15 @@ public:
     ClipboardMonitor& clipboard() const { return *clipboard_; }
     CalendarModel& calendar() const { return *calendar_; }
     // None before start-up.
-    UsageTracker* usage() const { return usage_.get(); }
-    Scratchpad* scratchpad() const { return scratchpad_.get(); }
+    UsageTracker* usage() const;
+    Scratchpad* scratchpad() const;
     MessageScheduler* messages() const { return messages_.get(); }
     PermissionCenter* permissions() const { return permissions_.get(); }
     // Shows the onboarding on a first run; none before start-up.
     OnboardingController* onboarding() const { return onboarding_.get(); }
-    NotchFeatures* features() const { return features_.get(); }
-    Affirmations* affirmations() const { return affirmations_.get(); }
+    // The tools' models; none before start-up.
+    ToolModels* models() const { return models_.get(); }
+    Affirmations* affirmations() const;
     AIUsageMonitor* aiUsage() const { return aiUsage_.get(); }
     // None before start-up.
     TelegramBot* telegram() const { return telegram_.get(); }
@@ -218,6 +220,19 @@ private:
     std::function<void()> hotKeyHandler(ShortcutAction action);
     // Start-up work that waits for the notch on screen (Services::afterFirstFrame).
     void whenStartupShown(std::function<void()> step);
+    // The steps of start(), in their order.
+    ToolServices toolServices();
+    void lendModels();
+    void startStudio();
+    void startMessaging();
+    void startDisplays();
+    void startMeetings();
+    void startRemote();
+    void startMessages();
+    void startAIUsage();
+    void buildViews();
+    void startMascot();
+    void startWatches();
     void startCaptureBar();
     NotchToolContext tools() const;
 
@@ -238,19 +253,16 @@ private:
     std::unique_ptr<KeepAwake> keepAwake_;
     std::unique_ptr<ClipboardMonitor> clipboard_;
     std::unique_ptr<CalendarModel> calendar_;
-    std::unique_ptr<UsageTracker> usage_;
-    std::unique_ptr<Scratchpad> scratchpad_;
     std::unique_ptr<Studio> studio_;
     std::unique_ptr<MessageScheduler> messages_;
-    std::unique_ptr<Affirmations> affirmations_;
     // The monitors' controls; the views that use them go first.
     std::unique_ptr<DisplayManager> displays_;
     std::unique_ptr<AIUsageMonitor> aiUsage_;
-    // The inert feature models the notch views read; before the model, whose
-    // sources point into them.
-    // Outlives the transcriber in features_, which uses it.
+    // Outlives the transcriber among the tools' models, which uses it.
     std::unique_ptr<LanguageModel> languageModel_;
-    std::unique_ptr<NotchFeatures> features_;
+    // The models the tools built at their start and those the delegate lends
+    // them; before the notch model, whose sources point into them.
+    std::unique_ptr<ToolModels> models_;
     std::unique_ptr<NotchModel> model_;
     std::unique_ptr<N2N> n2n_;
     // The phone remote: its requests, its link and the notice of a snapshot.
@@ -277,9 +289,7 @@ private:
     std::unique_ptr<SettingsWatch> captureWatch_;
     std::unique_ptr<QObject> editShortcuts_;
     void startAppManager();
-    void startAppLock();
     std::unique_ptr<AppsModel> apps_;
-    std::unique_ptr<AppLock> appLock_;
     QList<QUrl> pendingFiles_;
     bool started_ = false;
 };

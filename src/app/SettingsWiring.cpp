@@ -2,7 +2,7 @@
 
 #include "apps/AppLock.h"
 
-#include "app/NotchFeatures.h"
+#include "app/ToolLinks.h"
 #include "tool/NotchModel.h"
 #include "app/NotchTools.h"
 #include "app/ShortcutRecorder.h"
@@ -70,7 +70,7 @@ JorvMood moodNamed(const QString& name) {
 SettingsLinks settingsLinks(const NotchToolContext& context, NotchModel* model) {
     SettingsLinks links;
     Store* store = &context.store;
-    NotchFeatures* features = &featuresOf(context);
+    ToolModels* features = &context.models;
     const Clock* clock = &context.clock;
     QPointer<NotchModel> notch(model);
     if (model) {
@@ -91,8 +91,7 @@ SettingsLinks settingsLinks(const NotchToolContext& context, NotchModel* model) 
             if (notch)
                 notch->toast(text);
         };
-        if (features->hotKeys) {
-            HotKeys* hotKeys = features->hotKeys;
+        if (HotKeys* hotKeys = features->find<HotKeys>()) {
             links.shortcutRecorder = [store, notch, hotKeys](ShortcutAction action,
                                                              QWidget* parent) -> QWidget* {
                 return new ShortcutRecorder(*store, *notch, *hotKeys, action, parent);
@@ -100,7 +99,7 @@ SettingsLinks settingsLinks(const NotchToolContext& context, NotchModel* model) 
         }
     }
     links.quit = [] { QCoreApplication::quit(); };
-    if (N2N* n2n = featuresOf(context).n2n) {
+    if (N2N* n2n = features->find<N2N>()) {
         links.n2nRelayHost = n2n->relay().host();
         links.setN2nEnabled = [n2n](bool on) { n2n->setEnabled(on); };
     }
@@ -115,16 +114,17 @@ SettingsLinks settingsLinks(const NotchToolContext& context, NotchModel* model) 
     };
     links.coatColor = [](const QString& coat) { return JorvCoat::named(coat).base; };
     links.keyLabel = &HotKeys::label;
-    links.hotKeyWay = features->hotKeyWay;
+    if (HotKeyWays* ways = features->find<HotKeyWays>())
+        links.hotKeyWay = ways->current;
     links.frontWindowKnown = features->frontWindowKnown;
-    if (Pasteboard* pasteboard = features->pasteboard)
+    if (Pasteboard* pasteboard = features->find<Pasteboard>())
         links.copyText = [pasteboard](const QString& text) { pasteboard->writeText(text); };
-    links.updater = features->updater;
+    links.updater = features->find<UpdaterControls>();
     if (Vault* vault = features->find<Vault>()) {
         links.vaultUnlocked = [vault] { return vault->isUnlocked(); };
         links.lockVault = [vault] { vault->lock(); };
     }
-    if (AppLock* lock = features->appLock) {
+    if (AppLock* lock = features->find<AppLock>()) {
         links.lockableApps = [lock] {
             QList<LockableApp> apps;
             for (const AppLock::Lockable& app : lock->lockableRunningApps())
@@ -133,10 +133,10 @@ SettingsLinks settingsLinks(const NotchToolContext& context, NotchModel* model) 
         };
         links.lockApp = [lock](const QString& id) { lock->lock(id); };
         links.removeLock = [lock](const QString& id) { lock->removeLock(id); };
-        if (Dialogs* dialogs = features->dialogs)
+        if (Dialogs* dialogs = features->find<Dialogs>())
             links.chooseApp = [lock, dialogs] { lock->chooseApp(*dialogs); };
     }
-    if (UsageTracker* usage = features->usage) {
+    if (UsageTracker* usage = features->find<UsageTracker>()) {
         links.appName = [usage](const QString& id) { return usage->name(id); };
         links.appIcon = [usage](const QString& id) { return usage->icon(id); };
     }
@@ -149,7 +149,7 @@ SettingsLinks settingsLinks(const NotchToolContext& context, NotchModel* model) 
         return std::any_of(screens.begin(), screens.end(),
                            [](const ScreenInfo& s) { return s.safeAreaTop > 0; });
     };
-    if (TelegramBot* bot = features->telegram)
+    if (TelegramBot* bot = features->find<TelegramBot>())
         links.telegramSection = [store, bot](QWidget* parent) -> QWidget* {
             return new TelegramSection(
                 *store, *bot, [bot] { return bot->location(); }, parent);
