@@ -306,12 +306,7 @@ void AppDelegate::start() {
                                 },
                         });
 
-    permissions_ = std::make_unique<PermissionCenter>(
-        services_.permissionProbes ? services_.permissionProbes() : PermissionProbes::system(),
-        services_.calendars, services_.defaults);
-    updaterLink_ = std::make_unique<UpdaterLink>(services_.updater);
-    models_->lend(permissions_.get());
-    models_->lend<UpdaterControls>(updaterLink_.get());
+    startPermissions();
     model_ = std::make_unique<NotchModel>(*store_, firstScreenMetrics(services_.screens), services_.clock,
                                           notchSources(tools()));
     startMessaging();
@@ -358,31 +353,11 @@ void AppDelegate::start() {
         if (self)
             self->updateReady(version);
     };
-    startWatches();
+    startHotKeys();
     clipboard_->start();
-
     startActivityClock();
-    displayWatch_ = std::make_unique<SettingsWatch>(
-        *store_, [](const Preferences& p) { return p.displayChoice; }, SettingsWatch::First::skipped, this,
-        [this](const QString&) { notch_->place(); });
-    CapturePrivacy& privacy = services_.capturePrivacy;
-    captureWatch_ = std::make_unique<SettingsWatch>(
-        *store_, [](const Preferences& p) { return p.hideFromCapture; }, SettingsWatch::First::delivered,
-        this, [&privacy](bool hidden) { privacy.apply(hidden); });
-
-    // The first run introduces the program; the panel opens after the
-    // window has faded.
-    onboarding_ = std::make_unique<OnboardingController>(*permissions_, settingsLinks(tools(), model_.get()));
-    if (!store_->settings().onboarded) {
-        onboarding_->show(*store_, [self] {
-            if (!self)
-                return;
-            QTimer::singleShot(350, self.data(), [self] {
-                if (self)
-                    self->model_->expand();
-            });
-        });
-    }
+    startSettingsWatches();
+    startOnboarding();
 
     // The relay stream once the views exist (it does nothing while messaging is off).
     n2n_->restartStream();
@@ -574,21 +549,15 @@ void AppDelegate::startMessages() {
         });
 }
 
-// The AI usage monitor reads its accounts file now; it asks nothing of the
-// tools or services until its page is shown. Its resets are announced as
-// sign messages.
+// The AI usage monitor's resets are announced as sign messages.
 void AppDelegate::startAIUsage() {
     QPointer<AppDelegate> self(this);
-    aiUsage_ =
-        std::make_unique<AIUsageMonitor>(AIUsageEnvironment::system(services_.clock, services_.defaults));
-    models_->lend(aiUsage_.get());
-    aiUsage_->onReset = [self](const QString& text) {
+    models_->get<AIUsageMonitor>().onReset = [self](const QString& text) {
         if (!self || !self->store_->settings().aiResetAlerts)
             return;
         self->messages_->announce(text, self->services_.clock.now().addSecs(60));
         self->services_.store.sounds.play(QStringLiteral("Glass"));
     };
-    aiUsage_->startResetWatch();
 }
 
 void AppDelegate::buildViews() {
@@ -628,9 +597,47 @@ void AppDelegate::startMascot() {
     });
 }
 
+// The settings' registry of permissions and the updater's controls.
+void AppDelegate::startPermissions() {
+    permissions_ = std::make_unique<PermissionCenter>(
+        services_.permissionProbes ? services_.permissionProbes() : PermissionProbes::system(),
+        services_.calendars, services_.defaults);
+    updaterLink_ = std::make_unique<UpdaterLink>(services_.updater);
+    models_->lend(permissions_.get());
+    models_->lend<UpdaterControls>(updaterLink_.get());
+}
+
+// The screen the notch sits on and whether the panels hide from captures.
+void AppDelegate::startSettingsWatches() {
+    displayWatch_ = std::make_unique<SettingsWatch>(
+        *store_, [](const Preferences& p) { return p.displayChoice; }, SettingsWatch::First::skipped, this,
+        [this](const QString&) { notch_->place(); });
+    CapturePrivacy& privacy = services_.capturePrivacy;
+    captureWatch_ = std::make_unique<SettingsWatch>(
+        *store_, [](const Preferences& p) { return p.hideFromCapture; }, SettingsWatch::First::delivered,
+        this, [&privacy](bool hidden) { privacy.apply(hidden); });
+}
+
+// The first run introduces the program; the panel opens after the window
+// has faded.
+void AppDelegate::startOnboarding() {
+    QPointer<AppDelegate> self(this);
+    onboarding_ = std::make_unique<OnboardingController>(*permissions_, settingsLinks(tools(), model_.get()));
+    if (!store_->settings().onboarded) {
+        onboarding_->show(*store_, [self] {
+            if (!self)
+                return;
+            QTimer::singleShot(350, self.data(), [self] {
+                if (self)
+                    self->model_->expand();
+            });
+        });
+    }
+}
+
 // The hot keys: the desktop's shortcuts, the key grabs once the notch shows,
 // and again whenever the shortcuts change.
-void AppDelegate::startWatches() {
+void AppDelegate::startHotKeys() {
     QPointer<AppDelegate> self(this);
     if (GlobalShortcuts* portal = services_.globalShortcuts)
         connect(portal, &GlobalShortcuts::activated, this, [this](const QString& id) {
@@ -828,6 +835,10 @@ UsageTracker* AppDelegate::usage() const {
 
 Scratchpad* AppDelegate::scratchpad() const {
     return models_ ? models_->find<Scratchpad>() : nullptr;
+}
+
+AIUsageMonitor* AppDelegate::aiUsage() const {
+    return models_ ? models_->find<AIUsageMonitor>() : nullptr;
 }
 
 Affirmations* AppDelegate::affirmations() const {

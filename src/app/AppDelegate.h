@@ -202,7 +202,7 @@ public:
     // The tools' models; none before start-up.
     ToolModels* models() const { return models_.get(); }
     Affirmations* affirmations() const;
-    AIUsageMonitor* aiUsage() const { return aiUsage_.get(); }
+    AIUsageMonitor* aiUsage() const;
     // None before start-up.
     TelegramBot* telegram() const { return telegram_.get(); }
     // An automatic affirmation may show: the notch is closed and nothing else
@@ -224,6 +224,7 @@ private:
     ToolServices toolServices();
     void lendModels();
     void startStudio();
+    void startPermissions();
     void startMessaging();
     void startDisplays();
     void startMeetings();
@@ -232,7 +233,9 @@ private:
     void startAIUsage();
     void buildViews();
     void startMascot();
-    void startWatches();
+    void startHotKeys();
+    void startSettingsWatches();
+    void startOnboarding();
     void startCaptureBar();
     NotchToolContext tools() const;
 
@@ -257,7 +260,6 @@ private:
     std::unique_ptr<MessageScheduler> messages_;
     // The monitors' controls; the views that use them go first.
     std::unique_ptr<DisplayManager> displays_;
-    std::unique_ptr<AIUsageMonitor> aiUsage_;
     // Outlives the transcriber among the tools' models, which uses it.
     std::unique_ptr<LanguageModel> languageModel_;
     // The models the tools built at their start and those the delegate lends
