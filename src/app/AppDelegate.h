@@ -41,7 +41,6 @@ class SoundServer;
 class SpeechEngine;
 class Opener;
 class OwnerAuthentication;
-class AppLock;
 class AppsModel;
 class QuickCaptureController;
 class Pasteboard;
@@ -73,9 +72,10 @@ class Updater;
 class UserDefaults;
 class Workspace;
 
-// The owner of the long-lived models. It builds them once launching has
-// finished, in one fixed order, hands them to each other, wires the callbacks
-// through which features report to the notch, registers the global hot keys,
+// The composition root. Once launching has finished it builds the shared
+// services, starts every tool's entry in the list's order (each builds and
+// keeps its own models), links the tools, then builds what needs the notch
+// model or its own state and the views; it registers the global hot keys,
 // runs the activity clock and the settings watches, and at quit saves what
 // must survive. Main thread only.
 class AppDelegate : public QObject {

@@ -41,7 +41,8 @@ public:
         return kept;
     }
 
-    // A model someone else owns (the delegate, a test); none takes it away.
+    // A model someone else owns (the delegate, a test), in place of any model
+    // of its type; none takes it away.
     template <class T> void lend(T* model) {
         forget(typeid(T));
         if (model)
