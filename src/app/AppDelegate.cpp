@@ -142,40 +142,6 @@ public:
     bool launch(const DesktopEntry&) override { return false; }
 };
 
-CaptureSources::Recorder recorderPhase(const ScreenRecorder& recorder) {
-    using K = ScreenRecorder::Phase::Kind;
-    using R = CaptureSources::Recorder;
-    switch (recorder.phase().kind) {
-    case K::countdown:
-        return R::countdown;
-    case K::idle:
-        return R::idle;
-    case K::recording:
-        return R::recording;
-    case K::paused:
-        return R::paused;
-    case K::saving:
-        return R::saving;
-    }
-    return R::idle;
-}
-
-CaptureSources::Transcriber transcriberPhase(const MeetingTranscriber& transcriber) {
-    using K = MeetingTranscriber::Phase::Kind;
-    using T = CaptureSources::Transcriber;
-    switch (transcriber.phase().kind) {
-    case K::preparing:
-        return T::preparing;
-    case K::idle:
-        return T::idle;
-    case K::live:
-        return T::live;
-    case K::finishing:
-        return T::finishing;
-    }
-    return T::idle;
-}
-
 NotchMetrics firstScreenMetrics(const Screens& screens) {
     const QList<ScreenInfo> list = screens.screens();
     // With no screen at all the simulated notch stands in until one appears.
@@ -295,7 +261,7 @@ void AppDelegate::start() {
     startStudio();
     linkTools(*models_, ToolLinkNotch{
                             .expand =
-                                [self](NotchModel::Tab tab) {
+                                [self](std::optional<NotchModel::Tab> tab) {
                                     if (self && self->model_)
                                         self->model_->expand(tab);
                                 },
@@ -666,85 +632,23 @@ void AppDelegate::whenStartupShown(std::function<void()> step) {
 
 void AppDelegate::startCaptureBar() {
     QPointer<AppDelegate> self(this);
-    CaptureSources sources;
-    ClipboardMonitor* clipboard = clipboard_.get();
-    sources.clips = [clipboard](const QString& query) { return clipboard->filtered(query); };
-    sources.clipCount = [clipboard] { return clipboard->items().size(); };
-    sources.copyClip = [clipboard](const ClipItem& clip) { return clipboard->copy(clip); };
-    sources.togglePin = [clipboard](const QUuid& id) { clipboard->togglePin(id); };
-    ScreenRecorder* recorder = &models_->get<ScreenRecorder>();
-    MeetingTranscriber* transcriber = &models_->get<MeetingTranscriber>();
-    sources.recorder = [recorder] { return recorderPhase(*recorder); };
-    sources.toggleRecording = [recorder] { recorder->toggle(); };
-    sources.transcriber = [transcriber] { return transcriberPhase(*transcriber); };
-    sources.toggleTranscription = [transcriber] { transcriber->toggle(); };
-    // Inert until their engines exist: starting and stopping recordings and
-    // transcriptions, and messaging.
-    Vault* vault = &models_->get<Vault>();
-    AutoFill* autoFill = &models_->get<AutoFill>();
-    sources.vaultHasFile = [vault] { return vault->hasFile(); };
-    sources.vaultUnlocked = [vault] { return vault->isUnlocked(); };
-    sources.logins = [vault] {
-        QList<CaptureSources::Login> logins;
-        for (const Credential& c : vault->items())
-            logins.append({c.id, c.title, c.website, c.username, c.lastFilledAt});
-        return logins;
-    };
-    sources.unlockVault = [vault](std::function<void()> then) { vault->unlock(std::move(then)); };
-    sources.fill = [self, vault, autoFill](const CaptureSources::Login& login, std::optional<quint64> window) {
-        if (!self)
-            return;
-        const auto found = std::find_if(vault->items().begin(), vault->items().end(),
-                                        [&](const Credential& c) { return c.id == login.id; });
-        if (found == vault->items().end())
-            return;
-        std::optional<FillTarget> target;
-        if (window)
-            target = FillTarget{*window, self->services_.workspace.frontApplication().value_or(RunningApp{})};
-        autoFill->fill(*found, target, AutoFill::Mode::both,
-                       notchHandle(*self->model_, NotchModel::Tab::passwords));
-    };
-    Reminders* reminders = &models_->get<Reminders>();
-    sources.saveReminder = [reminders](const CustomReminder& reminder) { reminders->save(reminder); };
-    Affirmations* rotation = &models_->get<Affirmations>();
-    sources.showAffirmation = [rotation] { rotation->showNext(); };
-    sources.openTab = [self](const QString& raw) {
-        if (self)
-            self->model_->expand(NotchModel::tabFromRaw(raw));
-    };
-    sources.toast = [self](const QString& text) {
-        if (self)
-            self->showMessage(text);
-    };
-    N2N* n2n = n2n_.get();
-    sources.messagingOn = [n2n] { return n2n->enabled(); };
-    sources.myID = [n2n] { return n2n->myID(); };
-    sources.send = [n2n](const QString& text, bool notch, const QString& topic) {
-        n2n->send(text, notch, topic);
-    };
-    sources.topics = [n2n] {
-        QList<CaptureSources::Topic> topics;
-        for (const N2NTopic& t : n2n->topics()) {
-            CaptureSources::Topic topic{.id = t.id,
-                                        .name = t.name,
-                                        .members = int(t.members.size()),
-                                        .messages = {},
-                                        .unread = t.unread,
-                                        .removed = t.removed};
-            for (const N2NMessage& m : t.messages)
-                topic.messages.append({CaptureSources::Message::Kind(int(m.kind)), m.from, m.name, m.text});
-            topics.append(topic);
-        }
-        return topics;
-    };
-    sources.watch = [clipboard, recorder, transcriber, n2n, vault](QObject* receiver,
-                                                                   const std::function<void()>& changed) {
-        connect(clipboard, &ClipboardMonitor::itemsChanged, receiver, changed);
-        connect(recorder, &ScreenRecorder::changed, receiver, changed);
-        connect(transcriber, &MeetingTranscriber::changed, receiver, changed);
-        connect(n2n, &N2N::topicsChanged, receiver, changed);
-        connect(vault, &Vault::changed, receiver, changed);
-    };
+    CaptureSources sources = captureSources(
+        *models_, services_.workspace,
+        ToolLinkNotch{
+            .expand =
+                [self](std::optional<NotchModel::Tab> tab) {
+                    if (self)
+                        self->model_->expand(tab);
+                },
+            .toast =
+                [self](const QString& text) {
+                    if (self)
+                        self->showMessage(text);
+                },
+            .handle = [self](NotchModel::Tab tab) {
+                return self ? notchHandle(*self->model_, tab) : ToolNotch{};
+            },
+        });
     fileSearch_ = std::make_unique<FileSearch>();
     if (!services_.opener)
         noOpener_ = std::make_unique<NoOpener>();

@@ -10,12 +10,19 @@
 #include "disk/DiskLinks.h"
 #include "disk/DiskScanner.h"
 #include "mascot/JorvSprite.h"
-#include "meetings/MeetingStore.h"
-#include "meetings/MeetingTranscriber.h"
 #include "media/MusicCard.h"
 #include "media/NowPlaying.h"
+#include "meetings/MeetingStore.h"
+#include "meetings/MeetingTranscriber.h"
+#include "n2n/N2N.h"
+#include "passwords/AutoFill.h"
+#include "passwords/Vault.h"
+#include "platform/Workspace.h"
+#include "reminders/Affirmations.h"
+#include "reminders/Reminders.h"
 #include "services/CalendarModel.h"
 #include "services/CalendarPane.h"
+#include "services/ClipboardMonitor.h"
 #include "services/UsageLinks.h"
 #include "settings/SettingsPageLinks.h"
 #include "shelf/ShelfStore.h"
@@ -27,6 +34,8 @@
 #include "writing/MessageLinks.h"
 
 #include <QPointer>
+
+#include <algorithm>
 
 namespace {
 
@@ -132,6 +141,40 @@ TodayView::Parts todayParts(ToolModels& models, const NotchToolContext& c, Notch
 
 namespace {
 
+CaptureSources::Recorder recorderPhase(const ScreenRecorder& recorder) {
+    using K = ScreenRecorder::Phase::Kind;
+    using R = CaptureSources::Recorder;
+    switch (recorder.phase().kind) {
+    case K::countdown:
+        return R::countdown;
+    case K::idle:
+        return R::idle;
+    case K::recording:
+        return R::recording;
+    case K::paused:
+        return R::paused;
+    case K::saving:
+        return R::saving;
+    }
+    return R::idle;
+}
+
+CaptureSources::Transcriber transcriberPhase(const MeetingTranscriber& transcriber) {
+    using K = MeetingTranscriber::Phase::Kind;
+    using T = CaptureSources::Transcriber;
+    switch (transcriber.phase().kind) {
+    case K::preparing:
+        return T::preparing;
+    case K::idle:
+        return T::idle;
+    case K::live:
+        return T::live;
+    case K::finishing:
+        return T::finishing;
+    }
+    return T::idle;
+}
+
 // One tool's result handed to another, set on the models the tools built.
 void joinResults(ToolModels& models, const ToolLinkNotch& notch) {
     const auto toast = [notch](const QString& text) {
@@ -182,6 +225,89 @@ void joinResults(ToolModels& models, const ToolLinkNotch& notch) {
 
 } // namespace
 
+CaptureSources captureSources(ToolModels& models, Workspace& workspace, ToolLinkNotch notch) {
+    CaptureSources sources;
+    ClipboardMonitor* clipboard = &models.get<ClipboardMonitor>();
+    sources.clips = [clipboard](const QString& query) { return clipboard->filtered(query); };
+    sources.clipCount = [clipboard] { return clipboard->items().size(); };
+    sources.copyClip = [clipboard](const ClipItem& clip) { return clipboard->copy(clip); };
+    sources.togglePin = [clipboard](const QUuid& id) { clipboard->togglePin(id); };
+    ScreenRecorder* recorder = &models.get<ScreenRecorder>();
+    MeetingTranscriber* transcriber = &models.get<MeetingTranscriber>();
+    sources.recorder = [recorder] { return recorderPhase(*recorder); };
+    sources.toggleRecording = [recorder] { recorder->toggle(); };
+    sources.transcriber = [transcriber] { return transcriberPhase(*transcriber); };
+    sources.toggleTranscription = [transcriber] { transcriber->toggle(); };
+    // Inert until their engines exist: starting and stopping recordings and
+    // transcriptions, and messaging.
+    Vault* vault = &models.get<Vault>();
+    AutoFill* autoFill = &models.get<AutoFill>();
+    sources.vaultHasFile = [vault] { return vault->hasFile(); };
+    sources.vaultUnlocked = [vault] { return vault->isUnlocked(); };
+    sources.logins = [vault] {
+        QList<CaptureSources::Login> logins;
+        for (const Credential& c : vault->items())
+            logins.append({c.id, c.title, c.website, c.username, c.lastFilledAt});
+        return logins;
+    };
+    sources.unlockVault = [vault](std::function<void()> then) { vault->unlock(std::move(then)); };
+    Workspace* front = &workspace;
+    sources.fill = [front, notch, vault, autoFill](const CaptureSources::Login& login,
+                                                   std::optional<quint64> window) {
+        const auto found = std::find_if(vault->items().begin(), vault->items().end(),
+                                        [&](const Credential& c) { return c.id == login.id; });
+        if (found == vault->items().end())
+            return;
+        std::optional<FillTarget> target;
+        if (window)
+            target = FillTarget{*window, front->frontApplication().value_or(RunningApp{})};
+        autoFill->fill(*found, target, AutoFill::Mode::both,
+                       notch.handle ? notch.handle(NotchModel::Tab::passwords) : ToolNotch{});
+    };
+    Reminders* reminders = &models.get<Reminders>();
+    sources.saveReminder = [reminders](const CustomReminder& reminder) { reminders->save(reminder); };
+    Affirmations* rotation = &models.get<Affirmations>();
+    sources.showAffirmation = [rotation] { rotation->showNext(); };
+    sources.openTab = [notch](const QString& raw) {
+        if (notch.expand)
+            notch.expand(NotchModel::tabFromRaw(raw));
+    };
+    sources.toast = [notch](const QString& text) {
+        if (notch.toast)
+            notch.toast(text);
+    };
+    N2N* n2n = &models.get<N2N>();
+    sources.messagingOn = [n2n] { return n2n->enabled(); };
+    sources.myID = [n2n] { return n2n->myID(); };
+    sources.send = [n2n](const QString& text, bool notch, const QString& topic) {
+        n2n->send(text, notch, topic);
+    };
+    sources.topics = [n2n] {
+        QList<CaptureSources::Topic> topics;
+        for (const N2NTopic& t : n2n->topics()) {
+            CaptureSources::Topic topic{.id = t.id,
+                                        .name = t.name,
+                                        .members = int(t.members.size()),
+                                        .messages = {},
+                                        .unread = t.unread,
+                                        .removed = t.removed};
+            for (const N2NMessage& m : t.messages)
+                topic.messages.append({CaptureSources::Message::Kind(int(m.kind)), m.from, m.name, m.text});
+            topics.append(topic);
+        }
+        return topics;
+    };
+    sources.watch = [clipboard, recorder, transcriber, n2n, vault](QObject* receiver,
+                                                                   const std::function<void()>& changed) {
+        QObject::connect(clipboard, &ClipboardMonitor::itemsChanged, receiver, changed);
+        QObject::connect(recorder, &ScreenRecorder::changed, receiver, changed);
+        QObject::connect(transcriber, &MeetingTranscriber::changed, receiver, changed);
+        QObject::connect(n2n, &N2N::topicsChanged, receiver, changed);
+        QObject::connect(vault, &Vault::changed, receiver, changed);
+    };
+    return sources;
+}
+
 void linkAppManager(ToolModels& models, AppsModel::Services& apps) {
     // What the app manager removes counts toward the Disk tab's cleared total.
     Cleared* cleared = models.find<Cleared>();
@@ -212,7 +338,8 @@ void linkTools(ToolModels& models, ToolLinkNotch notch) {
         .attach =
             [m](MessageView& page) {
                 if (CalendarModel* cal = m->find<CalendarModel>())
-                    QObject::connect(cal, &CalendarModel::accessChanged, &page, &MessageView::calendarChanged);
+                    QObject::connect(cal, &CalendarModel::accessChanged, &page,
+                                     &MessageView::calendarChanged);
             },
     }));
     models.keep(std::make_unique<RecordLinks>(

@@ -62,9 +62,8 @@ NotchTool mediaTool() {
         if (MediaPlayers* players = s.players) {
             const NowPlaying::Addresses addresses = NowPlaying::addresses(s.defaults);
             const Clock* clock = &s.clock;
-            QTimer::singleShot(0, music, [music, players, clock, addresses] {
-                music->attach(*players, *clock, addresses);
-            });
+            QTimer::singleShot(
+                0, music, [music, players, clock, addresses] { music->attach(*players, *clock, addresses); });
         }
     };
     media.watch = [](const NotchToolContext& c, QObject* receiver, const std::function<void()>& changed) {

@@ -23,7 +23,8 @@ NotchTool usageTool() {
     // Reads its history now; it counts only on the activity clock's ticks.
     usage.start = [](ToolServices& s) {
         s.models
-            .keep(std::make_unique<UsageTracker>(s.store.dataFolder(), s.clock, s.workspace, s.desktopEntries))
+            .keep(
+                std::make_unique<UsageTracker>(s.store.dataFolder(), s.clock, s.workspace, s.desktopEntries))
             .setNotices(s.notices);
     };
     return usage;

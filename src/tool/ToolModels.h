@@ -46,7 +46,8 @@ public:
     template <class T> void lend(T* model) {
         forget(typeid(T));
         if (model)
-            kept_.push_back(Kept{std::type_index(typeid(T)), std::shared_ptr<void>(static_cast<void*>(model), [](void*) {})});
+            kept_.push_back(Kept{std::type_index(typeid(T)),
+                                 std::shared_ptr<void>(static_cast<void*>(model), [](void*) {})});
     }
 
     // A model the program always has.

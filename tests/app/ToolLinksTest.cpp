@@ -32,13 +32,14 @@ struct LinkedTools {
     MeetingTranscriber& transcriber = models.keep(std::make_unique<MeetingTranscriber>());
     NowPlaying& music = models.keep(std::make_unique<NowPlaying>());
     Backdrop& backdrop = models.keep(std::make_unique<Backdrop>());
-    QList<NotchModel::Tab> expanded;
+    QList<std::optional<NotchModel::Tab>> expanded;
     QStringList toasts;
 
     LinkedTools() {
         shelf.open(folder.path(), clock);
-        linkTools(models, ToolLinkNotch{.expand = [this](NotchModel::Tab tab) { expanded << tab; },
-                                        .toast = [this](const QString& text) { toasts << text; }});
+        linkTools(models,
+                  ToolLinkNotch{.expand = [this](std::optional<NotchModel::Tab> tab) { expanded << tab; },
+                                .toast = [this](const QString& text) { toasts << text; }});
     }
 };
 
@@ -49,7 +50,7 @@ TEST(ToolLinks, AToolsResultReachesTheToolThatKeepsIt) {
         const char* name;
         std::function<void(LinkedTools&)> act;
         std::function<void(LinkedTools&)> check;
-        QList<NotchModel::Tab> expanded;
+        QList<std::optional<NotchModel::Tab>> expanded;
         QStringList toasts;
     };
     const QList<Case> cases = {
