@@ -17,5 +17,11 @@ NotchTool aiUsageTool() {
             return nullptr;
         return new AIUsageView(*monitor, c.store, c.clock, toastsTo(model), parent);
     };
+    // Reads its accounts file now; it asks nothing of the tools or services
+    // until its page is shown.
+    ai.start = [](ToolServices& s) {
+        s.models.keep(std::make_unique<AIUsageMonitor>(AIUsageEnvironment::system(s.clock, s.defaults)))
+            .startResetWatch();
+    };
     return ai;
 }

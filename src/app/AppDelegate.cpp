@@ -23,7 +23,16 @@
 #include "app/FocusControl.h"
 #include "app/HeaderMascot.h"
 #include "app/NotchController.h"
-#include "app/NotchFeatures.h"
+#include "app/ToolLinks.h"
+#include "apps/LockPrompt.h"
+#include "backdrop/Backdrop.h"
+#include "meetings/MeetingTranscriber.h"
+#include "reminders/Reminders.h"
+#include "studio/ScreenRecorder.h"
+#include "tool/ToolModels.h"
+#include "tool/ToolServices.h"
+#include "workrooms/RoomTimer.h"
+#include "platform/Dialogs.h"
 #include "app/NotchJorvHost.h"
 #include "tool/NotchMetrics.h"
 #include "tool/NotchModel.h"
@@ -133,40 +142,6 @@ public:
     bool launch(const DesktopEntry&) override { return false; }
 };
 
-CaptureSources::Recorder recorderPhase(const ScreenRecorder& recorder) {
-    using K = ScreenRecorder::Phase::Kind;
-    using R = CaptureSources::Recorder;
-    switch (recorder.phase().kind) {
-    case K::countdown:
-        return R::countdown;
-    case K::idle:
-        return R::idle;
-    case K::recording:
-        return R::recording;
-    case K::paused:
-        return R::paused;
-    case K::saving:
-        return R::saving;
-    }
-    return R::idle;
-}
-
-CaptureSources::Transcriber transcriberPhase(const MeetingTranscriber& transcriber) {
-    using K = MeetingTranscriber::Phase::Kind;
-    using T = CaptureSources::Transcriber;
-    switch (transcriber.phase().kind) {
-    case K::preparing:
-        return T::preparing;
-    case K::idle:
-        return T::idle;
-    case K::live:
-        return T::live;
-    case K::finishing:
-        return T::finishing;
-    }
-    return T::idle;
-}
-
 NotchMetrics firstScreenMetrics(const Screens& screens) {
     const QList<ScreenInfo> list = screens.screens();
     // With no screen at all the simulated notch stands in until one appears.
@@ -268,8 +243,9 @@ void AppDelegate::installMainMenu() {
     qApp->installEventFilter(editShortcuts_.get());
 }
 
-// Every model is made here, in this order; a feature that comes later takes
-// its place in the sequence (the steps marked "not built yet").
+// Every model is made here, in this order: the shared services, every
+// tool's start in the list's order, the links between the tools, then what
+// the delegate builds over them and the views.
 void AppDelegate::start() {
     if (started_)
         return;
@@ -279,31 +255,127 @@ void AppDelegate::start() {
     // The store first: it loads the data file. Every model that keeps files
     // gets the store's folder (store_->dataFolder()).
     store_ = std::make_unique<Store>(services_.store);
+    models_ = std::make_unique<ToolModels>();
+    lendModels();
+    ToolServices shared = toolServices();
+    for (const NotchTool& tool : notchTools())
+        if (tool.start)
+            tool.start(shared);
+    startStudio();
+    linkTools(*models_, ToolLinkNotch{
+                            .expand =
+                                [self](std::optional<NotchModel::Tab> tab) {
+                                    if (self && self->model_)
+                                        self->model_->expand(tab);
+                                },
+                            .toast =
+                                [self](const QString& text) {
+                                    if (self)
+                                        self->showMessage(text);
+                                },
+                        });
 
-    usage_ = std::make_unique<UsageTracker>(store_->dataFolder(), services_.clock, services_.workspace,
-                                            services_.desktopEntries);
-    features_ = std::make_unique<NotchFeatures>();
-    // The shelf keeps its folder and index beside the data file.
-    features_->shelf.setNotices(notices_);
-    features_->shelf.setThumbnailer([](const QString& path, const QSize& pixels) {
-        return Thumbnails::make(path, pixels, ImageEngine::system());
+    startPermissions();
+    model_ = std::make_unique<NotchModel>(*store_, firstScreenMetrics(services_.screens), services_.clock,
+                                          notchSources(tools()));
+    startMessaging();
+    startDisplays();
+    startAppManager();
+
+    for (const QString& key : obsoleteDefaultsKeys())
+        services_.defaults.removeObject(key);
+
+    apps_->activity().start();
+
+    power_->start();
+
+    clipboard_->limit = [self] { return self ? self->store_->settings().clipboardLimit : qint64(25); };
+    clipboard_->paused = [self] { return self && self->power_->paused(); };
+    clipboard_->setNotices(notices_);
+    startMeetings();
+    clipboard_->configure(store_->dataFolder() + QStringLiteral("/pinned-clips.json"));
+    startRemote();
+    startMessages();
+    startAIUsage();
+
+    buildViews();
+    startMascot();
+    startCaptureBar();
+    telegram_->startIfEnabled();
+
+    store_->setOnEvent([self](const QString& text) {
+        if (self)
+            self->showMessage(text);
     });
-    features_->shelf.open(store_->dataFolder(), services_.clock);
-    features_->reminders.attach(*store_, services_.clock, services_.store.sounds);
-    // The rotation exists from here; it gets its store and gate with the
-    // other shared instances below.
-    affirmations_ = std::make_unique<Affirmations>();
-    features_->affirmations = affirmations_.get();
-    Affirmations* rotation = affirmations_.get();
-    features_->affirmation = [rotation] { return rotation->current(); };
-    features_->affirmationBannerSize = [](const QString& line) {
-        const Affirmations::BannerSize size = Affirmations::size(line);
-        return QSizeF(size.width, size.height);
+    store_->setOnNeedsAttention([self] {
+        if (self)
+            self->model_->expand(NotchModel::Tab::today);
+    });
+
+    startBackdrop();
+    models_->get<AppLock>().attach(store_.get(), &models_->get<LockPrompts>());
+    Affirmations& rotation = models_->get<Affirmations>();
+    rotation.setStore(store_.get());
+    rotation.canShow = [self] { return self && self->affirmationsMayShow(); };
+
+    services_.updater.onAvailable = [self](const QString& version) {
+        if (self)
+            self->updateReady(version);
     };
-    scratchpad_ = std::make_unique<Scratchpad>(store_->dataFolder(), services_.clock);
-    // The recorder and the snaps: their files land on the shelf.
+    startHotKeys();
+    clipboard_->start();
+    startActivityClock();
+    startSettingsWatches();
+    startOnboarding();
+
+    // The relay stream once the views exist (it does nothing while messaging is off).
+    n2n_->restartStream();
+
+    // Files opened while starting.
+    const QList<QUrl> files = std::exchange(pendingFiles_, {});
+    for (const QUrl& url : files)
+        Q_EMIT fileOpened(url);
+    Q_EMIT startUpFinished();
+}
+
+// The delegate's own models and services, which the tools find beside theirs.
+void AppDelegate::lendModels() {
+    models_->lend(keepAwake_.get());
+    models_->lend(clipboard_.get());
+    models_->lend(calendar_.get());
+    models_->lend(&services_.pasteboard);
+    models_->lend(&services_.hotKeys);
+    models_->lend(&services_.store.dialogs);
+    models_->keep(std::make_unique<HotKeyWays>(HotKeyWays{.current = [this] { return hotKeyWay(); }}));
+    models_->frontWindowKnown = !services_.waylandSession;
+    keepAwake_->setNotices(notices_);
+}
+
+ToolServices AppDelegate::toolServices() {
+    // The stand-in keys serve the vault's fill and the bar alike.
+    if (!services_.keys && !noKeys_)
+        noKeys_ = std::make_unique<NoKeys>();
+    return ToolServices{.store = *store_,
+                        .clock = services_.clock,
+                        .defaults = services_.defaults,
+                        .sounds = services_.store.sounds,
+                        .notices = notices_,
+                        .models = *models_,
+                        .powerEvents = services_.powerEvents,
+                        .keys = services_.keys ? *services_.keys : *noKeys_,
+                        .pasteboard = services_.pasteboard,
+                        .workspace = services_.workspace,
+                        .desktopEntries = services_.desktopEntries,
+                        .owner = services_.ownerAuthentication,
+                        .players = services_.players};
+}
+
+// The recorder's picker, countdown and bubble and the snaps: they read the
+// panel's place and the permissions.
+void AppDelegate::startStudio() {
+    QPointer<AppDelegate> self(this);
     studio_ = std::make_unique<Studio>(
-        features_->recorder,
+        models_->get<ScreenRecorder>(),
         Studio::Services{
             .store = *store_,
             .clock = services_.clock,
@@ -331,24 +403,69 @@ void AppDelegate::start() {
                     return !self || !self->permissions_ || self->permissions_->screenRecordingGranted();
                 },
         });
-    features_->studio = studio_.get();
-    features_->recorder.setNotices(notices_);
-    features_->recorder.onSaved = [self](const QString& path) {
-        if (!self)
-            return;
-        self->features_->shelf.add(path, false);
-        if (self->model_)
-            self->model_->expand(NotchModel::Tab::shelf);
-        self->showMessage(QStringLiteral("Recording saved & copied · paste it anywhere"));
-    };
-    studio_->snap().onSaved = [self](const QString& path) {
-        if (!self)
-            return;
-        self->features_->shelf.add(path, false);
-        self->showMessage(QStringLiteral("Snap saved & copied · paste it anywhere"));
-    };
-    // The local model server that writes meeting notes: its address and model
-    // (empty: the server's own), read at each request.
+    models_->lend(studio_.get());
+}
+
+// Messaging: cheap to make; it reads its file and touches neither the
+// keyring nor the network until it is used.
+void AppDelegate::startMessaging() {
+    NotchModel* model = model_.get();
+    const std::optional<QVariant> relay = services_.defaults.object(QStringLiteral("n2nRelay"));
+    n2n_ = std::make_unique<N2N>(
+        N2N::Services{.store = *store_,
+                      .clock = services_.clock,
+                      .dialogs = services_.store.dialogs,
+                      .folder = store_->dataFolder(),
+                      .relay = relay && relay->toUrl().isValid() && !relay->toString().isEmpty()
+                                   ? relay->toUrl()
+                                   : N2N::defaultRelay()},
+        notchHandle(*model, NotchModel::Tab::n2n));
+    models_->lend(n2n_.get());
+    N2N* n2n = n2n_.get();
+    // Workrooms ride on the messaging; their running timer shows beside the notch.
+    workrooms_ = std::make_unique<Workrooms>(*n2n, services_.clock, models_->get<RoomTimers>());
+    workrooms_->setPasteboard(&services_.pasteboard);
+    // Invites go to a device the way the shelf's files do: KDE Connect,
+    // where it is installed.
+    if (DeviceShare& share = DeviceShare::system(); share.installed()) {
+        n2n->shareToDevice = [model, &share](const QString& path) {
+            share.devices([model, &share, path](const QList<DeviceShare::Device>& devices) {
+                if (devices.isEmpty()) {
+                    model->toast(QStringLiteral("No device is reachable over KDE Connect"));
+                    return;
+                }
+                const DeviceShare::Device device = devices.first();
+                share.send(path, device.id, [model, device](bool sent) {
+                    model->toast((sent ? QStringLiteral("Sending to ") : QStringLiteral("Couldn't send to ")) +
+                                 device.name);
+                });
+            });
+            return true;
+        };
+    }
+    connect(this, &AppDelegate::fileOpened, n2n, [n2n](const QUrl& url) {
+        if (url.isLocalFile())
+            n2n->importInvite(url.toLocalFile());
+    });
+}
+
+// The monitors are probed when their page first shows, or on the next turn
+// of the event loop when their keys are on.
+void AppDelegate::startDisplays() {
+    if (!services_.displays)
+        return;
+    displays_ = services_.displays();
+    displays_->setNotices(notices_);
+    models_->lend(displays_.get());
+    if (displays_->brightnessKeys())
+        QTimer::singleShot(0, displays_.get(), &DisplayManager::start);
+}
+
+// The transcriber's sound, recogniser and the local model server that writes
+// meeting notes: its address and model (empty: the server's own), read at
+// each request.
+void AppDelegate::startMeetings() {
+    QPointer<AppDelegate> self(this);
     UserDefaults* defaults = &services_.defaults;
     languageModel_ = LanguageModel::overHttp(
         [defaults] {
@@ -359,155 +476,34 @@ void AppDelegate::start() {
         [defaults] {
             return defaults->object(QStringLiteral("meetingModel")).value_or(QString()).toString();
         });
+    models_->get<MeetingTranscriber>().attach(
+        {store_.get(), &models_->get<MeetingStore>(), services_.sound, services_.speech, languageModel_.get(),
+         &services_.workspace, &services_.store.sounds, &services_.clock,
+         [self] { return self && self->power_->paused(); }});
+}
 
-    features_->keepAwake = keepAwake_.get();
-    features_->clipboard = clipboard_.get();
-    features_->calendar = calendar_.get();
-    features_->usage = usage_.get();
-    features_->scratchpad = scratchpad_.get();
-    features_->pasteboard = &services_.pasteboard;
-    permissions_ = std::make_unique<PermissionCenter>(
-        services_.permissionProbes ? services_.permissionProbes() : PermissionProbes::system(),
-        services_.calendars, services_.defaults);
-    updaterLink_ = std::make_unique<UpdaterLink>(services_.updater);
-    features_->permissions = permissions_.get();
-    features_->hotKeys = &services_.hotKeys;
-    features_->hotKeyWay = [this] { return hotKeyWay(); };
-    features_->frontWindowKnown = !services_.waylandSession;
-    features_->updater = updaterLink_.get();
-    model_ = std::make_unique<NotchModel>(*store_, firstScreenMetrics(services_.screens), services_.clock,
-                                          notchSources(tools()));
-    {
-        // Messaging: cheap to make; it reads its file and touches neither the
-        // keyring nor the network until it is used.
-        NotchModel* model = model_.get();
-        const std::optional<QVariant> relay = services_.defaults.object(QStringLiteral("n2nRelay"));
-        n2n_ = std::make_unique<N2N>(
-            N2N::Services{.store = *store_,
-                          .clock = services_.clock,
-                          .dialogs = services_.store.dialogs,
-                          .folder = store_->dataFolder(),
-                          .relay = relay && relay->toUrl().isValid() && !relay->toString().isEmpty()
-                                       ? relay->toUrl()
-                                       : N2N::defaultRelay()},
-            notchHandle(*model, NotchModel::Tab::n2n));
-        features_->n2n = n2n_.get();
-        N2N* n2n = n2n_.get();
-        // Workrooms ride on the messaging; their running timer shows beside the notch.
-        workrooms_ = std::make_unique<Workrooms>(*n2n, services_.clock, features_->rooms);
-        workrooms_->setPasteboard(&services_.pasteboard);
-        // Invites go to a device the way the shelf's files do: KDE Connect,
-        // where it is installed.
-        if (DeviceShare& share = DeviceShare::system(); share.installed()) {
-            n2n->shareToDevice = [model, &share](const QString& path) {
-                share.devices([model, &share, path](const QList<DeviceShare::Device>& devices) {
-                    if (devices.isEmpty()) {
-                        model->toast(QStringLiteral("No device is reachable over KDE Connect"));
-                        return;
-                    }
-                    const DeviceShare::Device device = devices.first();
-                    share.send(path, device.id, [model, device](bool sent) {
-                        model->toast(
-                            (sent ? QStringLiteral("Sending to ") : QStringLiteral("Couldn't send to ")) +
-                            device.name);
-                    });
-                });
-                return true;
-            };
-        }
-        connect(this, &AppDelegate::fileOpened, n2n, [n2n](const QUrl& url) {
-            if (url.isLocalFile())
-                n2n->importInvite(url.toLocalFile());
-        });
-    }
+// The phone remote: cheap to make; it reads the keyring and reaches the
+// network only once started.
+void AppDelegate::startRemote() {
+    NotchModel* model = model_.get();
+    telegramNetwork_ = std::make_unique<QNetworkAccessManager>();
+    telegramAPI_ = std::make_unique<TelegramAPI>(*telegramNetwork_, TelegramAPI::Addresses::from(services_.defaults));
+    captureNotice_ = std::make_unique<CaptureNotice>();
+    CaptureNotice* notice = captureNotice_.get();
+    telegram_ = std::make_unique<TelegramBot>(TelegramBot::Services{
+        .store = *store_,
+        .api = *telegramAPI_,
+        .clock = services_.clock,
+        .toast = [model](const QString& text) { model->toast(text); },
+        .showNotice = [notice] { notice->show(); },
+        .camera = services_.camera,
+        .location = services_.location,
+    });
+    models_->lend(telegram_.get());
+}
 
-    // Media and displays: the players are followed from the next turn of the
-    // event loop; the monitors are probed when their page first shows, or
-    // now when their keys are on.
-    NowPlaying* music = &features_->music;
-    features_->lyricsHaveLines = [music] { return music->lyrics() && !music->lyrics()->lines.isEmpty(); };
-    if (MediaPlayers* players = services_.players) {
-        const NowPlaying::Addresses addresses = NowPlaying::addresses(services_.defaults);
-        QTimer::singleShot(0, this, [self, players, addresses] {
-            if (self && self->features_)
-                self->features_->music.attach(*players, self->services_.clock, addresses);
-        });
-    }
-    if (services_.displays) {
-        displays_ = services_.displays();
-        displays_->setNotices(notices_);
-        features_->displays = displays_.get();
-        if (displays_->brightnessKeys())
-            QTimer::singleShot(0, displays_.get(), &DisplayManager::start);
-    }
-
-    // The tools that build their own models, in the list's order. The
-    // stand-in keys serve the vault's fill and the bar alike.
-    if (!services_.keys && !noKeys_)
-        noKeys_ = std::make_unique<NoKeys>();
-    features_->dialogs = &services_.store.dialogs;
-    ToolServices shared{.store = *store_,
-                        .clock = services_.clock,
-                        .defaults = services_.defaults,
-                        .sounds = services_.store.sounds,
-                        .notices = notices_,
-                        .models = *features_,
-                        .powerEvents = services_.powerEvents,
-                        .keys = services_.keys ? *services_.keys : *noKeys_,
-                        .pasteboard = services_.pasteboard,
-                        .workspace = services_.workspace,
-                        .owner = services_.ownerAuthentication};
-    for (const NotchTool& tool : notchTools())
-        if (tool.start)
-            tool.start(shared);
-
-    startAppManager();
-
-    for (const QString& key : obsoleteDefaultsKeys())
-        services_.defaults.removeObject(key);
-
-    apps_->activity().start();
-
-    power_->start();
-
-    clipboard_->limit = [self] { return self ? self->store_->settings().clipboardLimit : qint64(25); };
-    clipboard_->paused = [self] { return self && self->power_->paused(); };
-    clipboard_->setNotices(notices_);
-    usage_->setNotices(notices_);
-    features_->transcriber.setNotices(notices_);
-    features_->transcriber.onFinished = [self](const Meeting& meeting) {
-        if (!self)
-            return;
-        self->features_->get<MeetingStore>().setOpenID(meeting.id);
-        if (self->model_)
-            self->model_->expand(NotchModel::Tab::meetings);
-    };
-    features_->transcriber.attach({store_.get(), &features_->get<MeetingStore>(), services_.sound,
-                                   services_.speech, languageModel_.get(), &services_.workspace,
-                                   &services_.store.sounds, &services_.clock,
-                                   [self] { return self && self->power_->paused(); }});
-    scratchpad_->setNotices(notices_);
-    scratchpad_->openLink = [](const QUrl& url) { QDesktopServices::openUrl(url); };
-    clipboard_->configure(store_->dataFolder() + QStringLiteral("/pinned-clips.json"));
-    {
-        // The phone remote: cheap to make; it reads the keyring and reaches
-        // the network only once started.
-        NotchModel* model = model_.get();
-        telegramNetwork_ = std::make_unique<QNetworkAccessManager>();
-        telegramAPI_ = std::make_unique<TelegramAPI>(*telegramNetwork_, TelegramAPI::Addresses::from(services_.defaults));
-        captureNotice_ = std::make_unique<CaptureNotice>();
-        CaptureNotice* notice = captureNotice_.get();
-        telegram_ = std::make_unique<TelegramBot>(TelegramBot::Services{
-            .store = *store_,
-            .api = *telegramAPI_,
-            .clock = services_.clock,
-            .toast = [model](const QString& text) { model->toast(text); },
-            .showNotice = [notice] { notice->show(); },
-            .camera = services_.camera,
-            .location = services_.location,
-        });
-        features_->telegram = telegram_.get();
-    }
+// The sign messages, which read the calendar's events.
+void AppDelegate::startMessages() {
     CalendarModel* calendar = calendar_.get();
     messages_ = std::make_unique<MessageScheduler>(
         *store_, services_.clock,
@@ -517,24 +513,24 @@ void AppDelegate::start() {
             QList<SignEvent> events;
             for (const CalEvent& e : calendar->events())
                 if (e.start >= from && e.start <= to)
-                    events.append(
-                        SignEvent{.key = e.id, .title = e.title, .start = e.start, .allDay = e.allDay});
+                    events.append(SignEvent{.key = e.id, .title = e.title, .start = e.start, .allDay = e.allDay});
             return events;
         });
-    // The AI usage monitor reads its accounts file now; it asks nothing of
-    // the tools or services until its page is shown.
-    aiUsage_ =
-        std::make_unique<AIUsageMonitor>(AIUsageEnvironment::system(services_.clock, services_.defaults));
-    features_->aiUsage = aiUsage_.get();
-    aiUsage_->onReset = [self](const QString& text) {
+}
+
+// The AI usage monitor's resets are announced as sign messages.
+void AppDelegate::startAIUsage() {
+    QPointer<AppDelegate> self(this);
+    models_->get<AIUsageMonitor>().onReset = [self](const QString& text) {
         if (!self || !self->store_->settings().aiResetAlerts)
             return;
         self->messages_->announce(text, self->services_.clock.now().addSecs(60));
         self->services_.store.sounds.play(QStringLiteral("Glass"));
     };
-    aiUsage_->startResetWatch();
+}
 
-    auto* rootView = new NotchRootView(*store_, *model_, *features_, services_.clock);
+void AppDelegate::buildViews() {
+    auto* rootView = new NotchRootView(*store_, *model_, *models_, services_.clock);
     rootView->playSound = [&sounds = services_.store.sounds](const QString& name) { sounds.play(name); };
     rootView->setPageFactory(notchPages(tools(), *model_));
     rootView->setHeaderParts(HeaderBar::Parts{
@@ -548,7 +544,6 @@ void AppDelegate::start() {
             return new HeaderMascot(*store_, *model_, services_.clock, parent);
         },
     });
-    keepAwake_->setNotices(notices_);
     notch_ = std::make_unique<NotchController>(*model_, rootView,
                                                NotchController::Services{
                                                    .screens = services_.screens,
@@ -556,7 +551,11 @@ void AppDelegate::start() {
                                                    .clock = services_.clock,
                                                    .power = power_.get(),
                                                });
+}
 
+// The cat walks once the notch is on screen.
+void AppDelegate::startMascot() {
+    QPointer<AppDelegate> self(this);
     jorvHost_ = std::make_unique<NotchJorvHost>(*model_, services_.workspace, *power_);
     whenStartupShown([self] {
         if (!self)
@@ -565,28 +564,50 @@ void AppDelegate::start() {
                                                      self->services_.clock);
         connect(self->power_.get(), &Power::changed, self->jorv_.get(), &JorvDirector::powerChanged);
     });
+}
 
-    startCaptureBar();
-    telegram_->startIfEnabled();
+// The settings' registry of permissions and the updater's controls.
+void AppDelegate::startPermissions() {
+    permissions_ = std::make_unique<PermissionCenter>(
+        services_.permissionProbes ? services_.permissionProbes() : PermissionProbes::system(),
+        services_.calendars, services_.defaults);
+    updaterLink_ = std::make_unique<UpdaterLink>(services_.updater);
+    models_->lend(permissions_.get());
+    models_->lend<UpdaterControls>(updaterLink_.get());
+}
 
-    store_->setOnEvent([self](const QString& text) {
-        if (self)
-            self->showMessage(text);
-    });
-    store_->setOnNeedsAttention([self] {
-        if (self)
-            self->model_->expand(NotchModel::Tab::today);
-    });
+// The screen the notch sits on and whether the panels hide from captures.
+void AppDelegate::startSettingsWatches() {
+    displayWatch_ = std::make_unique<SettingsWatch>(
+        *store_, [](const Preferences& p) { return p.displayChoice; }, SettingsWatch::First::skipped, this,
+        [this](const QString&) { notch_->place(); });
+    CapturePrivacy& privacy = services_.capturePrivacy;
+    captureWatch_ = std::make_unique<SettingsWatch>(
+        *store_, [](const Preferences& p) { return p.hideFromCapture; }, SettingsWatch::First::delivered,
+        this, [&privacy](bool hidden) { privacy.apply(hidden); });
+}
 
-    startBackdrop();
-    startAppLock();
-    affirmations_->setStore(store_.get());
-    affirmations_->canShow = [self] { return self && self->affirmationsMayShow(); };
+// The first run introduces the program; the panel opens after the window
+// has faded.
+void AppDelegate::startOnboarding() {
+    QPointer<AppDelegate> self(this);
+    onboarding_ = std::make_unique<OnboardingController>(*permissions_, settingsLinks(tools(), model_.get()));
+    if (!store_->settings().onboarded) {
+        onboarding_->show(*store_, [self] {
+            if (!self)
+                return;
+            QTimer::singleShot(350, self.data(), [self] {
+                if (self)
+                    self->model_->expand();
+            });
+        });
+    }
+}
 
-    services_.updater.onAvailable = [self](const QString& version) {
-        if (self)
-            self->updateReady(version);
-    };
+// The hot keys: the desktop's shortcuts, the key grabs once the notch shows,
+// and again whenever the shortcuts change.
+void AppDelegate::startHotKeys() {
+    QPointer<AppDelegate> self(this);
     if (GlobalShortcuts* portal = services_.globalShortcuts)
         connect(portal, &GlobalShortcuts::activated, this, [this](const QString& id) {
             if (const std::optional<ShortcutAction> action = shortcutActionFromCommand(id))
@@ -603,40 +624,6 @@ void AppDelegate::start() {
     settingsWatch_ = std::make_unique<SettingsWatch>(
         *store_, [](const Preferences& p) { return p.shortcuts; }, SettingsWatch::First::skipped, this,
         [this](const QMap<QString, HotKeyCombo>&) { registerHotKeys(); });
-
-    clipboard_->start();
-
-    startActivityClock();
-    displayWatch_ = std::make_unique<SettingsWatch>(
-        *store_, [](const Preferences& p) { return p.displayChoice; }, SettingsWatch::First::skipped, this,
-        [this](const QString&) { notch_->place(); });
-    CapturePrivacy& privacy = services_.capturePrivacy;
-    captureWatch_ = std::make_unique<SettingsWatch>(
-        *store_, [](const Preferences& p) { return p.hideFromCapture; }, SettingsWatch::First::delivered,
-        this, [&privacy](bool hidden) { privacy.apply(hidden); });
-
-    // The first run introduces the program; the panel opens after the
-    // window has faded.
-    onboarding_ = std::make_unique<OnboardingController>(*permissions_, settingsLinks(tools(), model_.get()));
-    if (!store_->settings().onboarded) {
-        onboarding_->show(*store_, [self] {
-            if (!self)
-                return;
-            QTimer::singleShot(350, self.data(), [self] {
-                if (self)
-                    self->model_->expand();
-            });
-        });
-    }
-
-    // The relay stream once the views exist (it does nothing while messaging is off).
-    n2n_->restartStream();
-
-    // Files opened while starting.
-    const QList<QUrl> files = std::exchange(pendingFiles_, {});
-    for (const QUrl& url : files)
-        Q_EMIT fileOpened(url);
-    Q_EMIT startUpFinished();
 }
 
 void AppDelegate::whenStartupShown(std::function<void()> step) {
@@ -648,82 +635,23 @@ void AppDelegate::whenStartupShown(std::function<void()> step) {
 
 void AppDelegate::startCaptureBar() {
     QPointer<AppDelegate> self(this);
-    CaptureSources sources;
-    ClipboardMonitor* clipboard = clipboard_.get();
-    sources.clips = [clipboard](const QString& query) { return clipboard->filtered(query); };
-    sources.clipCount = [clipboard] { return clipboard->items().size(); };
-    sources.copyClip = [clipboard](const ClipItem& clip) { return clipboard->copy(clip); };
-    sources.togglePin = [clipboard](const QUuid& id) { clipboard->togglePin(id); };
-    NotchFeatures* features = features_.get();
-    sources.recorder = [features] { return recorderPhase(features->recorder); };
-    sources.toggleRecording = [features] { features->recorder.toggle(); };
-    sources.transcriber = [features] { return transcriberPhase(features->transcriber); };
-    sources.toggleTranscription = [features] { features->transcriber.toggle(); };
-    // Inert until their engines exist: starting and stopping recordings and
-    // transcriptions, and messaging.
-    Vault* vault = &features->get<Vault>();
-    AutoFill* autoFill = &features->get<AutoFill>();
-    sources.vaultHasFile = [vault] { return vault->hasFile(); };
-    sources.vaultUnlocked = [vault] { return vault->isUnlocked(); };
-    sources.logins = [vault] {
-        QList<CaptureSources::Login> logins;
-        for (const Credential& c : vault->items())
-            logins.append({c.id, c.title, c.website, c.username, c.lastFilledAt});
-        return logins;
-    };
-    sources.unlockVault = [vault](std::function<void()> then) { vault->unlock(std::move(then)); };
-    sources.fill = [self, vault, autoFill](const CaptureSources::Login& login, std::optional<quint64> window) {
-        if (!self)
-            return;
-        const auto found = std::find_if(vault->items().begin(), vault->items().end(),
-                                        [&](const Credential& c) { return c.id == login.id; });
-        if (found == vault->items().end())
-            return;
-        std::optional<FillTarget> target;
-        if (window)
-            target = FillTarget{*window, self->services_.workspace.frontApplication().value_or(RunningApp{})};
-        autoFill->fill(*found, target, AutoFill::Mode::both,
-                       notchHandle(*self->model_, NotchModel::Tab::passwords));
-    };
-    sources.saveReminder = [features](const CustomReminder& reminder) { features->reminders.save(reminder); };
-    Affirmations* rotation = affirmations_.get();
-    sources.showAffirmation = [rotation] { rotation->showNext(); };
-    sources.openTab = [self](const QString& raw) {
-        if (self)
-            self->model_->expand(NotchModel::tabFromRaw(raw));
-    };
-    sources.toast = [self](const QString& text) {
-        if (self)
-            self->showMessage(text);
-    };
-    N2N* n2n = n2n_.get();
-    sources.messagingOn = [n2n] { return n2n->enabled(); };
-    sources.myID = [n2n] { return n2n->myID(); };
-    sources.send = [n2n](const QString& text, bool notch, const QString& topic) {
-        n2n->send(text, notch, topic);
-    };
-    sources.topics = [n2n] {
-        QList<CaptureSources::Topic> topics;
-        for (const N2NTopic& t : n2n->topics()) {
-            CaptureSources::Topic topic{.id = t.id,
-                                        .name = t.name,
-                                        .members = int(t.members.size()),
-                                        .messages = {},
-                                        .unread = t.unread,
-                                        .removed = t.removed};
-            for (const N2NMessage& m : t.messages)
-                topic.messages.append({CaptureSources::Message::Kind(int(m.kind)), m.from, m.name, m.text});
-            topics.append(topic);
-        }
-        return topics;
-    };
-    sources.watch = [clipboard, features, n2n, vault](QObject* receiver, const std::function<void()>& changed) {
-        connect(clipboard, &ClipboardMonitor::itemsChanged, receiver, changed);
-        connect(&features->recorder, &ScreenRecorder::changed, receiver, changed);
-        connect(&features->transcriber, &MeetingTranscriber::changed, receiver, changed);
-        connect(n2n, &N2N::topicsChanged, receiver, changed);
-        connect(vault, &Vault::changed, receiver, changed);
-    };
+    CaptureSources sources = captureSources(
+        *models_, services_.workspace,
+        ToolLinkNotch{
+            .expand =
+                [self](std::optional<NotchModel::Tab> tab) {
+                    if (self)
+                        self->model_->expand(tab);
+                },
+            .toast =
+                [self](const QString& text) {
+                    if (self)
+                        self->showMessage(text);
+                },
+            .handle = [self](NotchModel::Tab tab) {
+                return self ? notchHandle(*self->model_, tab) : ToolNotch{};
+            },
+        });
     fileSearch_ = std::make_unique<FileSearch>();
     if (!services_.opener)
         noOpener_ = std::make_unique<NoOpener>();
@@ -744,7 +672,7 @@ void AppDelegate::startCaptureBar() {
             .clock = services_.clock,
             .readApps = readApps,
         });
-    features_->captureBar = captureBar_.get();
+    models_->lend(captureBar_.get());
 }
 
 void AppDelegate::openFiles(const QList<QUrl>& urls) {
@@ -770,7 +698,7 @@ void AppDelegate::startAppManager() {
     apps.userUnits = &ServiceUnits::user();
     apps.systemUnits = &ServiceUnits::systemManager();
     apps.playRemoved = [sounds] { sounds->play(QStringLiteral("Pop")); };
-    features_->linkAppManager(apps);
+    linkAppManager(*models_, apps);
     apps.copyText = [pasteboard](const QString& text) { pasteboard->writeText(text); };
     apps.launch = [opener, entries](const InstalledApp& app) {
         if (app.origin == InstalledApp::Origin::appImage) {
@@ -803,36 +731,25 @@ void AppDelegate::startAppManager() {
     };
     apps_->setProcessHooks([activity](const InstalledApp& app) { return activity->processes(AppsModel::activityKey(app)); },
                            [](qint32 pid) { return ::kill(pid, SIGTERM) == 0; });
-    features_->apps = apps_.get();
+    models_->lend(apps_.get());
     apps_->setNotices(notices_);
     activity->setNotices(notices_);
 }
 
-// MARK: the app lock
+UsageTracker* AppDelegate::usage() const {
+    return models_ ? models_->find<UsageTracker>() : nullptr;
+}
 
-void AppDelegate::startAppLock() {
-    QPointer<AppDelegate> self(this);
-    appLock_ = std::make_unique<AppLock>(services_.workspace, services_.ownerAuthentication, services_.clock);
-    features_->appLock = appLock_.get();
-    // Applications go by their desktop entry's id, as the usage page names them.
-    DesktopEntries* entries = &services_.desktopEntries;
-    appLock_->appIDForClass = [entries](const QString& windowClass) {
-        const auto entry = entries->forWindowClass(windowClass);
-        return entry ? entry->id : QString();
-    };
-    appLock_->appNameForID = [entries](const QString& id) {
-        const auto entry = entries->forId(id);
-        return entry ? entry->name : QString();
-    };
-    appLock_->programOf = [entries](const QString& id) {
-        const auto entry = entries->forId(id);
-        return entry ? AppLock::programOfEntry(*entry) : AppLock::Program{};
-    };
-    appLock_->setNotices(notices_);
-    for (auto signal : {&PowerEvents::screensDidSleep, &PowerEvents::sessionDidResignActive,
-                        &PowerEvents::systemWillSleep})
-        connect(&services_.powerEvents, signal, appLock_.get(), &AppLock::lockAll);
-    appLock_->attach(store_.get(), &features_->lock);
+Scratchpad* AppDelegate::scratchpad() const {
+    return models_ ? models_->find<Scratchpad>() : nullptr;
+}
+
+AIUsageMonitor* AppDelegate::aiUsage() const {
+    return models_ ? models_->find<AIUsageMonitor>() : nullptr;
+}
+
+Affirmations* AppDelegate::affirmations() const {
+    return models_ ? models_->find<Affirmations>() : nullptr;
 }
 
 // MARK: quitting
@@ -840,14 +757,14 @@ void AppDelegate::startAppLock() {
 void AppDelegate::applicationWillTerminate() {
     if (!started_)
         return;
-    usage_->save();
+    usage()->save();
     // The key leaves memory, and no delayed fill types after the quit.
-    features_->get<Vault>().lock();
-    features_->get<AutoFill>().cancelPending();
+    models_->get<Vault>().lock();
+    models_->get<AutoFill>().cancelPending();
     apps_->activity().save();
     // The last half second of typing in the note, and the user's own sign
     // message rather than an alert that happens to show.
-    scratchpad_->flush();
+    scratchpad()->flush();
     messages_->prepareForQuit();
     // The pending save of the topics, and no invite holding a raw key left behind.
     n2n_->flush();
@@ -861,20 +778,20 @@ void AppDelegate::applicationWillTerminate() {
 void AppDelegate::saveForSession() {
     if (!started_)
         return;
-    scratchpad_->flush();
+    scratchpad()->flush();
     store_->saveNow();
 }
 
 // MARK: callbacks
 
 bool AppDelegate::affirmationsMayShow() const {
-    if (!model_ || !features_)
+    if (!model_ || !models_)
         return false;
     const bool snapCounting = studio_ && studio_->snap().countdown().has_value();
-    return !model_->expanded() && !features_->reminders.due() && !snapCounting &&
-           features_->recorder.phase().kind == ScreenRecorder::Phase::Kind::idle &&
-           features_->transcriber.phase().kind == MeetingTranscriber::Phase::Kind::idle &&
-           !features_->lock.lockPrompt();
+    return !model_->expanded() && !models_->get<Reminders>().due() && !snapCounting &&
+           models_->get<ScreenRecorder>().phase().kind == ScreenRecorder::Phase::Kind::idle &&
+           models_->get<MeetingTranscriber>().phase().kind == MeetingTranscriber::Phase::Kind::idle &&
+           !models_->get<LockPrompts>().lockPrompt();
 }
 
 void AppDelegate::Toasts::post(const QString& text) {
@@ -893,7 +810,7 @@ void AppDelegate::updateReady(const QString& version) {
 // MARK: hot keys
 
 NotchToolContext AppDelegate::tools() const {
-    return NotchToolContext{*store_, *features_, services_.clock};
+    return NotchToolContext{*store_, *models_, services_.clock};
 }
 
 std::function<void()> AppDelegate::hotKeyHandler(ShortcutAction action) {
@@ -975,21 +892,21 @@ AppDelegate::ActivityStep AppDelegate::activityTick(const QDateTime& now) {
     const double step = std::clamp(elapsed, 0.0, maxActivityStep);
     lastActivityTick_ = now;
     const double idle = services_.idleTime.idleSeconds();
-    if (usage_)
-        usage_->tick(idle);
-    if (features_)
-        features_->reminders.tick(step, idle);
-    if (affirmations_)
-        affirmations_->tick(step, idle);
+    if (UsageTracker* usage = this->usage())
+        usage->tick(idle);
+    if (Reminders* reminders = models_ ? models_->find<Reminders>() : nullptr)
+        reminders->tick(step, idle);
+    if (Affirmations* rotation = affirmations())
+        rotation->tick(step, idle);
     return ActivityStep{step, idle};
 }
 
 // The ambient sound: cheap objects now; the sound server, the recordings and
-// the pack library are reached on first use. The call and music readings are
-// left unset (no call, no music) until their tools provide them.
+// the pack library are reached on first use. The call and music readings
+// come from the links.
 void AppDelegate::startBackdrop() {
     QPointer<AppDelegate> self(this);
-    Backdrop& backdrop = features_->backdrop;
+    Backdrop& backdrop = models_->get<Backdrop>();
     Backdrop::Services services;
     services.clock = &services_.clock;
     services.audio.output = services_.audioOutput;
@@ -997,14 +914,6 @@ void AppDelegate::startBackdrop() {
         services.packServer = server->toString();
     services.lowPowerMode = [self] { return self && self->power_->lowPowerMode(); };
     backdrop.configure(services);
-    NowPlaying* music = &features_->music;
-    backdrop.musicPlaying = [music] { return music->track() && music->track()->playing; };
-    MeetingTranscriber* transcriber = &features_->transcriber;
-    backdrop.meetingLive = [transcriber] {
-        return transcriber->phase().kind == MeetingTranscriber::Phase::Kind::live;
-    };
-    backdrop.micInUse = [transcriber] { return transcriber->micInUse(); };
-    backdrop.callDetected = [transcriber] { return transcriber->detectCall(false).has_value(); };
     backdrop.setNotices(notices_);
     backdrop.attach(store_.get());
     static_cast<NotchJorvHost*>(jorvHost_.get())->setBackdrop(&backdrop);

@@ -41,7 +41,6 @@ class SoundServer;
 class SpeechEngine;
 class Opener;
 class OwnerAuthentication;
-class AppLock;
 class AppsModel;
 class QuickCaptureController;
 class Pasteboard;
@@ -62,8 +61,9 @@ class UpdaterLink;
 class NotchModel;
 class N2N;
 class Workrooms;
-struct NotchFeatures;
+class ToolModels;
 struct NotchToolContext;
+struct ToolServices;
 class Power;
 class PowerEvents;
 class Screens;
@@ -72,9 +72,10 @@ class Updater;
 class UserDefaults;
 class Workspace;
 
-// The owner of the long-lived models. It builds them once launching has
-// finished, in one fixed order, hands them to each other, wires the callbacks
-// through which features report to the notch, registers the global hot keys,
+// The composition root. Once launching has finished it builds the shared
+// services, starts every tool's entry in the list's order (each builds and
+// keeps its own models), links the tools, then builds what needs the notch
+// model or its own state and the views; it registers the global hot keys,
 // runs the activity clock and the settings watches, and at quit saves what
 // must survive. Main thread only.
 class AppDelegate : public QObject {
@@ -192,15 +193,16 @@ public:
     ClipboardMonitor& clipboard() const { return *clipboard_; }
     CalendarModel& calendar() const { return *calendar_; }
     // None before start-up.
-    UsageTracker* usage() const { return usage_.get(); }
-    Scratchpad* scratchpad() const { return scratchpad_.get(); }
+    UsageTracker* usage() const;
+    Scratchpad* scratchpad() const;
     MessageScheduler* messages() const { return messages_.get(); }
     PermissionCenter* permissions() const { return permissions_.get(); }
     // Shows the onboarding on a first run; none before start-up.
     OnboardingController* onboarding() const { return onboarding_.get(); }
-    NotchFeatures* features() const { return features_.get(); }
-    Affirmations* affirmations() const { return affirmations_.get(); }
-    AIUsageMonitor* aiUsage() const { return aiUsage_.get(); }
+    // The tools' models; none before start-up.
+    ToolModels* models() const { return models_.get(); }
+    Affirmations* affirmations() const;
+    AIUsageMonitor* aiUsage() const;
     // None before start-up.
     TelegramBot* telegram() const { return telegram_.get(); }
     // An automatic affirmation may show: the notch is closed and nothing else
@@ -218,6 +220,22 @@ private:
     std::function<void()> hotKeyHandler(ShortcutAction action);
     // Start-up work that waits for the notch on screen (Services::afterFirstFrame).
     void whenStartupShown(std::function<void()> step);
+    // The steps of start(), in their order.
+    ToolServices toolServices();
+    void lendModels();
+    void startStudio();
+    void startPermissions();
+    void startMessaging();
+    void startDisplays();
+    void startMeetings();
+    void startRemote();
+    void startMessages();
+    void startAIUsage();
+    void buildViews();
+    void startMascot();
+    void startHotKeys();
+    void startSettingsWatches();
+    void startOnboarding();
     void startCaptureBar();
     NotchToolContext tools() const;
 
@@ -238,19 +256,15 @@ private:
     std::unique_ptr<KeepAwake> keepAwake_;
     std::unique_ptr<ClipboardMonitor> clipboard_;
     std::unique_ptr<CalendarModel> calendar_;
-    std::unique_ptr<UsageTracker> usage_;
-    std::unique_ptr<Scratchpad> scratchpad_;
     std::unique_ptr<Studio> studio_;
     std::unique_ptr<MessageScheduler> messages_;
-    std::unique_ptr<Affirmations> affirmations_;
     // The monitors' controls; the views that use them go first.
     std::unique_ptr<DisplayManager> displays_;
-    std::unique_ptr<AIUsageMonitor> aiUsage_;
-    // The inert feature models the notch views read; before the model, whose
-    // sources point into them.
-    // Outlives the transcriber in features_, which uses it.
+    // Outlives the transcriber among the tools' models, which uses it.
     std::unique_ptr<LanguageModel> languageModel_;
-    std::unique_ptr<NotchFeatures> features_;
+    // The models the tools built at their start and those the delegate lends
+    // them; before the notch model, whose sources point into them.
+    std::unique_ptr<ToolModels> models_;
     std::unique_ptr<NotchModel> model_;
     std::unique_ptr<N2N> n2n_;
     // The phone remote: its requests, its link and the notice of a snapshot.
@@ -277,9 +291,7 @@ private:
     std::unique_ptr<SettingsWatch> captureWatch_;
     std::unique_ptr<QObject> editShortcuts_;
     void startAppManager();
-    void startAppLock();
     std::unique_ptr<AppsModel> apps_;
-    std::unique_ptr<AppLock> appLock_;
     QList<QUrl> pendingFiles_;
     bool started_ = false;
 };

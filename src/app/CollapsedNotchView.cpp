@@ -1,6 +1,7 @@
 #include "app/CollapsedNotchView.h"
 
-#include "app/NotchFeatures.h"
+#include "tool/ToolModels.h"
+#include "media/NowPlaying.h"
 #include "tool/NotchModel.h"
 #include "model/Store.h"
 #include "platform/Clock.h"
@@ -153,7 +154,7 @@ QString primarySymbol(LeftWing::Primary primary) {
 
 } // namespace
 
-CollapsedNotchView::CollapsedNotchView(NotchModel& model, Store& store, NotchFeatures& features,
+CollapsedNotchView::CollapsedNotchView(NotchModel& model, Store& store, ToolModels& features,
                                        const Clock& clock, BannerFactory banners, QWidget* parent,
                                        FramePresenter& presenter, FrameClock& frames)
     : QWidget(parent), model_(model), store_(store), features_(features),
@@ -517,12 +518,12 @@ void CollapsedNotchView::mousePressEvent(QMouseEvent* event) {
 void CollapsedNotchView::fetchLyricsIfWanted() {
     // Once per track while the setting is on; the key resets when it is off.
     const std::optional<QString> key =
-        store_.settings().lyricsInNotch ? features_.music.trackKey() : std::optional<QString>();
+        store_.settings().lyricsInNotch ? features_.get<NowPlaying>().trackKey() : std::optional<QString>();
     if (key == lyricsKey_)
         return;
     lyricsKey_ = key;
     if (key)
-        features_.music.fetchLyricsIfNeeded();
+        features_.get<NowPlaying>().fetchLyricsIfNeeded();
 }
 
 void CollapsedNotchView::showEvent(QShowEvent* event) {
@@ -650,7 +651,7 @@ void CollapsedNotchView::paintLeft(QPainter& p, const QRectF& box) const {
         const QRectF art(x, cy - 10, 20, 20);
         QPainterPath path;
         path.addRoundedRect(art, 5, 5);
-        const QImage image = features_.music.artwork();
+        const QImage image = features_.get<NowPlaying>().artwork();
         if (!image.isNull()) {
             p.save();
             p.setClipPath(path);

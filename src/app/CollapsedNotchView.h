@@ -19,7 +19,7 @@ class Clock;
 class QWindow;
 class NotchModel;
 class Store;
-struct NotchFeatures;
+class ToolModels;
 
 // The closed notch: the wings row beside the camera housing and the banners
 // below it. Redraws on model changes; only a wing that shows a running time
@@ -34,7 +34,7 @@ public:
     // Builds a banner owner's view for a kind; none leaves the banner out.
     using BannerFactory = std::function<QWidget*(CollapsedBanner::Kind, QWidget* parent)>;
 
-    CollapsedNotchView(NotchModel& model, Store& store, NotchFeatures& features, const Clock& clock,
+    CollapsedNotchView(NotchModel& model, Store& store, ToolModels& features, const Clock& clock,
                        BannerFactory banners = {}, QWidget* parent = nullptr,
                        FramePresenter& presenter = FramePresenter::system(),
                        FrameClock& frames = FrameClock::shared());
@@ -108,7 +108,7 @@ private:
 
     NotchModel& model_;
     Store& store_;
-    NotchFeatures& features_;
+    ToolModels& features_;
     const Clock& clock_;
     NotchToolContext tools_;
     BannerFactory bannerFactory_;

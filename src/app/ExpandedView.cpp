@@ -3,7 +3,10 @@
 #include "apps/UnlockPromptView.h"
 
 #include "app/AwayCard.h"
-#include "app/NotchFeatures.h"
+#include "tool/ToolModels.h"
+#include "apps/LockPrompt.h"
+#include "media/NowPlaying.h"
+#include "reminders/Reminders.h"
 #include "app/NotchTools.h"
 #include "app/TabRail.h"
 #include "model/Store.h"
@@ -134,17 +137,17 @@ void UnavailablePage::paintEvent(QPaintEvent*) {
 
 // MARK: ExpandedView
 
-ExpandedView::ExpandedView(Store& store, NotchModel& model, NotchFeatures& features, const Clock& clock,
+ExpandedView::ExpandedView(Store& store, NotchModel& model, ToolModels& features, const Clock& clock,
                            PageFactory pages, HeaderBar::Parts headerParts, QWidget* parent)
     : QWidget(parent), store_(store), model_(model), features_(features), pages_(std::move(pages)) {
     header_ = new HeaderBar(store_, model_, clock, std::move(headerParts), this);
-    NotchFeatures* f = &features_;
+    ToolModels* f = &features_;
     rail_ = new TabRail(
-        store_, model_, [f] { return f->music.track().has_value(); }, this, this);
+        store_, model_, [f] { return f->get<NowPlaying>().track().has_value(); }, this, this);
 
-    reminder_ = new ReminderLayer(features_.reminders, this);
+    reminder_ = new ReminderLayer(features_.get<Reminders>(), this);
     toast_ = new ToastLayer(this);
-    lock_ = new UnlockPromptCard(features_.lock, this);
+    lock_ = new UnlockPromptCard(features_.get<LockPrompts>(), this);
     lock_->resize(lock_->sizeHint());
     reminder_->hide();
     toast_->hide();
@@ -152,9 +155,9 @@ ExpandedView::ExpandedView(Store& store, NotchModel& model, NotchFeatures& featu
 
     connect(&model_, &NotchModel::changed, this, &ExpandedView::refresh);
     connect(&store_, &Store::awayChanged, this, &ExpandedView::refresh);
-    connect(&features_.reminders, &Reminders::dueChanged, this, &ExpandedView::refresh);
-    connect(&features_.lock, &LockPrompts::lockPromptChanged, this, &ExpandedView::refresh);
-    connect(&features_.music, &NowPlaying::changed, rail_, &TabRail::rebuild);
+    connect(&features_.get<Reminders>(), &Reminders::dueChanged, this, &ExpandedView::refresh);
+    connect(&features_.get<LockPrompts>(), &LockPrompts::lockPromptChanged, this, &ExpandedView::refresh);
+    connect(&features_.get<NowPlaying>(), &NowPlaying::changed, rail_, &TabRail::rebuild);
     refresh();
     // The view as a whole arrives with the panel; from here on its parts
     // come and go with their own transitions.
@@ -206,13 +209,13 @@ void ExpandedView::updatePage() {
 }
 
 void ExpandedView::updateLayers() {
-    const auto due = features_.reminders.due();
+    const auto due = features_.get<Reminders>().due();
     if (due)
         static_cast<ReminderLayer*>(reminder_)->setDue(*due);
     const auto toast = model_.toast();
     if (toast)
         static_cast<ToastLayer*>(toast_)->setText(*toast);
-    const auto prompt = features_.lock.lockPrompt();
+    const auto prompt = features_.get<LockPrompts>().lockPrompt();
     // Placed before they show, so each arrives at its own spot.
     layoutLayers();
     showLayer(reminder_, due.has_value(), ViewTransition::slide(Qt::BottomEdge));

@@ -12,7 +12,7 @@
 class Clock;
 class Store;
 class TabRail;
-struct NotchFeatures;
+class ToolModels;
 
 // The page shown for a tool whose page is not built yet.
 class UnavailablePage : public QWidget {
@@ -38,7 +38,7 @@ public:
     // yet. A tool's own state (Today's open task) is the tool's business.
     using PageFactory = std::function<QWidget*(NotchModel::Tab tab, QWidget* parent)>;
 
-    ExpandedView(Store& store, NotchModel& model, NotchFeatures& features, const Clock& clock,
+    ExpandedView(Store& store, NotchModel& model, ToolModels& features, const Clock& clock,
                  PageFactory pages = {}, HeaderBar::Parts headerParts = {}, QWidget* parent = nullptr);
 
     HeaderBar* header() const { return header_; }
@@ -67,7 +67,7 @@ private:
 
     Store& store_;
     NotchModel& model_;
-    NotchFeatures& features_;
+    ToolModels& features_;
     PageFactory pages_;
     HeaderBar* header_ = nullptr;
     TabRail* rail_ = nullptr;

@@ -1,7 +1,8 @@
 #include "app/NotchRootView.h"
 
 #include "app/CollapsedNotchView.h"
-#include "app/NotchFeatures.h"
+#include "tool/ToolModels.h"
+#include "shelf/ShelfStore.h"
 #include "tool/NotchModel.h"
 #include "app/NotchTools.h"
 #include "model/SettingsWatch.h"
@@ -124,7 +125,7 @@ void ResizeGrip::mouseDoubleClickEvent(QMouseEvent* event) {
 
 // MARK: NotchRootView
 
-NotchRootView::NotchRootView(Store& store, NotchModel& model, NotchFeatures& features, const Clock& clock,
+NotchRootView::NotchRootView(Store& store, NotchModel& model, ToolModels& features, const Clock& clock,
                              QWidget* parent, FramePresenter& presenter, FrameClock& frames)
     : QWidget(parent), store_(store), model_(model), features_(features), clock_(clock) {
     setAcceptDrops(true);
@@ -385,7 +386,7 @@ void NotchRootView::dropEvent(QDropEvent* event) {
         event->ignore();
         return;
     }
-    const IngestResult result = features_.shelf.ingest(*event->mimeData());
+    const IngestResult result = features_.get<ShelfStore>().ingest(*event->mimeData());
     if (result.parked > 0) {
         event->setDropAction(Qt::CopyAction);
         event->accept();

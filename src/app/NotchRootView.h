@@ -16,7 +16,7 @@ class QVariantAnimation;
 class Clock;
 class NotchModel;
 class Store;
-struct NotchFeatures;
+class ToolModels;
 
 // A corner grip of the teleprompter pane: dragging it resizes the pane, a
 // double click restores 760 × 440.
@@ -55,7 +55,7 @@ private:
 class NotchRootView : public QWidget {
     Q_OBJECT
 public:
-    NotchRootView(Store& store, NotchModel& model, NotchFeatures& features, const Clock& clock,
+    NotchRootView(Store& store, NotchModel& model, ToolModels& features, const Clock& clock,
                   QWidget* parent = nullptr, FramePresenter& presenter = FramePresenter::system(),
                   FrameClock& frames = FrameClock::shared());
 
@@ -99,7 +99,7 @@ private:
 
     Store& store_;
     NotchModel& model_;
-    NotchFeatures& features_;
+    ToolModels& features_;
     const Clock& clock_;
     ExpandedView::PageFactory pages_;
     HeaderBar::Parts headerParts_;

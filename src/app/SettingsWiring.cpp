@@ -1,6 +1,6 @@
 #include "app/SettingsWiring.h"
 
-#include "app/NotchFeatures.h"
+#include "app/ToolLinks.h"
 #include "tool/NotchModel.h"
 #include "app/NotchTools.h"
 #include "app/ShortcutRecorder.h"
@@ -62,7 +62,7 @@ JorvMood moodNamed(const QString& name) {
 SettingsLinks settingsLinks(const NotchToolContext& context, NotchModel* model) {
     SettingsLinks links;
     Store* store = &context.store;
-    NotchFeatures* features = &featuresOf(context);
+    ToolModels* features = &context.models;
     const Clock* clock = &context.clock;
     QPointer<NotchModel> notch(model);
     if (model) {
@@ -83,8 +83,7 @@ SettingsLinks settingsLinks(const NotchToolContext& context, NotchModel* model) 
             if (notch)
                 notch->toast(text);
         };
-        if (features->hotKeys) {
-            HotKeys* hotKeys = features->hotKeys;
+        if (HotKeys* hotKeys = features->find<HotKeys>()) {
             links.shortcutRecorder = [store, notch, hotKeys](ShortcutAction action,
                                                              QWidget* parent) -> QWidget* {
                 return new ShortcutRecorder(*store, *notch, *hotKeys, action, parent);
@@ -103,11 +102,12 @@ SettingsLinks settingsLinks(const NotchToolContext& context, NotchModel* model) 
     };
     links.coatColor = [](const QString& coat) { return JorvCoat::named(coat).base; };
     links.keyLabel = &HotKeys::label;
-    links.hotKeyWay = features->hotKeyWay;
+    if (HotKeyWays* ways = features->find<HotKeyWays>())
+        links.hotKeyWay = ways->current;
     links.frontWindowKnown = features->frontWindowKnown;
-    if (Pasteboard* pasteboard = features->pasteboard)
+    if (Pasteboard* pasteboard = features->find<Pasteboard>())
         links.copyText = [pasteboard](const QString& text) { pasteboard->writeText(text); };
-    links.updater = features->updater;
+    links.updater = features->find<UpdaterControls>();
     links.revealFile = [](const QString& path) { revealInFileManager(path); };
     // Every X client reads every window's pixels (see WindowSharing::system()).
     links.canHideFromCapture = [] { return false; };

@@ -61,6 +61,9 @@ NotchTool backdropTool() {
     backdrop.wingWidth = backdropWing;
     backdrop.wingInput = backdropWingInput;
     backdrop.wingClicks = {LeftWing::Primary::backdropSymbol};
+    // Configured once the notch is made: it reads the music, the meetings
+    // and the power state.
+    backdrop.start = [](ToolServices& s) { s.models.keep(std::make_unique<Backdrop>()); };
     backdrop.watch = [](const NotchToolContext& c, QObject* receiver, const std::function<void()>& changed) {
         QObject::connect(&c.models.get<Backdrop>(), &Backdrop::changed, receiver, changed);
     };

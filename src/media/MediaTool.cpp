@@ -4,6 +4,9 @@
 #include "media/MediaView.h"
 #include "media/NowPlaying.h"
 #include "model/Store.h"
+#include "platform/Clock.h"
+
+#include <QTimer>
 
 namespace {
 
@@ -57,6 +60,17 @@ NotchTool mediaTool() {
     media.wingClicks = {LeftWing::Primary::artwork};
     media.page = mediaPage;
     media.banners = {{CollapsedBanner::Kind::lyrics, lyricsBanner, lyricsRow}};
+    // The players are followed from the next turn of the event loop.
+    media.start = [](ToolServices& s) {
+        NowPlaying* music = &s.models.keep(std::make_unique<NowPlaying>());
+        s.models.lyricsHaveLines = [music] { return music->lyrics() && !music->lyrics()->lines.isEmpty(); };
+        if (MediaPlayers* players = s.players) {
+            const NowPlaying::Addresses addresses = NowPlaying::addresses(s.defaults);
+            const Clock* clock = &s.clock;
+            QTimer::singleShot(
+                0, music, [music, players, clock, addresses] { music->attach(*players, *clock, addresses); });
+        }
+    };
     media.watch = [](const NotchToolContext& c, QObject* receiver, const std::function<void()>& changed) {
         QObject::connect(&c.models.get<NowPlaying>(), &NowPlaying::changed, receiver, changed);
     };

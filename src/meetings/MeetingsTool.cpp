@@ -73,9 +73,12 @@ NotchTool meetingsTool() {
          {46, HotKeyCombo::control | HotKeyCombo::option},
          6,
          [](const NotchToolContext& c, NotchModel&) { c.models.get<MeetingTranscriber>().toggle(); }}};
-    // The saved meetings, read from their folder beside the data file.
+    // The saved meetings, read from their folder beside the data file, and
+    // the transcriber, which the program joins to its sound and notes once
+    // the notch is made.
     meetings.start = [](ToolServices& s) {
         s.models.keep(std::make_unique<MeetingStore>(s.store.dataFolder()));
+        s.models.keep(std::make_unique<MeetingTranscriber>()).setNotices(s.notices);
     };
     meetings.page = meetingsPage;
     meetings.keepsItsTab = true;

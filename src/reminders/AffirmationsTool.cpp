@@ -44,6 +44,16 @@ NotchTool affirmationsTool() {
                         .place = 4};
     affirmations.page = affirmationsPage;
     affirmations.banners = {{CollapsedBanner::Kind::affirmation, affirmationBanner, affirmationBannerView}};
+    // The rotation exists from here; it gets its store and its gate once the
+    // notch is made.
+    affirmations.start = [](ToolServices& s) {
+        Affirmations* rotation = &s.models.keep(std::make_unique<Affirmations>());
+        s.models.affirmation = [rotation] { return rotation->current(); };
+        s.models.affirmationBannerSize = [](const QString& line) {
+            const Affirmations::BannerSize size = Affirmations::size(line);
+            return QSizeF(size.width, size.height);
+        };
+    };
     affirmations.watch = [](const NotchToolContext& c, QObject* receiver,
                             const std::function<void()>& changed) {
         if (Affirmations* model = c.models.find<Affirmations>())

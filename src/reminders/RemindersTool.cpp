@@ -22,6 +22,9 @@ NotchTool remindersTool() {
                           [](const NotchToolContext& c, QWidget* parent) -> QWidget* {
                               return new ReminderBanner(c.models.get<Reminders>(), parent);
                           }}};
+    reminders.start = [](ToolServices& s) {
+        s.models.keep(std::make_unique<Reminders>()).attach(s.store, s.clock, s.sounds);
+    };
     reminders.watch = [](const NotchToolContext& c, QObject* receiver, const std::function<void()>& changed) {
         QObject::connect(&c.models.get<Reminders>(), &Reminders::dueChanged, receiver, changed);
     };

@@ -1,5 +1,6 @@
 #include "services/UsageTool.h"
 
+#include "model/Store.h"
 #include "platform/Battery.h"
 #include "services/UsageLinks.h"
 #include "services/UsageTracker.h"
@@ -24,6 +25,13 @@ NotchTool usageTool() {
         if (!c.models.frontWindowKnown)
             return underNotice(view, DesktopSession::FrontWindowUse::screenTime, parent);
         return view;
+    };
+    // Reads its history now; it counts only on the activity clock's ticks.
+    usage.start = [](ToolServices& s) {
+        s.models
+            .keep(
+                std::make_unique<UsageTracker>(s.store.dataFolder(), s.clock, s.workspace, s.desktopEntries))
+            .setNotices(s.notices);
     };
     return usage;
 }

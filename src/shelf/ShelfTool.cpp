@@ -1,11 +1,13 @@
 #include "shelf/ShelfTool.h"
 
+#include "model/Store.h"
 #include "platform/DeviceShare.h"
 #include "platform/FileManager.h"
 #include "platform/ImageEngine.h"
 #include "platform/Pasteboard.h"
 #include "shelf/ShelfStore.h"
 #include "shelf/ShelfView.h"
+#include "shelf/Thumbnails.h"
 
 #include <QDesktopServices>
 #include <QPointer>
@@ -72,6 +74,15 @@ NotchTool shelfTool() {
     shelf.wingRank = 9;
     shelf.wingWidth = shelfWing;
     shelf.wingInput = shelfWingInput;
+    // The shelf keeps its folder and index beside the data file.
+    shelf.start = [](ToolServices& s) {
+        ShelfStore& store = s.models.keep(std::make_unique<ShelfStore>());
+        store.setNotices(s.notices);
+        store.setThumbnailer([](const QString& path, const QSize& pixels) {
+            return Thumbnails::make(path, pixels, ImageEngine::system());
+        });
+        store.open(s.store.dataFolder(), s.clock);
+    };
     shelf.watch = [](const NotchToolContext& c, QObject* receiver, const std::function<void()>& changed) {
         QObject::connect(&c.models.get<ShelfStore>(), &ShelfStore::changed, receiver, changed);
     };

@@ -81,6 +81,10 @@ NotchTool recordTool() {
                        [](const NotchToolContext& c, QWidget* parent) -> QWidget* {
                            return new RecordingControlsRow(c.models.get<ScreenRecorder>(), parent);
                        }}};
+    // Idle until asked; the program joins it to the shelf and the snaps.
+    record.start = [](ToolServices& s) {
+        s.models.keep(std::make_unique<ScreenRecorder>()).setNotices(s.notices);
+    };
     record.watch = [](const NotchToolContext& c, QObject* receiver, const std::function<void()>& changed) {
         QObject::connect(&c.models.get<ScreenRecorder>(), &ScreenRecorder::changed, receiver, changed);
     };

@@ -16,12 +16,21 @@
 // that belong to no model sit beside them.
 class ToolModels {
 public:
+    ToolModels() = default;
+    ToolModels(const ToolModels&) = delete;
+    ToolModels& operator=(const ToolModels&) = delete;
+    ~ToolModels() {
+        // The last kept goes first: later models may hold on to earlier ones.
+        while (!kept_.empty())
+            kept_.pop_back();
+    }
+
     // None while the program runs without that model (tests, a failed start).
     template <class T> T* find() {
         for (const Kept& kept : kept_)
             if (kept.type == std::type_index(typeid(T)))
                 return static_cast<T*>(kept.model.get());
-        return static_cast<T*>(lookup(typeid(T)));
+        return nullptr;
     }
 
     // Keeps a model a tool built at its start, for the program's life; the
@@ -32,7 +41,16 @@ public:
         return kept;
     }
 
-    // A model the program always has (the bag's own members).
+    // A model someone else owns (the delegate, a test), in place of any model
+    // of its type; none takes it away.
+    template <class T> void lend(T* model) {
+        forget(typeid(T));
+        if (model)
+            kept_.push_back(Kept{std::type_index(typeid(T)),
+                                 std::shared_ptr<void>(static_cast<void*>(model), [](void*) {})});
+    }
+
+    // A model the program always has.
     template <class T> T& get() {
         T* model = find<T>();
         Q_ASSERT(model);
@@ -49,20 +67,17 @@ public:
     std::function<std::optional<QString>()> affirmation;
     std::function<QSizeF(const QString&)> affirmationBannerSize;
 
-protected:
-    ToolModels() = default;
-    ToolModels(const ToolModels&) = delete;
-    ToolModels& operator=(const ToolModels&) = delete;
-    virtual ~ToolModels() {
-        while (!kept_.empty())
-            kept_.pop_back();
-    }
-    virtual void* lookup(const std::type_info& type) = 0;
-
 private:
     struct Kept {
         std::type_index type;
         std::shared_ptr<void> model;
     };
+    void forget(const std::type_info& type) {
+        for (auto it = kept_.begin(); it != kept_.end(); ++it)
+            if (it->type == std::type_index(type)) {
+                kept_.erase(it);
+                return;
+            }
+    }
     std::vector<Kept> kept_;
 };

@@ -1,7 +1,9 @@
 #pragma once
 
 class Clock;
+class DesktopEntries;
 class KeyPoster;
+class MediaPlayers;
 class Notices;
 class OwnerAuthentication;
 class Pasteboard;
@@ -28,6 +30,10 @@ struct ToolServices {
     KeyPoster& keys;
     Pasteboard& pasteboard;
     Workspace& workspace;
+    // The installed applications by id and window class.
+    DesktopEntries& desktopEntries;
     // None: nobody can be confirmed.
     OwnerAuthentication* owner = nullptr;
+    // The media players the music follows; none leaves it idle.
+    MediaPlayers* players = nullptr;
 };

@@ -12,6 +12,8 @@ NotchTool roomsTool() {
         if (const auto room = c.models.get<RoomTimers>().roomTimer())
             in.room = WingInput::Room{room->title, room->tracked.total, room->tracked.since};
     };
+    // The running room's timer; the rooms themselves ride on the messaging.
+    rooms.start = [](ToolServices& s) { s.models.keep(std::make_unique<RoomTimers>()); };
     rooms.watch = [](const NotchToolContext& c, QObject* receiver, const std::function<void()>& changed) {
         QObject::connect(&c.models.get<RoomTimers>(), &RoomTimers::roomTimerChanged, receiver, changed);
     };

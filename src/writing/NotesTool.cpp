@@ -1,7 +1,11 @@
 #include "writing/NotesTool.h"
 
+#include "model/Store.h"
 #include "writing/Scratchpad.h"
 #include "writing/ScratchpadView.h"
+
+#include <QDesktopServices>
+#include <QUrl>
 
 NotchTool notesTool() {
     NotchTool notes;
@@ -16,6 +20,11 @@ NotchTool notesTool() {
         if (!scratchpad)
             return nullptr;
         return new ScratchpadView(*scratchpad, parent);
+    };
+    notes.start = [](ToolServices& s) {
+        Scratchpad& pad = s.models.keep(std::make_unique<Scratchpad>(s.store.dataFolder(), s.clock));
+        pad.setNotices(s.notices);
+        pad.openLink = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     };
     return notes;
 }

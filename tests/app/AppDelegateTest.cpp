@@ -3,7 +3,7 @@
 #include "StoreHarness.h"
 #include "app/CapturePrivacy.h"
 #include "app/NotchController.h"
-#include "app/NotchFeatures.h"
+#include "support/TestModels.h"
 #include "tool/NotchModel.h"
 #include "app/NotchWindow.h"
 #include "app/Power.h"
@@ -291,7 +291,7 @@ TEST_F(AppDelegateTest, OnWaylandTheActionsAreBoundAtTheDesktopAndItsActivations
 TEST_F(AppDelegateTest, TheKeyGrabsAreTheWayOnX11AndTheFrontWindowIsKnown) {
     delegate->start();
     EXPECT_EQ(delegate->hotKeyWay(), HotKeyWay::grabs);
-    EXPECT_TRUE(delegate->features()->frontWindowKnown);
+    EXPECT_TRUE(delegate->models()->frontWindowKnown);
 }
 
 TEST_F(AppDelegateTest, EachHotKeyDoesItsOwnThingAndOnlyKeepAwakeTouchesKeepAwake) {

@@ -2,7 +2,7 @@
 
 #include "NotchTesting.h"
 #include "StoreHarness.h"
-#include "app/NotchFeatures.h"
+#include "support/TestModels.h"
 #include "tool/NotchModel.h"
 #include "app/NotchTools.h"
 #include "support/BackdropDriver.h"
@@ -25,13 +25,13 @@ namespace {
 struct CollapsedFixture : ::testing::Test {
     StoreHarness h;
     std::unique_ptr<Store> store = h.makeStore();
-    NotchFeatures features;
+    TestModels features;
     BackdropDriver backdrop{features.backdrop};
     FakeDisplayInhibitor inhibitor;
     KeepAwake keepAwake{inhibitor, h.clock};
     NotchModel model{*store, testNotch(), h.clock, notchSources({*store, features, h.clock})};
 
-    CollapsedFixture() { features.keepAwake = &keepAwake; }
+    CollapsedFixture() { features.lend<KeepAwake>(&keepAwake); }
 
     // Grabs the strip on black (the notch surface) and checks that the wings
     // drew something exactly when they are wider than zero.

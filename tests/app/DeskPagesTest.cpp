@@ -3,7 +3,7 @@
 #include "NotchTesting.h"
 #include "StoreHarness.h"
 #include "app/ExpandedView.h"
-#include "app/NotchFeatures.h"
+#include "support/TestModels.h"
 #include "services/CalendarModel.h"
 #include "services/CalendarPane.h"
 #include "services/ClipboardMonitor.h"
@@ -31,7 +31,7 @@ struct DeskPages : ::testing::Test {
     ClipboardMonitor clipboard{pasteboard, h.clock};
     FakeCalendars calendars;
     std::unique_ptr<CalendarModel> calendar;
-    NotchFeatures features;
+    TestModels features;
     std::unique_ptr<NotchToolContext> tools;
     std::unique_ptr<NotchModel> model;
     QWidget parent;
@@ -39,8 +39,8 @@ struct DeskPages : ::testing::Test {
     void SetUp() override {
         calendars.current = Calendars::Access::granted;
         calendar = std::make_unique<CalendarModel>(calendars, h.clock);
-        features.clipboard = &clipboard;
-        features.calendar = calendar.get();
+        features.lend<ClipboardMonitor>(&clipboard);
+        features.lend<CalendarModel>(calendar.get());
         tools = std::make_unique<NotchToolContext>(NotchToolContext{*store, features, h.clock});
         model = std::make_unique<NotchModel>(*store, NotchMetrics{}, h.clock, notchSources(*tools));
     }
@@ -67,7 +67,7 @@ TEST_F(DeskPages, TheClipboardTabsPageCopiesBackTellsCopiedAndClosesTheNotch) {
     EXPECT_FALSE(model->expanded());
 
     // Without a clipboard history there is no page.
-    features.clipboard = nullptr;
+    features.lend<ClipboardMonitor>(nullptr);
     EXPECT_EQ(page(Tab::clipboard), nullptr);
 }
 
@@ -88,7 +88,7 @@ TEST_F(DeskPages, TheTodayPageHoldsTheCalendarPaneInItsSideColumn) {
     // Shown, it loaded today's events.
     EXPECT_EQ(calendars.requests.size(), 1);
 
-    features.calendar = nullptr;
+    features.lend<CalendarModel>(nullptr);
     std::unique_ptr<QWidget> bare(page(Tab::today));
     EXPECT_FALSE(static_cast<TodayView*>(bare.get())->sideColumn()->findChild<CalendarPane*>());
 }

@@ -4,7 +4,7 @@
 #include "app/CollapsedNotchView.h"
 #include "app/HeaderBar.h"
 #include "app/HeaderMascot.h"
-#include "app/NotchFeatures.h"
+#include "support/TestModels.h"
 #include "tool/NotchModel.h"
 #include "app/NotchRootView.h"
 #include "app/TabButton.h"
@@ -55,7 +55,7 @@ class NotchViewsTest : public ::testing::Test {
 protected:
     StoreHarness h;
     std::unique_ptr<Store> store = h.makeStore();
-    NotchFeatures features;
+    TestModels features;
     NotchModel model{*store, testNotch(), h.clock, notchSources({*store, features, h.clock})};
 
     std::unique_ptr<ExpandedView> makeExpanded(ExpandedView::PageFactory pages = {}) {

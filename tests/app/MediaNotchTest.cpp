@@ -1,7 +1,7 @@
 #include "NotchTesting.h"
 #include "StoreHarness.h"
 #include "app/CollapsedNotchView.h"
-#include "app/NotchFeatures.h"
+#include "support/TestModels.h"
 #include "tool/NotchModel.h"
 #include "app/NotchTools.h"
 #include "platform/linux/MprisPlayers.h"
@@ -17,7 +17,7 @@ namespace {
 struct MprisNotch : ::testing::Test {
     StoreHarness h;
     std::unique_ptr<Store> store = h.makeStore();
-    NotchFeatures features;
+    TestModels features;
     NotchModel model{*store, testNotch(), h.clock, notchSources({*store, features, h.clock})};
     std::unique_ptr<QDBusConnection> peer;
     MprisTestPlayer player;

@@ -1,7 +1,7 @@
 // The messaging tab as the running program builds it, and the settings pane
 // that switches messaging on.
 
-#include "app/NotchFeatures.h"
+#include "support/TestModels.h"
 #include "tool/NotchModel.h"
 #include "app/NotchTools.h"
 #include "n2n/N2N.h"
@@ -37,7 +37,7 @@ struct MessagingPage : ::testing::Test {
     PermissionCenter permissions{std::make_unique<FakePermissionProbes>(&readings), calendars, defaults};
     FakeHotKeyCenter center;
     HotKeys hotKeys{center};
-    NotchFeatures features;
+    TestModels features;
     NotchToolContext tools{*store, features, h.clock};
     NotchModel model{*store, NotchMetrics{}, h.clock, notchSources(tools)};
     // A relay nobody answers: the page only shows the link's state.
@@ -47,9 +47,9 @@ struct MessagingPage : ::testing::Test {
     QWidget parent;
 
     void SetUp() override {
-        features.permissions = &permissions;
-        features.hotKeys = &hotKeys;
-        features.n2n = &n2n;
+        features.lend<PermissionCenter>(&permissions);
+        features.lend<HotKeys>(&hotKeys);
+        features.lend<N2N>(&n2n);
     }
     QWidget* page(Tab tab) { return notchPages(tools, model)(tab, &parent); }
 };

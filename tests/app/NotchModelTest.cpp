@@ -2,7 +2,7 @@
 
 #include "NotchTesting.h"
 #include "StoreHarness.h"
-#include "app/NotchFeatures.h"
+#include "support/TestModels.h"
 #include "app/NotchTools.h"
 #include "support/BackdropDriver.h"
 #include "support/FakeDisplayInhibitor.h"
@@ -16,7 +16,7 @@ namespace {
 // The feature models the tests switch on and off; the model reads them
 // through the tool registry.
 struct Features {
-    NotchFeatures models;
+    TestModels models;
     BackdropDriver backdrop{models.backdrop};
     FakeDisplayInhibitor inhibitor;
     KeepAwake keepAwake;
@@ -25,7 +25,7 @@ struct Features {
     QSizeF bannerSize{340, 52};
 
     explicit Features(const Clock& clock) : keepAwake(inhibitor, clock) {
-        models.keepAwake = &keepAwake;
+        models.lend<KeepAwake>(&keepAwake);
         models.lyricsHaveLines = [this] { return lyrics; };
         models.affirmation = [this] { return affirmation; };
         models.affirmationBannerSize = [this](const QString&) { return bannerSize; };

@@ -2,7 +2,7 @@
 
 #include "NotchTesting.h"
 #include "app/CollapsedNotchView.h"
-#include "app/NotchFeatures.h"
+#include "support/TestModels.h"
 #include "app/NotchTools.h"
 #include "tool/NotchModel.h"
 #include "model/Store.h"
@@ -26,7 +26,7 @@ protected:
     ManualAnimationDriver driver;
     StoreHarness h;
     std::unique_ptr<Store> store = h.makeStore();
-    NotchFeatures features;
+    TestModels features;
     NotchModel model{*store, testNotch(), h.clock, notchSources({*store, features, h.clock})};
 
     ~NotchMotionTest() override { transitions::finishAll(); }

@@ -3,8 +3,8 @@
 #include "NotchTesting.h"
 #include "StoreHarness.h"
 #include "app/ExpandedView.h"
-#include "app/NotchFeatures.h"
 #include "services/HotKeys.h"
+#include "support/TestModels.h"
 #include "services/UsageTracker.h"
 #include "support/FakeDesktopEntries.h"
 #include "support/FakeWorkspace.h"
@@ -151,7 +151,7 @@ namespace {
 struct ToolPages : ::testing::Test {
     StoreHarness h;
     std::unique_ptr<Store> store = h.makeStore();
-    NotchFeatures features;
+    TestModels features;
     NotchToolContext tools{*store, features, h.clock};
     NotchModel model{*store, NotchMetrics{}, h.clock, notchSources(tools)};
     std::function<QWidget*(Tab, QWidget*)> pages = notchPages(tools, model);
@@ -235,7 +235,7 @@ TEST_F(ToolPages, TheUsagePageSaysWhatItCannotSeeWithoutTheFrontWindow) {
     FakeDesktopEntries entries;
     TempDir folder;
     UsageTracker usage(folder.path(), h.clock, workspace, entries);
-    features.usage = &usage;
+    features.lend<UsageTracker>(&usage);
     for (const bool known : {true, false}) {
         features.frontWindowKnown = known;
         std::unique_ptr<QWidget> page(pages(Tab::usage, &parent));

@@ -1,5 +1,5 @@
 #include "app/CollapsedNotchView.h"
-#include "app/NotchFeatures.h"
+#include "support/TestModels.h"
 #include "tool/NotchModel.h"
 #include "app/NotchRootView.h"
 #include "app/NotchTools.h"
@@ -41,7 +41,7 @@ class PulseFramesTest : public ::testing::Test {
 protected:
     StoreHarness h;
     std::unique_ptr<Store> store = h.makeStore();
-    NotchFeatures features;
+    TestModels features;
     NotchModel model{*store, testNotch(), h.clock, notchSources({*store, features, h.clock})};
     FakeFramePresenter presenter;
     // Steps go only as the test makes them.
@@ -293,7 +293,7 @@ protected:
 
     Display* display = nullptr;
     StoreHarness h;
-    NotchFeatures features;
+    TestModels features;
     std::unique_ptr<Store> store;
     std::unique_ptr<NotchModel> model;
     FrameClock frames{[] { return qint64(0); }};

@@ -1,7 +1,7 @@
 // The settings page as the Settings tab shows it, with the notch model, the
 // tab rail and the hot-key recorder of the running program.
 
-#include "app/NotchFeatures.h"
+#include "support/TestModels.h"
 #include "tool/NotchModel.h"
 #include "app/NotchTools.h"
 #include "app/ShortcutRecorder.h"
@@ -42,14 +42,14 @@ struct SettingsPage : ::testing::Test {
     PermissionCenter permissions{std::make_unique<FakePermissionProbes>(&readings), calendars, defaults};
     FakeHotKeyCenter center;
     HotKeys hotKeys{center};
-    NotchFeatures features;
+    TestModels features;
     NotchToolContext tools{*store, features, h.clock};
     NotchModel model{*store, NotchMetrics{}, h.clock, notchSources(tools)};
     QWidget parent;
 
     void SetUp() override {
-        features.permissions = &permissions;
-        features.hotKeys = &hotKeys;
+        features.lend<PermissionCenter>(&permissions);
+        features.lend<HotKeys>(&hotKeys);
     }
     std::unique_ptr<SettingsView> page() {
         std::unique_ptr<QWidget> page(notchPages(tools, model)(Tab::settings, &parent));
@@ -150,7 +150,7 @@ TEST_F(SettingsPage, TheToolsCardsComeFromTheirEntries) {
     entries.entries = {DesktopEntry{.id = "editor", .name = "Editor", .icon = {}, .startupWMClass = {}, .path = {}}};
     TempDir folder;
     UsageTracker usage(folder.path(), h.clock, workspace, entries);
-    features.usage = &usage;
+    features.lend<UsageTracker>(&usage);
     store->updateSettings([](Preferences& s) { s.lockedApps = {"editor"}; });
 
     const auto titles = [](QWidget& detail) {

@@ -1,4 +1,4 @@
-#include "app/NotchFeatures.h"
+#include "support/TestModels.h"
 #include "tool/NotchModel.h"
 #include "app/NotchRootView.h"
 #include "app/NotchTools.h"
@@ -35,7 +35,7 @@ protected:
 
     StoreHarness h;
     std::unique_ptr<Store> store = h.makeStore();
-    NotchFeatures features;
+    TestModels features;
     NotchModel model{*store, testNotch(), h.clock, notchSources({*store, features, h.clock})};
 };
 

@@ -2,7 +2,7 @@
 
 #include "NotchTesting.h"
 #include "app/CollapsedNotchView.h"
-#include "app/NotchFeatures.h"
+#include "support/TestModels.h"
 #include "tool/NotchModel.h"
 #include "app/NotchTools.h"
 #include "services/CalendarModel.h"
@@ -26,13 +26,13 @@ struct WritingToolsFixture : ::testing::Test {
     CalendarModel calendar{calendars, h.clock};
     FakePasteboard pasteboard;
     Scratchpad pad{store->dataFolder(), h.clock};
-    NotchFeatures features;
+    TestModels features;
     std::unique_ptr<NotchModel> model;
 
     WritingToolsFixture() {
-        features.calendar = &calendar;
-        features.scratchpad = &pad;
-        features.pasteboard = &pasteboard;
+        features.lend<CalendarModel>(&calendar);
+        features.lend<Scratchpad>(&pad);
+        features.lend<Pasteboard>(&pasteboard);
         model = std::make_unique<NotchModel>(*store, testNotch(), h.clock, notchSources(context()));
     }
     NotchToolContext context() { return NotchToolContext{*store, features, h.clock}; }

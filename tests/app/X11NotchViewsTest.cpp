@@ -1,5 +1,5 @@
 #include "app/NotchController.h"
-#include "app/NotchFeatures.h"
+#include "support/TestModels.h"
 #include "tool/NotchModel.h"
 #include "app/NotchRootView.h"
 #include "app/NotchTools.h"
@@ -75,7 +75,7 @@ protected:
 
     X11Client x;
     StoreHarness h;
-    NotchFeatures features;
+    TestModels features;
     std::unique_ptr<Store> store;
     std::unique_ptr<NotchModel> model;
     NotchRootView* root = nullptr;

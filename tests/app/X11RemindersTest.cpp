@@ -3,7 +3,7 @@
 #include "StoreHarness.h"
 #include "app/CapturePrivacy.h"
 #include "app/NotchController.h"
-#include "app/NotchFeatures.h"
+#include "support/TestModels.h"
 #include "tool/NotchModel.h"
 #include "app/NotchWindow.h"
 #include "app/Updater.h"
@@ -59,7 +59,7 @@ protected:
 
 TEST_F(X11RemindersTest, AReminderDueAMinuteAfterStartIsAnsweredFromItsBanner) {
     launch();
-    Reminders& reminders = delegate->features()->reminders;
+    Reminders& reminders = delegate->models()->get<Reminders>();
     CustomReminder call = CustomReminder::make(h.clock.now().addSecs(60));
     call.title = "Call the bakery";
     reminders.save(call);

@@ -1,4 +1,4 @@
-#include "app/NotchFeatures.h"
+#include "support/TestModels.h"
 #include "tool/NotchModel.h"
 #include "model/Store.h"
 #include "shelf/ShelfStore.h"
@@ -216,7 +216,7 @@ TEST_F(X11ShelfTest, AFileDroppedOnTheNotchIsParkedAndSurvivesARestart) {
     ASSERT_TRUE(waitUntil([&] { return drag.finished(); }, 15000));
     ASSERT_EQ(drag.problem(), "");
     EXPECT_TRUE(drag.accepted());
-    const QList<ShelfItem> items = delegate->features()->shelf.items();
+    const QList<ShelfItem> items = delegate->models()->get<ShelfStore>().items();
     ASSERT_EQ(items.size(), 1);
     EXPECT_EQ(items[0].path, path);
     EXPECT_FALSE(items[0].owned);
@@ -228,6 +228,6 @@ TEST_F(X11ShelfTest, AFileDroppedOnTheNotchIsParkedAndSurvivesARestart) {
     // A restart finds it again.
     delegate.reset();
     ASSERT_TRUE(start(desktopServices(Clock::system())));
-    ASSERT_EQ(delegate->features()->shelf.items().size(), 1);
-    EXPECT_EQ(delegate->features()->shelf.items()[0].path, path);
+    ASSERT_EQ(delegate->models()->get<ShelfStore>().items().size(), 1);
+    EXPECT_EQ(delegate->models()->get<ShelfStore>().items()[0].path, path);
 }

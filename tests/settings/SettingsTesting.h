@@ -57,9 +57,7 @@ public:
 };
 
 // The models the tools' cards find; a test keeps the ones it needs.
-class SettingsModels final : public ToolModels {
-    void* lookup(const std::type_info&) override { return nullptr; }
-};
+using SettingsModels = ToolModels;
 
 // The tools whose cards the settings show.
 inline QList<NotchTool> settingsTools() {

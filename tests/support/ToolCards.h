@@ -2,26 +2,13 @@
 
 #include "tool/NotchTool.h"
 
-#include <QList>
-
 #include <functional>
 #include <memory>
-#include <typeindex>
-#include <utility>
 
 // The models a tool's settings card finds: those a test hands in, by pointer.
 class CardModels final : public ToolModels {
 public:
-    template <class T> void add(T* model) { held_.append({std::type_index(typeid(T)), model}); }
-
-private:
-    void* lookup(const std::type_info& type) override {
-        for (const auto& [held, model] : held_)
-            if (held == std::type_index(type))
-                return model;
-        return nullptr;
-    }
-    QList<std::pair<std::type_index, void*>> held_;
+    template <class T> void add(T* model) { lend(model); }
 };
 
 // The card `tool` shows on `pane`, built over `context`; none when it has no
