@@ -49,7 +49,7 @@ QHBoxLayout* featureLine(const QString& symbol, const QString& text, QWidget* pa
     row->setSpacing(7);
     auto* icon = new QLabel(parent);
     icon->setPixmap(
-        Symbols::pixmap(symbol, 13, QFont::Medium, Theme::diskAccent, parent->devicePixelRatioF()));
+        Symbols::pixmap(symbol, 13, QFont::Medium, Theme::jade, parent->devicePixelRatioF()));
     icon->setFixedWidth(16);
     row->addWidget(icon);
     row->addWidget(textLabel(text, {{11.5, QFont::Medium}, whiteAt(0.8)}, parent));
@@ -119,7 +119,7 @@ CapsuleButton* diskActionButton(const QString& title, const QString& symbol, con
 
 EmptyTrashButton::EmptyTrashButton(DiskScanner& disk, QWidget* parent)
     : CapsuleButton(
-          titleFor(false, std::nullopt), diskActionStyle(Theme::diskAccent, false),
+          titleFor(false, std::nullopt), diskActionStyle(Theme::jade, false),
           [&disk] { disk.confirmEmptyTrash(); }, parent),
       disk_(disk) {
     setSymbol(QStringLiteral("xmark.bin"));
@@ -151,7 +151,7 @@ DiskConfirmCard::DiskConfirmCard(DiskScanner& disk, const DiskConfirm& confirm, 
     : QWidget(parent), disk_(disk), confirm_(confirm) {
     setFocusPolicy(Qt::StrongFocus);
     cancel_ = diskActionButton(
-        QStringLiteral("Cancel"), QString(), Theme::diskAccent, false, [this] { cancel(); }, this);
+        QStringLiteral("Cancel"), QString(), Theme::jade, false, [this] { cancel(); }, this);
     accept_ = diskActionButton(
         confirm_.button, confirm_.destructive ? QStringLiteral("xmark.bin.fill") : QStringLiteral("trash"),
         color(), true, [this] { accept(); }, this);

@@ -36,9 +36,9 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF square(26 + 1.5, 26 + 1.5, 44 - 3, 44 - 3);
-        p.setPen(QPen(Theme::diskAccent, 3));
+        p.setPen(QPen(Theme::jade, 3));
         p.drawRoundedRect(square.translated(-8, -8), 10.5, 10.5);
-        QPen dashed(Theme::diskAccent, 3);
+        QPen dashed(Theme::jade, 3);
         dashed.setDashPattern({7.0 / 3, 5.0 / 3});
         p.setPen(dashed);
         p.drawRoundedRect(square.translated(8, 8), 10.5, 10.5);
@@ -61,7 +61,7 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(whiteAt(0.1));
         p.drawRoundedRect(rect(), 2, 2);
-        p.setBrush(Theme::diskAccent);
+        p.setBrush(Theme::jade);
         p.drawRoundedRect(QRectF(0, 0, width() * fraction_, height()), 2, 2);
     }
 
@@ -194,12 +194,12 @@ void DupGroupRow::paintEvent(QPaintEvent*) {
                   DiskScanner::formatBytes(first.size) + QStringLiteral(" each"),
               Symbols::systemFont(10, QFont::Normal), whiteAt(0.4));
     paintLine(p, QRectF(pill.left() - 10 - rw - 2, 0, rw + 2, headerHeight), reclaim, sizeFont,
-              group_.reclaimable() >= 1 ? Theme::diskAccent : whiteAt(0.4),
+              group_.reclaimable() >= 1 ? Theme::jade : whiteAt(0.4),
               Qt::AlignRight | Qt::AlignVCenter);
     const bool staged = stageState() == std::optional<bool>(true);
-    paintCapsule(p, pill, staged ? Theme::diskAccent : withOpacity(Theme::diskAccent, 0.14), Qt::transparent);
+    paintCapsule(p, pill, staged ? Theme::jade : withOpacity(Theme::jade, 0.14), Qt::transparent);
     paintLine(p, pill, pillText(), Symbols::systemFont(10.5, QFont::DemiBold),
-              staged ? QColor(Qt::black) : Theme::diskAccent, Qt::AlignCenter);
+              staged ? QColor(Qt::black) : Theme::jade, Qt::AlignCenter);
     p.save();
     p.translate(QPointF(width() - 10 - 6, headerHeight / 2.0));
     p.rotate(90 * opening_->value());
@@ -217,7 +217,7 @@ void DupGroupRow::paintEvent(QPaintEvent*) {
             keep.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
             paintLine(p, badge, QStringLiteral("KEEP"), keep, Qt::black, Qt::AlignCenter);
         } else {
-            paintCheckCircle(p, tickRect(i), disk_.staged().contains(f.path), Theme::diskAccent);
+            paintCheckCircle(p, tickRect(i), disk_.staged().contains(f.path), Theme::jade);
         }
         double right = width() - 10 - 20;
         if (f.clone) {
@@ -296,7 +296,7 @@ QWidget* DiskDuplicates::makeStart() {
     for (const auto& [label, bytes] : sizeOptions()) {
         const qint64 value = bytes;
         auto* chip = new Chip(
-            label, std::nullopt, disk_.dupMinSize() == value, Theme::diskAccent,
+            label, std::nullopt, disk_.dupMinSize() == value, Theme::jade,
             [this, value] { disk_.setDupMinSize(value); }, page);
         chip->setProperty("bytes", value);
         chips_.append(chip);
@@ -307,7 +307,7 @@ QWidget* DiskDuplicates::makeStart() {
     column->addSpacing(2);
     auto* findRow = new QHBoxLayout;
     findRow->addWidget(diskActionButton(
-        QStringLiteral("Find"), QStringLiteral("square.on.square"), Theme::diskAccent, true,
+        QStringLiteral("Find"), QStringLiteral("square.on.square"), Theme::jade, true,
         [this] { disk_.findDuplicates(); }, page));
     findRow->addStretch(1);
     column->addLayout(findRow);
@@ -354,7 +354,7 @@ QWidget* DiskDuplicates::makeResults() {
     again->setCursor(Qt::PointingHandCursor);
     again->setFont(Symbols::systemFont(10.5, QFont::DemiBold));
     QPalette palette = again->palette();
-    palette.setColor(QPalette::ButtonText, Theme::diskAccent);
+    palette.setColor(QPalette::ButtonText, Theme::jade);
     again->setPalette(palette);
     connect(again, &QPushButton::clicked, this, [this] { disk_.resetDuplicates(); });
     header->addWidget(again);
@@ -373,7 +373,7 @@ QWidget* DiskDuplicates::makeResults() {
     footer->addStretch(1);
     footer->addWidget(new EmptyTrashButton(disk_, footer_));
     move_ = diskActionButton(
-        QString(), QStringLiteral("trash"), Theme::diskAccent, true,
+        QString(), QStringLiteral("trash"), Theme::jade, true,
         [this] { disk_.confirmTrashDuplicates(); }, footer_);
     footer->addWidget(move_);
     column->addWidget(footer_);

@@ -84,12 +84,12 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(withOpacity(Theme::diskAccent, 0.12));
+        p.setBrush(withOpacity(Theme::jade, 0.12));
         p.drawEllipse(rect());
         // One pulse a second: the symbol fades to half and back.
         const double opacity = pulsing_ ? 0.75 + 0.25 * std::cos(phase_ * 2 * M_PI) : 1.0;
         Symbols::draw(p, rect(), QStringLiteral("internaldrive"), 38, QFont::Light,
-                      withOpacity(Theme::diskAccent, opacity));
+                      withOpacity(Theme::jade, opacity));
     }
 
 private:
@@ -199,7 +199,7 @@ ClearedMilestoneCard::ClearedMilestoneCard(Cleared& cleared, QWidget* parent)
     row->addWidget(title_);
     row->addStretch(1);
     row->addWidget(diskActionButton(
-        QStringLiteral("Not now"), QString(), Theme::diskAccent, false,
+        QStringLiteral("Not now"), QString(), Theme::jade, false,
         [&cleared] { cleared.dismissMilestone(); }, this));
     connect(&cleared, &Cleared::changed, this, &ClearedMilestoneCard::refresh);
     refresh();
@@ -219,8 +219,8 @@ void ClearedMilestoneCard::refresh() {
 void ClearedMilestoneCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    paintRoundedPanel(p, rect(), 14, withOpacity(Theme::clearedGold, 0.1),
-                      withOpacity(Theme::clearedGold, 0.3));
+    paintRoundedPanel(p, rect(), 14, withOpacity(Theme::gold, 0.1),
+                      withOpacity(Theme::gold, 0.3));
 }
 
 // MARK: DiskView
@@ -248,7 +248,7 @@ DiskView::DiskView(DiskScanner& disk, DiskAppsPages apps, QWidget* parent)
             continue;
         const Mode m = mode;
         auto* chip = new Chip(
-            QString::fromLatin1(title), QString::fromLatin1(symbol), disk.mode() == m, Theme::diskAccent,
+            QString::fromLatin1(title), QString::fromLatin1(symbol), disk.mode() == m, Theme::jade,
             [this, m] { disk_.setMode(m); }, bar);
         chip->setProperty("mode", int(m));
         chips_.append(chip);
@@ -317,7 +317,7 @@ QWidget* DiskView::makeStart() {
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 4, 0, 0);
     scanButton_ = diskActionButton(
-        QStringLiteral("Scan"), QStringLiteral("magnifyingglass"), Theme::diskAccent, true,
+        QStringLiteral("Scan"), QStringLiteral("magnifyingglass"), Theme::jade, true,
         [this] { disk_.scan(); }, page);
     buttons->addWidget(scanButton_);
     buttons->addStretch(1);

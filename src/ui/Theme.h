@@ -34,9 +34,8 @@ inline constexpr QColor systemGray{0x98, 0x98, 0x9D}; // time on tasks without a
 inline constexpr QColor screenTimePurple{0x7C, 0x6C, 0xF2}; // screen time on the Usage page
 inline constexpr QColor trackedOrange{0xFF, 0xA9, 0x4D};    // time tracked beside it, a pending link, large folders
 inline constexpr QColor linkBlue{0x73, 0xBF, 0xFF};         // links in the scratchpad
-// The disk pages' accent and the lifetime milestone.
-inline constexpr QColor diskAccent{0x38, 0xD9, 0xA9};
-inline constexpr QColor clearedGold{0xEF, 0xA0, 0x4E};
+inline constexpr QColor jade{0x38, 0xD9, 0xA9};             // the disk pages' accent
+inline constexpr QColor gold{0xEF, 0xA0, 0x4E};             // the cleared-space milestone
 inline constexpr QColor convertBlue{0x33, 0x9A, 0xF0};      // a shelf card's convert button
 inline constexpr QColor shareBlue{0x4D, 0xAB, 0xF7};        // the shelf's sharing corner while targeted
 inline constexpr QColor lavender{0xB1, 0x97, 0xFC};         // a sound pack without a colour of its own
