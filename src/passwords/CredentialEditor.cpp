@@ -124,7 +124,7 @@ CredentialEditor::CredentialEditor(const PasswordsLinks& links, const Credential
     footer->addStretch();
     footer->addWidget(vaultTextButton(QStringLiteral("Cancel"), {}, 12, QFont::Medium, whiteAt(0.6), 8,
                                      [this] { cancel(); }, this));
-    saveAndFill_ = vaultTextButton(QStringLiteral("Save & fill"), {}, 12, QFont::DemiBold, Theme::vaultPink, 0,
+    saveAndFill_ = vaultTextButton(QStringLiteral("Save & fill"), {}, 12, QFont::DemiBold, Theme::coral, 0,
                                   [this] { saveAndFill(); }, this);
     saveAndFill_->setToolTip(QStringLiteral("Save, then type it into the sign-up form"));
     footer->addWidget(saveAndFill_);

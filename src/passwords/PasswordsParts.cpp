@@ -197,7 +197,7 @@ CapsuleButton* vaultCapsule(const QString& text, const QString& symbol, double f
                             double padding, std::function<void()> action, QWidget* parent) {
     const Theme::CapsuleButtonStyle style{.text = {fontSize, QFont::DemiBold},
                                           .ink = blackAt(0.85),
-                                          .fill = Theme::vaultPink,
+                                          .fill = Theme::coral,
                                           .height = int(std::ceil(height)),
                                           .padding = padding,
                                           .disabledFillShare = 0.35,

@@ -155,7 +155,7 @@ VaultBrowser::VaultBrowser(const PasswordsLinks& links, QWidget* parent) : QWidg
     saveWarning_->setToolTip(QStringLiteral("Couldn't save your passwords: the changes are kept until you lock"));
     header->addWidget(saveWarning_);
     header->addStretch();
-    header->addWidget(new Chip(QStringLiteral("New"), QStringLiteral("plus"), true, Theme::vaultPink,
+    header->addWidget(new Chip(QStringLiteral("New"), QStringLiteral("plus"), true, Theme::coral,
                                [this] { startNew(); }, this));
     Vault* vault = &links_.vault;
     header->addWidget(new IconButton(QStringLiteral("lock.fill"), false, Qt::white, 11, QStringLiteral("Lock now"),
@@ -511,7 +511,7 @@ void VaultBrowser::rebuildPane(ViewTransition::Timing timing) {
             col->addWidget(nothing, 0, Qt::AlignHCenter);
             const QString open = *host_;
             col->addWidget(new Chip(QStringLiteral("Save a login for ") + open, QStringLiteral("plus"), true,
-                                    Theme::vaultPink, [this, open] { edit(newLogin(open, links_.clock.now())); },
+                                    Theme::coral, [this, open] { edit(newLogin(open, links_.clock.now())); },
                                     content),
                            0, Qt::AlignHCenter);
         } else {

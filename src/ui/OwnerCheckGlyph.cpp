@@ -104,7 +104,7 @@ void OwnerCheckGlyph::setPhase(OwnerCheckPhase phase) {
 QColor OwnerCheckGlyph::color(OwnerCheckPhase phase) {
     switch (phase) {
     case OwnerCheckPhase::scanning:
-        return Theme::vaultPink;
+        return Theme::coral;
     case OwnerCheckPhase::success:
         return Theme::green;
     case OwnerCheckPhase::failure:
