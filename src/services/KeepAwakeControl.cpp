@@ -101,9 +101,7 @@ void KeepAwakeControl::refresh() {
 QString KeepAwakeControl::toolTipText() const {
     if (isOn())
         return QStringLiteral("Keeping your computer awake. Click to change.");
-    const auto& shortcuts = store_.settings().shortcuts;
-    const auto it = shortcuts.constFind(shortcutActionRaw(ShortcutAction::keepAwake));
-    const HotKeyCombo combo = it != shortcuts.constEnd() ? *it : HotKeyCombo{40, 6144};
+    const HotKeyCombo combo = comboFor(ShortcutAction::keepAwake, store_.settings().shortcuts);
     return "Sleeping normally. Click to keep your computer and display awake (" +
            HotKeys::modifierSymbols(combo.modifiers) + HotKeys::keyName(combo.keyCode) + " toggles)";
 }
