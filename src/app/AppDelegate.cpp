@@ -335,6 +335,9 @@ void AppDelegate::start() {
     const QList<QUrl> files = std::exchange(pendingFiles_, {});
     for (const QUrl& url : files)
         Q_EMIT fileOpened(url);
+    startingUp_ = false;
+    for (const ShortcutAction action : std::exchange(pendingActions_, {}))
+        performAction(action);
     Q_EMIT startUpFinished();
 }
 
@@ -822,7 +825,13 @@ std::function<void()> AppDelegate::hotKeyHandler(ShortcutAction action) {
 }
 
 void AppDelegate::performAction(ShortcutAction action) {
-    if (!started_ || model_->recordingShortcut())
+    // One asked for while starting (a desktop shortcut pressed as the
+    // program comes up) waits for the notch rather than being lost.
+    if (!model_ || startingUp_) {
+        pendingActions_.append(action);
+        return;
+    }
+    if (model_->recordingShortcut())
         return;
     hotKeyHandler(action)();
 }

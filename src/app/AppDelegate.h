@@ -293,5 +293,8 @@ private:
     void startAppManager();
     std::unique_ptr<AppsModel> apps_;
     QList<QUrl> pendingFiles_;
+    // Actions asked for before start-up has finished, in their order.
+    QList<ShortcutAction> pendingActions_;
+    bool startingUp_ = true;
     bool started_ = false;
 };

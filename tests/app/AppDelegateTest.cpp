@@ -516,6 +516,18 @@ TEST_F(AppDelegateTest, FilesOpenedBeforeStartUpAreHandledOnceItHasFinished) {
     EXPECT_EQ(opened, (QList<QUrl>{a, b, c}));
 }
 
+// `tallyo --action` answers "delivered" as soon as the running copy has the
+// message, so one that arrives while it starts is run once it has started.
+TEST_F(AppDelegateTest, AnActionAskedForBeforeStartUpRunsOnceItHasFinished) {
+    delegate->performAction(ShortcutAction::clipboard);
+    delegate->start();
+    EXPECT_TRUE(model().expanded());
+    EXPECT_EQ(model().tab(), Tab::clipboard);
+    // Run once, not again on the next.
+    delegate->performAction(ShortcutAction::clipboard);
+    EXPECT_FALSE(model().expanded());
+}
+
 TEST_F(AppDelegateTest, WithoutAnyScreenStartUpStillBuildsEverything) {
     screens.change({});
     delegate->start();
