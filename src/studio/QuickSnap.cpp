@@ -82,9 +82,25 @@ void QuickSnap::configure() {
         return missing();
     stream_ = std::move(stream);
     connect(stream_.get(), &CameraStream::frameReady, this, &QuickSnap::frameReady);
+    connect(stream_.get(), &CameraStream::failed, this, &QuickSnap::cameraFailed);
     cameraID_ = id;
     running_ = true;
     cameraMissing_ = false;
+    Q_EMIT changed();
+}
+
+void QuickSnap::cameraFailed() {
+    // Unplugged or taken while the page shows: its last frame must not
+    // become a photo, and the page says the camera is missing. The stream
+    // goes once its own signal has returned.
+    if (!stream_)
+        return;
+    stream_.release()->deleteLater();
+    timer_.stop();
+    countdown_.reset();
+    running_ = false;
+    cameraMissing_ = true;
+    updateLight();
     Q_EMIT changed();
 }
 

@@ -88,6 +88,7 @@ Q_SIGNALS:
 
 private:
     void configure();
+    void cameraFailed();
     void capture();
     void takePhoto();
     void finishCapture(const QImage& frame, bool flash);

@@ -59,7 +59,7 @@ TEST(QuickSnapTimer, TheShutterDuringACountdownCancelsItAndDuringACaptureDoesNot
     rig.snap.advanceTimer();
     EXPECT_EQ(rig.snap.countdown(), 2);
     rig.snap.shutter();
-    EXPECT_FALSE(rig.snap.countdown());
+    EXPECT_FALSE(rig.snap.countdown().has_value());
     rig.snap.advanceTimer(); // a late step does nothing
     EXPECT_FALSE(rig.snap.busy());
     EXPECT_TRUE(rig.saved.isEmpty());
@@ -79,7 +79,7 @@ TEST(QuickSnapTimer, LeavingThePageCancelsTheCountdownAndReleasesTheCamera) {
     EXPECT_EQ(rig.camera.openStreams, 1);
     rig.snap.shutter();
     rig.snap.stop();
-    EXPECT_FALSE(rig.snap.countdown());
+    EXPECT_FALSE(rig.snap.countdown().has_value());
     EXPECT_FALSE(rig.snap.running());
     EXPECT_EQ(rig.camera.openStreams, 0);
     rig.snap.advanceTimer();
@@ -134,6 +134,37 @@ TEST(QuickSnapLight, WithoutACameraTheLightStaysOff) {
         EXPECT_FALSE(rig.snap.cameraMissing());
         EXPECT_TRUE(rig.snap.light().shown());
     }
+}
+
+// A camera unplugged while the page shows is released and said to be
+// missing: its last frame is no photo, a running countdown stops, the light
+// goes out.
+TEST(QuickSnapCamera, ACameraThatStopsIsReleasedAndShownMissing) {
+    SnapRig rig(halves());
+    rig.store.updateSettings([](Preferences& p) {
+        p.snapLight = true;
+        p.snapTimer = 3;
+    });
+    rig.snap.start();
+    ASSERT_TRUE(rig.snap.running());
+    rig.snap.shutter();
+    ASSERT_TRUE(rig.snap.countdown().has_value());
+    rig.camera.latest->fail();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(rig.camera.openStreams, 0);
+    EXPECT_FALSE(rig.snap.running());
+    EXPECT_TRUE(rig.snap.cameraMissing());
+    EXPECT_FALSE(rig.snap.countdown().has_value());
+    EXPECT_TRUE(rig.snap.frame().isNull());
+    EXPECT_FALSE(rig.snap.light().shown());
+    rig.snap.shutter();
+    EXPECT_FALSE(rig.snap.busy());
+    EXPECT_TRUE(rig.saved.isEmpty());
+    // Shown again, the page opens the camera anew.
+    rig.snap.stop();
+    rig.snap.start();
+    EXPECT_TRUE(rig.snap.running());
+    EXPECT_FALSE(rig.snap.cameraMissing());
 }
 
 TEST(QuickSnapLight, FramesAroundThePanelAtMostTheScreen) {

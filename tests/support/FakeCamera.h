@@ -14,6 +14,8 @@ public:
         delivered_ = true;
         Q_EMIT frameReady();
     }
+    // Stops delivering, as an unplugged camera does.
+    void fail() { Q_EMIT failed(QStringLiteral("unplugged")); }
 
 private:
     QImage image_;
