@@ -827,7 +827,7 @@ std::function<void()> AppDelegate::hotKeyHandler(ShortcutAction action) {
 void AppDelegate::performAction(ShortcutAction action) {
     // One asked for while starting (a desktop shortcut pressed as the
     // program comes up) waits for the notch rather than being lost.
-    if (!model_ || startingUp_) {
+    if (startingUp_) {
         pendingActions_.append(action);
         return;
     }

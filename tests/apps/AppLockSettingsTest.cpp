@@ -40,7 +40,7 @@ struct AppLockCard : ::testing::Test {
     AppLockLinks names{
         .appName = [](const QString& id) { return id == u"editor" ? QStringLiteral("Old Editor") : id; },
         .appIcon = [](const QString&) { return QIcon(); }};
-    CardModels models;
+    ToolModels models;
     NotchToolContext context{store, models, env.clock};
     int collapses = 0;
 
@@ -52,9 +52,9 @@ struct AppLockCard : ::testing::Test {
         lock.rehideMs = 0;
         store.updateSettings([](Preferences& p) { p.lockedApps = {QStringLiteral("editor")}; });
         lock.attach(&store, &prompts);
-        models.add(&lock);
-        models.add<Dialogs>(&env.dialogs);
-        models.add(&names);
+        models.lend(&lock);
+        models.lend<Dialogs>(&env.dialogs);
+        models.lend(&names);
     }
     std::unique_ptr<QWidget> card() {
         auto built = toolCard(appLockTool(), SettingsPane::privacy, context, [this] { ++collapses; });

@@ -21,9 +21,9 @@ TEST(N2NSettings, TheSwitchGoesThroughTheServiceAndTheTextNamesItsRelay) {
         h.createTopic();
         h.store->updateSettings([](Preferences& p) { p.n2nEnabled = false; });
         ASSERT_EQ(h.n2n->link(), n2n::Link::off);
-        CardModels models;
+        ToolModels models;
         if (service)
-            models.add(h.n2n.get());
+            models.lend(h.n2n.get());
         const NotchToolContext context{*h.store, models, h.env.clock};
         auto card = toolCard(n2nTool(), SettingsPane::general, context);
         ASSERT_TRUE(card);

@@ -26,14 +26,14 @@ TEST(PasswordsSettings, LockNowOnlyWhileTheVaultIsOpen) {
     VaultFixture f;
     StoreEnvironment env;
     Store store{env.services()};
-    CardModels models;
+    ToolModels models;
     const NotchToolContext bare{store, models, f.clock};
     auto without = toolCard(passwordsTool(), SettingsPane::privacy, bare);
     ASSERT_TRUE(without);
     EXPECT_FALSE(lockNow(*without));
     EXPECT_TRUE(without->findChild<MenuRow*>());
 
-    models.add(f.vault.get());
+    models.lend(f.vault.get());
     const NotchToolContext context{store, models, f.clock};
     EXPECT_FALSE(lockNow(*toolCard(passwordsTool(), SettingsPane::privacy, context))) << "locked";
     f.vault->unlock();

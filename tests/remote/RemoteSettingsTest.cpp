@@ -11,11 +11,11 @@ namespace {
 
 TEST(RemoteSettings, TheTelegramCardHoldsTheBotsSectionAndIsLeftOutWithoutTheBot) {
     BotHarness h;
-    CardModels models;
+    ToolModels models;
     const NotchToolContext bare{h.store, models, h.env.clock};
     EXPECT_FALSE(toolCard(remoteTool(), SettingsPane::telegram, bare));
 
-    models.add(h.bot.get());
+    models.lend(h.bot.get());
     const NotchToolContext context{h.store, models, h.env.clock};
     auto card = toolCard(remoteTool(), SettingsPane::telegram, context);
     ASSERT_TRUE(card);

@@ -56,9 +56,6 @@ public:
     int checksStarted = 0;
 };
 
-// The models the tools' cards find; a test keeps the ones it needs.
-using SettingsModels = ToolModels;
-
 // The tools whose cards the settings show.
 inline QList<NotchTool> settingsTools() {
     return {passwordsTool(), n2nTool(), appLockTool(), remoteTool()};
@@ -70,7 +67,7 @@ inline QList<NotchTool> settingsTools() {
 struct SettingsHarness {
     StoreEnvironment env;
     std::unique_ptr<Store> store;
-    SettingsModels models;
+    ToolModels models;
     ManualClock clock;
     std::unique_ptr<NotchToolContext> tools;
     FakePermissionProbes::Readings readings;

@@ -5,12 +5,6 @@
 #include <functional>
 #include <memory>
 
-// The models a tool's settings card finds: those a test hands in, by pointer.
-class CardModels final : public ToolModels {
-public:
-    template <class T> void add(T* model) { lend(model); }
-};
-
 // The card `tool` shows on `pane`, built over `context`; none when it has no
 // card there or its card leaves itself out.
 inline std::unique_ptr<QWidget> toolCard(const NotchTool& tool, SettingsPane pane,
