@@ -17,8 +17,9 @@
 
 // The data file: the streaming reader gives the verdict and the document of
 // the small files' reader; what it read encodes to the bytes that writer
-// writes and reads back as the same document; and a store started on the
-// same bytes survives its start, a tick and the quit.
+// writes and reads back as the same document (by the fast road, unless it
+// holds a lone surrogate); and a store started on the same bytes survives its
+// start, a tick and the quit.
 
 namespace {
 
@@ -37,6 +38,15 @@ std::optional<AppData> oldDecode(const QByteArray& bytes) {
     } catch (const DecodeError&) {
         return std::nullopt;
     }
+}
+
+// Both writers escape a lone surrogate as \uXXXX in lower case.
+bool holdsLoneSurrogate(const QByteArray& text) {
+    static const QByteArrayList starts{"\\ud8", "\\ud9", "\\uda", "\\udb", "\\udc", "\\udd", "\\ude", "\\udf"};
+    for (const QByteArray& start : starts)
+        if (text.contains(start))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -60,8 +70,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Every date read can be written back.
         const QByteArray text = datafile::encode(*read);
         FUZZ_CHECK(text == json::encodeDocument(toJson(*read)));
-        const auto again = datafile::decodeStreaming(text, readingMoment);
-        FUZZ_CHECK(again && sameDocument(*read, *again));
+        // Our own text takes the fast road back, unless it holds a lone
+        // surrogate: that road leaves those to the other reader.
+        auto again = datafile::decodeStreaming(text, readingMoment);
+        if (!again) {
+            FUZZ_CHECK(holdsLoneSurrogate(text));
+            again = datafile::decode(text, readingMoment);
+        }
+        FUZZ_CHECK(sameDocument(*read, *again));
         FUZZ_CHECK(datafile::encode(*again) == text);
     }
 
