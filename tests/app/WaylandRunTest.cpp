@@ -11,6 +11,8 @@
 #include <QRect>
 
 #include <csignal>
+#include <string>
+#include <vector>
 
 // Last: Xlib's macros clash with what comes before.
 #include "support/X11Client.h"
@@ -78,6 +80,86 @@ protected:
         return found;
     }
 
+    // The root's children (bottom first).
+    std::vector<Window> topLevels() const {
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        std::vector<Window> found;
+        if (XQueryTree(x.display, x.root, &root, &parent, &children, &count)) {
+            found.assign(children, children + count);
+            if (children)
+                XFree(children);
+        }
+        return found;
+    }
+    bool ours(Window w, unsigned long pid) const {
+        const auto pids = x.longs(w, "_NET_WM_PID", XA_CARDINAL);
+        return !pids.empty() && pids.front() == pid;
+    }
+    QString title(Window w) const {
+        char* name = nullptr;
+        QString text;
+        if (XFetchName(x.display, w, &name) && name) {
+            text = QString::fromLocal8Bit(name);
+            XFree(name);
+        }
+        return text;
+    }
+    // Our window `top` holds: itself, or the client inside a frame the
+    // compositor's window manager put around it; 0 for none.
+    Window ourClient(Window top, unsigned long pid) const {
+        if (ours(top, pid))
+            return top;
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        Window found = 0;
+        if (XQueryTree(x.display, top, &root, &parent, &children, &count)) {
+            for (unsigned int i = 0; i < count && !found; ++i) {
+                if (ours(children[i], pid))
+                    found = children[i];
+            }
+            if (children)
+                XFree(children);
+        }
+        return found;
+    }
+    // The mascot's window while it is shown, framed or not; 0 otherwise.
+    Window mascot(unsigned long pid) const {
+        for (const Window top : topLevels()) {
+            const Window client = ourClient(top, pid);
+            if (client && x.viewable(top) && x.viewable(client) && title(client) == u"Jorv")
+                return client;
+        }
+        return 0;
+    }
+    // Our shown windows other than the notch panel and the mascot, or either
+    // of those in a frame of the compositor's: boxes a user would see.
+    std::vector<std::string> strays(unsigned long pid) const {
+        std::vector<std::string> found;
+        for (const Window top : topLevels()) {
+            const Window client = ourClient(top, pid);
+            if (!client || !x.viewable(top))
+                continue;
+            XWindowAttributes a;
+            XGetWindowAttributes(x.display, top, &a);
+            const QString what = QStringLiteral("\"%1\" %2x%3+%4+%5")
+                                     .arg(title(client))
+                                     .arg(a.width)
+                                     .arg(a.height)
+                                     .arg(a.x)
+                                     .arg(a.y);
+            if (client != top)
+                found.push_back(QString(what + QStringLiteral(" framed by the compositor")).toStdString());
+            else if (a.width != 1440 && title(client) != u"Jorv")
+                found.push_back(what.toStdString());
+        }
+        return found;
+    }
+
     // Whether the compositor shows the panel's dark colour at (px, py) of
     // the output, where the desktop's light background is otherwise.
     bool darkAt(int px, int py) const {
@@ -135,9 +217,32 @@ TEST_F(RunTallyoWayland, TheNotchShowsAtTheTopCentreHoverOpensItAndItQuitsCleanl
     EXPECT_EQ(rootX, (1920 - 1440) / 2);
     EXPECT_EQ(rootY, 0);
     // Collapsed, the notch is drawn at the top centre and nothing below it.
-    ASSERT_TRUE(waitUntil([&] { return darkAt(960, 8); }, 15000)) << "no notch drawn";
+    // This weston shows a newly mapped unmanaged window only on its next
+    // repaint of the output, which nothing else asks for on an idle desktop:
+    // the pointer, resting far from the notch, moves now and then as a
+    // user's would.
+    pointTo(300, 900);
+    int nudge = 0;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (++nudge % 50 == 0)
+                moveTo(300 + (nudge / 50) % 2, 900);
+            return darkAt(960, 8);
+        },
+        15000))
+        << "no notch drawn";
     EXPECT_FALSE(darkAt(960, 300));
     EXPECT_FALSE(darkAt(500, 8)) << "only the notch is drawn along the top";
+
+    // The cat shows beside the notch, where it was put, with nothing of the
+    // compositor's around it.
+    Window cat = 0;
+    ASSERT_TRUE(waitUntil([&] { return (cat = mascot(pid)) != 0; }, 15000)) << "the mascot did not show";
+    EXPECT_EQ(strays(pid), std::vector<std::string>());
+    XTranslateCoordinates(x.display, cat, x.root, 0, 0, &rootX, &rootY, &child);
+    EXPECT_LT(rootY, 40) << "the mascot is not beside the notch";
+    EXPECT_GT(rootX, (1920 - 1440) / 2);
+    EXPECT_LT(rootX, (1920 + 1440) / 2);
 
     // The command a desktop shortcut runs opens the panel on the Clipboard
     // tab and, again, closes it (the pointer rests far from the notch).
@@ -169,6 +274,11 @@ TEST_F(RunTallyoWayland, TheNotchShowsAtTheTopCentreHoverOpensItAndItQuitsCleanl
         << "hover did not open the panel";
 
     shoot("expanded");
+    // While the panel opens the cat fades out; nothing but the panel (and
+    // the fading cat) shows meanwhile or after.
+    EXPECT_EQ(strays(pid), std::vector<std::string>());
+    EXPECT_TRUE(waitUntil([&] { return mascot(pid) == 0; }, 15000)) << "the mascot stays over the open panel";
+    EXPECT_EQ(strays(pid), std::vector<std::string>());
 
     ::kill(pid_t(pid), SIGTERM);
     ASSERT_TRUE(program.waitForFinished(20000));

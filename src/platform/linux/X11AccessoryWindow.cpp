@@ -1,6 +1,7 @@
 #include "platform/AccessoryWindow.h"
 
 #include "platform/CompositorPresence.h"
+#include "platform/DesktopSession.h"
 
 #include "platform/linux/XErrorTrap.h"
 
@@ -379,7 +380,10 @@ void makeAccessoryWindow(QWidget& window, WindowLevel level) {
     // Window managers keep a focused fullscreen window above every layer they
     // manage, docks included; the notch stays above it only unmanaged, stacked
     // by us. Unmanaged, it also has no frame and is on every desktop.
-    if (level == WindowLevel::notch)
+    // Through XWayland the compositor may frame a managed window and place it
+    // itself, deaf to every move: the mascot, which walks and never takes the
+    // keyboard, goes unmanaged there too.
+    if (level == WindowLevel::notch || (level == WindowLevel::mascot && DesktopSession::current().wayland))
         flags |= Qt::X11BypassWindowManagerHint;
     window.setWindowFlags(flags);
     window.setAttribute(Qt::WA_TranslucentBackground);
