@@ -60,40 +60,15 @@ protected:
 
     // The program's top-level window of the panel (as wide as the panel).
     Window panel(unsigned long pid) const {
-        Window root = 0;
-        Window parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        Window found = 0;
-        if (XQueryTree(x.display, x.root, &root, &parent, &children, &count)) {
-            for (unsigned int i = 0; i < count && !found; ++i) {
-                const auto pids = x.longs(children[i], "_NET_WM_PID", XA_CARDINAL);
-                XWindowAttributes a;
-                if (!pids.empty() && pids.front() == pid &&
-                    XGetWindowAttributes(x.display, children[i], &a) && a.map_state == IsViewable &&
-                    a.width == 1440)
-                    found = children[i];
-            }
-            if (children)
-                XFree(children);
+        for (const Window top : x.children(x.root)) {
+            XWindowAttributes a;
+            if (ours(top, pid) && XGetWindowAttributes(x.display, top, &a) && a.map_state == IsViewable &&
+                a.width == 1440)
+                return top;
         }
-        return found;
+        return 0;
     }
 
-    // The root's children (bottom first).
-    std::vector<Window> topLevels() const {
-        Window root = 0;
-        Window parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        std::vector<Window> found;
-        if (XQueryTree(x.display, x.root, &root, &parent, &children, &count)) {
-            found.assign(children, children + count);
-            if (children)
-                XFree(children);
-        }
-        return found;
-    }
     bool ours(Window w, unsigned long pid) const {
         const auto pids = x.longs(w, "_NET_WM_PID", XA_CARDINAL);
         return !pids.empty() && pids.front() == pid;
@@ -112,24 +87,14 @@ protected:
     Window ourClient(Window top, unsigned long pid) const {
         if (ours(top, pid))
             return top;
-        Window root = 0;
-        Window parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        Window found = 0;
-        if (XQueryTree(x.display, top, &root, &parent, &children, &count)) {
-            for (unsigned int i = 0; i < count && !found; ++i) {
-                if (ours(children[i], pid))
-                    found = children[i];
-            }
-            if (children)
-                XFree(children);
-        }
-        return found;
+        for (const Window child : x.children(top))
+            if (ours(child, pid))
+                return child;
+        return 0;
     }
     // The mascot's window while it is shown, framed or not; 0 otherwise.
     Window mascot(unsigned long pid) const {
-        for (const Window top : topLevels()) {
+        for (const Window top : x.children(x.root)) {
             const Window client = ourClient(top, pid);
             if (client && x.viewable(top) && x.viewable(client) && title(client) == u"Jorv")
                 return client;
@@ -140,7 +105,7 @@ protected:
     // of those in a frame of the compositor's: boxes a user would see.
     std::vector<std::string> strays(unsigned long pid) const {
         std::vector<std::string> found;
-        for (const Window top : topLevels()) {
+        for (const Window top : x.children(x.root)) {
             const Window client = ourClient(top, pid);
             if (!client || !x.viewable(top))
                 continue;

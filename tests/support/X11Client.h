@@ -147,24 +147,26 @@ public:
             w = parent;
         }
     }
+    // The window's children, bottom first.
+    std::vector<Window> children(Window w) const {
+        Window rootReturn = 0;
+        Window parent = 0;
+        Window* list = nullptr;
+        unsigned int count = 0;
+        std::vector<Window> found;
+        if (XQueryTree(display, w, &rootReturn, &parent, &list, &count)) {
+            found.assign(list, list + count);
+            if (list)
+                XFree(list);
+        }
+        return found;
+    }
     // Where the window's top level sits among the root's children, bottom
     // first; -1 when it is not there.
     int stackIndex(Window w) const {
-        const Window top = topLevel(w);
-        Window rootReturn = 0;
-        Window parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        int index = -1;
-        if (XQueryTree(display, root, &rootReturn, &parent, &children, &count)) {
-            for (unsigned int i = 0; i < count; ++i) {
-                if (children[i] == top)
-                    index = int(i);
-            }
-            if (children)
-                XFree(children);
-        }
-        return index;
+        const std::vector<Window> tops = children(root);
+        const auto at = std::find(tops.begin(), tops.end(), topLevel(w));
+        return at == tops.end() ? -1 : int(at - tops.begin());
     }
     // The root's child the pointer is over; 0 for none.
     Window topLevelUnderPointer() const {
