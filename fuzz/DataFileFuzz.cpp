@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 // The data file: the streaming reader gives the verdict and the document of
@@ -42,11 +43,8 @@ std::optional<AppData> oldDecode(const QByteArray& bytes) {
 
 // Both writers escape a lone surrogate as \uXXXX in lower case.
 bool holdsLoneSurrogate(const QByteArray& text) {
-    static const QByteArrayList starts{"\\ud8", "\\ud9", "\\uda", "\\udb", "\\udc", "\\udd", "\\ude", "\\udf"};
-    for (const QByteArray& start : starts)
-        if (text.contains(start))
-            return true;
-    return false;
+    static const QRegularExpression escape(QStringLiteral(R"(\\ud[89a-f])"));
+    return escape.match(QString::fromUtf8(text)).hasMatch();
 }
 
 } // namespace
