@@ -322,6 +322,10 @@ void AppDelegate::start() {
         if (self)
             self->updateReady(version);
     };
+    services_.updater.onReport = [self](const QString& text) {
+        if (self)
+            self->showMessage(text);
+    };
     startHotKeys();
     clipboard_->start();
     startActivityClock();

@@ -115,26 +115,6 @@ void showLayer(QWidget* layer, bool shown, const ViewTransition& t) {
 
 } // namespace
 
-// MARK: UnavailablePage
-
-UnavailablePage::UnavailablePage(NotchModel::Tab tab, QWidget* parent) : QWidget(parent), tab_(tab) {}
-
-QString UnavailablePage::text() const {
-    return notchTool(tab_).title() + QStringLiteral(" is not available yet.");
-}
-
-void UnavailablePage::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QString symbol = notchTool(tab_).symbol(false);
-    const QRectF area(rect());
-    Symbols::draw(p, QRectF(0, area.center().y() - 40, area.width(), 36), symbol, 28, QFont::DemiBold,
-                  whiteAt(0.35));
-    p.setFont(Symbols::systemFont(13, QFont::DemiBold));
-    p.setPen(whiteAt(0.6));
-    p.drawText(QRectF(0, area.center().y(), area.width(), 24), Qt::AlignCenter | Qt::TextSingleLine, text());
-}
-
 // MARK: ExpandedView
 
 ExpandedView::ExpandedView(Store& store, NotchModel& model, ToolModels& features, const Clock& clock,
@@ -199,7 +179,7 @@ void ExpandedView::updatePage() {
     }
     QWidget* page = pages_ ? pages_(tab, this) : nullptr;
     if (!page)
-        page = new UnavailablePage(tab, this);
+        page = new BlankPage(tab, this);
     page->setParent(this);
     page_ = page;
     placePage();

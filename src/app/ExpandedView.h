@@ -14,15 +14,13 @@ class Store;
 class TabRail;
 class ToolModels;
 
-// The page shown for a tool whose page is not built yet.
-class UnavailablePage : public QWidget {
+// The empty stand-in while no page factory is set (views built alone, in
+// tests): it only says which tab it stands for.
+class BlankPage : public QWidget {
     Q_OBJECT
 public:
-    explicit UnavailablePage(NotchModel::Tab tab, QWidget* parent = nullptr);
-    QString text() const;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
+    explicit BlankPage(NotchModel::Tab tab, QWidget* parent = nullptr) : QWidget(parent), tab_(tab) {}
+    NotchModel::Tab tab() const { return tab_; }
 
 private:
     NotchModel::Tab tab_;

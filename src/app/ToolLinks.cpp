@@ -241,8 +241,6 @@ CaptureSources captureSources(ToolModels& models, Workspace& workspace, ToolLink
     sources.toggleRecording = [recorder] { recorder->toggle(); };
     sources.transcriber = [transcriber] { return transcriberPhase(*transcriber); };
     sources.toggleTranscription = [transcriber] { transcriber->toggle(); };
-    // Inert until their engines exist: starting and stopping recordings and
-    // transcriptions, and messaging.
     Vault* vault = &models.get<Vault>();
     AutoFill* autoFill = &models.get<AutoFill>();
     sources.vaultHasFile = [vault] { return vault->hasFile(); };

@@ -91,6 +91,11 @@ void Updater::willFinishUpdateSession() {
     setAvailable(std::nullopt);
 }
 
+void Updater::reportCheck(const QString& text) {
+    if (onReport)
+        onReport(text);
+}
+
 void Updater::setAvailable(std::optional<QString> version) {
     if (version == available_)
         return;

@@ -60,6 +60,9 @@ public:
     // Set by the application: receives the display version of an update
     // found in the background.
     std::function<void(const QString& version)> onAvailable;
+    // Set by the application: tells the user how a check or an installation
+    // they asked for ended.
+    std::function<void(const QString& text)> onReport;
     // Brings the program to the front before the engine shows a window.
     std::function<void()> activateApplication;
 
@@ -69,6 +72,7 @@ public:
     void willHandleShowingUpdate(bool handleShowingUpdate, const QString& displayVersion) override;
     void didReceiveUserAttentionForUpdate() override;
     void willFinishUpdateSession() override;
+    void reportCheck(const QString& text) override;
 
 Q_SIGNALS:
     void availableChanged();

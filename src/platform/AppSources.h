@@ -73,6 +73,10 @@ public:
     virtual bool remove(const QString& name) = 0;
     virtual std::optional<QList<PackageUpdate>> updates() = 0;
     virtual bool update(const QString& packageID) = 0;
+    // Fetches the package lists anew; false when that failed.
+    virtual bool refresh() = 0;
+    // Downloads a package for a later update without installing it.
+    virtual bool download(const QString& packageID) = 0;
 
     static Packages& system();
 };

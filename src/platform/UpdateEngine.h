@@ -18,6 +18,9 @@ public:
     virtual void willHandleShowingUpdate(bool handleShowingUpdate, const QString& displayVersion) = 0;
     virtual void didReceiveUserAttentionForUpdate() = 0;
     virtual void willFinishUpdateSession() = 0;
+    // The outcome of a check or an installation the user asked for, to tell
+    // them in a line ("tallyo is up to date").
+    virtual void reportCheck(const QString& text) = 0;
 };
 
 // The machinery that finds, checks and installs new versions of the program
@@ -38,9 +41,9 @@ public:
     virtual bool automaticallyDownloadsUpdates() const = 0;
     virtual void setAutomaticallyDownloadsUpdates(bool on) = 0;
 
-    // The system's engine for the program described by `info`. Linux
-    // installations are updated by the package manager, so this engine never
-    // starts.
+    // The system's engine for the program described by `info`: the package
+    // manager's, for a program its package (the feed "packagekit:NAME") owns;
+    // nothing for a program run from anywhere else.
     static std::unique_ptr<UpdateEngine> create(const QJsonObject& info, UpdateUserDriver& driver);
 
 Q_SIGNALS:

@@ -362,14 +362,6 @@ QList<QWidget*> privacyCards(const SettingsContext& c) {
     return {settingsLook::card(QStringLiteral("Permissions"), {permissions})};
 }
 
-// ---- Telegram
-
-// Without the remote's own card.
-QWidget* telegramUnavailableCard() {
-    return settingsLook::card(QStringLiteral("Telegram"),
-                              {settingsLook::explanation(QStringLiteral("The Telegram link is not available yet."))});
-}
-
 // ---- Account
 
 QWidget* updatesCard(UpdaterControls& updater, const SettingsLinks& links) {
@@ -479,8 +471,6 @@ QList<QWidget*> settingsDetail(SettingsPane pane, const SettingsContext& c) {
         if (place < own.size())
             cards.append(own[place]);
     }
-    if (pane == SettingsPane::telegram && cards.isEmpty())
-        cards.append(telegramUnavailableCard());
     return cards;
 }
 

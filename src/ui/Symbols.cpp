@@ -495,9 +495,27 @@ QPixmap pixmap(const QString& name, double size, QFont::Weight weight, const QCo
     return pm;
 }
 
+const QStringList& roundedFamilies() {
+    static const QStringList families{QStringLiteral("Quicksand"), QStringLiteral("Comfortaa")};
+    return families;
+}
+
+namespace {
+// Looked up once: the font database does not change while the program runs.
+const QString& roundedFamily() {
+    static const QString family = [] {
+        const QStringList installed = QFontDatabase::families();
+        for (const QString& f : roundedFamilies())
+            if (installed.contains(f))
+                return f;
+        return QStringLiteral("Inter");
+    }();
+    return family;
+}
+} // namespace
+
 QFont systemFont(double size, QFont::Weight weight, bool rounded) {
-    Q_UNUSED(rounded);
-    QFont font(QStringLiteral("Inter"));
+    QFont font(rounded ? roundedFamily() : QStringLiteral("Inter"));
     if (size == std::round(size) || !qGuiApp || !QGuiApplication::primaryScreen()) {
         font.setPixelSize(std::max(1, int(std::lround(size))));
     } else {

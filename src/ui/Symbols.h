@@ -7,6 +7,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 class QPainter;
 
@@ -42,10 +43,12 @@ void draw(QPainter& painter, const QRectF& rect, const QString& name, double siz
 QPixmap pixmap(const QString& name, double size, QFont::Weight weight, const QColor& color,
                qreal devicePixelRatio = 1.0);
 
-// The system font: Inter at `size` pixels. `rounded` is accepted for the
-// views that ask for a rounded design (Inter has none, so it is the same
-// face).
+// The system font: Inter at `size` pixels. `rounded` asks for the rounded
+// design: the first installed of `roundedFamilies()`, else Inter (which has no
+// rounded cut).
 QFont systemFont(double size, QFont::Weight weight, bool rounded = false);
+// The rounded faces looked for, best first.
+const QStringList& roundedFamilies();
 
 // Text with tabular digits: every digit takes the width of the widest one,
 // so running numbers do not jitter (Qt 6.4 cannot switch the font's own

@@ -187,8 +187,8 @@ TEST_F(NotchViewsTest, PageSwitchBuildsOnlyTheSelectedPage) {
     });
     ASSERT_EQ(built.size(), 1);
     EXPECT_EQ(built.last(), std::make_pair(Tab::today, std::optional<QUuid>{}));
-    EXPECT_TRUE(qobject_cast<UnavailablePage*>(view->page()));
-    EXPECT_EQ(qobject_cast<UnavailablePage*>(view->page())->text(), "Today is not available yet.");
+    ASSERT_TRUE(qobject_cast<BlankPage*>(view->page()));
+    EXPECT_EQ(qobject_cast<BlankPage*>(view->page())->tab(), Tab::today);
 
     // Today builds its page anew for an opened task.
     const QUuid task = QUuid::createUuid();
@@ -196,7 +196,7 @@ TEST_F(NotchViewsTest, PageSwitchBuildsOnlyTheSelectedPage) {
     EXPECT_EQ(built.last(), std::make_pair(Tab::today, std::optional<QUuid>(task)));
     model.setTab(Tab::notes);
     EXPECT_EQ(built.last().first, Tab::notes);
-    EXPECT_FALSE(qobject_cast<UnavailablePage*>(view->page()));
+    EXPECT_FALSE(qobject_cast<BlankPage*>(view->page()));
     // Elsewhere the open task is kept and does not rebuild the page; Today
     // shows it again.
     qsizetype count = built.size();

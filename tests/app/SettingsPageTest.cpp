@@ -170,12 +170,6 @@ TEST_F(SettingsPage, TheToolsCardsComeFromTheirEntries) {
 
     model.setSettingsPane(QStringLiteral("general"));
     EXPECT_EQ(titles(*view->detail()), QStringList({"General", "Notch", "Experimental"}));
-    model.setSettingsPane(QStringLiteral("telegram"));
-    EXPECT_EQ(titles(*view->detail()), QStringList({"Telegram"}));
-    QStringList texts;
-    for (QLabel* label : view->detail()->findChildren<QLabel*>())
-        texts << label->text();
-    EXPECT_TRUE(texts.contains("The Telegram link is not available yet."));
 }
 
 } // namespace

@@ -114,8 +114,8 @@ TEST_F(X11NotchViewsTest, HoverOpensLeavingClosesAndATabClickSwitchesThePage) {
     clickAt(target->mapToGlobal(target->rect().center()));
     EXPECT_TRUE(waitUntil([&] { return model->tab() == NotchModel::Tab::reminders; }));
     EXPECT_TRUE(waitUntil([&] {
-        auto* page = qobject_cast<UnavailablePage*>(root->expandedView()->page());
-        return page && page->text().startsWith("Reminders");
+        auto* page = qobject_cast<BlankPage*>(root->expandedView()->page());
+        return page && page->tab() == NotchModel::Tab::reminders;
     }));
 }
 

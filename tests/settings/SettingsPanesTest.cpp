@@ -88,9 +88,9 @@ TEST(SettingsFrame, TheToolsCardsTakeTheirPlacesAmongThePanesOwn) {
     auto view = h.page(SettingsPane::general, links);
     EXPECT_EQ(cardTitles(*view->detail()), QStringList({"First", "General", "A", "B", "Notch", "Last"}));
 
+    // The Telegram pane is the remote's card alone.
     auto telegram = h.page(SettingsPane::telegram);
-    EXPECT_EQ(cardTitles(*telegram->detail()), QStringList({"Telegram"}));
-    EXPECT_TRUE(labelTexts(*telegram->detail()).contains("The Telegram link is not available yet."));
+    EXPECT_TRUE(cardTitles(*telegram->detail()).isEmpty());
 }
 
 TEST(SettingsFrame, TheVersionLineReadsTheInformationFile) {

@@ -55,10 +55,23 @@ public:
         removed << name;
         return succeeds;
     }
-    std::optional<QList<PackageUpdate>> updates() override { return available; }
+    std::optional<QList<PackageUpdate>> updates() override {
+        std::lock_guard<std::mutex> lock(mutex);
+        return available;
+    }
     bool update(const QString& id) override {
         std::lock_guard<std::mutex> lock(mutex);
         updated << id;
+        return succeeds;
+    }
+    bool refresh() override {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++refreshes;
+        return refreshSucceeds;
+    }
+    bool download(const QString& id) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        downloaded << id;
         return succeeds;
     }
 
@@ -67,6 +80,9 @@ public:
     std::optional<QList<PackageUpdate>> available = QList<PackageUpdate>{};
     QStringList removed;
     QStringList updated;
+    QStringList downloaded;
+    int refreshes = 0;
+    bool refreshSucceeds = true;
     bool succeeds = true;
 };
 

@@ -2,6 +2,7 @@
 #include "support/WidgetTesting.h"
 #include "ui/Symbols.h"
 
+#include <QFontInfo>
 #include <QMenu>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -53,6 +54,15 @@ TEST(Symbols, TabularDigitsHaveOneWidth) {
     EXPECT_DOUBLE_EQ(Symbols::tabularWidth("11:11", f), Symbols::tabularWidth("00:00", f));
     EXPECT_EQ(f.family(), "Inter");
     EXPECT_EQ(f.pixelSize(), 11);
+}
+
+TEST(Symbols, TheRoundedDesignTakesARoundedFace) {
+    // scripts/install-deps installs Quicksand, the first face looked for.
+    const QFont rounded = Symbols::systemFont(13, QFont::Bold, true);
+    EXPECT_EQ(QFontInfo(rounded).family(), "Quicksand");
+    EXPECT_EQ(rounded.weight(), QFont::Bold);
+    EXPECT_EQ(rounded.pixelSize(), 13);
+    EXPECT_EQ(QFontInfo(Symbols::systemFont(13, QFont::Bold)).family(), "Inter");
 }
 
 TEST(IconButton, InactiveShowsNoCircleUntilHovered) {

@@ -16,6 +16,7 @@ namespace {
 constexpr quint64 installedFilter = quint64(1) << 2;
 constexpr quint64 noFilter = quint64(1) << 1;
 constexpr quint64 onlyTrusted = quint64(1) << 1;
+constexpr quint64 onlyDownload = quint64(1) << 3;
 
 struct StatusEntry {
     DistributionPackage package;
@@ -120,6 +121,18 @@ public:
         PackageKitTransaction transaction(QDBusConnection::systemBus());
         return transaction.run(QStringLiteral("UpdatePackages"),
                                {QVariant::fromValue(onlyTrusted), QStringList{packageID}}, 30 * 60 * 1000);
+    }
+
+    bool refresh() override {
+        PackageKitTransaction transaction(QDBusConnection::systemBus());
+        return transaction.run(QStringLiteral("RefreshCache"), {false}, 10 * 60 * 1000);
+    }
+
+    bool download(const QString& packageID) override {
+        PackageKitTransaction transaction(QDBusConnection::systemBus());
+        return transaction.run(QStringLiteral("UpdatePackages"),
+                               {QVariant::fromValue(onlyTrusted | onlyDownload), QStringList{packageID}},
+                               30 * 60 * 1000);
     }
 };
 
