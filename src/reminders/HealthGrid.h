@@ -6,8 +6,11 @@
 #include <QTimer>
 #include <QWidget>
 
+class Bounce;
 class MenuButton;
 class QLabel;
+class SpringValue;
+class SymbolSwap;
 class Store;
 struct Preferences;
 
@@ -32,6 +35,13 @@ public:
     QString countdown() const;
     MenuButton* menu() const { return menu_; }
     void refresh();
+    // The hover's motion: 0 away, 1 over the tile (scaled by 1.02 there).
+    double hoverLevel() const;
+    double scale() const { return 1.0 + 0.02 * hoverLevel(); }
+    SpringValue* hoverMotion() const { return hover_; }
+    // The icon's hop when the kind is switched, and the mark's replace.
+    Bounce* iconBounce() const { return bounce_; }
+    SymbolSwap* mark() const { return mark_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -45,7 +55,10 @@ private:
     Store& store_;
     Reminders& reminders_;
     Reminders::Kind kind_;
-    bool hover_ = false;
+    SpringValue* hover_;
+    Bounce* bounce_;
+    SymbolSwap* mark_;
+    std::optional<bool> shownOn_;
     MenuButton* menu_;
     QLabel* countdown_;
     QTimer timer_;
