@@ -478,6 +478,17 @@ AffirmationsView::AffirmationsView(Store& store, Affirmations& affirmations, con
         this);
     packs_->setObjectName(QStringLiteral("packs"));
     packs_->setLabel(QStringLiteral("Packs"));
+    MenuButton::Decor packsLook;
+    packsLook.font = Symbols::systemFont(11.5, QFont::Medium);
+    packsLook.ink = whiteAt(0.65);
+    packsLook.leading = QStringLiteral("square.stack.3d.up.fill");
+    packsLook.leadingSize = 10;
+    packsLook.trailing = QStringLiteral("chevron.down");
+    packsLook.trailingSize = 8;
+    packsLook.spacing = 4;
+    packsLook.capsule = whiteAt(0.06);
+    packsLook.padding = 10;
+    packs_->setDecor(packsLook);
     packs_->setToolTip(QStringLiteral("Add a themed set, or restore the starters"));
     header->addWidget(packs_);
     left->addLayout(header);

@@ -1,5 +1,6 @@
 #include "reminders/ReminderControls.h"
 
+#include "ui/SymbolMotion.h"
 #include "ui/Symbols.h"
 
 #include <QEvent>
@@ -107,7 +108,14 @@ void SymbolLabel::paintEvent(QPaintEvent*) {
         p.setBrush(circle_);
         p.drawEllipse(box);
     }
-    drawFilledSymbol(p, box, symbol_, size_, weight_, color_, devicePixelRatioF());
+    drawFilledSymbol(p, box.translated(0, bounce_ ? -bounce_->lift() : 0.0), symbol_, size_, weight_, color_,
+                     devicePixelRatioF());
+}
+
+Bounce* SymbolLabel::setBounce(double height) {
+    if (!bounce_)
+        bounce_ = new Bounce(this, height);
+    return bounce_;
 }
 
 QHBoxLayout* captionRow(const QString& title, QLabel*& count, QWidget* parent) {

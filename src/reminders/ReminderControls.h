@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QStringList>
 
+class Bounce;
 class QHBoxLayout;
 class QLabel;
 class QPainter;
@@ -58,6 +59,9 @@ public:
     QBrush color() const { return color_; }
     // A filled circle behind the symbol; transparent for none.
     void setCircle(const QColor& circle);
+    // Lets the symbol hop `height` points; the hop is the label's.
+    Bounce* setBounce(double height);
+    Bounce* bounce() const { return bounce_; }
     QSize sizeHint() const override { return frame_; }
     QSize minimumSizeHint() const override { return frame_; }
 
@@ -71,6 +75,7 @@ private:
     QBrush color_;
     QSize frame_;
     QColor circle_ = Qt::transparent;
+    Bounce* bounce_ = nullptr;
 };
 
 // A section's header row: its caption, then a faint count (set by the

@@ -10,11 +10,14 @@
 #include "reminders/ReminderRow.h"
 #include "reminders/Reminders.h"
 #include "ui/Controls.h"
+#include "ui/Motion.h"
 #include "ui/Symbols.h"
+#include "ui/Transition.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QSet>
 #include <QVBoxLayout>
 
 RemindersView::RemindersView(Store& store, Reminders& reminders, const Clock& clock, QWidget* parent)
@@ -99,8 +102,17 @@ void RemindersView::rebuild() {
     count_->setVisible(!list.isEmpty());
     empty_->setVisible(list.isEmpty());
     list_->setVisible(!list.isEmpty());
-    for (ReminderRow* r : rows_)
+    QSet<QUuid> before;
+    for (ReminderRow* r : rows_) {
+        before.insert(r->reminder().id);
+        // A reminder that left the list fades out where it stood.
+        if (std::none_of(list.begin(), list.end(), [&](const CustomReminder& c) { return c.id == r->reminder().id; }))
+            transitions::leave(r, ViewTransition{});
+        r->hide();
         r->deleteLater();
+    }
+    const bool first = rows_.isEmpty() && !built_;
+    built_ = true;
     rows_.clear();
     while (QLayoutItem* item = listColumn_->takeAt(0))
         delete item;
@@ -118,6 +130,18 @@ void RemindersView::rebuild() {
         listColumn_->addWidget(rowWidget);
     }
     listColumn_->addStretch(1);
+    // A new reminder comes in from the top with a fade, on springSnappy.
+    if (first)
+        return;
+    QList<ReminderRow*> arriving;
+    for (ReminderRow* r : rows_)
+        if (!before.contains(r->reminder().id))
+            arriving << r;
+    if (arriving.isEmpty() || !isVisible())
+        return;
+    motion::settleLayouts(this);
+    for (ReminderRow* r : arriving)
+        transitions::arrive(r, ViewTransition::slide(Qt::TopEdge));
 }
 
 void RemindersView::refreshLabels() {
@@ -138,7 +162,7 @@ void RemindersView::edit(const CustomReminder& reminder) {
     editing_ = reminder.id;
     draft_ = ReminderDraft::from(reminder, clock_.now(), Calendar::current());
     composer_->setDraft(draft_, true);
-    rebuild();
+    showSelection();
 }
 
 void RemindersView::submit() {
@@ -156,7 +180,12 @@ void RemindersView::reset() {
     draft_ = ReminderDraft::fresh(clock_.now(), reminderPalette[count % reminderPalette.size()]);
     composer_->setDraft(draft_, false);
     if (wasEditing)
-        rebuild();
+        showSelection();
+}
+
+void RemindersView::showSelection() {
+    for (ReminderRow* r : rows_)
+        r->setSelected(editing_ == r->reminder().id);
 }
 
 void RemindersView::showEvent(QShowEvent*) {
