@@ -63,9 +63,9 @@ HealthTile::HealthTile(Store& store, Reminders& reminders, Reminders::Kind kind,
     hover_->animation()->setObjectName(QStringLiteral("hover"));
     setToolTip(Reminders::info(kind).detail);
     setCursor(Qt::PointingHandCursor);
-    setMinimumHeight(86);
+    setMinimumHeight(86 + 2 * growRoom);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(10, 10, 10, 10);
+    column->setContentsMargins(10 + growRoom, 10 + growRoom, 10 + growRoom, 10 + growRoom);
     column->setSpacing(0);
     column->addSpacing(30 + 6); // the icon line is painted
     column->addSpacing(18);     // the title is painted
@@ -151,7 +151,9 @@ void HealthTile::paintEvent(QPaintEvent*) {
     p.translate(QRectF(rect()).center());
     p.scale(scale(), scale());
     p.translate(-QRectF(rect()).center());
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    // The tile stands `growRoom` inside its widget, so it grows without clipping.
+    const QRectF box = QRectF(rect()).adjusted(growRoom + 0.5, growRoom + 0.5, -growRoom - 0.5, -growRoom - 0.5);
+    p.translate(growRoom, growRoom);
     const QColor fill = pr.on ? withOpacity(tint, 0.10 + 0.04 * h) : whiteAt(0.04 + 0.03 * h);
     const QColor border = pr.on ? withOpacity(tint, 0.3) : whiteAt(0.06);
     paintRoundedPanel(p, box, 14, fill, border);
@@ -162,10 +164,11 @@ void HealthTile::paintEvent(QPaintEvent*) {
     const Reminders::KindInfo& info = Reminders::info(kind_);
     Symbols::draw(p, icon.translated(0, -bounce_->lift()), info.symbol, 14, QFont::Bold,
                   pr.on ? tint : whiteAt(0.35));
-    mark_->paint(p, QRectF(width() - 10 - 16, 10, 16, 16), 13, QFont::DemiBold);
+    const double inner = width() - 2 * growRoom;
+    mark_->paint(p, QRectF(inner - 10 - 16, 10, 16, 16), 13, QFont::DemiBold);
     p.setFont(Symbols::systemFont(12.5, QFont::DemiBold));
     p.setPen(whiteAt(pr.on ? 0.95 : 0.55));
-    const QRectF title(10, 10 + 30 + 6, width() - 20, 18);
+    const QRectF title(10, 10 + 30 + 6, inner - 20, 18);
     p.drawText(title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                p.fontMetrics().elidedText(info.title, Qt::ElideRight, int(title.width())));
 }
@@ -199,8 +202,9 @@ HealthGrid::HealthGrid(Store& store, Reminders& reminders, QWidget* parent) : QW
     setObjectName(QStringLiteral("healthGrid"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setSpacing(8 - HealthTile::growRoom);
     QHBoxLayout* header = captionRow(QStringLiteral("Health"), count_, this);
+    header->setContentsMargins(HealthTile::growRoom, 0, HealthTile::growRoom, 0);
     auto* info =
         new SymbolLabel(QStringLiteral("info.circle"), 11, QFont::Normal, whiteAt(0.35), QSize(14, 14), this);
     info->setAttribute(Qt::WA_TransparentForMouseEvents, false);
@@ -209,7 +213,7 @@ HealthGrid::HealthGrid(Store& store, Reminders& reminders, QWidget* parent) : QW
     header->addWidget(info);
     column->addLayout(header);
     auto* grid = new QGridLayout;
-    grid->setSpacing(8);
+    grid->setSpacing(8 - 2 * HealthTile::growRoom);
     const QList<Reminders::Kind>& kinds = Reminders::allKinds();
     for (int i = 0; i < kinds.size(); ++i) {
         auto* tile = new HealthTile(store, reminders, kinds[i], this);

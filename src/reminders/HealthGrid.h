@@ -29,6 +29,9 @@ class HealthTile : public QWidget {
     Q_OBJECT
 public:
     HealthTile(Store& store, Reminders& reminders, Reminders::Kind kind, QWidget* parent = nullptr);
+    // Room around the drawn tile for its hover growth (1.02 of 114 points is
+    // a little over 1 point a side).
+    static constexpr int growRoom = 2;
     Reminders::Kind kind() const { return kind_; }
     HealthPref pref() const;
     QString intervalLabel() const;
@@ -65,7 +68,8 @@ private:
 };
 
 // The health-break section of the Reminders page: a header with how many
-// kinds are on, then the six tiles, two to a row.
+// kinds are on, then the six tiles, two to a row. Its tiles' grow room
+// stands outside the column: it is `growRoom` wider on each side.
 class HealthGrid : public QWidget {
     Q_OBJECT
 public:

@@ -26,7 +26,8 @@ RemindersView::RemindersView(Store& store, Reminders& reminders, const Clock& cl
     setObjectName(QStringLiteral("remindersPage"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(16);
+    // 16 points to the tiles, whose grow room stands in the gap.
+    row->setSpacing(16 - HealthTile::growRoom);
 
     auto* left = new QVBoxLayout;
     left->setSpacing(8);
@@ -64,7 +65,7 @@ RemindersView::RemindersView(Store& store, Reminders& reminders, const Clock& cl
     row->addLayout(left, 1);
 
     grid_ = new HealthGrid(store, reminders, this);
-    grid_->setFixedWidth(236);
+    grid_->setFixedWidth(236 + 2 * HealthTile::growRoom);
     row->addWidget(grid_);
 
     labels_.setInterval(30'000);
@@ -128,6 +129,8 @@ void RemindersView::rebuild() {
         rowWidget->refreshNextFire(clock_.now());
         rows_ << rowWidget;
         listColumn_->addWidget(rowWidget);
+        // Shown now rather than on the layout's later turn, so it can arrive.
+        rowWidget->setVisible(true);
     }
     listColumn_->addStretch(1);
     // A new reminder comes in from the top with a fade, on springSnappy.
