@@ -8,6 +8,7 @@
 
 class Bounce;
 class QHBoxLayout;
+class SpringValue;
 class QLabel;
 class QPainter;
 class QScrollArea;
@@ -29,6 +30,8 @@ public:
     // -1 selects none.
     void setSelected(int index);
     int selected() const { return selected_; }
+    // Where the selected capsule stands now, in segments (it slides on springQuick).
+    double capsulePosition() const;
     QRectF segmentRect(int index) const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -45,6 +48,7 @@ private:
     QFont font_;
     double padding_;
     int selected_ = -1;
+    SpringValue* slide_; // where the capsule stands, in segments
 };
 
 // A label that draws a symbol by name.

@@ -360,6 +360,27 @@ TEST_F(Motion, TheComposerCardBrightensOnFocus) {
     expectSpring(focus, springQuick(), 0, 1);
 }
 
+TEST_F(Motion, TheDaySwitchsCapsuleSlidesToTheChoice) {
+    RemindersView page(*store, *reminders, env.clock);
+    page.resize(700, 380);
+    page.show();
+    QApplication::processEvents();
+    auto* day = page.composer()->findChild<SegmentedChoice*>(QStringLiteral("day"));
+    ASSERT_NE(day, nullptr);
+    EXPECT_EQ(day->capsulePosition(), 0.0) << "Today stands selected, still";
+    Q_EMIT day->picked(1);
+    EXPECT_TRUE(page.draft().tomorrow);
+    QVariantAnimation* slide = named(*day, "choice");
+    ASSERT_TRUE(motionframes::running(slide));
+    for (const auto& [ms, name] :
+         {std::pair{0, "start"}, {slide->duration() / 8, "middle"}, {slide->duration(), "end"}}) {
+        at(slide, ms);
+        motionframes::frame(*day, folder, QStringLiteral("day-switch-%1").arg(QLatin1String(name)));
+    }
+    expectSpring(slide, springQuick(), 0, 1);
+    EXPECT_EQ(day->capsulePosition(), 1.0);
+}
+
 TEST(PacksMenu, ShowsItsSymbolAndChevronOnACapsule) {
     StoreEnvironment env;
     Store store(env.services());
