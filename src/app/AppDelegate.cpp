@@ -511,18 +511,8 @@ void AppDelegate::startRemote() {
 
 // The sign messages, which read the calendar's events.
 void AppDelegate::startMessages() {
-    CalendarModel* calendar = calendar_.get();
     messages_ = std::make_unique<MessageScheduler>(
-        *store_, services_.clock,
-        [calendar](const QDateTime& from, const QDateTime& to) -> std::optional<QList<SignEvent>> {
-            if (calendar->access() != CalendarModel::Access::granted)
-                return std::nullopt;
-            QList<SignEvent> events;
-            for (const CalEvent& e : calendar->events())
-                if (e.start >= from && e.start <= to)
-                    events.append(SignEvent{.key = e.id, .title = e.title, .start = e.start, .allDay = e.allDay});
-            return events;
-        });
+        *store_, services_.clock, MessageScheduler::calendarEvents(services_.calendars, this));
 }
 
 // The AI usage monitor's resets are announced as sign messages.

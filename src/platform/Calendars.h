@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // One calendar of the desktop's calendar store (a personal calendar, an
@@ -29,6 +30,7 @@ struct CalendarOccurrence {
     QDateTime end;   // UTC
     bool allDay = false;
     QString calendarId; // empty when the event belongs to no calendar
+    bool cancelled = false; // the organiser called it off (STATUS:CANCELLED)
     bool operator==(const CalendarOccurrence&) const = default;
 
     // Whether it lies in the window [start, end): it begins before the end
@@ -85,3 +87,8 @@ Q_SIGNALS:
 };
 
 Q_DECLARE_METATYPE(CalendarSnapshot)
+
+// Reads [start, end) of `calendars` once: `done` gets the snapshot, or none
+// when the read failed. Nothing is called once `context` is gone.
+void fetchOnce(Calendars& calendars, const QDateTime& start, const QDateTime& end, QObject* context,
+               std::function<void(const std::optional<CalendarSnapshot>&)> done);

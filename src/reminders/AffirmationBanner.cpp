@@ -6,6 +6,8 @@
 #include "reminders/ReminderControls.h"
 #include "ui/Colors.h"
 #include "ui/Controls.h"
+#include "ui/DotMatrix.h"
+#include "ui/Motion.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
 
@@ -22,20 +24,39 @@ QLinearGradient sparkleGradient() {
 }
 
 AffirmationBanner::AffirmationBanner(Store& store, Affirmations& affirmations, QWidget* parent)
-    : QWidget(parent), store_(store), affirmations_(affirmations) {
+    : QWidget(parent), store_(store), affirmations_(affirmations), sign_(new DotMatrixView(this)),
+      sparkle_(new Pulse(this)), hoverMark_(new SpringValue(this, springQuick(), 0.0)) {
     setObjectName(QStringLiteral("affirmationBanner"));
+    sign_->setObjectName(QStringLiteral("ledSign"));
+    hoverMark_->animation()->setObjectName(QStringLiteral("closeMark"));
+    sparkle_->animation()->setObjectName(QStringLiteral("sparklePulse"));
     setToolTip(QStringLiteral("Click to dismiss"));
     setCursor(Qt::PointingHandCursor);
-    connect(&affirmations, &Affirmations::currentChanged, this, [this] {
-        updateGeometry();
-        update();
-    });
+    connect(&affirmations, &Affirmations::currentChanged, this, [this] { restyle(); });
     watchSettings(
-        store, this, [](const Preferences& p) { return p.affirmationStyle; },
-        [this] {
-            updateGeometry();
-            update();
-        });
+        store, this, [](const Preferences& p) { return p.affirmationStyle; }, [this] { restyle(); });
+    restyle();
+}
+
+void AffirmationBanner::restyle() {
+    const bool sign = led();
+    // The LED style is the notch sign's display, scrolling the line in pink at
+    // the normal speed; the soft style's sparkle breathes instead.
+    sign_->display(text(), QStringLiteral("pink"), 1);
+    sign_->setVisible(sign);
+    sparkle_->setActive(!sign);
+    placeSign();
+    updateGeometry();
+    update();
+}
+
+void AffirmationBanner::placeSign() {
+    sign_->setGeometry(QRect(18, 4, std::max(0, width() - 36), 22));
+}
+
+void AffirmationBanner::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeSign();
 }
 
 bool AffirmationBanner::led() const {
@@ -53,51 +74,22 @@ QSize AffirmationBanner::sizeHint() const {
     return QSize(int(std::ceil(s.width)), int(std::ceil(s.height)));
 }
 
-void AffirmationBanner::paintLed(QPainter& p, const QPointF& origin, double height, const QString& text,
-                                 const QColor& color, double maxWidth) {
-    // Nine rows of dots, the text set in a tiny unsmoothed font and sampled per pixel.
-    constexpr int rows = 9;
-    QFont font = Symbols::systemFont(10, QFont::DemiBold);
-    font.setStyleStrategy(QFont::NoAntialias);
-    font.setHintingPreference(QFont::PreferFullHinting);
-    const QFontMetrics m(font);
-    const int columns = std::min(m.horizontalAdvance(text) + 1, int(maxWidth / (height / rows)));
-    if (columns <= 0)
-        return;
-    QImage image(columns, rows, QImage::Format_Grayscale8);
-    image.fill(0);
-    {
-        QPainter ip(&image);
-        ip.setFont(font);
-        ip.setPen(Qt::white);
-        ip.drawText(QRect(0, 0, columns + 200, rows), Qt::AlignLeft | Qt::AlignVCenter, text);
-    }
-    const double pitch = height / rows;
-    p.setPen(Qt::NoPen);
-    for (int y = 0; y < rows; ++y)
-        for (int x = 0; x < columns; ++x) {
-            const bool lit = qGray(image.pixel(x, y)) > 110;
-            p.setBrush(lit ? color : withOpacity(color, 0.08));
-            p.drawEllipse(QRectF(origin.x() + x * pitch + pitch * 0.1, origin.y() + y * pitch + pitch * 0.1,
-                                 pitch * 0.8, pitch * 0.8));
-        }
-}
-
 void AffirmationBanner::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QString line = text();
-    if (led()) {
-        paintLed(p, QPointF(18, 4), 22, line, Theme::ledPink, width() - 36);
+    if (led())
         return;
-    }
     const Affirmations::BannerSize s = Affirmations::size(line);
     const double textWidth = std::min(s.textWidth, std::max(0.0, width() - 26.0 - 22 - 22));
     // The row: the sparkle, the text, free space.
     const double x0 = 26;
     const QSizeF mark = Symbols::sizeOf(QStringLiteral("sparkle"), 12);
+    p.save();
+    p.setOpacity(sparkle_->opacity());
     drawFilledSymbol(p, QRectF(x0, 0, mark.width(), height()), QStringLiteral("sparkle"), 12, QFont::Bold,
                      sparkleGradient(), devicePixelRatioF());
+    p.restore();
     const double textX = x0 + mark.width() + 10;
     p.setFont(Affirmations::bannerFont());
     p.setPen(whiteAt(0.92));
@@ -125,9 +117,10 @@ void AffirmationBanner::paintEvent(QPaintEvent*) {
                    part.trimmed());
         y += lh;
     }
-    if (hover_)
+    const double closeShown = std::clamp(hoverMark_->value(), 0.0, 1.0);
+    if (closeShown > 0)
         Symbols::draw(p, QRectF(width() - 8 - 12, 0, 12, height()), QStringLiteral("xmark"), 9, QFont::Bold,
-                      whiteAt(0.4));
+                      whiteAt(0.4 * closeShown));
 }
 
 void AffirmationBanner::mouseReleaseEvent(QMouseEvent* event) {
@@ -137,10 +130,14 @@ void AffirmationBanner::mouseReleaseEvent(QMouseEvent* event) {
 
 void AffirmationBanner::enterEvent(QEnterEvent*) {
     hover_ = true;
-    update();
+    hoverMark_->setTarget(1.0);
 }
 
 void AffirmationBanner::leaveEvent(QEvent*) {
     hover_ = false;
-    update();
+    hoverMark_->setTarget(0.0);
+}
+
+double AffirmationBanner::closeMark() const {
+    return hoverMark_->value();
 }

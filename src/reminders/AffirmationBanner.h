@@ -4,6 +4,9 @@
 #include <QWidget>
 
 class Affirmations;
+class DotMatrixView;
+class Pulse;
+class SpringValue;
 class Store;
 
 // The accent of the affirmations: pink to peach, top-leading to bottom-trailing,
@@ -20,19 +23,28 @@ public:
     QString text() const;
     bool hovered() const { return hover_; }
     QSize sizeHint() const override;
-
-    // Draws `text` as lit dots `height` points high from `origin`, in `color`.
-    static void paintLed(QPainter& painter, const QPointF& origin, double height, const QString& text,
-                         const QColor& color, double maxWidth);
+    // The LED style's display, shown only in that style.
+    DotMatrixView* sign() const { return sign_; }
+    // The soft style's breathing sparkle.
+    Pulse* sparkle() const { return sparkle_; }
+    // How far the close mark has faded in: 0 gone, 1 shown.
+    double closeMark() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void restyle();
+    void placeSign();
+
     Store& store_;
     Affirmations& affirmations_;
     bool hover_ = false;
+    DotMatrixView* sign_;
+    Pulse* sparkle_;
+    SpringValue* hoverMark_;
 };

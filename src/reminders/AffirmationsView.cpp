@@ -8,6 +8,7 @@
 #include "reminders/ReminderControls.h"
 #include "ui/Colors.h"
 #include "ui/Controls.h"
+#include "ui/DotMatrix.h"
 #include "ui/Format.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
@@ -61,8 +62,24 @@ protected:
 class Preview : public QWidget {
 public:
     Preview(Store& store, std::function<QString()> text, std::function<bool()> bright, QWidget* parent)
-        : QWidget(parent), store_(store), text_(std::move(text)), bright_(std::move(bright)) {
+        : QWidget(parent), store_(store), text_(std::move(text)), bright_(std::move(bright)),
+          sign_(new DotMatrixView(this)) {
         setFixedHeight(68);
+        sign_->setObjectName(QStringLiteral("previewSign"));
+    }
+    bool led() const { return store_.settings().affirmationStyle == QLatin1StringView("led"); }
+    // The LED style scrolls the sample on the sign's own display.
+    void refresh() {
+        sign_->display(text_(), QStringLiteral("pink"), 1);
+        sign_->setOpacity(bright_() ? 1.0 : 0.6);
+        sign_->setVisible(led());
+        update();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        sign_->setGeometry(QRect(18 + 12, 12 + 8, std::max(0, width() - 36 - 24), 14));
     }
 
 protected:
@@ -80,7 +97,7 @@ protected:
         paintRoundedPanel(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, Qt::transparent,
                           whiteAt(0.07));
         const QString text = text_();
-        const bool led = store_.settings().affirmationStyle == QLatin1StringView("led");
+        const bool led = this->led();
         const double bannerHeight = led ? 14 + 16 : 38;
         const QRectF banner(18, 12, width() - 36, bannerHeight);
         QPainterPath shape;
@@ -90,10 +107,7 @@ protected:
         shape.arcTo(QRectF(banner.left(), banner.bottom() - 28, 28, 28), 270, -90);
         shape.closeSubpath();
         p.fillPath(shape, Qt::black);
-        if (led) {
-            AffirmationBanner::paintLed(p, QPointF(banner.left() + 12, banner.top() + 8), 14, text,
-                                        Theme::ledPink, banner.width() - 24);
-        } else {
+        if (!led) {
             p.setFont(Symbols::systemFont(10.5, QFont::Medium));
             p.setPen(whiteAt(0.9));
             const QRectF textRect = banner.adjusted(12 + 14, 8, -12, -9);
@@ -117,6 +131,7 @@ private:
     Store& store_;
     std::function<QString()> text_;
     std::function<bool()> bright_;
+    DotMatrixView* sign_;
 };
 
 QHBoxLayout* controlRow(const QString& title, QWidget* control, QWidget* parent, QVBoxLayout* into) {
@@ -368,7 +383,7 @@ AffirmationControls::AffirmationControls(Store& store, Affirmations& affirmation
     column->addStretch(1);
 
     previewTimer_.setInterval(4000);
-    connect(&previewTimer_, &QTimer::timeout, preview_, qOverload<>(&QWidget::update));
+    connect(&previewTimer_, &QTimer::timeout, preview_, [this] { static_cast<Preview*>(preview_)->refresh(); });
     statusTimer_.setInterval(20'000);
     statusTimer_.setTimerType(Qt::CoarseTimer);
     connect(&statusTimer_, &QTimer::timeout, this, &AffirmationControls::refresh);
@@ -417,7 +432,7 @@ void AffirmationControls::refresh() {
         ->setOpacity(p.affirmationsOn ? 1.0 : 0.45);
     status_->setText(affirmationStatus(affirmations_.secondsUntilNext(), p.affirmationsOn));
     showOne_->setEnabled(!p.affirmations.isEmpty());
-    preview_->update();
+    static_cast<Preview*>(preview_)->refresh();
 }
 
 void AffirmationControls::showEvent(QShowEvent*) {
@@ -463,6 +478,17 @@ AffirmationsView::AffirmationsView(Store& store, Affirmations& affirmations, con
         this);
     packs_->setObjectName(QStringLiteral("packs"));
     packs_->setLabel(QStringLiteral("Packs"));
+    MenuButton::Decor packsLook;
+    packsLook.font = Symbols::systemFont(11.5, QFont::Medium);
+    packsLook.ink = whiteAt(0.65);
+    packsLook.leading = QStringLiteral("square.stack.3d.up.fill");
+    packsLook.leadingSize = 10;
+    packsLook.trailing = QStringLiteral("chevron.down");
+    packsLook.trailingSize = 8;
+    packsLook.spacing = 4;
+    packsLook.capsule = whiteAt(0.06);
+    packsLook.padding = 10;
+    packs_->setDecor(packsLook);
     packs_->setToolTip(QStringLiteral("Add a themed set, or restore the starters"));
     header->addWidget(packs_);
     left->addLayout(header);

@@ -5,6 +5,7 @@
 #include "reminders/ReminderControls.h"
 #include "ui/Controls.h"
 #include "ui/Format.h"
+#include "ui/SymbolMotion.h"
 #include "ui/Symbols.h"
 
 #include <QGridLayout>
@@ -55,13 +56,16 @@ QString healthCountdownText(const std::optional<double>& remaining) {
 }
 
 HealthTile::HealthTile(Store& store, Reminders& reminders, Reminders::Kind kind, QWidget* parent)
-    : QWidget(parent), store_(store), reminders_(reminders), kind_(kind) {
+    : QWidget(parent), store_(store), reminders_(reminders), kind_(kind),
+      hover_(new SpringValue(this, springQuick(), 0.0)), bounce_(new Bounce(this, 4)),
+      mark_(new SymbolSwap(this, QStringLiteral("circle"), whiteAt(0.25))) {
     setObjectName(QStringLiteral("healthTile_") + Reminders::info(kind).raw);
+    hover_->animation()->setObjectName(QStringLiteral("hover"));
     setToolTip(Reminders::info(kind).detail);
     setCursor(Qt::PointingHandCursor);
-    setMinimumHeight(86);
+    setMinimumHeight(86 + 2 * growRoom);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(10, 10, 10, 10);
+    column->setContentsMargins(10 + growRoom, 10 + growRoom, 10 + growRoom, 10 + growRoom);
     column->setSpacing(0);
     column->addSpacing(30 + 6); // the icon line is painted
     column->addSpacing(18);     // the title is painted
@@ -110,9 +114,27 @@ QString HealthTile::countdown() const {
     return countdown_->isVisibleTo(this) ? countdown_->text() : QString();
 }
 
+double HealthTile::hoverLevel() const {
+    return hover_->value();
+}
+
 void HealthTile::refresh() {
     const HealthPref p = pref();
+    const QColor tint = Reminders::color(kind_);
     menu_->setLabel(formatMinutes(p.minutes));
+    MenuButton::Decor decor;
+    decor.font = Symbols::systemFont(11, QFont::Medium, true);
+    decor.ink = p.on ? tint : whiteAt(0.4);
+    decor.trailing = QStringLiteral("chevron.up.chevron.down");
+    decor.trailingSize = 7;
+    decor.spacing = 3;
+    menu_->setDecor(decor);
+    // A switch hops the icon and replaces the mark; the first look does not.
+    mark_->setSymbol(p.on ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
+                     p.on ? tint : whiteAt(0.25));
+    if (shownOn_ && *shownOn_ != p.on)
+        bounce_->play();
+    shownOn_ = p.on;
     const QString text = p.on ? healthCountdownText(reminders_.remaining(kind_)) : QString();
     countdown_->setText(text);
     countdown_->setVisible(p.on && !text.isEmpty());
@@ -124,8 +146,15 @@ void HealthTile::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const HealthPref pr = pref();
     const QColor tint = Reminders::color(kind_);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const QColor fill = pr.on ? withOpacity(tint, hover_ ? 0.14 : 0.10) : whiteAt(hover_ ? 0.07 : 0.04);
+    // Hovered, the tile grows to 1.02 about its centre and its fill rises.
+    const double h = std::clamp(hover_->value(), 0.0, 1.2);
+    p.translate(QRectF(rect()).center());
+    p.scale(scale(), scale());
+    p.translate(-QRectF(rect()).center());
+    // The tile stands `growRoom` inside its widget, so it grows without clipping.
+    const QRectF box = QRectF(rect()).adjusted(growRoom + 0.5, growRoom + 0.5, -growRoom - 0.5, -growRoom - 0.5);
+    p.translate(growRoom, growRoom);
+    const QColor fill = pr.on ? withOpacity(tint, 0.10 + 0.04 * h) : whiteAt(0.04 + 0.03 * h);
     const QColor border = pr.on ? withOpacity(tint, 0.3) : whiteAt(0.06);
     paintRoundedPanel(p, box, 14, fill, border);
     const QRectF icon(10, 10, 30, 30);
@@ -133,13 +162,13 @@ void HealthTile::paintEvent(QPaintEvent*) {
     p.setBrush(withOpacity(tint, pr.on ? 0.18 : 0.06));
     p.drawEllipse(icon);
     const Reminders::KindInfo& info = Reminders::info(kind_);
-    Symbols::draw(p, icon, info.symbol, 14, QFont::Bold, pr.on ? tint : whiteAt(0.35));
-    Symbols::draw(p, QRectF(width() - 10 - 16, 10, 16, 16),
-                  pr.on ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"), 13,
-                  QFont::DemiBold, pr.on ? tint : whiteAt(0.25));
+    Symbols::draw(p, icon.translated(0, -bounce_->lift()), info.symbol, 14, QFont::Bold,
+                  pr.on ? tint : whiteAt(0.35));
+    const double inner = width() - 2 * growRoom;
+    mark_->paint(p, QRectF(inner - 10 - 16, 10, 16, 16), 13, QFont::DemiBold);
     p.setFont(Symbols::systemFont(12.5, QFont::DemiBold));
     p.setPen(whiteAt(pr.on ? 0.95 : 0.55));
-    const QRectF title(10, 10 + 30 + 6, width() - 20, 18);
+    const QRectF title(10, 10 + 30 + 6, inner - 20, 18);
     p.drawText(title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                p.fontMetrics().elidedText(info.title, Qt::ElideRight, int(title.width())));
 }
@@ -153,13 +182,11 @@ void HealthTile::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void HealthTile::enterEvent(QEnterEvent*) {
-    hover_ = true;
-    update();
+    hover_->setTarget(1.0);
 }
 
 void HealthTile::leaveEvent(QEvent*) {
-    hover_ = false;
-    update();
+    hover_->setTarget(0.0);
 }
 
 void HealthTile::showEvent(QShowEvent*) {
@@ -175,8 +202,9 @@ HealthGrid::HealthGrid(Store& store, Reminders& reminders, QWidget* parent) : QW
     setObjectName(QStringLiteral("healthGrid"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setSpacing(8 - HealthTile::growRoom);
     QHBoxLayout* header = captionRow(QStringLiteral("Health"), count_, this);
+    header->setContentsMargins(HealthTile::growRoom, 0, HealthTile::growRoom, 0);
     auto* info =
         new SymbolLabel(QStringLiteral("info.circle"), 11, QFont::Normal, whiteAt(0.35), QSize(14, 14), this);
     info->setAttribute(Qt::WA_TransparentForMouseEvents, false);
@@ -185,7 +213,7 @@ HealthGrid::HealthGrid(Store& store, Reminders& reminders, QWidget* parent) : QW
     header->addWidget(info);
     column->addLayout(header);
     auto* grid = new QGridLayout;
-    grid->setSpacing(8);
+    grid->setSpacing(8 - 2 * HealthTile::growRoom);
     const QList<Reminders::Kind>& kinds = Reminders::allKinds();
     for (int i = 0; i < kinds.size(); ++i) {
         auto* tile = new HealthTile(store, reminders, kinds[i], this);

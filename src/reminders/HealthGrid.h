@@ -6,8 +6,11 @@
 #include <QTimer>
 #include <QWidget>
 
+class Bounce;
 class MenuButton;
 class QLabel;
+class SpringValue;
+class SymbolSwap;
 class Store;
 struct Preferences;
 
@@ -26,12 +29,22 @@ class HealthTile : public QWidget {
     Q_OBJECT
 public:
     HealthTile(Store& store, Reminders& reminders, Reminders::Kind kind, QWidget* parent = nullptr);
+    // Room around the drawn tile for its hover growth (1.02 of 114 points is
+    // a little over 1 point a side).
+    static constexpr int growRoom = 2;
     Reminders::Kind kind() const { return kind_; }
     HealthPref pref() const;
     QString intervalLabel() const;
     QString countdown() const;
     MenuButton* menu() const { return menu_; }
     void refresh();
+    // The hover's motion: 0 away, 1 over the tile (scaled by 1.02 there).
+    double hoverLevel() const;
+    double scale() const { return 1.0 + 0.02 * hoverLevel(); }
+    SpringValue* hoverMotion() const { return hover_; }
+    // The icon's hop when the kind is switched, and the mark's replace.
+    Bounce* iconBounce() const { return bounce_; }
+    SymbolSwap* mark() const { return mark_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -45,14 +58,18 @@ private:
     Store& store_;
     Reminders& reminders_;
     Reminders::Kind kind_;
-    bool hover_ = false;
+    SpringValue* hover_;
+    Bounce* bounce_;
+    SymbolSwap* mark_;
+    std::optional<bool> shownOn_;
     MenuButton* menu_;
     QLabel* countdown_;
     QTimer timer_;
 };
 
 // The health-break section of the Reminders page: a header with how many
-// kinds are on, then the six tiles, two to a row.
+// kinds are on, then the six tiles, two to a row. Its tiles' grow room
+// stands outside the column: it is `growRoom` wider on each side.
 class HealthGrid : public QWidget {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #include "reminders/ReminderBanner.h"
 
 #include "reminders/ReminderControls.h"
+#include "ui/SymbolMotion.h"
 #include "ui/Symbols.h"
 
 #include <QHBoxLayout>
@@ -40,7 +41,10 @@ ReminderBanner::ReminderBanner(Reminders& reminders, const Reminders::Due& due, 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 0, 16, 0);
     row->setSpacing(10);
-    symbol_ = new SymbolLabel(due.symbol, 13, QFont::Bold, due.color, QSize(18, 18), this);
+    // Tall enough for the hop.
+    symbol_ = new SymbolLabel(due.symbol, 13, QFont::Bold, due.color, QSize(18, 26), this);
+    symbol_->setObjectName(QStringLiteral("symbol"));
+    symbol_->setBounce(3)->setRepeating(bouncePauseMs);
     auto* message = new ElidedLabel(this);
     message->setObjectName(QStringLiteral("message"));
     message->setTextFormat(Qt::PlainText);
@@ -74,6 +78,10 @@ void ReminderBanner::setDue(const Reminders::Due& due) {
     text_ = due.message;
     done_->setFill(due.color);
     updateGeometry();
+}
+
+Bounce* ReminderBanner::bounce() const {
+    return symbol_->bounce();
 }
 
 QSize ReminderBanner::sizeHint() const {

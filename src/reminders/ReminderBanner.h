@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class Bounce;
 class CapsuleButton;
 class QLabel;
 class SymbolLabel;
@@ -20,6 +21,9 @@ public:
     // Wide enough for the message on one line, at least as wide as the notch makes room for.
     QSize sizeHint() const override;
     static constexpr int bannerHeight = 40;
+    // The symbol hops over and over, this long apart, while the banner shows.
+    static constexpr int bouncePauseMs = 1500;
+    Bounce* bounce() const;
     static constexpr int leastWidth = 400;
 
 private:

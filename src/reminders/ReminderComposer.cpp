@@ -5,6 +5,7 @@
 #include "ui/Colors.h"
 #include "ui/Controls.h"
 #include "ui/Format.h"
+#include "ui/SpringValue.h"
 #include "ui/Symbols.h"
 
 #include <QEvent>
@@ -29,10 +30,29 @@ public:
         setToolTip(QStringLiteral("Change colour"));
         setCursor(Qt::PointingHandCursor);
     }
+    // A new colour blends in from the old one on springQuick.
     void setColor(const QColor& c) {
+        if (c == color_)
+            return;
+        from_ = shown();
         color_ = c;
+        if (!from_.isValid()) {
+            blend_->jump(1.0);
+        } else {
+            blend_->jump(0.0);
+            blend_->setTarget(1.0);
+        }
         update();
     }
+    QColor shown() const {
+        if (!from_.isValid())
+            return color_;
+        const double t = std::clamp(blend_->value(), 0.0, 1.0);
+        return QColor::fromRgbF(float(from_.redF() + (color_.redF() - from_.redF()) * t),
+                                float(from_.greenF() + (color_.greenF() - from_.greenF()) * t),
+                                float(from_.blueF() + (color_.blueF() - from_.blueF()) * t));
+    }
+    SpringValue* blend() const { return blend_; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -40,12 +60,14 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         pressStyle().apply(p, rect());
         p.setPen(Qt::NoPen);
-        p.setBrush(color_);
+        p.setBrush(shown());
         p.drawEllipse(QRectF(rect()));
     }
 
 private:
     QColor color_;
+    QColor from_;
+    SpringValue* blend_ = new SpringValue(this, springQuick(), 1.0);
 };
 
 QLabel* note(const QString& text, QWidget* parent) {
@@ -56,8 +78,10 @@ QLabel* note(const QString& text, QWidget* parent) {
 } // namespace
 
 ReminderComposer::ReminderComposer(const ReminderDraft& draft, bool editing, Actions actions, QWidget* parent)
-    : QWidget(parent), draft_(draft), editing_(editing), actions_(std::move(actions)) {
+    : QWidget(parent), draft_(draft), editing_(editing), actions_(std::move(actions)),
+      focus_(new SpringValue(this, springQuick(), 0.0)) {
     setObjectName(QStringLiteral("reminderComposer"));
+    focus_->animation()->setObjectName(QStringLiteral("focus"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(8);
@@ -214,7 +238,7 @@ void ReminderComposer::refresh() {
 bool ReminderComposer::eventFilter(QObject* watched, QEvent* event) {
     if (watched == title_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         focused_ = event->type() == QEvent::FocusIn;
-        update();
+        focus_->setTarget(focused_ ? 1.0 : 0.0);
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -222,6 +246,8 @@ bool ReminderComposer::eventFilter(QObject* watched, QEvent* event) {
 void ReminderComposer::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    paintRoundedPanel(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, whiteAt(focused_ ? 0.08 : 0.05),
-                      whiteAt(focused_ ? 0.14 : 0));
+    // Focused, the card brightens and takes a border, on springQuick.
+    const double f = std::clamp(focus_->value(), 0.0, 1.0);
+    paintRoundedPanel(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, whiteAt(0.05 + 0.03 * f),
+                      whiteAt(0.14 * f));
 }

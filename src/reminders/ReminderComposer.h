@@ -14,6 +14,7 @@ class QLabel;
 class QLineEdit;
 class QTimeEdit;
 class SegmentedChoice;
+class SpringValue;
 class TextButton;
 
 // The card at the foot of the reminder list in which a reminder is written
@@ -34,6 +35,9 @@ public:
     const ReminderDraft& draft() const { return draft_; }
     bool editing() const { return editing_; }
     bool focused() const { return focused_; }
+    // The focus's motion, 0 to 1, and the colour button's blend.
+    SpringValue* focusMotion() const { return focus_; }
+    QWidget* colorButton() const { return colorDot_; }
 
     QLineEdit* titleField() const { return title_; }
     CapsuleButton* submitButton() const { return submit_; }
@@ -51,6 +55,7 @@ private:
     bool editing_;
     Actions actions_;
     bool focused_ = false;
+    SpringValue* focus_;
     bool refreshing_ = false;
     QWidget* colorDot_;
     QLineEdit* title_;

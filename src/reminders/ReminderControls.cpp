@@ -1,5 +1,7 @@
 #include "reminders/ReminderControls.h"
 
+#include "ui/SpringValue.h"
+#include "ui/SymbolMotion.h"
 #include "ui/Symbols.h"
 
 #include <QEvent>
@@ -12,19 +14,31 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 SegmentedChoice::SegmentedChoice(const QStringList& titles, double fontSize, double padding, QWidget* parent)
     : QWidget(parent), titles_(titles), font_(Symbols::systemFont(fontSize, QFont::DemiBold)),
-      padding_(padding) {
+      padding_(padding), slide_(new SpringValue(this, springQuick(), -1)) {
     setCursor(Qt::PointingHandCursor);
+    slide_->animation()->setObjectName(QStringLiteral("choice"));
 }
 
 void SegmentedChoice::setSelected(int index) {
     if (selected_ == index)
         return;
+    // The white capsule slides from the old choice to the new; from or to
+    // none it appears or goes at once.
+    if (selected_ < 0 || index < 0)
+        slide_->jump(index);
+    else
+        slide_->setTarget(index);
     selected_ = index;
     update();
+}
+
+double SegmentedChoice::capsulePosition() const {
+    return slide_->value();
 }
 
 QRectF SegmentedChoice::segmentRect(int index) const {
@@ -55,15 +69,27 @@ void SegmentedChoice::paintEvent(QPaintEvent*) {
     p.setBrush(whiteAt(0.06));
     p.drawRoundedRect(all, 10, 10);
     p.setFont(font_);
+    const double at = slide_->value();
+    if (selected_ >= 0) {
+        // Between two segments the capsule takes the shares of both.
+        const int from = std::clamp(int(std::floor(at)), 0, int(titles_.size()) - 1);
+        const int to = std::clamp(from + 1, 0, int(titles_.size()) - 1);
+        const double t = at - from;
+        const QRectF a = segmentRect(from);
+        const QRectF b = segmentRect(to);
+        const QRectF capsule(a.left() + (b.left() - a.left()) * t, a.top(), a.width() + (b.width() - a.width()) * t,
+                             a.height());
+        p.setPen(Qt::NoPen);
+        p.setBrush(whiteAt(0.85));
+        p.drawRoundedRect(capsule, 10, 10);
+    }
     for (int i = 0; i < titles_.size(); ++i) {
         const QRectF r = segmentRect(i);
-        const bool on = i == selected_;
-        if (on) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(whiteAt(0.85));
-            p.drawRoundedRect(r, 10, 10);
-        }
-        p.setPen(on ? QColor(Qt::black) : whiteAt(0.55));
+        // Black on the capsule, faint white off it, blended as it passes.
+        const double on = selected_ < 0 ? 0.0 : std::clamp(1.0 - std::abs(at - i), 0.0, 1.0);
+        const QColor off = whiteAt(0.55);
+        p.setPen(QColor::fromRgbF(float(off.redF() * (1 - on)), float(off.greenF() * (1 - on)),
+                                  float(off.blueF() * (1 - on)), float(off.alphaF() + (1 - off.alphaF()) * on)));
         p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, titles_[i]);
     }
 }
@@ -107,7 +133,14 @@ void SymbolLabel::paintEvent(QPaintEvent*) {
         p.setBrush(circle_);
         p.drawEllipse(box);
     }
-    drawFilledSymbol(p, box, symbol_, size_, weight_, color_, devicePixelRatioF());
+    drawFilledSymbol(p, box.translated(0, bounce_ ? -bounce_->lift() : 0.0), symbol_, size_, weight_, color_,
+                     devicePixelRatioF());
+}
+
+Bounce* SymbolLabel::setBounce(double height) {
+    if (!bounce_)
+        bounce_ = new Bounce(this, height);
+    return bounce_;
 }
 
 QHBoxLayout* captionRow(const QString& title, QLabel*& count, QWidget* parent) {

@@ -6,7 +6,9 @@
 #include <QFont>
 #include <QStringList>
 
+class Bounce;
 class QHBoxLayout;
+class SpringValue;
 class QLabel;
 class QPainter;
 class QScrollArea;
@@ -28,6 +30,8 @@ public:
     // -1 selects none.
     void setSelected(int index);
     int selected() const { return selected_; }
+    // Where the selected capsule stands now, in segments (it slides on springQuick).
+    double capsulePosition() const;
     QRectF segmentRect(int index) const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -44,6 +48,7 @@ private:
     QFont font_;
     double padding_;
     int selected_ = -1;
+    SpringValue* slide_; // where the capsule stands, in segments
 };
 
 // A label that draws a symbol by name.
@@ -58,6 +63,9 @@ public:
     QBrush color() const { return color_; }
     // A filled circle behind the symbol; transparent for none.
     void setCircle(const QColor& circle);
+    // Lets the symbol hop `height` points; the hop is the label's.
+    Bounce* setBounce(double height);
+    Bounce* bounce() const { return bounce_; }
     QSize sizeHint() const override { return frame_; }
     QSize minimumSizeHint() const override { return frame_; }
 
@@ -71,6 +79,7 @@ private:
     QBrush color_;
     QSize frame_;
     QColor circle_ = Qt::transparent;
+    Bounce* bounce_ = nullptr;
 };
 
 // A section's header row: its caption, then a faint count (set by the

@@ -6,6 +6,8 @@
 #include "ui/Format.h"
 #include "reminders/ReminderText.h"
 #include "ui/Symbols.h"
+#include "ui/SpringValue.h"
+#include "ui/Transition.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -46,8 +48,11 @@ QString nextFireText(const Reminders& reminders, const CustomReminder& reminder,
 ReminderRow::ReminderRow(Reminders& reminders, const CustomReminder& reminder, bool selected,
                          std::function<void()> edit, QWidget* parent)
     : QWidget(parent), reminders_(reminders), reminder_(reminder), selected_(selected),
-      edit_(std::move(edit)) {
+      edit_(std::move(edit)), hoverLevel_(new SpringValue(this, springQuick(), 0.0)),
+      selectedLevel_(new SpringValue(this, springQuick(), selected ? 1.0 : 0.0)) {
     setObjectName(QStringLiteral("reminderRow"));
+    hoverLevel_->animation()->setObjectName(QStringLiteral("hover"));
+    selectedLevel_->animation()->setObjectName(QStringLiteral("selection"));
     setToolTip(QStringLiteral("Click to edit"));
     const bool on = reminder.enabled;
     const QColor tint = colorFromHex(reminder.colorHex);
@@ -102,10 +107,11 @@ void ReminderRow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const double fill = selected_ ? 0.10 : (hover_ ? 0.05 : 0);
-    const QColor border =
-        selected_ ? withOpacity(colorFromHex(reminder_.colorHex), 0.4) : QColor(Qt::transparent);
-    paintRoundedPanel(p, box, 11, whiteAt(fill), border);
+    // 0.05 hovered, 0.10 selected whatever the hover; both move on springQuick.
+    const double sel = std::clamp(selectedLevel_->value(), 0.0, 1.0);
+    const double hov = std::clamp(hoverLevel_->value(), 0.0, 1.0);
+    const double fill = 0.05 * hov * (1 - sel) + 0.10 * sel;
+    paintRoundedPanel(p, box, 11, whiteAt(fill), withOpacity(colorFromHex(reminder_.colorHex), 0.4 * sel));
 }
 
 void ReminderRow::mouseReleaseEvent(QMouseEvent* event) {
@@ -113,14 +119,39 @@ void ReminderRow::mouseReleaseEvent(QMouseEvent* event) {
         edit_();
 }
 
+void ReminderRow::setSelected(bool selected) {
+    if (selected == selected_)
+        return;
+    selected_ = selected;
+    selectedLevel_->setTarget(selected ? 1.0 : 0.0);
+}
+
+namespace {
+
+// The trash button fades in and out with the hover.
+ViewTransition trashFade() {
+    ViewTransition t;
+    t.opacity = 0.0;
+    t.timing = ViewTransition::Timing::quick;
+    return t;
+}
+
+} // namespace
+
 void ReminderRow::enterEvent(QEnterEvent*) {
     hover_ = true;
-    trash_->setVisible(true);
-    update();
+    hoverLevel_->setTarget(1.0);
+    if (!trash_->isVisible()) {
+        trash_->setVisible(true);
+        transitions::arrive(trash_, trashFade());
+    }
 }
 
 void ReminderRow::leaveEvent(QEvent*) {
     hover_ = false;
-    trash_->setVisible(false);
-    update();
+    hoverLevel_->setTarget(0.0);
+    if (trash_->isVisible()) {
+        transitions::leave(trash_, trashFade());
+        trash_->setVisible(false);
+    }
 }

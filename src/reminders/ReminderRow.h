@@ -9,6 +9,7 @@
 
 class IconButton;
 class QLabel;
+class SpringValue;
 class SymbolLabel;
 class ToggleSwitch;
 
@@ -27,7 +28,13 @@ public:
     QString scheduleLine(const QDateTime& at) const;
     void refreshNextFire(const QDateTime& at);
     bool selected() const { return selected_; }
+    // The page's edit moves to or from this row: its ground and border follow on springQuick.
+    void setSelected(bool selected);
     bool hovered() const { return hover_; }
+    // The hover's and the selection's motions, 0 to 1.
+    SpringValue* hoverMotion() const { return hoverLevel_; }
+    SpringValue* selectionMotion() const { return selectedLevel_; }
+    IconButton* trash() const { return trash_; }
     const CustomReminder& reminder() const { return reminder_; }
 
 protected:
@@ -42,6 +49,8 @@ private:
     bool selected_;
     std::function<void()> edit_;
     bool hover_ = false;
+    SpringValue* hoverLevel_;
+    SpringValue* selectedLevel_;
     QLabel* schedule_;
     IconButton* trash_;
     ToggleSwitch* switch_;

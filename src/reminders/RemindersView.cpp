@@ -10,11 +10,14 @@
 #include "reminders/ReminderRow.h"
 #include "reminders/Reminders.h"
 #include "ui/Controls.h"
+#include "ui/Motion.h"
 #include "ui/Symbols.h"
+#include "ui/Transition.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QSet>
 #include <QVBoxLayout>
 
 RemindersView::RemindersView(Store& store, Reminders& reminders, const Clock& clock, QWidget* parent)
@@ -23,7 +26,8 @@ RemindersView::RemindersView(Store& store, Reminders& reminders, const Clock& cl
     setObjectName(QStringLiteral("remindersPage"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(16);
+    // 16 points to the tiles, whose grow room stands in the gap.
+    row->setSpacing(16 - HealthTile::growRoom);
 
     auto* left = new QVBoxLayout;
     left->setSpacing(8);
@@ -61,7 +65,7 @@ RemindersView::RemindersView(Store& store, Reminders& reminders, const Clock& cl
     row->addLayout(left, 1);
 
     grid_ = new HealthGrid(store, reminders, this);
-    grid_->setFixedWidth(236);
+    grid_->setFixedWidth(236 + 2 * HealthTile::growRoom);
     row->addWidget(grid_);
 
     labels_.setInterval(30'000);
@@ -99,8 +103,17 @@ void RemindersView::rebuild() {
     count_->setVisible(!list.isEmpty());
     empty_->setVisible(list.isEmpty());
     list_->setVisible(!list.isEmpty());
-    for (ReminderRow* r : rows_)
+    QSet<QUuid> before;
+    for (ReminderRow* r : rows_) {
+        before.insert(r->reminder().id);
+        // A reminder that left the list fades out where it stood.
+        if (std::none_of(list.begin(), list.end(), [&](const CustomReminder& c) { return c.id == r->reminder().id; }))
+            transitions::leave(r, ViewTransition{});
+        r->hide();
         r->deleteLater();
+    }
+    const bool first = rows_.isEmpty() && !built_;
+    built_ = true;
     rows_.clear();
     while (QLayoutItem* item = listColumn_->takeAt(0))
         delete item;
@@ -116,8 +129,22 @@ void RemindersView::rebuild() {
         rowWidget->refreshNextFire(clock_.now());
         rows_ << rowWidget;
         listColumn_->addWidget(rowWidget);
+        // Shown now rather than on the layout's later turn, so it can arrive.
+        rowWidget->setVisible(true);
     }
     listColumn_->addStretch(1);
+    // A new reminder comes in from the top with a fade, on springSnappy.
+    if (first)
+        return;
+    QList<ReminderRow*> arriving;
+    for (ReminderRow* r : rows_)
+        if (!before.contains(r->reminder().id))
+            arriving << r;
+    if (arriving.isEmpty() || !isVisible())
+        return;
+    motion::settleLayouts(this);
+    for (ReminderRow* r : arriving)
+        transitions::arrive(r, ViewTransition::slide(Qt::TopEdge));
 }
 
 void RemindersView::refreshLabels() {
@@ -138,7 +165,7 @@ void RemindersView::edit(const CustomReminder& reminder) {
     editing_ = reminder.id;
     draft_ = ReminderDraft::from(reminder, clock_.now(), Calendar::current());
     composer_->setDraft(draft_, true);
-    rebuild();
+    showSelection();
 }
 
 void RemindersView::submit() {
@@ -156,7 +183,12 @@ void RemindersView::reset() {
     draft_ = ReminderDraft::fresh(clock_.now(), reminderPalette[count % reminderPalette.size()]);
     composer_->setDraft(draft_, false);
     if (wasEditing)
-        rebuild();
+        showSelection();
+}
+
+void RemindersView::showSelection() {
+    for (ReminderRow* r : rows_)
+        r->setSelected(editing_ == r->reminder().id);
 }
 
 void RemindersView::showEvent(QShowEvent*) {

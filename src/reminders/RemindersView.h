@@ -45,6 +45,7 @@ protected:
 private:
     void rebuild();
     void refreshLabels();
+    void showSelection();
 
     Store& store_;
     Reminders& reminders_;
@@ -57,6 +58,7 @@ private:
     QWidget* list_;
     QVBoxLayout* listColumn_;
     QList<ReminderRow*> rows_;
+    bool built_ = false;
     ReminderComposer* composer_;
     HealthGrid* grid_;
     QTimer labels_;

@@ -72,23 +72,59 @@ void MenuButton::showMenu() {
 }
 
 QSize MenuButton::sizeHint() const {
-    double w = QFontMetricsF(labelFont()).horizontalAdvance(text());
+    double w = QFontMetricsF(decor_.font.value_or(labelFont())).horizontalAdvance(text());
     if (dot_)
         w += dotSize + dotSpacing;
+    if (!decor_.leading.isEmpty())
+        w += Symbols::sizeOf(decor_.leading, decor_.leadingSize).width() + decor_.spacing;
+    if (!decor_.trailing.isEmpty())
+        w += Symbols::sizeOf(decor_.trailing, decor_.trailingSize).width() + decor_.spacing;
+    if (decor_.capsule)
+        w += 2 * decor_.padding;
     return {int(std::ceil(w)), Theme::menuButton.height};
+}
+
+void MenuButton::setDecor(const Decor& decor) {
+    decor_ = decor;
+    updateGeometry();
+    update();
+}
+
+QColor MenuButton::ink() const {
+    return decor_.ink.value_or(whiteAt(Theme::menuButton.textOpacity));
 }
 
 void MenuButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     double x = 0;
+    if (decor_.capsule) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(*decor_.capsule);
+        p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+        x += decor_.padding;
+    }
     if (dot_) {
         p.setPen(Qt::NoPen);
         p.setBrush(*dot_);
-        p.drawEllipse(QRectF(0, (height() - dotSize) / 2, dotSize, dotSize));
+        p.drawEllipse(QRectF(x, (height() - dotSize) / 2, dotSize, dotSize));
         x += dotSize + dotSpacing;
     }
-    p.setFont(labelFont());
-    p.setPen(dimmedWhenDown(whiteAt(Theme::menuButton.textOpacity), isDown()));
+    const QColor ink = dimmedWhenDown(this->ink(), isDown());
+    if (!decor_.leading.isEmpty()) {
+        const double w = Symbols::sizeOf(decor_.leading, decor_.leadingSize).width();
+        Symbols::draw(p, QRectF(x, 0, w, height()), decor_.leading, decor_.leadingSize, QFont::Bold, ink);
+        x += w + decor_.spacing;
+    }
+    const QFont font = decor_.font.value_or(labelFont());
+    p.setFont(font);
+    p.setPen(ink);
+    const double textWidth = QFontMetricsF(font).horizontalAdvance(text());
     p.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+    x += textWidth;
+    if (!decor_.trailing.isEmpty()) {
+        x += decor_.spacing;
+        const double w = Symbols::sizeOf(decor_.trailing, decor_.trailingSize).width();
+        Symbols::draw(p, QRectF(x, 0, w, height()), decor_.trailing, decor_.trailingSize, QFont::Bold, ink);
+    }
 }

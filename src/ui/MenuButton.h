@@ -32,6 +32,24 @@ public:
     void setLabel(const QString& label);
     std::optional<QColor> dot() const { return dot_; }
     void setDot(const std::optional<QColor>& dot);
+
+    // Where a menu's label is more than its text: its own font and colour, a
+    // symbol before it and one after it (a chevron), a capsule behind it.
+    struct Decor {
+        std::optional<QFont> font;
+        std::optional<QColor> ink;
+        QString leading; // a symbol before the label
+        double leadingSize = 0;
+        QString trailing; // a symbol after it
+        double trailingSize = 0;
+        double spacing = 4;
+        std::optional<QColor> capsule; // filled behind it, `padding` left and right
+        double padding = 0;
+    };
+    void setDecor(const Decor& decor);
+    const Decor& decor() const { return decor_; }
+    // The label's colour now.
+    QColor ink() const;
     // The menu while it is open; it deletes itself when closed.
     QMenu* openMenu() const { return menu_; }
     void showMenu();
@@ -49,6 +67,7 @@ protected:
 private:
     Builder build_;
     std::optional<QColor> dot_;
+    Decor decor_;
     QPointer<QMenu> menu_;
 };
 

@@ -2,7 +2,10 @@
 
 #include "model/SettingsWatch.h"
 #include "model/Store.h"
+#include "platform/Calendars.h"
 #include "platform/Clock.h"
+
+#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
@@ -54,6 +57,37 @@ MessageScheduler::MessageScheduler(Store& store, const Clock& clock, Events even
     watchSettings(
         store_, this, [](const Preferences& p) { return p.messageEventAlerts; }, follow);
     follow();
+}
+
+MessageScheduler::Events MessageScheduler::calendarEvents(Calendars& calendars, QObject* context) {
+    return [&calendars, context](const QDateTime& from, const QDateTime& to, Answer answer) {
+        if (calendars.access() != Calendars::Access::granted) {
+            answer(std::nullopt);
+            return;
+        }
+        // The window's end is inclusive; the store's is not.
+        fetchOnce(calendars, from, to.addMSecs(1), context,
+                  [from, to, answer](const std::optional<CalendarSnapshot>& snapshot) {
+                      if (!snapshot) {
+                          answer(std::nullopt);
+                          return;
+                      }
+                      QList<SignEvent> events;
+                      for (const CalendarOccurrence& o : snapshot->occurrences) {
+                          if (o.start < from || o.start > to)
+                              continue;
+                          const QString identity = !o.eventId.isEmpty() ? o.eventId : o.title.value_or(QString());
+                          events.append(SignEvent{
+                              .key = identity + u'-' + QString::number(o.start.toSecsSinceEpoch()),
+                              .title = o.title.value_or(QString()),
+                              .start = o.start,
+                              .allDay = o.allDay,
+                              .cancelled = o.cancelled,
+                          });
+                      }
+                      answer(events);
+                  });
+    };
 }
 
 MessageScheduler::Shown MessageScheduler::shownOf(const Store& store) {
@@ -121,11 +155,23 @@ void MessageScheduler::tick() {
     if (!s.messageEventAlerts || !events_)
         return;
     const QDateTime now = clock_.now();
-    const qint64 lead = std::max<qint64>(s.messageEventLead, 1) * 60;
-    const QDateTime horizon = now.addSecs(lead);
-    const std::optional<QList<SignEvent>> found = events_(now, horizon);
-    if (!found)
+    const qint64 lead = std::clamp<qint64>(s.messageEventLead, 1, longestEventLead) * 60;
+    // Only the newest read counts: an answer that comes after a later tick's
+    // request is dropped.
+    const quint64 request = ++request_;
+    QPointer<MessageScheduler> self(this);
+    events_(now, now.addSecs(lead), [self, request](const std::optional<QList<SignEvent>>& found) {
+        if (self && request == self->request_)
+            self->announceNext(found);
+    });
+}
+
+void MessageScheduler::announceNext(const std::optional<QList<SignEvent>>& found) {
+    const Preferences s = store_.settings();
+    if (!found || !s.messageEventAlerts)
         return;
+    const QDateTime now = clock_.now();
+    const QDateTime horizon = now.addSecs(std::clamp<qint64>(s.messageEventLead, 1, longestEventLead) * 60);
     QList<SignEvent> events;
     for (const SignEvent& e : *found)
         if (!e.allDay && !e.cancelled && e.start > now && e.start <= horizon)

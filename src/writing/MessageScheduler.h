@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class Calendars;
 class Clock;
 class Store;
 
@@ -32,11 +33,20 @@ struct SignEvent {
 class MessageScheduler : public QObject {
     Q_OBJECT
 public:
-    // The events starting in [from, to] of every calendar; none while the
-    // calendars may not be read.
-    using Events = std::function<std::optional<QList<SignEvent>>(const QDateTime& from, const QDateTime& to)>;
+    // The events starting in [from, to] of every calendar, given to `answer`
+    // at once or later; none while the calendars may not be read.
+    using Answer = std::function<void(const std::optional<QList<SignEvent>>& events)>;
+    using Events = std::function<void(const QDateTime& from, const QDateTime& to, Answer answer)>;
+    // The longest lead looked ahead, in minutes (a week): a larger stored
+    // number would overflow the window's seconds.
+    static constexpr qint64 longestEventLead = 7 * 24 * 60;
 
     MessageScheduler(Store& store, const Clock& clock, Events events, QObject* parent = nullptr);
+
+    // The events of the desktop's calendars, read for each window itself (not
+    // the day or week a page has loaded, so an event past midnight is seen),
+    // with the events called off marked. Answers stop once `context` is gone.
+    static Events calendarEvents(Calendars& calendars, QObject* context);
 
     // Shows `text` at once as an alert about something due at `end`, keeping
     // the user's message aside until the alert ends.
@@ -80,6 +90,7 @@ private:
     void published();
     void apply(const Shown& shown);
     void restore();
+    void announceNext(const std::optional<QList<SignEvent>>& found);
     void startCountdown(double seconds);
     void cancelCountdown();
 
@@ -91,6 +102,7 @@ private:
     QTimer hide_;
     std::optional<double> countdown_;
     QSet<QString> announced_;
+    quint64 request_ = 0;
     std::optional<Alert> alert_;
     std::optional<Before> before_;
 };

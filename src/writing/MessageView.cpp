@@ -6,7 +6,7 @@
 #include "ui/Motion.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
-#include "writing/DotMatrix.h"
+#include "ui/DotMatrix.h"
 #include "writing/Ground.h"
 
 #include <QHBoxLayout>

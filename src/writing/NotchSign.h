@@ -1,6 +1,6 @@
 #pragma once
 
-#include "writing/DotMatrix.h"
+#include "ui/DotMatrix.h"
 
 class Store;
 

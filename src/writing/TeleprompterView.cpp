@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "platform/Pasteboard.h"
 #include "ui/Controls.h"
+#include "ui/SymbolMotion.h"
 #include "ui/Symbols.h"
 #include "writing/Ground.h"
 
@@ -44,11 +45,15 @@ QLabel* symbolLabel(const QString& name, QWidget* parent) {
     return l;
 }
 
-// The round white play button.
+// The round white play button; play and pause replace each other in place.
 class PlayButton : public PressButton {
 public:
-    using PressButton::PressButton;
-    bool playing = false;
+    explicit PlayButton(std::function<void()> action, QWidget* parent)
+        : PressButton(std::move(action), parent), symbol_(new SymbolSwap(this, QStringLiteral("play.fill"), Qt::black)) {}
+    void setPlaying(bool playing) {
+        symbol_->setSymbol(playing ? QStringLiteral("pause.fill") : QStringLiteral("play.fill"), Qt::black);
+        update();
+    }
     QSize sizeHint() const override { return {38, 38}; }
 
 protected:
@@ -60,9 +65,11 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(Qt::white);
         p.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
-        Symbols::draw(p, rect(), playing ? QStringLiteral("pause.fill") : QStringLiteral("play.fill"), 14,
-                      QFont::Bold, Qt::black);
+        symbol_->paint(p, QRectF(rect()), 14, QFont::Bold);
     }
+
+private:
+    SymbolSwap* symbol_;
 };
 
 } // namespace
@@ -485,7 +492,7 @@ void TeleprompterView::refresh() {
     editToggle_->setHelp(editing_ ? QStringLiteral("Done editing") : QStringLiteral("Edit script"));
     editToggle_->setEnabled(!(blank && editing_));
     auto* play = static_cast<PlayButton*>(play_);
-    play->playing = playing_;
+    play->setPlaying(playing_);
     play->setEnabled(!blank);
     play->setToolTip(playing_ ? QStringLiteral("Pause") : QStringLiteral("Play"));
     play->update();

@@ -38,6 +38,7 @@ public:
 
     bool editing() const { return editing_; }
     bool playing() const { return playing_; }
+    QWidget* playButton() const { return play_; }
     double offset() const { return offset_; }
     double textHeight() const { return textHeight_; }
     double endOffset() const;

@@ -10,7 +10,7 @@
 #include "support/FakePasteboard.h"
 #include "support/WidgetTesting.h"
 #include "ui/Controls.h"
-#include "writing/DotMatrix.h"
+#include "ui/DotMatrix.h"
 #include "writing/Scratchpad.h"
 
 #include <QDir>

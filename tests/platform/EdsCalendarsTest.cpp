@@ -138,6 +138,25 @@ TEST_F(EdsCalendarsTest, ReadsTheFilledCalendarInOrderWithRecurrencesAndNotices)
     const Answer again = Answer::of(calendars, utc(2026, 6, 9, 23), utc(2026, 6, 10, 23));
     ASSERT_TRUE(again.snapshot);
     EXPECT_EQ(again.snapshot->occurrences.size(), 4);
+
+    // A meeting called off keeps its place but says so; one read of a window
+    // past midnight gives both days' events.
+    ASSERT_TRUE(personal.add("UID:called-off\r\nSUMMARY:Called off\r\nSTATUS:CANCELLED\r\n"
+                             "DTSTART:20260612T230000Z\r\nDTEND:20260612T233000Z"));
+    ASSERT_TRUE(personal.add("UID:after-midnight\r\nSUMMARY:After midnight\r\nSTATUS:CONFIRMED\r\n"
+                             "DTSTART:20260612T230500Z\r\nDTEND:20260612T233000Z"));
+    QList<std::optional<CalendarSnapshot>> reads;
+    QObject context;
+    // 23:55 to 00:15 in London.
+    fetchOnce(calendars, utc(2026, 6, 12, 22, 55), utc(2026, 6, 12, 23, 15), &context,
+              [&](const std::optional<CalendarSnapshot>& s) { reads << s; });
+    ASSERT_TRUE(widgettest::spinUntil([&] { return !reads.isEmpty(); }, 30000));
+    ASSERT_TRUE(reads[0]);
+    QList<std::pair<QString, bool>> status;
+    for (const CalendarOccurrence& o : reads[0]->occurrences)
+        status << std::pair(o.title.value_or(QString()), o.cancelled);
+    std::sort(status.begin(), status.end());
+    EXPECT_EQ(status, (QList<std::pair<QString, bool>>{{"After midnight", false}, {"Called off", true}}));
 }
 
 // A store that stops answering: probes and reads fail at the deadline, the

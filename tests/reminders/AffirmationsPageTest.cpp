@@ -6,6 +6,7 @@
 #include "support/StoreEnvironment.h"
 #include "support/WidgetTesting.h"
 #include "ui/Controls.h"
+#include "ui/DotMatrix.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -211,6 +212,11 @@ TEST_F(AffirmationsPage, BannerInBothStylesDismissesOnClick) {
     EXPECT_EQ(banner.sizeHint(), QSize(460, 30));
     banner.resize(banner.sizeHint());
     notch.resize(banner.sizeHint());
+    QApplication::processEvents();
+    // The line has scrolled in half-way.
+    ASSERT_TRUE(banner.sign()->isVisible());
+    for (int i = 0; i < banner.sign()->columns() / 2; ++i)
+        banner.sign()->advance();
     widgettest::render(notch, "reminders", "affirmation-banner-led");
     widgettest::click(banner, QPointF(5, 5));
     EXPECT_FALSE(affirmations.current());

@@ -20,6 +20,7 @@ const QString sourceRoot = QStringLiteral(TALLYO_TEST_DATA_DIR "/../src");
 const QSet<QString> allowed{
     "ui/Theme.h",
     "ui/Theme.cpp",
+    "ui/DotMatrix.cpp",                // the dot display's inks
     "backdrop/BackdropCatalog.cpp",    // the sound packs' tints
     "capture_bar/FileSearchGuide.cpp", // the guide's sections
     "capture_bar/PowerEngine.cpp",     // the commands' and answers' tints, carried on each result
@@ -33,7 +34,6 @@ const QSet<QString> allowed{
     "reminders/Reminders.cpp",         // the built-in reminders
     "workrooms/RoomRecords.cpp",       // the default statuses, stored with a room
     "workrooms/Workrooms.cpp",         // the statuses' choice of colours
-    "writing/DotMatrix.cpp",           // the dot display's inks
 };
 
 // Whether a line of source writes a colour out: a QColor of numbers, an

@@ -1,5 +1,7 @@
 #include "writing/MessageScheduler.h"
 
+#include "support/FakeCalendars.h"
+#include "support/ScopedCalendar.h"
 #include "support/StoreEnvironment.h"
 
 #include <QCoreApplication>
@@ -21,14 +23,16 @@ struct SchedulerFixture : ::testing::Test {
             store->updateSettings(stored);
         scheduler = std::make_unique<MessageScheduler>(
             *store, env.clock,
-            [this](const QDateTime& from, const QDateTime& to) -> std::optional<QList<SignEvent>> {
-                if (!events)
-                    return std::nullopt;
+            [this](const QDateTime& from, const QDateTime& to, const MessageScheduler::Answer& answer) {
+                if (!events) {
+                    answer(std::nullopt);
+                    return;
+                }
                 QList<SignEvent> window;
                 for (const SignEvent& e : *events)
                     if (e.start >= from && e.start <= to)
                         window.append(e);
-                return window;
+                answer(window);
             });
         settle();
     }
@@ -204,6 +208,10 @@ TEST_F(SchedulerFixture, AnnouncesTheEventsInsideTheLead) {
         {"started", 10, {"e9", "Sync", at(0)}, ""},
         {"title_of_spaces", 10, {"e10", " \t ", at(120)}, "Event in 2 min"},
         {"title_trimmed", 10, {"e11", "  Retro  ", at(120)}, "Retro in 2 min"},
+        // A stored lead too large for the window's seconds looks a week ahead.
+        {"lead_past_any_window", qint64(1) << 61, {"e12", "Sync", at(61)}, "Sync in 2 min"},
+        {"lead_at_most_a_week", qint64(1) << 61, {"e13", "Trip", at(7 * 86400 + 60)}, ""},
+        {"lead_of_a_week", 7 * 24 * 60, {"e14", "Trip", at(7 * 86400)}, "Trip in 10080 min"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -255,6 +263,90 @@ TEST_F(SchedulerFixture, QuittingDuringAnAlertKeepsTheUsersMessage) {
     Store reopened(env.services());
     EXPECT_EQ(reopened.settings().messageText, QStringLiteral("Do not disturb"));
     EXPECT_TRUE(reopened.settings().messageOn);
+}
+
+// The delegate's events: read from the calendars for the window itself.
+struct CalendarEventsFixture : SchedulerFixture {
+    FakeCalendars calendars;
+    QObject context;
+
+    void startOnCalendars(qint64 lead) {
+        store = std::make_unique<Store>(env.services());
+        store->updateSettings([lead](Preferences& p) {
+            p.messageEventLead = lead;
+            p.messageText = QStringLiteral("mine");
+        });
+        scheduler = std::make_unique<MessageScheduler>(*store, env.clock,
+                                                       MessageScheduler::calendarEvents(calendars, &context));
+        settle();
+    }
+    CalendarOccurrence occurrence(const QString& id, const QString& title, qint64 secondsFromNow,
+                                  bool cancelled = false) const {
+        const QDateTime start = env.clock.now().addSecs(secondsFromNow).toUTC();
+        return CalendarOccurrence{.eventId = id,
+                                  .title = title,
+                                  .start = start,
+                                  .end = start.addSecs(1800),
+                                  .allDay = false,
+                                  .calendarId = QStringLiteral("personal"),
+                                  .cancelled = cancelled};
+    }
+    void tickAndAnswer() {
+        scheduler->tick();
+        calendars.answerAll();
+        settle();
+    }
+};
+
+TEST_F(CalendarEventsFixture, ACancelledMeetingIsNotAnnouncedAndTheNextOneIs) {
+    calendars.current = Calendars::Access::granted;
+    startOnCalendars(10);
+    calendars.occurrences = {occurrence(QStringLiteral("standup"), QStringLiteral("Standup"), 3 * 60, true),
+                             occurrence(QStringLiteral("review"), QStringLiteral("Review"), 6 * 60)};
+    tickAndAnswer();
+    EXPECT_EQ(text(), QStringLiteral("Review in 6 min"));
+    env.clock.advance(15);
+    tickAndAnswer();
+    EXPECT_EQ(text(), QStringLiteral("Review in 6 min")) << "the cancelled one never comes";
+}
+
+TEST_F(CalendarEventsFixture, AnEventJustAfterMidnightIsSeenBeforeIt) {
+    ScopedCalendar zone("Europe/Berlin", QStringLiteral("de_DE"));
+    env.clock.set(QDateTime(QDate(2026, 3, 10), QTime(23, 55), QTimeZone("Europe/Berlin")));
+    calendars.current = Calendars::Access::granted;
+    startOnCalendars(10);
+    calendars.occurrences = {occurrence(QStringLiteral("late"), QStringLiteral("Deploy"), 8 * 60)};
+    scheduler->tick();
+    ASSERT_EQ(calendars.requests.size(), 1);
+    // The window reaches past midnight: the read is of the lead, not of the day.
+    EXPECT_EQ(calendars.requests[0].start, env.clock.now().toUTC());
+    EXPECT_GT(calendars.requests[0].end, env.clock.now().addSecs(10 * 60).toUTC());
+    calendars.answerAll();
+    settle();
+    EXPECT_EQ(text(), QStringLiteral("Deploy in 8 min"));
+}
+
+TEST_F(CalendarEventsFixture, NothingWithoutAccessOrWhenTheReadFailsOrComesLate) {
+    startOnCalendars(10);
+    calendars.occurrences = {occurrence(QStringLiteral("a"), QStringLiteral("Sync"), 120)};
+    scheduler->tick();
+    EXPECT_TRUE(calendars.requests.isEmpty()) << "the store is not asked without access";
+    calendars.current = Calendars::Access::granted;
+    scheduler->tick();
+    ASSERT_EQ(calendars.requests.size(), 1);
+    calendars.answer(calendars.requests.takeFirst(), true);
+    settle();
+    EXPECT_EQ(text(), QStringLiteral("mine"));
+    // A read that a later tick overtook is dropped; the later one counts.
+    scheduler->tick();
+    scheduler->tick();
+    ASSERT_EQ(calendars.requests.size(), 2);
+    calendars.answer(calendars.requests.takeFirst());
+    settle();
+    EXPECT_EQ(text(), QStringLiteral("mine"));
+    calendars.answerAll();
+    settle();
+    EXPECT_EQ(text(), QStringLiteral("Sync in 2 min"));
 }
 
 } // namespace

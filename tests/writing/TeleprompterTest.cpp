@@ -1,6 +1,7 @@
 #include "writing/TeleprompterView.h"
 
 #include "support/FakePasteboard.h"
+#include "support/MotionFrames.h"
 #include "support/StoreEnvironment.h"
 #include "support/WidgetTesting.h"
 
@@ -209,6 +210,36 @@ TEST_F(PrompterFixture, FramesRunOnlyWhilePlayingAndShown) {
     EXPECT_FALSE(page->playing());
     EXPECT_FALSE(rolling);
     EXPECT_FALSE(page->frameTimerRunning());
+}
+
+// Play and pause replace each other in place: the old symbol shrinks and
+// fades as the new one grows in, on springQuick.
+TEST_F(PrompterFixture, PlayAndPauseReplaceEachOther) {
+    openScript(830);
+    QWidget* play = page->playButton();
+    auto* swap = play->findChild<QVariantAnimation*>(QStringLiteral("symbolSwap"));
+    ASSERT_NE(swap, nullptr);
+    EXPECT_FALSE(motionframes::running(swap)) << "the first look stands still";
+    const QImage still = motionframes::frame(*play, QStringLiteral("motion/writing"), QStringLiteral("play-still"));
+    page->togglePlay();
+    ASSERT_TRUE(motionframes::running(swap));
+    motionframes::at(swap, 0);
+    EXPECT_EQ(motionframes::frame(*play, QStringLiteral("motion/writing"), QStringLiteral("prompter-play-start")),
+              still);
+    motionframes::at(swap, swap->duration() / 4);
+    const QImage middle =
+        motionframes::frame(*play, QStringLiteral("motion/writing"), QStringLiteral("prompter-play-middle"));
+    motionframes::at(swap, swap->duration());
+    const QImage end =
+        motionframes::frame(*play, QStringLiteral("motion/writing"), QStringLiteral("prompter-play-end"));
+    EXPECT_NE(middle, still);
+    EXPECT_NE(middle, end);
+    EXPECT_NE(end, still);
+    motionframes::expectSpring(swap, springQuick(), 0, 1);
+    // Hidden, a press swaps at once.
+    page->hide();
+    page->togglePlay();
+    EXPECT_FALSE(motionframes::running(swap));
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "writing/DotMatrix.h"
+#include "ui/DotMatrix.h"
 #include "writing/MessageView.h"
 #include "writing/Scratchpad.h"
 #include "writing/ScratchpadView.h"

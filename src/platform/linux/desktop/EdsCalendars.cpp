@@ -280,6 +280,7 @@ struct EdsCalendars::Worker {
         if (const char* summary = i_cal_component_get_summary(component))
             o.title = QString::fromUtf8(summary);
         o.allDay = i_cal_time_is_date(start);
+        o.cancelled = i_cal_component_get_status(component) == I_CAL_STATUS_CANCELLED;
         o.start = utcOf(start, c);
         o.end = end ? utcOf(end, c) : o.start;
         if (o.end < o.start)

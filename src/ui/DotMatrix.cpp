@@ -1,4 +1,4 @@
-#include "writing/DotMatrix.h"
+#include "ui/DotMatrix.h"
 
 #include "ui/Shadow.h"
 

@@ -1,0 +1,404 @@
+#include "model/Store.h"
+#include "reminders/AffirmationBanner.h"
+#include "reminders/Affirmations.h"
+#include "reminders/AffirmationsView.h"
+#include "reminders/HealthGrid.h"
+#include "reminders/ReminderBanner.h"
+#include "reminders/ReminderComposer.h"
+#include "reminders/ReminderControls.h"
+#include "reminders/ReminderRow.h"
+#include "reminders/Reminders.h"
+#include "reminders/RemindersView.h"
+#include "support/ManualAnimationDriver.h"
+#include "support/MotionFrames.h"
+#include "support/StoreEnvironment.h"
+#include "support/WidgetTesting.h"
+#include "ui/Colors.h"
+#include "ui/DotMatrix.h"
+#include "ui/Motion.h"
+#include "ui/SymbolMotion.h"
+#include "ui/Transition.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPauseAnimation>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using motionframes::at;
+using motionframes::expectSpring;
+using motionframes::named;
+using Kind = Reminders::Kind;
+using Rule = CustomReminder::Rule;
+
+const QString folder = QStringLiteral("motion/reminders");
+
+// The notch's black under a banner, as the collapsed notch draws it.
+struct Notch : QWidget {
+    Notch() {
+        setAutoFillBackground(true);
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, Qt::black);
+        setPalette(pal);
+    }
+};
+
+struct Banner : ::testing::Test {
+    StoreEnvironment env;
+    std::unique_ptr<Store> store = std::make_unique<Store>(env.services());
+    Affirmations affirmations;
+    void SetUp() override { affirmations.setStore(store.get()); }
+    void style(const char* name) {
+        Preferences p = store->settings();
+        p.affirmationStyle = QString::fromLatin1(name);
+        store->setSettings(p);
+    }
+};
+
+TEST_F(Banner, TheLedLineScrollsOnTheSignsDisplayOnlyWhileShown) {
+    style("led");
+    Notch notch;
+    AffirmationBanner banner(*store, affirmations, &notch);
+    affirmations.show(QStringLiteral("I can do scary things."));
+    banner.resize(banner.sizeHint());
+    notch.resize(banner.sizeHint());
+    DotMatrixView* sign = banner.sign();
+    // The sign's own pink at its normal speed, 22 points high between 18-point sides.
+    EXPECT_EQ(sign->text(), QStringLiteral("I can do scary things."));
+    EXPECT_EQ(sign->ledColor(), DotMatrix::ledColor(QStringLiteral("pink")));
+    EXPECT_EQ(sign->speed(), DotMatrix::speedOf(1));
+    EXPECT_FALSE(sign->running()) << "nothing steps before the banner shows";
+    notch.show();
+    QApplication::processEvents();
+    EXPECT_EQ(sign->geometry(), QRect(18, 4, 460 - 36, 22));
+    ASSERT_TRUE(sign->isVisible());
+    EXPECT_TRUE(sign->running());
+
+    // Start: the text stands just past the right edge; then it comes in and
+    // moves left a dot column a step, and the whole line passes.
+    const int cycle = sign->stepsPerCycle();
+    QList<QImage> frames;
+    QList<double> xs;
+    for (const auto& [step, name] : {std::pair{0, "start"}, {cycle / 3, "middle"}, {2 * cycle / 3, "end"}}) {
+        while (sign->step() < step)
+            sign->advance();
+        xs << sign->textX();
+        frames << motionframes::frame(notch, folder, QStringLiteral("led-banner-%1").arg(QLatin1String(name)));
+    }
+    EXPECT_DOUBLE_EQ(xs[0], sign->columns() * sign->pitch());
+    EXPECT_GT(xs[0], xs[1]);
+    EXPECT_GT(xs[1], xs[2]);
+    EXPECT_LT(xs[2], 0) << "the line's start has left at the left";
+    EXPECT_EQ(widgettest::litPixels(frames[0]) < widgettest::litPixels(frames[1]), true);
+    EXPECT_NE(frames[1], frames[2]);
+
+    notch.hide();
+    EXPECT_FALSE(sign->running());
+    // The soft style has no display; its sparkle breathes instead.
+    style("soft");
+    notch.show();
+    EXPECT_FALSE(sign->isVisible());
+    EXPECT_TRUE(banner.sparkle()->running());
+    notch.hide();
+    EXPECT_FALSE(banner.sparkle()->running());
+}
+
+TEST_F(Banner, TheSoftSparkleBreathesAndTheCloseMarkFadesIn) {
+    Notch notch;
+    AffirmationBanner banner(*store, affirmations, &notch);
+    affirmations.show(QStringLiteral("Let it be easy."));
+    banner.resize(banner.sizeHint());
+    notch.resize(banner.sizeHint());
+    notch.show();
+    QApplication::processEvents();
+    QVariantAnimation* pulse = named(banner, "sparklePulse");
+    ASSERT_TRUE(motionframes::running(pulse));
+    // A cosine from full through Pulse::low and back, once a period.
+    for (const auto& [ms, opacity] : {std::pair{0, 1.0}, {Pulse::periodMs / 2, Pulse::low}, {Pulse::periodMs, 1.0}}) {
+        at(pulse, ms % Pulse::periodMs);
+        EXPECT_NEAR(banner.sparkle()->opacity(), opacity, 1e-9) << ms;
+    }
+    at(pulse, 0);
+    const QImage bright = motionframes::frame(notch, folder, QStringLiteral("sparkle-start"));
+    at(pulse, Pulse::periodMs / 4);
+    motionframes::frame(notch, folder, QStringLiteral("sparkle-middle"));
+    at(pulse, Pulse::periodMs / 2);
+    const QImage dim = motionframes::frame(notch, folder, QStringLiteral("sparkle-end"));
+    EXPECT_LT(widgettest::meanBrightness(dim), widgettest::meanBrightness(bright));
+
+    widgettest::enter(banner);
+    QVariantAnimation* mark = named(banner, "closeMark");
+    ASSERT_TRUE(motionframes::running(mark));
+    expectSpring(mark, springQuick(), 0, 1);
+    at(mark, mark->duration());
+    EXPECT_DOUBLE_EQ(banner.closeMark(), 1.0);
+}
+
+TEST_F(Banner, ThePreviewScrollsTheSampleInTheLedStyle) {
+    AffirmationsView page(*store, affirmations, env.clock, [](const QString&) {});
+    page.resize(700, 380);
+    page.show();
+    QApplication::processEvents();
+    auto* sign = page.findChild<DotMatrixView*>(QStringLiteral("previewSign"));
+    ASSERT_NE(sign, nullptr);
+    EXPECT_FALSE(sign->isVisible());
+    style("led");
+    EXPECT_TRUE(sign->isVisible());
+    EXPECT_TRUE(sign->running());
+    EXPECT_EQ(sign->height(), 14);
+    EXPECT_EQ(sign->ledColor(), DotMatrix::ledColor(QStringLiteral("pink")));
+    EXPECT_EQ(sign->opacity(), 0.6) << "the rotation is off";
+    EXPECT_FALSE(sign->text().isEmpty());
+    for (int i = 0; i < sign->columns() / 2; ++i)
+        sign->advance();
+    widgettest::render(page, folder, "affirmations-preview-led");
+    page.hide();
+    EXPECT_FALSE(sign->running());
+}
+
+struct Motion : ::testing::Test {
+    StoreEnvironment env;
+    std::unique_ptr<Store> store;
+    std::unique_ptr<Reminders> reminders;
+
+    void SetUp() override {
+        env.clock.set(QDateTime(QDate(2026, 3, 2), QTime(10, 0), QTimeZone("Europe/Berlin")));
+        store = std::make_unique<Store>(env.services());
+        reminders = std::make_unique<Reminders>(*store, env.clock, env.sounds);
+    }
+    CustomReminder add(const QString& title) {
+        CustomReminder r = CustomReminder::make(env.clock.now().addSecs(3600));
+        r.title = title;
+        r.rule = Rule::daily;
+        r.colorHex = reminderPalette[store->settings().customReminders.size() % 6];
+        reminders->save(r);
+        return r;
+    }
+};
+
+TEST_F(Motion, AHoveredTileGrowsOnSpringQuickAndItsFillRises) {
+    HealthGrid grid(*store, *reminders);
+    grid.resize(236 + 2 * HealthTile::growRoom, 300);
+    grid.show();
+    QApplication::processEvents();
+    HealthTile* water = grid.tiles()[0];
+    HealthTile* eyes = grid.tiles()[2];
+    // The interval reads in the kind's colour while on, faint white while off.
+    EXPECT_EQ(water->menu()->ink(), Reminders::color(Kind::water));
+    EXPECT_EQ(eyes->menu()->ink(), whiteAt(0.4));
+    EXPECT_EQ(water->menu()->decor().trailing, QStringLiteral("chevron.up.chevron.down"));
+
+    widgettest::enter(*water);
+    QVariantAnimation* hover = named(*water, "hover");
+    ASSERT_TRUE(motionframes::running(hover));
+    at(hover, 0);
+    EXPECT_DOUBLE_EQ(water->scale(), 1.0);
+    const QImage start = motionframes::frame(grid, folder, QStringLiteral("tile-hover-start"));
+    at(hover, hover->duration() / 8);
+    const QImage middle = motionframes::frame(grid, folder, QStringLiteral("tile-hover-middle"));
+    at(hover, hover->duration());
+    EXPECT_DOUBLE_EQ(water->scale(), 1.02);
+    const QImage end = motionframes::frame(grid, folder, QStringLiteral("tile-hover-end"));
+    EXPECT_NE(start, middle);
+    EXPECT_NE(middle, end);
+    expectSpring(hover, springQuick(), 0, 1);
+    widgettest::leave(*water);
+    ASSERT_TRUE(motionframes::running(hover));
+    expectSpring(hover, springQuick(), 1, 0);
+    // Out of sight the hover lands at once.
+    grid.hide();
+    widgettest::enter(*water);
+    EXPECT_FALSE(motionframes::running(hover));
+    EXPECT_DOUBLE_EQ(water->scale(), 1.02);
+}
+
+TEST_F(Motion, SwitchingAKindHopsItsIconAndReplacesItsMark) {
+    HealthGrid grid(*store, *reminders);
+    grid.resize(236 + 2 * HealthTile::growRoom, 300);
+    grid.show();
+    QApplication::processEvents();
+    HealthTile* eyes = grid.tiles()[2];
+    EXPECT_FALSE(eyes->iconBounce()->running()) << "the first look does not hop";
+    EXPECT_EQ(eyes->mark()->symbol(), QStringLiteral("circle"));
+
+    widgettest::click(*eyes, QPointF(20, 20));
+    ASSERT_TRUE(store->settings().health.value("eyes").on);
+    QVariantAnimation* hop = eyes->iconBounce()->animation();
+    ASSERT_TRUE(motionframes::running(hop));
+    EXPECT_EQ(eyes->mark()->outgoing(), QStringLiteral("circle"));
+    EXPECT_EQ(eyes->mark()->symbol(), QStringLiteral("checkmark.circle.fill"));
+    // The hop follows springQuick's response to a tap: up to its height, back, a small rebound.
+    for (const int ms : motionframes::moments(hop)) {
+        at(hop, ms);
+        const double expected = ms >= hop->duration() ? 0.0 : 4 * Bounce::hop(ms / 1000.0);
+        EXPECT_NEAR(eyes->iconBounce()->lift(), expected, 1e-9) << ms;
+    }
+    QVariantAnimation* swap = named(*eyes, "symbolSwap");
+    ASSERT_TRUE(motionframes::running(swap));
+    for (const auto& [share, name] : {std::pair{0, "start"}, {4, "middle"}, {1, "end"}}) {
+        at(hop, share ? hop->duration() / share : 0);
+        at(swap, share ? swap->duration() / share : 0);
+        motionframes::frame(*eyes, folder, QStringLiteral("tile-switch-%1").arg(QLatin1String(name)));
+    }
+    expectSpring(swap, springQuick(), 0, 1);
+    // Hidden, a switch neither hops nor animates the mark.
+    grid.hide();
+    widgettest::click(*eyes, QPointF(20, 20));
+    EXPECT_FALSE(eyes->iconBounce()->running());
+    EXPECT_DOUBLE_EQ(eyes->mark()->progress(), 1.0);
+    EXPECT_EQ(eyes->mark()->symbol(), QStringLiteral("circle"));
+}
+
+TEST_F(Motion, TheDueBannersSymbolHopsOverAndOverWhileItShows) {
+    ManualAnimationDriver driver;
+    Preferences p = store->settings();
+    p.health["water"] = HealthPref{true, 30};
+    store->setSettings(p);
+    for (int i = 0; i < 180; ++i)
+        reminders->tick(10, 0);
+    ASSERT_TRUE(reminders->due());
+    Notch notch;
+    ReminderBanner banner(*reminders, &notch);
+    banner.resize(420, 40);
+    notch.resize(420, 40);
+    Bounce* bounce = banner.bounce();
+    EXPECT_FALSE(bounce->running());
+    notch.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(bounce->running());
+    driver.advance(0);
+    const int hopMs = bounce->animation()->duration();
+    QList<QImage> frames;
+    for (const auto& [ms, name] : {std::pair{0, "start"}, {hopMs / 4, "middle"}, {hopMs - 1, "end"}}) {
+        driver.advance(ms - int(bounce->animation()->currentTime()));
+        EXPECT_NEAR(bounce->lift(), 3 * Bounce::hop(bounce->animation()->currentTime() / 1000.0), 1e-9);
+        frames << motionframes::frame(notch, folder, QStringLiteral("banner-bounce-%1").arg(QLatin1String(name)));
+    }
+    EXPECT_NE(frames[0], frames[1]);
+    // After the hop, 1.5 s of rest; then it hops again.
+    driver.advance(2);
+    EXPECT_EQ(bounce->animation()->state(), QAbstractAnimation::Stopped);
+    EXPECT_EQ(bounce->pause()->state(), QAbstractAnimation::Running);
+    EXPECT_EQ(bounce->pause()->duration(), ReminderBanner::bouncePauseMs);
+    EXPECT_EQ(bounce->lift(), 0.0);
+    // The rest is a pause (Qt times a lone pause by its own timer, without
+    // frames); held at its end, the next hop starts.
+    bounce->pause()->setCurrentTime(ReminderBanner::bouncePauseMs - 1);
+    EXPECT_EQ(bounce->animation()->state(), QAbstractAnimation::Stopped);
+    bounce->pause()->setCurrentTime(ReminderBanner::bouncePauseMs);
+    EXPECT_EQ(bounce->animation()->state(), QAbstractAnimation::Running) << "the next hop";
+    notch.hide();
+    EXPECT_FALSE(bounce->running());
+}
+
+TEST_F(Motion, ARowsHoverSelectionAndTrashMoveAndANewRowSlidesIn) {
+    add(QStringLiteral("Stand-up"));
+    RemindersView page(*store, *reminders, env.clock);
+    page.resize(700, 380);
+    page.show();
+    QApplication::processEvents();
+    ReminderRow* row = page.rows()[0];
+
+    widgettest::enter(*row);
+    EXPECT_TRUE(row->trash()->isVisible());
+    EXPECT_GE(transitions::running(), 1) << "the trash fades in";
+    QVariantAnimation* hover = named(*row, "hover");
+    ASSERT_TRUE(motionframes::running(hover));
+    expectSpring(hover, springQuick(), 0, 1);
+    transitions::finishAll();
+
+    // Editing keeps the row and eases its ground and border in.
+    page.edit(*reminders->reminder(row->reminder().id));
+    ASSERT_EQ(page.rows()[0], row);
+    EXPECT_TRUE(row->selected());
+    QVariantAnimation* selection = named(*row, "selection");
+    ASSERT_TRUE(motionframes::running(selection));
+    for (const auto& [ms, name] : {std::pair{0, "start"}, {selection->duration() / 8, "middle"},
+                                   {selection->duration(), "end"}}) {
+        at(selection, ms);
+        motionframes::frame(*row, folder, QStringLiteral("row-select-%1").arg(QLatin1String(name)));
+    }
+    expectSpring(selection, springQuick(), 0, 1);
+    page.reset();
+    EXPECT_FALSE(row->selected());
+    expectSpring(selection, springQuick(), 1, 0);
+
+    widgettest::leave(*row);
+    EXPECT_FALSE(row->trash()->isVisible());
+    transitions::finishAll();
+    EXPECT_EQ(transitions::running(), 0);
+    add(QStringLiteral("Stretch"));
+    ASSERT_EQ(page.rows().size(), 2);
+    EXPECT_EQ(transitions::running(), 1) << "only the new row arrives";
+    transitions::finishAll();
+    reminders->remove(page.rows()[1]->reminder().id);
+    EXPECT_EQ(transitions::running(), 1) << "the removed row fades out";
+    transitions::finishAll();
+}
+
+TEST_F(Motion, TheComposerCardBrightensOnFocus) {
+    RemindersView page(*store, *reminders, env.clock);
+    page.resize(700, 380);
+    page.show();
+    page.activateWindow();
+    QApplication::processEvents();
+    ReminderComposer* composer = page.composer();
+    composer->titleField()->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(composer->focused());
+    QVariantAnimation* focus = named(*composer, "focus");
+    ASSERT_TRUE(motionframes::running(focus));
+    for (const auto& [ms, name] :
+         {std::pair{0, "start"}, {focus->duration() / 8, "middle"}, {focus->duration(), "end"}}) {
+        at(focus, ms);
+        motionframes::frame(*composer, folder, QStringLiteral("composer-focus-%1").arg(QLatin1String(name)));
+    }
+    expectSpring(focus, springQuick(), 0, 1);
+}
+
+TEST_F(Motion, TheDaySwitchsCapsuleSlidesToTheChoice) {
+    RemindersView page(*store, *reminders, env.clock);
+    page.resize(700, 380);
+    page.show();
+    QApplication::processEvents();
+    auto* day = page.composer()->findChild<SegmentedChoice*>(QStringLiteral("day"));
+    ASSERT_NE(day, nullptr);
+    EXPECT_EQ(day->capsulePosition(), 0.0) << "Today stands selected, still";
+    Q_EMIT day->picked(1);
+    EXPECT_TRUE(page.draft().tomorrow);
+    QVariantAnimation* slide = named(*day, "choice");
+    ASSERT_TRUE(motionframes::running(slide));
+    for (const auto& [ms, name] :
+         {std::pair{0, "start"}, {slide->duration() / 8, "middle"}, {slide->duration(), "end"}}) {
+        at(slide, ms);
+        motionframes::frame(*day, folder, QStringLiteral("day-switch-%1").arg(QLatin1String(name)));
+    }
+    expectSpring(slide, springQuick(), 0, 1);
+    EXPECT_EQ(day->capsulePosition(), 1.0);
+}
+
+TEST(PacksMenu, ShowsItsSymbolAndChevronOnACapsule) {
+    StoreEnvironment env;
+    Store store(env.services());
+    Affirmations affirmations;
+    affirmations.setStore(&store);
+    AffirmationsView page(store, affirmations, env.clock, [](const QString&) {});
+    page.resize(700, 380);
+    page.show();
+    QApplication::processEvents();
+    MenuButton* packs = page.packsMenu();
+    EXPECT_EQ(packs->decor().leading, QStringLiteral("square.stack.3d.up.fill"));
+    EXPECT_EQ(packs->decor().trailing, QStringLiteral("chevron.down"));
+    EXPECT_EQ(packs->ink(), whiteAt(0.65));
+    // 10 points each side around the symbol, "Packs" and the chevron, 4 apart.
+    const double text = QFontMetricsF(*packs->decor().font).horizontalAdvance(QStringLiteral("Packs"));
+    EXPECT_GE(packs->sizeHint().width(), int(text + 20 + 8 + 2 * 8));
+    EXPECT_EQ(packs->height(), 24);
+    widgettest::render(*packs, folder, "packs-button");
+}
+
+} // namespace
