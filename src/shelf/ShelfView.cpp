@@ -63,12 +63,12 @@ protected:
     }
     void mouseMoveEvent(QMouseEvent* event) override {
         if ((event->buttons() & Qt::LeftButton) && drag_.moved(event->position()))
-            DragOut::run(this, context_.shelf.items(), context_);
+            shelfdrag::run(this, context_.shelf.items(), context_);
     }
 
 private:
     ShelfContext& context_;
-    DragOut drag_;
+    FileDrag drag_;
 };
 
 class EmptyState : public QWidget {

@@ -393,7 +393,7 @@ TEST(ImageCropPanel, LoadsCropsAndCloses) {
 }
 
 TEST(DragOut, StartsPastThreePointsOncePerPress) {
-    DragOut drag;
+    FileDrag drag;
     EXPECT_FALSE(drag.moved({10, 10}));
     drag.press({0, 0});
     EXPECT_FALSE(drag.moved({3, 0}));
@@ -404,7 +404,8 @@ TEST(DragOut, StartsPastThreePointsOncePerPress) {
     ShelfItem a, b;
     a.path = "/tmp/a b.png";
     b.path = "/tmp/c.txt";
-    std::unique_ptr<QMimeData> data(DragOut::mimeData({a, b}));
+    const QList<FileDrag::File> files = shelfdrag::files({a, b}, {});
+    std::unique_ptr<QMimeData> data(FileDrag::mimeData(files));
     EXPECT_EQ(data->urls(), (QList<QUrl>{QUrl::fromLocalFile(a.path), QUrl::fromLocalFile(b.path)}));
-    EXPECT_EQ(DragOut::dragImage({a, b, b}, {}).size(), QSize(76, 76));
+    EXPECT_EQ(FileDrag::dragImage(shelfdrag::files({a, b, b}, {})).size(), QSize(76, 76));
 }
