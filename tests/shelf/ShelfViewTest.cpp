@@ -353,6 +353,14 @@ TEST(ImageToolsPanel, ProposesEstimatesAndConverts) {
     panel->convert();
     EXPECT_EQ(panel->working(), 0);
     EXPECT_EQ(panel->mainButtonText(), "0/2");
+    // Each image goes to a worker in turn, so the pool is idle between them.
+    QPointer<ImageToolsPanel> open(panel);
+    ASSERT_TRUE(widgettest::spinUntil(
+        [&] {
+            QThreadPool::globalInstance()->waitForDone(10);
+            return !open;
+        },
+        10'000));
     settle();
     EXPECT_FALSE(view.toolsPanel());
     EXPECT_TRUE(p.toasts.last().startsWith("2 images saved as JPEG")) << p.toasts.last().toStdString();
