@@ -14,9 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <mutex>
-#include <numbers>
 
 // Xlib's macros come last.
 #include "support/X11Client.h"
@@ -156,15 +154,6 @@ TEST_F(PagesFixture, TheInstalledListFiltersAndTheDetailConfirmsTheUninstall) {
     EXPECT_EQ(locked.uninstallButton(), nullptr);
 }
 
-// The transition snapshots running under `w` on `spring`.
-QList<QVariantAnimation*> ghosts(const QWidget& w, const Spring& spring) {
-    QList<QVariantAnimation*> out;
-    for (QVariantAnimation* a : w.findChildren<QVariantAnimation*>())
-        if (motionframes::running(a) && a->duration() == std::lround(spring.settleDuration() * 1000))
-            out << a;
-    return out;
-}
-
 TEST_F(PagesFixture, SectionsBlurReplaceAndTheSymbolPulsesWhileACheckRuns) {
     ManualAnimationDriver driver;
     fill();
@@ -183,14 +172,9 @@ TEST_F(PagesFixture, SectionsBlurReplaceAndTheSymbolPulsesWhileACheckRuns) {
     model->setSection(AppsModel::Section::updates);
     EXPECT_EQ(transitions::running(), 2);
     driver.advance(0);
-    const QList<QVariantAnimation*> moving = ghosts(view, springSnappy());
+    const QList<QVariantAnimation*> moving = motiontest::running(view, springSnappy());
     ASSERT_EQ(moving.size(), 2);
-    const int d = moving.first()->duration();
-    for (const auto& [ms, moment] : {std::pair{0, "start"}, {d / 4, "middle"}, {d - 1, "end"}}) {
-        for (QVariantAnimation* a : moving)
-            motionframes::at(a, ms);
-        motiontest::frame(view, QStringLiteral("apps-section-blur-replace-") + moment);
-    }
+    motiontest::frames(view, moving, "apps-section-blur-replace");
     for (QVariantAnimation* a : moving)
         motionframes::expectSpring(a, springSnappy(), 0, 1);
     transitions::finishAll();
@@ -209,9 +193,7 @@ TEST_F(PagesFixture, SectionsBlurReplaceAndTheSymbolPulsesWhileACheckRuns) {
     for (const auto& [ms, moment] : {std::pair{0, "start"}, {Pulse::periodMs / 2, "middle"},
                                      {Pulse::periodMs - 1, "end"}}) {
         motionframes::at(pulse, ms);
-        const double phase = double(ms) / Pulse::periodMs;
-        EXPECT_NEAR(symbol->pulse()->opacity(),
-                    Pulse::low + (1 - Pulse::low) * (0.5 + 0.5 * std::cos(2 * std::numbers::pi * phase)), 1e-6);
+        EXPECT_NEAR(symbol->pulse()->opacity(), motiontest::pulseOpacity(ms, Pulse::periodMs, Pulse::low), 1e-6);
         motiontest::frame(view, QStringLiteral("apps-checking-pulse-") + moment);
     }
     pulse->resume();

@@ -17,8 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <numbers>
 
 namespace {
 
@@ -252,25 +250,6 @@ TEST_F(Page, Renders) {
 
 // MARK: motion
 
-// The transition snapshots running under `w` on `spring`.
-QList<QVariantAnimation*> ghosts(const QWidget& w, const Spring& spring) {
-    QList<QVariantAnimation*> out;
-    for (QVariantAnimation* a : w.findChildren<QVariantAnimation*>())
-        if (motionframes::running(a) && a->duration() == std::lround(spring.settleDuration() * 1000))
-            out << a;
-    return out;
-}
-
-// Start, middle and end frames of `moving`, all at one moment, drawn from `w`.
-void frames(QWidget& w, const QList<QVariantAnimation*>& moving, const QString& name) {
-    const int d = moving.first()->duration();
-    for (const auto& [ms, moment] : {std::pair{0, "start"}, {d / 4, "middle"}, {d - 1, "end"}}) {
-        for (QVariantAnimation* a : moving)
-            motionframes::at(a, ms);
-        motiontest::frame(w, name + "-" + moment);
-    }
-}
-
 TEST_F(Page, ATileSpringsOnAndOffAndTheLeadPulsesWhilePlaying) {
     ManualAnimationDriver driver;
     mix({});
@@ -285,7 +264,7 @@ TEST_F(Page, ATileSpringsOnAndOffAndTheLeadPulsesWhilePlaying) {
     ASSERT_TRUE(white->lead());
     ASSERT_TRUE(motionframes::running(on));
     driver.advance(0);
-    frames(*white, {on}, "backdrop-tile-on");
+    motiontest::frames(*white, {on}, "backdrop-tile-on");
     // Drawn between off and on while it springs.
     motionframes::at(on, 60);
     const double a = std::clamp(springQuick().displacement(0.06), 0.0, 1.0);
@@ -307,9 +286,7 @@ TEST_F(Page, ATileSpringsOnAndOffAndTheLeadPulsesWhilePlaying) {
     for (const auto& [ms, moment] : {std::pair{0, "start"}, {Pulse::periodMs / 2, "middle"},
                                      {Pulse::periodMs - 1, "end"}}) {
         motionframes::at(pulse, ms);
-        const double phase = double(ms) / Pulse::periodMs;
-        EXPECT_NEAR(lead->leadPulse().opacity(),
-                    Pulse::low + (1 - Pulse::low) * (0.5 + 0.5 * std::cos(2 * std::numbers::pi * phase)), 1e-6);
+        EXPECT_NEAR(lead->leadPulse().opacity(), motiontest::pulseOpacity(ms, Pulse::periodMs, Pulse::low), 1e-6);
         motiontest::frame(*lead, QStringLiteral("backdrop-lead-pulse-") + moment);
     }
     pulse->resume();
@@ -339,7 +316,7 @@ TEST_F(Page, ThePlayButtonReplacesItsSymbolAndTheSidePagesCrossFade) {
     ASSERT_TRUE(motionframes::running(symbol));
     driver.advance(0);
     auto* play = static_cast<QWidget*>(symbol->parent()->parent());
-    frames(*play, {symbol}, "backdrop-play-replace");
+    motiontest::frames(*play, {symbol}, "backdrop-play-replace");
     motionframes::expectSpring(symbol, springQuick(), 0, 1);
     transitions::finishAll();
 
@@ -348,9 +325,9 @@ TEST_F(Page, ThePlayButtonReplacesItsSymbolAndTheSidePagesCrossFade) {
     view->showRules(true);
     EXPECT_EQ(transitions::running(), 2);
     driver.advance(0);
-    const QList<QVariantAnimation*> fades = ghosts(*view, springQuick());
+    const QList<QVariantAnimation*> fades = motiontest::running(*view, springQuick());
     ASSERT_EQ(fades.size(), 2);
-    frames(*view, fades, "backdrop-side-switch");
+    motiontest::frames(*view, fades, "backdrop-side-switch");
     for (QVariantAnimation* a : fades)
         motionframes::expectSpring(a, springQuick(), 0, 1);
     transitions::finishAll();

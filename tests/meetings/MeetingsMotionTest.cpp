@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <numbers>
 
 using Kind = MeetingTranscriber::Phase::Kind;
 
@@ -47,27 +45,6 @@ struct MotionFixture : MeetingsFixture {
     }
 };
 
-// The transition snapshots running under `w` on `spring`.
-QList<QVariantAnimation*> ghosts(const QWidget& w, const Spring& spring) {
-    QList<QVariantAnimation*> out;
-    for (QVariantAnimation* a : w.findChildren<QVariantAnimation*>())
-        if (motionframes::running(a) && a->duration() == std::lround(spring.settleDuration() * 1000))
-            out << a;
-    return out;
-}
-
-// Start, middle and end frames of a page switch: every snapshot at one moment.
-void frames(QWidget& w, const QList<QVariantAnimation*>& moving, const QString& name) {
-    const int d = moving.first()->duration();
-    for (const auto& [ms, moment] : {std::pair{0, "start"}, {d / 4, "middle"}, {d - 1, "end"}}) {
-        for (QVariantAnimation* a : moving)
-            motionframes::at(a, ms);
-        motiontest::frame(w, name + "-" + moment);
-    }
-    for (QVariantAnimation* a : moving)
-        motionframes::expectSpring(a, springSnappy(), 0, 1);
-}
-
 SymbolView* iconOf(const MeetingsView& view) {
     return view.findChild<SymbolView*>(QStringLiteral("meetingIcon"));
 }
@@ -93,9 +70,11 @@ TEST(MeetingsMotion, PagesSwitchOnTheSnappySpring) {
     ASSERT_EQ(view.page(), MeetingsView::Page::detail);
     EXPECT_EQ(transitions::running(), 2);
     driver.advance(0);
-    QList<QVariantAnimation*> moving = ghosts(view, springSnappy());
+    QList<QVariantAnimation*> moving = motiontest::running(view, springSnappy());
     ASSERT_EQ(moving.size(), 2);
-    frames(view, moving, "meetings-open-meeting");
+    motiontest::frames(view, moving, "meetings-open-meeting");
+    for (QVariantAnimation* a : moving)
+        motionframes::expectSpring(a, springSnappy(), 0, 1);
     transitions::finishAll();
 
     // Back to the overview the same way round.
@@ -111,9 +90,11 @@ TEST(MeetingsMotion, PagesSwitchOnTheSnappySpring) {
     ASSERT_EQ(view.page(), MeetingsView::Page::live);
     EXPECT_EQ(transitions::running(), 2);
     driver.advance(0);
-    moving = ghosts(view, springSnappy());
+    moving = motiontest::running(view, springSnappy());
     ASSERT_EQ(moving.size(), 2);
-    frames(view, moving, "meetings-live-blur-replace");
+    motiontest::frames(view, moving, "meetings-live-blur-replace");
+    for (QVariantAnimation* a : moving)
+        motionframes::expectSpring(a, springSnappy(), 0, 1);
     transitions::finishAll();
     // Changes within the live page move nothing.
     ASSERT_TRUE(f.waitPhase(Kind::live));
@@ -155,10 +136,8 @@ TEST(MeetingsMotion, ARowsIconPulsesWhileItsNotesAreWritten) {
     for (const auto& [ms, moment] : {std::pair{0, "start"}, {Pulse::periodMs / 2, "middle"},
                                      {Pulse::periodMs - 1, "end"}}) {
         motionframes::at(pulse, ms);
-        const double phase = double(ms) / Pulse::periodMs;
-        const double expected =
-            Pulse::low + (1.0 - Pulse::low) * (0.5 + 0.5 * std::cos(2.0 * std::numbers::pi * phase));
-        EXPECT_NEAR(icon->pulse()->opacity(), expected, 1e-6) << ms;
+        EXPECT_NEAR(icon->pulse()->opacity(), motiontest::pulseOpacity(ms, Pulse::periodMs, Pulse::low), 1e-6)
+            << ms;
         motiontest::frame(view, QStringLiteral("meetings-row-pulse-") + moment);
     }
     pulse->resume();

@@ -47,6 +47,19 @@ struct Shelf {
         engine.infos.insert(path, {120, 90, false, ImageFormat::png, QFileInfo(path).size()});
         shelf.add(path, false);
     }
+    // The crop panel of the first item, once its picture has loaded.
+    ImageCropPanel* openCrop() {
+        view->openCrop(shelf.items()[0]);
+        ImageCropPanel* panel = view->cropPanel();
+        if (panel)
+            widgettest::spinUntil(
+                [&] {
+                    QThreadPool::globalInstance()->waitForDone(10);
+                    return panel->loaded();
+                },
+                10'000);
+        return panel;
+    }
     ShelfView& build() {
         view = std::make_unique<ShelfView>(
             ShelfContext{shelf, engine, share, [](const QString&) {}, [] {}, [](bool) {}, {}, {}, {}});
@@ -186,15 +199,8 @@ TEST(ShelfMotion, APresetMovesTheCropFrameOnTheQuickSpring) {
     Shelf s;
     s.image("photo.png"); // 120 × 90
     ShelfView& view = s.build();
-    view.openCrop(s.shelf.items()[0]);
-    ImageCropPanel* panel = view.cropPanel();
-    ASSERT_TRUE(panel);
-    ASSERT_TRUE(widgettest::spinUntil(
-        [&] {
-            QThreadPool::globalInstance()->waitForDone(10);
-            return panel->loaded();
-        },
-        10'000));
+    ImageCropPanel* panel = s.openCrop();
+    ASSERT_TRUE(panel && panel->loaded());
     driver.restart();
     const QRectF whole(0, 0, 120, 90);
     ASSERT_EQ(panel->shownCrop(), whole);
@@ -226,27 +232,6 @@ TEST(ShelfMotion, APresetMovesTheCropFrameOnTheQuickSpring) {
     EXPECT_EQ(panel->shownCrop(), whole);
 }
 
-namespace {
-
-// The transition snapshots running under `w` on `spring`.
-QList<QVariantAnimation*> ghosts(const QWidget& w, const Spring& spring) {
-    QList<QVariantAnimation*> out;
-    for (QVariantAnimation* a : w.findChildren<QVariantAnimation*>())
-        if (motionframes::running(a) && a->duration() == std::lround(spring.settleDuration() * 1000))
-            out << a;
-    return out;
-}
-
-// Frames of `a` at its start, middle and end, drawn from `w`.
-void frames(QWidget& w, QVariantAnimation* a, const QString& name) {
-    const int d = a->duration();
-    for (const auto& [ms, moment] : {std::pair{0, "start"}, {d / 4, "middle"}, {d - 1, "end"}}) {
-        motionframes::at(a, ms);
-        motiontest::frame(w, name + "-" + moment);
-    }
-}
-
-} // namespace
 
 TEST(ShelfMotion, ANewCardGrowsInOnTheSnappySpringAndTheOthersSlideWhenOneGoes) {
     ManualAnimationDriver driver;
@@ -260,9 +245,9 @@ TEST(ShelfMotion, ANewCardGrowsInOnTheSnappySpringAndTheOthersSlideWhenOneGoes) 
     ASSERT_EQ(view.cards().size(), 3);
     EXPECT_EQ(transitions::running(), 1) << "only the new card moves";
     driver.advance(0);
-    QList<QVariantAnimation*> in = ghosts(view, springSnappy());
+    QList<QVariantAnimation*> in = motiontest::running(view, springSnappy());
     ASSERT_EQ(in.size(), 1);
-    frames(view, in[0], "shelf-card-added");
+    motiontest::frames(view, {in[0]}, "shelf-card-added");
     motionframes::expectSpring(in[0], springSnappy(), 0, 1);
     transitions::finishAll();
 
@@ -272,9 +257,9 @@ TEST(ShelfMotion, ANewCardGrowsInOnTheSnappySpringAndTheOthersSlideWhenOneGoes) 
     ASSERT_EQ(view.cards().size(), 2);
     EXPECT_EQ(transitions::running(), 3);
     driver.advance(0);
-    QList<QVariantAnimation*> out = ghosts(view, springSnappy());
+    QList<QVariantAnimation*> out = motiontest::running(view, springSnappy());
     ASSERT_EQ(out.size(), 3);
-    frames(view, out[0], "shelf-card-removed");
+    motiontest::frames(view, {out[0]}, "shelf-card-removed");
     out[0]->resume();
     driver.advance(settle);
     QCoreApplication::processEvents();
@@ -328,7 +313,7 @@ TEST(ShelfMotion, ChangingTheConvertOptionsEasesTheChipsAndTheQualityRow) {
     ASSERT_TRUE(motionframes::running(in));
     ASSERT_TRUE(motionframes::running(outgoing));
     driver.advance(0);
-    const QList<QVariantAnimation*> fade = ghosts(*panel, springQuick());
+    const QList<QVariantAnimation*> fade = motiontest::running(*panel, springQuick());
     ASSERT_FALSE(fade.isEmpty());
     // Drawn between the two looks while on the way.
     motionframes::at(in, 60);
@@ -337,12 +322,7 @@ TEST(ShelfMotion, ChangingTheConvertOptionsEasesTheChipsAndTheQualityRow) {
     EXPECT_GT(png->fillColor().alphaF(), 0.05f);
     EXPECT_LT(png->fillColor().alphaF(), 0.20f);
     // Every part of the change at one moment.
-    const int d = in->duration();
-    for (const auto& [ms, moment] : {std::pair{0, "start"}, {d / 4, "middle"}, {d - 1, "end"}}) {
-        for (QVariantAnimation* a : QList<QVariantAnimation*>{in, outgoing} + fade)
-            motionframes::at(a, ms);
-        motiontest::frame(*panel, QStringLiteral("shelf-convert-options-") + moment);
-    }
+    motiontest::frames(*panel, QList<QVariantAnimation*>{in, outgoing} + fade, "shelf-convert-options");
     motionframes::expectSpring(in, springQuick(), 0, 1);
     motionframes::expectSpring(outgoing, springQuick(), 1, 0);
     in->setCurrentTime(in->duration());
@@ -360,16 +340,9 @@ TEST(ShelfMotion, TheCropReadOutRollsToAPresetAndFollowsADragAtOnce) {
     ManualAnimationDriver driver;
     Shelf s;
     s.image("photo.png"); // 120 × 90
-    ShelfView& view = s.build();
-    view.openCrop(s.shelf.items()[0]);
-    ImageCropPanel* panel = view.cropPanel();
-    ASSERT_TRUE(panel);
-    ASSERT_TRUE(widgettest::spinUntil(
-        [&] {
-            QThreadPool::globalInstance()->waitForDone(10);
-            return panel->loaded();
-        },
-        10'000));
+    s.build();
+    ImageCropPanel* panel = s.openCrop();
+    ASSERT_TRUE(panel && panel->loaded());
     transitions::finishAll();
     driver.restart();
     EXPECT_FALSE(panel->readoutRoll().rolling()) << "the size that loads just shows";
@@ -382,7 +355,7 @@ TEST(ShelfMotion, TheCropReadOutRollsToAPresetAndFollowsADragAtOnce) {
     driver.advance(0);
     QVariantAnimation* roll = panel->findChild<QVariantAnimation*>("cropReadoutRoll");
     ASSERT_TRUE(roll);
-    frames(*panel, roll, "shelf-crop-readout-roll");
+    motiontest::frames(*panel, {roll}, "shelf-crop-readout-roll");
     motionframes::expectSpring(roll, springQuick(), 0, 1);
     roll->setCurrentTime(roll->duration());
     EXPECT_FALSE(panel->readoutRoll().rolling());
