@@ -282,6 +282,9 @@ TEST_F(Page, ATileSpringsOnAndOffAndTheLeadPulsesWhilePlaying) {
     ASSERT_TRUE(lead->lead());
     ASSERT_TRUE(lead->leadPulse().running());
     EXPECT_FALSE(other->leadPulse().running());
+    // Its on look in place, so the frames show the pulse alone.
+    for (SpringValue* spring : lead->findChildren<SpringValue*>())
+        spring->finish();
     QVariantAnimation* pulse = motionframes::named(*lead, "leadPulse");
     for (const auto& [ms, moment] : {std::pair{0, "start"}, {Pulse::periodMs / 2, "middle"},
                                      {Pulse::periodMs - 1, "end"}}) {

@@ -259,8 +259,9 @@ TEST(ShelfMotion, ANewCardGrowsInOnTheSnappySpringAndTheOthersSlideWhenOneGoes) 
     driver.advance(0);
     QList<QVariantAnimation*> out = motiontest::running(view, springSnappy());
     ASSERT_EQ(out.size(), 3);
-    motiontest::frames(view, {out[0]}, "shelf-card-removed");
-    out[0]->resume();
+    motiontest::frames(view, out, "shelf-card-removed");
+    for (QVariantAnimation* a : out)
+        a->resume();
     driver.advance(settle);
     QCoreApplication::processEvents();
     EXPECT_EQ(transitions::running(), 0);
