@@ -26,6 +26,7 @@
 #include "app/ToolLinks.h"
 #include "apps/LockPrompt.h"
 #include "backdrop/Backdrop.h"
+#include "meetings/MeetingModelServer.h"
 #include "meetings/MeetingTranscriber.h"
 #include "reminders/Reminders.h"
 #include "studio/ScreenRecorder.h"
@@ -475,14 +476,8 @@ void AppDelegate::startMeetings() {
     QPointer<AppDelegate> self(this);
     UserDefaults* defaults = &services_.defaults;
     languageModel_ = LanguageModel::overHttp(
-        [defaults] {
-            return QUrl(defaults->object(QStringLiteral("meetingModelServer"))
-                            .value_or(QStringLiteral("http://127.0.0.1:8080"))
-                            .toString());
-        },
-        [defaults] {
-            return defaults->object(QStringLiteral("meetingModel")).value_or(QString()).toString();
-        });
+        [defaults] { return MeetingModelServer::addressIn(*defaults); },
+        [defaults] { return MeetingModelServer::modelIn(*defaults); });
     models_->get<MeetingTranscriber>().attach(
         {store_.get(), &models_->get<MeetingStore>(), services_.sound, services_.speech, languageModel_.get(),
          &services_.workspace, &services_.store.sounds, &services_.clock,

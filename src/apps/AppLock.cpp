@@ -256,7 +256,9 @@ void AppLock::lockAll() {
 }
 
 bool AppLock::shouldRelock(const QDateTime& leftAt) const {
-    const int minutes = store_ ? store_->settings().relockMinutes : 5;
+    // Read whole and bounded: a stored number past int's range must neither
+    // wrap to 0 (relock at every switch) nor turn negative (never).
+    const qint64 minutes = std::min<qint64>(store_ ? store_->settings().relockMinutes : 5, longestRelockMinutes);
     if (minutes < 0)
         return false;
     return double(minutes) * 60.0 <= double(leftAt.msecsTo(clock_.now())) / 1000.0;

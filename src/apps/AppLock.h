@@ -82,6 +82,8 @@ public:
     // The relock timer's work: background applications past their time lock again.
     void relockIdle();
     bool shouldRelock(const QDateTime& leftAt) const;
+    // A longer relock time stored in the settings counts as this (about 1,900 years).
+    static constexpr qint64 longestRelockMinutes = 1'000'000'000;
 
     // The front application changed (the workspace's signal lands here).
     void frontChanged();

@@ -79,9 +79,11 @@ void AppUpdatesView::rebuild() {
     if (!model_.updatesChecked()) {
         column->setSpacing(10);
         column->addStretch(1);
-        column->addWidget(
-            new SymbolView(QStringLiteral("arrow.down.app"), 30, QFont::Light, Theme::blue, page), 0,
-            Qt::AlignHCenter);
+        auto* symbol = new SymbolView(QStringLiteral("arrow.down.app"), 30, QFont::Light, Theme::blue, page);
+        symbol->setObjectName(QStringLiteral("updatesSymbol"));
+        // It pulses while a check runs.
+        symbol->setPulsing(model_.checkingUpdates());
+        column->addWidget(symbol, 0, Qt::AlignHCenter);
         // Nothing is known to wait before a check has found it.
         column->addWidget(textLabel(QStringLiteral("Keep your apps up to date"),
                                     {Theme::TextStyle{16, QFont::Bold}, Qt::white}, page),

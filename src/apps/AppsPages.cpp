@@ -2,6 +2,7 @@
 
 #include "apps/AppsPieces.h"
 #include "ui/Controls.h"
+#include "ui/Motion.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
 
@@ -82,8 +83,23 @@ AppsView::AppsView(AppsModel& model, AppsPageHooks hooks, QWidget* parent) : QWi
     pages_->addWidget(new StartupView(model, hooks, pages_));
     column->addWidget(pages_);
     pages_->setCurrentIndex(int(model.section()));
-    connect(&model, &AppsModel::sectionChanged, this,
-            [this] { pages_->setCurrentIndex(int(model_.section())); });
+    connect(&model, &AppsModel::sectionChanged, this, &AppsView::showSection);
+}
+
+// The section shown gives way to the new one by the blur-replace from
+// below, on springSnappy; out of sight it just changes.
+void AppsView::showSection() {
+    const int index = int(model_.section());
+    if (index == pages_->currentIndex())
+        return;
+    const bool animate = isVisible();
+    if (animate)
+        transitions::leave(pages_->currentWidget(), motion::blurReplaceDownUp(false));
+    pages_->setCurrentIndex(index);
+    if (animate) {
+        motion::settleLayouts(this);
+        transitions::arrive(pages_->currentWidget(), motion::blurReplaceDownUp(true));
+    }
 }
 
 QWidget* AppsView::currentPage() const {

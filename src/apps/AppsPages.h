@@ -178,6 +178,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void showSection();
     AppsModel& model_;
     QStackedWidget* pages_;
 };

@@ -3,6 +3,7 @@
 #include "backdrop/Backdrop.h"
 #include "ui/Colors.h"
 #include "ui/Controls.h"
+#include "ui/Motion.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
 
@@ -85,7 +86,26 @@ BackdropTile::BackdropTile(Backdrop& backdrop, BackdropLayer layer, QWidget* par
     Backdrop* b = &backdrop_;
     bar_ = new VolumeBar(
         0, layer_.tint, [b, id](double v) { b->setLevel(v, id); }, this);
+    on_ = new SpringValue(this, springQuick(), on() ? 1.0 : 0.0);
+    on_->animation()->setObjectName(QStringLiteral("tileOn"));
+    hoverSpring_ = new SpringValue(this, springQuick(), 0.0);
+    hoverSpring_->animation()->setObjectName(QStringLiteral("tileHover"));
+    pulse_ = new Pulse(this);
+    pulse_->animation()->setObjectName(QStringLiteral("leadPulse"));
+    // The bar's dimming follows the springs.
+    for (SpringValue* spring : {on_, hoverSpring_})
+        connect(spring, &SpringValue::changed, this, [this] {
+            bar_->setOpacity(0.35 + 0.65 * std::clamp(std::max(onAmount(), hoverAmount()), 0.0, 1.0));
+        });
     refresh();
+}
+
+double BackdropTile::onAmount() const {
+    return std::clamp(on_->value(), 0.0, 1.0);
+}
+
+double BackdropTile::hoverAmount() const {
+    return std::clamp(hoverSpring_->value(), 0.0, 1.0);
 }
 
 bool BackdropTile::on() const {
@@ -101,18 +121,22 @@ bool BackdropTile::lead() const {
     return live() && !layers.isEmpty() && layers.first().id == layer_.id;
 }
 
+// Between the off look (lit by hover) and the on look, by how far the tile
+// has come.
 QColor BackdropTile::fill() const {
-    if (live())
-        return withOpacity(layer_.tint, 0.16);
-    if (on())
-        return withOpacity(layer_.tint, 0.08);
-    return whiteAt(hover_ ? 0.07 : 0.04);
+    const QColor off = whiteAt(0.04 + 0.03 * hoverAmount());
+    const QColor lit = withOpacity(layer_.tint, backdrop_.playing() ? 0.16 : 0.08);
+    const double a = onAmount();
+    return a >= 1.0 ? lit : a <= 0.0 ? off : mixColor(off, lit, a);
 }
 
 void BackdropTile::refresh() {
     bar_->setValue(backdrop_.level(layer_.id));
+    on_->setTarget(on() ? 1.0 : 0.0);
+    hoverSpring_->setTarget(hover_ ? 1.0 : 0.0);
+    pulse_->setActive(lead());
     // The bar dims while the sound is off and the pointer is elsewhere.
-    bar_->setOpacity(on() || hover_ ? 1.0 : 0.35);
+    bar_->setOpacity(0.35 + 0.65 * std::max(onAmount(), hoverAmount()));
     setToolTip(on() ? QStringLiteral("Click to remove \u00b7 drag the bar to set its level")
                     : QStringLiteral("Click to add to the mix"));
     const int right = layer_.headphones ? 9 + 14 : 9;
@@ -128,15 +152,18 @@ void BackdropTile::paintEvent(QPaintEvent*) {
     QPainterPath shape;
     shape.addRoundedRect(r, 12, 12);
     p.fillPath(shape, fill());
-    if (on()) {
-        p.setPen(QPen(withOpacity(layer_.tint, 0.30), 1));
+    const double a = onAmount();
+    if (a > 0) {
+        p.setPen(QPen(withOpacity(layer_.tint, 0.30 * a), 1));
         p.drawPath(shape);
     }
-    const bool isOn = on();
+    p.save();
+    p.setOpacity(pulse_->opacity());
     Symbols::draw(p, QRectF(9, 7, 14, 16), layer_.symbol, 11, QFont::DemiBold,
-                  isOn ? layer_.tint : whiteAt(0.5));
+                  a >= 1.0 ? layer_.tint : mixColor(whiteAt(0.5), layer_.tint, a));
+    p.restore();
     p.setFont(Theme::font(Theme::type::callout));
-    p.setPen(whiteAt(isOn ? 0.92 : 0.60));
+    p.setPen(whiteAt(0.60 + 0.32 * a));
     const QRectF title(29, 7, width() - 29 - 9, 16);
     p.drawText(title, Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetricsF(p.font()).elidedText(layer_.title, Qt::ElideRight, title.width()));

@@ -9,6 +9,7 @@
 #include "ui/Colors.h"
 #include "ui/Controls.h"
 #include "ui/Format.h"
+#include "ui/Motion.h"
 #include "ui/SymbolView.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
@@ -32,15 +33,26 @@ using namespace backdropPieces;
 // The round play/pause button in the mix's colour.
 class PlayButton : public PressButton {
 public:
-    PlayButton(std::function<void()> action, QWidget* parent) : PressButton(std::move(action), parent) {
+    PlayButton(std::function<void()> action, QWidget* parent)
+        : PressButton(std::move(action), parent), swap_(new SpringValue(this, springQuick(), 1.0)) {
         setFixedSize(30, 30);
+        swap_->animation()->setObjectName(QStringLiteral("playSymbol"));
     }
+    // A change of state replaces the symbol: the old one shrinks away and
+    // fades while the new one grows in, on springQuick.
     void set(bool playing, const QColor& tint) {
+        if (playing != playing_) {
+            swap_->jump(0.0);
+            swap_->setTarget(1.0);
+        }
         playing_ = playing;
         tint_ = tint;
         update();
     }
     QColor tint() const { return tint_; }
+    bool playing() const { return playing_; }
+    // 0 the old symbol ... 1 the new one in place.
+    double replaced() const { return swap_->value(); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -49,8 +61,25 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(dimmedWhenDown(tint_, isDown()));
         p.drawEllipse(rect());
-        Symbols::draw(p, rect(), playing_ ? QStringLiteral("pause.fill") : QStringLiteral("play.fill"), 12,
-                      QFont::Bold, Qt::black);
+        const auto symbol = [](bool playing) {
+            return playing ? QStringLiteral("pause.fill") : QStringLiteral("play.fill");
+        };
+        const double t = swap_->value();
+        const auto draw = [&](const QString& name, double scale, double opacity) {
+            if (opacity <= 0)
+                return;
+            p.save();
+            p.setOpacity(std::min(opacity, 1.0));
+            const QPointF c = QRectF(rect()).center();
+            p.translate(c);
+            p.scale(scale, scale);
+            p.translate(-c);
+            Symbols::draw(p, rect(), name, 12, QFont::Bold, Qt::black);
+            p.restore();
+        };
+        if (t < 1.0)
+            draw(symbol(!playing_), std::max(1.0 - 0.5 * t, 0.0), 1.0 - std::clamp(t, 0.0, 1.0));
+        draw(symbol(playing_), std::max(0.5 + 0.5 * t, 0.0), std::clamp(t, 0.0, 1.0));
     }
     bool hitButton(const QPoint& pos) const override {
         const QPointF d = QPointF(pos) - QRectF(rect()).center();
@@ -60,6 +89,7 @@ protected:
 private:
     bool playing_ = false;
     QColor tint_ = Qt::white;
+    SpringValue* swap_;
 };
 
 // The two-segment switch of the side panel.
@@ -444,12 +474,23 @@ void BackdropView::pressPack(const QString& id) {
 
 void BackdropView::showRules(bool rules) {
     segments_->setCurrent(rules ? 1 : 0);
-    side_->setCurrentIndex(rules ? 1 : 0);
+    // The sub-pages cross-fade on springQuick.
+    const int index = rules ? 1 : 0;
+    ViewTransition fade;
+    fade.timing = ViewTransition::Timing::quick;
+    const bool switching = side_->currentIndex() != index && isVisible();
+    if (switching)
+        transitions::leave(side_->currentWidget(), fade);
+    side_->setCurrentIndex(index);
     if (rules) {
         naming_ = false;
         renaming_.reset();
     }
     rebuildMixes();
+    if (switching) {
+        motion::settleLayouts(this);
+        transitions::arrive(side_->currentWidget(), fade);
+    }
 }
 
 void BackdropView::showEvent(QShowEvent* event) {

@@ -15,7 +15,9 @@ class Backdrop;
 class BackdropPacks;
 struct BackdropPack;
 class Clock;
+class Pulse;
 class QLabel;
+class SpringValue;
 class QLineEdit;
 class QStackedWidget;
 class QTimer;
@@ -62,6 +64,12 @@ public:
     bool lead() const;
     QColor fill() const;
     VolumeBar* bar() const { return bar_; }
+    // How far the tile has come to its on look (0 off ... 1 on) and to its
+    // hover look, as drawn now; both spring on springQuick.
+    double onAmount() const;
+    double hoverAmount() const;
+    // The lead tile's symbol pulses while the mix plays.
+    const Pulse& leadPulse() const { return *pulse_; }
     QSize sizeHint() const override { return {104, 50}; }
 
 protected:
@@ -75,6 +83,9 @@ private:
     BackdropLayer layer_;
     VolumeBar* bar_;
     bool hover_ = false;
+    SpringValue* on_;
+    SpringValue* hoverSpring_;
+    Pulse* pulse_;
 };
 
 // The Backdrop page: header, tiles by group, the sound packs, and the side

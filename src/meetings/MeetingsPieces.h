@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/SymbolView.h"
+
 #include <QColor>
 #include <QFont>
 #include <QString>

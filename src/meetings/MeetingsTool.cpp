@@ -1,8 +1,10 @@
 #include "meetings/MeetingsTool.h"
 
+#include "meetings/MeetingModelServer.h"
 #include "meetings/MeetingStore.h"
 #include "meetings/MeetingTranscriber.h"
 #include "meetings/MeetingsPages.h"
+#include "meetings/MeetingsSettings.h"
 #include "model/Store.h"
 #include "platform/FileManager.h"
 #include "platform/Pasteboard.h"
@@ -79,7 +81,9 @@ NotchTool meetingsTool() {
     meetings.start = [](ToolServices& s) {
         s.models.keep(std::make_unique<MeetingStore>(s.store.dataFolder()));
         s.models.keep(std::make_unique<MeetingTranscriber>()).setNotices(s.notices);
+        s.models.keep(std::make_unique<MeetingModelServer>(s.defaults));
     };
+    meetings.settings = {{SettingsPane::general, 2, meetingsSettingsCard}};
     meetings.page = meetingsPage;
     meetings.keepsItsTab = true;
     meetings.wingRank = 2;

@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "ui/Format.h"
 #include "ui/Label.h"
+#include "ui/Motion.h"
 #include "ui/Paint.h"
 #include "ui/SymbolView.h"
 #include "ui/Theme.h"
@@ -110,27 +111,60 @@ void MeetingsView::showEvent(QShowEvent* event) {
     transcriber_.refreshModelAvailability();
 }
 
-void MeetingsView::choose() {
-    if (transcriber_.phase().kind != MeetingTranscriber::Phase::Kind::idle) {
-        page_ = Page::live;
-        stack_->setCurrentWidget(live_);
-        return;
+namespace {
+
+// How each page comes and goes, all on springSnappy: the live page by the
+// blur-replace from below, a meeting's page from the trailing edge, the
+// overview from the leading edge.
+ViewTransition pageTransition(MeetingsView::Page page, bool arriving) {
+    switch (page) {
+    case MeetingsView::Page::live:
+        return motion::blurReplaceDownUp(arriving);
+    case MeetingsView::Page::detail:
+        return ViewTransition::slide(Qt::RightEdge);
+    case MeetingsView::Page::overview:
+        break;
     }
+    return ViewTransition::slide(Qt::LeftEdge);
+}
+
+} // namespace
+
+void MeetingsView::choose() {
+    const Page before = page_;
+    QWidget* shown = stack_->currentWidget();
     const auto open = meetings_.openID();
-    if (open && meetings_.meeting(open)) {
-        if (!detail_ || detail_->id() != *open) {
+    if (transcriber_.phase().kind != MeetingTranscriber::Phase::Kind::idle)
+        page_ = Page::live;
+    else if (open && meetings_.meeting(open))
+        page_ = Page::detail;
+    else
+        page_ = Page::overview;
+    // Another meeting's page is a page of its own.
+    const bool freshDetail = page_ == Page::detail && (!detail_ || detail_->id() != *open);
+    const bool switching = page_ != before || freshDetail;
+    // The page that goes is caught as it was before anything changes.
+    if (switching && shown && isVisible())
+        transitions::leave(shown, pageTransition(before, false));
+    QWidget* next = overview_;
+    if (page_ == Page::live) {
+        next = live_;
+    } else if (page_ == Page::detail) {
+        if (freshDetail) {
             if (detail_)
                 detail_->deleteLater();
             detail_ = new MeetingDetailView(meetings_, transcriber_, hooks_, *open, this);
             stack_->addWidget(detail_);
         }
-        page_ = Page::detail;
-        stack_->setCurrentWidget(detail_);
-        return;
+        next = detail_;
+    } else {
+        rebuildOverview();
     }
-    page_ = Page::overview;
-    rebuildOverview();
-    stack_->setCurrentWidget(overview_);
+    stack_->setCurrentWidget(next);
+    if (switching && isVisible()) {
+        motion::settleLayouts(this);
+        transitions::arrive(next, pageTransition(page_, true));
+    }
 }
 
 void MeetingsView::rebuildOverview() {
@@ -272,7 +306,11 @@ QWidget* MeetingsView::meetingRow(const Meeting& m) {
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(8, 0, 8, 0);
         h->setSpacing(10);
-        h->addWidget(symbolView(QStringLiteral("waveform"), 12, QFont::DemiBold, meetingTeal()));
+        SymbolView* icon = symbolView(QStringLiteral("waveform"), 12, QFont::DemiBold, meetingTeal());
+        icon->setObjectName(QStringLiteral("meetingIcon"));
+        // It pulses while the meeting's notes are being written.
+        icon->setPulsing(transcriber_.summarizing().contains(id));
+        h->addWidget(icon);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
         auto* title = textLabel(m.title, {Theme::TextStyle{12.5, QFont::Medium}, Theme::text});

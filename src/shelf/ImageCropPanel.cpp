@@ -3,6 +3,7 @@
 #include "shelf/ImageJobs.h"
 #include "shelf/ShelfPaint.h"
 #include "ui/Controls.h"
+#include "ui/Motion.h"
 #include "ui/SpringValue.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
@@ -157,6 +158,39 @@ private:
     bool moving_ = false;
 };
 
+// The size read-out: its numbers roll on springQuick when a preset or Reset
+// changes them, and follow a drag of the frame at once.
+class CropReadout : public QWidget {
+public:
+    explicit CropReadout(QWidget* parent)
+        : QWidget(parent), roll_(new DigitRoll(springQuick(), DigitRoll::Direction::up, this)) {
+        roll_->animation()->setObjectName(QStringLiteral("cropReadoutRoll"));
+        setFixedHeight(18);
+    }
+    void setText(const QString& text, bool animate) {
+        roll_->setText(text, animate);
+        setMinimumWidth(int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text))) + 8);
+        updateGeometry();
+    }
+    QString text() const { return roll_->text(); }
+    const DigitRoll& rolling() const { return *roll_; }
+    static QFont font() { return Symbols::systemFont(12, QFont::DemiBold, true); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.setClipRect(rect());
+        p.setFont(font());
+        p.setPen(whiteAt(0.6));
+        const QFontMetricsF m(font());
+        roll_->paint(p, QPointF(0, (height() + m.ascent() - m.descent()) / 2.0));
+    }
+
+private:
+    DigitRoll* roll_;
+};
+
 } // namespace
 
 ImageCropPanel::ImageCropPanel(ShelfContext& context, const ShelfItem& item, std::function<void()> close,
@@ -216,7 +250,7 @@ ImageCropPanel::ImageCropPanel(ShelfContext& context, const ShelfItem& item, std
 
     auto* actions = new QHBoxLayout();
     actions->setSpacing(10);
-    readout_ = textLabel(QString(), {{12, QFont::DemiBold}, whiteAt(0.6)}, this);
+    readout_ = new CropReadout(this);
     actions->addWidget(readout_);
     actions->addStretch(1);
     cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
@@ -263,15 +297,19 @@ bool ImageCropPanel::canSave() const {
     return !working_ && loaded() && !geometry_.isUnchanged();
 }
 
-void ImageCropPanel::changed() {
+void ImageCropPanel::changed(bool animated) {
     for (qsizetype i = 0; i < aspectChips_.size(); ++i)
         aspectChips_[i]->setSelected(CropGeometry::aspects()[i] == geometry_.aspect);
-    readout_->setText(geometry_.readout());
+    static_cast<CropReadout*>(readout_)->setText(geometry_.readout(), animated);
     save_->setEnabled(canSave());
     closeButton_->setEnabled(!working_);
     cancel_->setEnabled(!working_);
     canvas_->update();
     ShelfPaint::setAction(save_, QStringLiteral("crop"), QStringLiteral("Save crop"), working_);
+}
+
+const DigitRoll& ImageCropPanel::readoutRoll() const {
+    return static_cast<const CropReadout*>(readout_)->rolling();
 }
 
 QRectF ImageCropPanel::shownCrop() const {
@@ -290,7 +328,7 @@ void ImageCropPanel::apply(CropGeometry::Aspect aspect) {
     // The frame moves to the preset's rectangle on springQuick.
     cropMotion_->jump(0.0);
     cropMotion_->setTarget(1.0);
-    changed();
+    changed(true);
 }
 
 void ImageCropPanel::reset() {
@@ -298,7 +336,7 @@ void ImageCropPanel::reset() {
     geometry_.reset();
     cropMotion_->jump(0.0);
     cropMotion_->setTarget(1.0);
-    changed();
+    changed(true);
 }
 
 void ImageCropPanel::setKeepOriginal(bool keep) {

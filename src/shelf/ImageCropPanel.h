@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class DigitRoll;
 class CapsuleButton;
 class Chip;
 class IconButton;
@@ -40,8 +41,11 @@ public:
     // Reset (springQuick), else that crop.
     QRectF shownCrop() const;
 
-    // The canvas reports its gestures here.
-    void changed();
+    // The canvas reports its gestures here; `animated`: a preset's or Reset's
+    // change, which the read-out rolls to.
+    void changed(bool animated = false);
+    // The read-out as drawn: rolling after a preset or Reset.
+    const DigitRoll& readoutRoll() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -61,7 +65,7 @@ private:
     QWidget* canvas_ = nullptr;
     QList<Chip*> aspectChips_;
     Chip* keep_ = nullptr;
-    QLabel* readout_ = nullptr;
+    QWidget* readout_ = nullptr;
     QPushButton* cancel_ = nullptr;
     CapsuleButton* save_ = nullptr;
     SpringValue* cropMotion_ = nullptr;

@@ -194,6 +194,9 @@ ImageToolsPanel::ImageToolsPanel(ShelfContext& context, const QList<ShelfItem>& 
     column->addLayout(body);
     column->addStretch(1);
     column->addWidget(buildFooter());
+    // A change of the options eases the chips into their new look.
+    for (Chip* chip : findChildren<Chip*>())
+        chip->animateSelection(springQuick());
     refresh();
     restartEstimate();
 }
@@ -379,6 +382,21 @@ QString ImageToolsPanel::mainButtonText() const {
     return main_->text();
 }
 
+// A row that an option brings or takes away fades in or out on springQuick.
+void ImageToolsPanel::showOption(QWidget* row, bool shown) {
+    if (row->isHidden() != shown)
+        return;
+    ViewTransition fade;
+    fade.timing = ViewTransition::Timing::quick;
+    if (!shown)
+        transitions::leave(row, fade);
+    row->setVisible(shown);
+    if (shown && isVisible()) {
+        motion::settleLayouts(this);
+        transitions::arrive(row, fade);
+    }
+}
+
 void ImageToolsPanel::refresh() {
     const QSet<ImageFormat> sources = model_.sourceFormats();
     for (qsizetype i = 0; i < formatChips_.size(); ++i) {
@@ -396,7 +414,7 @@ void ImageToolsPanel::refresh() {
     recolor(formatNote_, model_.formatNoteWarns() ? warn : whiteAt(0.38));
     const bool lossless =
         model_.options.format == ImageFormat::png || model_.options.format == ImageFormat::tiff;
-    qualityRow_->setVisible(!lossless);
+    showOption(qualityRow_, !lossless);
     qualityNote_->setText(lossless ? ImageToolsModel::losslessNote(model_.options.format)
                                    : ImageToolsModel::qualityHint(model_.options.quality));
     {
@@ -408,7 +426,7 @@ void ImageToolsPanel::refresh() {
         const int s = chip->property("maxSide").toInt();
         chip->setSelected(s == 0 ? !model_.options.maxSide : model_.options.maxSide == s);
     }
-    sizeNote_->setVisible(model_.options.maxSide.has_value());
+    showOption(sizeNote_, model_.options.maxSide.has_value());
     strip_->setSelected(model_.options.stripMetadata);
     strip_->setSymbol(model_.options.stripMetadata ? QStringLiteral("checkmark") : QStringLiteral("circle"));
     keep_->setSelected(model_.keepOriginal);

@@ -41,6 +41,7 @@ protected:
 
 private:
     void refresh();
+    void showOption(QWidget* row, bool shown);
     void restartEstimate();
     void measure();
     QWidget* buildLeft();

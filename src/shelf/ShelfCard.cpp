@@ -10,15 +10,12 @@
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
 
-#include <QDrag>
 #include <QEnterEvent>
 #include <QFileInfo>
 #include <QMenu>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -82,58 +79,20 @@ private:
 
 } // namespace
 
-bool DragOut::moved(const QPointF& at) {
-    if (!down_)
-        return false;
-    if (std::hypot(at.x() - down_->x(), at.y() - down_->y()) <= threshold)
-        return false;
-    down_.reset();
-    return true;
-}
+namespace shelfdrag {
 
-QMimeData* DragOut::mimeData(const QList<ShelfItem>& items) {
-    auto* data = new QMimeData();
-    QList<QUrl> urls;
+QList<FileDrag::File> files(const QList<ShelfItem>& items, const QHash<QUuid, QImage>& thumbnails) {
+    QList<FileDrag::File> out;
     for (const ShelfItem& item : items)
-        urls.append(QUrl::fromLocalFile(item.path));
-    data->setUrls(urls);
-    return data;
+        out.append({item.path, thumbnails.value(item.id)});
+    return out;
 }
 
-QPixmap DragOut::dragImage(const QList<ShelfItem>& items, const QHash<QUuid, QImage>& thumbnails) {
-    const int fan = int(std::min<qsizetype>(items.size(), 8));
-    QPixmap pixmap(64 + 6 * (fan - 1), 64 + 6 * (fan - 1));
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    for (int i = 0; i < fan; ++i) {
-        const QRect frame(6 * i, 6 * i, 64, 64);
-        const QImage thumb = thumbnails.value(items[i].id);
-        if (!thumb.isNull()) {
-            const QImage fitted = thumb.scaled(frame.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-            p.drawImage(frame.topLeft() + QPoint((64 - fitted.width()) / 2, (64 - fitted.height()) / 2),
-                        fitted);
-        } else {
-            Thumbnails::icon(items[i].path).paint(&p, frame);
-        }
-    }
-    return pixmap;
+void run(QWidget* source, const QList<ShelfItem>& items, ShelfContext& context) {
+    FileDrag::run(source, files(items, context.shelf.thumbnails()), context.dragActive);
 }
 
-void DragOut::run(QWidget* source, const QList<ShelfItem>& items, ShelfContext& context) {
-    if (items.isEmpty())
-        return;
-    auto* drag = new QDrag(source);
-    drag->setMimeData(mimeData(items));
-    const QPixmap image = dragImage(items, context.shelf.thumbnails());
-    drag->setPixmap(image);
-    drag->setHotSpot(QPoint(32, 32));
-    if (context.dragActive)
-        context.dragActive(true);
-    // Copy only: the item stays on the shelf and its file where it is.
-    drag->exec(Qt::CopyAction, Qt::CopyAction);
-    if (context.dragActive)
-        context.dragActive(false);
-}
+} // namespace shelfdrag
 
 ShelfCard::ShelfCard(ShelfContext& context, const ShelfItem& item, std::function<void()> openTools,
                      std::function<void()> openCrop, QWidget* parent)
@@ -257,7 +216,7 @@ void ShelfCard::paintEvent(QPaintEvent*) {
             p.drawImage(target, thumb);
             p.restore();
         } else {
-            const QIcon icon = Thumbnails::icon(item_.path);
+            const QIcon icon = FileDrag::typeIcon(item_.path);
             const double side = std::min(inner.width(), inner.height()) * 0.7;
             const QRectF box(inner.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
             if (!icon.isNull())
@@ -331,7 +290,7 @@ void ShelfCard::mousePressEvent(QMouseEvent* event) {
 
 void ShelfCard::mouseMoveEvent(QMouseEvent* event) {
     if ((event->buttons() & Qt::LeftButton) && drag_.moved(event->position()))
-        DragOut::run(this, {item_}, context_);
+        shelfdrag::run(this, {item_}, context_);
 }
 
 void ShelfCard::mouseDoubleClickEvent(QMouseEvent* event) {

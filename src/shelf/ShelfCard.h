@@ -3,34 +3,23 @@
 #include "platform/ImageEngine.h"
 #include "shelf/ShelfContext.h"
 #include "shelf/ShelfStore.h"
+#include "ui/FileDrag.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
-#include <optional>
 
 class QMenu;
 class PressButton;
 class SpringValue;
 
-// Drags shelf items out as file URLs, copy only: a press that moves more
-// than 3 points starts one drag.
-class DragOut {
-public:
-    static constexpr double threshold = 3.0;
-    // The fan of drag images: 64 × 64, each next one 6 right and 6 down.
-    static QPixmap dragImage(const QList<ShelfItem>& items, const QHash<QUuid, QImage>& thumbnails);
-    static QMimeData* mimeData(const QList<ShelfItem>& items);
-
-    void press(const QPointF& at) { down_ = at; }
-    // True when this move starts the drag.
-    bool moved(const QPointF& at);
-    static void run(QWidget* source, const QList<ShelfItem>& items, ShelfContext& context);
-
-private:
-    std::optional<QPointF> down_;
-};
+// The shelf's drags out: the items' files with their thumbnails, telling the
+// notch while one runs.
+namespace shelfdrag {
+QList<FileDrag::File> files(const QList<ShelfItem>& items, const QHash<QUuid, QImage>& thumbnails);
+void run(QWidget* source, const QList<ShelfItem>& items, ShelfContext& context);
+} // namespace shelfdrag
 
 // One item of the Shelf page: its picture with the extension badge, name,
 // size and size change; on hover a remove button and, for images, crop,
@@ -86,7 +75,7 @@ private:
     bool image_ = false;
     bool hover_ = false;
     bool busy_ = false;
-    DragOut drag_;
+    FileDrag drag_;
     PressButton* remove_ = nullptr;
     QList<PressButton*> actions_;
     QPointer<QMenu> menu_;

@@ -63,12 +63,12 @@ protected:
     }
     void mouseMoveEvent(QMouseEvent* event) override {
         if ((event->buttons() & Qt::LeftButton) && drag_.moved(event->position()))
-            DragOut::run(this, context_.shelf.items(), context_);
+            shelfdrag::run(this, context_.shelf.items(), context_);
     }
 
 private:
     ShelfContext& context_;
-    DragOut drag_;
+    FileDrag drag_;
 };
 
 class EmptyState : public QWidget {
@@ -258,25 +258,66 @@ void ShelfView::rebuild() {
     refreshHeader();
 }
 
+namespace {
+
+// A card comes and goes by growing from 0.7 about its centre with a fade,
+// on springSnappy, as the shelf changes its list.
+ViewTransition cardTransition() {
+    return ViewTransition::grow(0.7);
+}
+
+} // namespace
+
+QHash<ShelfCard*, QPoint> ShelfView::cardPlaces() const {
+    QHash<ShelfCard*, QPoint> places;
+    for (ShelfCard* card : cards_)
+        places.insert(card, card->pos());
+    return places;
+}
+
+// The cards that stayed slide from where they were to their new cell, on
+// the same spring as the one that came or went.
+void ShelfView::moveCards(const QHash<ShelfCard*, QPoint>& before) {
+    for (ShelfCard* card : cards_) {
+        const auto it = before.constFind(card);
+        if (it == before.cend() || card->size().isEmpty())
+            continue;
+        // A pixel or two is the grid sharing out its width anew, not a move.
+        const QPoint d = it.value() - card->pos();
+        if (d.manhattanLength() < 4)
+            continue;
+        ViewTransition move;
+        move.opacity = 1.0;
+        move.offset = QPointF(double(d.x()) / card->width(), double(d.y()) / card->height());
+        transitions::arrive(card, move);
+    }
+}
+
 void ShelfView::itemAdded(const QUuid& id, int index) {
     const std::optional<ShelfItem> item = context_.shelf.item(id);
     if (!item || index < 0 || index > cards_.size())
         return rebuild();
+    const QHash<ShelfCard*, QPoint> before = cardPlaces();
     ShelfCard* card = makeCard(*item);
     cards_.insert(index, card);
     placeCards();
     // A new card grows into its place once the grid has placed it.
+    card->show();
     gridLayout_->activate();
-    transitions::arrive(card, ViewTransition::grow(0.9));
+    transitions::arrive(card, cardTransition());
+    moveCards(before);
 }
 
 void ShelfView::itemRemoved(const QUuid& id, int index) {
     if (index < 0 || index >= cards_.size() || cards_[index]->item().id != id)
         return rebuild();
+    const QHash<ShelfCard*, QPoint> before = cardPlaces();
     ShelfCard* card = cards_.takeAt(index);
-    transitions::leave(card, ViewTransition::grow(0.9));
+    transitions::leave(card, cardTransition());
     delete card;
     placeCards();
+    gridLayout_->activate();
+    moveCards(before);
 }
 
 void ShelfView::itemsChanged() {

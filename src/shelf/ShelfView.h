@@ -3,7 +3,9 @@
 #include "shelf/ShelfContext.h"
 #include "shelf/ShelfStore.h"
 
+#include <QHash>
 #include <QList>
+#include <QPoint>
 #include <QPointer>
 #include <QWidget>
 
@@ -60,6 +62,8 @@ private:
     void placeCards();
     void itemAdded(const QUuid& id, int index);
     void itemRemoved(const QUuid& id, int index);
+    QHash<ShelfCard*, QPoint> cardPlaces() const;
+    void moveCards(const QHash<ShelfCard*, QPoint>& before);
     void itemsChanged();
     void showPanels();
     void layoutOverlays();

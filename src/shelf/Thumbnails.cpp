@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMimeDatabase>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -74,18 +73,6 @@ QImage make(const QString& path, const QSize& pixels, ImageEngine& engine) {
     const QString root = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
                          QStringLiteral("/thumbnails");
     return cached(path, root);
-}
-
-QIcon icon(const QString& path) {
-    static const QMimeDatabase mimes;
-    const QMimeType type = mimes.mimeTypeForFile(path);
-    QIcon icon = QIcon::fromTheme(type.iconName());
-    if (icon.isNull())
-        icon = QIcon::fromTheme(type.genericIconName());
-    if (icon.isNull())
-        icon = QIcon::fromTheme(QFileInfo(path).isDir() ? QStringLiteral("folder")
-                                                        : QStringLiteral("text-x-generic"));
-    return icon;
 }
 
 } // namespace Thumbnails

@@ -2,7 +2,6 @@
 
 #include "platform/ImageEngine.h"
 
-#include <QIcon>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -11,13 +10,10 @@ namespace Thumbnails {
 
 // The picture of a file at most `pixels` large: images decoded at that size,
 // other files from the freedesktop thumbnail cache when it holds a fresh one.
-// Null when there is none (the card shows the type's icon). Runs on any thread.
+// Null when there is none (the card shows the type's icon, FileDrag::typeIcon). Runs on any thread.
 QImage make(const QString& path, const QSize& pixels, ImageEngine& engine);
 
 // A fresh cached thumbnail in `cacheRoot` (~/.cache/thumbnails), or null.
 QImage cached(const QString& path, const QString& cacheRoot);
-
-// The file type's icon (main thread only).
-QIcon icon(const QString& path);
 
 } // namespace Thumbnails

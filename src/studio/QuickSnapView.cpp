@@ -11,6 +11,7 @@
 
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -330,8 +331,29 @@ void SnapThumb::leaveEvent(QEvent*) {
     hoverAmount_->setTarget(0);
 }
 
+void SnapThumb::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    dragged_ = false;
+    drag_.press(event->position());
+}
+
+// The snap file itself goes out, as a file manager's drag carries it; a file
+// that has gone leaves the drag empty.
+void SnapThumb::mouseMoveEvent(QMouseEvent* event) {
+    if (!(event->buttons() & Qt::LeftButton) || !drag_.moved(event->position()))
+        return;
+    dragged_ = true;
+    const QString path = QFileInfo::exists(path_) ? path_ : QString();
+    FileDrag::run(this, {{path, thumb_}}, calls_.dragActive);
+}
+
 void SnapThumb::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && calls_.open)
+    if (event->button() != Qt::LeftButton)
+        return;
+    const bool click = !dragged_;
+    dragged_ = false;
+    if (click && calls_.open)
         calls_.open(path_);
 }
 

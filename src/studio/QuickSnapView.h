@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/FileDrag.h"
+
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
@@ -33,6 +35,8 @@ struct SnapCalls {
     std::function<void(const QString&)> toast;
     std::function<void(const QString&)> open;
     std::function<void(const QString&)> reveal;
+    // A drag of a tile out of the notch begins (true) and ends (false).
+    std::function<void(bool)> dragActive;
 };
 
 // One tile of the recent snaps: a cropped thumbnail read off the main
@@ -54,6 +58,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -62,6 +68,9 @@ private:
     QuickSnap& snap_;
     QString path_;
     SnapCalls calls_;
+    FileDrag drag_;
+    // The press became a drag, so its release opens nothing.
+    bool dragged_ = false;
     QImage thumb_;
     bool hover_ = false;
     SpringValue* hoverAmount_ = nullptr;

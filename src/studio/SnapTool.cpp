@@ -3,6 +3,8 @@
 #include "studio/QuickSnapView.h"
 #include "studio/Studio.h"
 
+#include <QPointer>
+
 NotchTool snapTool() {
     NotchTool snap;
     snap.tab = NotchModel::Tab::snap;
@@ -11,11 +13,18 @@ NotchTool snapTool() {
                 .blurb = "Camera preview, a quick photo and a ring light",
                 .group = 2,
                 .place = 1};
-    snap.page = [](const NotchToolContext& c, NotchModel&, QWidget* parent) -> QWidget* {
+    snap.page = [](const NotchToolContext& c, NotchModel& model, QWidget* parent) -> QWidget* {
         Studio* studio = c.models.find<Studio>();
         if (!studio)
             return nullptr;
-        return new QuickSnapView(studio->snap(), c.store, studio->snapCalls(), parent);
+        SnapCalls calls = studio->snapCalls();
+        // A tile dragged out keeps the notch open, as the shelf's cards do.
+        QPointer<NotchModel> notch(&model);
+        calls.dragActive = [notch](bool active) {
+            if (notch)
+                notch->setShelfDragActive(active);
+        };
+        return new QuickSnapView(studio->snap(), c.store, calls, parent);
     };
     return snap;
 }

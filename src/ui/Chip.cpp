@@ -2,6 +2,7 @@
 
 #include "ui/Paint.h"
 #include "ui/Spring.h"
+#include "ui/SpringValue.h"
 #include "ui/Symbols.h"
 
 #include <QEnterEvent>
@@ -51,28 +52,43 @@ void Chip::setSymbol(const std::optional<QString>& symbol) {
     update();
 }
 void Chip::setSelected(bool selected) {
+    if (selection_ && selected != selected_)
+        selection_->setTarget(selected ? 1.0 : 0.0);
     selected_ = selected;
     update();
+}
+void Chip::animateSelection(const Spring& spring) {
+    if (selection_)
+        return;
+    selection_ = new SpringValue(this, spring, selected_ ? 1.0 : 0.0);
+    selection_->animation()->setObjectName(QStringLiteral("chipSelection"));
+}
+double Chip::selectionAmount() const {
+    if (!selection_)
+        return selected_ ? 1.0 : 0.0;
+    return std::clamp(selection_->value(), 0.0, 1.0);
 }
 void Chip::setTint(const QColor& tint) {
     tint_ = tint;
     update();
 }
 
+// Between the two looks, by how far the selection has come.
 QColor Chip::contentColor() const {
-    if (selected_)
-        return tint_;
-    return whiteAt(0.60 + 0.30 * hoverAmount());
+    const double s = selectionAmount();
+    const QColor off = whiteAt(0.60 + 0.30 * hoverAmount());
+    return s >= 1.0 ? tint_ : s <= 0.0 ? off : mixColor(off, tint_, s);
 }
 QColor Chip::fillColor() const {
-    if (selected_)
-        return withOpacity(tint_, 0.20);
-    return whiteAt(0.05 + 0.05 * hoverAmount());
+    const double s = selectionAmount();
+    const QColor on = withOpacity(tint_, 0.20);
+    const QColor off = whiteAt(0.05 + 0.05 * hoverAmount());
+    return s >= 1.0 ? on : s <= 0.0 ? off : mixColor(off, on, s);
 }
 QColor Chip::borderColor() const {
-    if (selected_)
-        return withOpacity(tint_, 0.35);
-    return Qt::transparent;
+    const double s = selectionAmount();
+    const QColor on = withOpacity(tint_, 0.35);
+    return s >= 1.0 ? on : s <= 0.0 ? QColor(Qt::transparent) : withOpacity(tint_, 0.35 * s);
 }
 
 QSize Chip::sizeHint() const {

@@ -19,6 +19,8 @@ class QPainter;
 class QLabel;
 class QScrollArea;
 class QVariantAnimation;
+class SpringValue;
+struct Spring;
 
 // A selectable pill.
 class Chip : public PressButton {
@@ -33,6 +35,11 @@ public:
     void setSymbol(const std::optional<QString>& symbol);
     void setSelected(bool selected);
     void setTint(const QColor& tint);
+    // From now on a change of selection eases into its look on `spring`
+    // (while the chip is on screen) instead of changing at once.
+    void animateSelection(const Spring& spring);
+    // 0 unselected ... 1 selected, as drawn now.
+    double selectionAmount() const;
 
     QColor contentColor() const;
     QColor fillColor() const;
@@ -53,4 +60,5 @@ private:
     std::optional<QString> symbol_;
     bool selected_;
     QColor tint_;
+    SpringValue* selection_ = nullptr;
 };

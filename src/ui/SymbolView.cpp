@@ -1,5 +1,6 @@
 #include "ui/SymbolView.h"
 
+#include "ui/Motion.h"
 #include "ui/Symbols.h"
 
 #include <QPainter>
@@ -27,8 +28,24 @@ QSize SymbolView::sizeHint() const {
     return {int(std::ceil(std::max(s.width(), size_))), int(std::ceil(std::max(s.height(), size_)))};
 }
 
+void SymbolView::setPulsing(bool on) {
+    if (!pulse_) {
+        if (!on)
+            return;
+        pulse_ = new Pulse(this);
+        pulse_->animation()->setObjectName(QStringLiteral("symbolPulse"));
+    }
+    pulse_->setActive(on);
+}
+
+bool SymbolView::pulsing() const {
+    return pulse_ && pulse_->running();
+}
+
 void SymbolView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    if (pulse_)
+        p.setOpacity(pulse_->opacity());
     Symbols::draw(p, QRectF(rect()), symbol_, size_, weight_, color_);
 }

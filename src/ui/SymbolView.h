@@ -8,6 +8,8 @@
 
 // A symbol by name, drawn centred in one colour: in a square of its size, or
 // in a fixed frame of the caller's.
+class Pulse;
+
 class SymbolView : public QWidget {
     Q_OBJECT
 public:
@@ -16,6 +18,11 @@ public:
     SymbolView(const QString& symbol, double size, QFont::Weight weight, const QColor& color, QSize frame,
                QWidget* parent);
     QString symbol() const { return symbol_; }
+    // Pulses its opacity while `on` and on screen (work in progress).
+    void setPulsing(bool on);
+    bool pulsing() const;
+    // The pulse, once asked for; none before.
+    const Pulse* pulse() const { return pulse_; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -28,4 +35,5 @@ private:
     QFont::Weight weight_;
     QColor color_;
     QSize frame_;
+    Pulse* pulse_ = nullptr;
 };

@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <limits>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -109,7 +111,7 @@ TEST_F(AppLockFixture, AFailedCheckLeavesTheAppHiddenAndTheNextActivationAsksAga
 
 TEST_F(AppLockFixture, UnlockedAppsRelockByTheirTimeInTheBackground) {
     struct Case {
-        int relockMinutes;
+        qint64 relockMinutes;
         double awaySeconds;
         bool relocked;
     } cases[] = {
@@ -117,6 +119,12 @@ TEST_F(AppLockFixture, UnlockedAppsRelockByTheirTimeInTheBackground) {
         {5, 5 * 60, true},      // exactly the relock time
         {0, 1, true},           // zero: the next check after any deactivation
         {-1, 48 * 3600, false}, // never by time
+        // Numbers past int's range, as a hand-edited file may hold: neither
+        // wrapped to 0 (relock at once) nor to a negative (never), but bounded.
+        {4294967296, 3600, false},
+        {2147483648, 3600, false},
+        {2147483648, 2000.0 * 365 * 86400, true},
+        {std::numeric_limits<qint64>::max(), 2000.0 * 365 * 86400, true},
     };
     for (const Case& c : cases) {
         store.updateSettings([&](Preferences& p) { p.relockMinutes = c.relockMinutes; });

@@ -3,13 +3,18 @@
 #include "support/FakeTrash.h"
 #include "support/ManualClock.h"
 #include "support/TempDir.h"
+#include "support/ManualAnimationDriver.h"
 #include "support/WidgetTesting.h"
+#include "ui/Motion.h"
+#include "ui/SymbolView.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <mutex>
 
 // Xlib's macros come last.
 #include "support/X11Client.h"
@@ -147,6 +152,61 @@ TEST_F(PagesFixture, TheInstalledListFiltersAndTheDetailConfirmsTheUninstall) {
     system.locked = true;
     AppDetail locked(*model, system, hooks);
     EXPECT_EQ(locked.uninstallButton(), nullptr);
+}
+
+TEST_F(PagesFixture, SectionsBlurReplaceAndTheSymbolPulsesWhileACheckRuns) {
+    ManualAnimationDriver driver;
+    fill();
+    InstalledApp paint = app("Paint", 5);
+    paint.origin = InstalledApp::Origin::flatpak;
+    model->applyScan({paint});
+    AppsView view(*model, hooks);
+    view.resize(640, 320);
+    view.show();
+    ASSERT_TRUE(waitUntil([&] { return !model->loading(); }));
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+
+    // Installed gives way to Updates: one leaves upwards, the other comes from below.
+    driver.restart();
+    model->setSection(AppsModel::Section::updates);
+    EXPECT_EQ(transitions::running(), 2);
+    driver.advance(0);
+    const QList<QVariantAnimation*> moving = motiontest::running(view, springSnappy());
+    ASSERT_EQ(moving.size(), 2);
+    motiontest::frames(view, moving, "apps-section-blur-replace");
+    for (QVariantAnimation* a : moving)
+        motionframes::expectSpring(a, springSnappy(), 0, 1);
+    transitions::finishAll();
+
+    // While a check runs (held here at the Flatpak source) the symbol pulses.
+    flatpaks.available = {{QStringLiteral("org.example.Paint"), true, QStringLiteral("2.0")}};
+    std::unique_lock<std::mutex> hold(flatpaks.mutex);
+    driver.restart();
+    model->checkUpdates();
+    ASSERT_TRUE(model->checkingUpdates());
+    driver.advance(0);
+    auto* symbol = view.findChild<SymbolView*>(QStringLiteral("updatesSymbol"));
+    ASSERT_TRUE(symbol);
+    ASSERT_TRUE(symbol->pulsing());
+    QVariantAnimation* pulse = motionframes::named(*symbol, "symbolPulse");
+    for (const auto& [ms, moment] : {std::pair{0, "start"}, {Pulse::periodMs / 2, "middle"},
+                                     {Pulse::periodMs - 1, "end"}}) {
+        motionframes::at(pulse, ms);
+        EXPECT_NEAR(symbol->pulse()->opacity(), motiontest::pulseOpacity(ms, Pulse::periodMs, Pulse::low), 1e-6);
+        motiontest::frame(view, QStringLiteral("apps-checking-pulse-") + moment);
+    }
+    pulse->resume();
+    hold.unlock();
+    ASSERT_TRUE(waitUntil([&] { return !model->checkingUpdates(); }));
+    QCoreApplication::processEvents();
+    for (const SymbolView* s : view.findChildren<SymbolView*>())
+        EXPECT_FALSE(s->pulsing()) << s->symbol().toStdString();
+
+    // Hidden, a change of section just happens.
+    view.hide();
+    model->setSection(AppsModel::Section::installed);
+    EXPECT_EQ(transitions::running(), 0);
 }
 
 TEST_F(PagesFixture, TheTopBarBadgeAppearsOnlyAfterACheckWithResults) {

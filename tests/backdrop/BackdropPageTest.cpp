@@ -7,12 +7,16 @@
 #include "support/FakeAudioOutput.h"
 #include "support/LocalHttpServer.h"
 #include "support/StoreEnvironment.h"
+#include "ui/SpringValue.h"
+#include "support/ManualAnimationDriver.h"
 #include "support/WidgetTesting.h"
+#include "ui/Motion.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>
+
 
 namespace {
 
@@ -129,13 +133,21 @@ TEST_F(Page, DraggingABarSetsTheLevelAndItsLeftEndRemovesTheSound) {
     EXPECT_NEAR(store->settings().backdropMix.value("brown"), 0.8, 0.02);
     EXPECT_EQ(tile("brown"), brown) << "the tile stays while its bar is dragged";
     EXPECT_EQ(bar->opacity(), 1.0);
+    // The tile's look springs into place; here only where it comes to rest counts.
+    const auto rest = [brown] {
+        for (SpringValue* spring : brown->findChildren<SpringValue*>())
+            spring->finish();
+    };
     widgettest::mouse(*bar, QEvent::MouseButtonPress, QPointF(0, 6));
     EXPECT_FALSE(store->settings().backdropMix.contains("brown"));
     // Off: the bar dims unless the pointer is over the tile.
+    rest();
     EXPECT_EQ(bar->opacity(), 0.35);
     widgettest::enter(*brown);
+    rest();
     EXPECT_EQ(bar->opacity(), 1.0);
     widgettest::leave(*brown);
+    rest();
     EXPECT_EQ(bar->opacity(), 0.35);
     EXPECT_EQ(VolumeBar::fillWidth(100, 0), 0);
     EXPECT_EQ(VolumeBar::fillWidth(100, 0.01), 5);
@@ -234,6 +246,99 @@ TEST_F(Page, Renders) {
     view->showRules(true);
     store->updateSettings([](Preferences& p) { p.backdropSchedule = true; });
     render(*view, "backdrop", "rules");
+}
+
+// MARK: motion
+
+TEST_F(Page, ATileSpringsOnAndOffAndTheLeadPulsesWhilePlaying) {
+    ManualAnimationDriver driver;
+    mix({});
+    open();
+    BackdropTile* white = tile("white");
+    ASSERT_TRUE(white);
+    QVariantAnimation* on = motionframes::named(*white, "tileOn");
+    EXPECT_FALSE(white->leadPulse().running()) << "no tile pulses with nothing playing";
+
+    driver.restart();
+    widgettest::click(*white, QPointF(20, 12));
+    ASSERT_TRUE(white->lead());
+    ASSERT_TRUE(motionframes::running(on));
+    driver.advance(0);
+    motiontest::frames(*white, {on}, "backdrop-tile-on");
+    // Drawn between off and on while it springs.
+    motionframes::at(on, 60);
+    const double a = std::clamp(springQuick().displacement(0.06), 0.0, 1.0);
+    EXPECT_NEAR(white->onAmount(), a, 1e-6);
+    EXPECT_GT(white->fill().alphaF(), 0.04f);
+    EXPECT_LT(white->fill().alphaF(), 0.16f);
+    motionframes::expectSpring(on, springQuick(), 0, 1);
+
+    // The lead's symbol pulses, the others' stand still.
+    driver.restart();
+    widgettest::click(*tile("brown"), QPointF(20, 12));
+    ASSERT_EQ(backdrop.mixLayers().size(), 2);
+    BackdropTile* lead = tile(backdrop.mixLayers().first().id);
+    BackdropTile* other = tile(backdrop.mixLayers().last().id);
+    ASSERT_TRUE(lead->lead());
+    ASSERT_TRUE(lead->leadPulse().running());
+    EXPECT_FALSE(other->leadPulse().running());
+    // Its on look in place, so the frames show the pulse alone.
+    for (SpringValue* spring : lead->findChildren<SpringValue*>())
+        spring->finish();
+    QVariantAnimation* pulse = motionframes::named(*lead, "leadPulse");
+    for (const auto& [ms, moment] : {std::pair{0, "start"}, {Pulse::periodMs / 2, "middle"},
+                                     {Pulse::periodMs - 1, "end"}}) {
+        motionframes::at(pulse, ms);
+        EXPECT_NEAR(lead->leadPulse().opacity(), motiontest::pulseOpacity(ms, Pulse::periodMs, Pulse::low), 1e-6);
+        motiontest::frame(*lead, QStringLiteral("backdrop-lead-pulse-") + moment);
+    }
+    pulse->resume();
+    // Paused, nothing pulses; out of sight neither.
+    backdrop.pause(0);
+    EXPECT_FALSE(lead->leadPulse().running());
+    backdrop.play(0);
+    EXPECT_TRUE(lead->leadPulse().running());
+    view->hide();
+    EXPECT_FALSE(lead->leadPulse().running());
+    for (const QVariantAnimation* a : view->findChildren<QVariantAnimation*>())
+        EXPECT_FALSE(motionframes::running(a)) << a->objectName().toStdString();
+}
+
+TEST_F(Page, ThePlayButtonReplacesItsSymbolAndTheSidePagesCrossFade) {
+    ManualAnimationDriver driver;
+    mix({{"brown", 0.5}});
+    open();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    QVariantAnimation* symbol = motionframes::named(*view, "playSymbol");
+    ASSERT_FALSE(backdrop.playing());
+    EXPECT_FALSE(motionframes::running(symbol));
+
+    driver.restart();
+    backdrop.play(0);
+    ASSERT_TRUE(motionframes::running(symbol));
+    driver.advance(0);
+    auto* play = static_cast<QWidget*>(symbol->parent()->parent());
+    motiontest::frames(*play, {symbol}, "backdrop-play-replace");
+    motionframes::expectSpring(symbol, springQuick(), 0, 1);
+    transitions::finishAll();
+
+    // The side panel's sub-pages: the one that goes fades out as the other fades in.
+    driver.restart();
+    view->showRules(true);
+    EXPECT_EQ(transitions::running(), 2);
+    driver.advance(0);
+    const QList<QVariantAnimation*> fades = motiontest::running(*view, springQuick());
+    ASSERT_EQ(fades.size(), 2);
+    motiontest::frames(*view, fades, "backdrop-side-switch");
+    for (QVariantAnimation* a : fades)
+        motionframes::expectSpring(a, springQuick(), 0, 1);
+    transitions::finishAll();
+    view->showRules(true);
+    EXPECT_EQ(transitions::running(), 0) << "the page shown already";
+    view->hide();
+    view->showRules(false);
+    EXPECT_EQ(transitions::running(), 0) << "out of sight, at once";
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include "support/TempDir.h"
 #include "support/WidgetTesting.h"
 
+#include "ui/Chip.h"
+#include "ui/Motion.h"
 #include "ui/PressButton.h"
 #include "ui/Spring.h"
 #include "ui/Transition.h"
@@ -44,6 +46,19 @@ struct Shelf {
         picture.save(path);
         engine.infos.insert(path, {120, 90, false, ImageFormat::png, QFileInfo(path).size()});
         shelf.add(path, false);
+    }
+    // The crop panel of the first item, once its picture has loaded.
+    ImageCropPanel* openCrop() {
+        view->openCrop(shelf.items()[0]);
+        ImageCropPanel* panel = view->cropPanel();
+        if (panel)
+            widgettest::spinUntil(
+                [&] {
+                    QThreadPool::globalInstance()->waitForDone(10);
+                    return panel->loaded();
+                },
+                10'000);
+        return panel;
     }
     ShelfView& build() {
         view = std::make_unique<ShelfView>(
@@ -184,15 +199,8 @@ TEST(ShelfMotion, APresetMovesTheCropFrameOnTheQuickSpring) {
     Shelf s;
     s.image("photo.png"); // 120 × 90
     ShelfView& view = s.build();
-    view.openCrop(s.shelf.items()[0]);
-    ImageCropPanel* panel = view.cropPanel();
-    ASSERT_TRUE(panel);
-    ASSERT_TRUE(widgettest::spinUntil(
-        [&] {
-            QThreadPool::globalInstance()->waitForDone(10);
-            return panel->loaded();
-        },
-        10'000));
+    ImageCropPanel* panel = s.openCrop();
+    ASSERT_TRUE(panel && panel->loaded());
     driver.restart();
     const QRectF whole(0, 0, 120, 90);
     ASSERT_EQ(panel->shownCrop(), whole);
@@ -222,4 +230,140 @@ TEST(ShelfMotion, APresetMovesTheCropFrameOnTheQuickSpring) {
     EXPECT_EQ(panel->shownCrop(), drawn);
     driver.advance(int(springQuick().settleDuration() * 1000) + 20);
     EXPECT_EQ(panel->shownCrop(), whole);
+}
+
+
+TEST(ShelfMotion, ANewCardGrowsInOnTheSnappySpringAndTheOthersSlideWhenOneGoes) {
+    ManualAnimationDriver driver;
+    Shelf s;
+    s.image("first.png");
+    s.image("second.png");
+    ShelfView& view = s.build();
+    const int settle = int(springSnappy().settleDuration() * 1000) + 20;
+
+    s.image("third.png");
+    ASSERT_EQ(view.cards().size(), 3);
+    EXPECT_EQ(transitions::running(), 1) << "only the new card moves";
+    driver.advance(0);
+    QList<QVariantAnimation*> in = motiontest::running(view, springSnappy());
+    ASSERT_EQ(in.size(), 1);
+    motiontest::frames(view, {in[0]}, "shelf-card-added");
+    motionframes::expectSpring(in[0], springSnappy(), 0, 1);
+    transitions::finishAll();
+
+    // The first goes: it shrinks away and the two after it slide one cell back.
+    driver.restart();
+    s.shelf.remove(s.shelf.items()[0]);
+    ASSERT_EQ(view.cards().size(), 2);
+    EXPECT_EQ(transitions::running(), 3);
+    driver.advance(0);
+    QList<QVariantAnimation*> out = motiontest::running(view, springSnappy());
+    ASSERT_EQ(out.size(), 3);
+    motiontest::frames(view, out, "shelf-card-removed");
+    for (QVariantAnimation* a : out)
+        a->resume();
+    driver.advance(settle);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(transitions::running(), 0);
+
+    // Off screen the shelf changes without motion.
+    view.hide();
+    s.image("fourth.png");
+    EXPECT_EQ(transitions::running(), 0);
+}
+
+TEST(ShelfMotion, ChangingTheConvertOptionsEasesTheChipsAndTheQualityRow) {
+    ManualAnimationDriver driver;
+    Shelf s;
+    s.image("photo.png");
+    ShelfView& view = s.build();
+    view.openTools(s.shelf.items());
+    ImageToolsPanel* panel = view.toolsPanel();
+    ASSERT_TRUE(panel);
+    driver.advance(0);
+    driver.advance(int(springSnappy().settleDuration() * 1000) + 20);
+    QCoreApplication::processEvents();
+    transitions::finishAll();
+    ASSERT_EQ(transitions::running(), 0);
+    Chip* jpeg = nullptr;
+    Chip* png = nullptr;
+    for (Chip* chip : panel->findChildren<Chip*>()) {
+        if (chip->title() == "JPEG")
+            jpeg = chip;
+        if (chip->title() == "PNG")
+            png = chip;
+    }
+    ASSERT_TRUE(jpeg && png);
+    ImageOptions o = panel->model().options;
+    o.format = ImageFormat::jpeg;
+    panel->setOptions(o);
+    driver.advance(0);
+    driver.advance(int(springQuick().settleDuration() * 1000) + 20);
+    QCoreApplication::processEvents();
+    transitions::finishAll();
+    ASSERT_TRUE(jpeg->selected());
+    ASSERT_DOUBLE_EQ(jpeg->selectionAmount(), 1.0);
+
+    // PNG is lossless: its chip eases in, JPEG's out, and the quality row fades away.
+    driver.restart();
+    o.format = ImageFormat::png;
+    panel->setOptions(o);
+    EXPECT_EQ(transitions::running(), 1) << "the quality row leaving";
+    QVariantAnimation* in = png->findChild<QVariantAnimation*>("chipSelection");
+    QVariantAnimation* outgoing = jpeg->findChild<QVariantAnimation*>("chipSelection");
+    ASSERT_TRUE(motionframes::running(in));
+    ASSERT_TRUE(motionframes::running(outgoing));
+    driver.advance(0);
+    const QList<QVariantAnimation*> fade = motiontest::running(*panel, springQuick());
+    ASSERT_FALSE(fade.isEmpty());
+    // Drawn between the two looks while on the way.
+    motionframes::at(in, 60);
+    const double amount = std::clamp(springQuick().displacement(0.06), 0.0, 1.0);
+    EXPECT_NEAR(png->selectionAmount(), amount, 1e-6);
+    EXPECT_GT(png->fillColor().alphaF(), 0.05f);
+    EXPECT_LT(png->fillColor().alphaF(), 0.20f);
+    // Every part of the change at one moment.
+    motiontest::frames(*panel, QList<QVariantAnimation*>{in, outgoing} + fade, "shelf-convert-options");
+    motionframes::expectSpring(in, springQuick(), 0, 1);
+    motionframes::expectSpring(outgoing, springQuick(), 1, 0);
+    in->setCurrentTime(in->duration());
+    outgoing->setCurrentTime(outgoing->duration());
+    transitions::finishAll();
+
+    // Back to a lossy format, the row fades in.
+    o.format = ImageFormat::jpeg;
+    panel->setOptions(o);
+    EXPECT_EQ(transitions::running(), 1) << "the quality row arriving";
+    transitions::finishAll();
+}
+
+TEST(ShelfMotion, TheCropReadOutRollsToAPresetAndFollowsADragAtOnce) {
+    ManualAnimationDriver driver;
+    Shelf s;
+    s.image("photo.png"); // 120 × 90
+    s.build();
+    ImageCropPanel* panel = s.openCrop();
+    ASSERT_TRUE(panel && panel->loaded());
+    transitions::finishAll();
+    driver.restart();
+    EXPECT_FALSE(panel->readoutRoll().rolling()) << "the size that loads just shows";
+    EXPECT_EQ(panel->readoutRoll().text(), "120 × 90 px");
+
+    panel->apply(CropGeometry::Aspect::square);
+    ASSERT_TRUE(panel->readoutRoll().rolling());
+    EXPECT_EQ(panel->readoutRoll().previous(), "120 × 90 px");
+    EXPECT_EQ(panel->readoutRoll().text(), "90 × 90 px");
+    driver.advance(0);
+    QVariantAnimation* roll = panel->findChild<QVariantAnimation*>("cropReadoutRoll");
+    ASSERT_TRUE(roll);
+    motiontest::frames(*panel, {roll}, "shelf-crop-readout-roll");
+    motionframes::expectSpring(roll, springQuick(), 0, 1);
+    roll->setCurrentTime(roll->duration());
+    EXPECT_FALSE(panel->readoutRoll().rolling());
+
+    // A drag of a corner changes the numbers without a roll.
+    panel->geometry().resize(CropGeometry::Corner::bottomRight, QPointF(-10, -10), 1.0);
+    panel->changed();
+    EXPECT_FALSE(panel->readoutRoll().rolling());
+    EXPECT_EQ(panel->readoutRoll().text(), panel->readout());
 }

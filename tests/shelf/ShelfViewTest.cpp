@@ -353,6 +353,14 @@ TEST(ImageToolsPanel, ProposesEstimatesAndConverts) {
     panel->convert();
     EXPECT_EQ(panel->working(), 0);
     EXPECT_EQ(panel->mainButtonText(), "0/2");
+    // Each image goes to a worker in turn, so the pool is idle between them.
+    QPointer<ImageToolsPanel> open(panel);
+    ASSERT_TRUE(widgettest::spinUntil(
+        [&] {
+            QThreadPool::globalInstance()->waitForDone(10);
+            return !open;
+        },
+        10'000));
     settle();
     EXPECT_FALSE(view.toolsPanel());
     EXPECT_TRUE(p.toasts.last().startsWith("2 images saved as JPEG")) << p.toasts.last().toStdString();
@@ -393,7 +401,7 @@ TEST(ImageCropPanel, LoadsCropsAndCloses) {
 }
 
 TEST(DragOut, StartsPastThreePointsOncePerPress) {
-    DragOut drag;
+    FileDrag drag;
     EXPECT_FALSE(drag.moved({10, 10}));
     drag.press({0, 0});
     EXPECT_FALSE(drag.moved({3, 0}));
@@ -404,7 +412,8 @@ TEST(DragOut, StartsPastThreePointsOncePerPress) {
     ShelfItem a, b;
     a.path = "/tmp/a b.png";
     b.path = "/tmp/c.txt";
-    std::unique_ptr<QMimeData> data(DragOut::mimeData({a, b}));
+    const QList<FileDrag::File> files = shelfdrag::files({a, b}, {});
+    std::unique_ptr<QMimeData> data(FileDrag::mimeData(files));
     EXPECT_EQ(data->urls(), (QList<QUrl>{QUrl::fromLocalFile(a.path), QUrl::fromLocalFile(b.path)}));
-    EXPECT_EQ(DragOut::dragImage({a, b, b}, {}).size(), QSize(76, 76));
+    EXPECT_EQ(FileDrag::dragImage(shelfdrag::files({a, b, b}, {})).size(), QSize(76, 76));
 }

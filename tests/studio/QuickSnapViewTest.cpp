@@ -1,6 +1,9 @@
 #include "SnapRig.h"
 
 #include <QDir>
+#include <QDrag>
+#include <QFile>
+#include <QMimeData>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QTimer>
@@ -126,6 +129,70 @@ TEST(QuickSnapView, RecentSnapsFillTheGridWithThumbnailsOfAtMost240) {
     EXPECT_EQ(page.thumbs().first()->thumbnail().size(), QSize(240, 180));
     widgettest::render(page, "studio", "snap-page-recent");
     widgettest::click(*page.thumbs().first());
+    EXPECT_EQ(rig.opened.size(), 1);
+}
+
+// What a drag out of a tile carries. The test platform ends a drag at once,
+// leaving its QDrag to be deleted later, so it can still be read.
+struct DragSeen {
+    bool started = false;
+    QList<QUrl> urls;
+    bool hadUrls = false;
+    QSize pixmap;
+};
+
+DragSeen dragTile(SnapThumb& thumb) {
+    for (QDrag* old : thumb.findChildren<QDrag*>())
+        delete old;
+    DragSeen seen;
+    widgettest::mouse(thumb, QEvent::MouseButtonPress, {20, 20});
+    widgettest::mouse(thumb, QEvent::MouseMove, {22, 22}); // within 3 points: no drag yet
+    EXPECT_FALSE(thumb.findChild<QDrag*>());
+    widgettest::mouse(thumb, QEvent::MouseMove, {40, 30});
+    if (QDrag* drag = thumb.findChild<QDrag*>()) {
+        seen.started = true;
+        seen.hadUrls = drag->mimeData()->hasUrls();
+        seen.urls = drag->mimeData()->urls();
+        seen.pixmap = drag->pixmap().size();
+    }
+    widgettest::mouse(thumb, QEvent::MouseButtonRelease, {40, 30});
+    return seen;
+}
+
+TEST(SnapThumb, DraggingATileDragsItsFileAndAClickOpensIt) {
+    SnapRig rig(scene());
+    TempDir files;
+    const QString picture = files.file("snap.jpg");
+    scene().save(picture);
+    SnapCalls calls = rig.calls();
+    QList<bool> active;
+    calls.dragActive = [&](bool on) { active << on; };
+    SnapThumb thumb(rig.snap, picture, calls);
+    thumb.resize(160, 64);
+    thumb.show();
+    ASSERT_TRUE(spinUntil([&] { return thumb.loaded(); }));
+
+    const DragSeen seen = dragTile(thumb);
+    ASSERT_TRUE(seen.started) << "a press moved past 3 points starts a drag";
+    EXPECT_EQ(seen.urls, QList<QUrl>{QUrl::fromLocalFile(picture)}) << "the snap file itself";
+    EXPECT_EQ(seen.pixmap, QSize(64, 64));
+    EXPECT_EQ(active, (QList<bool>{true, false})) << "the notch hears the drag begin and end";
+    EXPECT_TRUE(rig.opened.isEmpty()) << "the release of a drag opens nothing";
+    EXPECT_TRUE(QFile::exists(picture)) << "a drag copies: the file stays";
+
+    // A press that does not move is a click.
+    widgettest::mouse(thumb, QEvent::MouseButtonPress, {20, 20});
+    widgettest::mouse(thumb, QEvent::MouseMove, {22, 21});
+    widgettest::mouse(thumb, QEvent::MouseButtonRelease, {22, 21});
+    EXPECT_EQ(rig.opened, QStringList{picture});
+
+    // Gone from its folder, the tile still drags, but carries no file.
+    QFile::remove(picture);
+    active.clear();
+    const DragSeen gone = dragTile(thumb);
+    ASSERT_TRUE(gone.started);
+    EXPECT_FALSE(gone.hadUrls);
+    EXPECT_EQ(active, (QList<bool>{true, false}));
     EXPECT_EQ(rig.opened.size(), 1);
 }
 

@@ -63,4 +63,31 @@ inline QList<int> samples(double settleSeconds) {
     return {0, 60, 150, int(settleSeconds * 1000) + 20};
 }
 
+// The animations running under `w` that last as long as `spring` settles:
+// the snapshots of its transitions among them.
+inline QList<QVariantAnimation*> running(const QWidget& w, const Spring& spring) {
+    QList<QVariantAnimation*> out;
+    for (QVariantAnimation* a : w.findChildren<QVariantAnimation*>())
+        if (motionframes::running(a) && a->duration() == std::lround(spring.settleDuration() * 1000))
+            out << a;
+    return out;
+}
+
+// `w` drawn at the start, a quarter in and the end of `moving`, every one of
+// them held at the same moment, saved as <name>-start, -middle and -end.
+inline void frames(QWidget& w, const QList<QVariantAnimation*>& moving, const QString& name) {
+    const int d = moving.first()->duration();
+    for (const auto& [ms, moment] : {std::pair{0, "start"}, {d / 4, "middle"}, {d - 1, "end"}}) {
+        for (QVariantAnimation* a : moving)
+            motionframes::at(a, ms);
+        frame(w, name + QStringLiteral("-") + QLatin1String(moment));
+    }
+}
+
+// A Pulse's opacity `ms` into its period: full, its low at the half, full again.
+inline double pulseOpacity(int ms, int periodMs, double low) {
+    const double phase = double(ms) / periodMs;
+    return low + (1.0 - low) * (0.5 + 0.5 * std::cos(2.0 * 3.14159265358979323846 * phase));
+}
+
 } // namespace motiontest
