@@ -8,8 +8,10 @@
 #include "ui/Controls.h"
 #include "ui/Format.h"
 #include "ui/LocalePattern.h"
+#include "ui/Motion.h"
 #include "ui/Spring.h"
 #include "ui/Symbols.h"
+#include "ui/SymbolReplace.h"
 
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
@@ -118,21 +120,22 @@ private:
 class PlayButton final : public PressButton {
 public:
     PlayButton(std::function<void()> action, bool revealed, QWidget* parent)
-        : PressButton(std::move(action), parent), reveal_(new QuickValue(this, revealed ? 1.0 : 0.0)) {
+        : PressButton(std::move(action), parent), reveal_(new QuickValue(this, revealed ? 1.0 : 0.0)),
+          symbol_(new SymbolReplace(springSnappy(), this)) {
         setFixedSize(int(playSize), int(playSize));
     }
 
     void setLook(const QString& symbol, const QColor& symbolColor, const QColor& circleColor) {
-        if (symbol == symbol_ && symbolColor == symbolColor_ && circleColor == circleColor_)
-            return;
-        symbol_ = symbol;
-        symbolColor_ = symbolColor;
-        circleColor_ = circleColor;
-        update();
+        symbol_->setSymbol(symbol, symbolColor);
+        if (circleColor != circleColor_) {
+            circleColor_ = circleColor;
+            update();
+        }
     }
 
     void setRevealed(bool revealed) { reveal_->setTarget(revealed ? 1.0 : 0.0); }
     double reveal() const { return reveal_->value(); }
+    const SymbolReplace& symbol() const { return *symbol_; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -147,13 +150,12 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(circleColor_);
         p.drawEllipse(r);
-        Symbols::draw(p, r, symbol_, 10, QFont::Bold, symbolColor_);
+        symbol_->paint(p, r, 10, QFont::Bold);
     }
 
 private:
     QuickValue* reveal_;
-    QString symbol_;
-    QColor symbolColor_;
+    SymbolReplace* symbol_;
     QColor circleColor_;
 };
 
@@ -248,7 +250,8 @@ QList<TaskMeta> taskMetadata(const JorvTask& task, const std::optional<TaskCateg
 // ---- TaskTime
 
 TaskTime::TaskTime(Store& store, const Clock& clock, QWidget* parent)
-    : QWidget(parent), store_(store), clock_(clock) {
+    : QWidget(parent), store_(store), clock_(clock),
+      roll_(new DigitRoll(springSnappy(), DigitRoll::Direction::up, this)) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     // Each tick is set for just past the next whole second of the run, so no
     // second is skipped or shown twice.
@@ -286,7 +289,10 @@ void TaskTime::refresh() {
         text = formatDuration(seconds);
     const QSize before = sizeHint();
     if (text != text_) {
+        // Only the running clock rolls; the resting duration just changes.
+        const bool roll = isLive() && !text_.isEmpty() && text_.contains(u':');
         text_ = text;
+        roll_->setText(text, roll);
         update();
     }
     if (sizeHint() != before) {
@@ -319,7 +325,8 @@ void TaskTime::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::TextAntialiasing);
     const QFont f = font();
     p.setPen(isLive() ? QColor(Qt::white) : whiteAt(0.4));
-    Symbols::drawTabular(p, QPointF(0, (height() - lineHeight(f)) / 2.0), text_, f);
+    p.setClipRect(rect());
+    roll_->paintTabular(p, QPointF(0, (height() - lineHeight(f)) / 2.0), f);
 }
 
 void TaskTime::showEvent(QShowEvent* event) {
@@ -462,6 +469,10 @@ QAbstractButton* TaskRow::completionButton() const {
 
 QAbstractButton* TaskRow::playButton() const {
     return look_.playButton ? play_ : nullptr;
+}
+
+const SymbolReplace& TaskRow::playSymbol() const {
+    return static_cast<PlayButton*>(play_)->symbol();
 }
 
 void TaskRow::relayout() {
