@@ -11,6 +11,8 @@
 #include "ui/Theme.h"
 
 #include <QAbstractButton>
+#include <QInputMethodEvent>
+#include <QMouseEvent>
 #include <QResizeEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -341,6 +343,7 @@ QuickCaptureView::QuickCaptureView(CaptureState& state, PowerEngine& engine, con
     empty_->setContentsMargins(0, 4, 0, 4);
     layout->addWidget(empty_);
 
+    field_->installEventFilter(this);
     connect(field_, &QLineEdit::textEdited, this, [this](const QString& text) { state_.setText(text); });
     connect(&state_, &CaptureState::textChanged, this, [this] {
         if (field_->text() != state_.text())
@@ -363,6 +366,44 @@ QuickCaptureView::QuickCaptureView(CaptureState& state, PowerEngine& engine, con
     if (sources_.watch)
         sources_.watch(this, [this] { refresh(); });
     refresh();
+}
+
+bool QuickCaptureView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == field_) {
+        if (event->type() == QEvent::InputMethod)
+            composing_ = !static_cast<QInputMethodEvent*>(event)->preeditString().isEmpty();
+        else if (event->type() == QEvent::FocusOut || event->type() == QEvent::Hide)
+            composing_ = false; // the input method resets its composition
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void QuickCaptureView::mousePressEvent(QMouseEvent* event) {
+    // Only a press that no control took: the card's ground, the caption, the hints.
+    if (event->button() == Qt::LeftButton && window() != this) {
+        dragOffset_ = event->globalPosition().toPoint() - window()->frameGeometry().topLeft();
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void QuickCaptureView::mouseMoveEvent(QMouseEvent* event) {
+    if (dragOffset_ && event->buttons().testFlag(Qt::LeftButton)) {
+        window()->move(event->globalPosition().toPoint() - *dragOffset_);
+        event->accept();
+        return;
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void QuickCaptureView::mouseReleaseEvent(QMouseEvent* event) {
+    if (dragOffset_ && event->button() == Qt::LeftButton) {
+        dragOffset_.reset();
+        event->accept();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
 }
 
 void QuickCaptureView::focusField() {

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class FileFilterChips;
 class QLabel;
@@ -39,6 +40,8 @@ public:
 
     void focusField();
     QLineEdit* field() const { return field_; }
+    // An input method holds a composition in the field (text not yet committed).
+    bool composing() const { return composing_; }
     QString caption() const;
     // The rows drawn now, in order.
     QList<PowerRow*> rows() const;
@@ -53,9 +56,14 @@ public Q_SLOTS:
     void refresh();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // The card's background moves the bar's window.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     static QPainterPath cardShape(const QRectF& rect);
@@ -85,4 +93,7 @@ private:
     QList<PowerRow*> rows_;
     QStringList headers_;
     bool refreshing_ = false;
+    bool composing_ = false;
+    // Where a drag of the background holds the window, from its top left.
+    std::optional<QPoint> dragOffset_;
 };

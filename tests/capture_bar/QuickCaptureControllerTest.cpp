@@ -10,7 +10,10 @@
 #include "support/FakeWorkspace.h"
 #include "support/WidgetTesting.h"
 
+#include <QApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QWidget>
 
@@ -339,3 +342,93 @@ TEST_F(QuickCaptureControllerTest, AnUnlockFillsTheOneMatchOrReopensOnTheLogins)
 }
 
 } // namespace
+
+namespace {
+
+// Counts the key presses that reach a widget (after the application's filters).
+class KeyCounter : public QObject {
+public:
+    explicit KeyCounter(QWidget* w) { w->installEventFilter(this); }
+    QList<int> keys;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress)
+            keys << static_cast<QKeyEvent*>(event)->key();
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(QuickCaptureControllerTest, WhileAnInputMethodComposesEveryKeyGoesToTheField) {
+    addClip("one");
+    addClip("two");
+    bar->show(QString());
+    bar->state().setSelection(0);
+    QLineEdit* field = bar->view()->field();
+    KeyCounter reached(field);
+    const auto type = [&](int key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(field, &event);
+    };
+
+    QInputMethodEvent compose(QStringLiteral("ni"), {});
+    QApplication::sendEvent(field, &compose);
+    ASSERT_TRUE(bar->view()->composing());
+    const QList<int> keys{Qt::Key_Down, Qt::Key_Up, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape};
+    for (const int key : keys)
+        type(key);
+    EXPECT_EQ(reached.keys, keys);
+    EXPECT_EQ(bar->state().selection(), 0) << "the arrows moved nothing";
+    EXPECT_TRUE(bar->visible()) << "Escape belonged to the composition";
+    EXPECT_TRUE(store->tasks().isEmpty()) << "Return performed nothing";
+
+    // Committed, the keys are the bar's again.
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("\u4F60"));
+    QApplication::sendEvent(field, &commit);
+    EXPECT_FALSE(bar->view()->composing());
+    EXPECT_EQ(bar->state().text(), QStringLiteral("\u4F60"));
+    reached.keys.clear();
+    type(Qt::Key_Escape);
+    EXPECT_TRUE(reached.keys.isEmpty());
+    settle();
+    EXPECT_FALSE(bar->visible());
+}
+
+// The card's background moves the bar; its field and rows keep their clicks.
+TEST_F(QuickCaptureControllerTest, DraggingTheCardsBackgroundMovesTheBar) {
+    addClip("one");
+    bar->show(QString());
+    QWidget* panel = bar->panel();
+    QuickCaptureView* view = bar->view();
+    const QPoint start = panel->pos();
+    // The pointer at a place on the screen, as the widget under it sees it.
+    const auto mouse = [&](QWidget* w, QEvent::Type type, QPoint global, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, w->mapFromGlobal(QPointF(global)), QPointF(global), Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        QApplication::sendEvent(w, &event);
+    };
+    // The caption line: plain ground for the pointer.
+    const QPoint ground(300, 8);
+    ASSERT_EQ(view->childAt(ground), nullptr);
+    const QPoint at = view->mapToGlobal(ground);
+    mouse(view, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    mouse(view, QEvent::MouseMove, at + QPoint(40, 25), Qt::LeftButton);
+    EXPECT_EQ(panel->pos(), start + QPoint(40, 25));
+    mouse(view, QEvent::MouseMove, at + QPoint(-60, 90), Qt::LeftButton);
+    mouse(view, QEvent::MouseButtonRelease, at + QPoint(-60, 90), Qt::NoButton);
+    EXPECT_EQ(panel->pos(), start + QPoint(-60, 90));
+    mouse(view, QEvent::MouseMove, at, Qt::NoButton);
+    EXPECT_EQ(panel->pos(), start + QPoint(-60, 90)) << "released, it stays";
+
+    // A press in the field places the caret and moves nothing.
+    const QPoint before = panel->pos();
+    QLineEdit* field = view->field();
+    const QPoint in = field->mapToGlobal(QPoint(10, 10));
+    mouse(field, QEvent::MouseButtonPress, in, Qt::LeftButton);
+    mouse(field, QEvent::MouseMove, in + QPoint(70, 30), Qt::LeftButton);
+    mouse(field, QEvent::MouseButtonRelease, in + QPoint(70, 30), Qt::NoButton);
+    EXPECT_EQ(panel->pos(), before);
+}
