@@ -4,6 +4,7 @@
 #include "capture_bar/CaptureState.h"
 #include "capture_bar/PowerEngine.h"
 
+#include <QHash>
 #include <QWidget>
 
 #include <functional>
@@ -17,6 +18,8 @@ class QRectF;
 class QScrollArea;
 class QVBoxLayout;
 class PowerRow;
+class SpringValue;
+class SymbolReplace;
 
 // The bar's card: a caption, the big field with its status symbol, a hint
 // line that follows the text, and below a hairline the example strip, the
@@ -28,6 +31,7 @@ public:
     QuickCaptureView(CaptureState& state, PowerEngine& engine, const CaptureSources& sources,
                      std::function<void(const PowerItem&)> perform, std::function<void(const ClipItem&)> pin,
                      QWidget* parent = nullptr);
+    ~QuickCaptureView() override;
 
     static constexpr int cardWidth = 600;
 
@@ -43,6 +47,15 @@ public:
     // An input method holds a composition in the field (text not yet committed).
     bool composing() const { return composing_; }
     QString caption() const;
+    // The motion: the caption's cross-fade, the status symbol's replace, the
+    // card's height on a confirmation, the scroll to the selection and the
+    // rows sliding to a new order.
+    const SpringValue& captionFade() const;
+    const SymbolReplace& statusSymbol() const;
+    bool cardMoving() const;
+    const SpringValue& scrolling() const;
+    int scrollTarget() const;
+    const SpringValue& reordering() const;
     // The rows drawn now, in order.
     QList<PowerRow*> rows() const;
     // The examples the strip shows at this width.
@@ -69,6 +82,11 @@ private:
     static QPainterPath cardShape(const QRectF& rect);
     void rebuildRows(const QList<PowerItem>& rows);
     void scrollToSelection();
+    void fitHeight();
+    void placeMovingRows();
+    QHash<QWidget*, int> rowPlaces() const;
+    // What a widget of the list is across rebuilds: a row's id, a header's section.
+    static QString slideKey(const QWidget* w);
 
     CaptureState& state_;
     PowerEngine& engine_;
@@ -76,7 +94,7 @@ private:
     std::function<void(const PowerItem&)> perform_;
     std::function<void(const ClipItem&)> pin_;
 
-    QLabel* caption_ = nullptr;
+    QWidget* caption_ = nullptr;
     QWidget* status_ = nullptr;
     QLineEdit* field_ = nullptr;
     QWidget* taskHint_ = nullptr;
@@ -94,6 +112,12 @@ private:
     QStringList headers_;
     bool refreshing_ = false;
     bool composing_ = false;
+    std::optional<QString> shownAdded_;
+    SpringValue* scrolling_ = nullptr;
+    SpringValue* height_ = nullptr;
+    SpringValue* reorder_ = nullptr;
+    // A reordered row's or header's start, from its new place, by key.
+    QHash<QString, double> moveFrom_;
     // Where a drag of the background holds the window, from its top left.
     std::optional<QPoint> dragOffset_;
 };
