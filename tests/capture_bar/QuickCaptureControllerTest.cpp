@@ -1,6 +1,7 @@
 #include "capture_bar/QuickCaptureController.h"
 
 #include "CaptureFixture.h"
+#include "SpareKeys.h"
 #include "capture_bar/QuickCaptureView.h"
 #include "model/NaturalDate.h"
 #include "support/FakeKeyPoster.h"
@@ -11,6 +12,8 @@
 #include "support/WidgetTesting.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QProcess>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -431,4 +434,80 @@ TEST_F(QuickCaptureControllerTest, DraggingTheCardsBackgroundMovesTheBar) {
     mouse(field, QEvent::MouseMove, in + QPoint(70, 30), Qt::LeftButton);
     mouse(field, QEvent::MouseButtonRelease, in + QPoint(70, 30), Qt::NoButton);
     EXPECT_EQ(panel->pos(), before);
+}
+
+namespace {
+
+// The bar on the fixture's X server with a real input method composing:
+// ibus and its simple engine, started by tests/support/with-ibus.sh.
+class InputMethodIbus : public QuickCaptureControllerTest {
+protected:
+    void SetUp() override {
+        if (qEnvironmentVariable("TALLYO_TEST_IBUS") != QLatin1String("1") ||
+            QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs ibus under Xvfb (tests/support/with-ibus.sh)";
+        QuickCaptureControllerTest::SetUp();
+        // The keys of the compose sequences, on spare key codes.
+        spare_ = std::make_unique<SpareKeys>(QStringList{"dead_acute", "Multi_key"});
+        ASSERT_TRUE(spare_->ok());
+        widgettest::spinUntil([] { return false; }, 300); // the program reads the new keymap
+    }
+    void TearDown() override {
+        spare_.reset();
+        QuickCaptureControllerTest::TearDown();
+    }
+    std::unique_ptr<SpareKeys> spare_;
+    // Keys typed on the keyboard, through the X server and the input method.
+    void keys(const QStringList& names) {
+        for (const QString& key : names) {
+            ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), key}), 0) << key.toStdString();
+            widgettest::spinUntil([] { return false; }, 150);
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(InputMethodIbus, KeysOfAComposeSequenceBelongToTheInputMethod) {
+    addClip("one");
+    addClip("two");
+    bar->show(QString());
+    QuickCaptureView* view = bar->view();
+    QLineEdit* field = view->field();
+    ASSERT_TRUE(widgettest::spinUntil([&] { return QApplication::focusWidget() == field; }, 5000));
+    widgettest::spinUntil([] { return false; }, 300); // the input method takes the field
+    bar->state().setSelection(0);
+    const struct {
+        const char* name;
+        QStringList keys;
+    } drops[] = {
+        {"Escape drops the composition", {"dead_acute", "Escape"}},
+        {"Return ends it", {"Multi_key", "apostrophe", "Return"}},
+        {"an arrow ends it", {"Multi_key", "apostrophe", "Down"}},
+    };
+    for (const auto& c : drops) {
+        SCOPED_TRACE(c.name);
+        bar->state().setText(QString());
+        bar->state().setSelection(0);
+        keys(c.keys.mid(0, c.keys.size() - 1));
+        ASSERT_TRUE(widgettest::spinUntil([&] { return view->composing(); }, 3000)) << "ibus composes";
+        keys(c.keys.mid(c.keys.size() - 1));
+        EXPECT_TRUE(widgettest::spinUntil([&] { return !view->composing(); }, 3000));
+        EXPECT_TRUE(bar->visible()) << "the bar kept the key from the composition";
+        EXPECT_TRUE(store->tasks().isEmpty());
+        EXPECT_LE(bar->state().selection().value_or(0), 0) << "no row moved";
+    }
+
+    // A sequence that ends writes its character into the field.
+    bar->state().setText(QString());
+    keys({"dead_acute"});
+    ASSERT_TRUE(widgettest::spinUntil([&] { return view->composing(); }, 3000));
+    keys({"e"});
+    EXPECT_TRUE(widgettest::spinUntil([&] { return bar->state().text() == QStringLiteral("\u00E9"); }, 3000))
+        << bar->state().text().toStdString();
+    EXPECT_FALSE(view->composing());
+
+    // With no composition the keys are the bar's again.
+    keys({"Escape"});
+    EXPECT_TRUE(widgettest::spinUntil([&] { return !bar->visible(); }, 3000));
 }
