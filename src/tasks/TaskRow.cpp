@@ -76,7 +76,8 @@ QColor scaledAlpha(const QColor& color, double factor) {
 class CompletionButton final : public PressButton {
 public:
     CompletionButton(std::function<void()> action, QWidget* parent)
-        : PressButton(std::move(action), parent), bounce_(new QVariantAnimation(this)) {
+        : PressButton(std::move(action), parent), bounce_(new QVariantAnimation(this)),
+          symbol_(new SymbolReplace(springSnappy(), this)) {
         // Room for the bounce beyond the 15-point symbol.
         setFixedSize(int(circleSize) + 6, int(circleSize) + 6);
         applySpringSnappy(bounce_);
@@ -92,27 +93,23 @@ public:
         if (done_ && *done_ != done && isVisible())
             bounce_->start();
         done_ = done;
-        if (symbol == symbol_ && color == color_)
-            return;
-        symbol_ = symbol;
-        color_ = color;
-        update();
+        symbol_->setSymbol(symbol, color);
     }
+    const SymbolReplace& symbol() const { return *symbol_; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         const QRectF r(rect());
         pressStyle().apply(p, r, scale_);
-        Symbols::draw(p, r, symbol_, circleSize, QFont::Medium, color_);
+        symbol_->paint(p, r, circleSize, QFont::Medium);
     }
 
 private:
     QVariantAnimation* bounce_;
+    SymbolReplace* symbol_;
     std::optional<bool> done_;
     double scale_ = 1.0;
-    QString symbol_;
-    QColor color_;
 };
 
 // The play/pause circle. Invisible but in place while the row is neither
@@ -469,6 +466,10 @@ QAbstractButton* TaskRow::completionButton() const {
 
 QAbstractButton* TaskRow::playButton() const {
     return look_.playButton ? play_ : nullptr;
+}
+
+const SymbolReplace& TaskRow::completionSymbol() const {
+    return static_cast<CompletionButton*>(circle_)->symbol();
 }
 
 const SymbolReplace& TaskRow::playSymbol() const {

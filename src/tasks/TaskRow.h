@@ -151,7 +151,8 @@ public:
 
     QAbstractButton* completionButton() const;
     QAbstractButton* playButton() const;
-    // The play/pause symbol, which changes by the replace effect.
+    // The completion and play/pause symbols, which change by the replace effect.
+    const SymbolReplace& completionSymbol() const;
     const SymbolReplace& playSymbol() const;
     TaskTime* time() const { return time_; }
 

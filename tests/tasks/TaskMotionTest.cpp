@@ -232,8 +232,22 @@ TEST_F(TaskMotionTest, TimerButtonsReplaceTheirSymbol) {
             motiontest::frame(*c.shown, QString::fromLatin1(c.name) + way + "-2-end");
         }
     }
-    // A row built for a running task shows its symbol without motion.
+    // Completing swaps the circle for the check the same way (while it bounces).
+    driver.restart();
+    d.store->toggleDone(id);
+    row.setTask(d.task(id));
+    EXPECT_EQ(row.completionSymbol().symbol(), QStringLiteral("checkmark.circle.fill"));
+    ASSERT_TRUE(row.completionSymbol().replacing());
+    driver.advance(0);
+    driver.advance(90);
+    EXPECT_NEAR(row.completionSymbol().progress(), springSnappy().displacement(0.09), 1e-9);
+    motiontest::frame(row, "task-row-complete-middle");
+    driver.advance(int(springSnappy().settleDuration() * 1000));
+    EXPECT_FALSE(row.completionSymbol().replacing());
+
+    // A row built anew shows its symbols without motion.
     TaskRow fresh(*d.store, d.clock, TaskNavigation{}, d.task(id));
     fresh.show();
     EXPECT_FALSE(fresh.playSymbol().replacing());
+    EXPECT_FALSE(fresh.completionSymbol().replacing());
 }
