@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "ui/Colors.h"
 #include "ui/Controls.h"
+#include "ui/Motion.h"
 #include "ui/Symbols.h"
 #include "ui/Transition.h"
 
@@ -165,6 +166,14 @@ CollapsedNotchView::CollapsedNotchView(NotchModel& model, Store& store, ToolMode
           pulseStepMs, 0, [this] { pulseTick(); }, frames),
       presenter_(presenter), keptPulse_(presenter) {
     setObjectName(QStringLiteral("collapsedNotchView"));
+    // The wing's text rolls inside the wing: each step of a roll goes out
+    // like a second's new time, and only while a digit changes.
+    rightRoll_ = new DigitRoll(springQuick(), DigitRoll::Direction::up, this);
+    rightRoll_->animation()->setObjectName(QStringLiteral("rightWingRoll"));
+    rightRoll_->repaint = [this] {
+        if (!refreshing_ && !presentSecond())
+            update(secondRegion());
+    };
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -190,7 +199,12 @@ WingInput CollapsedNotchView::wingInput() const {
 
 void CollapsedNotchView::refresh() {
     dropFrames();
+    const RightWing before = wings_.right;
     wings_ = statusWings(wingInput());
+    // A text of the same kind rolls to its new value; anything else stands.
+    refreshing_ = true;
+    rightRoll_->setText(wings_.right.text, before.kind == wings_.right.kind);
+    refreshing_ = false;
     using Kind = CollapsedBanner::Kind;
     BannerInput b;
     b.showsMessage = model_.showsBanner(Kind::notchSign);
@@ -466,8 +480,9 @@ void CollapsedNotchView::secondTick() {
     }
     const Wings before = wings_;
     wings_ = next;
-    if ((next.right.text != before.right.text || next.left.progress != before.left.progress) &&
-        !presentSecond())
+    if (next.right.text != before.right.text)
+        rightRoll_->setText(next.right.text); // its first frame goes out as the second's
+    else if (next.left.progress != before.left.progress && !presentSecond())
         update(secondRegion());
 }
 
@@ -539,6 +554,7 @@ void CollapsedNotchView::hideEvent(QHideEvent* event) {
     minuteTimer_.stop();
     keepAwakeTimer_.stop();
     pulseTimer_.stop();
+    rightRoll_->animation()->stop();
     dropFrames();
 }
 
@@ -711,10 +727,13 @@ void CollapsedNotchView::paintRight(QPainter& p, const QRectF& box) const {
     default:
         break;
     }
-    QFont font = pixelFont(12, QFont::DemiBold);
-    font.setStyleHint(QFont::Monospace);
-    p.setFont(font);
+    // Digits of one width, so a running time stands still but for its changes.
+    const QFont font = pixelFont(12, QFont::DemiBold);
+    const QString& text = rightRoll_->text();
+    const double top = box.center().y() - QFontMetricsF(font).height() / 2;
+    p.save();
+    p.setClipRect(box);
     p.setPen(w.color);
-    p.drawText(QRectF(box.left(), box.top(), right - box.left(), box.height()),
-               Qt::AlignVCenter | Qt::AlignRight, w.text);
+    rightRoll_->paintTabular(p, QPointF(right - Symbols::tabularWidth(text, font), top), font);
+    p.restore();
 }

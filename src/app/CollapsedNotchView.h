@@ -16,6 +16,7 @@
 #include <optional>
 
 class Clock;
+class DigitRoll;
 class QWindow;
 class NotchModel;
 class Store;
@@ -60,6 +61,8 @@ public:
     // The pulse's brightness now, 0.3 to 1, and the area each step repaints.
     double pulseLevel() const;
     QRect pulseRect() const;
+    // The right wing's text, whose changed digits roll.
+    const DigitRoll& rightRoll() const { return *rightRoll_; }
 
     QSize sizeHint() const override;
 
@@ -136,4 +139,6 @@ private:
     QRegion storeBehind_;
     QPointer<QWindow> watchedWindow_;
     std::optional<QString> lyricsKey_;
+    DigitRoll* rightRoll_ = nullptr;
+    bool refreshing_ = false;
 };

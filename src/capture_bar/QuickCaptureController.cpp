@@ -211,6 +211,10 @@ bool QuickCaptureController::eventFilter(QObject* watched, QEvent* event) {
 bool QuickCaptureController::handleKey(QKeyEvent* event) {
     if (handleEditKeys(event, panel_.get()))
         return true;
+    // While an input method composes, every key is its own (Return picks a
+    // candidate, Escape drops the composition).
+    if (view_ && view_->composing())
+        return false;
     const Qt::KeyboardModifiers mods = event->modifiers();
     const bool ctrlOnly = mods == Qt::ControlModifier;
     const QList<PowerItem> rows = engine_->items(state_.text());

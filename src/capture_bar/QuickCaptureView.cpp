@@ -7,10 +7,15 @@
 #include "ui/Colors.h"
 #include "ui/Controls.h"
 #include "ui/DrawnShape.h"
+#include "ui/Spring.h"
+#include "ui/SpringValue.h"
+#include "ui/SymbolReplace.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
 
 #include <QAbstractButton>
+#include <QInputMethodEvent>
+#include <QMouseEvent>
 #include <QResizeEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,6 +25,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -32,27 +40,72 @@ QFont monoFont(QFont::Weight weight) {
     return font;
 }
 
-// "chevron.right", or the green check while a confirmation shows.
+// "chevron.right", or the green check while a confirmation shows; the two
+// replace each other with the confirmation's spring.
 class StatusSymbol final : public QWidget {
 public:
-    explicit StatusSymbol(QWidget* parent) : QWidget(parent) { setFixedSize(20, 34); }
-    void setDone(bool done) {
-        if (done != done_) {
-            done_ = done;
-            update();
-        }
+    explicit StatusSymbol(QWidget* parent) : QWidget(parent), symbol_(new SymbolReplace(springSnappy(), this)) {
+        setFixedSize(20, 34);
+        setDone(false);
     }
+    void setDone(bool done) {
+        symbol_->setSymbol(done ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("chevron.right"),
+                           done ? Theme::green : whiteAt(0.4));
+    }
+    const SymbolReplace& symbol() const { return *symbol_; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        Symbols::draw(p, QRectF(rect()), done_ ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("chevron.right"),
-                      16, QFont::Bold, done_ ? Theme::green : whiteAt(0.4));
+        symbol_->paint(p, QRectF(rect()), 16, QFont::Bold);
     }
 
 private:
-    bool done_ = false;
+    SymbolReplace* symbol_;
+};
+
+// The caption line: a new text cross-fades with the one before.
+class CaptionLine final : public QWidget {
+public:
+    explicit CaptionLine(QWidget* parent) : QWidget(parent), fade_(new SpringValue(this, springSnappy(), 1.0)) {
+        fade_->animation()->setObjectName(QStringLiteral("captionFade"));
+        setFixedHeight(int(std::ceil(QFontMetricsF(font()).height())));
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    static QFont font() { return Symbols::systemFont(12.5, QFont::Medium); }
+    QString text() const { return text_; }
+    QString previous() const { return previous_; }
+    const SpringValue& fade() const { return *fade_; }
+    void setText(const QString& text) {
+        if (text == text_)
+            return;
+        previous_ = text_;
+        text_ = text;
+        fade_->jump(0.0);
+        fade_->setTarget(1.0);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setFont(font());
+        p.setPen(whiteAt(0.55));
+        const double t = std::clamp(fade_->value(), 0.0, 1.0);
+        const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+        if (t < 1.0 && !previous_.isEmpty()) {
+            p.setOpacity(1.0 - t);
+            p.drawText(rect(), flags, previous_);
+        }
+        p.setOpacity(t);
+        p.drawText(rect(), flags, text_);
+    }
+
+private:
+    SpringValue* fade_;
+    QString text_;
+    QString previous_;
 };
 
 // An example chip of the strip.
@@ -210,6 +263,26 @@ public:
     explicit Divider(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
 };
 
+constexpr const char* slideKeyProperty = "tallyoSlideKey";
+
+// The rows' column: a layout pass puts every row at its place, and a row
+// sliding to a new one is put back where its motion has it.
+class RowList final : public QWidget {
+public:
+    explicit RowList(std::function<void()> afterLayout) : afterLayout_(std::move(afterLayout)) {}
+
+protected:
+    bool event(QEvent* event) override {
+        const bool done = QWidget::event(event);
+        if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize)
+            afterLayout_();
+        return done;
+    }
+
+private:
+    std::function<void()> afterLayout_;
+};
+
 class SectionHeader final : public QWidget {
 public:
     SectionHeader(const QString& text, bool first, QWidget* parent) : QWidget(parent), text_(text.toUpper()) {
@@ -260,7 +333,7 @@ QuickCaptureView::QuickCaptureView(CaptureState& state, PowerEngine& engine, con
     layout->setContentsMargins(22, 18, 22, 18);
     layout->setSpacing(12);
 
-    caption_ = textLabel(QString(), {{12.5, QFont::Medium}, whiteAt(0.55)}, this);
+    caption_ = new CaptionLine(this);
     layout->addWidget(caption_);
 
     auto* input = new QHBoxLayout;
@@ -326,7 +399,7 @@ QuickCaptureView::QuickCaptureView(CaptureState& state, PowerEngine& engine, con
 
     scroll_ = quietScrollArea(this);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_ = new QWidget;
+    list_ = new RowList([this] { placeMovingRows(); });
     list_->setAttribute(Qt::WA_TranslucentBackground);
     listLayout_ = new QVBoxLayout(list_);
     listLayout_->setContentsMargins(0, 0, 0, 0);
@@ -340,7 +413,30 @@ QuickCaptureView::QuickCaptureView(CaptureState& state, PowerEngine& engine, con
     empty_ = textLabel(QString(), {{12, QFont::Normal}, whiteAt(0.3)}, this);
     empty_->setContentsMargins(0, 4, 0, 4);
     layout->addWidget(empty_);
+    // While the card's height springs to a shorter one, the room left over
+    // stays below the content.
+    layout->addStretch(1);
 
+    scrolling_ = new SpringValue(scroll_->viewport(), springQuick());
+    scrolling_->animation()->setObjectName(QStringLiteral("selectionScroll"));
+    connect(scrolling_, &SpringValue::changed, this,
+            [this](double v) { scroll_->verticalScrollBar()->setValue(int(std::lround(v))); });
+    height_ = new SpringValue(this, springSnappy());
+    height_->animation()->setObjectName(QStringLiteral("cardHeight"));
+    connect(height_, &SpringValue::changed, this, [this](double v) {
+        if (height_->moving())
+            setFixedHeight(int(std::ceil(v)));
+    });
+    connect(height_, &SpringValue::settled, this, [this] { fitHeight(); });
+    reorder_ = new SpringValue(list_, springQuick(), 1.0);
+    reorder_->animation()->setObjectName(QStringLiteral("rowsReorder"));
+    connect(reorder_, &SpringValue::changed, this, [this] { placeMovingRows(); });
+    connect(reorder_, &SpringValue::settled, this, [this] {
+        placeMovingRows();
+        moveFrom_.clear();
+    });
+
+    field_->installEventFilter(this);
     connect(field_, &QLineEdit::textEdited, this, [this](const QString& text) { state_.setText(text); });
     connect(&state_, &CaptureState::textChanged, this, [this] {
         if (field_->text() != state_.text())
@@ -365,6 +461,51 @@ QuickCaptureView::QuickCaptureView(CaptureState& state, PowerEngine& engine, con
     refresh();
 }
 
+QuickCaptureView::~QuickCaptureView() {
+    // Hiding the children on the way out ends their motions: nothing of
+    // the card is left to follow them.
+    for (SpringValue* v : {scrolling_, height_, reorder_})
+        v->disconnect(this);
+}
+
+bool QuickCaptureView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == field_) {
+        if (event->type() == QEvent::InputMethod)
+            composing_ = !static_cast<QInputMethodEvent*>(event)->preeditString().isEmpty();
+        else if (event->type() == QEvent::FocusOut || event->type() == QEvent::Hide)
+            composing_ = false; // the input method resets its composition
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void QuickCaptureView::mousePressEvent(QMouseEvent* event) {
+    // Only a press that no control took: the card's ground, the caption, the hints.
+    if (event->button() == Qt::LeftButton && window() != this) {
+        dragOffset_ = event->globalPosition().toPoint() - window()->frameGeometry().topLeft();
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void QuickCaptureView::mouseMoveEvent(QMouseEvent* event) {
+    if (dragOffset_ && event->buttons().testFlag(Qt::LeftButton)) {
+        window()->move(event->globalPosition().toPoint() - *dragOffset_);
+        event->accept();
+        return;
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void QuickCaptureView::mouseReleaseEvent(QMouseEvent* event) {
+    if (dragOffset_ && event->button() == Qt::LeftButton) {
+        dragOffset_.reset();
+        event->accept();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
 void QuickCaptureView::focusField() {
     field_->setFocus(Qt::OtherFocusReason);
 }
@@ -375,7 +516,15 @@ void QuickCaptureView::showEvent(QShowEvent* event) {
 }
 
 QString QuickCaptureView::caption() const {
-    return caption_->text();
+    return static_cast<CaptionLine*>(caption_)->text();
+}
+
+const SpringValue& QuickCaptureView::captionFade() const {
+    return static_cast<CaptionLine*>(caption_)->fade();
+}
+
+const SymbolReplace& QuickCaptureView::statusSymbol() const {
+    return static_cast<StatusSymbol*>(status_)->symbol();
 }
 
 QList<PowerRow*> QuickCaptureView::rows() const {
@@ -409,7 +558,11 @@ void QuickCaptureView::refresh() {
     const bool help = engine_.wantsFileHelp(PowerEngine::trimBlanks(text));
     const std::optional<QString> added = state_.added();
 
-    caption_->setText(added ? *added : query ? QStringLiteral("Find files") : QStringLiteral("What do you need to do?"));
+    const bool confirming = added != shownAdded_;
+    shownAdded_ = added;
+    static_cast<CaptionLine*>(caption_)->setText(added ? *added
+                                                 : query ? QStringLiteral("Find files")
+                                                         : QStringLiteral("What do you need to do?"));
     static_cast<StatusSymbol*>(status_)->setDone(added.has_value());
     if (field_->text() != text)
         field_->setText(text);
@@ -432,13 +585,73 @@ void QuickCaptureView::refresh() {
                                : QStringLiteral("Nothing here yet."));
     rebuildRows(listed ? rows : QList<PowerItem>{});
     refreshing_ = false;
-    // The card's height follows its content at once, not a turn later.
+    // The card's height follows its content at once, not a turn later; a
+    // confirmation coming or going springs it there.
     layout()->activate();
-    adjustSize();
+    const int natural = layout()->totalSizeHint().height();
+    if (confirming && isVisible() && natural != height()) {
+        if (!height_->moving())
+            height_->jump(height());
+        height_->setTarget(natural);
+    } else if (height_->moving()) {
+        height_->setTarget(natural);
+    } else {
+        fitHeight();
+    }
     update();
 }
 
+void QuickCaptureView::fitHeight() {
+    setMinimumHeight(0);
+    setMaximumHeight(QWIDGETSIZE_MAX);
+    layout()->activate();
+    adjustSize();
+    height_->jump(height());
+}
+
+bool QuickCaptureView::cardMoving() const {
+    return height_->moving();
+}
+
+QHash<QWidget*, int> QuickCaptureView::rowPlaces() const {
+    // Where the list's layout puts each of its widgets (they stack, each at
+    // its fixed height).
+    QHash<QWidget*, int> places;
+    int y = 0;
+    for (int i = 0; i < listLayout_->count(); ++i) {
+        QWidget* w = listLayout_->itemAt(i)->widget();
+        places.insert(w, y);
+        y += w->height() + listLayout_->spacing();
+    }
+    return places;
+}
+
+void QuickCaptureView::placeMovingRows() {
+    if (moveFrom_.isEmpty())
+        return;
+    const double left = 1.0 - reorder_->value();
+    const QHash<QWidget*, int> places = rowPlaces();
+    for (auto it = places.begin(); it != places.end(); ++it) {
+        const double from = moveFrom_.value(slideKey(it.key()), 0.0);
+        it.key()->move(it.key()->x(), int(std::lround(it.value() + from * left)));
+    }
+}
+
+QString QuickCaptureView::slideKey(const QWidget* w) {
+    return w->property(slideKeyProperty).toString();
+}
+
 void QuickCaptureView::rebuildRows(const QList<PowerItem>& rows) {
+    // Where each row is drawn now, by id, so a reorder of the same rows
+    // (a clipping pinned) can move them from there.
+    QHash<QString, int> drawnAt;
+    for (int i = 0; i < listLayout_->count(); ++i) {
+        const QWidget* w = listLayout_->itemAt(i)->widget();
+        drawnAt.insert(slideKey(w), w->y());
+    }
+    QStringList before;
+    for (PowerRow* row : rows_)
+        before << row->item().id;
     while (QLayoutItem* child = listLayout_->takeAt(0)) {
         if (QWidget* w = child->widget()) {
             w->hide();
@@ -454,6 +667,7 @@ void QuickCaptureView::rebuildRows(const QList<PowerItem>& rows) {
         if (i == 0 || rows[i - 1].section != item.section) {
             headers_ << PowerItem::sectionRaw(item.section).toUpper();
             auto* header = new SectionHeader(PowerItem::sectionRaw(item.section), i == 0, list_);
+            header->setProperty(slideKeyProperty, QString(u"section:" + PowerItem::sectionRaw(item.section)));
             listLayout_->addWidget(header);
             header->show();
         }
@@ -471,6 +685,7 @@ void QuickCaptureView::rebuildRows(const QList<PowerItem>& rows) {
                                          perform_(item);
                                  },
                                  list_);
+        row->setProperty(slideKeyProperty, item.id);
         listLayout_->addWidget(row);
         row->show();
         rows_.append(row);
@@ -480,13 +695,65 @@ void QuickCaptureView::rebuildRows(const QList<PowerItem>& rows) {
         height += listLayout_->itemAt(i)->widget()->height() + (i > 0 ? listLayout_->spacing() : 0);
     list_->setFixedHeight(height);
     scroll_->setFixedHeight(std::min(340, height));
+    listLayout_->activate();
+
+    QStringList after;
+    for (PowerRow* row : rows_)
+        after << row->item().id;
+    QStringList sortedBefore = before;
+    QStringList sortedAfter = after;
+    std::sort(sortedBefore.begin(), sortedBefore.end());
+    std::sort(sortedAfter.begin(), sortedAfter.end());
+    if (after != before && sortedAfter == sortedBefore && list_->isVisible()) {
+        // The same rows in a new order slide from where they were drawn.
+        moveFrom_.clear();
+        // A section header that was there slides with its rows; a new one stands.
+        const QHash<QWidget*, int> places = rowPlaces();
+        for (auto it = places.begin(); it != places.end(); ++it) {
+            const QString key = slideKey(it.key());
+            if (drawnAt.contains(key))
+                moveFrom_.insert(key, double(drawnAt.value(key) - it.value()));
+        }
+        reorder_->jump(0.0);
+        reorder_->setTarget(1.0);
+    } else if (after != before) {
+        moveFrom_.clear();
+        reorder_->jump(1.0);
+    }
+    placeMovingRows();
 }
 
 void QuickCaptureView::scrollToSelection() {
     const std::optional<int> s = state_.selection();
     if (!s || *s < 0 || *s >= rows_.size())
         return;
-    scroll_->ensureWidgetVisible(rows_[*s], 0, 0);
+    // Just far enough to show the row where the layout puts it.
+    const QRect row = listLayout_->itemAt(listLayout_->indexOf(rows_[*s]))->geometry();
+    const int visible = scroll_->viewport()->height();
+    QScrollBar* bar = scroll_->verticalScrollBar();
+    if (!scrolling_->moving())
+        scrolling_->jump(bar->value());
+    const double at = scrolling_->target();
+    double to = at;
+    if (row.top() < at)
+        to = row.top();
+    else if (row.bottom() + 1 > at + visible)
+        to = row.bottom() + 1 - visible;
+    to = std::clamp(to, double(bar->minimum()), double(bar->maximum()));
+    if (to != at)
+        scrolling_->setTarget(to);
+}
+
+int QuickCaptureView::scrollTarget() const {
+    return int(std::lround(scrolling_->target()));
+}
+
+const SpringValue& QuickCaptureView::scrolling() const {
+    return *scrolling_;
+}
+
+const SpringValue& QuickCaptureView::reordering() const {
+    return *reorder_;
 }
 
 QPainterPath QuickCaptureView::cardShape(const QRectF& rect) {

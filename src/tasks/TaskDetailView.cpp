@@ -7,8 +7,10 @@
 #include "tasks/TimeCard.h"
 #include "ui/Colors.h"
 #include "ui/Format.h"
+#include "ui/Motion.h"
 #include "ui/Spring.h"
 #include "ui/Symbols.h"
+#include "ui/SymbolReplace.h"
 #include "ui/Theme.h"
 
 #include <QFontMetricsF>
@@ -45,6 +47,9 @@ DetailTimerButton::DetailTimerButton(const Clock& clock, std::function<void()> a
         amount_ = v.toDouble();
         update();
     });
+    roll_ = new DigitRoll(springSnappy(), DigitRoll::Direction::up, this);
+    symbol_ = new SymbolReplace(springSnappy(), this);
+    symbol_->setSymbol(symbol(), contentColor(), false);
     setFixedSize(sizeHint());
 }
 
@@ -64,6 +69,9 @@ void DetailTimerButton::setTask(const JorvTask& task, const QColor& tint) {
         amount_ = running ? 1.0 : 0.0;
     }
     placed_ = true;
+    // A timer that starts shows its first time in place.
+    roll_->setText(running_ ? text() : QString(), false);
+    symbol_->setSymbol(symbol(), contentColor(), changed);
     updateTicking();
     setFixedSize(sizeHint());
     update();
@@ -87,6 +95,8 @@ void DetailTimerButton::tick() {
     // The width grows when the time gains a digit (at the hour).
     if (sizeHint() != size())
         setFixedSize(sizeHint());
+    if (running_)
+        roll_->setText(text());
     update();
 }
 
@@ -134,12 +144,13 @@ void DetailTimerButton::paintEvent(QPaintEvent*) {
     const QFont font = Theme::font(Theme::type::button);
     double x = timerPadding;
     const double side = Symbols::sizeOf(symbol(), timerSymbolSize).width();
-    Symbols::draw(p, QRectF(x, 0, side, r.height()), symbol(), timerSymbolSize, QFont::DemiBold, content);
+    symbol_->paint(p, QRectF(x, 0, side, r.height()), timerSymbolSize, QFont::DemiBold, content);
     x += side + timerSpacing;
     p.setPen(content);
     if (running_) {
         const QFontMetricsF metrics(font);
-        Symbols::drawTabular(p, QPointF(x, (r.height() - metrics.height()) / 2), text(), font);
+        p.setClipRect(r);
+        roll_->paintTabular(p, QPointF(x, (r.height() - metrics.height()) / 2), font);
     } else {
         p.setFont(font);
         p.drawText(QRectF(x, 0, r.width() - x, r.height()), Qt::AlignLeft | Qt::AlignVCenter, text());

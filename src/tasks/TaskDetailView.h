@@ -13,6 +13,8 @@
 #include <functional>
 
 class Clock;
+class DigitRoll;
+class SymbolReplace;
 class CommentsCard;
 class DetailFields;
 class TextButton;
@@ -37,6 +39,10 @@ public:
     bool ticking() const;
     // One beat of the running time.
     void tick();
+    // The running time's digits roll as they change; the symbol changes by
+    // the replace effect.
+    const DigitRoll& roll() const { return *roll_; }
+    const SymbolReplace& symbolReplace() const { return *symbol_; }
 
     QColor fillColor() const;
     QColor contentColor() const;
@@ -57,6 +63,8 @@ private:
     QColor tint_;
     QTimer* timer_ = nullptr;
     QVariantAnimation* swap_ = nullptr;
+    DigitRoll* roll_ = nullptr;
+    SymbolReplace* symbol_ = nullptr;
     double amount_ = 0.0; // 0 stopped ... 1 running
     bool placed_ = false;
 };

@@ -8,8 +8,10 @@
 #include "ui/Controls.h"
 #include "ui/Format.h"
 #include "ui/LocalePattern.h"
+#include "ui/Motion.h"
 #include "ui/Spring.h"
 #include "ui/Symbols.h"
+#include "ui/SymbolReplace.h"
 
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
@@ -74,7 +76,8 @@ QColor scaledAlpha(const QColor& color, double factor) {
 class CompletionButton final : public PressButton {
 public:
     CompletionButton(std::function<void()> action, QWidget* parent)
-        : PressButton(std::move(action), parent), bounce_(new QVariantAnimation(this)) {
+        : PressButton(std::move(action), parent), bounce_(new QVariantAnimation(this)),
+          symbol_(new SymbolReplace(springSnappy(), this)) {
         // Room for the bounce beyond the 15-point symbol.
         setFixedSize(int(circleSize) + 6, int(circleSize) + 6);
         applySpringSnappy(bounce_);
@@ -90,27 +93,23 @@ public:
         if (done_ && *done_ != done && isVisible())
             bounce_->start();
         done_ = done;
-        if (symbol == symbol_ && color == color_)
-            return;
-        symbol_ = symbol;
-        color_ = color;
-        update();
+        symbol_->setSymbol(symbol, color);
     }
+    const SymbolReplace& symbol() const { return *symbol_; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         const QRectF r(rect());
         pressStyle().apply(p, r, scale_);
-        Symbols::draw(p, r, symbol_, circleSize, QFont::Medium, color_);
+        symbol_->paint(p, r, circleSize, QFont::Medium);
     }
 
 private:
     QVariantAnimation* bounce_;
+    SymbolReplace* symbol_;
     std::optional<bool> done_;
     double scale_ = 1.0;
-    QString symbol_;
-    QColor color_;
 };
 
 // The play/pause circle. Invisible but in place while the row is neither
@@ -118,21 +117,22 @@ private:
 class PlayButton final : public PressButton {
 public:
     PlayButton(std::function<void()> action, bool revealed, QWidget* parent)
-        : PressButton(std::move(action), parent), reveal_(new QuickValue(this, revealed ? 1.0 : 0.0)) {
+        : PressButton(std::move(action), parent), reveal_(new QuickValue(this, revealed ? 1.0 : 0.0)),
+          symbol_(new SymbolReplace(springSnappy(), this)) {
         setFixedSize(int(playSize), int(playSize));
     }
 
     void setLook(const QString& symbol, const QColor& symbolColor, const QColor& circleColor) {
-        if (symbol == symbol_ && symbolColor == symbolColor_ && circleColor == circleColor_)
-            return;
-        symbol_ = symbol;
-        symbolColor_ = symbolColor;
-        circleColor_ = circleColor;
-        update();
+        symbol_->setSymbol(symbol, symbolColor);
+        if (circleColor != circleColor_) {
+            circleColor_ = circleColor;
+            update();
+        }
     }
 
     void setRevealed(bool revealed) { reveal_->setTarget(revealed ? 1.0 : 0.0); }
     double reveal() const { return reveal_->value(); }
+    const SymbolReplace& symbol() const { return *symbol_; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -147,13 +147,12 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(circleColor_);
         p.drawEllipse(r);
-        Symbols::draw(p, r, symbol_, 10, QFont::Bold, symbolColor_);
+        symbol_->paint(p, r, 10, QFont::Bold);
     }
 
 private:
     QuickValue* reveal_;
-    QString symbol_;
-    QColor symbolColor_;
+    SymbolReplace* symbol_;
     QColor circleColor_;
 };
 
@@ -248,7 +247,8 @@ QList<TaskMeta> taskMetadata(const JorvTask& task, const std::optional<TaskCateg
 // ---- TaskTime
 
 TaskTime::TaskTime(Store& store, const Clock& clock, QWidget* parent)
-    : QWidget(parent), store_(store), clock_(clock) {
+    : QWidget(parent), store_(store), clock_(clock),
+      roll_(new DigitRoll(springSnappy(), DigitRoll::Direction::up, this)) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     // Each tick is set for just past the next whole second of the run, so no
     // second is skipped or shown twice.
@@ -286,7 +286,10 @@ void TaskTime::refresh() {
         text = formatDuration(seconds);
     const QSize before = sizeHint();
     if (text != text_) {
+        // Only the running clock rolls; the resting duration just changes.
+        const bool roll = isLive() && !text_.isEmpty() && text_.contains(u':');
         text_ = text;
+        roll_->setText(text, roll);
         update();
     }
     if (sizeHint() != before) {
@@ -319,7 +322,8 @@ void TaskTime::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::TextAntialiasing);
     const QFont f = font();
     p.setPen(isLive() ? QColor(Qt::white) : whiteAt(0.4));
-    Symbols::drawTabular(p, QPointF(0, (height() - lineHeight(f)) / 2.0), text_, f);
+    p.setClipRect(rect());
+    roll_->paintTabular(p, QPointF(0, (height() - lineHeight(f)) / 2.0), f);
 }
 
 void TaskTime::showEvent(QShowEvent* event) {
@@ -462,6 +466,14 @@ QAbstractButton* TaskRow::completionButton() const {
 
 QAbstractButton* TaskRow::playButton() const {
     return look_.playButton ? play_ : nullptr;
+}
+
+const SymbolReplace& TaskRow::completionSymbol() const {
+    return static_cast<CompletionButton*>(circle_)->symbol();
+}
+
+const SymbolReplace& TaskRow::playSymbol() const {
+    return static_cast<PlayButton*>(play_)->symbol();
 }
 
 void TaskRow::relayout() {

@@ -14,6 +14,8 @@
 #include <optional>
 
 class Calendar;
+class DigitRoll;
+class SymbolReplace;
 class Clock;
 class QAbstractButton;
 class QMenu;
@@ -64,6 +66,8 @@ public:
     QString text() const { return text_; }
     bool isLive() const { return task_.isRunning(); }
     bool isTicking() const { return timer_.isActive(); }
+    // The running clock's digits roll as they change.
+    const DigitRoll& roll() const { return *roll_; }
     // Reads the clock again; the timer calls it.
     void tick();
     // Reads the tracked time again without counting as a tick (a new day).
@@ -91,6 +95,7 @@ private:
     const Clock& clock_;
     JorvTask task_;
     QString text_;
+    DigitRoll* roll_;
     QTimer timer_{this};
 };
 
@@ -146,6 +151,9 @@ public:
 
     QAbstractButton* completionButton() const;
     QAbstractButton* playButton() const;
+    // The completion and play/pause symbols, which change by the replace effect.
+    const SymbolReplace& completionSymbol() const;
+    const SymbolReplace& playSymbol() const;
     TaskTime* time() const { return time_; }
 
     // The context menu for the task as it is now.

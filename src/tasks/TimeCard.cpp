@@ -6,6 +6,7 @@
 #include "ui/Controls.h"
 #include "ui/Format.h"
 #include "ui/LocalePattern.h"
+#include "ui/Motion.h"
 #include "ui/Symbols.h"
 
 #include <QFontMetricsF>
@@ -25,11 +26,16 @@ class StatTile : public Card {
 public:
     StatTile(QString label, std::function<QString()> value, std::function<QColor()> color, QWidget* parent)
         : Card(Theme::tile, parent), label_(std::move(label)), value_(std::move(value)),
-          color_(std::move(color)) {
+          color_(std::move(color)), roll_(new DigitRoll(springSnappy(), DigitRoll::Direction::up, this)) {
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setFixedHeight(int(std::ceil(6 + QFontMetricsF(valueFont()).height() + 1 +
                                      QFontMetricsF(labelFont()).height() + 6)));
+        roll_->setText(value_(), false);
     }
+
+    // Reads the value again; a changed one rolls its digits.
+    void refresh() { roll_->setText(value_()); }
+    const DigitRoll& roll() const { return *roll_; }
 
     static QFont valueFont() { return Symbols::systemFont(15, QFont::DemiBold, true); }
     static QFont labelFont() { return Symbols::systemFont(10, QFont::Medium); }
@@ -46,7 +52,11 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QFont value = valueFont();
         p.setPen(valueColor(color_()));
-        Symbols::drawTabular(p, QPointF(9, 6), value_(), value);
+        p.save();
+        // The rolling digits stay inside the tile, above its label.
+        p.setClipRect(QRectF(0, 0, width(), 6 + QFontMetricsF(value).height() + 1));
+        roll_->paintTabular(p, QPointF(9, 6), value);
+        p.restore();
         p.setFont(labelFont());
         p.setPen(whiteAt(0.40));
         const double y = 6 + QFontMetricsF(value).height() + 1;
@@ -58,6 +68,7 @@ private:
     QString label_;
     std::function<QString()> value_;
     std::function<QColor()> color_;
+    DigitRoll* roll_;
 };
 
 constexpr double dotSide = 5;
@@ -207,8 +218,14 @@ void TimeCard::setTask(const JorvTask& task, const QColor& tint) {
     for (qsizetype i = 0; i < count; ++i)
         rows_[i]->setEntry(task.entries.at(task.entries.size() - 1 - i), tint);
     empty_->setVisible(task.entries.isEmpty());
-    for (QWidget* tile : tiles_)
+    for (QWidget* tile : tiles_) {
+        static_cast<StatTile*>(tile)->refresh();
         tile->update();
+    }
+}
+
+const DigitRoll& TimeCard::tileRoll(int index) const {
+    return static_cast<const StatTile*>(tiles_.at(index))->roll();
 }
 
 QString TimeCard::todayText() const {

@@ -11,6 +11,7 @@
 
 class Calendar;
 class Clock;
+class DigitRoll;
 class QScrollArea;
 class QVBoxLayout;
 class Store;
@@ -63,6 +64,8 @@ public:
     QString totalText() const;
     QString sessionsText() const;
     QColor todayColor() const { return tint_; }
+    // The roll of a tile's value: 0 Today, 1 Total, 2 Sessions.
+    const DigitRoll& tileRoll(int index) const;
 
     QList<TimeEntryRow*> rows() const { return rows_; }
     bool showsEmptyText() const;

@@ -5,6 +5,7 @@
 #include "ui/Colors.h"
 #include "ui/Controls.h"
 #include "ui/Format.h"
+#include "ui/Motion.h"
 #include "ui/Symbols.h"
 
 #include <QFontMetricsF>
@@ -76,7 +77,8 @@ QList<TimeEntry> entriesIn(const JorvTask& task, const DateInterval& day) {
 // ---- TrackedToday
 
 TrackedToday::TrackedToday(Store& store, const Clock& clock, QWidget* parent)
-    : QWidget(parent), store_(store), clock_(clock) {
+    : QWidget(parent), store_(store), clock_(clock),
+      roll_(new DigitRoll(springSnappy(), DigitRoll::Direction::up, this)) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     timer_.setTimerType(Qt::CoarseTimer);
     timer_.setInterval(store_.runningTask() ? liveInterval : idleInterval);
@@ -137,6 +139,7 @@ void TrackedToday::tick() {
         return;
     const QSize before = sizeHint();
     text_ = text;
+    roll_->setText(text);
     if (sizeHint() != before)
         updateGeometry();
     update();
@@ -154,7 +157,10 @@ void TrackedToday::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::TextAntialiasing);
     const double valueHeight = lineHeight(valueFont());
     p.setPen(Qt::white);
-    Symbols::drawTabular(p, QPointF(0, (height() - valueHeight) / 2.0), text_, valueFont());
+    p.save();
+    p.setClipRect(rect());
+    roll_->paintTabular(p, QPointF(0, (height() - valueHeight) / 2.0), valueFont());
+    p.restore();
     const double x = Symbols::tabularWidth(text_, valueFont()) + summarySpacing;
     p.setFont(trackedFont());
     p.setPen(whiteAt(0.4));
@@ -176,7 +182,8 @@ void TrackedToday::hideEvent(QHideEvent* event) {
 // ---- PomodoroBanner
 
 PomodoroBanner::PomodoroBanner(Store& store, const Clock& clock, QWidget* parent)
-    : QWidget(parent), store_(store), clock_(clock) {
+    : QWidget(parent), store_(store), clock_(clock),
+      countdownRoll_(new DigitRoll(springSnappy(), DigitRoll::Direction::down, this)) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     ring_ = new ProgressRing(0, Qt::white, 3.5, this);
     ring_->setFixedSize(int(ringSide), int(ringSide));
@@ -237,6 +244,8 @@ void PomodoroBanner::tick() {
     title_ = title;
     subtitle_ = subtitle;
     countdown_ = countdown;
+    // A new phase starts its countdown in place.
+    countdownRoll_->setText(countdown, !phaseChanged);
     if (phaseChanged || textChanged) {
         relayout();
         update();
@@ -295,8 +304,11 @@ void PomodoroBanner::paintEvent(QPaintEvent*) {
     const double countdownRight = width() - bannerSide - buttonFrame - bannerSpacing;
     const double countdownLeft = countdownRight - countdownWidth;
     p.setPen(Qt::white);
-    Symbols::drawTabular(p, QPointF(countdownLeft, cy - lineHeight(countdownFont()) / 2.0), countdown_,
-                         countdownFont());
+    p.save();
+    p.setClipRect(QRectF(countdownLeft - bannerSpacing / 2, 0, countdownWidth + bannerSpacing, height()));
+    countdownRoll_->paintTabular(p, QPointF(countdownLeft, cy - lineHeight(countdownFont()) / 2.0),
+                                 countdownFont());
+    p.restore();
 
     const double textLeft = bannerSide + ringSide + bannerSpacing;
     const double textWidth = std::max(0.0, countdownLeft - bannerSpacing - textLeft);

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class Clock;
+class DigitRoll;
 class IconButton;
 class ProgressRing;
 class Store;
@@ -26,6 +27,8 @@ public:
     // The period of the live text in milliseconds.
     int interval() const { return timer_.interval(); }
     bool isTicking() const { return timer_.isActive(); }
+    // The total's digits roll as they change.
+    const DigitRoll& roll() const { return *roll_; }
     // Reads the tracked time again; the timer calls it.
     void tick();
 
@@ -45,6 +48,7 @@ private:
     Store& store_;
     const Clock& clock_;
     QString text_;
+    DigitRoll* roll_;
     QTimer timer_{this};
     // Per task, its entries that reach into today, as last read.
     QHash<QUuid, QList<TimeEntry>> todayEntries_;
@@ -69,6 +73,8 @@ public:
     IconButton* button() const { return button_; }
     ProgressRing* ring() const { return ring_; }
     bool isTicking() const { return timer_.isActive(); }
+    // The countdown's digits roll downwards as they change.
+    const DigitRoll& countdownRoll() const { return *countdownRoll_; }
     // Reads the phase and the clock again; the timer calls it.
     void tick();
 
@@ -98,5 +104,6 @@ private:
     QString countdown_;
     double remaining_ = 0;
     double total_ = 0;
+    DigitRoll* countdownRoll_;
     QTimer timer_{this};
 };

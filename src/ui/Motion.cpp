@@ -1,5 +1,7 @@
 #include "ui/Motion.h"
 
+#include "ui/Symbols.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFontMetricsF>
@@ -66,13 +68,21 @@ DigitRoll::DigitRoll(const Spring& spring, Direction direction, QWidget* owner)
     animation_->setEndValue(1.0);
     connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
         progress_ = v.toDouble();
-        owner_->update();
+        if (!starting_)
+            redraw();
     });
     connect(animation_, &QVariantAnimation::finished, this, [this] {
         progress_ = 1.0;
         previous_.clear();
-        owner_->update();
+        redraw();
     });
+}
+
+void DigitRoll::redraw() {
+    if (repaint)
+        repaint();
+    else
+        owner_->update();
 }
 
 void DigitRoll::setText(const QString& text, bool animate) {
@@ -83,13 +93,17 @@ void DigitRoll::setText(const QString& text, bool animate) {
         previous_ = text_;
         progress_ = 0.0;
         text_ = text;
+        // The start is drawn once, below.
+        starting_ = true;
         animation_->start();
+        starting_ = false;
+        progress_ = 0.0;
     } else {
         previous_.clear();
         progress_ = 1.0;
         text_ = text;
     }
-    owner_->update();
+    redraw();
 }
 
 bool DigitRoll::rolling() const {
@@ -142,6 +156,46 @@ void DigitRoll::paintCentred(QPainter& painter, const QRectF& rect) const {
     const double w = m.horizontalAdvance(text_);
     const double baseline = rect.center().y() + (m.ascent() - m.descent()) / 2.0;
     paint(painter, QPointF(rect.center().x() - w / 2.0, baseline));
+}
+
+void DigitRoll::paintTabular(QPainter& painter, QPointF origin, const QFont& font) const {
+    if (!rolling() || previous_.isNull()) {
+        Symbols::drawTabular(painter, origin, text_, font);
+        return;
+    }
+    const QFontMetricsF m(font);
+    const double line = m.height() * 0.6;
+    const double in = incomingOffset();
+    const double out = in - (direction_ == Direction::up ? 1.0 : -1.0);
+    const double t = std::clamp(progress_, 0.0, 1.0);
+    const double opacity = painter.opacity();
+    const auto faded = [&](const QString& s, QPointF at, double offset, double alpha) {
+        painter.setOpacity(opacity * alpha);
+        Symbols::drawTabular(painter, QPointF(at.x(), at.y() + offset * line), s, font);
+    };
+    painter.save();
+    if (previous_.size() != text_.size()) {
+        faded(previous_, origin, out, 1.0 - t);
+        faded(text_, origin, in, t);
+        painter.restore();
+        return;
+    }
+    double x = origin.x();
+    for (qsizetype i = 0; i < text_.size(); ++i) {
+        const QString now(text_[i]);
+        const QPointF at(x, origin.y());
+        if (text_[i] == previous_[i]) {
+            faded(now, at, 0.0, 1.0);
+        } else {
+            // A narrower old character sits centred in the new one's cell.
+            const QString was(previous_[i]);
+            const double shift = (Symbols::tabularWidth(now, font) - Symbols::tabularWidth(was, font)) / 2.0;
+            faded(was, QPointF(x + shift, at.y()), out, 1.0 - t);
+            faded(now, at, in, t);
+        }
+        x += Symbols::tabularWidth(now, font);
+    }
+    painter.restore();
 }
 
 // ---- transitions

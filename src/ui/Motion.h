@@ -51,6 +51,10 @@ public:
     enum class Direction { up, down };
 
     DigitRoll(const Spring& spring, Direction direction, QWidget* owner);
+    // Called, when set, for each change of what the roll draws instead of
+    // repainting the whole owner (an owner that draws the text in a part of
+    // itself repaints only that part).
+    std::function<void()> repaint;
     QString text() const { return text_; }
     QString previous() const { return previous_; }
     // Rolls from the current text when `animate` and the owner is on screen.
@@ -68,14 +72,21 @@ public:
     void paint(QPainter& painter, QPointF baseline) const;
     // Draws it centred in `rect`, as QPainter::drawText with Qt::AlignCenter would.
     void paintCentred(QPainter& painter, const QRectF& rect) const;
+    // Draws it as Symbols::drawTabular does (`origin` the top left, digits of
+    // one width): of two texts of one length each changed character rolls in
+    // its own cell, the rest stands; texts of other lengths roll as a whole.
+    void paintTabular(QPainter& painter, QPointF origin, const QFont& font) const;
 
 private:
+    void redraw();
+
     QWidget* owner_;
     Direction direction_;
     SpringAnimation* animation_;
     QString text_;
     QString previous_;
     double progress_ = 1.0;
+    bool starting_ = false;
 };
 
 namespace motion {

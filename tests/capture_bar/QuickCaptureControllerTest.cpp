@@ -1,6 +1,7 @@
 #include "capture_bar/QuickCaptureController.h"
 
 #include "CaptureFixture.h"
+#include "SpareKeys.h"
 #include "capture_bar/QuickCaptureView.h"
 #include "model/NaturalDate.h"
 #include "support/FakeKeyPoster.h"
@@ -10,7 +11,12 @@
 #include "support/FakeWorkspace.h"
 #include "support/WidgetTesting.h"
 
+#include <QApplication>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QWidget>
 
@@ -339,3 +345,169 @@ TEST_F(QuickCaptureControllerTest, AnUnlockFillsTheOneMatchOrReopensOnTheLogins)
 }
 
 } // namespace
+
+namespace {
+
+// Counts the key presses that reach a widget (after the application's filters).
+class KeyCounter : public QObject {
+public:
+    explicit KeyCounter(QWidget* w) { w->installEventFilter(this); }
+    QList<int> keys;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress)
+            keys << static_cast<QKeyEvent*>(event)->key();
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(QuickCaptureControllerTest, WhileAnInputMethodComposesEveryKeyGoesToTheField) {
+    addClip("one");
+    addClip("two");
+    bar->show(QString());
+    bar->state().setSelection(0);
+    QLineEdit* field = bar->view()->field();
+    KeyCounter reached(field);
+    const auto type = [&](int key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(field, &event);
+    };
+
+    QInputMethodEvent compose(QStringLiteral("ni"), {});
+    QApplication::sendEvent(field, &compose);
+    ASSERT_TRUE(bar->view()->composing());
+    const QList<int> keys{Qt::Key_Down, Qt::Key_Up, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape};
+    for (const int key : keys)
+        type(key);
+    EXPECT_EQ(reached.keys, keys);
+    EXPECT_EQ(bar->state().selection(), 0) << "the arrows moved nothing";
+    EXPECT_TRUE(bar->visible()) << "Escape belonged to the composition";
+    EXPECT_TRUE(store->tasks().isEmpty()) << "Return performed nothing";
+
+    // Committed, the keys are the bar's again.
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("\u4F60"));
+    QApplication::sendEvent(field, &commit);
+    EXPECT_FALSE(bar->view()->composing());
+    EXPECT_EQ(bar->state().text(), QStringLiteral("\u4F60"));
+    reached.keys.clear();
+    type(Qt::Key_Escape);
+    EXPECT_TRUE(reached.keys.isEmpty());
+    settle();
+    EXPECT_FALSE(bar->visible());
+}
+
+// The card's background moves the bar; its field and rows keep their clicks.
+TEST_F(QuickCaptureControllerTest, DraggingTheCardsBackgroundMovesTheBar) {
+    addClip("one");
+    bar->show(QString());
+    QWidget* panel = bar->panel();
+    QuickCaptureView* view = bar->view();
+    const QPoint start = panel->pos();
+    // The pointer at a place on the screen, as the widget under it sees it.
+    const auto mouse = [&](QWidget* w, QEvent::Type type, QPoint global, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, w->mapFromGlobal(QPointF(global)), QPointF(global), Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        QApplication::sendEvent(w, &event);
+    };
+    // The caption line: plain ground for the pointer.
+    const QPoint ground(300, 8);
+    ASSERT_EQ(view->childAt(ground), nullptr);
+    const QPoint at = view->mapToGlobal(ground);
+    mouse(view, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    mouse(view, QEvent::MouseMove, at + QPoint(40, 25), Qt::LeftButton);
+    EXPECT_EQ(panel->pos(), start + QPoint(40, 25));
+    mouse(view, QEvent::MouseMove, at + QPoint(-60, 90), Qt::LeftButton);
+    mouse(view, QEvent::MouseButtonRelease, at + QPoint(-60, 90), Qt::NoButton);
+    EXPECT_EQ(panel->pos(), start + QPoint(-60, 90));
+    mouse(view, QEvent::MouseMove, at, Qt::NoButton);
+    EXPECT_EQ(panel->pos(), start + QPoint(-60, 90)) << "released, it stays";
+
+    // A press in the field places the caret and moves nothing.
+    const QPoint before = panel->pos();
+    QLineEdit* field = view->field();
+    const QPoint in = field->mapToGlobal(QPoint(10, 10));
+    mouse(field, QEvent::MouseButtonPress, in, Qt::LeftButton);
+    mouse(field, QEvent::MouseMove, in + QPoint(70, 30), Qt::LeftButton);
+    mouse(field, QEvent::MouseButtonRelease, in + QPoint(70, 30), Qt::NoButton);
+    EXPECT_EQ(panel->pos(), before);
+}
+
+namespace {
+
+// The bar on the fixture's X server with a real input method composing:
+// ibus and its simple engine, started by tests/support/with-ibus.sh.
+class InputMethodIbus : public QuickCaptureControllerTest {
+protected:
+    void SetUp() override {
+        if (qEnvironmentVariable("TALLYO_TEST_IBUS") != QLatin1String("1") ||
+            QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs ibus under Xvfb (tests/support/with-ibus.sh)";
+        QuickCaptureControllerTest::SetUp();
+        // The keys of the compose sequences, on spare key codes.
+        spare_ = std::make_unique<SpareKeys>(QStringList{"dead_acute", "Multi_key"});
+        ASSERT_TRUE(spare_->ok());
+        widgettest::spinUntil([] { return false; }, 300); // the program reads the new keymap
+    }
+    void TearDown() override {
+        spare_.reset();
+        QuickCaptureControllerTest::TearDown();
+    }
+    std::unique_ptr<SpareKeys> spare_;
+    // Keys typed on the keyboard, through the X server and the input method.
+    void keys(const QStringList& names) {
+        for (const QString& key : names) {
+            ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), key}), 0) << key.toStdString();
+            widgettest::spinUntil([] { return false; }, 150);
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(InputMethodIbus, KeysOfAComposeSequenceBelongToTheInputMethod) {
+    addClip("one");
+    addClip("two");
+    bar->show(QString());
+    QuickCaptureView* view = bar->view();
+    QLineEdit* field = view->field();
+    ASSERT_TRUE(widgettest::spinUntil([&] { return QApplication::focusWidget() == field; }, 5000));
+    widgettest::spinUntil([] { return false; }, 300); // the input method takes the field
+    bar->state().setSelection(0);
+    const struct {
+        const char* name;
+        QStringList keys;
+    } drops[] = {
+        {"Escape drops the composition", {"dead_acute", "Escape"}},
+        {"Return ends it", {"Multi_key", "apostrophe", "Return"}},
+        {"an arrow ends it", {"Multi_key", "apostrophe", "Down"}},
+    };
+    for (const auto& c : drops) {
+        SCOPED_TRACE(c.name);
+        bar->state().setText(QString());
+        bar->state().setSelection(0);
+        keys(c.keys.mid(0, c.keys.size() - 1));
+        ASSERT_TRUE(widgettest::spinUntil([&] { return view->composing(); }, 3000)) << "ibus composes";
+        keys(c.keys.mid(c.keys.size() - 1));
+        EXPECT_TRUE(widgettest::spinUntil([&] { return !view->composing(); }, 3000));
+        EXPECT_TRUE(bar->visible()) << "the bar kept the key from the composition";
+        EXPECT_TRUE(store->tasks().isEmpty());
+        EXPECT_LE(bar->state().selection().value_or(0), 0) << "no row moved";
+    }
+
+    // A sequence that ends writes its character into the field.
+    bar->state().setText(QString());
+    keys({"dead_acute"});
+    ASSERT_TRUE(widgettest::spinUntil([&] { return view->composing(); }, 3000));
+    keys({"e"});
+    EXPECT_TRUE(widgettest::spinUntil([&] { return bar->state().text() == QStringLiteral("\u00E9"); }, 3000))
+        << bar->state().text().toStdString();
+    EXPECT_FALSE(view->composing());
+
+    // With no composition the keys are the bar's again.
+    keys({"Escape"});
+    EXPECT_TRUE(widgettest::spinUntil([&] { return !bar->visible(); }, 3000));
+}

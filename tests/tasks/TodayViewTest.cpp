@@ -1,11 +1,13 @@
 #include "tasks/TodayView.h"
 
 #include "TaskPageHarness.h"
+#include "support/ManualAnimationDriver.h"
 #include "tasks/AddTaskField.h"
 #include "tasks/TaskRow.h"
 #include "tasks/TrackedToday.h"
 #include "ui/Colors.h"
 #include "ui/Controls.h"
+#include "ui/Motion.h"
 #include "ui/Transition.h"
 
 #include <QAbstractButton>
@@ -292,14 +294,23 @@ TEST_F(TodayViewTest, FiveHundredTasksWithARunningTimerRedrawOnlyTheRunningTimeE
     paints.reset();
 
     QString last = running->time()->text();
-    for (int second = 0; second < 5; ++second) {
-        h.clock.advance(1);
-        EXPECT_EQ(fireTimers(*page), 2);
-        QApplication::processEvents();
-        EXPECT_NE(running->time()->text(), last);
-        last = running->time()->text();
+    {
+        // The seconds' rolls held at their start: one paint each.
+        ManualAnimationDriver driver;
+        for (int second = 0; second < 5; ++second) {
+            h.clock.advance(1);
+            EXPECT_EQ(fireTimers(*page), 2);
+            QApplication::processEvents();
+            EXPECT_NE(running->time()->text(), last);
+            last = running->time()->text();
+        }
+        EXPECT_EQ(paints.count(running->time()), 5);
+        // The only motion is the running time's roll of its last second.
+        EXPECT_EQ(runningAnimations(*page), 1);
+        EXPECT_TRUE(running->time()->roll().rolling());
+        driver.advance(1000);
+        EXPECT_FALSE(running->time()->roll().rolling());
     }
-    EXPECT_EQ(paints.count(running->time()), 5);
     for (TaskRow* r : page->todayRows()) {
         if (r == running)
             continue;
