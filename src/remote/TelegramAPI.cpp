@@ -80,11 +80,18 @@ std::optional<TelegramAPI::Update> TelegramAPI::Update::fromJson(const QJsonObje
     u.chatID = *chatID;
     u.text = stringOf(m.value(u"text"));
     const QJsonObject from = m.value(u"from").toObject();
-    if (const auto name = stringOf(from.value(u"first_name")))
+    // A blank name names nobody: the next one is taken.
+    const auto nameOf = [](const QJsonValue& v) -> std::optional<QString> {
+        std::optional<QString> name = stringOf(v);
+        if (name && name->trimmed().isEmpty())
+            name.reset();
+        return name;
+    };
+    if (const auto name = nameOf(from.value(u"first_name")))
         u.senderName = *name;
-    else if (const auto chatName = stringOf(chat.value(u"first_name")))
+    else if (const auto chatName = nameOf(chat.value(u"first_name")))
         u.senderName = *chatName;
-    else if (const auto user = stringOf(from.value(u"username")))
+    else if (const auto user = nameOf(from.value(u"username")))
         u.senderName = QLatin1Char('@') + *user;
     else
         u.senderName = QStringLiteral("Chat ") + QString::number(*chatID);

@@ -56,6 +56,10 @@ TEST(TelegramAPIPoll, SenderNamesAndTexts) {
         {R"({"update_id":1,"message":{"chat":{"id":5,"first_name":"Bo"},"text":"x"}})", "Bo", QStringLiteral("x")},
         {R"({"update_id":1,"message":{"from":{"username":"ann_k"},"chat":{"id":5}}})", "@ann_k", std::nullopt},
         {R"({"update_id":1,"message":{"chat":{"id":-1001234},"photo":[]}})", "Chat -1001234", std::nullopt},
+        // A blank name is passed over for the next.
+        {R"({"update_id":1,"message":{"from":{"first_name":""},"chat":{"id":5,"first_name":"Bo"}}})", "Bo", std::nullopt},
+        {R"({"update_id":1,"message":{"from":{"first_name":" ","username":""},"chat":{"id":7}}})", "Chat 7",
+         std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.update);
