@@ -64,6 +64,9 @@ SingleInstance::SingleInstance(const QString& dataFile, const QString& runtimeFo
 
 SingleInstance::~SingleInstance() {
     closing_ = true;
+    // The open connections go with the server; none reports back here.
+    for (QLocalSocket* socket : server_.findChildren<QLocalSocket*>())
+        socket->disconnect(this);
     server_.close();
     if (lock_)
         lock_->unlock();
