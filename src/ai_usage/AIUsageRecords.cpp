@@ -130,10 +130,23 @@ std::optional<QDateTime> strictIsoDate(const QString& text) {
     return d.toUTC();
 }
 
+namespace {
+
+// A moment the strict reader takes back; one it would refuse (a year past
+// 9999 a service reported) is left out, so the rest of the file stays readable.
+void insertDate(QJsonObject& o, const char* key, const std::optional<QDateTime>& moment) {
+    if (!moment)
+        return;
+    const QString text = isoDate(*moment);
+    if (strictIsoDate(text))
+        o.insert(QLatin1String(key), text);
+}
+
+} // namespace
+
 QJsonObject toJson(const LimitWindow& w) {
     QJsonObject o{{"label", w.label}, {"percent", w.percent}};
-    if (w.resetsAt)
-        o.insert("resetsAt", isoDate(*w.resetsAt));
+    insertDate(o, "resetsAt", w.resetsAt);
     return o;
 }
 
@@ -144,8 +157,7 @@ QJsonObject toJson(const ProviderUsage& u) {
     QJsonObject o{{"windows", windows}, {"source", QLatin1String(sourceText(u.source))}};
     if (u.plan)
         o.insert("plan", *u.plan);
-    if (u.asOf)
-        o.insert("asOf", isoDate(*u.asOf));
+    insertDate(o, "asOf", u.asOf);
     return o;
 }
 

@@ -122,13 +122,24 @@ std::optional<QDateTime> isoDateTime(const QString& text) {
 }
 
 std::optional<QDateTime> date(const QJsonValue& value) {
-    if (value.isString())
-        return isoDateTime(value.toString());
+    // The saved accounts keep dates as four-digit-year texts; a later one
+    // would make that whole file unreadable, and no service means it.
+    const auto written = [](const QDateTime& d) -> std::optional<QDateTime> {
+        if (!d.isValid() || d.date().year() > 9999)
+            return std::nullopt;
+        return d;
+    };
+    if (value.isString()) {
+        const std::optional<QDateTime> d = isoDateTime(value.toString());
+        return d ? written(*d) : std::nullopt;
+    }
     const auto n = number(value);
     if (!n || *n <= 1e9)
         return std::nullopt;
     const double seconds = *n > 1e12 ? *n / 1000 : *n;
-    return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(seconds * 1000)), Qt::UTC);
+    if (seconds >= 253402300800.0) // 10000-01-01
+        return std::nullopt;
+    return written(QDateTime::fromMSecsSinceEpoch(qint64(std::llround(seconds * 1000)), Qt::UTC));
 }
 
 } // namespace AIUsageRequest

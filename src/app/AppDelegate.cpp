@@ -672,6 +672,10 @@ void AppDelegate::openFiles(const QList<QUrl>& urls) {
         pendingFiles_ += urls;
         return;
     }
+    // Started again with nothing to open (from the menu): present the notch,
+    // as an application presents its window.
+    if (urls.isEmpty() && model_ && !model_->expanded())
+        model_->expand();
     for (const QUrl& url : urls)
         Q_EMIT fileOpened(url);
 }

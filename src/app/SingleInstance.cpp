@@ -14,7 +14,13 @@
 #include <QTimer>
 #include <QtEndian>
 
+#include <cerrno>
 #include <cstdio>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -53,12 +59,36 @@ SingleInstance::SingleInstance(const QString& dataFile, const QString& runtimeFo
     const QByteArray hash =
         QCryptographicHash::hash(resolvedPath(dataFile).toUtf8(), QCryptographicHash::Sha256).toHex();
     base_ = QDir(runtimeFolder).filePath(QStringLiteral("tallyo-") + QString::fromLatin1(hash.left(16)));
+    dataLock_.path = resolvedPath(dataFile) + QStringLiteral(".lock");
 }
 
 SingleInstance::~SingleInstance() {
+    closing_ = true;
+    // The open connections go with the server; none reports back here.
+    for (QLocalSocket* socket : server_.findChildren<QLocalSocket*>())
+        socket->disconnect(this);
     server_.close();
     if (lock_)
         lock_->unlock();
+    if (dataLock_.fd >= 0)
+        ::close(dataLock_.fd);
+}
+
+SingleInstance::DataLockState SingleInstance::lockDataFile() {
+    const QString folder = QFileInfo(dataLock_.path).absolutePath();
+    if (!QFileInfo::exists(folder) && QDir().mkpath(folder))
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const int fd = ::open(QFile::encodeName(dataLock_.path).constData(),
+                          O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (fd < 0)
+        return DataLockState::unavailable;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return error == EWOULDBLOCK ? DataLockState::heldElsewhere : DataLockState::unavailable;
+    }
+    dataLock_.fd = fd;
+    return DataLockState::held;
 }
 
 QString SingleInstance::defaultRuntimeFolder() {
@@ -126,6 +156,23 @@ SingleInstance::Role SingleInstance::claim(const QList<QUrl>& files, int patienc
         std::fprintf(stderr, "tallyo: cannot lock %s\n", qPrintable(lockPath()));
         lock_.reset();
     }
+    // No copy runs with this runtime folder; one may run with another.
+    switch (lockDataFile()) {
+    case DataLockState::held:
+        break;
+    case DataLockState::heldElsewhere:
+        std::fprintf(stderr,
+                     "tallyo: another copy of tallyo, started in another session, is using the data file "
+                     "(its lock %s); quit that copy first\n",
+                     qPrintable(dataLock_.path));
+        if (lock_)
+            lock_->unlock();
+        lock_.reset();
+        return Role::failed;
+    case DataLockState::unavailable:
+        std::fprintf(stderr, "tallyo: cannot lock %s\n", qPrintable(dataLock_.path));
+        break;
+    }
     // A socket left by a copy that crashed.
     QLocalServer::removeServer(socketPath());
     server_.setSocketOptions(QLocalServer::UserAccessOption);
@@ -174,15 +221,31 @@ bool SingleInstance::handOver(const QByteArray& message, int patienceMs) {
 }
 
 void SingleInstance::acceptConnections() {
-    while (QLocalSocket* socket = server_.nextPendingConnection()) {
+    while (connections_ < maxConnections) {
+        QLocalSocket* socket = server_.nextPendingConnection();
+        if (!socket)
+            return;
+        ++connections_;
+        // Qt's own buffer stays small; a message is gathered below, up to its bound.
+        socket->setReadBufferSize(64 * 1024);
         auto buffer = std::make_shared<QByteArray>();
-        QTimer::singleShot(connectionTimeoutMs, socket, [socket] { socket->abort(); });
+        QTimer::singleShot(connectionTimeoutMs, socket, [socket] {
+            socket->abort();
+            socket->deleteLater();
+        });
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket, buffer] {
+        connect(socket, &QObject::destroyed, this, [this] {
+            --connections_;
+            // The next one waiting in the queue.
+            if (!closing_)
+                QTimer::singleShot(0, this, &SingleInstance::acceptConnections);
+        });
+        const auto read = [this, socket, buffer] {
             buffer->append(socket->readAll());
             const Reading reading = readMessage(*buffer);
             if (reading.state == Reading::State::invalid) {
                 socket->abort();
+                socket->deleteLater();
                 return;
             }
             if (reading.state == Reading::State::incomplete)
@@ -197,6 +260,12 @@ void SingleInstance::acceptConnections() {
                 Q_EMIT filesOpened(files);
             if (!action.isEmpty())
                 Q_EMIT actionRequested(action);
-        });
+        };
+        connect(socket, &QLocalSocket::readyRead, this, read);
+        // One that waited in the queue may have written, or gone, meanwhile.
+        if (socket->bytesAvailable() > 0)
+            read();
+        if (socket->state() == QLocalSocket::UnconnectedState)
+            socket->deleteLater();
     }
 }

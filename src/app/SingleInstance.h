@@ -12,14 +12,17 @@
 // One running copy per data file, so two copies never write one file. The
 // running copy holds a lock and listens on a local socket named after the data
 // file in the user's runtime folder; a later start with the same data file
-// hands its opened files to it and exits.
+// hands its opened files to it and exits. It also holds a lock beside the data
+// file itself, so a copy started with another runtime folder (another login,
+// sudo -u, a cron job) cannot reach it but does not run beside it either.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
     enum class Role {
         running,    // this is the running copy; files handed over arrive by filesOpened
         handedOver, // another copy runs and has the files now: exit
-        failed,     // another copy holds the data file but does not answer
+        failed,     // another copy holds the data file but does not answer (or runs
+                    // with another runtime folder, out of reach)
     };
 
     // `runtimeFolder` must be private to the user (mode 0700); by default the
@@ -44,6 +47,8 @@ public:
     // The socket and lock paths of a data file (absolute, symbolic links resolved).
     QString socketPath() const { return base_ + QStringLiteral(".socket"); }
     QString lockPath() const { return base_ + QStringLiteral(".lock"); }
+    // The lock beside the data file.
+    QString dataLockPath() const { return dataLock_.path; }
 
     static QString defaultRuntimeFolder();
 
@@ -54,6 +59,10 @@ public:
 
     // Largest message accepted from another copy.
     static constexpr qint64 maxMessageBytes = 1 << 20;
+    // Connections read at once; later ones wait in the socket's queue until
+    // one ends, so a flood of them costs no memory.
+    static constexpr int maxConnections = 8;
+    int openConnections() const { return connections_; }
 
     // What a later copy sends: the body's length (4 bytes, big-endian), then
     // the body, {"files": [address, ...]}, with "action": name when it asks
@@ -83,7 +92,18 @@ private:
     void acceptConnections();
     bool handOver(const QByteArray& message, int patienceMs);
 
+    // An flock on a file beside the data file; released when the descriptor closes.
+    struct DataLock {
+        QString path;
+        int fd = -1;
+    };
+    enum class DataLockState { held, heldElsewhere, unavailable };
+    DataLockState lockDataFile();
+
     QString base_;
+    DataLock dataLock_;
     std::unique_ptr<QLockFile> lock_;
     QLocalServer server_;
+    int connections_ = 0;
+    bool closing_ = false;
 };

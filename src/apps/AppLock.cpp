@@ -7,6 +7,7 @@
 #include "model/Store.h"
 #include "platform/Clock.h"
 #include "platform/DesktopEntries.h"
+#include "platform/NamedFile.h"
 #include "platform/OwnerAuthentication.h"
 
 #include <QCollator>
@@ -368,8 +369,8 @@ void AppLock::chooseApp(Dialogs& dialogs) {
                           QStringLiteral("/usr/share/applications"), QStringLiteral("Lock")});
     if (!path || !path->endsWith(QLatin1String(".desktop")))
         return;
-    QFile file(*path);
-    if (!file.open(QIODevice::ReadOnly) || !file.read(64 * 1024).contains("[Desktop Entry]"))
+    const std::optional<QByteArray> entry = namedFile::read(*path, 1024 * 1024);
+    if (!entry || !entry->contains("[Desktop Entry]"))
         return;
     // The desktop id the usage page and the front application go by.
     lock(QFileInfo(*path).completeBaseName());

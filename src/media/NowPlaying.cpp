@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/MediaPlayers.h"
+#include "platform/NamedFile.h"
 #include "platform/UserDefaults.h"
 
 #include <QCoreApplication>
@@ -17,6 +18,9 @@
 #include <cmath>
 
 namespace {
+
+// Larger than any cover a player writes.
+constexpr qint64 maxArtworkFileBytes = qint64(32) << 20;
 
 std::optional<double> number(const QVariantMap& report, const QString& key) {
     const auto it = report.constFind(key);
@@ -354,7 +358,11 @@ void NowPlaying::loadArtwork(const Track& track, const QString& artUrl) {
         return;
     }
     if (url.isLocalFile()) {
-        const QImage image(url.toLocalFile());
+        // The player names the file: only a regular one of a cover's size
+        // (a FIFO would hold the whole program in open()).
+        QImage image;
+        if (const std::optional<QByteArray> bytes = namedFile::read(url.toLocalFile(), maxArtworkFileBytes))
+            image.loadFromData(*bytes);
         if (image.isNull())
             searchArtwork(track, key);
         else

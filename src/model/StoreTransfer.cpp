@@ -3,6 +3,7 @@
 #include "model/FeatureFile.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "platform/NamedFile.h"
 #include "platform/LoginItem.h"
 
 #include <QFile>
@@ -10,6 +11,9 @@
 #include <charconv>
 
 namespace {
+
+// A data file of years of tasks is a few megabytes; a larger file is no export of ours.
+constexpr qint64 maxImportBytes = qint64(256) << 20;
 
 QString quoted(const QString& text) {
     QString doubled = text;
@@ -79,13 +83,11 @@ void Store::importJSON() {
         return;
     AppData data;
     try {
-        QFile file(*path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw DecodeError(QStringLiteral("cannot open"));
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
+        // Only a regular file, never larger than a data file may be.
+        const std::optional<QByteArray> bytes = namedFile::read(*path, maxImportBytes);
+        if (!bytes)
             throw DecodeError(QStringLiteral("cannot read"));
-        data = datafile::decode(bytes, clock_.now());
+        data = datafile::decode(*bytes, clock_.now());
     } catch (const std::exception&) {
         emitEvent(QStringLiteral("Couldn't read that file"));
         return;

@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "platform/Crypto.h"
 #include "platform/Dialogs.h"
+#include "platform/NamedFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -444,11 +445,10 @@ void N2N::openInvitePanel() {
 bool N2N::importInvite(const QString& path) {
     if (QFileInfo(path).suffix().toLower() != QLatin1String("n2n"))
         return false;
-    QFile file(path);
     std::optional<N2NInvite> invite;
-    // An invite is a few hundred bytes; a large file is not one.
-    if (file.open(QIODevice::ReadOnly) && file.size() < 65536)
-        invite = n2n::inviteFromJson(file.readAll());
+    // An invite is a few hundred bytes; a large file (or a FIFO) is not one.
+    if (const std::optional<QByteArray> bytes = namedFile::read(path, 65535))
+        invite = n2n::inviteFromJson(*bytes);
     if (!invite) {
         toast(QStringLiteral("That n2n invite couldn't be read"));
         return true;

@@ -80,11 +80,18 @@ std::optional<TelegramAPI::Update> TelegramAPI::Update::fromJson(const QJsonObje
     u.chatID = *chatID;
     u.text = stringOf(m.value(u"text"));
     const QJsonObject from = m.value(u"from").toObject();
-    if (const auto name = stringOf(from.value(u"first_name")))
+    // A blank name names nobody: the next one is taken.
+    const auto nameOf = [](const QJsonValue& v) -> std::optional<QString> {
+        std::optional<QString> name = stringOf(v);
+        if (name && name->trimmed().isEmpty())
+            name.reset();
+        return name;
+    };
+    if (const auto name = nameOf(from.value(u"first_name")))
         u.senderName = *name;
-    else if (const auto chatName = stringOf(chat.value(u"first_name")))
+    else if (const auto chatName = nameOf(chat.value(u"first_name")))
         u.senderName = *chatName;
-    else if (const auto user = stringOf(from.value(u"username")))
+    else if (const auto user = nameOf(from.value(u"username")))
         u.senderName = QLatin1Char('@') + *user;
     else
         u.senderName = QStringLiteral("Chat ") + QString::number(*chatID);
@@ -142,10 +149,15 @@ std::optional<TelegramAPI::IPInfo> TelegramAPI::IPInfo::fromBody(const QByteArra
     info.place = place.join(QStringLiteral(", "));
     info.ip = stringOf(json->value(u"ip")).value_or(QStringLiteral("unknown"));
     info.org = stringOf(json->value(u"org"));
-    if (json->value(u"latitude").isDouble())
-        info.lat = json->value(u"latitude").toDouble();
-    if (json->value(u"longitude").isDouble())
-        info.lon = json->value(u"longitude").toDouble();
+    // A coordinate off the globe is no position, whatever the service says.
+    const auto coordinate = [&json](QStringView key, double bound) -> std::optional<double> {
+        const QJsonValue value = json->value(key);
+        if (!value.isDouble() || !(std::fabs(value.toDouble()) <= bound))
+            return std::nullopt;
+        return value.toDouble();
+    };
+    info.lat = coordinate(u"latitude", 90);
+    info.lon = coordinate(u"longitude", 180);
     return info;
 }
 
@@ -326,10 +338,15 @@ QNetworkReply* TelegramAPI::ipInfo(std::function<void(std::optional<IPInfo>)> do
 QString TelegramAPI::number(double value) {
     char buffer[64];
     const bool tiny = value != 0 && std::fabs(value) < 0.0001;
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                      tiny ? std::chars_format::scientific : std::chars_format::fixed);
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                tiny ? std::chars_format::scientific : std::chars_format::fixed);
+    // A huge value has more digits than the buffer holds when written out.
+    if (result.ec != std::errc())
+        result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    if (result.ec != std::errc())
+        return {};
     QString text = QString::fromLatin1(buffer, int(result.ptr - buffer));
-    if (!tiny && !text.contains(QLatin1Char('.')) && std::isfinite(value))
+    if (!tiny && !text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')) && std::isfinite(value))
         text += QStringLiteral(".0");
     return text;
 }

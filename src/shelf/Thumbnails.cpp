@@ -63,7 +63,9 @@ QImage cached(const QString& path, const QString& cacheRoot) {
 }
 
 QImage make(const QString& path, const QSize& pixels, ImageEngine& engine) {
-    if (ImageFormats::isImage(path, engine)) {
+    // Only a regular file is decoded: a FIFO dropped on the shelf would hold
+    // the worker (and the quit, which waits for it) in open().
+    if (QFileInfo(path).isFile() && ImageFormats::isImage(path, engine)) {
         const QImage image = engine.load(path, std::max(pixels.width(), pixels.height()));
         if (!image.isNull())
             return image.width() > pixels.width() || image.height() > pixels.height()

@@ -46,6 +46,11 @@ TEST(ValueReaders, Dates) {
         {"\"2026-03-01T08:00:00.250Z\"", QDateTime(QDate(2026, 3, 1), QTime(8, 0, 0, 250), Qt::UTC)},
         {"\"2026-03-01T10:00:00+02:00\"", QDateTime(QDate(2026, 3, 1), QTime(8, 0), Qt::UTC)},
         {"\"yesterday\"", std::nullopt},
+        // Past what the saved accounts can write back: none.
+        {"353466666666600000", std::nullopt},
+        {"2.5e11", QDateTime(QDate(9892, 3, 8), QTime(12, 26, 40), Qt::UTC)},
+        {"\"9999-12-31T23:00:00-02:00\"", std::nullopt},
+        {"\"9999-12-31T23:00:00Z\"", QDateTime(QDate(9999, 12, 31), QTime(23, 0), Qt::UTC)},
     };
     for (const auto& c : cases)
         EXPECT_EQ(AIUsageRequest::date(json(c.value)), c.expected) << c.value;

@@ -103,6 +103,23 @@ TEST(AccountsFile, AbsentMembersAreLeftOut) {
     EXPECT_FALSE(usage["windows"].toArray()[0].toObject().contains("resetsAt"));
 }
 
+// A reset a service reported past year 9999 made the whole accounts file
+// unreadable on the next start; it is left out, the rest is kept.
+TEST(AccountsFile, AMomentTheReaderCannotTakeBackIsLeftOutAndTheFileStaysReadable) {
+    TempDir dir;
+    const QDateTime far = at("2026-03-01T13:00:00Z").addYears(9000);
+    AccountBook book = sampleBook();
+    book.accounts[0].usage.windows[0].resetsAt = far;
+    book.accounts[0].usage.asOf = far;
+    saveBook(dir.path(), book);
+    const AccountBook loaded = loadBook(dir.path());
+    ASSERT_EQ(loaded.accounts.size(), 2);
+    EXPECT_EQ(loaded.accounts[0].usage.windows[0].percent, 42.5);
+    EXPECT_EQ(loaded.accounts[0].usage.windows[0].resetsAt, std::nullopt);
+    EXPECT_EQ(loaded.accounts[0].usage.asOf, std::nullopt);
+    EXPECT_EQ(loaded.current.size(), 2);
+}
+
 // One good file, then variants that must each reject the whole file.
 TEST(AccountsFile, StrictDecoding) {
     const QByteArray good =

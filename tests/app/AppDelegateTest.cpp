@@ -516,6 +516,23 @@ TEST_F(AppDelegateTest, FilesOpenedBeforeStartUpAreHandledOnceItHasFinished) {
     EXPECT_EQ(opened, (QList<QUrl>{a, b, c}));
 }
 
+// The running copy gets a second start's files; one from the menu names none.
+TEST_F(AppDelegateTest, ASecondStartWithNothingToOpenOpensTheNotch) {
+    // The first start's own empty list opens nothing.
+    delegate->openFiles({});
+    delegate->start();
+    EXPECT_FALSE(model().expanded());
+
+    delegate->openFiles({});
+    EXPECT_TRUE(model().expanded());
+    EXPECT_TRUE(opened.isEmpty());
+    // Started again while open: it stays open on its page.
+    model().expand(Tab::clipboard);
+    delegate->openFiles({});
+    EXPECT_TRUE(model().expanded());
+    EXPECT_EQ(model().tab(), Tab::clipboard);
+}
+
 // `tallyo --action` answers "delivered" as soon as the running copy has the
 // message, so one that arrives while it starts is run once it has started.
 TEST_F(AppDelegateTest, AnActionAskedForBeforeStartUpRunsOnceItHasFinished) {

@@ -10,6 +10,9 @@
 #include <QtEndian>
 
 #include <atomic>
+#include <chrono>
+#include <memory>
+#include <vector>
 #include <thread>
 
 namespace {
@@ -187,6 +190,73 @@ TEST_F(SingleInstanceTest, AnActionWithoutARunningCopySaysSoAndLeavesNoLock) {
     QLockFile held(sender.lockPath());
     ASSERT_TRUE(held.tryLock(0));
     EXPECT_EQ(sender.sendAction(QStringLiteral("record"), 300), SingleInstance::Delivery::noAnswer);
+}
+
+// A second login or `sudo -u` has another runtime folder: its socket cannot
+// reach the running copy, and the lock beside the data file keeps it from
+// running beside it.
+TEST_F(SingleInstanceTest, ACopyWithAnotherRuntimeFolderDoesNotRunBesideTheRunningOne) {
+    TempDir otherRuntime;
+    {
+        SingleInstance running(dataFile, runtime.path());
+        ASSERT_EQ(running.claim({}), SingleInstance::Role::running);
+        EXPECT_EQ(running.dataLockPath(), dataFile + ".lock");
+        SingleInstance elsewhere(dataFile, otherRuntime.path());
+        EXPECT_EQ(elsewhere.claim({}, 300), SingleInstance::Role::failed);
+        // It left its own runtime folder free, and the running copy still takes later starts.
+        SingleInstance probe(dataFile, otherRuntime.path());
+        QLockFile free(probe.lockPath());
+        EXPECT_TRUE(free.tryLock(0));
+        free.unlock();
+        EXPECT_EQ(laterStart(dataFile, {}), SingleInstance::Role::handedOver);
+    }
+    // Once the running copy has ended, the other may run.
+    SingleInstance next(dataFile, otherRuntime.path());
+    EXPECT_EQ(next.claim({}), SingleInstance::Role::running);
+}
+
+// Thousands of idle connections used to be read at once, each with its
+// socket and buffer, and the memory was never returned.
+TEST_F(SingleInstanceTest, AFloodOfConnectionsIsReadAFewAtATimeAndLaterStartsStillArrive) {
+    SingleInstance running(dataFile, runtime.path());
+    ASSERT_EQ(running.claim({}), SingleInstance::Role::running);
+    int messages = 0;
+    QObject::connect(&running, &SingleInstance::filesOpened, [&] { ++messages; });
+
+    constexpr int flood = 40;
+    std::atomic<int> connected = 0;
+    std::atomic<bool> release = false;
+    std::thread other([&] {
+        std::vector<std::unique_ptr<QLocalSocket>> sockets;
+        for (int i = 0; i < flood; ++i) {
+            auto socket = std::make_unique<QLocalSocket>();
+            socket->connectToServer(running.socketPath());
+            if (socket->waitForConnected(2000)) {
+                // Half a message: each waits for the rest.
+                socket->write(QByteArray(2, '\0'));
+                socket->waitForBytesWritten(1000);
+                ++connected;
+            }
+            sockets.push_back(std::move(socket));
+        }
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (auto& socket : sockets)
+            socket->abort();
+    });
+    spinUntil([&] { return connected == flood && running.openConnections() >= SingleInstance::maxConnections; });
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(connected, flood);
+    EXPECT_EQ(running.openConnections(), SingleInstance::maxConnections);
+    release = true;
+    other.join();
+    spinUntil([&] { return running.openConnections() == 0; });
+    EXPECT_EQ(running.openConnections(), 0);
+    EXPECT_EQ(messages, 0);
+    EXPECT_EQ(laterStart(dataFile, {QUrl::fromLocalFile("/tmp/b.n2n")}), SingleInstance::Role::handedOver);
+    spinUntil([&] { return messages == 1; });
+    EXPECT_EQ(messages, 1);
 }
 
 TEST(SingleInstanceMessage, AnActionTravelsBesideTheFilesAndOlderMessagesHaveNone) {

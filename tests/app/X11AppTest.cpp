@@ -291,6 +291,27 @@ TEST_F(RunTallyo, StartsStaysUpAndQuitsCleanlyOnSigterm) {
     expectClosedEntryOfAtLeast(2);
 }
 
+// A second login or `sudo -u` has another runtime folder and cannot reach the
+// running copy's socket; it used to run beside it on the same data file and
+// write its older state over the first one's.
+TEST_F(RunTallyo, ACopyFromAnotherSessionOnTheSameDataFileRefusesToRun) {
+    start();
+    ASSERT_TRUE(waitUntil([&] { return startedUp(); }, 20000));
+    ASSERT_TRUE(QDir().mkpath(dir.file("other-run")));
+    QFile::setPermissions(dir.file("other-run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment env = program.processEnvironment();
+    env.insert("XDG_RUNTIME_DIR", dir.file("other-run"));
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start(binary, {});
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 1);
+    const QByteArray err = second.readAllStandardError();
+    EXPECT_TRUE(err.contains("another copy of tallyo")) << err.constData();
+    ASSERT_EQ(program.state(), QProcess::Running);
+}
+
 // A desktop's own shortcut runs `tallyo --action NAME`, which the running
 // copy performs as if its hot key had been pressed.
 TEST_F(RunTallyo, AnActionCommandReachesTheRunningCopy) {
@@ -345,7 +366,8 @@ TEST_F(RunTallyo, TheUnregisterArgumentRemovesTheLoginItemAndStartsNothing) {
     {
         QFile entry(dir.file("config/autostart/tallyo.desktop"));
         ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
-        entry.write("[Desktop Entry]\nType=Application\nExec=tallyo\n");
+        // Ours: only an entry the program wrote is removed.
+        entry.write("[Desktop Entry]\nType=Application\nExec=tallyo\nX-tallyo-LoginItem=true\n");
     }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("JORV_DATA", dir.file("untouched/jorv.json"));

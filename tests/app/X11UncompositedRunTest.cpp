@@ -319,6 +319,42 @@ TEST_F(RunTallyoUncomposited, WhatLiesBelowShowsBesideTheNotchAndThePanelAsAComp
 
 namespace {
 
+// Started again from the menu while it runs, the program showed nothing; it
+// opens the notch, as an application presents its window.
+TEST_F(RunTallyoUncomposited, ASecondStartOpensTheNotch) {
+    // Away from the notch, so the panel stays closed until asked.
+    x.moveTo(200, 1040);
+    start();
+    Window w = 0;
+    ASSERT_TRUE(waitUntil([&] { return (w = panel()) != 0; }, 30000));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const std::optional<QRegion> notch = cut(w);
+            return notch && !notch->isEmpty() && notch->boundingRect().height() < 120;
+        },
+        30000));
+    // What a menu's launcher runs: the program again, with nothing to open.
+    QProcess second;
+    second.setProcessEnvironment(program.processEnvironment());
+    second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    second.start(binary, {});
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitCode(), 0);
+    std::optional<QRegion> open;
+    const bool opened = waitUntil(
+        [&] {
+            // Once the spring has settled.
+            const std::optional<QRegion> before = cut(w);
+            waitUntil([] { return false; }, 300);
+            open = cut(w);
+            return open && open == before && open->boundingRect().height() >= 300;
+        },
+        10000);
+    save(screen(), "second-start");
+    EXPECT_TRUE(opened) << "the notch stayed closed";
+    ASSERT_EQ(program.state(), QProcess::Running);
+}
+
 TEST_F(RunTallyoUncomposited, TheQuickCaptureBarShowsTheWindowBelowAroundItsRoundedCard) {
     // Unmanaged, the other window would stay above the bar the window
     // manager stacks; at the bottom it lies below every window.

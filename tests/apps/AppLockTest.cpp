@@ -3,6 +3,7 @@
 #include "platform/DesktopEntries.h"
 #include "support/FakeOwnerAuthentication.h"
 #include "support/FakeWorkspace.h"
+#include "support/FifoWriter.h"
 #include "support/ListNotices.h"
 #include "support/ScriptedDialogs.h"
 #include "support/StoreEnvironment.h"
@@ -203,16 +204,20 @@ TEST_F(AppLockFixture, ChoosingAnAppLocksItsDesktopEntryAndNothingElse) {
         dir.write("org.example.Mail.desktop", "[Desktop Entry]\nType=Application\nName=Mail\n");
     const QString notes = dir.write("notes.desktop", "just some notes\n");
     const QString script = dir.write("mail.sh", "[Desktop Entry]\n");
+    // A FIFO is refused without waiting on it.
+    const QString pipe = dir.file("pipe.desktop");
+    FifoWriter fifo(pipe, "[Desktop Entry]\nType=Application\nName=Pipe\n");
+    ASSERT_TRUE(fifo.made());
 
     ScriptedDialogs dialogs;
-    for (const std::optional<QString>& answer :
-         {std::optional<QString>(), std::optional(notes), std::optional(script), std::optional(mail)})
+    for (const std::optional<QString>& answer : {std::optional<QString>(), std::optional(notes), std::optional(script),
+                                                 std::optional(pipe), std::optional(mail)})
         dialogs.answerOpen(answer);
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 5; ++i)
         lock.chooseApp(dialogs);
     EXPECT_EQ(store.settings().lockedApps,
               (QStringList{QStringLiteral("editor"), QStringLiteral("org.example.Mail")}));
-    ASSERT_EQ(dialogs.openRequests.size(), 4u);
+    ASSERT_EQ(dialogs.openRequests.size(), 5u);
     EXPECT_EQ(dialogs.openRequests.front().extension, "desktop");
     EXPECT_EQ(dialogs.openRequests.front().acceptTitle, "Lock");
 }

@@ -1,5 +1,6 @@
 #include "media/NowPlaying.h"
 #include "support/FakeMediaPlayers.h"
+#include "support/FifoWriter.h"
 #include "support/LocalHttpServer.h"
 #include "support/ManualClock.h"
 #include "support/TempDir.h"
@@ -337,6 +338,27 @@ TEST(NowPlaying, ThePlayersOwnArtworkFileIsUsedWithoutASearch) {
     rig.players.report(browser, r);
     EXPECT_FALSE(rig.music.artwork().isNull());
     EXPECT_EQ(rig.requests("/store/search"), 0);
+}
+
+// A FIFO named as the artwork used to hold the program in open(); it is
+// refused, and the cover is looked up instead.
+TEST(NowPlaying, AFifoNamedAsTheArtworkIsNotOpened) {
+    Rig rig;
+    rig.server.setHandler([](const HttpRequest&) { return HttpResponse::json(R"({"results":[]})"); });
+    TempDir dir;
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    QImage cover(4, 4, QImage::Format_RGB32);
+    cover.fill(QColor(0, 0, 255));
+    ASSERT_TRUE(cover.save(&png, "PNG"));
+    const QString path = dir.path() + QStringLiteral("/cover.png");
+    FifoWriter fifo(path, png.data());
+    ASSERT_TRUE(fifo.made());
+    QVariantMap r = report(QStringLiteral("Playing"), QStringLiteral("Song"));
+    r.insert(QStringLiteral("Artwork URL"), QUrl::fromLocalFile(path).toString());
+    rig.players.report(browser, r);
+    EXPECT_TRUE(rig.music.artwork().isNull());
+    ASSERT_TRUE(widgettest::spinUntil([&] { return rig.requests("/store/search") == 1; }));
 }
 
 TEST(ArtworkTint, AverageHueMoreSaturatedNeverDark) {

@@ -1,4 +1,5 @@
 #include "StoreFixture.h"
+#include "support/FifoWriter.h"
 
 #include <QDir>
 
@@ -121,6 +122,17 @@ TEST_F(StoreTest, ImportOfABadFileChangesNothing) {
         EXPECT_EQ(store->tasks(), tasks);
         EXPECT_EQ(store->categories(), categories);
         EXPECT_EQ(store->settings(), settings);
+    }
+    // A FIFO holding a good export is refused without waiting on it.
+    {
+        events.clear();
+        FifoWriter fifo(dir.file("pipe.json"), json::encodeDocument(toJson(AppData{})));
+        ASSERT_TRUE(fifo.made());
+        const QList<JorvTask> tasks = store->tasks();
+        dialogs.answerOpen(dir.file("pipe.json"));
+        store->importJSON();
+        EXPECT_EQ(events, QStringList{"Couldn't read that file"});
+        EXPECT_EQ(store->tasks(), tasks);
     }
     events.clear();
     dialogs.answerOpen(std::nullopt);

@@ -1,4 +1,5 @@
 #include "n2n/N2NHarness.h"
+#include "support/FifoWriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -259,6 +260,14 @@ TEST(ServiceInviteTest, ImportChecksTheFile) {
             EXPECT_TRUE(h.toasts.isEmpty());
         }
     }
+    // A FIFO holding a good invite is refused without waiting on it.
+    h.toasts.clear();
+    h.n2n->declineInvite();
+    FifoWriter fifo(h.env.dir.file("g.n2n"), cases[0].content);
+    ASSERT_TRUE(fifo.made());
+    EXPECT_TRUE(h.n2n->importInvite(h.env.dir.file("g.n2n")));
+    EXPECT_FALSE(h.n2n->pendingInvite());
+    EXPECT_EQ(h.toasts, QStringList{"That n2n invite couldn't be read"});
 }
 
 TEST(ServiceInviteTest, AcceptingJoinsAndAnInviteForAKnownTopicSelectsIt) {

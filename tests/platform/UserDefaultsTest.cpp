@@ -125,6 +125,55 @@ TEST(SettingsMove, TheFirstStartMovesTheEarlierFileWhole) {
     EXPECT_EQ(defaults.persistentDomain(QStringLiteral("app.jorv.mac")).value(QStringLiteral("old")).toInt(), 1);
 }
 
+// The folder was made with the umask's mode and the kept file kept its own;
+// a later start tightens what an earlier one left.
+TEST(SettingsMove, TheFolderAndTheKeptFileAreTheUsersAloneFromTheMoveAndOnLaterStarts) {
+    const ScopedUmask umask;
+    TempDir config;
+    const QString earlier = config.write(QStringLiteral("app.tallyo.mac.conf"), earlierSettings);
+    setFileMode(earlier, 0644);
+    const QString current = QSettingsUserDefaults::settingsFile(config.path());
+    ASSERT_EQ(QSettingsUserDefaults::moveEarlierSettings(earlier, current).outcome,
+              QSettingsUserDefaults::Move::Outcome::moved);
+    EXPECT_EQ(fileMode(config.file(QStringLiteral("tallyo"))), 0700);
+    EXPECT_EQ(fileMode(earlier + QStringLiteral(".migrated")), 0600);
+
+    setFileMode(config.file(QStringLiteral("tallyo")), 0755);
+    setFileMode(earlier + QStringLiteral(".migrated"), 0644);
+    const QString second = config.write(QStringLiteral("app.tallyo.mac.conf.migrated.2"), "[General]\n");
+    setFileMode(second, 0644);
+    // A link among the kept names is not followed.
+    const QString outside = config.write(QStringLiteral("elsewhere.conf"), "[General]\n");
+    setFileMode(outside, 0644);
+    ASSERT_TRUE(QFile::link(outside, earlier + QStringLiteral(".migrated.3")));
+    EXPECT_EQ(QSettingsUserDefaults::moveEarlierSettings(earlier, current).outcome,
+              QSettingsUserDefaults::Move::Outcome::nothing);
+    EXPECT_EQ(fileMode(config.file(QStringLiteral("tallyo"))), 0700);
+    EXPECT_EQ(fileMode(earlier + QStringLiteral(".migrated")), 0600);
+    EXPECT_EQ(fileMode(second), 0600);
+    EXPECT_EQ(fileMode(outside), 0644);
+}
+
+// A huge earlier file was copied whole and then read on every start.
+TEST(SettingsMove, AnEarlierFileTooLargeForSettingsIsKeptWhereItIsAndToldOnce) {
+    TempDir config;
+    const QString earlier = config.file(QStringLiteral("app.tallyo.mac.conf"));
+    {
+        QFile file(earlier);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(earlierSettings);
+        ASSERT_TRUE(file.resize(QSettingsUserDefaults::maxEarlierBytes + 1));
+    }
+    const QString current = QSettingsUserDefaults::settingsFile(config.path());
+    const QSettingsUserDefaults::Move move = QSettingsUserDefaults::moveEarlierSettings(earlier, current);
+    EXPECT_EQ(move.outcome, QSettingsUserDefaults::Move::Outcome::unreadable);
+    EXPECT_EQ(move.keptAt, earlier);
+    EXPECT_EQ(QFileInfo(earlier).size(), QSettingsUserDefaults::maxEarlierBytes + 1);
+    EXPECT_EQ(QFileInfo(current).size(), 0);
+    EXPECT_EQ(QSettingsUserDefaults::moveEarlierSettings(earlier, current).outcome,
+              QSettingsUserDefaults::Move::Outcome::nothing);
+}
+
 TEST(SettingsMove, ALaterStartLeavesBothFilesAlone) {
     TempDir config;
     const QString earlier = config.write(QStringLiteral("app.tallyo.mac.conf"), earlierSettings);

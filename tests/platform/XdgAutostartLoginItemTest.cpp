@@ -1,4 +1,5 @@
 #include "platform/linux/XdgAutostartLoginItem.h"
+#include "support/FifoWriter.h"
 #include "support/TempDir.h"
 
 #include "support/ScopedEnv.h"
@@ -7,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <glib.h>
 
@@ -54,6 +56,20 @@ std::optional<QString> programLaunchedBy(const QString& entryPath) {
     return program;
 }
 
+// The TryExec a launcher reads, as a string value.
+std::optional<QString> tryExecOf(const QString& entryPath) {
+    GKeyFile* file = g_key_file_new();
+    std::optional<QString> program;
+    if (g_key_file_load_from_file(file, QFile::encodeName(entryPath).constData(), G_KEY_FILE_NONE, nullptr)) {
+        if (gchar* value = g_key_file_get_string(file, "Desktop Entry", "TryExec", nullptr)) {
+            program = QString::fromUtf8(value);
+            g_free(value);
+        }
+    }
+    g_key_file_free(file);
+    return program;
+}
+
 TEST_F(XdgAutostartLoginItemTest, RegisterWritesTheEntryAndUnregisterRemovesIt) {
     XdgAutostartLoginItem item(QStringLiteral("/opt/my apps/tallyo"));
     EXPECT_EQ(item.entryPath(), entry());
@@ -66,6 +82,9 @@ TEST_F(XdgAutostartLoginItemTest, RegisterWritesTheEntryAndUnregisterRemovesIt) 
     EXPECT_TRUE(text.contains("\nType=Application\n"));
     EXPECT_TRUE(text.contains("\nExec=\"/opt/my apps/tallyo\"\n"));
     EXPECT_EQ(programLaunchedBy(entry()), QStringLiteral("/opt/my apps/tallyo"));
+    // Left after the program is removed, it starts nothing; and it says it is ours.
+    EXPECT_EQ(tryExecOf(entry()), QStringLiteral("/opt/my apps/tallyo"));
+    EXPECT_TRUE(text.contains("\nX-tallyo-LoginItem=true\n"));
     // Written atomically: nothing but the entry is left in the folder.
     EXPECT_EQ(QDir(configHome_ + QStringLiteral("/autostart")).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("tallyo.desktop")});
@@ -151,12 +170,50 @@ TEST_F(XdgAutostartLoginItemTest, StatusIsEnabledOnlyForAnActiveEntryNamingUs) {
     }
 }
 
-TEST_F(XdgAutostartLoginItemTest, RegisterReplacesADisabledEntry) {
-    writeEntry("[Desktop Entry]\nExec=/usr/bin/other\nHidden=true\n");
+TEST_F(XdgAutostartLoginItemTest, RegisterReplacesOurDisabledEntryAndNoOtherProgramsEntry) {
     XdgAutostartLoginItem item(QStringLiteral("/opt/my apps/tallyo"));
+    writeEntry("[Desktop Entry]\nExec=/usr/bin/other\nHidden=true\nX-tallyo-LoginItem=true\n");
     ASSERT_TRUE(item.registerItem());
     EXPECT_EQ(item.status(), LoginItem::Status::enabled);
     EXPECT_FALSE(temp_.read(QStringLiteral("my config home/autostart/tallyo.desktop")).contains("Hidden"));
+
+    // Another program's entry by the same name stays; registering fails
+    // unless it starts us already, and unregistering leaves it.
+    const QByteArray other = "[Desktop Entry]\nExec=/usr/bin/other\nHidden=true\n";
+    writeEntry(other);
+    EXPECT_FALSE(item.registerItem());
+    EXPECT_TRUE(item.unregisterItem());
+    EXPECT_EQ(temp_.read(QStringLiteral("my config home/autostart/tallyo.desktop")), other);
+    const QByteArray startsUs = "[Desktop Entry]\nExec=\"/opt/my apps/tallyo\" --quiet\n";
+    writeEntry(startsUs);
+    EXPECT_TRUE(item.registerItem());
+    EXPECT_FALSE(item.unregisterItem());
+    EXPECT_EQ(temp_.read(QStringLiteral("my config home/autostart/tallyo.desktop")), startsUs);
+}
+
+// A link by the entry's name is never written through to the file it names.
+TEST_F(XdgAutostartLoginItemTest, ALinkAtTheEntryIsNeverWrittenThrough) {
+    const QByteArray target = "[Desktop Entry]\nExec=/gone/build/tallyo\nX-tallyo-LoginItem=true\n";
+    const QString elsewhere = temp_.write(QStringLiteral("elsewhere/other.desktop"), target);
+    QDir().mkpath(configHome_ + QStringLiteral("/autostart"));
+    ASSERT_TRUE(QFile::link(elsewhere, entry()));
+    XdgAutostartLoginItem item(QStringLiteral("/opt/my apps/tallyo"));
+    EXPECT_FALSE(item.repairItem());
+    EXPECT_FALSE(item.registerItem());
+    EXPECT_TRUE(item.unregisterItem());
+    EXPECT_TRUE(QFileInfo(entry()).isSymLink());
+    EXPECT_EQ(temp_.read(QStringLiteral("elsewhere/other.desktop")), target);
+}
+
+// The entry is read with a bound and never from a FIFO, which would hold the
+// start in open().
+TEST_F(XdgAutostartLoginItemTest, AFifoAtTheEntryIsNotRead) {
+    QDir().mkpath(configHome_ + QStringLiteral("/autostart"));
+    FifoWriter fifo(entry(), "[Desktop Entry]\nExec=/gone/build/tallyo\nX-tallyo-LoginItem=true\n");
+    ASSERT_TRUE(fifo.made());
+    XdgAutostartLoginItem item(QStringLiteral("/opt/my apps/tallyo"));
+    EXPECT_FALSE(item.repairItem());
+    EXPECT_EQ(item.status(), LoginItem::Status::notRegistered);
 }
 
 TEST_F(XdgAutostartLoginItemTest, RegisterFailsWhenTheFolderCannotBeMade) {
@@ -224,23 +281,32 @@ TEST_F(XdgAutostartLoginItemTest, RepairRewritesOnlyAnEntryWhoseProgramIsGone) {
     for (const QString& program : {ours, other})
         QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     ScopedEnv path("PATH", temp_.file(QStringLiteral("other/bin")).toLocal8Bit());
+    const QByteArray mark = "X-tallyo-LoginItem=true\n";
 
     const struct {
         const char* what;
         QByteArray text;
         bool rewritten;
     } cases[] = {
-        {"a build folder that was removed", "[Desktop Entry]\nExec=/gone/build/tallyo\n", true},
-        {"a removed program with arguments", "[Desktop Entry]\nExec=\"/gone/my apps/tallyo\" --quiet\n", true},
-        {"a name PATH no longer finds", "[Desktop Entry]\nExec=tallyo-old\n", true},
-        {"a file that is not a program", "[Desktop Entry]\nExec=" + plain.toUtf8() + "\n", true},
-        {"ours", "[Desktop Entry]\nExec=" + ours.toUtf8() + "\n", false},
-        {"another existing program", "[Desktop Entry]\nExec=" + other.toUtf8() + "\n", false},
-        {"a name PATH finds", "[Desktop Entry]\nExec=tallyo\n", false},
-        {"switched off", "[Desktop Entry]\nExec=/gone/build/tallyo\nHidden=true\n", false},
+        {"a build folder that was removed", "[Desktop Entry]\nExec=/gone/build/tallyo\n" + mark, true},
+        {"a removed program with arguments",
+         "[Desktop Entry]\nExec=\"/gone/my apps/tallyo\" --quiet\n" + mark, true},
+        {"a name PATH no longer finds", "[Desktop Entry]\nExec=tallyo-old\n" + mark, true},
+        {"a file that is not a program", "[Desktop Entry]\nExec=" + plain.toUtf8() + "\n" + mark, true},
+        {"as an earlier version wrote it, unmarked",
+         "[Desktop Entry]\nType=Application\nName=tallyo\nExec=/gone/build/tallyo\nTerminal=false\n"
+         "X-GNOME-Autostart-enabled=true\n",
+         true},
+        {"ours", "[Desktop Entry]\nExec=" + ours.toUtf8() + "\n" + mark, false},
+        {"another existing program", "[Desktop Entry]\nExec=" + other.toUtf8() + "\n" + mark, false},
+        {"a name PATH finds", "[Desktop Entry]\nExec=tallyo\n" + mark, false},
+        {"switched off", "[Desktop Entry]\nExec=/gone/build/tallyo\nHidden=true\n" + mark, false},
         {"switched off by the desktop",
-         "[Desktop Entry]\nExec=/gone/build/tallyo\nX-GNOME-Autostart-enabled=false\n", false},
-        {"malformed", "[Desktop Entry]\nExec=\"/gone/build/tallyo\n", false},
+         "[Desktop Entry]\nExec=/gone/build/tallyo\nX-GNOME-Autostart-enabled=false\n" + mark, false},
+        {"malformed", "[Desktop Entry]\nExec=\"/gone/build/tallyo\n" + mark, false},
+        // Another program's entry by our name whose program is gone.
+        {"not ours", "[Desktop Entry]\nExec=/gone/build/tallyo\n", false},
+        {"not ours, marked false", "[Desktop Entry]\nExec=/gone/build/tallyo\nX-tallyo-LoginItem=false\n", false},
     };
     XdgAutostartLoginItem item(ours);
     for (const auto& c : cases) {

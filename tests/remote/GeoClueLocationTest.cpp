@@ -79,8 +79,10 @@ class FakeGeoClueLocation : public QObject {
     Q_PROPERTY(double Longitude READ longitude)
     Q_PROPERTY(double Accuracy READ accuracy)
 public:
-    double latitude() const { return 48.8584; }
-    double longitude() const { return 2.2945; }
+    double latitude() const { return lat; }
+    double longitude() const { return lon; }
+    double lat = 48.8584;
+    double lon = 2.2945;
     double accuracy() const { return 35.8; }
 };
 
@@ -154,6 +156,24 @@ TEST_F(GeoClueLocationTest, ARefusalOrSilenceAnswersNothing) {
     location.fetch(0.3, record());
     ASSERT_TRUE(spinUntil([&] { return answers.size() == 2; }, 5000));
     EXPECT_EQ(answers[1], std::nullopt);
+}
+
+TEST_F(GeoClueLocationTest, APositionOffTheGlobeAnswersNothing) {
+    GeoClueLocation location(QDBusConnection::sessionBus());
+    for (const auto& [lat, lon] : {std::pair{1e64, 2.0}, {-90.5, 2.0}, {45.0, 180.5}, {45.0, -1e300}}) {
+        place.lat = lat;
+        place.lon = lon;
+        answers.clear();
+        location.fetch(5, record());
+        ASSERT_TRUE(spinUntil([&] { return answers.size() == 1; }, 5000));
+        EXPECT_EQ(answers[0], std::nullopt) << lat << " " << lon;
+    }
+    place.lat = -90;
+    place.lon = 180;
+    answers.clear();
+    location.fetch(5, record());
+    ASSERT_TRUE(spinUntil([&] { return answers.size() == 1; }, 5000));
+    EXPECT_EQ(answers[0], (Fix{-90, 180, 35.8}));
 }
 
 TEST_F(GeoClueLocationTest, NoServiceAnswersNothing) {

@@ -56,6 +56,10 @@ TEST(TelegramAPIPoll, SenderNamesAndTexts) {
         {R"({"update_id":1,"message":{"chat":{"id":5,"first_name":"Bo"},"text":"x"}})", "Bo", QStringLiteral("x")},
         {R"({"update_id":1,"message":{"from":{"username":"ann_k"},"chat":{"id":5}}})", "@ann_k", std::nullopt},
         {R"({"update_id":1,"message":{"chat":{"id":-1001234},"photo":[]}})", "Chat -1001234", std::nullopt},
+        // A blank name is passed over for the next.
+        {R"({"update_id":1,"message":{"from":{"first_name":""},"chat":{"id":5,"first_name":"Bo"}}})", "Bo", std::nullopt},
+        {R"({"update_id":1,"message":{"from":{"first_name":" ","username":""},"chat":{"id":7}}})", "Chat 7",
+         std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.update);
@@ -124,6 +128,8 @@ TEST(TelegramAPINumbers, ShortestRoundTripWithAPoint) {
         {52, "52.0"},        {13, "13.0"},         {0, "0.0"},          {48.8584, "48.8584"},
         {-0.1278, "-0.1278"}, {2.2945, "2.2945"},  {5e-05, "5e-05"},    {-5e-05, "-5e-05"},
         {0.0001, "0.0001"},  {-33.8688197, "-33.8688197"}, {0.1 + 0.2, "0.30000000000000004"},
+        // Too many digits for fixed notation: written as the exponent form, never past the digits.
+        {1e64, "1e+64"},     {-1.5e300, "-1.5e+300"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TelegramAPI::number(c.value), QString::fromLatin1(c.text)) << c.text;
@@ -147,6 +153,9 @@ TEST(TelegramAPIIPInfo, MembersOfTheAnswer) {
         {R"({"error":true,"reason":"RateLimited"})", Info{"unknown", "", std::nullopt, std::nullopt, std::nullopt}},
         {R"(["1.2.3.4"])", std::nullopt},
         {"1.2.3.4", std::nullopt},
+        // Off the globe: no position.
+        {R"({"ip":"1.2.3.4","latitude":1e64,"longitude":180})", Info{"1.2.3.4", "", std::nullopt, std::nullopt, 180}},
+        {R"({"ip":"1.2.3.4","latitude":-90,"longitude":-180.5})", Info{"1.2.3.4", "", std::nullopt, -90, std::nullopt}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);

@@ -1,6 +1,7 @@
 #include "shelf/Thumbnails.h"
 
 #include "support/FakeImageEngine.h"
+#include "support/FifoWriter.h"
 #include "support/TempDir.h"
 
 #include <QBuffer>
@@ -84,4 +85,14 @@ TEST(Thumbnails, ImagesAreDecodedAtTheCardsSize) {
     EXPECT_EQ(thumb.size(), QSize(469, 352));
     // Not an image and nothing cached: the card shows the type's icon.
     EXPECT_TRUE(Thumbnails::make(dir.write("notes.txt", "x"), QSize(480, 352), engine).isNull());
+}
+
+TEST(Thumbnails, AFifoNamedLikeAnImageIsNotDecoded) {
+    TempDir dir;
+    FakeImageEngine engine;
+    const QString pipe = dir.file("pipe.jpg");
+    FifoWriter fifo(pipe, "jpeg");
+    ASSERT_TRUE(fifo.made());
+    engine.infos.insert(pipe, {400, 300, false, ImageFormat::jpeg, 4});
+    EXPECT_TRUE(Thumbnails::make(pipe, QSize(480, 352), engine).isNull());
 }

@@ -1,4 +1,5 @@
 #include "platform/AppSources.h"
+#include "platform/linux/DpkgStatus.h"
 #include "platform/linux/PackageKitTransaction.h"
 
 #include <QDBusConnection>
@@ -10,6 +11,8 @@
 #include <QSet>
 #include <QTimer>
 
+#include <limits>
+
 namespace {
 
 // PackageKit's filter bitfields: "installed" and "none".
@@ -18,49 +21,12 @@ constexpr quint64 noFilter = quint64(1) << 1;
 constexpr quint64 onlyTrusted = quint64(1) << 1;
 constexpr quint64 onlyDownload = quint64(1) << 3;
 
-struct StatusEntry {
-    DistributionPackage package;
-    bool installed = false;
-};
-
 // The installed packages of dpkg's status file.
 QHash<QString, DistributionPackage> installedPackages(const QString& status) {
-    QHash<QString, DistributionPackage> packages;
     QFile file(status);
     if (!file.open(QIODevice::ReadOnly))
-        return packages;
-    StatusEntry entry;
-    const auto flush = [&] {
-        if (entry.installed && !entry.package.name.isEmpty())
-            packages.insert(entry.package.name, entry.package);
-        entry = {};
-    };
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine().trimmed();
-        if (line.isEmpty()) {
-            flush();
-            continue;
-        }
-        const qsizetype colon = line.indexOf(':');
-        if (colon < 0 || line.startsWith(' '))
-            continue;
-        const QByteArray key = line.left(colon);
-        const QString value = QString::fromUtf8(line.mid(colon + 1).trimmed());
-        if (key == "Package")
-            entry.package.name = value;
-        else if (key == "Status")
-            entry.installed = value.endsWith(QLatin1String(" installed"));
-        else if (key == "Version")
-            entry.package.version = value;
-        else if (key == "Installed-Size")
-            entry.package.installedSize = value.toLongLong() * 1024;
-        else if (key == "Essential")
-            entry.package.essential = entry.package.essential || value == QLatin1String("yes");
-        else if (key == "Priority")
-            entry.package.essential = entry.package.essential || value == QLatin1String("required");
-    }
-    flush();
-    return packages;
+        return {};
+    return readDpkgStatus(file);
 }
 
 class DebianPackages final : public Packages {
@@ -110,10 +76,8 @@ public:
         const QHash<QString, DistributionPackage> installed =
             installedPackages(QStringLiteral("/var/lib/dpkg/status"));
         QList<PackageUpdate> updates;
-        for (const QString& id : transaction.packageIDs) {
-            const QString name = id.section(u';', 0, 0);
-            updates.append({name, installed.value(name).version, id.section(u';', 1, 1), id});
-        }
+        for (const QString& id : transaction.packageIDs)
+            updates.append(packageUpdate(id, installed));
         return updates;
     }
 
@@ -137,6 +101,60 @@ public:
 };
 
 } // namespace
+
+QHash<QString, DistributionPackage> readDpkgStatus(QIODevice& status) {
+    struct StatusEntry {
+        DistributionPackage package;
+        bool installed = false;
+    };
+    QHash<QString, DistributionPackage> packages;
+    StatusEntry entry;
+    const auto flush = [&] {
+        if (entry.installed && !entry.package.name.isEmpty())
+            packages.insert(entry.package.name, entry.package);
+        entry = {};
+    };
+    while (!status.atEnd()) {
+        const QByteArray raw = status.readLine();
+        // A description's further lines begin with a space or a tab, and may
+        // read like fields of their own.
+        if (raw.startsWith(' ') || raw.startsWith('\t'))
+            continue;
+        const QByteArray line = raw.trimmed();
+        if (line.isEmpty()) {
+            flush();
+            continue;
+        }
+        const qsizetype colon = line.indexOf(':');
+        if (colon < 0)
+            continue;
+        const QByteArray key = line.left(colon);
+        const QString value = QString::fromUtf8(line.mid(colon + 1).trimmed());
+        if (key == "Package") {
+            entry.package.name = value;
+        } else if (key == "Status") {
+            entry.installed = value.endsWith(QLatin1String(" installed"));
+        } else if (key == "Version") {
+            entry.package.version = value;
+        } else if (key == "Installed-Size") {
+            // Kibibytes; a size no disk holds is no estimate.
+            const qint64 kib = value.toLongLong();
+            entry.package.installedSize =
+                kib > 0 && kib <= std::numeric_limits<qint64>::max() / 1024 ? kib * 1024 : 0;
+        } else if (key == "Essential") {
+            entry.package.essential = entry.package.essential || value == QLatin1String("yes");
+        } else if (key == "Priority") {
+            entry.package.essential = entry.package.essential || value == QLatin1String("required");
+        }
+    }
+    flush();
+    return packages;
+}
+
+PackageUpdate packageUpdate(const QString& packageID, const QHash<QString, DistributionPackage>& installed) {
+    const QString name = packageID.section(u';', 0, 0);
+    return {name, installed.value(name).version, packageID.section(u';', 1, 1), packageID};
+}
 
 Packages& Packages::system() {
     static auto* packages = new DebianPackages();

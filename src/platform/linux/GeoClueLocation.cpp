@@ -5,6 +5,8 @@
 #include <QDBusPendingReply>
 #include <QDBusVariant>
 
+#include <cmath>
+
 namespace {
 
 const QString service = QStringLiteral("org.freedesktop.GeoClue2");
@@ -126,7 +128,8 @@ void GeoClueLocation::locationUpdated(const QDBusObjectPath&, const QDBusObjectP
         const double lat = values.value(QStringLiteral("Latitude")).toDouble(&latOk);
         const double lon = values.value(QStringLiteral("Longitude")).toDouble(&lonOk);
         const double accuracy = values.value(QStringLiteral("Accuracy")).toDouble(&accOk);
-        if (!latOk || !lonOk || !accOk) {
+        // A position off the globe is no position.
+        if (!latOk || !lonOk || !accOk || !(std::fabs(lat) <= 90) || !(std::fabs(lon) <= 180)) {
             finish(std::nullopt);
             return;
         }

@@ -1,6 +1,7 @@
 #include "platform/linux/QSettingsUserDefaults.h"
 
 #include "platform/Bundle.h"
+#include "platform/NamedFile.h"
 #include "platform/PrivateFile.h"
 
 #include <QDir>
@@ -36,7 +37,7 @@ namespace {
 constexpr QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
 
 bool writeWhole(const QString& path, const QByteArray& contents) {
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+    if (!privateFile::makeFolder(QFileInfo(path).absolutePath()))
         return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -54,10 +55,28 @@ QString freeMigratedName(const QString& file) {
     return name;
 }
 
+// An earlier version made the folder with the umask's mode and kept the
+// moved file with its own; both are tightened on every start. A link is
+// never followed to tighten what it points to.
+void tightenKept(const QString& earlier, const QString& current) {
+    const auto tighten = [](const QString& path) {
+        const QFileInfo info(path);
+        if (!info.isSymLink() && info.exists())
+            privateFile::tighten(path);
+    };
+    tighten(QFileInfo(current).absolutePath());
+    const QFileInfo earlierInfo(earlier);
+    const QStringList kept = earlierInfo.dir().entryList({earlierInfo.fileName() + QStringLiteral(".migrated*")},
+                                                         QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : kept)
+        tighten(earlierInfo.dir().filePath(name));
+}
+
 } // namespace
 
 QSettingsUserDefaults::Move QSettingsUserDefaults::moveEarlierSettings(const QString& earlier,
                                                                       const QString& current) {
+    tightenKept(earlier, current);
     const QFileInfo currentInfo(current);
     if (currentInfo.exists() || currentInfo.isSymLink())
         return {};
@@ -65,14 +84,9 @@ QSettingsUserDefaults::Move QSettingsUserDefaults::moveEarlierSettings(const QSt
     if (!earlierInfo.exists())
         return {};
 
-    QFile file(earlier);
-    std::optional<QByteArray> contents;
-    if (earlierInfo.isFile() && file.open(QIODevice::ReadOnly)) {
-        contents = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            contents.reset();
-        file.close();
-    }
+    // A regular file of a sane size only; a huge one would be copied whole
+    // and read on every start.
+    std::optional<QByteArray> contents = namedFile::read(earlier, maxEarlierBytes);
     if (contents && QSettings(earlier, QSettings::IniFormat).status() != QSettings::NoError)
         contents.reset();
     if (!contents) {
@@ -86,8 +100,11 @@ QSettingsUserDefaults::Move QSettingsUserDefaults::moveEarlierSettings(const QSt
     if (!writeWhole(current, *contents))
         return {};
     const QString migrated = freeMigratedName(earlier);
-    if (!QFile::rename(earlier, migrated))
+    if (!QFile::rename(earlier, migrated)) {
+        privateFile::tighten(earlier);
         return {Move::Outcome::moved, earlier};
+    }
+    privateFile::tighten(migrated);
     return {Move::Outcome::moved, migrated};
 }
 

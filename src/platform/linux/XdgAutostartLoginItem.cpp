@@ -1,14 +1,17 @@
 #include "platform/linux/XdgAutostartLoginItem.h"
 
 #include "platform/DesktopFile.h"
+#include "platform/NamedFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QStandardPaths>
+#include <QTemporaryFile>
+
+#include <cstdio>
 
 #include <algorithm>
 
@@ -53,6 +56,63 @@ bool sameProgram(const QString& a, const QString& b) {
     if (a == b)
         return true;
     return sameFile(XdgAutostartLoginItem::resolvedProgram(a), XdgAutostartLoginItem::resolvedProgram(b));
+}
+
+// The key that marks an entry as written by us; another program may own a
+// "tallyo.desktop" too.
+const QString ownerKey = QStringLiteral("X-tallyo-LoginItem");
+
+// What an earlier version wrote, before entries were marked.
+QByteArray unmarkedEntryText(const QString& program) {
+    return (QStringLiteral("[Desktop Entry]\n"
+                           "Type=Application\n"
+                           "Name=tallyo\n"
+                           "Exec=") +
+            XdgAutostartLoginItem::execValue(program) +
+            QStringLiteral("\n"
+                           "Terminal=false\n"
+                           "X-GNOME-Autostart-enabled=true\n"))
+        .toUtf8();
+}
+
+// The entry at `path` as read: never through a link or from anything but a
+// regular file of an entry's size. Nothing when there is none to read.
+struct Entry {
+    bool exists = false; // something (a file, a link, anything) is at the path
+    bool link = false;
+    std::optional<QByteArray> text;
+};
+
+Entry readEntry(const QString& path) {
+    const QFileInfo info(path);
+    Entry entry;
+    entry.link = info.isSymLink();
+    entry.exists = entry.link || info.exists();
+    if (entry.exists && !entry.link)
+        entry.text = namedFile::read(path, 64 * 1024);
+    return entry;
+}
+
+bool isOurs(const Entry& entry) {
+    if (entry.link || !entry.text)
+        return false;
+    if (desktopFile::entryKeys(*entry.text).value(ownerKey) == QStringLiteral("true"))
+        return true;
+    const std::optional<QString> program = XdgAutostartLoginItem::entryProgram(*entry.text);
+    return program && *entry.text == unmarkedEntryText(*program);
+}
+
+// Replaces the entry by renaming a new file over it, so a link there is
+// replaced itself rather than followed into the file it points to.
+bool writeEntry(const QString& path, const QByteArray& text) {
+    QTemporaryFile file(QFileInfo(path).absolutePath() + QStringLiteral("/.tallyo.desktop.XXXXXX"));
+    if (!file.open() || file.write(text) != text.size() || !file.flush())
+        return false;
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        return false;
+    file.setAutoRemove(false);
+    return true;
 }
 
 } // namespace
@@ -149,14 +209,18 @@ std::optional<QStringList> XdgAutostartLoginItem::execArguments(const QString& v
 }
 
 QByteArray XdgAutostartLoginItem::entryText(const QString& program) {
-    const QString text = QStringLiteral("[Desktop Entry]\n"
-                                        "Type=Application\n"
-                                        "Name=tallyo\n"
-                                        "Exec=") +
-                         execValue(program) +
-                         QStringLiteral("\n"
-                                        "Terminal=false\n"
-                                        "X-GNOME-Autostart-enabled=true\n");
+    QString text = QStringLiteral("[Desktop Entry]\n"
+                                  "Type=Application\n"
+                                  "Name=tallyo\n"
+                                  "Exec=") +
+                   execValue(program) + QStringLiteral("\n");
+    // Left after the program is removed, the entry starts nothing. A name a
+    // reader would trim cannot be a plain string value; Exec alone names it.
+    if (program.trimmed() == program && !program.isEmpty())
+        text += QStringLiteral("TryExec=") + escapeString(program) + QStringLiteral("\n");
+    text += QStringLiteral("Terminal=false\n"
+                           "X-GNOME-Autostart-enabled=true\n") +
+            ownerKey + QStringLiteral("=true\n");
     return text.toUtf8();
 }
 
@@ -177,40 +241,45 @@ bool XdgAutostartLoginItem::registerItem() {
     const QString path = entryPath();
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(entryText(program()));
-    return file.commit();
+    // Another program's entry (or a link) by our name stays as it is; one
+    // that already starts us will do.
+    const Entry entry = readEntry(path);
+    if (entry.exists && !isOurs(entry))
+        return status() == Status::enabled;
+    return writeEntry(path, entryText(program()));
 }
 
 bool XdgAutostartLoginItem::unregisterItem() {
-    QFile file(entryPath());
-    if (!file.exists())
+    const QString path = entryPath();
+    const Entry entry = readEntry(path);
+    if (!entry.exists)
         return true;
-    return file.remove();
+    // Another program's entry is not ours to remove; it only fails the ask
+    // when it starts us.
+    if (!isOurs(entry))
+        return status() != Status::enabled;
+    return QFile::remove(path);
 }
 
 LoginItem::Status XdgAutostartLoginItem::status() const {
-    QFile file(entryPath());
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> text = namedFile::read(entryPath(), 64 * 1024);
+    if (!text)
         return Status::notRegistered;
-    const std::optional<QString> started = entryProgram(file.readAll());
+    const std::optional<QString> started = entryProgram(*text);
     if (!started || !sameProgram(*started, program()))
         return Status::notRegistered;
     return Status::enabled;
 }
 
 bool XdgAutostartLoginItem::repairItem() {
-    QFile file(entryPath());
-    if (!file.open(QIODevice::ReadOnly))
+    const Entry entry = readEntry(entryPath());
+    // Only an entry we wrote; a switched-off or unreadable one is the user's.
+    if (!isOurs(entry))
         return false;
-    // A switched-off or unreadable entry is the user's: it stays as it is.
-    const std::optional<QString> started = entryProgram(file.readAll());
-    file.close();
+    const std::optional<QString> started = entryProgram(*entry.text);
     if (!started || !resolvedProgram(*started).isEmpty())
         return false;
-    return registerItem();
+    return writeEntry(entryPath(), entryText(program()));
 }
 
 LoginItem& LoginItem::system() {

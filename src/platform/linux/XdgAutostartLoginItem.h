@@ -11,7 +11,8 @@
 // Starting at login through an XDG autostart entry: "tallyo.desktop" in
 // $XDG_CONFIG_HOME/autostart (~/.config/autostart when unset), whose Exec line
 // names the running program: "tallyo" when that name on PATH is this program,
-// else its absolute path.
+// else its absolute path. The entries we write are marked as ours; another
+// program's entry by that name, or a link there, is never rewritten or removed.
 class XdgAutostartLoginItem final : public LoginItem {
 public:
     // The program to start; nothing means the running executable, by the
@@ -40,7 +41,8 @@ public:
     // The arguments of an Exec value (quotes and escapes undone); nothing when
     // it is malformed.
     static std::optional<QStringList> execArguments(const QString& value);
-    // The whole entry that starts `program` at login.
+    // The whole entry that starts `program` at login, marked as ours, with a
+    // TryExec so that it starts nothing once the program is gone.
     static QByteArray entryText(const QString& program);
     // The program an entry starts at login; nothing when the entry is
     // switched off or its Exec line is missing or malformed.

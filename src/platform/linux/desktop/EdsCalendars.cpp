@@ -1,10 +1,9 @@
 #include "platform/linux/desktop/EdsCalendars.h"
 
 #include "platform/Calendar.h"
+#include "platform/linux/desktop/EdsOccurrence.h"
 
-#include <QColor>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTimeZone>
 #include <QTimer>
@@ -32,27 +31,6 @@ struct ErrorHolder {
     ~ErrorHolder() { g_clear_error(&error); }
     GError** out() { return &error; }
 };
-
-// A calendar's colour as "#rrggbb": EDS keeps what the writing program gave,
-// "#rrggbb" from Evolution, "rgb(r,g,b)" or "rgba(...)" from GNOME Calendar.
-QString normalizedColor(const char* text) {
-    if (!text)
-        return {};
-    const QString value = QString::fromUtf8(text).trimmed();
-    if (value.startsWith(QLatin1Char('#'))) {
-        const QColor color = QColor::fromString(value);
-        return color.isValid() ? color.name() : QString();
-    }
-    static const QRegularExpression rgb(
-        QStringLiteral("^rgba?\\(\\s*(\\d{1,3})\\s*,\\s*(\\d{1,3})\\s*,\\s*(\\d{1,3})\\s*(,[^)]*)?\\)$"));
-    const auto match = rgb.match(value);
-    if (!match.hasMatch())
-        return {};
-    const int r = match.captured(1).toInt(), g = match.captured(2).toInt(), b = match.captured(3).toInt();
-    if (r > 255 || g > 255 || b > 255)
-        return {};
-    return QColor(r, g, b).name();
-}
 
 } // namespace
 
@@ -259,33 +237,10 @@ struct EdsCalendars::Worker {
         QList<CalendarOccurrence>* out;
     };
 
-    static QDateTime utcOf(ICalTime* time, const Collect& c) {
-        if (i_cal_time_is_date(time)) {
-            const QDate day(i_cal_time_get_year(time), i_cal_time_get_month(time), i_cal_time_get_day(time));
-            return c.calendar->startOfDay(day);
-        }
-        // The library's cached zone, not ours to release.
-        ICalTimezone* own = i_cal_time_get_timezone(time);
-        const time_t seconds = i_cal_time_as_timet_with_zone(time, own ? own : c.zone);
-        return QDateTime::fromSecsSinceEpoch(qint64(seconds), Qt::UTC);
-    }
-
     static gboolean addInstance(ICalComponent* component, ICalTime* start, ICalTime* end, gpointer data,
                                 GCancellable*, GError**) {
         const Collect& c = *static_cast<Collect*>(data);
-        CalendarOccurrence o;
-        const char* uid = i_cal_component_get_uid(component);
-        if (uid && *uid)
-            o.eventId = c.calendarId + QLatin1Char('/') + QString::fromUtf8(uid);
-        if (const char* summary = i_cal_component_get_summary(component))
-            o.title = QString::fromUtf8(summary);
-        o.allDay = i_cal_time_is_date(start);
-        o.cancelled = i_cal_component_get_status(component) == I_CAL_STATUS_CANCELLED;
-        o.start = utcOf(start, c);
-        o.end = end ? utcOf(end, c) : o.start;
-        if (o.end < o.start)
-            o.end = o.start;
-        o.calendarId = c.calendarId;
+        const CalendarOccurrence o = eds::occurrence(component, start, end, *c.calendar, c.zone, c.calendarId);
         // The library also hands over occurrences that only touch the window.
         if (o.overlaps(c.windowStart, c.windowEnd))
             c.out->append(o);
@@ -315,7 +270,7 @@ struct EdsCalendars::Worker {
             auto* selectable =
                 E_SOURCE_SELECTABLE(e_source_get_extension(source, E_SOURCE_EXTENSION_CALENDAR));
             gchar* color = e_source_selectable_dup_color(selectable);
-            info.colorHex = normalizedColor(color);
+            info.colorHex = eds::normalizedColor(color);
             g_free(color);
             snapshot.calendars.append(info);
 
