@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QRect>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -116,25 +117,35 @@ protected:
 
     // Where sway shows the window of process `pid`; empty while it is not.
     static QRect placed(qint64 pid) {
+        return rectOf(
+            node([&](const QJsonObject& n) { return n.value("pid").toInteger() == pid && n.value("visible").toBool(); }));
+    }
+    static QRect rectOf(const QJsonObject& node) {
+        const QJsonObject r = node.value("rect").toObject();
+        return {r.value("x").toInt(), r.value("y").toInt(), r.value("width").toInt(), r.value("height").toInt()};
+    }
+    // The first node of sway's tree that `match` takes; empty for none.
+    static QJsonObject node(const std::function<bool(const QJsonObject&)>& match) {
         QProcess tree;
         tree.start("swaymsg", {"-r", "-t", "get_tree"});
         if (!tree.waitForFinished(5000))
             return {};
-        return find(QJsonDocument::fromJson(tree.readAllStandardOutput()).object(), pid);
+        return find(QJsonDocument::fromJson(tree.readAllStandardOutput()).object(), match);
     }
-    static QRect find(const QJsonObject& node, qint64 pid) {
-        if (node.value("pid").toInteger() == pid && node.value("visible").toBool()) {
-            const QJsonObject r = node.value("rect").toObject();
-            return {r.value("x").toInt(), r.value("y").toInt(), r.value("width").toInt(), r.value("height").toInt()};
-        }
+    static QJsonObject find(const QJsonObject& node, const std::function<bool(const QJsonObject&)>& match) {
+        if (match(node))
+            return node;
         for (const char* list : {"nodes", "floating_nodes"}) {
             for (const QJsonValue child : node.value(list).toArray()) {
-                const QRect found = find(child.toObject(), pid);
-                if (found.isValid())
+                const QJsonObject found = find(child.toObject(), match);
+                if (!found.isEmpty())
                     return found;
             }
         }
         return {};
+    }
+    static QJsonObject named(const QString& name) {
+        return node([&](const QJsonObject& n) { return n.value("name").toString() == name; });
     }
     // Whether a click at (px, py) of the output reaches `window`.
     bool clickReaches(QProcess* window, int px, int py) {
@@ -214,6 +225,30 @@ TEST_F(RunTallyoSway, ClicksUnderTheClearWindowReachTheUsersWindows) {
     ASSERT_TRUE(waitUntil([&] { return panelOpen(); }, 15000)) << "the action did not open the panel";
     shoot("open");
     EXPECT_TRUE(clickReaches(left, 60, 700)) << "the open panel's window took a click beside it";
+}
+
+// The windows of ours that sway manages float where the program puts them,
+// with nothing of sway's around them: neither tiled among the user's
+// windows nor framed.
+TEST_F(RunTallyoSway, TheCaptureBarFloatsUnframedWhereItIsPut) {
+    start();
+    ASSERT_TRUE(action("quick-capture"));
+    QJsonObject bar;
+    ASSERT_TRUE(waitUntil([&] { return !(bar = named("tallyo quick capture")).isEmpty(); }, 15000))
+        << "no capture bar";
+    shoot("capture-bar");
+    EXPECT_EQ(bar.value("type").toString().toStdString(), "floating_con");
+    EXPECT_TRUE(bar.value("border").toString() == "none" || bar.value("border").toString() == "csd")
+        << bar.value("border").toString().toStdString();
+    // Centred across, its own size; sway centres a floating window up and
+    // down too, a little lower than the program puts it elsewhere.
+    const QRect r = rectOf(bar);
+    EXPECT_EQ(r.size(), QSize(640, 600)) << r.width() << "x" << r.height();
+    EXPECT_EQ(r.x(), outputWidth / 2 - 320);
+    EXPECT_GE(r.y(), 153);
+    EXPECT_LE(r.y(), (outputHeight - 600) / 2);
+    // The user's windows keep their halves.
+    EXPECT_EQ(placed(left->processId()).width(), outputWidth / 2);
 }
 
 } // namespace
