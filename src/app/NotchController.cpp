@@ -165,7 +165,11 @@ void NotchController::setPassThrough(bool inside) {
 }
 
 QPointF NotchController::pointer() const {
-    return sample_ ? sample_->position : services_.workspace.readPointer().position;
+    const QPointF at = sample_ ? sample_->position : services_.workspace.readPointer().position;
+    // Off every screen: in no zone of the panel.
+    if (leftAt_ && *leftAt_ == at)
+        return QPointF(-1e6, -1e6);
+    return at;
 }
 
 Qt::MouseButtons NotchController::buttons() const {
@@ -177,6 +181,8 @@ void NotchController::tick() {
     // after it: each is a round trip to the X server, five times a second
     // even while idle.
     sample_ = services_.workspace.readPointer();
+    if (leftAt_ && sample_->position != *leftAt_)
+        leftAt_.reset(); // over a window of XWayland's again
     const bool still = sample_ == lastSample_;
     lastSample_ = sample_;
     // A pointer moved without a device event (warped by another program)
@@ -352,6 +358,14 @@ void NotchController::panelDidResignKey() {
 }
 
 bool NotchController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == panel_.get() && DesktopSession::current().wayland) {
+        if (event->type() == QEvent::Leave) {
+            leftAt_ = services_.workspace.readPointer().position;
+            scheduleTimer();
+        } else if (event->type() == QEvent::Enter) {
+            leftAt_.reset();
+        }
+    }
     if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
         if (widget->isWindow() && isPrompt(widget)) {

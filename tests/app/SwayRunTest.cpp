@@ -251,4 +251,27 @@ TEST_F(RunTallyoSway, TheCaptureBarFloatsUnframedWhereItIsPut) {
     EXPECT_EQ(placed(left->processId()).width(), outputWidth / 2);
 }
 
+// XWayland keeps the last position it saw once the pointer is over a window
+// of another program's: the panel closes on the pointer leaving it, however
+// far it jumped.
+TEST_F(RunTallyoSway, ThePanelClosesWhenThePointerJumpsAway) {
+    start();
+    // Onto the notch, moving a little there as a hand does.
+    auto hover = [&] {
+        int step = 0;
+        return waitUntil(
+            [&] {
+                if (step++ % 20 == 0)
+                    moveTo(outputWidth / 2 + step / 20 % 3, 6);
+                return panelOpen();
+            },
+            20000);
+    };
+    ASSERT_TRUE(hover()) << "hover did not open the panel";
+    shoot("hover-open");
+    moveTo(200, 700);
+    EXPECT_TRUE(waitUntil([&] { return !panelOpen(); }, 10000)) << "the panel stays open";
+    EXPECT_TRUE(hover()) << "hover did not open the panel again";
+}
+
 } // namespace
