@@ -193,6 +193,16 @@ protected:
         return c.red() + c.green() + c.blue() < 3 * 25;
     }
     bool panelOpen() const { return darkAt(outputWidth / 2, 300); }
+    // How wide the notch is drawn along the top edge.
+    int notchWidth() const {
+        const QImage image = screen();
+        int width = 0;
+        for (int px = 0; px < image.width(); ++px) {
+            const QColor c = image.pixelColor(px, 3);
+            width += c.red() + c.green() + c.blue() < 3 * 25;
+        }
+        return width;
+    }
     void shoot(const QString& name) const {
         const QString out = QStringLiteral(TALLYO_TEST_OUTPUT_DIR "/sway");
         QDir().mkpath(out);
@@ -272,6 +282,37 @@ TEST_F(RunTallyoSway, ThePanelClosesWhenThePointerJumpsAway) {
     moveTo(200, 700);
     EXPECT_TRUE(waitUntil([&] { return !panelOpen(); }, 10000)) << "the panel stays open";
     EXPECT_TRUE(hover()) << "hover did not open the panel again";
+}
+
+// A keymap without the keys of the hot keys (as a virtual keyboard's is) is
+// no conflict with another program: nothing is said, and the keys are
+// grabbed once a keymap has them again.
+TEST_F(RunTallyoSway, AKeymapWithoutTheHotKeysKeysShowsNoConflict) {
+    start();
+    moveTo(200, 700);
+    int minCode = 0;
+    int maxCode = 0;
+    XDisplayKeycodes(x.display, &minCode, &maxCode);
+    int perCode = 0;
+    KeySym* saved = XGetKeyboardMapping(x.display, KeyCode(minCode), maxCode - minCode + 1, &perCode);
+    ASSERT_TRUE(saved);
+    const int collapsed = notchWidth();
+    // Every key but the modifiers gone.
+    std::vector<KeySym> bare(saved, saved + (maxCode - minCode + 1) * perCode);
+    for (KeySym& sym : bare) {
+        if (!IsModifierKey(sym))
+            sym = NoSymbol;
+    }
+    XChangeKeyboardMapping(x.display, minCode, perCode, bare.data(), maxCode - minCode + 1);
+    XSync(x.display, False);
+    // A toast would widen the notch for a few seconds.
+    const bool widened = waitUntil([&] { return notchWidth() > collapsed + 20; }, 4000);
+    shoot("bare-keymap");
+    XChangeKeyboardMapping(x.display, minCode, perCode, saved, maxCode - minCode + 1);
+    XFree(saved);
+    XSync(x.display, False);
+    EXPECT_FALSE(widened) << "a toast showed: the notch is " << notchWidth() << " wide, " << collapsed
+                          << " before";
 }
 
 } // namespace
