@@ -33,6 +33,10 @@ NotchController::NotchController(NotchModel& model, QWidget* rootView, Services 
     panel_->setContentView(rootView);
     place();
     panel_->show();
+    // XWayland may hold a position from before the start, the pointer being
+    // over another program's window since: away until it moves or comes in.
+    if (DesktopSession::current().wayland)
+        leftAt_ = services_.workspace.readPointer().position;
 
     connect(&services_.screens, &Screens::screensChanged, this, &NotchController::place);
     connect(panel_.get(), &NotchPanel::resignedKey, this, &NotchController::panelDidResignKey);

@@ -51,6 +51,9 @@ protected:
                       {QString::number(outputWidth), QString::number(outputHeight)});
         ASSERT_TRUE(pointer.waitForStarted(5000));
         ASSERT_TRUE(answered()) << "no virtual pointer";
+        // Far from where the notch shows: an earlier test may have left it
+        // there.
+        moveTo(200, 700);
         // The user's two windows (native Wayland clients, as a terminal is),
         // as sway tiles them: left and right halves.
         for (const char* name : {"one", "two"}) {
@@ -289,14 +292,15 @@ TEST_F(RunTallyoSway, ThePanelClosesWhenThePointerJumpsAway) {
 // grabbed once a keymap has them again.
 TEST_F(RunTallyoSway, AKeymapWithoutTheHotKeysKeysShowsNoConflict) {
     start();
-    moveTo(200, 700);
+    int collapsed = 0;
+    ASSERT_TRUE(waitUntil([&] { return (collapsed = notchWidth()) > 0 && collapsed < 300; }, 10000))
+        << "the notch is " << collapsed << " wide";
     int minCode = 0;
     int maxCode = 0;
     XDisplayKeycodes(x.display, &minCode, &maxCode);
     int perCode = 0;
     KeySym* saved = XGetKeyboardMapping(x.display, KeyCode(minCode), maxCode - minCode + 1, &perCode);
     ASSERT_TRUE(saved);
-    const int collapsed = notchWidth();
     // Every key but the modifiers gone.
     std::vector<KeySym> bare(saved, saved + (maxCode - minCode + 1) * perCode);
     for (KeySym& sym : bare) {

@@ -238,7 +238,9 @@ TEST_F(RunTallyoWayland, TheNotchShowsAtTheTopCentreHoverOpensItAndItQuitsCleanl
     int step = 0;
     ASSERT_TRUE(waitUntil(
         [&] {
-            if (step++ % 50 == 0) {
+            // Not while it opens: the way by the corners leaves the panel,
+            // which closes it.
+            if (step++ % 50 == 0 && !darkAt(960, 300)) {
                 pointTo(960, 8);
             }
             return darkAt(960, 300) && darkAt(700, 100);
