@@ -1,4 +1,5 @@
 #include "StoreHarness.h"
+#include "support/QtPrinters.h"
 #include "model/AppData.h"
 #include "model/Json.h"
 
