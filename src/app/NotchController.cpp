@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <utility>
@@ -362,7 +363,9 @@ void NotchController::panelDidResignKey() {
 }
 
 bool NotchController::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == panel_.get() && DesktopSession::current().wayland) {
+    // The native window's own crossings, not those Qt makes up for its
+    // widgets from the last position it saw.
+    if (watched == panel_->windowHandle() && DesktopSession::current().wayland) {
         if (event->type() == QEvent::Leave) {
             leftAt_ = services_.workspace.readPointer().position;
             scheduleTimer();
