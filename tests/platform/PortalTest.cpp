@@ -3,6 +3,7 @@
 #include "platform/linux/PortalScreenCapture.h"
 #include "platform/linux/PortalScreenCast.h"
 #include "support/FakeScreenCapture.h"
+#include "support/QtPrinters.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -359,31 +360,48 @@ TEST_F(PortalTest, ADeclinedScreenCastEndsTheSessionWithAReason) {
 }
 
 // The recorder's capture on a Wayland session: the segment waits for the
-// portal, then records the shared stream through the media pipeline.
-TEST_F(PortalTest, ARecordingSegmentRecordsTheSharedStream) {
-    fake->offered << PortalScreenCast::interface;
-    const QList<WireStream> streams{{57, {}}};
-    fake->answers[QStringLiteral("Start")] = {0, {{QStringLiteral("streams"), QVariant::fromValue(streams)}}};
-    FakeScreenCapture inner;
-    PortalScreenCapture capture(inner, QDBusConnection::sessionBus());
-    CaptureSettings settings;
-    settings.size = QSize(1280, 720);
-    settings.microphone = true;
-    TempDir dir;
-    std::unique_ptr<CaptureSegment> segment = capture.record(settings, dir.file("a.mp4"), nullptr);
-    ASSERT_TRUE(segment);
-    bool started = false;
-    bool finished = false;
-    QObject::connect(segment.get(), &CaptureSegment::started, [&] { started = true; });
-    QObject::connect(segment.get(), &CaptureSegment::finished, [&] { finished = true; });
-    ASSERT_TRUE(waitFor([&] { return started; }));
-    ASSERT_EQ(inner.requests.size(), 1u);
-    EXPECT_EQ(inner.requests[0].pipewireNode, 57u);
-    EXPECT_GE(inner.requests[0].pipewireFd, 0);
-    EXPECT_TRUE(inner.requests[0].microphone);
-    segment->finish();
-    ASSERT_TRUE(waitFor([&] { return finished; }));
-    EXPECT_TRUE(waitFor([&] { return fake->closedSessions.contains(fake->lastSession); }));
+// portal, then records the shared stream through the media pipeline, at the
+// stream's size where the portal tells it (even on both sides, as the
+// encoder wants), else at the size asked for.
+TEST_F(PortalTest, ARecordingSegmentRecordsTheSharedStreamAtItsSize) {
+    struct Case {
+        std::optional<QSize> streamSize;
+        QSize recorded;
+    };
+    for (const Case& c : {Case{std::nullopt, QSize(1280, 720)}, Case{QSize(1513, 982), QSize(1512, 982)}}) {
+        QVariantMap properties;
+        if (c.streamSize) {
+            QDBusArgument size;
+            size.beginStructure();
+            size << c.streamSize->width() << c.streamSize->height();
+            size.endStructure();
+            properties.insert(QStringLiteral("size"), QVariant::fromValue(size));
+        }
+        fake->offered = {PortalScreenCast::interface};
+        const QList<WireStream> streams{{57, properties}};
+        fake->answers[QStringLiteral("Start")] = {0, {{QStringLiteral("streams"), QVariant::fromValue(streams)}}};
+        FakeScreenCapture inner;
+        PortalScreenCapture capture(inner, QDBusConnection::sessionBus());
+        CaptureSettings settings;
+        settings.size = QSize(1280, 720);
+        settings.microphone = true;
+        TempDir dir;
+        std::unique_ptr<CaptureSegment> segment = capture.record(settings, dir.file("a.mp4"), nullptr);
+        ASSERT_TRUE(segment);
+        bool started = false;
+        bool finished = false;
+        QObject::connect(segment.get(), &CaptureSegment::started, [&] { started = true; });
+        QObject::connect(segment.get(), &CaptureSegment::finished, [&] { finished = true; });
+        ASSERT_TRUE(waitFor([&] { return started; }));
+        ASSERT_EQ(inner.requests.size(), 1u);
+        EXPECT_EQ(inner.requests[0].pipewireNode, 57u);
+        EXPECT_GE(inner.requests[0].pipewireFd, 0);
+        EXPECT_TRUE(inner.requests[0].microphone);
+        EXPECT_EQ(inner.requests[0].size, c.recorded);
+        segment->finish();
+        ASSERT_TRUE(waitFor([&] { return finished; }));
+        EXPECT_TRUE(waitFor([&] { return fake->closedSessions.contains(fake->lastSession); }));
+    }
 }
 
 TEST(CaptureDescription, AStreamIsReadFromPipeWireAndTheXScreenFromItsArea) {

@@ -54,6 +54,9 @@ private:
         CaptureSettings settings = settings_;
         settings.pipewireFd = stream->fd;
         settings.pipewireNode = stream->node;
+        // What was shared is known only now: the portal's dialog chose it.
+        if (stream->size.width() >= 2 && stream->size.height() >= 2)
+            settings.size = QSize(stream->size.width() & ~1, stream->size.height() & ~1);
         QString reason;
         segment_ = inner_.record(settings, path_, &reason);
         if (!segment_) {
