@@ -240,7 +240,7 @@ TEST_F(RunTallyoWayland, TheNotchShowsAtTheTopCentreHoverOpensItAndItQuitsCleanl
         [&] {
             // Not while it opens: the way by the corners leaves the panel,
             // which closes it.
-            if (step++ % 50 == 0 && !darkAt(960, 300)) {
+            if (step++ % 100 == 0 && !darkAt(960, 300)) {
                 pointTo(960, 8);
             }
             return darkAt(960, 300) && darkAt(700, 100);
