@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -102,6 +104,10 @@ public:
     std::map<QString, std::pair<uint, QVariantMap>> answers;
     // The interfaces whose "version" the portal reports.
     QStringList offered;
+    // Offered once a call to an interface not offered was refused: a portal
+    // whose back-end was still starting.
+    QStringList offeredAfterRefusal;
+    int refused = 0;
     int sessions = 0;
 
     std::vector<Call> callsOf(const QString& member) const {
@@ -132,6 +138,8 @@ public:
             return true;
         }
         if (!offered.contains(message.interface())) {
+            ++refused;
+            offered << std::exchange(offeredAfterRefusal, {});
             bus_.send(message.createErrorReply(QDBusError::UnknownMethod, member));
             return true;
         }
@@ -401,6 +409,46 @@ TEST_F(PortalTest, ARecordingSegmentRecordsTheSharedStreamAtItsSize) {
         segment->finish();
         ASSERT_TRUE(waitFor([&] { return finished; }));
         EXPECT_TRUE(waitFor([&] { return fake->closedSessions.contains(fake->lastSession); }));
+    }
+}
+
+// A portal not yet ready at the first recording is asked once more; a user
+// who declines is not asked again.
+TEST_F(PortalTest, ARecordingAsksAPortalThatFailedOnceMore) {
+    struct Case {
+        QStringList offered;
+        QStringList offeredAfterRefusal;
+        uint startAnswer;
+        bool records;
+        size_t starts;
+    };
+    for (const Case& c : {Case{{}, {PortalScreenCast::interface}, 0, true, 1},
+                          Case{{}, {}, 0, false, 0},
+                          Case{{PortalScreenCast::interface}, {}, 1, false, 1}}) {
+        fake->calls.clear();
+        fake->refused = 0;
+        fake->offered = c.offered;
+        fake->offeredAfterRefusal = c.offeredAfterRefusal;
+        const QList<WireStream> streams{{57, {}}};
+        fake->answers[QStringLiteral("Start")] = {c.startAnswer,
+                                                  {{QStringLiteral("streams"), QVariant::fromValue(streams)}}};
+        FakeScreenCapture inner;
+        PortalScreenCapture capture(inner, QDBusConnection::sessionBus());
+        TempDir dir;
+        std::unique_ptr<CaptureSegment> segment = capture.record(CaptureSettings{}, dir.file("a.mp4"), nullptr);
+        ASSERT_TRUE(segment);
+        bool started = false;
+        bool failed = false;
+        QObject::connect(segment.get(), &CaptureSegment::started, [&] { started = true; });
+        QObject::connect(segment.get(), &CaptureSegment::failed, [&] { failed = true; });
+        ASSERT_TRUE(waitFor([&] { return started || failed; }));
+        EXPECT_EQ(started, c.records);
+        EXPECT_EQ(fake->callsOf(QStringLiteral("Start")).size(), c.starts);
+        EXPECT_LE(fake->refused, 2) << "asked more than twice";
+        if (started) {
+            segment->finish();
+            waitFor([&] { return false; }, 50);
+        }
     }
 }
 
