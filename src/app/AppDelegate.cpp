@@ -841,7 +841,10 @@ void AppDelegate::registerHotKeys() {
     QStringList conflicts;
     for (const ShortcutAction action : HotKeys::registrationOrder()) {
         const HotKeyCombo combo = HotKeys::comboFor(action, shortcuts);
-        if (!hotKeys.registerHotKey(combo.keyCode, combo.modifiers, hotKeyHandler(action)))
+        // A key the layout lacks is no conflict: it is grabbed once a layout
+        // has it (a change of layout registers everything again).
+        if (!hotKeys.registerHotKey(combo.keyCode, combo.modifiers, hotKeyHandler(action)) &&
+            hotKeys.hasKey(combo.keyCode))
             conflicts << HotKeys::label(combo);
     }
     if (!conflicts.isEmpty())

@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <utility>
@@ -33,6 +34,10 @@ NotchController::NotchController(NotchModel& model, QWidget* rootView, Services 
     panel_->setContentView(rootView);
     place();
     panel_->show();
+    // XWayland may hold a position from before the start, the pointer being
+    // over another program's window since: away until it moves or comes in.
+    if (DesktopSession::current().wayland)
+        leftAt_ = services_.workspace.readPointer().position;
 
     connect(&services_.screens, &Screens::screensChanged, this, &NotchController::place);
     connect(panel_.get(), &NotchPanel::resignedKey, this, &NotchController::panelDidResignKey);
@@ -165,7 +170,11 @@ void NotchController::setPassThrough(bool inside) {
 }
 
 QPointF NotchController::pointer() const {
-    return sample_ ? sample_->position : services_.workspace.readPointer().position;
+    const QPointF at = sample_ ? sample_->position : services_.workspace.readPointer().position;
+    // Off every screen: in no zone of the panel.
+    if (leftAt_ && *leftAt_ == at)
+        return QPointF(-1e6, -1e6);
+    return at;
 }
 
 Qt::MouseButtons NotchController::buttons() const {
@@ -177,6 +186,8 @@ void NotchController::tick() {
     // after it: each is a round trip to the X server, five times a second
     // even while idle.
     sample_ = services_.workspace.readPointer();
+    if (leftAt_ && sample_->position != *leftAt_)
+        leftAt_.reset(); // over a window of XWayland's again
     const bool still = sample_ == lastSample_;
     lastSample_ = sample_;
     // A pointer moved without a device event (warped by another program)
@@ -352,6 +363,16 @@ void NotchController::panelDidResignKey() {
 }
 
 bool NotchController::eventFilter(QObject* watched, QEvent* event) {
+    // The native window's own crossings, not those Qt makes up for its
+    // widgets from the last position it saw.
+    if (watched == panel_->windowHandle() && DesktopSession::current().wayland) {
+        if (event->type() == QEvent::Leave) {
+            leftAt_ = services_.workspace.readPointer().position;
+            scheduleTimer();
+        } else if (event->type() == QEvent::Enter) {
+            leftAt_.reset();
+        }
+    }
     if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
         if (widget->isWindow() && isPrompt(widget)) {

@@ -142,6 +142,10 @@ private:
     bool mouseWasDown_ = false;
     std::optional<PointerState> sample_;
     std::optional<PointerState> lastSample_;
+    // Where the pointer was read when it left the panel's window on a Wayland
+    // session: XWayland keeps that position while the pointer is over
+    // another program's window, so it stands for "away" until it changes.
+    std::optional<QPointF> leftAt_;
     bool resting_ = false;
     qint64 dragBaseline_ = 0;
     std::optional<QDateTime> hoverSince_;

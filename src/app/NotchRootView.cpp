@@ -5,6 +5,7 @@
 #include "shelf/ShelfStore.h"
 #include "tool/NotchModel.h"
 #include "app/NotchTools.h"
+#include "app/NotchWindow.h"
 #include "model/SettingsWatch.h"
 #include "model/Store.h"
 #include "platform/AccessoryWindow.h"
@@ -223,6 +224,14 @@ void NotchRootView::setShownProgress(double progress) {
 }
 
 void NotchRootView::updateDrawnRegion() {
+    // What the window must cover where it is cut to it: the outline, and the
+    // open panel's shadow below it.
+    if (auto* panel = qobject_cast<NotchPanel*>(window()); panel && panel->contentView() == this) {
+        QRectF bounds = shownBodyRect();
+        if (model_.expanded() && CompositorPresence::system().compositing())
+            bounds.adjust(-24, 0, 24, 36);
+        panel->setDrawnBounds(bounds.toAlignedRect());
+    }
     // Composited, the window is never cut; a compositor gone asks again.
     if (CompositorPresence::system().compositing())
         return;
@@ -350,6 +359,13 @@ void NotchRootView::paintEvent(QPaintEvent*) {
 void NotchRootView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     layoutChildren();
+    updateDrawnRegion();
+}
+
+void NotchRootView::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    // Moved within a window cut to it: what the window is told moves along.
+    updateBlur();
     updateDrawnRegion();
 }
 

@@ -1,6 +1,7 @@
 #include "app/NotchWindow.h"
 
 #include "platform/AccessoryWindow.h"
+#include "platform/DesktopSession.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -45,6 +46,46 @@ NotchPanel::NotchPanel(QWidget* parent) : QWidget(parent) {
     // Clear until its view draws the notch, which then tells its outline.
     setDrawnRegion(*this, QRegion());
     qApp->installEventFilter(this);
+    // A compositor of a Wayland session sends the pointer to the whole
+    // window: the window is cut to what it draws instead.
+    setCutToDrawn(DesktopSession::current().wayland);
+}
+
+void NotchPanel::setCutToDrawn(bool cut) {
+    if (cutToDrawn_ == cut)
+        return;
+    cutToDrawn_ = cut;
+    if (cut)
+        setMinimumSize(1, 1);
+    applyCut();
+}
+
+void NotchPanel::setDrawnBounds(const QRect& bounds) {
+    if (drawn_ == bounds)
+        return;
+    drawn_ = bounds;
+    if (cutToDrawn_)
+        applyCut();
+}
+
+void NotchPanel::applyCut() {
+    const QRect whole(0, 0, panelWidth, panelHeight);
+    QRect wanted = whole;
+    if (cutToDrawn_) {
+        wanted = drawn_.united(input_.boundingRect()).intersected(whole);
+        // Nothing drawn: a pixel at the top centre, out of the way.
+        if (wanted.isEmpty())
+            wanted = QRect(panelWidth / 2, 0, 1, 1);
+    }
+    if (wanted != shown_) {
+        shown_ = wanted;
+        if (!cutToDrawn_)
+            setFixedSize(panelWidth, panelHeight);
+        setGeometry(QRect(origin_ + wanted.topLeft(), wanted.size()));
+        if (content_)
+            content_->setGeometry(whole.translated(-wanted.topLeft()));
+    }
+    ::setInputRegion(*this, input_.translated(-shown_.topLeft()));
 }
 
 void NotchPanel::setContentView(QWidget* view) {
@@ -55,14 +96,14 @@ void NotchPanel::setContentView(QWidget* view) {
     if (!view)
         return;
     view->setParent(this);
-    view->setGeometry(rect());
+    view->setGeometry(QRect(-shown_.topLeft(), QSize(panelWidth, panelHeight)));
     view->show();
 }
 
 void NotchPanel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (content_)
-        content_->setGeometry(rect());
+        content_->setGeometry(QRect(-shown_.topLeft(), QSize(panelWidth, panelHeight)));
 }
 
 QRect NotchPanel::frameFor(const QRectF& screenFrame) {
@@ -72,16 +113,20 @@ QRect NotchPanel::frameFor(const QRectF& screenFrame) {
 
 void NotchPanel::place(const QRectF& screenFrame) {
     const QRect frame = frameFor(screenFrame);
-    move(frame.topLeft());
+    origin_ = frame.topLeft();
+    move(origin_ + shown_.topLeft());
     update();
 }
 
 void NotchPanel::setInputRegion(const QRegion& region) {
-    ::setInputRegion(*this, region);
+    if (input_ == region && ::inputRegion(*this) == region.translated(-shown_.topLeft()))
+        return;
+    input_ = region;
+    applyCut();
 }
 
 QRegion NotchPanel::inputRegion() const {
-    return ::inputRegion(*this);
+    return input_;
 }
 
 bool NotchPanel::acceptsKeyboard() const {

@@ -54,6 +54,17 @@ public:
     QRegion inputRegion() const;
     bool ignoresMouseEvents() const { return inputRegion().isEmpty(); }
 
+    // Where the view draws now, in panel coordinates. Cut to what it draws
+    // (on a Wayland session, where the compositor hears no input region),
+    // the native window covers only that and where it takes the pointer;
+    // the view keeps its panel coordinates inside it.
+    void setDrawnBounds(const QRect& bounds);
+    void setCutToDrawn(bool cut);
+    bool cutToDrawn() const { return cutToDrawn_; }
+    // The part of the panel the native window covers, in panel coordinates:
+    // the whole panel unless cut.
+    QRect shownPart() const { return shown_; }
+
     // Gives the panel the keyboard for `field` (one of its text fields), as
     // a click into a text field does by itself.
     void beginTextInput(QWidget* field);
@@ -82,6 +93,12 @@ protected:
 
 private:
     QWidget* textFieldAt(QWidget* widget) const;
+    void applyCut();
 
     QPointer<QWidget> content_;
+    QPoint origin_;
+    QRegion input_;
+    QRect drawn_;
+    bool cutToDrawn_ = false;
+    QRect shown_{0, 0, panelWidth, panelHeight};
 };

@@ -26,6 +26,12 @@ public:
     virtual std::optional<Registration> registerHotKey(quint32 keyCode, quint32 modifiers, quint32 id) = 0;
     // Releases a grab; an unknown registration is ignored.
     virtual void unregisterHotKey(Registration registration) = 0;
+    // Whether the keyboard's layout now has the key (a layout may lack it:
+    // its combinations are then refused, though nobody else holds them).
+    virtual bool hasKey(quint32 keyCode) const {
+        (void)keyCode;
+        return true;
+    }
 
     // What the key shows with no modifier held ("a", "1", "=", "F13"), for
     // keys that have a counterpart here; nothing for the others.

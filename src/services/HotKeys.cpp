@@ -40,6 +40,10 @@ bool HotKeys::registerHotKey(qint64 keyCode, qint64 modifiers, std::function<voi
     return true;
 }
 
+bool HotKeys::hasKey(qint64 keyCode) const {
+    return fitsUnsigned32(keyCode) && center_.hasKey(quint32(keyCode));
+}
+
 void HotKeys::unregisterAll() {
     for (quint64 ref : std::as_const(refs_))
         center_.unregisterHotKey(ref);

@@ -32,6 +32,8 @@ public:
     bool registerHotKey(qint64 keyCode, qint64 modifiers, std::function<void()> action);
     // Releases every registration and forgets every callback.
     void unregisterAll();
+    // Whether the keyboard's layout now has the key of a combination.
+    bool hasKey(qint64 keyCode) const;
     // Runs `reload` when it is set.
     void reregister();
     // Set by the application to a callback that registers every shortcut

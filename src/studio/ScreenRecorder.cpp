@@ -89,6 +89,12 @@ void ScreenRecorder::begin() {
         send(QStringLiteral("Allow tallyo in Screen Recording, then try again"));
         return;
     }
+    if (services_.chosenByDesktop) {
+        if (const std::optional<CaptureSource> source = services_.chosenByDesktop()) {
+            picked(*source);
+            return;
+        }
+    }
     std::weak_ptr<bool> alive = alive_;
     services_.showPicker([this, alive](CaptureSource source) {
         if (!alive.expired())

@@ -69,6 +69,10 @@ public:
         RecorderBubble* bubble = nullptr;
         // Opens the chooser; calls back at most once with the choice.
         std::function<void(std::function<void(CaptureSource)>)> showPicker;
+        // Where the desktop chooses what is shared (the desktop portal's own
+        // dialog, on a Wayland session): the screen to record on, without
+        // the chooser; unset or nothing: the chooser asks.
+        std::function<std::optional<CaptureSource>()> chosenByDesktop;
         // Where a source lies now; nothing when it is gone.
         std::function<std::optional<CaptureSource::Target>(CaptureSource)> resolve;
         std::function<bool()> screenRecordingGranted = [] { return true; };

@@ -2,6 +2,7 @@
 
 #include "model/Store.h"
 #include "platform/Camera.h"
+#include "platform/DesktopSession.h"
 #include "platform/Pasteboard.h"
 #include "platform/ScreenCapture.h"
 #include "platform/Screens.h"
@@ -122,6 +123,15 @@ Studio::Studio(ScreenRecorder& recorder, Services services)
     r.bubble = bubble_.get();
     SourcePicker* picker = picker_.get();
     r.showPicker = [picker](std::function<void(CaptureSource)> onPick) { picker->show(std::move(onPick)); };
+    // Through the portal its own dialog chooses, whatever the picker would
+    // offer (its X view of a Wayland desktop is black).
+    if (DesktopSession::current().wayland)
+        r.chosenByDesktop = [this]() -> std::optional<CaptureSource> {
+            const QList<DisplayInfo> list = displays();
+            if (list.isEmpty())
+                return std::nullopt;
+            return CaptureSource::display(list.first().id);
+        };
     Workspace* workspace = &services_.workspace;
     r.resolve = [this, workspace](CaptureSource source) { return resolveTarget(source, displays(), *workspace); };
     r.screenRecordingGranted = services_.screenRecordingGranted ? services_.screenRecordingGranted : [] { return true; };

@@ -58,12 +58,10 @@ protected:
                                      "root", out + "/" + name + ".png"});
     }
 
-    // The program's top-level window of the panel (as wide as the panel).
+    // The program's top-level window of the panel, cut to what it draws.
     Window panel(unsigned long pid) const {
         for (const Window top : x.children(x.root)) {
-            XWindowAttributes a;
-            if (ours(top, pid) && XGetWindowAttributes(x.display, top, &a) && a.map_state == IsViewable &&
-                a.width == 1440)
+            if (ours(top, pid) && x.viewable(top) && title(top) == u"tallyo")
                 return top;
         }
         return 0;
@@ -119,7 +117,7 @@ protected:
                                      .arg(a.y);
             if (client != top)
                 found.push_back(QString(what + QStringLiteral(" framed by the compositor")).toStdString());
-            else if (a.width != 1440 && title(client) != u"Jorv")
+            else if (title(client) != u"tallyo" && title(client) != u"Jorv")
                 found.push_back(what.toStdString());
         }
         return found;
@@ -172,15 +170,25 @@ TEST_F(RunTallyoWayland, TheNotchShowsAtTheTopCentreHoverOpensItAndItQuitsCleanl
     ASSERT_TRUE(program.waitForStarted(10000));
     const auto pid = static_cast<unsigned long>(program.processId());
 
-    // The notch at the top centre of the 1920-wide output.
+    // The notch at the top centre of the 1920-wide output, its window no
+    // larger than the notch: the compositor sends the window all clicks.
     Window w = 0;
     ASSERT_TRUE(waitUntil([&] { return (w = panel(pid)) != 0; }, 30000));
     int rootX = -1;
     int rootY = -1;
     Window child = 0;
+    XWindowAttributes a;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            XGetWindowAttributes(x.display, w, &a);
+            return a.height < 100;
+        },
+        15000))
+        << "the collapsed notch's window is " << a.width << "x" << a.height;
     XTranslateCoordinates(x.display, w, x.root, 0, 0, &rootX, &rootY, &child);
-    EXPECT_EQ(rootX, (1920 - 1440) / 2);
+    EXPECT_NEAR(rootX + a.width / 2, 1920 / 2, 2);
     EXPECT_EQ(rootY, 0);
+    EXPECT_LT(a.width, 1000);
     // Collapsed, the notch is drawn at the top centre and nothing below it.
     // This weston shows a newly mapped unmanaged window only on its next
     // repaint of the output, which nothing else asks for on an idle desktop:
@@ -230,7 +238,9 @@ TEST_F(RunTallyoWayland, TheNotchShowsAtTheTopCentreHoverOpensItAndItQuitsCleanl
     int step = 0;
     ASSERT_TRUE(waitUntil(
         [&] {
-            if (step++ % 50 == 0) {
+            // Not while it opens: the way by the corners leaves the panel,
+            // which closes it.
+            if (step++ % 100 == 0 && !darkAt(960, 300)) {
                 pointTo(960, 8);
             }
             return darkAt(960, 300) && darkAt(700, 100);

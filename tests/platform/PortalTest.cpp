@@ -3,9 +3,12 @@
 #include "platform/linux/PortalScreenCapture.h"
 #include "platform/linux/PortalScreenCast.h"
 #include "support/FakeScreenCapture.h"
+#include "support/QtPrinters.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -101,6 +104,10 @@ public:
     std::map<QString, std::pair<uint, QVariantMap>> answers;
     // The interfaces whose "version" the portal reports.
     QStringList offered;
+    // Offered once a call to an interface not offered was refused: a portal
+    // whose back-end was still starting.
+    QStringList offeredAfterRefusal;
+    int refused = 0;
     int sessions = 0;
 
     std::vector<Call> callsOf(const QString& member) const {
@@ -131,6 +138,8 @@ public:
             return true;
         }
         if (!offered.contains(message.interface())) {
+            ++refused;
+            offered << std::exchange(offeredAfterRefusal, {});
             bus_.send(message.createErrorReply(QDBusError::UnknownMethod, member));
             return true;
         }
@@ -359,31 +368,88 @@ TEST_F(PortalTest, ADeclinedScreenCastEndsTheSessionWithAReason) {
 }
 
 // The recorder's capture on a Wayland session: the segment waits for the
-// portal, then records the shared stream through the media pipeline.
-TEST_F(PortalTest, ARecordingSegmentRecordsTheSharedStream) {
-    fake->offered << PortalScreenCast::interface;
-    const QList<WireStream> streams{{57, {}}};
-    fake->answers[QStringLiteral("Start")] = {0, {{QStringLiteral("streams"), QVariant::fromValue(streams)}}};
-    FakeScreenCapture inner;
-    PortalScreenCapture capture(inner, QDBusConnection::sessionBus());
-    CaptureSettings settings;
-    settings.size = QSize(1280, 720);
-    settings.microphone = true;
-    TempDir dir;
-    std::unique_ptr<CaptureSegment> segment = capture.record(settings, dir.file("a.mp4"), nullptr);
-    ASSERT_TRUE(segment);
-    bool started = false;
-    bool finished = false;
-    QObject::connect(segment.get(), &CaptureSegment::started, [&] { started = true; });
-    QObject::connect(segment.get(), &CaptureSegment::finished, [&] { finished = true; });
-    ASSERT_TRUE(waitFor([&] { return started; }));
-    ASSERT_EQ(inner.requests.size(), 1u);
-    EXPECT_EQ(inner.requests[0].pipewireNode, 57u);
-    EXPECT_GE(inner.requests[0].pipewireFd, 0);
-    EXPECT_TRUE(inner.requests[0].microphone);
-    segment->finish();
-    ASSERT_TRUE(waitFor([&] { return finished; }));
-    EXPECT_TRUE(waitFor([&] { return fake->closedSessions.contains(fake->lastSession); }));
+// portal, then records the shared stream through the media pipeline, at the
+// stream's size where the portal tells it (even on both sides, as the
+// encoder wants), else at the size asked for.
+TEST_F(PortalTest, ARecordingSegmentRecordsTheSharedStreamAtItsSize) {
+    struct Case {
+        std::optional<QSize> streamSize;
+        QSize recorded;
+    };
+    for (const Case& c : {Case{std::nullopt, QSize(1280, 720)}, Case{QSize(1513, 982), QSize(1512, 982)}}) {
+        QVariantMap properties;
+        if (c.streamSize) {
+            QDBusArgument size;
+            size.beginStructure();
+            size << c.streamSize->width() << c.streamSize->height();
+            size.endStructure();
+            properties.insert(QStringLiteral("size"), QVariant::fromValue(size));
+        }
+        fake->offered = {PortalScreenCast::interface};
+        const QList<WireStream> streams{{57, properties}};
+        fake->answers[QStringLiteral("Start")] = {0, {{QStringLiteral("streams"), QVariant::fromValue(streams)}}};
+        FakeScreenCapture inner;
+        PortalScreenCapture capture(inner, QDBusConnection::sessionBus());
+        CaptureSettings settings;
+        settings.size = QSize(1280, 720);
+        settings.microphone = true;
+        TempDir dir;
+        std::unique_ptr<CaptureSegment> segment = capture.record(settings, dir.file("a.mp4"), nullptr);
+        ASSERT_TRUE(segment);
+        bool started = false;
+        bool finished = false;
+        QObject::connect(segment.get(), &CaptureSegment::started, [&] { started = true; });
+        QObject::connect(segment.get(), &CaptureSegment::finished, [&] { finished = true; });
+        ASSERT_TRUE(waitFor([&] { return started; }));
+        ASSERT_EQ(inner.requests.size(), 1u);
+        EXPECT_EQ(inner.requests[0].pipewireNode, 57u);
+        EXPECT_GE(inner.requests[0].pipewireFd, 0);
+        EXPECT_TRUE(inner.requests[0].microphone);
+        EXPECT_EQ(inner.requests[0].size, c.recorded);
+        segment->finish();
+        ASSERT_TRUE(waitFor([&] { return finished; }));
+        EXPECT_TRUE(waitFor([&] { return fake->closedSessions.contains(fake->lastSession); }));
+    }
+}
+
+// A portal not yet ready at the first recording is asked once more; a user
+// who declines is not asked again.
+TEST_F(PortalTest, ARecordingAsksAPortalThatFailedOnceMore) {
+    struct Case {
+        QStringList offered;
+        QStringList offeredAfterRefusal;
+        uint startAnswer;
+        bool records;
+        size_t starts;
+    };
+    for (const Case& c : {Case{{}, {PortalScreenCast::interface}, 0, true, 1},
+                          Case{{}, {}, 0, false, 0},
+                          Case{{PortalScreenCast::interface}, {}, 1, false, 1}}) {
+        fake->calls.clear();
+        fake->refused = 0;
+        fake->offered = c.offered;
+        fake->offeredAfterRefusal = c.offeredAfterRefusal;
+        const QList<WireStream> streams{{57, {}}};
+        fake->answers[QStringLiteral("Start")] = {c.startAnswer,
+                                                  {{QStringLiteral("streams"), QVariant::fromValue(streams)}}};
+        FakeScreenCapture inner;
+        PortalScreenCapture capture(inner, QDBusConnection::sessionBus());
+        TempDir dir;
+        std::unique_ptr<CaptureSegment> segment = capture.record(CaptureSettings{}, dir.file("a.mp4"), nullptr);
+        ASSERT_TRUE(segment);
+        bool started = false;
+        bool failed = false;
+        QObject::connect(segment.get(), &CaptureSegment::started, [&] { started = true; });
+        QObject::connect(segment.get(), &CaptureSegment::failed, [&] { failed = true; });
+        ASSERT_TRUE(waitFor([&] { return started || failed; }));
+        EXPECT_EQ(started, c.records);
+        EXPECT_EQ(fake->callsOf(QStringLiteral("Start")).size(), c.starts);
+        EXPECT_LE(fake->refused, 2) << "asked more than twice";
+        if (started) {
+            segment->finish();
+            waitFor([&] { return false; }, 50);
+        }
+    }
 }
 
 TEST(CaptureDescription, AStreamIsReadFromPipeWireAndTheXScreenFromItsArea) {

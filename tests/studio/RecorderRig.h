@@ -59,6 +59,8 @@ struct Rig {
     ListNotices notices{messages};
     QStringList saved;
     int pickersShown = 0;
+    // What the desktop chooses instead of the picker; nothing: the picker.
+    std::optional<CaptureSource> chosenByDesktop;
     std::function<void(CaptureSource)> pick;
     bool windowExists = true;
     bool micAllowed = true;
@@ -78,6 +80,7 @@ struct Rig {
             pickersShown++;
             pick = std::move(onPick);
         };
+        s.chosenByDesktop = [this] { return chosenByDesktop; };
         s.resolve = [this](CaptureSource source) -> std::optional<CaptureSource::Target> {
             CaptureSource::Target t{QRectF(0, 0, 1280, 800), QRectF(0, 30, 1280, 770), 1.0, std::nullopt};
             if (source.kind == CaptureSource::Kind::window) {

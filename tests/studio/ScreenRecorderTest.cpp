@@ -218,6 +218,19 @@ TEST(ScreenRecorderPhases, AudioThatCannotBeRecordedIsLeftOutWithOneMessage) {
     EXPECT_FALSE(rig.capture.requests.back().systemAudio);
 }
 
+// On a Wayland session the portal's dialog chooses what is shared: the
+// recording begins on the screen without the picker.
+TEST(ScreenRecorderPhases, WhereTheDesktopChoosesThePickerStaysShut) {
+    Rig rig;
+    rig.settings([](Preferences& p) { p.recCountdown = false; });
+    rig.chosenByDesktop = CaptureSource::display(0);
+    rig.recorder.begin();
+    EXPECT_EQ(rig.pickersShown, 0);
+    ASSERT_TRUE(spinUntil([&] { return rig.recorder.phase() == Phase::recording(); }));
+    ASSERT_EQ(rig.capture.requests.size(), 1u);
+    EXPECT_EQ(rig.capture.requests[0].size, QSize(1280, 800));
+}
+
 TEST(ScreenRecorderPhases, WithoutScreenPermissionThePickerStaysShut) {
     Rig rig;
     ScreenRecorder::Services s;

@@ -47,6 +47,13 @@ private:
 
     void shared(const std::optional<PortalScreenCast::Stream>& stream, const QString& error) {
         if (!stream) {
+            // A portal whose back-end was not ready yet may share on a second
+            // ask; a user who declined is not asked again.
+            if (!retried_ && !ended_ && error != PortalScreenCast::declined) {
+                retried_ = true;
+                ask();
+                return;
+            }
             Q_EMIT failed(error);
             return;
         }
@@ -54,6 +61,9 @@ private:
         CaptureSettings settings = settings_;
         settings.pipewireFd = stream->fd;
         settings.pipewireNode = stream->node;
+        // What was shared is known only now: the portal's dialog chose it.
+        if (stream->size.width() >= 2 && stream->size.height() >= 2)
+            settings.size = QSize(stream->size.width() & ~1, stream->size.height() & ~1);
         QString reason;
         segment_ = inner_.record(settings, path_, &reason);
         if (!segment_) {
@@ -79,6 +89,7 @@ private:
     std::shared_ptr<QString> restoreToken_;
     std::unique_ptr<CaptureSegment> segment_;
     bool ended_ = false;
+    bool retried_ = false;
 };
 
 } // namespace

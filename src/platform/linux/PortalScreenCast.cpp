@@ -57,6 +57,7 @@ QSize sizeOf(const QVariant& value) {
 Q_DECLARE_METATYPE(PortalStream)
 
 const QString PortalScreenCast::interface = QStringLiteral("org.freedesktop.portal.ScreenCast");
+const QString PortalScreenCast::declined = cancelled;
 
 PortalScreenCast::PortalScreenCast(QDBusConnection bus, QObject* parent)
     : QObject(parent), bus_(std::move(bus)) {

@@ -39,6 +39,8 @@ public:
     QString restoreToken() const { return restoreToken_; }
 
     static const QString interface;
+    // The reason given when the user declined to share.
+    static const QString declined;
 
 private:
     void fail(const QString& reason);

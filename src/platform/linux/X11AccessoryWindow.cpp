@@ -30,6 +30,7 @@ constexpr const char* blurRegionProperty = "tallyoBlurRegion";
 constexpr const char* previousFocusProperty = "tallyoPreviousFocus";
 constexpr const char* xcbWindowTypeProperty = "_q_xcb_wm_window_type";
 constexpr int xcbDockType = 0x4;
+constexpr int xcbUtilityType = 0x20;
 
 Display* x11Display() {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
@@ -197,15 +198,24 @@ void applyBlurRegion(QWidget& window) {
     XFlush(display);
 }
 
+// A compositor's window manager for XWayland tiles docks among the user's
+// windows, framed; a utility window it floats, where it is put, and leaves
+// unframed when the window asks for no frame.
+bool floatsAsUtility(const QWidget& window) {
+    return DesktopSession::current().wayland && !window.windowFlags().testFlag(Qt::X11BypassWindowManagerHint);
+}
+
 void applyNative(QWidget& window) {
     if (QWindow* handle = window.windowHandle()) {
+        const bool utility = floatsAsUtility(window);
+        const auto attribute = utility ? Qt::WA_X11NetWmWindowTypeUtility : Qt::WA_X11NetWmWindowTypeDock;
         // Qt's X11 integration rewrites _NET_WM_WINDOW_TYPE on every change
         // of the window flags from this property (its DOCK bit)...
-        handle->setProperty(xcbWindowTypeProperty, xcbDockType);
+        handle->setProperty(xcbWindowTypeProperty, utility ? xcbUtilityType : xcbDockType);
         // ...and writes the widget attribute only when it changes on a window
         // that exists.
-        window.setAttribute(Qt::WA_X11NetWmWindowTypeDock, false);
-        window.setAttribute(Qt::WA_X11NetWmWindowTypeDock, true);
+        window.setAttribute(attribute, false);
+        window.setAttribute(attribute, true);
     }
     applyDesktopHints(window, window.isVisible());
     applyBoundingShape(window);
@@ -390,7 +400,7 @@ void makeAccessoryWindow(QWidget& window, WindowLevel level) {
     window.setAttribute(Qt::WA_ShowWithoutActivating);
     // _NET_WM_WINDOW_TYPE_DOCK: window managers keep docks above ordinary
     // windows, undecorated and on every desktop.
-    window.setAttribute(Qt::WA_X11NetWmWindowTypeDock);
+    window.setAttribute(floatsAsUtility(window) ? Qt::WA_X11NetWmWindowTypeUtility : Qt::WA_X11NetWmWindowTypeDock);
     window.setProperty(levelProperty, int(level));
     window.setProperty(inputRegionProperty, QVariant::fromValue(QRegion()));
     auto& windows = accessoryWindows();

@@ -116,6 +116,13 @@ std::optional<HotKeyCenter::Registration> X11HotKeyCenter::registerHotKey(quint3
     return grab.registration;
 }
 
+bool X11HotKeyCenter::hasKey(quint32 keyCode) const {
+    if (!display_)
+        return true; // no keyboard to ask: every key counts as there
+    const auto keysym = x11keys::keysymForKeyCode(keyCode);
+    return keysym && XKeysymToKeycode(display_, *keysym) != 0;
+}
+
 void X11HotKeyCenter::ungrab(const Grab& grab) const {
     XErrorTrap trap(display_);
     for (unsigned int lock : lockVariants(grab.numLock))

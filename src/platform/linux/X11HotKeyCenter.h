@@ -29,6 +29,7 @@ public:
 
     std::optional<Registration> registerHotKey(quint32 keyCode, quint32 modifiers, quint32 id) override;
     void unregisterHotKey(Registration registration) override;
+    bool hasKey(quint32 keyCode) const override;
 
 private:
     struct Grab {

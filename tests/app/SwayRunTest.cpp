@@ -1,0 +1,323 @@
+#include "StoreHarness.h"
+#include "support/QtPrinters.h"
+#include "model/AppData.h"
+#include "model/Json.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPoint>
+#include <QProcess>
+#include <QRect>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Last: Xlib's macros clash with what comes before.
+#include "support/X11Client.h"
+
+namespace {
+
+// The built program on sway, headless (tests/support/with-sway.sh), beside
+// two windows of a user's, tiled side by side. Input is made through the
+// compositor, as a user's devices make it: a virtual pointer.
+class RunTallyoSway : public ::testing::Test {
+protected:
+    static constexpr int outputWidth = 1512;
+    static constexpr int outputHeight = 982;
+
+    void SetUp() override {
+        binary = qEnvironmentVariable("TALLYO_BINARY");
+        if (binary.isEmpty() || qEnvironmentVariable("TALLYO_TEST_COMPOSITOR") != u"sway")
+            GTEST_SKIP() << "needs TALLYO_BINARY and the sway of tests/support/with-sway.sh";
+        ASSERT_TRUE(x.display);
+        ASSERT_TRUE(QDir().mkpath(dir.file("run")));
+        QFile::setPermissions(dir.file("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        AppData data;
+        data.settings.onboarded = true;
+        QFile f(dir.file("jorv.json"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(json::encodeDocument(toJson(data)));
+
+        pointer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        pointer.start(qEnvironmentVariable("TALLYO_TEST_POINTER"),
+                      {QString::number(outputWidth), QString::number(outputHeight)});
+        ASSERT_TRUE(pointer.waitForStarted(5000));
+        ASSERT_TRUE(answered()) << "no virtual pointer";
+        // Far from where the notch shows: an earlier test may have left it
+        // there.
+        moveTo(200, 700);
+        // The user's two windows (native Wayland clients, as a terminal is),
+        // as sway tiles them: left and right halves.
+        for (const char* name : {"one", "two"}) {
+            auto* window = new QProcess();
+            windows.emplace_back(window);
+            window->setProcessChannelMode(QProcess::SeparateChannels);
+            window->start("stdbuf", {"-oL", "weston-eventdemo", QStringLiteral("--title=%1").arg(name),
+                                     "--no-border", "--log-button"});
+            ASSERT_TRUE(window->waitForStarted(5000));
+            ASSERT_TRUE(waitUntil([&] { return placed(window->processId()).isValid(); }, 10000))
+                << name << " did not show";
+        }
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                if (placed(windows[0]->processId()).x() > placed(windows[1]->processId()).x())
+                    std::swap(windows[0], windows[1]);
+                const QRect l = placed(windows[0]->processId());
+                const QRect r = placed(windows[1]->processId());
+                return l.right() < outputWidth / 2 && r.left() >= outputWidth / 2 && l.height() > outputHeight / 2;
+            },
+            10000))
+            << "the two windows are not side by side: " << placed(windows[0]->processId()).x() << ", "
+            << placed(windows[1]->processId()).x() << ", height " << placed(windows[0]->processId()).height();
+        left = windows[0].get();
+        right = windows[1].get();
+    }
+    void TearDown() override {
+        if (HasFailure())
+            shoot("failed");
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished(5000);
+        }
+        pointer.closeWriteChannel();
+        if (!pointer.waitForFinished(3000))
+            pointer.kill();
+        for (const auto& window : windows) {
+            window->terminate();
+            if (!window->waitForFinished(3000))
+                window->kill();
+        }
+    }
+
+    void start() {
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert("JORV_DATA", dir.file("jorv.json"));
+        env.insert("XDG_CONFIG_HOME", dir.file("config"));
+        env.insert("XDG_RUNTIME_DIR", dir.file("run"));
+        env.remove("QT_QPA_PLATFORM"); // the program chooses xcb itself
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start(binary, {});
+        ASSERT_TRUE(program.waitForStarted(10000));
+        // The notch drawn at the top centre.
+        ASSERT_TRUE(waitUntil([&] { return darkAt(outputWidth / 2, 8); }, 30000)) << "no notch drawn";
+    }
+    bool action(const char* name) {
+        QProcess command;
+        command.setProcessEnvironment(env);
+        command.start(binary, {"--action", name});
+        return command.waitForFinished(20000) && command.exitStatus() == QProcess::NormalExit &&
+               command.exitCode() == 0;
+    }
+
+    // Where sway shows the window of process `pid`; empty while it is not.
+    static QRect placed(qint64 pid) {
+        return rectOf(
+            node([&](const QJsonObject& n) { return n.value("pid").toInteger() == pid && n.value("visible").toBool(); }));
+    }
+    static QRect rectOf(const QJsonObject& node) {
+        const QJsonObject r = node.value("rect").toObject();
+        return {r.value("x").toInt(), r.value("y").toInt(), r.value("width").toInt(), r.value("height").toInt()};
+    }
+    // The first node of sway's tree that `match` takes; empty for none.
+    static QJsonObject node(const std::function<bool(const QJsonObject&)>& match) {
+        QProcess tree;
+        tree.start("swaymsg", {"-r", "-t", "get_tree"});
+        if (!tree.waitForFinished(5000))
+            return {};
+        return find(QJsonDocument::fromJson(tree.readAllStandardOutput()).object(), match);
+    }
+    static QJsonObject find(const QJsonObject& node, const std::function<bool(const QJsonObject&)>& match) {
+        if (match(node))
+            return node;
+        for (const char* list : {"nodes", "floating_nodes"}) {
+            for (const QJsonValue child : node.value(list).toArray()) {
+                const QJsonObject found = find(child.toObject(), match);
+                if (!found.isEmpty())
+                    return found;
+            }
+        }
+        return {};
+    }
+    static QJsonObject named(const QString& name) {
+        return node([&](const QJsonObject& n) { return n.value("name").toString() == name; });
+    }
+    // Whether a click at (px, py) of the output reaches `window`.
+    bool clickReaches(QProcess* window, int px, int py) {
+        window->readAllStandardOutput();
+        send(QStringLiteral("click %1 %2").arg(px).arg(py));
+        QByteArray heard;
+        return waitUntil(
+            [&] {
+                heard += window->readAllStandardOutput();
+                return heard.contains("pressed");
+            },
+            3000);
+    }
+
+    void send(const QString& line) {
+        pointer.write((line + u'\n').toUtf8());
+        ASSERT_TRUE(answered()) << line.toStdString();
+    }
+    void moveTo(int px, int py) { send(QStringLiteral("move %1 %2").arg(px).arg(py)); }
+    bool answered() {
+        return waitUntil(
+            [&] {
+                pointer.waitForReadyRead(10);
+                return pointer.canReadLine() && pointer.readLine() == "ok\n";
+            },
+            5000);
+    }
+
+    // What sway shows.
+    QImage screen() const {
+        QProcess grim;
+        grim.start("grim", {"-t", "ppm", "-"});
+        if (!grim.waitForFinished(10000))
+            return {};
+        QImage image;
+        image.loadFromData(grim.readAllStandardOutput(), "PPM");
+        return image;
+    }
+    bool darkAt(int px, int py) const {
+        const QImage image = screen();
+        if (image.isNull())
+            return false;
+        const QColor c = image.pixelColor(px, py);
+        // The panel's black, darker than the windows' dark grey.
+        return c.red() + c.green() + c.blue() < 3 * 25;
+    }
+    bool panelOpen() const { return darkAt(outputWidth / 2, 300); }
+    // How wide the notch is drawn along the top edge.
+    int notchWidth() const {
+        const QImage image = screen();
+        int width = 0;
+        for (int px = 0; px < image.width(); ++px) {
+            const QColor c = image.pixelColor(px, 3);
+            width += c.red() + c.green() + c.blue() < 3 * 25;
+        }
+        return width;
+    }
+    void shoot(const QString& name) const {
+        const QString out = QStringLiteral(TALLYO_TEST_OUTPUT_DIR "/sway");
+        QDir().mkpath(out);
+        screen().save(out + "/" + name + ".png");
+    }
+
+    QString binary;
+    TempDir dir;
+    QProcess program;
+    QProcess pointer;
+    QProcessEnvironment env;
+    X11Client x; // XWayland
+    std::vector<std::unique_ptr<QProcess>> windows;
+    QProcess* left = nullptr;
+    QProcess* right = nullptr;
+};
+
+// The notch's clear window lets the user's windows below have their clicks,
+// collapsed and open.
+TEST_F(RunTallyoSway, ClicksUnderTheClearWindowReachTheUsersWindows) {
+    start();
+    moveTo(outputWidth / 2, 700);
+    shoot("collapsed");
+    // Below the panel's frame, where no window of ours ever was.
+    ASSERT_TRUE(clickReaches(left, 378, 960)) << "the user's window hears no click";
+    EXPECT_TRUE(clickReaches(left, 378, 491)) << "the collapsed notch's window took the click";
+    EXPECT_TRUE(clickReaches(right, 1100, 150)) << "the collapsed notch's window took the click";
+
+    ASSERT_TRUE(action("clipboard"));
+    ASSERT_TRUE(waitUntil([&] { return panelOpen(); }, 15000)) << "the action did not open the panel";
+    shoot("open");
+    EXPECT_TRUE(clickReaches(left, 60, 700)) << "the open panel's window took a click beside it";
+}
+
+// The windows of ours that sway manages float where the program puts them,
+// with nothing of sway's around them: neither tiled among the user's
+// windows nor framed.
+TEST_F(RunTallyoSway, TheCaptureBarFloatsUnframedWhereItIsPut) {
+    start();
+    ASSERT_TRUE(action("quick-capture"));
+    QJsonObject bar;
+    ASSERT_TRUE(waitUntil([&] { return !(bar = named("tallyo quick capture")).isEmpty(); }, 15000))
+        << "no capture bar";
+    shoot("capture-bar");
+    EXPECT_EQ(bar.value("type").toString().toStdString(), "floating_con");
+    EXPECT_TRUE(bar.value("border").toString() == "none" || bar.value("border").toString() == "csd")
+        << bar.value("border").toString().toStdString();
+    // Centred across, its own size; sway centres a floating window up and
+    // down too, a little lower than the program puts it elsewhere.
+    const QRect r = rectOf(bar);
+    EXPECT_EQ(r.size(), QSize(640, 600)) << r.width() << "x" << r.height();
+    EXPECT_EQ(r.x(), outputWidth / 2 - 320);
+    EXPECT_GE(r.y(), 153);
+    EXPECT_LE(r.y(), (outputHeight - 600) / 2);
+    // The user's windows keep their halves.
+    EXPECT_EQ(placed(left->processId()).width(), outputWidth / 2);
+}
+
+// XWayland keeps the last position it saw once the pointer is over a window
+// of another program's: the panel closes on the pointer leaving it, however
+// far it jumped.
+TEST_F(RunTallyoSway, ThePanelClosesWhenThePointerJumpsAway) {
+    start();
+    // Onto the notch, moving a little there as a hand does.
+    auto hover = [&] {
+        int step = 0;
+        return waitUntil(
+            [&] {
+                if (step++ % 20 == 0)
+                    moveTo(outputWidth / 2 + step / 20 % 3, 6);
+                return panelOpen();
+            },
+            20000);
+    };
+    ASSERT_TRUE(hover()) << "hover did not open the panel";
+    shoot("hover-open");
+    moveTo(200, 700);
+    EXPECT_TRUE(waitUntil([&] { return !panelOpen(); }, 10000)) << "the panel stays open";
+    EXPECT_TRUE(hover()) << "hover did not open the panel again";
+}
+
+// A keymap without the keys of the hot keys (as a virtual keyboard's is) is
+// no conflict with another program: nothing is said, and the keys are
+// grabbed once a keymap has them again.
+TEST_F(RunTallyoSway, AKeymapWithoutTheHotKeysKeysShowsNoConflict) {
+    start();
+    int collapsed = 0;
+    ASSERT_TRUE(waitUntil([&] { return (collapsed = notchWidth()) > 0 && collapsed < 300; }, 10000))
+        << "the notch is " << collapsed << " wide";
+    int minCode = 0;
+    int maxCode = 0;
+    XDisplayKeycodes(x.display, &minCode, &maxCode);
+    int perCode = 0;
+    KeySym* saved = XGetKeyboardMapping(x.display, KeyCode(minCode), maxCode - minCode + 1, &perCode);
+    ASSERT_TRUE(saved);
+    // Every key but the modifiers gone.
+    std::vector<KeySym> bare(saved, saved + (maxCode - minCode + 1) * perCode);
+    for (KeySym& sym : bare) {
+        if (!IsModifierKey(sym))
+            sym = NoSymbol;
+    }
+    XChangeKeyboardMapping(x.display, minCode, perCode, bare.data(), maxCode - minCode + 1);
+    XSync(x.display, False);
+    // A toast would widen the notch for a few seconds.
+    const bool widened = waitUntil([&] { return notchWidth() > collapsed + 20; }, 4000);
+    shoot("bare-keymap");
+    XChangeKeyboardMapping(x.display, minCode, perCode, saved, maxCode - minCode + 1);
+    XFree(saved);
+    XSync(x.display, False);
+    EXPECT_FALSE(widened) << "a toast showed: the notch is " << notchWidth() << " wide, " << collapsed
+                          << " before";
+}
+
+} // namespace
