@@ -10,6 +10,7 @@
 #include "ui/Controls.h"
 #include "ui/Format.h"
 #include "ui/Motion.h"
+#include "ui/SymbolReplace.h"
 #include "ui/SymbolView.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
@@ -34,25 +35,20 @@ using namespace backdropPieces;
 class PlayButton : public PressButton {
 public:
     PlayButton(std::function<void()> action, QWidget* parent)
-        : PressButton(std::move(action), parent), swap_(new SpringValue(this, springQuick(), 1.0)) {
+        : PressButton(std::move(action), parent), symbol_(new SymbolReplace(springQuick(), this)) {
         setFixedSize(30, 30);
-        swap_->animation()->setObjectName(QStringLiteral("playSymbol"));
+        symbol_->animation()->setObjectName(QStringLiteral("playSymbol"));
+        symbol_->setSymbol(QStringLiteral("play.fill"), Qt::black, false);
     }
-    // A change of state replaces the symbol: the old one shrinks away and
-    // fades while the new one grows in, on springQuick.
+    // A change of state replaces the symbol.
     void set(bool playing, const QColor& tint) {
-        if (playing != playing_) {
-            swap_->jump(0.0);
-            swap_->setTarget(1.0);
-        }
         playing_ = playing;
         tint_ = tint;
+        symbol_->setSymbol(playing ? QStringLiteral("pause.fill") : QStringLiteral("play.fill"), Qt::black);
         update();
     }
     QColor tint() const { return tint_; }
     bool playing() const { return playing_; }
-    // 0 the old symbol ... 1 the new one in place.
-    double replaced() const { return swap_->value(); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -61,25 +57,7 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(dimmedWhenDown(tint_, isDown()));
         p.drawEllipse(rect());
-        const auto symbol = [](bool playing) {
-            return playing ? QStringLiteral("pause.fill") : QStringLiteral("play.fill");
-        };
-        const double t = swap_->value();
-        const auto draw = [&](const QString& name, double scale, double opacity) {
-            if (opacity <= 0)
-                return;
-            p.save();
-            p.setOpacity(std::min(opacity, 1.0));
-            const QPointF c = QRectF(rect()).center();
-            p.translate(c);
-            p.scale(scale, scale);
-            p.translate(-c);
-            Symbols::draw(p, rect(), name, 12, QFont::Bold, Qt::black);
-            p.restore();
-        };
-        if (t < 1.0)
-            draw(symbol(!playing_), std::max(1.0 - 0.5 * t, 0.0), 1.0 - std::clamp(t, 0.0, 1.0));
-        draw(symbol(playing_), std::max(0.5 + 0.5 * t, 0.0), std::clamp(t, 0.0, 1.0));
+        symbol_->paint(p, QRectF(rect()), 12, QFont::Bold);
     }
     bool hitButton(const QPoint& pos) const override {
         const QPointF d = QPointF(pos) - QRectF(rect()).center();
@@ -89,7 +67,7 @@ protected:
 private:
     bool playing_ = false;
     QColor tint_ = Qt::white;
-    SpringValue* swap_;
+    SymbolReplace* symbol_;
 };
 
 // The two-segment switch of the side panel.

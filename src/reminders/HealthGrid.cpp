@@ -6,6 +6,7 @@
 #include "ui/Controls.h"
 #include "ui/Format.h"
 #include "ui/SymbolMotion.h"
+#include "ui/SymbolReplace.h"
 #include "ui/Symbols.h"
 
 #include <QGridLayout>
@@ -58,7 +59,8 @@ QString healthCountdownText(const std::optional<double>& remaining) {
 HealthTile::HealthTile(Store& store, Reminders& reminders, Reminders::Kind kind, QWidget* parent)
     : QWidget(parent), store_(store), reminders_(reminders), kind_(kind),
       hover_(new SpringValue(this, springQuick(), 0.0)), bounce_(new Bounce(this, 4)),
-      mark_(new SymbolSwap(this, QStringLiteral("circle"), whiteAt(0.25))) {
+      mark_(new SymbolReplace(springQuick(), this)) {
+    mark_->setSymbol(QStringLiteral("circle"), whiteAt(0.25), false);
     setObjectName(QStringLiteral("healthTile_") + Reminders::info(kind).raw);
     hover_->animation()->setObjectName(QStringLiteral("hover"));
     setToolTip(Reminders::info(kind).detail);

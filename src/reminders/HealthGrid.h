@@ -10,7 +10,7 @@ class Bounce;
 class MenuButton;
 class QLabel;
 class SpringValue;
-class SymbolSwap;
+class SymbolReplace;
 class Store;
 struct Preferences;
 
@@ -44,7 +44,7 @@ public:
     SpringValue* hoverMotion() const { return hover_; }
     // The icon's hop when the kind is switched, and the mark's replace.
     Bounce* iconBounce() const { return bounce_; }
-    SymbolSwap* mark() const { return mark_; }
+    SymbolReplace* mark() const { return mark_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -60,7 +60,7 @@ private:
     Reminders::Kind kind_;
     SpringValue* hover_;
     Bounce* bounce_;
-    SymbolSwap* mark_;
+    SymbolReplace* mark_;
     std::optional<bool> shownOn_;
     MenuButton* menu_;
     QLabel* countdown_;

@@ -109,39 +109,3 @@ void Bounce::sync() {
     else if (repeatPauseMs_ < 0)
         pause_->stop();
 }
-
-// ---- SymbolSwap
-
-SymbolSwap::SymbolSwap(QWidget* owner, const QString& symbol, const QColor& color)
-    : QObject(owner), symbol_(symbol), color_(color), swap_(new SpringValue(owner, springQuick(), 1.0)) {
-    swap_->animation()->setObjectName(QStringLiteral("symbolSwap"));
-}
-
-void SymbolSwap::setSymbol(const QString& symbol, const QColor& color) {
-    if (symbol != symbol_) {
-        outgoing_ = symbol_;
-        outgoingColor_ = color_;
-        swap_->jump(0.0);
-        swap_->setTarget(1.0);
-    }
-    symbol_ = symbol;
-    color_ = color;
-}
-
-void SymbolSwap::paint(QPainter& p, const QRectF& box, double size, QFont::Weight weight) const {
-    const double t = std::clamp(progress(), 0.0, 1.0);
-    auto drawScaled = [&](const QString& name, const QColor& color, double scale, double opacity) {
-        if (opacity <= 0.0 || name.isEmpty())
-            return;
-        p.save();
-        p.translate(box.center());
-        p.scale(scale, scale);
-        p.translate(-box.center());
-        p.setOpacity(p.opacity() * opacity);
-        Symbols::draw(p, box, name, size, weight, color);
-        p.restore();
-    };
-    if (t < 1.0)
-        drawScaled(outgoing_, outgoingColor_, 1.0 - 0.5 * t, 1.0 - t);
-    drawScaled(symbol_, color_, 0.5 + 0.5 * t, t);
-}

@@ -48,26 +48,3 @@ private:
     QPauseAnimation* pause_;
     int repeatPauseMs_ = -1;
 };
-
-// One symbol giving way to another in place: the old one shrinks and fades
-// as the new one grows in, on springQuick. Off screen it swaps at once.
-class SymbolSwap : public QObject {
-    Q_OBJECT
-public:
-    SymbolSwap(QWidget* owner, const QString& symbol, const QColor& color);
-    void setSymbol(const QString& symbol, const QColor& color);
-    QString symbol() const { return symbol_; }
-    // The symbol giving way while a swap runs.
-    QString outgoing() const { return outgoing_; }
-    // 0 at a swap's start, 1 once the new symbol stands alone.
-    double progress() const { return swap_->value(); }
-    SpringValue* motion() const { return swap_; }
-    void paint(QPainter& painter, const QRectF& box, double size, QFont::Weight weight) const;
-
-private:
-    QString symbol_;
-    QColor color_;
-    QString outgoing_;
-    QColor outgoingColor_;
-    SpringValue* swap_;
-};

@@ -2,6 +2,7 @@
 
 #include "ui/Symbols.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QWidget>
 
@@ -21,6 +22,17 @@ SymbolReplace::SymbolReplace(const Spring& spring, QWidget* owner)
         previous_.clear();
         owner_->update();
     });
+    // Hidden, the new symbol simply stands: nothing runs off screen.
+    owner_->installEventFilter(this);
+}
+
+bool SymbolReplace::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == owner_ && event->type() == QEvent::Hide && replacing()) {
+        animation_->stop();
+        progress_ = 1.0;
+        previous_.clear();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void SymbolReplace::setSymbol(const QString& symbol, const QColor& color, bool animate) {

@@ -39,6 +39,9 @@ public:
     void paint(QPainter& painter, const QRectF& rect, double size, QFont::Weight weight,
                const std::optional<QColor>& color = std::nullopt) const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QWidget* owner_;
     SpringAnimation* animation_;

@@ -5,7 +5,7 @@
 #include "platform/Clock.h"
 #include "platform/Pasteboard.h"
 #include "ui/Controls.h"
-#include "ui/SymbolMotion.h"
+#include "ui/SymbolReplace.h"
 #include "ui/Symbols.h"
 #include "writing/Ground.h"
 
@@ -49,7 +49,9 @@ QLabel* symbolLabel(const QString& name, QWidget* parent) {
 class PlayButton : public PressButton {
 public:
     explicit PlayButton(std::function<void()> action, QWidget* parent)
-        : PressButton(std::move(action), parent), symbol_(new SymbolSwap(this, QStringLiteral("play.fill"), Qt::black)) {}
+        : PressButton(std::move(action), parent), symbol_(new SymbolReplace(springQuick(), this)) {
+        symbol_->setSymbol(QStringLiteral("play.fill"), Qt::black, false);
+    }
     void setPlaying(bool playing) {
         symbol_->setSymbol(playing ? QStringLiteral("pause.fill") : QStringLiteral("play.fill"), Qt::black);
         update();
@@ -69,7 +71,7 @@ protected:
     }
 
 private:
-    SymbolSwap* symbol_;
+    SymbolReplace* symbol_;
 };
 
 } // namespace

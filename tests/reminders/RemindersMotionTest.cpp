@@ -17,6 +17,7 @@
 #include "ui/DotMatrix.h"
 #include "ui/Motion.h"
 #include "ui/SymbolMotion.h"
+#include "ui/SymbolReplace.h"
 #include "ui/Transition.h"
 
 #include <QApplication>
@@ -229,7 +230,7 @@ TEST_F(Motion, SwitchingAKindHopsItsIconAndReplacesItsMark) {
     ASSERT_TRUE(store->settings().health.value("eyes").on);
     QVariantAnimation* hop = eyes->iconBounce()->animation();
     ASSERT_TRUE(motionframes::running(hop));
-    EXPECT_EQ(eyes->mark()->outgoing(), QStringLiteral("circle"));
+    EXPECT_EQ(eyes->mark()->previous(), QStringLiteral("circle"));
     EXPECT_EQ(eyes->mark()->symbol(), QStringLiteral("checkmark.circle.fill"));
     // The hop follows springQuick's response to a tap: up to its height, back, a small rebound.
     for (const int ms : motionframes::moments(hop)) {
@@ -237,7 +238,7 @@ TEST_F(Motion, SwitchingAKindHopsItsIconAndReplacesItsMark) {
         const double expected = ms >= hop->duration() ? 0.0 : 4 * Bounce::hop(ms / 1000.0);
         EXPECT_NEAR(eyes->iconBounce()->lift(), expected, 1e-9) << ms;
     }
-    QVariantAnimation* swap = named(*eyes, "symbolSwap");
+    QVariantAnimation* swap = named(*eyes, "symbolReplace");
     ASSERT_TRUE(motionframes::running(swap));
     for (const auto& [share, name] : {std::pair{0, "start"}, {4, "middle"}, {1, "end"}}) {
         at(hop, share ? hop->duration() / share : 0);

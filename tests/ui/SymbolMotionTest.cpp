@@ -49,19 +49,4 @@ TEST(SymbolBounce, HopsOnlyOnScreenOnceOrOverAndOver) {
     EXPECT_FALSE(bounce.running()) << "a single hop ends";
 }
 
-TEST(SymbolSwapMotion, TheOldSymbolGivesWayOnSpringQuick) {
-    QWidget owner;
-    SymbolSwap swap(&owner, QStringLiteral("play.fill"), Qt::black);
-    swap.setSymbol(QStringLiteral("pause.fill"), Qt::black);
-    EXPECT_EQ(swap.progress(), 1.0) << "hidden: at once";
-    owner.show();
-    swap.setSymbol(QStringLiteral("play.fill"), Qt::white);
-    EXPECT_EQ(swap.outgoing(), QStringLiteral("pause.fill"));
-    EXPECT_EQ(swap.symbol(), QStringLiteral("play.fill"));
-    motionframes::expectSpring(swap.motion()->animation(), springQuick(), 0, 1);
-    // The same symbol again is no swap.
-    swap.setSymbol(QStringLiteral("play.fill"), Qt::black);
-    EXPECT_FALSE(motionframes::running(swap.motion()->animation()));
-}
-
 } // namespace

@@ -54,10 +54,17 @@ TEST(SymbolReplace, ReplacesOnItsSpringOnlyOnScreenAndTakesAColourAtOnce) {
     EXPECT_FALSE(replace.replacing());
     EXPECT_EQ(replace.incomingScale(), 1.0);
 
-    owner.hide();
+    // Hidden while it replaces: the new symbol stands at once.
     replace.setSymbol(QStringLiteral("play.fill"), Qt::white);
+    ASSERT_TRUE(replace.replacing());
+    owner.hide();
+    EXPECT_FALSE(replace.replacing());
+    EXPECT_EQ(replace.progress(), 1.0);
+    EXPECT_TRUE(replace.previous().isEmpty());
+
+    replace.setSymbol(QStringLiteral("pause.fill"), Qt::white);
     EXPECT_FALSE(replace.replacing()) << "off screen nothing moves";
-    EXPECT_EQ(replace.symbol(), QStringLiteral("play.fill"));
+    EXPECT_EQ(replace.symbol(), QStringLiteral("pause.fill"));
 }
 
 // Of two texts of one length only the changed cells move; the others are

@@ -217,7 +217,7 @@ TEST_F(PrompterFixture, FramesRunOnlyWhilePlayingAndShown) {
 TEST_F(PrompterFixture, PlayAndPauseReplaceEachOther) {
     openScript(830);
     QWidget* play = page->playButton();
-    auto* swap = play->findChild<QVariantAnimation*>(QStringLiteral("symbolSwap"));
+    auto* swap = play->findChild<QVariantAnimation*>(QStringLiteral("symbolReplace"));
     ASSERT_NE(swap, nullptr);
     EXPECT_FALSE(motionframes::running(swap)) << "the first look stands still";
     const QImage still = motionframes::frame(*play, QStringLiteral("motion/writing"), QStringLiteral("play-still"));
