@@ -48,20 +48,16 @@ install(FILES data/copyright ${CMAKE_BINARY_DIR}/changelog.gz
 
 # Installed straight into a prefix (not staged for a package, whose own
 # scripts do it), the desktop, icon and MIME caches are brought up to date.
-# The cache files this made (none was there before) go into the manifest, so
+# The files they made (none was there before) go into the manifest, so
 # `make uninstall` takes them away again.
 install(CODE [[
   if("$ENV{DESTDIR}" STREQUAL "" AND NOT CMAKE_INSTALL_PREFIX MATCHES "/_CPack_Packages/")
     set(share "${CMAKE_INSTALL_PREFIX}/share")
-    set(caches "${share}/applications/mimeinfo.cache" "${share}/icons/hicolor/icon-theme.cache")
-    foreach(name globs globs2 magic aliases subclasses types icons generic-icons treemagic XMLnamespaces mime.cache version)
-      list(APPEND caches "${share}/mime/${name}")
-    endforeach()
-    set(fresh "")
-    foreach(cache ${caches})
-      if(NOT EXISTS "${cache}")
-        list(APPEND fresh "${cache}")
-      endif()
+    set(cached "${share}/applications" "${share}/icons/hicolor" "${share}/mime")
+    set(before "")
+    foreach(folder ${cached})
+      file(GLOB_RECURSE found LIST_DIRECTORIES false "${folder}/*")
+      list(APPEND before ${found})
     endforeach()
     find_program(update_desktop update-desktop-database)
     find_program(update_icons gtk-update-icon-cache)
@@ -73,12 +69,16 @@ install(CODE [[
       execute_process(COMMAND ${update_icons} -q -t -f "${share}/icons/hicolor")
     endif()
     if(update_mime)
-      execute_process(COMMAND ${update_mime} "${share}/mime")
+      execute_process(COMMAND ${update_mime} "${share}/mime" OUTPUT_QUIET)
     endif()
-    foreach(cache ${fresh})
-      if(EXISTS "${cache}")
-        list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${cache}")
-      endif()
+    foreach(folder ${cached})
+      file(GLOB_RECURSE found LIST_DIRECTORIES false "${folder}/*")
+      foreach(file ${found})
+        list(FIND before "${file}" known)
+        if(known EQUAL -1)
+          list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${file}")
+        endif()
+      endforeach()
     endforeach()
   endif()
 ]])

@@ -5,7 +5,8 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tallyo)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "The tallyo developers <dev@tallyo.app>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "notch of tools at the top of the screen")
+# Each package's description starts with its own synopsis line (CPack would
+# put a package-wide summary before both).
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
@@ -24,7 +25,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 
 set(CPACK_DEBIAN_TALLYO_PACKAGE_NAME tallyo)
-set(CPACK_COMPONENT_TALLYO_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
+set(CPACK_DEBIAN_TALLYO_DESCRIPTION "notch of tools at the top of the screen
 tallyo lives at the top centre of the screen as a notch: collapsed it shows
 the running task timer, music and short messages; expanded it is a panel of
 tools in tabs (tasks and time tracking, reminders, clipboard, shelf, notes,
@@ -65,7 +66,7 @@ set(CPACK_DEBIAN_TALLYO_PACKAGE_CONTROL_EXTRA
 
 set(CPACK_DEBIAN_IMAGE_PACKAGE_NAME tallyo-image-tools)
 set(CPACK_DEBIAN_IMAGE_PACKAGE_SECTION graphics)
-set(CPACK_COMPONENT_IMAGE_DESCRIPTION "image tools of tallyo's shelf
+set(CPACK_DEBIAN_IMAGE_DESCRIPTION "image tools of tallyo's shelf
 The shelf's image tools: converting and resizing images, cropping, and taking
 a photo's subject out of its background, through libvips and OpenCV.")
 set(CPACK_DEBIAN_IMAGE_PACKAGE_DEPENDS "tallyo (= ${PROJECT_VERSION})")

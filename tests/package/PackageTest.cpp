@@ -124,6 +124,11 @@ protected:
     static inline int debCount = 0;
 };
 
+TEST_F(Package, EachPackageDescribesItselfInItsOwnFirstLine) {
+    EXPECT_TRUE(field(QStringLiteral("Description")).startsWith(QStringLiteral("notch of tools at the top of the screen tallyo lives")));
+    EXPECT_TRUE(field(QStringLiteral("Description"), imageDeb).startsWith(QStringLiteral("image tools of tallyo's shelf The shelf's")));
+}
+
 TEST_F(Package, IsNamedAfterItsVersionAndArchitecture) {
     EXPECT_EQ(QFileInfo(deb).fileName(),
               QStringLiteral("tallyo_%1_%2.deb").arg(field(QStringLiteral("Version")), field("Architecture")));
@@ -300,8 +305,18 @@ TEST_F(Package, DependsOnTheLibrariesItOpensItself) {
     }
     for (const QString& name : sonames) {
         ASSERT_TRUE(found.contains(name)) << name.toStdString() << " is installed here";
-        const Output owner = run(QStringLiteral("dpkg"), {QStringLiteral("-S"), found.value(name)});
-        ASSERT_EQ(owner.code, 0) << found.value(name).toStdString() << " belongs to a package";
+        // The link or the file itself, where the package put it (/lib is
+        // /usr/lib on a merged system, and dpkg knows one of the two).
+        const QString link = found.value(name);
+        const QString file = QFileInfo(link).canonicalFilePath();
+        Output owner;
+        const QString unmerged = file.startsWith(QStringLiteral("/usr/")) ? file.mid(4) : file;
+        for (const QString& path : QStringList{link, file, unmerged, QStringLiteral("/usr") + link}) {
+            owner = run(QStringLiteral("dpkg"), {QStringLiteral("-S"), path});
+            if (owner.code == 0)
+                break;
+        }
+        ASSERT_EQ(owner.code, 0) << link.toStdString() << " belongs to a package";
         const QString package = QString::fromUtf8(owner.out).section(u':', 0, 0).trimmed();
         EXPECT_TRUE(names(depends, package)) << name.toStdString() << " comes from " << package.toStdString();
     }
