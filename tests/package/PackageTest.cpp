@@ -346,7 +346,10 @@ TEST_F(Package, AddsLittleToAPlainGnomeDesktop) {
     ASSERT_TRUE(figure.hasMatch()) << simulated.out.constData();
     const int packages = figure.captured(1).toInt();
     const qint64 bytes = figure.captured(2).toLongLong() * 1024;
-    std::printf("the default install adds %d packages, %.1f MB, besides tallyo itself\n", packages, bytes / 1e6);
+    // tallyo's own size is that of this build (a test build's is many times
+    // a release's), so only what it brings in is held to the goal.
+    std::printf("the default install adds %d packages, %.1f MB, besides tallyo itself (%.1f MB in this build)\n",
+                packages, bytes / 1e6, field(QStringLiteral("Installed-Size")).toDouble() * 1024 / 1e6);
     EXPECT_GT(packages, 0) << "the simulation saw the package's dependencies";
     EXPECT_LT(packages, 40);
     EXPECT_LT(bytes, 60'000'000);
