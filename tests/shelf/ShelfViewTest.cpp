@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QFile>
 #include <QGridLayout>
 #include <QMenu>
@@ -316,6 +317,7 @@ TEST(ShelfView, SaysWhenTheImageToolsAreNotInstalled) {
             EXPECT_EQ(view.missingToolsNote()->text(),
                       QStringLiteral("The image tools are not installed: install the package tallyo-image-tools "
                                      "to convert, crop and cut out images"));
+            settle();
             render(view, "shelf", "image-tools-missing");
         }
         p.shelf.clear();
