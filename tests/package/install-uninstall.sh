@@ -10,7 +10,12 @@ trap 'rm -rf "$prefix"' EXIT
 # The prefix's share/ holds the icon theme's index, as a real one does, so
 # the icon cache is made too.
 mkdir -p "$prefix/share/icons/hicolor"
-cp /usr/share/icons/hicolor/index.theme "$prefix/share/icons/hicolor/"
+if [ -f /usr/share/icons/hicolor/index.theme ]; then
+  cp /usr/share/icons/hicolor/index.theme "$prefix/share/icons/hicolor/"
+else
+  printf '[Icon Theme]\nName=Hicolor\nDirectories=scalable/apps\n\n[scalable/apps]\nSize=64\nType=Scalable\n' \
+    >"$prefix/share/icons/hicolor/index.theme"
+fi
 
 manifest=$build/install_manifest.txt
 rm -f "$manifest"
