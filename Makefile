@@ -5,7 +5,7 @@ BUILD_TEST ?= build-test
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: run test deps build build-test bench install package
+.PHONY: run test deps build build-test bench install uninstall package
 
 deps:
 	@bash scripts/install-deps
@@ -29,10 +29,15 @@ test: build-test
 install: build
 	cmake --install $(BUILD_RELEASE) --prefix $(PREFIX)
 
-# Makes tallyo_<version>_amd64.deb in the current folder.
+# Removes what the last `make install` put in place (its manifest).
+uninstall:
+	cmake --build $(BUILD_RELEASE) --target uninstall
+
+# Makes tallyo_<version>_amd64.deb (and the image tools' package) in the
+# current folder.
 package: build
 	cd $(BUILD_RELEASE) && cpack -G DEB -B $(CURDIR)/$(BUILD_RELEASE)/package
-	cp $(BUILD_RELEASE)/package/tallyo_*.deb .
+	cp $(BUILD_RELEASE)/package/tallyo*_*.deb .
 
 bench: deps
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALLYO_TESTS=OFF -DTALLYO_BENCH=ON

@@ -1,13 +1,22 @@
 # Writes a linker dynamic list naming every symbol the given shared libraries
 # leave undefined; the program that loads them exports those and no others.
-# Input: LIBS (list of files), NM, OUT.
+# Input: LIBS (list of files), NM, OUT; UNDEFINED, a file of linker options
+# naming each as undefined, so that the program takes in from its static
+# libraries every one they define (the libraries are bound when loaded).
 set(names "")
+set(required "")
 foreach(lib ${LIBS})
   execute_process(COMMAND ${NM} -D --undefined-only ${lib}
     OUTPUT_VARIABLE listing RESULT_VARIABLE failed)
   if(failed)
     message(FATAL_ERROR "${NM} could not read ${lib}")
   endif()
+  # The strong ones, for UNDEFINED: a weak reference may stay unresolved.
+  string(REGEX MATCHALL "U [^ \n]+\n" strong "${listing}")
+  foreach(line ${strong})
+    string(REGEX REPLACE "^U ([^@\n]+).*$" "\\1" name "${line}")
+    list(APPEND required "${name}")
+  endforeach()
   string(REGEX MATCHALL "[^ \n]+\n" lines "${listing}")
   foreach(line ${lines})
     string(STRIP "${line}" name)
@@ -30,4 +39,20 @@ if(EXISTS ${OUT})
 endif()
 if(NOT old STREQUAL text)
   file(WRITE ${OUT} "${text}")
+endif()
+if(UNDEFINED)
+  list(REMOVE_DUPLICATES required)
+  list(SORT required)
+  set(options "")
+  foreach(name ${required})
+    string(APPEND options "-Wl,-u,${name}\n")
+  endforeach()
+  if(EXISTS ${UNDEFINED})
+    file(READ ${UNDEFINED} old)
+  else()
+    set(old "")
+  endif()
+  if(NOT old STREQUAL options)
+    file(WRITE ${UNDEFINED} "${options}")
+  endif()
 endif()

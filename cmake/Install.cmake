@@ -2,33 +2,63 @@
 # from its own folder: the desktop libraries through its RUNPATH, the rest in
 # ../share/tallyo, so a relocated prefix works and nothing names the build.
 include(GNUInstallDirs)
+# Everything is the program's package but the image tools' library, which
+# brings libvips and OpenCV (see Package.cmake).
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME tallyo)
 set(TALLYO_INSTALL_LIBDIR lib/tallyo)
 set(TALLYO_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/tallyo)
 
 set_target_properties(tallyo PROPERTIES INSTALL_RPATH "$ORIGIN/../${TALLYO_INSTALL_LIBDIR}")
 install(TARGETS tallyo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS tallyo_desktop tallyo_desktop_image tallyo_desktop_media tallyo_desktop_apps
+install(TARGETS tallyo_desktop tallyo_desktop_media tallyo_desktop_apps
   LIBRARY DESTINATION ${TALLYO_INSTALL_LIBDIR})
+install(TARGETS tallyo_desktop_image LIBRARY DESTINATION ${TALLYO_INSTALL_LIBDIR} COMPONENT image)
 
 # The information file: the version the settings page shows.
 configure_file(${CMAKE_SOURCE_DIR}/data/info.json.in ${CMAKE_BINARY_DIR}/info.json @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/info.json DESTINATION ${TALLYO_INSTALL_DATADIR})
 install(FILES ${backdrop_sound_files} DESTINATION ${TALLYO_INSTALL_DATADIR}/Backdrop)
 
-install(FILES data/tallyo.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# A software centre matches the metadata, the desktop entry and the icon by
+# the application's id; the command stays `tallyo`.
+set(TALLYO_APP_ID app.tallyo.tallyo)
+install(FILES data/${TALLYO_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES data/tallyo-n2n-invite.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
 install(FILES data/app.tallyo.tallyo.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-install(FILES ${CMAKE_BINARY_DIR}/icons/tallyo.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES ${CMAKE_BINARY_DIR}/icons/tallyo.svg
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME ${TALLYO_APP_ID}.svg)
 foreach(size ${TALLYO_ICON_SIZES})
   install(FILES ${CMAKE_BINARY_DIR}/icons/tallyo-${size}.png
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME tallyo.png)
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME ${TALLYO_APP_ID}.png)
 endforeach()
+# The screenshots the metadata shows, made by scripts/screenshots.
+install(DIRECTORY data/screenshots/ DESTINATION ${TALLYO_INSTALL_DATADIR}/screenshots FILES_MATCHING PATTERN "*.png")
+
+# What Debian asks of every package's documentation: the terms it comes
+# under and a changelog (compressed, as in a package).
+install(FILES data/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+configure_file(${CMAKE_SOURCE_DIR}/data/changelog.in ${CMAKE_BINARY_DIR}/changelog @ONLY)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/changelog.gz
+  COMMAND gzip -9nc ${CMAKE_BINARY_DIR}/changelog > ${CMAKE_BINARY_DIR}/changelog.gz
+  DEPENDS ${CMAKE_BINARY_DIR}/changelog)
+add_custom_target(tallyo_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/changelog.gz)
+install(FILES ${CMAKE_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES data/copyright ${CMAKE_BINARY_DIR}/changelog.gz
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tallyo-image-tools COMPONENT image)
 
 # Installed straight into a prefix (not staged for a package, whose own
 # scripts do it), the desktop, icon and MIME caches are brought up to date.
+# The files they made (none was there before) go into the manifest, so
+# `make uninstall` takes them away again.
 install(CODE [[
   if("$ENV{DESTDIR}" STREQUAL "" AND NOT CMAKE_INSTALL_PREFIX MATCHES "/_CPack_Packages/")
     set(share "${CMAKE_INSTALL_PREFIX}/share")
+    set(cached "${share}/applications" "${share}/icons/hicolor" "${share}/mime")
+    set(before "")
+    foreach(folder ${cached})
+      file(GLOB_RECURSE found LIST_DIRECTORIES false "${folder}/*")
+      list(APPEND before ${found})
+    endforeach()
     find_program(update_desktop update-desktop-database)
     find_program(update_icons gtk-update-icon-cache)
     find_program(update_mime update-mime-database)
@@ -39,7 +69,22 @@ install(CODE [[
       execute_process(COMMAND ${update_icons} -q -t -f "${share}/icons/hicolor")
     endif()
     if(update_mime)
-      execute_process(COMMAND ${update_mime} "${share}/mime")
+      execute_process(COMMAND ${update_mime} "${share}/mime" OUTPUT_QUIET)
     endif()
+    foreach(folder ${cached})
+      file(GLOB_RECURSE found LIST_DIRECTORIES false "${folder}/*")
+      foreach(file ${found})
+        list(FIND before "${file}" known)
+        if(known EQUAL -1)
+          list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${file}")
+        endif()
+      endforeach()
+    endforeach()
   endif()
 ]])
+
+# `make uninstall`: what the manifest of the last install lists.
+add_custom_target(uninstall
+  COMMAND ${CMAKE_COMMAND} -DMANIFEST=${CMAKE_BINARY_DIR}/install_manifest.txt
+    -P ${CMAKE_SOURCE_DIR}/cmake/Uninstall.cmake
+  COMMENT "Removing what the last install put in place")

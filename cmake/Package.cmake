@@ -1,49 +1,73 @@
-# `make package`: a Debian package of the installed layout, made by CPack.
+# `make package`: Debian packages of the installed layout, made by CPack: the
+# program (tallyo) and its image tools (tallyo-image-tools), whose libvips and
+# OpenCV weigh more than the rest of what tallyo needs together.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tallyo)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "The tallyo developers <dev@tallyo.app>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "A notch of tools at the top of the screen")
-set(CPACK_PACKAGE_DESCRIPTION "tallyo lives at the top centre of the screen as a notch: collapsed it shows
-the running task timer, music and short messages; expanded it is a panel of
-tools in tabs (tasks and time tracking, reminders, clipboard, shelf, notes,
-recording, meetings, messaging, passwords, disk clean-up), with a small cat
-beside it.")
+# Each package's description starts with its own synopsis line (CPack would
+# put a package-wide summary before both).
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL tallyo image)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+# xz on a few cores: the package test makes these packages on every CI run.
+set(CPACK_THREADS 4)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://tallyo.app)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The libraries the program and its desktop libraries link, as dpkg-shlibdeps
 # finds them...
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
-# ...and the services and data it calls at run time without linking them: the
-# keyring, the sound theme and sound server tools, the media framework's
-# plugins, the speech model, the fonts, the calendar store, the MIME and icon
-# caches. (Kept in step with the README's list.)
+
+set(CPACK_DEBIAN_TALLYO_PACKAGE_NAME tallyo)
+set(CPACK_DEBIAN_TALLYO_DESCRIPTION "notch of tools at the top of the screen
+tallyo lives at the top centre of the screen as a notch: collapsed it shows
+the running task timer, music and short messages; expanded it is a panel of
+tools in tabs (tasks and time tracking, reminders, clipboard, shelf, notes,
+recording, meetings, messaging, passwords, disk clean-up), with a small cat
+beside it.")
+# ...the libraries it opens on first use instead of linking (crypto, PAM, the
+# X extensions), and the services and data it calls at run time: the keyring,
+# the sound theme and sound server tools, the media framework's base plugins,
+# the fonts, the MIME and icon caches. (Kept in step with the README's list.)
 set(TALLYO_RUNTIME_DEPENDS
+  "libssl${TALLYO_OPENSSL_MAJOR}"
+  "libpam0g"
+  "libxtst6"
+  "libxrandr2"
+  "libxi6"
+  "libxss1"
   "gnome-keyring | keepassxc"
   "sound-theme-freedesktop"
   "pulseaudio-utils"
   "gstreamer1.0-plugins-base"
   "gstreamer1.0-plugins-good"
-  "gstreamer1.0-plugins-bad"
-  "gstreamer1.0-plugins-ugly"
-  "gstreamer1.0-libav"
   "gstreamer1.0-pulseaudio"
   "gstreamer1.0-x"
-  "pocketsphinx-en-us"
   "fonts-inter"
   "fonts-material-design-icons-iconfont"
   "fonts-noto-color-emoji"
-  "evolution-data-server"
   "shared-mime-info"
   "hicolor-icon-theme")
-list(JOIN TALLYO_RUNTIME_DEPENDS ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "tracker, tracker-miner-fs, flatpak, kdeconnect, desktop-file-utils")
+list(JOIN TALLYO_RUNTIME_DEPENDS ", " CPACK_DEBIAN_TALLYO_PACKAGE_DEPENDS)
+# What one feature each needs, which says so where it is missing: the
+# recording's encoders (bad, ugly, libav), the speech model, the calendar
+# store, the file search.
+set(CPACK_DEBIAN_TALLYO_PACKAGE_RECOMMENDS "gstreamer1.0-plugins-bad, gstreamer1.0-plugins-ugly, gstreamer1.0-libav, pocketsphinx-en-us, evolution-data-server, tracker, tracker-miner-fs, desktop-file-utils")
+set(CPACK_DEBIAN_TALLYO_PACKAGE_SUGGESTS "tallyo-image-tools (= ${PROJECT_VERSION}), kdeconnect, flatpak")
 # The maintainer scripts only refresh the desktop, icon and MIME caches.
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
+set(CPACK_DEBIAN_TALLYO_PACKAGE_CONTROL_EXTRA
   ${CMAKE_SOURCE_DIR}/cmake/debian/postinst ${CMAKE_SOURCE_DIR}/cmake/debian/postrm)
-set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+set(CPACK_DEBIAN_IMAGE_PACKAGE_NAME tallyo-image-tools)
+set(CPACK_DEBIAN_IMAGE_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_IMAGE_DESCRIPTION "image tools of tallyo's shelf
+The shelf's image tools: converting and resizing images, cropping, and taking
+a photo's subject out of its background, through libvips and OpenCV.")
+set(CPACK_DEBIAN_IMAGE_PACKAGE_DEPENDS "tallyo (= ${PROJECT_VERSION})")
 include(CPack)

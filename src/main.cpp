@@ -4,6 +4,7 @@
 #include "app/SingleInstance.h"
 #include "model/HotKeyCombo.h"
 #include "model/Store.h"
+#include "platform/DesktopLibraries.h"
 #include "platform/DesktopSession.h"
 #include "platform/FirstFrame.h"
 #include "platform/LoginItem.h"
@@ -11,8 +12,10 @@
 #include "platform/UserDefaults.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <cstdio>
@@ -49,17 +52,55 @@ QString actionNames() {
     return names.join(QStringLiteral(", "));
 }
 
-// The action named after "--action" ("--action NAME" or "--action=NAME");
-// nothing without the option, an empty text when the name is missing.
-std::optional<QString> actionArgument(const QStringList& arguments) {
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
-        if (argument == QLatin1StringView("--action"))
-            return i + 1 < arguments.size() ? arguments[i + 1] : QString();
-        if (argument.startsWith(QLatin1StringView("--action=")))
-            return argument.mid(9);
+// What the command line asks for, read before any window is made.
+struct CommandLine {
+    enum class Ask { run, help, version, action, unregister, error };
+    Ask ask = Ask::run;
+    QString action;
+    QString text; // the help, or what was wrong
+};
+
+CommandLine readCommandLine(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("A notch of tools at the top of the screen."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Show this help and exit."));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Show the version and exit."));
+    const QCommandLineOption action(QStringLiteral("action"),
+                                    QStringLiteral("Ask the running copy to do what a hot key does, then exit. "
+                                                   "NAME is one of: %1.")
+                                        .arg(actionNames()),
+                                    QStringLiteral("NAME"));
+    // Written into the login item by an earlier copy; not for people.
+    QCommandLineOption unregister(QString::fromLatin1(unregisterLoginItemArgument).mid(2));
+    unregister.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOptions({help, version, action, unregister});
+    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Messaging invites (.n2n) to open."),
+                                 QStringLiteral("[FILE...]"));
+    CommandLine line;
+    if (!parser.parse(arguments)) {
+        line.ask = CommandLine::Ask::error;
+        line.text = parser.errorText();
+        return line;
     }
-    return std::nullopt;
+    if (parser.isSet(help)) {
+        line.ask = CommandLine::Ask::help;
+        // The help names the program as an application instance tells it.
+        int count = 1;
+        char name[] = "tallyo";
+        char* names[] = {name, nullptr};
+        QCoreApplication core(count, names);
+        line.text = parser.helpText();
+    } else if (parser.isSet(version)) {
+        line.ask = CommandLine::Ask::version;
+    } else if (parser.isSet(action)) {
+        line.ask = CommandLine::Ask::action;
+        line.action = parser.value(action);
+    } else if (parser.isSet(unregister)) {
+        line.ask = CommandLine::Ask::unregister;
+    }
+    return line;
 }
 
 // `tallyo --action NAME`: the running copy does one hot key's action, so a
@@ -88,20 +129,39 @@ int sendAction(int argc, char** argv, const QString& name) {
 }
 
 int launchApplication(int argc, char** argv) {
-    if (const std::optional<QString> action = actionArgument(rawArguments(argc, argv)))
-        return sendAction(argc, argv, *action);
-    // The one-shot command needs no display.
-    if (rawArguments(argc, argv).contains(QLatin1StringView(unregisterLoginItemArgument))) {
+    // The command line's answers need no display.
+    const CommandLine line = readCommandLine(rawArguments(argc, argv));
+    switch (line.ask) {
+    case CommandLine::Ask::error:
+        std::fprintf(stderr, "tallyo: %s\nTry \"tallyo --help\".\n", qPrintable(line.text));
+        return 2;
+    case CommandLine::Ask::help:
+        std::fputs(qPrintable(line.text), stdout);
+        return 0;
+    case CommandLine::Ask::version:
+        std::printf("tallyo %s\n", TALLYO_VERSION);
+        return 0;
+    case CommandLine::Ask::action:
+        return sendAction(argc, argv, line.action);
+    case CommandLine::Ask::unregister: {
         QCoreApplication core(argc, argv);
         core.setApplicationName(QStringLiteral("tallyo"));
         handlesUnregisterArgument(core.arguments(), LoginItem::system());
         return 0;
+    }
+    case CommandLine::Ask::run:
+        break;
     }
 
     // Placing a panel over the top edge and grabbing global keys need X11; on
     // a Wayland session the program runs through XWayland.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+    // Without a display Qt's X11 platform would abort with advice to reinstall.
+    if (qgetenv("QT_QPA_PLATFORM").startsWith("xcb") && qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::fprintf(stderr, "tallyo needs a graphical session (DISPLAY is not set)\n");
+        return 1;
+    }
     if (const QString notice = DesktopSession::current().limitsNotice(); !notice.isEmpty())
         std::fprintf(stderr, "tallyo: %s\n", qPrintable(notice));
     QApplication app(argc, argv);
@@ -109,6 +169,8 @@ int launchApplication(int argc, char** argv) {
     if (startupMarks)
         whenFirstFrameShown([] { startupMark("painted"); });
     app.setApplicationName(QStringLiteral("tallyo"));
+    app.setApplicationVersion(QStringLiteral(TALLYO_VERSION));
+    app.setDesktopFileName(QStringLiteral("app.tallyo.tallyo"));
     // An accessory program: no main window, no taskbar entry; closing a
     // window never ends it.
     app.setQuitOnLastWindowClosed(false);
@@ -140,6 +202,9 @@ int launchApplication(int argc, char** argv) {
 
     AppDelegate delegate(AppDelegate::Services::system());
     startupMark("services");
+    desktop_libraries::onUpdated(
+        [&delegate] { delegate.showMessage(QString::fromUtf8(desktop_libraries::updatedNotice)); });
+    const auto forgetUpdated = qScopeGuard([] { desktop_libraries::onUpdated({}); });
     QObject::connect(&instance, &SingleInstance::filesOpened, &delegate, &AppDelegate::openFiles);
     QObject::connect(&instance, &SingleInstance::actionRequested, &delegate,
                      [&delegate](const QString& name) {

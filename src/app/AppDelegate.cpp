@@ -688,7 +688,6 @@ void AppDelegate::startAppManager() {
     Pasteboard* pasteboard = &services_.pasteboard;
     Opener* opener = services_.opener;
     DesktopEntries* entries = &services_.desktopEntries;
-    const QString home = QDir::homePath();
     AppsModel::Services apps{AppSources::session(&Flatpaks::system(), &Packages::system()), Trash::system(),
                              services_.clock};
     apps.userUnits = &ServiceUnits::user();
@@ -717,8 +716,10 @@ void AppDelegate::startAppManager() {
         delete reply;
         return body;
     };
-    apps.autostartHome = home + QStringLiteral("/.config/autostart");
-    apps.autostartSystem = {QStringLiteral("/etc/xdg/autostart")};
+    // $XDG_CONFIG_HOME's autostart folder, then those of $XDG_CONFIG_DIRS.
+    const QStringList autostart = DesktopEntries::autostartFolders();
+    apps.autostartHome = autostart.first();
+    apps.autostartSystem = autostart.mid(1);
     apps_ = std::make_unique<AppsModel>(apps, store_->dataFolder());
     AppsModel* model = apps_.get();
     AppActivity* activity = &apps_->activity();

@@ -58,4 +58,8 @@ public:
     // The session's "applications" folders, Flatpak's exports among them,
     // highest precedence first.
     static QStringList sessionFolders();
+    // The XDG autostart folders: $XDG_CONFIG_HOME's, then each of
+    // $XDG_CONFIG_DIRS' (by default ~/.config and /etc/xdg), highest
+    // precedence first.
+    static QStringList autostartFolders();
 };

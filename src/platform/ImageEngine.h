@@ -80,6 +80,9 @@ public:
     virtual ImageBytes crop(const QString& path, const QRectF& rect) = 0;
     // PNG bytes of the image with everything but its subject transparent.
     virtual ImageBytes removeBackground(const QString& path) = 0;
+    // Whether the engine is there at all: it comes in a package of its own
+    // (tallyo-image-tools), which may not be installed.
+    virtual bool installed() { return true; }
 
     // The machine's engine, loaded on first use.
     static ImageEngine& system();

@@ -67,15 +67,16 @@ ImageFormat suggested(const std::optional<ImageInfo>& info, const QList<ImageFor
     return writable.contains(ImageFormat::heic) ? ImageFormat::heic : ImageFormat::png;
 }
 
-bool isImage(const QString& path, ImageEngine& engine) {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix.isEmpty())
+bool looksLikeImage(const QString& path) {
+    if (QFileInfo(path).suffix().isEmpty())
         return false;
     static const QMimeDatabase mimes;
     const QMimeType type = mimes.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
-    if (!type.name().startsWith(u"image/") || type.inherits(QStringLiteral("application/pdf")))
-        return false;
-    return engine.readsExtension(suffix);
+    return type.name().startsWith(u"image/") && !type.inherits(QStringLiteral("application/pdf"));
+}
+
+bool isImage(const QString& path, ImageEngine& engine) {
+    return looksLikeImage(path) && engine.readsExtension(QFileInfo(path).suffix().toLower());
 }
 
 } // namespace ImageFormats

@@ -27,5 +27,7 @@ ImageFormat suggested(const std::optional<ImageInfo>& info, const QList<ImageFor
 // A file the image tools can work on: an image type by its extension that
 // the engine reads; never a PDF.
 bool isImage(const QString& path, ImageEngine& engine);
+// An image type by its extension, whatever reads it; never a PDF.
+bool looksLikeImage(const QString& path);
 
 } // namespace ImageFormats

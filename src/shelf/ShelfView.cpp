@@ -25,6 +25,8 @@
 
 #include <cmath>
 
+#include <algorithm>
+
 namespace {
 
 using ShelfPaint::recolor;
@@ -159,6 +161,14 @@ ShelfView::ShelfView(ShelfContext context, QWidget* parent) : QWidget(parent), c
     header->addWidget(dragAll_);
     header->addWidget(clear_);
     column->addLayout(header);
+    missingTools_ = new QLabel(QStringLiteral("The image tools are not installed: install the package "
+                                              "tallyo-image-tools to convert, crop and cut out images"),
+                               this);
+    missingTools_->setFont(Theme::font({11}));
+    missingTools_->setWordWrap(true);
+    missingTools_->setPalette(dim);
+    missingTools_->hide();
+    column->addWidget(missingTools_);
 
     area_ = new QWidget(this);
     area_->installEventFilter(this);
@@ -228,6 +238,10 @@ void ShelfView::refreshHeader() {
     optimize_->setVisible(pictures.size() >= 2);
     dragAll_->setVisible(items.size() >= 2);
     clear_->setVisible(!items.isEmpty());
+    missingTools_->setVisible(!context_.engine.installed() &&
+                              std::any_of(items.begin(), items.end(), [](const ShelfItem& item) {
+                                  return ImageFormats::looksLikeImage(item.path);
+                              }));
     // The drop highlight says what to do instead of the empty state's lines.
     empty_->setVisible(items.isEmpty() && highlight_->isHidden());
     scroll_->setVisible(!items.isEmpty());

@@ -40,6 +40,9 @@ public:
     ImageToolsPanel* toolsPanel() const;
     ImageCropPanel* cropPanel() const;
     bool emptyShown() const;
+    // Says that the image tools' package is missing, while an image is on
+    // the shelf; hidden otherwise.
+    QLabel* missingToolsNote() const { return missingTools_; }
     bool dropHighlightShown() const;
 
     void openTools(const QList<ShelfItem>& items);
@@ -71,6 +74,7 @@ private:
     ShelfContext context_;
     SectionLabel* caption_ = nullptr;
     QLabel* count_ = nullptr;
+    QLabel* missingTools_ = nullptr;
     Chip* optimize_ = nullptr;
     QWidget* dragAll_ = nullptr;
     Chip* clear_ = nullptr;

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QRegularExpression>
+#include <QFileInfo>
 #include <QLocale>
 
 namespace {
@@ -25,8 +27,12 @@ QStringList names(const QList<AppIndex::Entry>& entries) {
 class AppIndexTree : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* name : {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CURRENT_DESKTOP"})
+        for (const char* name : {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CURRENT_DESKTOP", "PATH"})
             saved_ << qgetenv(name);
+        // The entries' programs are installed (a desktop lists no entry whose
+        // program is missing).
+        QDir().mkpath(dir.file("bin"));
+        qputenv("PATH", (dir.file("bin") + ":" + QString::fromLocal8Bit(saved_.last())).toUtf8());
         qputenv("XDG_DATA_HOME", dir.file("home").toUtf8());
         qputenv("XDG_DATA_DIRS", (dir.file("local") + ":" + dir.file("usr")).toUtf8());
         qputenv("XDG_CURRENT_DESKTOP", "XFCE");
@@ -34,8 +40,8 @@ protected:
         QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
     }
     void TearDown() override {
-        const char* keys[] = {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CURRENT_DESKTOP"};
-        for (int i = 0; i < 3; ++i) {
+        const char* keys[] = {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CURRENT_DESKTOP", "PATH"};
+        for (int i = 0; i < 4; ++i) {
             if (saved_[i].isEmpty())
                 qunsetenv(keys[i]);
             else
@@ -47,6 +53,11 @@ protected:
     void entry(const QString& root, const QString& file, const QString& body) {
         QDir().mkpath(QFileInfo(dir.file(root + "/applications/" + file)).path());
         dir.write(root + "/applications/" + file, ("[Desktop Entry]\nType=Application\n" + body).toUtf8());
+        const QRegularExpressionMatch exec = QRegularExpression(QStringLiteral("(?m)^Exec=(\\S+)")).match(body);
+        if (exec.hasMatch() && !QFileInfo::exists(dir.file("bin/" + exec.captured(1)))) {
+            const QString program = dir.write("bin/" + exec.captured(1), "#!/bin/sh\n");
+            QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
     }
 
     TempDir dir;

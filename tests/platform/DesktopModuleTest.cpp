@@ -3,7 +3,12 @@
 #include "platform/linux/desktop/EdsCalendars.h"
 #include "platform/linux/desktop/SecretServiceKeychain.h"
 
+#include "support/TempDir.h"
+
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -53,4 +58,53 @@ TEST(DesktopModule, TheMediaLibraryLoadsOnlyWhenFirstAsked) {
     EXPECT_TRUE(desktop_module::makeSpeechEngine()->available());
     EXPECT_TRUE(mapped("libgstreamer"));
     EXPECT_FALSE(mapped("libvips"));
+}
+
+namespace {
+
+// The media library of this build, one folder above the test program.
+QString buildsLibrary() {
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QStringLiteral("/../libtallyo_desktop_media.so");
+}
+
+} // namespace
+
+// A library is loaded only when it is the build the program was linked with:
+// its GNU build id, read from the file before anything of it runs.
+TEST(DesktopModule, TellsALibraryOfAnotherBuildByItsBuildId) {
+    const QString library = buildsLibrary();
+    ASSERT_TRUE(QFileInfo::exists(library)) << library.toStdString();
+    QProcess readelf;
+    readelf.start(QStringLiteral("readelf"), {QStringLiteral("-n"), library});
+    ASSERT_TRUE(readelf.waitForFinished(30000));
+    const QRegularExpressionMatch note =
+        QRegularExpression(QStringLiteral("Build ID: ([0-9a-f]+)")).match(QString::fromUtf8(readelf.readAllStandardOutput()));
+    ASSERT_TRUE(note.hasMatch());
+    const QByteArray id = note.captured(1).toLatin1();
+    EXPECT_EQ(desktop_module::buildIdOf(library), id);
+
+    // The same file with one byte of its id changed, as another build's.
+    QFile file(library);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    const qsizetype at = bytes.indexOf(QByteArray::fromHex(id));
+    ASSERT_GT(at, 0);
+    bytes[at] = char(bytes[at] ^ 1);
+    TempDir dir;
+    const QString other = dir.write(QStringLiteral("libtallyo_desktop_media.so"), bytes);
+    EXPECT_NE(desktop_module::buildIdOf(other), id);
+    EXPECT_EQ(desktop_module::buildIdOf(other).size(), id.size());
+
+    const QByteArray entry = "libtallyo_desktop_media.so=" + id;
+    const char* const ids[] = {"libtallyo_desktop.so=00", entry.constData(), nullptr};
+    const QString name = QStringLiteral("libtallyo_desktop_media.so");
+    EXPECT_TRUE(desktop_module::isOwnBuild(name, library, ids));
+    EXPECT_FALSE(desktop_module::isOwnBuild(name, other, ids));
+    EXPECT_FALSE(desktop_module::isOwnBuild(QStringLiteral("libtallyo_desktop_image.so"), library, ids))
+        << "a library the program was not linked with";
+    // No ELF file, or none with an id, is no build of ours.
+    const QString text = dir.write(QStringLiteral("text.so"), QByteArray("not a library"));
+    EXPECT_TRUE(desktop_module::buildIdOf(text).isEmpty());
+    EXPECT_FALSE(desktop_module::isOwnBuild(name, text, ids));
+    EXPECT_TRUE(desktop_module::buildIdOf(dir.file(QStringLiteral("missing.so"))).isEmpty());
 }

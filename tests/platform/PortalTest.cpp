@@ -475,3 +475,30 @@ TEST(CaptureDescription, AStreamIsReadFromPipeWireAndTheXScreenFromItsArea) {
 }
 
 } // namespace
+
+// A recording whose pipeline names an element the media framework lacks (its
+// encoders are recommended, not required) says which package brings it.
+TEST(CaptureDescription, AMissingElementNamesThePackageThatBringsIt) {
+    CaptureSettings settings;
+    settings.size = {1280, 720};
+    settings.microphone = true;
+    const QString description = captureDescription(settings);
+    const struct {
+        const char* element;
+        const char* package;
+    } cases[] = {
+        {"x264enc", "gstreamer1.0-plugins-ugly"},
+        {"h264parse", "gstreamer1.0-plugins-bad"},
+        {"avenc_aac", "gstreamer1.0-libav"},
+        {"pulsesrc", "gstreamer1.0-pulseaudio"},
+    };
+    for (const auto& c : cases) {
+        const QString element = QString::fromLatin1(c.element);
+        EXPECT_TRUE(description.contains(element + u' ')) << c.element << " is in the pipeline";
+        EXPECT_EQ(missingElementText(element),
+                  QStringLiteral("Recording needs GStreamer's %1: install the package %2")
+                      .arg(element, QLatin1String(c.package)));
+    }
+    EXPECT_EQ(missingElementText(QStringLiteral("frobsink")),
+              QStringLiteral("Recording needs GStreamer's frobsink, which is not installed"));
+}

@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QFile>
 #include <QGridLayout>
 #include <QMenu>
@@ -297,6 +298,31 @@ TEST(ShelfView, WithoutKdeConnectTheCornerIsNotShown) {
     p.share.isInstalled = false;
     ShelfView& view = p.build();
     EXPECT_TRUE(view.corner()->isHidden());
+}
+
+// Without the image tools' package the shelf says so once an image is on it,
+// instead of silently offering no tool.
+TEST(ShelfView, SaysWhenTheImageToolsAreNotInstalled) {
+    for (const bool installed : {true, false}) {
+        SCOPED_TRACE(installed);
+        Page p;
+        p.engine.present = installed;
+        ShelfView& view = p.build();
+        EXPECT_TRUE(view.missingToolsNote()->isHidden()) << "an empty shelf";
+        p.file("notes.txt");
+        EXPECT_TRUE(view.missingToolsNote()->isHidden()) << "no image";
+        p.image("photo.jpg", {40, 30}, ImageFormat::jpeg);
+        EXPECT_EQ(view.missingToolsNote()->isHidden(), installed);
+        if (!installed) {
+            EXPECT_EQ(view.missingToolsNote()->text(),
+                      QStringLiteral("The image tools are not installed: install the package tallyo-image-tools "
+                                     "to convert, crop and cut out images"));
+            settle();
+            render(view, "shelf", "image-tools-missing");
+        }
+        p.shelf.clear();
+        EXPECT_TRUE(view.missingToolsNote()->isHidden());
+    }
 }
 
 TEST(SharingCorner, SendsToTheOneDeviceOrReports) {

@@ -16,7 +16,10 @@ public:
     QHash<QString, QByteArray> outputs; // by source path (convert)
     QHash<QString, ImageBytes> special; // by source path (crop, removeBackground)
 
+    bool present = true; // false: as without the image tools' package
+
     QList<ImageFormat> codecWritable() override { return writableFormats; }
+    bool installed() override { return present; }
     bool readsExtension(const QString& suffix) override {
         return QStringList{"jpg", "jpeg", "png", "webp", "gif", "tif", "tiff", "heic", "avif"}.contains(
             suffix);

@@ -51,3 +51,24 @@ inline QString captureDescription(const CaptureSettings& s) {
         description += audioBranch("system");
     return description;
 }
+
+// What a recording says when the media framework lacks one of the elements
+// above: the Debian package that brings it (the encoders are recommended,
+// not required, by tallyo's package).
+inline QString missingElementText(const QString& element) {
+    static const struct {
+        const char* element;
+        const char* package;
+    } packages[] = {
+        {"x264enc", "gstreamer1.0-plugins-ugly"}, {"h264parse", "gstreamer1.0-plugins-bad"},
+        {"avenc_aac", "gstreamer1.0-libav"},      {"avdec_aac", "gstreamer1.0-libav"},
+        {"aacparse", "gstreamer1.0-plugins-good"}, {"mp4mux", "gstreamer1.0-plugins-good"},
+        {"qtdemux", "gstreamer1.0-plugins-good"}, {"ximagesrc", "gstreamer1.0-plugins-good"},
+        {"pulsesrc", "gstreamer1.0-pulseaudio"},  {"pipewiresrc", "gstreamer1.0-pipewire"},
+    };
+    for (const auto& p : packages)
+        if (element == QLatin1String(p.element))
+            return QStringLiteral("Recording needs GStreamer's %1: install the package %2")
+                .arg(element, QLatin1String(p.package));
+    return QStringLiteral("Recording needs GStreamer's %1, which is not installed").arg(element);
+}

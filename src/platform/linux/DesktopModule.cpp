@@ -1,6 +1,10 @@
 #include "platform/linux/DesktopModule.h"
 
+#include "platform/DesktopLibraries.h"
 #include "platform/FirstFrame.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,10 +16,16 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
 #include <dlfcn.h>
+#include <elf.h>
+
+// The desktop libraries' build ids, "name=hex" up to a null, compiled into the
+// program only (a test program loads whatever its build folder holds).
+extern "C" __attribute__((weak)) const char* const* tallyo_desktop_build_ids();
 
 namespace {
 
@@ -41,6 +51,25 @@ QStringList librarySearchPath() {
     return folders;
 }
 
+std::mutex updatedMutex;
+std::function<void()> updatedHandler;
+bool updatedTold = false;
+
+// Tells of a refused library once, on the main thread.
+void tellUpdated() {
+    std::function<void()> handler;
+    {
+        std::lock_guard lock(updatedMutex);
+        if (updatedTold)
+            return;
+        updatedTold = true;
+        handler = updatedHandler;
+    }
+    std::fprintf(stderr, "tallyo: %s\n", desktop_libraries::updatedNotice);
+    if (handler && QCoreApplication::instance())
+        QMetaObject::invokeMethod(QCoreApplication::instance(), handler, Qt::QueuedConnection);
+}
+
 // A library of the desktop services: beside the program in a build folder (a
 // test program sits one folder down), else where the program's library search
 // path finds it, as in an installation. Nothing compiled in names a folder, so
@@ -51,9 +80,15 @@ QLibrary* load(const QString& name, const char* what) {
     for (const QString& folder : librarySearchPath())
         candidates << folder + u'/' + name;
     QString errors;
+    bool otherBuild = false;
     for (const QString& path : candidates) {
         if (!QFileInfo::exists(path))
             continue;
+        if (tallyo_desktop_build_ids && !desktop_module::isOwnBuild(name, path, tallyo_desktop_build_ids())) {
+            otherBuild = true;
+            errors += path + QStringLiteral(" is of another build\n");
+            continue;
+        }
         auto* library = new QLibrary(path);
         if (library->load())
             return library;
@@ -62,6 +97,8 @@ QLibrary* load(const QString& name, const char* what) {
     }
     std::fprintf(stderr, "tallyo: %s could not be loaded; %s\n%s", qPrintable(name), what,
                  qPrintable(errors));
+    if (otherBuild)
+        tellUpdated();
     return nullptr;
 }
 
@@ -318,6 +355,7 @@ public:
     }
     ImageBytes crop(const QString&, const QRectF&) override { return {{}, ImageFailure::unreadable, {}}; }
     ImageBytes removeBackground(const QString&) override { return {{}, ImageFailure::unreadable, {}}; }
+    bool installed() override { return false; }
 };
 
 } // namespace
@@ -575,4 +613,58 @@ private:
 Flatpaks& Flatpaks::system() {
     static auto* flatpaks = new FirstUseFlatpaks();
     return *flatpaks;
+}
+
+void desktop_libraries::onUpdated(std::function<void()> handler) {
+    std::lock_guard lock(updatedMutex);
+    updatedHandler = std::move(handler);
+}
+
+QByteArray desktop_module::buildIdOf(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    // The notes sit in the first pages; a library of ours is far larger.
+    const QByteArray data = file.read(1 << 20);
+    if (data.size() < qsizetype(sizeof(Elf64_Ehdr)) || !data.startsWith(ELFMAG) || data[EI_CLASS] != ELFCLASS64)
+        return {};
+    Elf64_Ehdr header;
+    std::memcpy(&header, data.constData(), sizeof header);
+    for (unsigned i = 0; i < header.e_phnum; ++i) {
+        const quint64 at = header.e_phoff + quint64(i) * header.e_phentsize;
+        if (header.e_phentsize < sizeof(Elf64_Phdr) || at + sizeof(Elf64_Phdr) > quint64(data.size()))
+            return {};
+        Elf64_Phdr segment;
+        std::memcpy(&segment, data.constData() + at, sizeof segment);
+        if (segment.p_type != PT_NOTE || segment.p_offset + segment.p_filesz > quint64(data.size()))
+            continue;
+        quint64 note = segment.p_offset;
+        const quint64 end = segment.p_offset + segment.p_filesz;
+        while (note + sizeof(Elf64_Nhdr) <= end) {
+            Elf64_Nhdr n;
+            std::memcpy(&n, data.constData() + note, sizeof n);
+            const quint64 nameAt = note + sizeof n;
+            const quint64 descAt = nameAt + ((quint64(n.n_namesz) + 3) & ~quint64(3));
+            const quint64 next = descAt + ((quint64(n.n_descsz) + 3) & ~quint64(3));
+            if (next > end)
+                break;
+            if (n.n_type == NT_GNU_BUILD_ID && n.n_namesz == 4 &&
+                std::memcmp(data.constData() + nameAt, "GNU", 4) == 0)
+                return data.mid(qsizetype(descAt), qsizetype(n.n_descsz)).toHex();
+            note = next;
+        }
+    }
+    return {};
+}
+
+bool desktop_module::isOwnBuild(const QString& name, const QString& path, const char* const* ids) {
+    const QByteArray prefix = name.toUtf8() + '=';
+    for (; *ids; ++ids) {
+        const QByteArray entry(*ids);
+        if (entry.startsWith(prefix)) {
+            const QByteArray id = buildIdOf(path);
+            return !id.isEmpty() && id == entry.mid(prefix.size());
+        }
+    }
+    return false;
 }

@@ -22,6 +22,12 @@
 // unreachable one would.
 namespace desktop_module {
 
+// The GNU build id of an ELF file, in hex; empty when it has none.
+QByteArray buildIdOf(const QString& path);
+// Whether the library `name` at `path` is the one of `ids` ("name=hex" up to
+// a null), the build the program was linked with.
+bool isOwnBuild(const QString& name, const QString& path, const char* const* ids);
+
 std::unique_ptr<Calendars> makeCalendars(std::chrono::milliseconds deadline);
 std::unique_ptr<KeychainBackend> makeKeychain(std::chrono::milliseconds deadline);
 std::unique_ptr<Sounds> makeSounds();

@@ -4,44 +4,29 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDesktopServices>
+#include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
-#include <QProcess>
+
+#include <cstdio>
+
+#include <gio/gdesktopappinfo.h>
 
 namespace {
 
-// Splits at unquoted blanks; inside double quotes a backslash takes the next
-// character literally. Nothing for an unterminated quote.
+// Splits as GIO splits an Exec line before it expands the field codes
+// (shell quoting). Nothing for broken quoting.
 std::optional<QStringList> splitExec(const QString& line) {
-    QStringList args;
-    QString current;
-    bool inArg = false;
-    bool quoted = false;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const QChar c = line[i];
-        if (quoted) {
-            if (c == u'\\' && i + 1 < line.size()) {
-                current += line[++i];
-            } else if (c == u'"') {
-                quoted = false;
-            } else {
-                current += c;
-            }
-        } else if (c == u'"') {
-            quoted = true;
-            inArg = true;
-        } else if (c == u' ' || c == u'\t') {
-            if (inArg)
-                args.append(std::exchange(current, {}));
-            inArg = false;
-        } else {
-            current += c;
-            inArg = true;
-        }
-    }
-    if (quoted)
+    if (line.trimmed().isEmpty())
+        return QStringList();
+    gint count = 0;
+    gchar** argv = nullptr;
+    if (!g_shell_parse_argv(line.toUtf8().constData(), &count, &argv, nullptr))
         return std::nullopt;
-    if (inArg)
-        args.append(current);
+    QStringList args;
+    for (gint i = 0; i < count; ++i)
+        args << QString::fromUtf8(argv[i]);
+    g_strfreev(argv);
     return args;
 }
 
@@ -105,6 +90,33 @@ std::optional<QStringList> DesktopEntries::execArguments(const DesktopEntry& ent
     return out;
 }
 
+// A launch context that gives an entry with StartupNotify=true a startup id
+// (GIO passes it as DESKTOP_STARTUP_ID), so its window is known as the one
+// the user just asked for.
+struct TallyoLaunchContext {
+    GAppLaunchContext parent;
+};
+struct TallyoLaunchContextClass {
+    GAppLaunchContextClass parent;
+};
+
+extern "C" {
+G_DEFINE_TYPE(TallyoLaunchContext, tallyo_launch_context, G_TYPE_APP_LAUNCH_CONTEXT)
+
+static char* tallyo_launch_context_startup_id(GAppLaunchContext*, GAppInfo* info, GList*) {
+    static int launches = 0;
+    const char* id = g_app_info_get_id(info);
+    return g_strdup_printf("tallyo-%lld-%d-%s", qint64(QCoreApplication::applicationPid()), ++launches,
+                           id ? id : "entry");
+}
+
+static void tallyo_launch_context_class_init(TallyoLaunchContextClass* type) {
+    G_APP_LAUNCH_CONTEXT_CLASS(type)->get_startup_notify_id = tallyo_launch_context_startup_id;
+}
+
+static void tallyo_launch_context_init(TallyoLaunchContext*) {}
+}
+
 namespace {
 
 class DesktopOpener final : public Opener {
@@ -113,14 +125,26 @@ public:
 
     void reveal(const QString& path) override { revealInFileManager(path); }
 
+    // Started as the desktop starts it: GIO honours Terminal, Path, TryExec,
+    // DBusActivatable and the field codes.
     bool launch(const DesktopEntry& entry) override {
-        const auto args = DesktopEntries::execArguments(entry);
-        if (!args)
+        if (entry.path.isEmpty())
             return false;
-        QStringList rest = *args;
-        const QString program = rest.takeFirst();
-        return QProcess::startDetached(program, rest);
+        GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(QFile::encodeName(entry.path).constData());
+        if (!info)
+            return false;
+        GAppLaunchContext* context = G_APP_LAUNCH_CONTEXT(g_object_new(tallyo_launch_context_get_type(), nullptr));
+        GError* error = nullptr;
+        const bool started = g_app_info_launch_uris(G_APP_INFO(info), nullptr, context, &error);
+        if (error) {
+            std::fprintf(stderr, "tallyo: %s could not be started: %s\n", qPrintable(entry.id), error->message);
+            g_error_free(error);
+        }
+        g_object_unref(context);
+        g_object_unref(info);
+        return started;
     }
+
 };
 
 } // namespace

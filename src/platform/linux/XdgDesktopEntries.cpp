@@ -1,57 +1,67 @@
 #include "platform/linux/XdgDesktopEntries.h"
 
-#include "platform/DesktopFile.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QScopeGuard>
 #include <QStandardPaths>
 
 #include <algorithm>
+
+#include <gio/gdesktopappinfo.h>
 
 namespace {
 
 struct Parsed {
     DesktopEntry entry;
-    bool application = false;
-    bool hidden = false;
+    // Listed at all: not Hidden, and read by GIO, which refuses what is no
+    // application or names a program (TryExec, Exec) that is not installed.
+    bool shown = false;
     bool noDisplay = false;
     QStringList onlyShowIn;
     QStringList notShowIn;
 };
 
-QStringList desktopList(const QString& value) {
-    return value.split(u';', Qt::SkipEmptyParts);
+QString text(gchar* owned) {
+    const QString value = QString::fromUtf8(owned);
+    g_free(owned);
+    return value;
 }
 
-// The [Desktop Entry] group of a file; names in the locale's language
-// (ll_CC, then ll), else the plain Name.
+QStringList textList(gchar** owned) {
+    QStringList list;
+    for (gchar** item = owned; item && *item; ++item)
+        list << QString::fromUtf8(*item);
+    g_strfreev(owned);
+    return list;
+}
+
+// The [Desktop Entry] group of a file as GIO reads it; names in the locale's
+// language (ll_CC, then ll), else the plain Name.
 Parsed parse(const QString& path, const QLocale& locale) {
     Parsed parsed;
     parsed.entry.path = path;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    GKeyFile* keys = g_key_file_new();
+    const auto freeKeys = qScopeGuard([keys] { g_key_file_unref(keys); });
+    if (!g_key_file_load_from_file(keys, QFile::encodeName(path).constData(), G_KEY_FILE_KEEP_TRANSLATIONS, nullptr))
         return parsed;
-    const QHash<QString, QString> keys = desktopFile::entryKeys(file.readAll());
-    const auto value = [&](const QString& key) { return desktopFile::unescape(keys.value(key)); };
-    const QString full = locale.name(); // "de_DE"
-    const QString language = full.section(u'_', 0, 0);
-    parsed.application = value(QStringLiteral("Type")) == u"Application";
-    parsed.hidden = value(QStringLiteral("Hidden")) == u"true";
-    parsed.noDisplay = value(QStringLiteral("NoDisplay")) == u"true";
-    parsed.onlyShowIn = desktopList(value(QStringLiteral("OnlyShowIn")));
-    parsed.notShowIn = desktopList(value(QStringLiteral("NotShowIn")));
-    parsed.entry.exec = value(QStringLiteral("Exec"));
-    parsed.entry.icon = value(QStringLiteral("Icon"));
-    parsed.entry.startupWMClass = value(QStringLiteral("StartupWMClass"));
-    for (const QString& key : {QStringLiteral("Name[%1]").arg(full), QStringLiteral("Name[%1]").arg(language),
-                               QStringLiteral("Name")}) {
-        parsed.entry.name = value(key);
-        if (!parsed.entry.name.isEmpty())
-            break;
-    }
+    GDesktopAppInfo* info = g_desktop_app_info_new_from_keyfile(keys);
+    if (!info)
+        return parsed;
+    const auto freeInfo = qScopeGuard([info] { g_object_unref(info); });
+    parsed.shown = !g_desktop_app_info_get_is_hidden(info);
+    parsed.noDisplay = g_desktop_app_info_get_nodisplay(info);
+    parsed.onlyShowIn = textList(g_desktop_app_info_get_string_list(info, "OnlyShowIn", nullptr));
+    parsed.notShowIn = textList(g_desktop_app_info_get_string_list(info, "NotShowIn", nullptr));
+    if (const char* exec = g_app_info_get_commandline(G_APP_INFO(info)))
+        parsed.entry.exec = QString::fromUtf8(exec);
+    parsed.entry.icon = text(g_desktop_app_info_get_string(info, "Icon"));
+    parsed.entry.startupWMClass = QString::fromUtf8(g_desktop_app_info_get_startup_wm_class(info));
+    parsed.entry.name = text(g_key_file_get_locale_string(keys, G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_NAME,
+                                                          locale.name().toUtf8().constData(), nullptr));
     return parsed;
 }
 
@@ -136,7 +146,7 @@ void XdgDesktopEntries::scan() const {
                 continue;
             seen.insert(id);
             Parsed parsed = parse(path, locale_);
-            if (parsed.hidden || !parsed.application)
+            if (!parsed.shown)
                 continue;
             parsed.entry.id = id;
             const auto shownHere = [&](const QStringList& list) {
@@ -234,4 +244,24 @@ std::unique_ptr<DesktopEntries> DesktopEntries::inFolders(const QStringList& fol
 
 QStringList DesktopEntries::sessionFolders() {
     return XdgDesktopEntries::sessionFolders();
+}
+
+QStringList DesktopEntries::autostartFolders() {
+    QString home = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (home.isEmpty() || !QDir::isAbsolutePath(home))
+        home = QDir::homePath() + QStringLiteral("/.config");
+    QStringList roots{home};
+    QStringList dirs;
+    for (const QString& dir : qEnvironmentVariable("XDG_CONFIG_DIRS").split(u':', Qt::SkipEmptyParts))
+        if (QDir::isAbsolutePath(dir))
+            dirs << dir;
+    roots += dirs.isEmpty() ? QStringList{QStringLiteral("/etc/xdg")} : dirs;
+    QStringList folders;
+    for (QString root : roots) {
+        while (root.size() > 1 && root.endsWith(u'/'))
+            root.chop(1);
+        if (!folders.contains(root + QStringLiteral("/autostart")))
+            folders << root + QStringLiteral("/autostart");
+    }
+    return folders;
 }

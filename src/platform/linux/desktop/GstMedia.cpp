@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QMetaObject>
 #include <QPointer>
+#include <QRegularExpression>
 
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
@@ -325,6 +326,18 @@ private:
     bool ending_ = false;
 };
 
+// A description that names an element the framework lacks says which
+// package brings it; other parse errors as GStreamer tells them.
+QString parseFailure(const GError* error) {
+    const QString message = QString::fromUtf8(error->message);
+    if (error->domain == GST_PARSE_ERROR && error->code == GST_PARSE_ERROR_NO_SUCH_ELEMENT) {
+        const QRegularExpressionMatch name = QRegularExpression(QStringLiteral("\"([^\"]+)\"")).match(message);
+        if (name.hasMatch())
+            return missingElementText(name.captured(1));
+    }
+    return message;
+}
+
 class GstScreenCapture final : public ScreenCapture {
 public:
     GstScreenCapture() { initGstreamer(); }
@@ -337,7 +350,7 @@ public:
         GstElement* pipeline = gst_parse_launch(description.toUtf8().constData(), &parseError);
         if (!pipeline || parseError) {
             if (error)
-                *error = parseError ? QString::fromUtf8(parseError->message) : QStringLiteral("No capture");
+                *error = parseError ? parseFailure(parseError) : QStringLiteral("No capture");
             if (parseError)
                 g_error_free(parseError);
             if (pipeline)
@@ -414,8 +427,7 @@ private:
         GError* parseError = nullptr;
         GstElement* pipeline = gst_parse_launch(description.constData(), &parseError);
         if (!pipeline || parseError) {
-            const QString text = parseError ? QString::fromUtf8(parseError->message)
-                                            : QStringLiteral("Couldn't write the recording");
+            const QString text = parseError ? parseFailure(parseError) : QStringLiteral("Couldn't write the recording");
             if (parseError)
                 g_error_free(parseError);
             if (pipeline)

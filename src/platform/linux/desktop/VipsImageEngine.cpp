@@ -3,7 +3,7 @@
 #include <QFileInfo>
 
 #include <opencv2/imgproc.hpp>
-#include <opencv2/saliency.hpp>
+#include <opencv2/core.hpp>
 #include <vips/vips.h>
 #include <webp/encode.h>
 
@@ -269,12 +269,50 @@ cv::Mat toBgr(const cv::Mat& rgba) {
     return bgr;
 }
 
+// Where the eye goes in `bgr`, 0..1 at its size (the spectral residual of Hou
+// and Zhang: what the log spectrum holds beyond its local average). Written
+// on OpenCV's core, whose contrib saliency module brings in a hundred
+// megabytes of packages for these few lines.
+cv::Mat spectralResidualSaliency(const cv::Mat& bgr) {
+    if (bgr.empty())
+        return {};
+    const cv::Size side(64, 64);
+    cv::Mat grey, small;
+    cv::cvtColor(bgr, grey, cv::COLOR_BGR2GRAY);
+    cv::resize(grey, small, side, 0, 0, cv::INTER_LINEAR_EXACT);
+    cv::Mat planes[] = {cv::Mat_<double>(small), cv::Mat::zeros(side, CV_64F)};
+    cv::Mat spectrum;
+    cv::merge(planes, 2, spectrum);
+    cv::dft(spectrum, spectrum);
+    cv::split(spectrum, planes);
+    cv::Mat magnitude, phase;
+    cv::cartToPolar(planes[0], planes[1], magnitude, phase);
+    cv::Mat logAmplitude, smoothed;
+    cv::log(magnitude + 1e-12, logAmplitude);
+    cv::blur(logAmplitude, smoothed, cv::Size(3, 3));
+    cv::exp(logAmplitude - smoothed, magnitude);
+    cv::polarToCart(magnitude, phase, planes[0], planes[1]);
+    cv::merge(planes, 2, spectrum);
+    cv::dft(spectrum, spectrum, cv::DFT_INVERSE);
+    cv::split(spectrum, planes);
+    cv::magnitude(planes[0], planes[1], magnitude);
+    cv::GaussianBlur(magnitude, magnitude, cv::Size(5, 5), 8);
+    magnitude = magnitude.mul(magnitude);
+    double low = 0, high = 0;
+    cv::minMaxLoc(magnitude, &low, &high);
+    if (!(high > 0))
+        return {};
+    cv::Mat map;
+    cv::Mat(magnitude / high).convertTo(map, CV_32F);
+    cv::resize(map, map, bgr.size(), 0, 0, cv::INTER_LINEAR);
+    return map;
+}
+
 // The subject's mask at the size of `bgr`: saliency finds where it is and
 // seeds GrabCut, which finds its outline. Empty when there is no subject.
 cv::Mat subjectMask(const cv::Mat& bgr) {
-    auto saliency = cv::saliency::StaticSaliencySpectralResidual::create();
-    cv::Mat map;
-    if (!saliency->computeSaliency(bgr, map) || map.empty())
+    cv::Mat map = spectralResidualSaliency(bgr);
+    if (map.empty())
         return {};
     map.convertTo(map, CV_32F);
     cv::patchNaNs(map, 0);
