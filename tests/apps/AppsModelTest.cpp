@@ -375,6 +375,8 @@ public:
     bool remove(const QString&) override { return false; }
     std::optional<QList<PackageUpdate>> updates() override { return std::nullopt; }
     bool update(const QString&) override { return false; }
+    bool refresh() override { return false; }
+    bool download(const QString&) override { return false; }
     std::atomic<bool> entered = false;
     QHash<QString, DistributionPackage> byFile;
 };
