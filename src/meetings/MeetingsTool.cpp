@@ -5,7 +5,9 @@
 #include "meetings/MeetingsPages.h"
 #include "model/Store.h"
 #include "platform/FileManager.h"
+#include "platform/LanguageModel.h"
 #include "platform/Pasteboard.h"
+#include "platform/UserDefaults.h"
 
 namespace {
 
@@ -77,8 +79,24 @@ NotchTool meetingsTool() {
     // the transcriber, which the program joins to its sound and notes once
     // the notch is made.
     meetings.start = [](ToolServices& s) {
-        s.models.keep(std::make_unique<MeetingStore>(s.store.dataFolder()));
-        s.models.keep(std::make_unique<MeetingTranscriber>()).setNotices(s.notices);
+        MeetingStore& store = s.models.keep(std::make_unique<MeetingStore>(s.store.dataFolder()));
+        // The transcriber's sound, recogniser and the local model server that
+        // writes meeting notes: its address and model (empty: the server's
+        // own), read at each request. The model outlives the transcriber.
+        UserDefaults* defaults = &s.defaults;
+        LanguageModel& languageModel = s.models.keep(LanguageModel::overHttp(
+            [defaults] {
+                return QUrl(defaults->object(QStringLiteral("meetingModelServer"))
+                                .value_or(QStringLiteral("http://127.0.0.1:8080"))
+                                .toString());
+            },
+            [defaults] {
+                return defaults->object(QStringLiteral("meetingModel")).value_or(QString()).toString();
+            }));
+        MeetingTranscriber& transcriber = s.models.keep(std::make_unique<MeetingTranscriber>());
+        transcriber.setNotices(s.notices);
+        transcriber.attach({&s.store, &store, s.sound, s.speech, &languageModel, &s.workspace, &s.sounds, &s.clock,
+                            s.paused});
     };
     meetings.page = meetingsPage;
     meetings.keepsItsTab = true;
