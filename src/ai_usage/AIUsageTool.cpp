@@ -1,7 +1,11 @@
 #include "ai_usage/AIUsageTool.h"
 
+#include "ai_usage/AIUsageLinks.h"
 #include "ai_usage/AIUsageMonitor.h"
 #include "ai_usage/AIUsageView.h"
+#include "model/Store.h"
+#include "platform/Clock.h"
+#include "platform/Sounds.h"
 
 NotchTool aiUsageTool() {
     NotchTool ai;
@@ -20,8 +24,22 @@ NotchTool aiUsageTool() {
     // Reads its accounts file now; it asks nothing of the tools or services
     // until its page is shown.
     ai.start = [](ToolServices& s) {
-        s.models.keep(std::make_unique<AIUsageMonitor>(AIUsageEnvironment::system(s.clock, s.defaults)))
-            .startResetWatch();
+        AIUsageMonitor& monitor =
+            s.models.keep(std::make_unique<AIUsageMonitor>(AIUsageEnvironment::system(s.clock, s.defaults)));
+        monitor.startResetWatch();
+        // A reset is announced on the notch sign for a minute, with a chime,
+        // while its alerts are on.
+        Store* store = &s.store;
+        const Clock* clock = &s.clock;
+        Sounds* sounds = &s.sounds;
+        ToolModels* models = &s.models;
+        monitor.onReset = [store, clock, sounds, models](const QString& text) {
+            if (!store->settings().aiResetAlerts)
+                return;
+            if (AIUsageLinks* links = models->find<AIUsageLinks>(); links && links->announce)
+                links->announce(text, clock->now().addSecs(60));
+            sounds->play(QStringLiteral("Glass"));
+        };
     };
     return ai;
 }

@@ -26,13 +26,11 @@
 #include "app/ToolLinks.h"
 #include "apps/LockPrompt.h"
 #include "backdrop/Backdrop.h"
-#include "meetings/MeetingModelServer.h"
 #include "meetings/MeetingTranscriber.h"
 #include "reminders/Reminders.h"
 #include "studio/ScreenRecorder.h"
 #include "tool/ToolModels.h"
 #include "tool/ToolServices.h"
-#include "workrooms/RoomTimer.h"
 #include "platform/Dialogs.h"
 #include "app/NotchJorvHost.h"
 #include "tool/NotchMetrics.h"
@@ -45,22 +43,18 @@
 #include "app/Updater.h"
 #include "capture_bar/FileSearch.h"
 #include "capture_bar/QuickCaptureController.h"
-#include "meetings/MeetingStore.h"
 #include "n2n/N2N.h"
 #include "passwords/AutoFill.h"
 #include "passwords/Vault.h"
-#include "workrooms/Workrooms.h"
 #include "platform/AudioCapture.h"
 #include "platform/Calendars.h"
 #include "platform/Clock.h"
 #include "platform/DesktopEntries.h"
-#include "platform/DeviceShare.h"
 #include "platform/IdleTime.h"
 #include "platform/ImageEngine.h"
 #include "platform/Camera.h"
 #include "platform/KeyPoster.h"
 #include "platform/Location.h"
-#include "platform/LanguageModel.h"
 #include "platform/Opener.h"
 #include "platform/Pasteboard.h"
 #include "platform/PermissionCenter.h"
@@ -72,8 +66,6 @@
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
 #include "reminders/Affirmations.h"
-#include "remote/CaptureNotice.h"
-#include "remote/TelegramAPI.h"
 #include "remote/TelegramBot.h"
 #include "services/CalendarModel.h"
 #include "services/ClipboardMonitor.h"
@@ -262,7 +254,6 @@ void AppDelegate::start() {
     for (const NotchTool& tool : notchTools())
         if (tool.start)
             tool.start(shared);
-    startStudio();
     linkTools(*models_, ToolLinkNotch{
                             .expand =
                                 [self](std::optional<NotchModel::Tab> tab) {
@@ -279,8 +270,6 @@ void AppDelegate::start() {
     startPermissions();
     model_ = std::make_unique<NotchModel>(*store_, firstScreenMetrics(services_.screens), services_.clock,
                                           notchSources(tools()));
-    startMessaging();
-    startDisplays();
     startAppManager();
 
     for (const QString& key : obsoleteDefaultsKeys())
@@ -293,16 +282,12 @@ void AppDelegate::start() {
     clipboard_->limit = [self] { return self ? self->store_->settings().clipboardLimit : qint64(25); };
     clipboard_->paused = [self] { return self && self->power_->paused(); };
     clipboard_->setNotices(notices_);
-    startMeetings();
     clipboard_->configure(store_->dataFolder() + QStringLiteral("/pinned-clips.json"));
-    startRemote();
-    startMessages();
-    startAIUsage();
 
     buildViews();
     startMascot();
     startCaptureBar();
-    telegram_->startIfEnabled();
+    models_->get<TelegramBot>().startIfEnabled();
 
     store_->setOnEvent([self](const QString& text) {
         if (self)
@@ -313,7 +298,6 @@ void AppDelegate::start() {
             self->model_->expand(NotchModel::Tab::today);
     });
 
-    startBackdrop();
     models_->get<AppLock>().attach(store_.get(), &models_->get<LockPrompts>());
     Affirmations& rotation = models_->get<Affirmations>();
     rotation.setStore(store_.get());
@@ -334,7 +318,7 @@ void AppDelegate::start() {
     startOnboarding();
 
     // The relay stream once the views exist (it does nothing while messaging is off).
-    n2n_->restartStream();
+    models_->get<N2N>().restartStream();
 
     // Files opened while starting.
     const QList<QUrl> files = std::exchange(pendingFiles_, {});
@@ -363,6 +347,7 @@ ToolServices AppDelegate::toolServices() {
     // The stand-in keys serve the vault's fill and the bar alike.
     if (!services_.keys && !noKeys_)
         noKeys_ = std::make_unique<NoKeys>();
+    QPointer<AppDelegate> self(this);
     return ToolServices{.store = *store_,
                         .clock = services_.clock,
                         .defaults = services_.defaults,
@@ -375,150 +360,35 @@ ToolServices AppDelegate::toolServices() {
                         .workspace = services_.workspace,
                         .desktopEntries = services_.desktopEntries,
                         .owner = services_.ownerAuthentication,
-                        .players = services_.players};
-}
-
-// The recorder's picker, countdown and bubble and the snaps: they read the
-// panel's place and the permissions.
-void AppDelegate::startStudio() {
-    QPointer<AppDelegate> self(this);
-    studio_ = std::make_unique<Studio>(
-        models_->get<ScreenRecorder>(),
-        Studio::Services{
-            .store = *store_,
-            .clock = services_.clock,
-            .sounds = services_.store.sounds,
-            .pasteboard = services_.pasteboard,
-            .workspace = services_.workspace,
-            .screens = services_.screens,
-            .notchGeometry = [self]() -> std::optional<std::pair<QRectF, QSizeF>> {
-                if (!self || !self->model_ || !self->notch_)
-                    return std::nullopt;
-                const QRectF screen = self->notch_->panel().screen()
-                                          ? QRectF(self->notch_->panel().screen()->geometry())
-                                          : QRectF();
-                if (screen.isEmpty())
-                    return std::nullopt;
-                return std::pair{screen, QSizeF(760, 440)};
-            },
-            .toast =
-                [self](const QString& text) {
-                    if (self)
-                        self->showMessage(text);
-                },
-            .screenRecordingGranted =
-                [self] {
-                    return !self || !self->permissions_ || self->permissions_->screenRecordingGranted();
-                },
-        });
-    models_->lend(studio_.get());
-}
-
-// Messaging: cheap to make; it reads its file and touches neither the
-// keyring nor the network until it is used.
-void AppDelegate::startMessaging() {
-    NotchModel* model = model_.get();
-    const std::optional<QVariant> relay = services_.defaults.object(QStringLiteral("n2nRelay"));
-    n2n_ = std::make_unique<N2N>(
-        N2N::Services{.store = *store_,
-                      .clock = services_.clock,
-                      .dialogs = services_.store.dialogs,
-                      .folder = store_->dataFolder(),
-                      .relay = relay && relay->toUrl().isValid() && !relay->toString().isEmpty()
-                                   ? relay->toUrl()
-                                   : N2N::defaultRelay()},
-        notchHandle(*model, NotchModel::Tab::n2n));
-    models_->lend(n2n_.get());
-    N2N* n2n = n2n_.get();
-    // Workrooms ride on the messaging; their running timer shows beside the notch.
-    workrooms_ = std::make_unique<Workrooms>(*n2n, services_.clock, models_->get<RoomTimers>());
-    workrooms_->setPasteboard(&services_.pasteboard);
-    // Invites go to a device the way the shelf's files do: KDE Connect,
-    // where it is installed.
-    if (DeviceShare& share = DeviceShare::system(); share.installed()) {
-        n2n->shareToDevice = [model, &share](const QString& path) {
-            share.devices([model, &share, path](const QList<DeviceShare::Device>& devices) {
-                if (devices.isEmpty()) {
-                    model->toast(QStringLiteral("No device is reachable over KDE Connect"));
-                    return;
-                }
-                const DeviceShare::Device device = devices.first();
-                share.send(path, device.id, [model, device](bool sent) {
-                    model->toast((sent ? QStringLiteral("Sending to ") : QStringLiteral("Couldn't send to ")) +
-                                 device.name);
-                });
-            });
-            return true;
-        };
-    }
-    connect(this, &AppDelegate::fileOpened, n2n, [n2n](const QUrl& url) {
-        if (url.isLocalFile())
-            n2n->importInvite(url.toLocalFile());
-    });
-}
-
-// The monitors are probed when their page first shows, or on the next turn
-// of the event loop when their keys are on.
-void AppDelegate::startDisplays() {
-    if (!services_.displays)
-        return;
-    displays_ = services_.displays();
-    displays_->setNotices(notices_);
-    models_->lend(displays_.get());
-    if (displays_->brightnessKeys())
-        QTimer::singleShot(0, displays_.get(), &DisplayManager::start);
-}
-
-// The transcriber's sound, recogniser and the local model server that writes
-// meeting notes: its address and model (empty: the server's own), read at
-// each request.
-void AppDelegate::startMeetings() {
-    QPointer<AppDelegate> self(this);
-    UserDefaults* defaults = &services_.defaults;
-    languageModel_ = LanguageModel::overHttp(
-        [defaults] { return MeetingModelServer::addressIn(*defaults); },
-        [defaults] { return MeetingModelServer::modelIn(*defaults); });
-    models_->get<MeetingTranscriber>().attach(
-        {store_.get(), &models_->get<MeetingStore>(), services_.sound, services_.speech, languageModel_.get(),
-         &services_.workspace, &services_.store.sounds, &services_.clock,
-         [self] { return self && self->power_->paused(); }});
-}
-
-// The phone remote: cheap to make; it reads the keyring and reaches the
-// network only once started.
-void AppDelegate::startRemote() {
-    NotchModel* model = model_.get();
-    telegramNetwork_ = std::make_unique<QNetworkAccessManager>();
-    telegramAPI_ = std::make_unique<TelegramAPI>(*telegramNetwork_, TelegramAPI::Addresses::from(services_.defaults));
-    captureNotice_ = std::make_unique<CaptureNotice>();
-    CaptureNotice* notice = captureNotice_.get();
-    telegram_ = std::make_unique<TelegramBot>(TelegramBot::Services{
-        .store = *store_,
-        .api = *telegramAPI_,
-        .clock = services_.clock,
-        .toast = [model](const QString& text) { model->toast(text); },
-        .showNotice = [notice] { notice->show(); },
-        .camera = services_.camera,
-        .location = services_.location,
-    });
-    models_->lend(telegram_.get());
-}
-
-// The sign messages, which read the calendar's events.
-void AppDelegate::startMessages() {
-    messages_ = std::make_unique<MessageScheduler>(
-        *store_, services_.clock, MessageScheduler::calendarEvents(services_.calendars, this));
-}
-
-// The AI usage monitor's resets are announced as sign messages.
-void AppDelegate::startAIUsage() {
-    QPointer<AppDelegate> self(this);
-    models_->get<AIUsageMonitor>().onReset = [self](const QString& text) {
-        if (!self || !self->store_->settings().aiResetAlerts)
-            return;
-        self->messages_->announce(text, self->services_.clock.now().addSecs(60));
-        self->services_.store.sounds.play(QStringLiteral("Glass"));
-    };
+                        .players = services_.players,
+                        .screens = services_.screens,
+                        .calendars = services_.calendars,
+                        .displays = services_.displays,
+                        .audioOutput = services_.audioOutput,
+                        .sound = services_.sound,
+                        .speech = services_.speech,
+                        .camera = services_.camera,
+                        .location = services_.location,
+                        .paused = [self] { return self && self->power_->paused(); },
+                        .powerChanged =
+                            [self](QObject* receiver, std::function<void()> changed) {
+                                if (self)
+                                    connect(self->power_.get(), &Power::changed, receiver, std::move(changed));
+                            },
+                        .notch =
+                            [self](NotchModel::Tab tab) {
+                                return notchHandle([self] { return self ? self->model_.get() : nullptr; }, tab);
+                            },
+                        .notchScreen = [self]() -> QRectF {
+                            if (!self || !self->model_ || !self->notch_ || !self->notch_->panel().screen())
+                                return {};
+                            return QRectF(self->notch_->panel().screen()->geometry());
+                        },
+                        .filesOpened =
+                            [self](QObject* receiver, std::function<void(const QUrl&)> open) {
+                                if (self)
+                                    connect(self.data(), &AppDelegate::fileOpened, receiver, std::move(open));
+                            }};
 }
 
 void AppDelegate::buildViews() {
@@ -548,7 +418,10 @@ void AppDelegate::buildViews() {
 // The cat walks once the notch is on screen.
 void AppDelegate::startMascot() {
     QPointer<AppDelegate> self(this);
-    jorvHost_ = std::make_unique<NotchJorvHost>(*model_, services_.workspace, *power_);
+    auto host = std::make_unique<NotchJorvHost>(*model_, services_.workspace, *power_);
+    // The scene of the ambient mix, for the cat's prop.
+    host->setBackdrop(models_->find<Backdrop>());
+    jorvHost_ = std::move(host);
     whenStartupShown([self] {
         if (!self)
             return;
@@ -741,6 +614,14 @@ Scratchpad* AppDelegate::scratchpad() const {
     return models_ ? models_->find<Scratchpad>() : nullptr;
 }
 
+MessageScheduler* AppDelegate::messages() const {
+    return models_ ? models_->find<MessageScheduler>() : nullptr;
+}
+
+TelegramBot* AppDelegate::telegram() const {
+    return models_ ? models_->find<TelegramBot>() : nullptr;
+}
+
 AIUsageMonitor* AppDelegate::aiUsage() const {
     return models_ ? models_->find<AIUsageMonitor>() : nullptr;
 }
@@ -762,14 +643,15 @@ void AppDelegate::applicationWillTerminate() {
     // The last half second of typing in the note, and the user's own sign
     // message rather than an alert that happens to show.
     scratchpad()->flush();
-    messages_->prepareForQuit();
+    models_->get<MessageScheduler>().prepareForQuit();
     // The pending save of the topics, and no invite holding a raw key left behind.
-    n2n_->flush();
-    n2n_->removeInviteFiles();
+    N2N& n2n = models_->get<N2N>();
+    n2n.flush();
+    n2n.removeInviteFiles();
     store_->prepareForQuit();
     keepAwake_->set(KeepAwake::Mode::offMode());
-    if (displays_)
-        displays_->restoreAll();
+    if (DisplayManager* displays = models_->find<DisplayManager>())
+        displays->restoreAll();
 }
 
 void AppDelegate::saveForSession() {
@@ -784,7 +666,8 @@ void AppDelegate::saveForSession() {
 bool AppDelegate::affirmationsMayShow() const {
     if (!model_ || !models_)
         return false;
-    const bool snapCounting = studio_ && studio_->snap().countdown().has_value();
+    Studio* studio = models_->find<Studio>();
+    const bool snapCounting = studio && studio->snap().countdown().has_value();
     return !model_->expanded() && !models_->get<Reminders>().due() && !snapCounting &&
            models_->get<ScreenRecorder>().phase().kind == ScreenRecorder::Phase::Kind::idle &&
            models_->get<MeetingTranscriber>().phase().kind == MeetingTranscriber::Phase::Kind::idle &&
@@ -905,28 +788,4 @@ AppDelegate::ActivityStep AppDelegate::activityTick(const QDateTime& now) {
     if (Affirmations* rotation = affirmations())
         rotation->tick(step, idle);
     return ActivityStep{step, idle};
-}
-
-// The ambient sound: cheap objects now; the sound server, the recordings and
-// the pack library are reached on first use. The call and music readings
-// come from the links.
-void AppDelegate::startBackdrop() {
-    QPointer<AppDelegate> self(this);
-    Backdrop& backdrop = models_->get<Backdrop>();
-    Backdrop::Services services;
-    services.clock = &services_.clock;
-    services.audio.output = services_.audioOutput;
-    if (const auto server = services_.defaults.object(QStringLiteral("backdrop.packServer")))
-        services.packServer = server->toString();
-    services.lowPowerMode = [self] { return self && self->power_->lowPowerMode(); };
-    backdrop.configure(services);
-    backdrop.setNotices(notices_);
-    backdrop.attach(store_.get());
-    static_cast<NotchJorvHost*>(jorvHost_.get())->setBackdrop(&backdrop);
-    connect(&services_.powerEvents, &PowerEvents::systemWillSleep, &backdrop,
-            [&backdrop] { backdrop.setAway(true); });
-    connect(&services_.powerEvents, &PowerEvents::systemDidWake, &backdrop,
-            [self, &backdrop] { backdrop.setAway(self && self->power_->paused()); });
-    connect(power_.get(), &Power::changed, &backdrop,
-            [self, &backdrop] { backdrop.setAway(self && self->power_->paused()); });
 }

@@ -20,10 +20,7 @@
 
 class Affirmations;
 class Camera;
-class CaptureNotice;
 class Location;
-class QNetworkAccessManager;
-class TelegramAPI;
 class TelegramBot;
 class AIUsageMonitor;
 class CalendarModel;
@@ -36,7 +33,6 @@ class MediaPlayers;
 struct DesktopEntry;
 class FileSearch;
 class KeyPoster;
-class LanguageModel;
 class SoundServer;
 class SpeechEngine;
 class Opener;
@@ -59,8 +55,6 @@ class PermissionCenter;
 class PermissionProbes;
 class UpdaterLink;
 class NotchModel;
-class N2N;
-class Workrooms;
 class ToolModels;
 struct NotchToolContext;
 struct ToolServices;
@@ -171,7 +165,6 @@ public:
     // How the hot keys reach the program on this desktop.
     HotKeyWay hotKeyWay() const;
     void startActivityClock();
-    void startBackdrop();
     // One step of the activity clock.
     struct ActivityStep {
         double step = 0; // seconds since the previous tick, 0 to 15
@@ -195,7 +188,7 @@ public:
     // None before start-up.
     UsageTracker* usage() const;
     Scratchpad* scratchpad() const;
-    MessageScheduler* messages() const { return messages_.get(); }
+    MessageScheduler* messages() const;
     PermissionCenter* permissions() const { return permissions_.get(); }
     // Shows the onboarding on a first run; none before start-up.
     OnboardingController* onboarding() const { return onboarding_.get(); }
@@ -204,7 +197,7 @@ public:
     Affirmations* affirmations() const;
     AIUsageMonitor* aiUsage() const;
     // None before start-up.
-    TelegramBot* telegram() const { return telegram_.get(); }
+    TelegramBot* telegram() const;
     // An automatic affirmation may show: the notch is closed and nothing else
     // holds the space under it.
     bool affirmationsMayShow() const;
@@ -223,14 +216,7 @@ private:
     // The steps of start(), in their order.
     ToolServices toolServices();
     void lendModels();
-    void startStudio();
     void startPermissions();
-    void startMessaging();
-    void startDisplays();
-    void startMeetings();
-    void startRemote();
-    void startMessages();
-    void startAIUsage();
     void buildViews();
     void startMascot();
     void startHotKeys();
@@ -256,23 +242,10 @@ private:
     std::unique_ptr<KeepAwake> keepAwake_;
     std::unique_ptr<ClipboardMonitor> clipboard_;
     std::unique_ptr<CalendarModel> calendar_;
-    std::unique_ptr<Studio> studio_;
-    std::unique_ptr<MessageScheduler> messages_;
-    // The monitors' controls; the views that use them go first.
-    std::unique_ptr<DisplayManager> displays_;
-    // Outlives the transcriber among the tools' models, which uses it.
-    std::unique_ptr<LanguageModel> languageModel_;
     // The models the tools built at their start and those the delegate lends
     // them; before the notch model, whose sources point into them.
     std::unique_ptr<ToolModels> models_;
     std::unique_ptr<NotchModel> model_;
-    std::unique_ptr<N2N> n2n_;
-    // The phone remote: its requests, its link and the notice of a snapshot.
-    std::unique_ptr<QNetworkAccessManager> telegramNetwork_;
-    std::unique_ptr<TelegramAPI> telegramAPI_;
-    std::unique_ptr<CaptureNotice> captureNotice_;
-    std::unique_ptr<TelegramBot> telegram_;
-    std::unique_ptr<Workrooms> workrooms_; // on the messaging; gone before it
     std::unique_ptr<PermissionCenter> permissions_;
     std::unique_ptr<UpdaterLink> updaterLink_;
     std::unique_ptr<OnboardingController> onboarding_;

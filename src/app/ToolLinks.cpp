@@ -1,5 +1,6 @@
 #include "app/ToolLinks.h"
 
+#include "ai_usage/AIUsageLinks.h"
 #include "app/SettingsWiring.h"
 #include "apps/AppLock.h"
 #include "apps/AppLockLinks.h"
@@ -35,6 +36,7 @@
 #include "tool/ToolModels.h"
 #include "ui/CapsuleButton.h"
 #include "writing/MessageLinks.h"
+#include "writing/MessageScheduler.h"
 
 #include <QPointer>
 
@@ -341,6 +343,14 @@ void linkTools(ToolModels& models, ToolLinkNotch notch) {
                 if (CalendarModel* cal = m->find<CalendarModel>())
                     QObject::connect(cal, &CalendarModel::accessChanged, &page,
                                      &MessageView::calendarChanged);
+            },
+    }));
+    // A limit's reset shows on the notch sign.
+    models.keep(std::make_unique<AIUsageLinks>(AIUsageLinks{
+        .announce =
+            [m](const QString& text, const QDateTime& end) {
+                if (MessageScheduler* sign = m->find<MessageScheduler>())
+                    sign->announce(text, end);
             },
     }));
     models.keep(std::make_unique<RecordLinks>(

@@ -3,6 +3,8 @@
 #include "backdrop/Backdrop.h"
 #include "backdrop/BackdropView.h"
 #include "model/Store.h"
+#include "platform/Power.h"
+#include "platform/UserDefaults.h"
 
 namespace {
 
@@ -63,7 +65,28 @@ NotchTool backdropTool() {
     backdrop.wingClicks = {LeftWing::Primary::backdropSymbol};
     // Configured once the notch is made: it reads the music, the meetings
     // and the power state.
-    backdrop.start = [](ToolServices& s) { s.models.keep(std::make_unique<Backdrop>()); };
+    // The ambient sound: cheap objects now; the sound server, the recordings
+    // and the pack library are reached on first use. The call and music
+    // readings come from the links.
+    backdrop.start = [](ToolServices& s) {
+        Backdrop& model = s.models.keep(std::make_unique<Backdrop>());
+        Backdrop::Services services;
+        services.clock = &s.clock;
+        services.audio.output = s.audioOutput;
+        if (const auto server = s.defaults.object(QStringLiteral("backdrop.packServer")))
+            services.packServer = server->toString();
+        PowerEvents* events = &s.powerEvents;
+        services.lowPowerMode = [events] { return events->lowPowerMode(); };
+        model.configure(services);
+        model.setNotices(s.notices);
+        model.attach(&s.store);
+        const std::function<bool()> paused = s.paused;
+        const auto away = [paused] { return paused && paused(); };
+        QObject::connect(events, &PowerEvents::systemWillSleep, &model, [&model] { model.setAway(true); });
+        QObject::connect(events, &PowerEvents::systemDidWake, &model, [&model, away] { model.setAway(away()); });
+        if (s.powerChanged)
+            s.powerChanged(&model, [&model, away] { model.setAway(away()); });
+    };
     backdrop.watch = [](const NotchToolContext& c, QObject* receiver, const std::function<void()>& changed) {
         QObject::connect(&c.models.get<Backdrop>(), &Backdrop::changed, receiver, changed);
     };

@@ -1,7 +1,10 @@
 #include "media/DisplaysTool.h"
 
+#include "media/DisplayManager.h"
 #include "media/DisplaysView.h"
 #include "ui/Theme.h"
+
+#include <QTimer>
 
 NotchTool displaysTool() {
     NotchTool displays;
@@ -16,6 +19,16 @@ NotchTool displaysTool() {
         if (!manager)
             return nullptr;
         return new DisplaysView(*manager, Theme::yellow, parent);
+    };
+    // The monitors are probed when their page first shows, or on the next
+    // turn of the event loop when their keys are on.
+    displays.start = [](ToolServices& s) {
+        if (!s.displays)
+            return;
+        DisplayManager& manager = s.models.keep(s.displays());
+        manager.setNotices(s.notices);
+        if (manager.brightnessKeys())
+            QTimer::singleShot(0, &manager, &DisplayManager::start);
     };
     return displays;
 }

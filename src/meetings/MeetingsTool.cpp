@@ -7,7 +7,9 @@
 #include "meetings/MeetingsSettings.h"
 #include "model/Store.h"
 #include "platform/FileManager.h"
+#include "platform/LanguageModel.h"
 #include "platform/Pasteboard.h"
+#include "platform/UserDefaults.h"
 
 namespace {
 
@@ -79,9 +81,19 @@ NotchTool meetingsTool() {
     // the transcriber, which the program joins to its sound and notes once
     // the notch is made.
     meetings.start = [](ToolServices& s) {
-        s.models.keep(std::make_unique<MeetingStore>(s.store.dataFolder()));
-        s.models.keep(std::make_unique<MeetingTranscriber>()).setNotices(s.notices);
+        MeetingStore& store = s.models.keep(std::make_unique<MeetingStore>(s.store.dataFolder()));
+        // The transcriber's sound, recogniser and the local model server that
+        // writes meeting notes: its address and model (empty: the server's
+        // own), read at each request. The model outlives the transcriber.
+        UserDefaults* defaults = &s.defaults;
+        LanguageModel& languageModel =
+            s.models.keep(LanguageModel::overHttp([defaults] { return MeetingModelServer::addressIn(*defaults); },
+                                                  [defaults] { return MeetingModelServer::modelIn(*defaults); }));
+        MeetingTranscriber& transcriber = s.models.keep(std::make_unique<MeetingTranscriber>());
         s.models.keep(std::make_unique<MeetingModelServer>(s.defaults));
+        transcriber.setNotices(s.notices);
+        transcriber.attach({&s.store, &store, s.sound, s.speech, &languageModel, &s.workspace, &s.sounds, &s.clock,
+                            s.paused});
     };
     meetings.settings = {{SettingsPane::general, 2, meetingsSettingsCard}};
     meetings.page = meetingsPage;

@@ -1,11 +1,13 @@
 #include "studio/RecordTool.h"
 
 #include "model/Store.h"
+#include "platform/PermissionCenter.h"
 #include "studio/RecordLinks.h"
 #include "studio/RecordView.h"
 #include "studio/RecordingControlsRow.h"
 #include "studio/ScreenRecorder.h"
 #include "studio/Studio.h"
+#include "tool/Notices.h"
 
 namespace {
 
@@ -83,7 +85,35 @@ NotchTool recordTool() {
                        }}};
     // Idle until asked; the program joins it to the shelf and the snaps.
     record.start = [](ToolServices& s) {
-        s.models.keep(std::make_unique<ScreenRecorder>()).setNotices(s.notices);
+        ScreenRecorder& recorder = s.models.keep(std::make_unique<ScreenRecorder>());
+        recorder.setNotices(s.notices);
+        // The recorder's picker, countdown and bubble and the snaps: they read
+        // the panel's place and the permissions, which come later.
+        std::function<QRectF()> notchScreen = s.notchScreen;
+        ToolModels* models = &s.models;
+        Notices* notices = &s.notices;
+        s.models.keep(std::make_unique<Studio>(
+            recorder,
+            Studio::Services{
+                .store = s.store,
+                .clock = s.clock,
+                .sounds = s.sounds,
+                .pasteboard = s.pasteboard,
+                .workspace = s.workspace,
+                .screens = s.screens,
+                .notchGeometry = [notchScreen]() -> std::optional<std::pair<QRectF, QSizeF>> {
+                    const QRectF screen = notchScreen ? notchScreen() : QRectF();
+                    if (screen.isEmpty())
+                        return std::nullopt;
+                    return std::pair{screen, QSizeF(760, 440)};
+                },
+                .toast = [notices](const QString& text) { notices->post(text); },
+                .screenRecordingGranted =
+                    [models] {
+                        const PermissionCenter* permissions = models->find<PermissionCenter>();
+                        return !permissions || permissions->screenRecordingGranted();
+                    },
+            }));
     };
     record.watch = [](const NotchToolContext& c, QObject* receiver, const std::function<void()>& changed) {
         QObject::connect(&c.models.get<ScreenRecorder>(), &ScreenRecorder::changed, receiver, changed);

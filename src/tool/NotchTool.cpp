@@ -71,3 +71,28 @@ ToolNotch notchHandle(NotchModel& model, NotchModel::Tab tab) {
         .shows = [notch, tab] { return notch && notch->expanded() && notch->tab() == tab; },
     };
 }
+
+ToolNotch notchHandle(std::function<NotchModel*()> model, NotchModel::Tab tab) {
+    return ToolNotch{
+        .toast =
+            [model](const QString& text) {
+                if (NotchModel* notch = model())
+                    notch->toast(text);
+            },
+        .expand =
+            [model, tab] {
+                if (NotchModel* notch = model())
+                    notch->expand(tab);
+            },
+        .collapse =
+            [model] {
+                if (NotchModel* notch = model())
+                    notch->collapse();
+            },
+        .shows =
+            [model, tab] {
+                const NotchModel* notch = model();
+                return notch && notch->expanded() && notch->tab() == tab;
+            },
+    };
+}

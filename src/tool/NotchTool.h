@@ -132,3 +132,6 @@ std::function<void()> collapses(NotchModel& model);
 // What a tool may do with the notch, bound to its tab: the toast, opening
 // the panel there, closing it, whether it shows. Nothing once the model is gone.
 ToolNotch notchHandle(NotchModel& model, NotchModel::Tab tab);
+// The same on a notch model made later: each call reaches the model that
+// `model` gives then, and does nothing (reads as not shown) while it is none.
+ToolNotch notchHandle(std::function<NotchModel*()> model, NotchModel::Tab tab);

@@ -59,6 +59,11 @@ MessageScheduler::MessageScheduler(Store& store, const Clock& clock, Events even
     follow();
 }
 
+MessageScheduler::MessageScheduler(Store& store, const Clock& clock, Calendars& calendars, QObject* parent)
+    : MessageScheduler(store, clock, Events{}, parent) {
+    events_ = calendarEvents(calendars, this);
+}
+
 MessageScheduler::Events MessageScheduler::calendarEvents(Calendars& calendars, QObject* context) {
     return [&calendars, context](const QDateTime& from, const QDateTime& to, Answer answer) {
         if (calendars.access() != Calendars::Access::granted) {

@@ -42,6 +42,9 @@ public:
     static constexpr qint64 longestEventLead = 7 * 24 * 60;
 
     MessageScheduler(Store& store, const Clock& clock, Events events, QObject* parent = nullptr);
+    // Over the desktop's calendars (calendarEvents), answering while the
+    // scheduler lives.
+    MessageScheduler(Store& store, const Clock& clock, Calendars& calendars, QObject* parent = nullptr);
 
     // The events of the desktop's calendars, read for each window itself (not
     // the day or week a page has loaded, so an event past midnight is seen),

@@ -2,6 +2,7 @@
 
 #include "model/Store.h"
 #include "writing/MessageLinks.h"
+#include "writing/MessageScheduler.h"
 #include "writing/NotchSign.h"
 
 #include <algorithm>
@@ -41,5 +42,9 @@ NotchTool messageTool() {
                             return new NotchSign(c.store, parent);
                         }}};
     message.page = messagePage;
+    // What the sign shows over time: the message's end and the calendar's alerts.
+    message.start = [](ToolServices& s) {
+        s.models.keep(std::make_unique<MessageScheduler>(s.store, s.clock, s.calendars));
+    };
     return message;
 }

@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "StoreHarness.h"
+#include "ai_usage/AIUsageMonitor.h"
 #include "app/CapturePrivacy.h"
 #include "app/NotchController.h"
 #include "support/TestModels.h"
@@ -13,6 +14,7 @@
 #include "services/ClipboardMonitor.h"
 #include "services/HotKeys.h"
 #include "services/UsageTracker.h"
+#include "writing/MessageScheduler.h"
 #include "support/FakeAudioOutput.h"
 #include "support/FakeCalendars.h"
 #include "support/FakeDesktopEntries.h"
@@ -621,4 +623,27 @@ TEST_F(AppDelegateTest, TheDeskServicesAreWiredIntoStartUpTheActivityClockAndQui
 
     delegate->applicationWillTerminate();
     EXPECT_TRUE(QFile::exists(delegate->usage()->path()));
+}
+
+TEST_F(AppDelegateTest, AnAILimitsResetShowsOnTheSignWithAChimeOnlyWhileItsAlertsAreOn) {
+    delegate->start();
+    AIUsageMonitor* monitor = delegate->aiUsage();
+    MessageScheduler* sign = delegate->messages();
+    ASSERT_NE(monitor, nullptr);
+    ASSERT_NE(sign, nullptr);
+    ASSERT_TRUE(monitor->onReset);
+    h.sounds.played.clear();
+
+    store().updateSettings([](Preferences& p) { p.aiResetAlerts = false; });
+    monitor->onReset("Claude \u00b7 5-hour limit reset");
+    EXPECT_FALSE(sign->showingAlert());
+    EXPECT_FALSE(store().settings().messageOn);
+    EXPECT_TRUE(h.sounds.played.isEmpty());
+
+    store().updateSettings([](Preferences& p) { p.aiResetAlerts = true; });
+    monitor->onReset("Claude \u00b7 5-hour limit reset");
+    EXPECT_TRUE(sign->showingAlert());
+    EXPECT_TRUE(store().settings().messageOn);
+    EXPECT_EQ(store().settings().messageText, "Claude \u00b7 5-hour limit reset");
+    EXPECT_EQ(h.sounds.played, QStringList{"Glass"});
 }

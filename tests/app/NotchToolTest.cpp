@@ -138,6 +138,34 @@ TEST(NotchTools, OnlyThePinnedOrRollingTeleprompterHoldsThePanelOpen) {
     }
 }
 
+TEST(NotchTools, AHandleTakenBeforeTheNotchIsMadeReachesItOnceItExistsAndNothingAfter) {
+    StoreHarness h;
+    auto store = h.makeStore();
+    std::unique_ptr<NotchModel> model;
+    const ToolNotch handle = notchHandle([&model] { return model.get(); }, Tab::n2n);
+    // Before the notch: nothing happens, and its tab does not show.
+    handle.toast("early");
+    handle.expand();
+    handle.collapse();
+    EXPECT_FALSE(handle.shows());
+
+    model = std::make_unique<NotchModel>(*store, NotchMetrics{}, h.clock, notchRules());
+    handle.toast("Sending to phone");
+    EXPECT_EQ(model->toast(), "Sending to phone");
+    handle.expand();
+    EXPECT_TRUE(model->expanded());
+    EXPECT_EQ(model->tab(), Tab::n2n);
+    EXPECT_TRUE(handle.shows());
+    model->setTab(Tab::today);
+    EXPECT_FALSE(handle.shows());
+    handle.collapse();
+    EXPECT_FALSE(model->expanded());
+
+    model.reset();
+    handle.toast("late");
+    EXPECT_FALSE(handle.shows());
+}
+
 TEST(NotchTools, ClicksOnTheArtworkAndTheBackdropSymbolOpenTheirTools) {
     using P = LeftWing::Primary;
     EXPECT_EQ(wingClickTab(P::artwork), Tab::media);
