@@ -29,6 +29,7 @@ public:
         setFixedSize(12, 12);
         setToolTip(QStringLiteral("Change colour"));
         setCursor(Qt::PointingHandCursor);
+        blend_->animation()->setObjectName(QStringLiteral("colourBlend"));
     }
     // A new colour blends in from the old one on springQuick.
     void setColor(const QColor& c) {
@@ -45,9 +46,9 @@ public:
         update();
     }
     QColor shown() const {
-        if (!from_.isValid())
-            return color_;
         const double t = std::clamp(blend_->value(), 0.0, 1.0);
+        if (!from_.isValid() || t >= 1.0)
+            return color_;
         return QColor::fromRgbF(float(from_.redF() + (color_.redF() - from_.redF()) * t),
                                 float(from_.greenF() + (color_.greenF() - from_.greenF()) * t),
                                 float(from_.blueF() + (color_.blueF() - from_.blueF()) * t));
@@ -120,6 +121,7 @@ ReminderComposer::ReminderComposer(const ReminderDraft& draft, bool editing, Act
             ruleTitles[i], std::nullopt, false, Qt::white,
             [this, rule] { change([rule](ReminderDraft& d) { d.rule = rule; }); }, this);
         chip->setObjectName(QStringLiteral("rule_") + CustomReminder::ruleRaw(rule));
+        chip->animateSelection(springQuick());
         chips_ << chip;
         rules->addWidget(chip);
     }
@@ -139,6 +141,13 @@ ReminderComposer::ReminderComposer(const ReminderDraft& draft, bool editing, Act
         },
         this);
     interval_->setObjectName(QStringLiteral("interval"));
+    MenuButton::Decor intervalLook;
+    intervalLook.font = Symbols::systemFont(11.5, QFont::Medium, true);
+    intervalLook.ink = Theme::mint;
+    intervalLook.trailing = QStringLiteral("chevron.up.chevron.down");
+    intervalLook.trailingSize = 8;
+    intervalLook.spacing = 4;
+    interval_->setDecor(intervalLook);
     intervalNote_ = note(QStringLiteral("of time at your computer"), this);
     day_ = new SegmentedChoice({QStringLiteral("Today"), QStringLiteral("Tomorrow")}, 10, 8, this);
     day_->setObjectName(QStringLiteral("day"));
@@ -188,7 +197,16 @@ ReminderComposer::ReminderComposer(const ReminderDraft& draft, bool editing, Act
     detail->addWidget(cancel_);
     detail->addWidget(submit_);
     column->addLayout(detail);
+    // The chips and the button take the new colour as the dot does.
+    connect(dot->blend(), &SpringValue::changed, this, &ReminderComposer::showTint);
     refresh();
+}
+
+void ReminderComposer::showTint() {
+    const QColor tint = static_cast<ColorDot*>(colorDot_)->shown();
+    for (Chip* chip : chips_)
+        chip->setTint(tint);
+    submit_->setFill(tint);
 }
 
 void ReminderComposer::setDraft(const ReminderDraft& draft, bool editing) {
@@ -211,10 +229,9 @@ void ReminderComposer::refresh() {
     if (title_->text() != draft_.title)
         title_->setText(draft_.title);
     title_->setPlaceholderText(editing_ ? QStringLiteral("Reminder") : QStringLiteral("Remind me to\u2026"));
-    for (int i = 0; i < chips_.size(); ++i) {
+    for (int i = 0; i < chips_.size(); ++i)
         chips_[i]->setSelected(CustomReminder::allRules()[i] == draft_.rule);
-        chips_[i]->setTint(tint);
-    }
+    showTint();
     const bool interval = draft_.rule == CustomReminder::Rule::interval;
     const bool once = draft_.rule == CustomReminder::Rule::once;
     interval_->setVisible(interval);
@@ -228,7 +245,6 @@ void ReminderComposer::refresh() {
         time_->setTime(Calendar::current().time(draft_.time));
     cancel_->setVisible(editing_);
     submit_->setText(editing_ ? QStringLiteral("Save") : QStringLiteral("Add"));
-    submit_->setFill(tint);
     submit_->setEnabled(!draft_.trimmedTitle().isEmpty());
     submit_->updateGeometry();
     refreshing_ = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/Controls.h"
+#include "ui/Transition.h"
 
 #include <QBrush>
 #include <QFont>
@@ -19,6 +20,14 @@ class QVBoxLayout;
 inline Theme::CapsuleButtonStyle reminderCapsule(const QColor& fill) {
     return {.text = Theme::type::calloutBold, .ink = Qt::black, .fill = fill, .height = 24, .padding = 12,
             .disabledOpacity = 0.4};
+}
+
+// How a row's hover buttons come and go: a fade on springQuick.
+inline ViewTransition hoverFade() {
+    ViewTransition t;
+    t.opacity = 0.0;
+    t.timing = ViewTransition::Timing::quick;
+    return t;
 }
 
 // Two or more segments on a faint capsule; the selected one is white with
