@@ -815,6 +815,7 @@ void AffirmationsView::rebuildList() {
     for (const QString& line : shownLines_)
         ++before[line];
     const bool first = !listBuilt_;
+    const bool listChanged = lines != shownLines_;
     listBuilt_ = true;
     shownLines_ = lines;
     shownCurrent_ = affirmations_.current();
@@ -825,6 +826,7 @@ void AffirmationsView::rebuildList() {
     // Rows of lines still listed stay (a hovered one keeps its buttons); a
     // line that left fades out where it stood.
     QList<AffirmationRow*> old = rows_;
+    const QHash<QWidget*, QPoint> places = placesOf(QList<QWidget*>(rows_.begin(), rows_.end()));
     rows_.clear();
     if (editField_) {
         editField_->removeEventFilter(this);
@@ -883,10 +885,12 @@ void AffirmationsView::rebuildList() {
         r->hide();
         r->deleteLater();
     }
-    // A new line comes in from the top with a fade, on springSnappy.
-    if (first || arriving.isEmpty() || !isVisible())
+    // A new line comes in from the top with a fade and the others make room,
+    // on springSnappy; opening or closing the editor moves nothing.
+    if (first || !listChanged || !isVisible())
         return;
     motion::settleLayouts(this);
     for (AffirmationRow* r : arriving)
         transitions::arrive(r, ViewTransition::slide(Qt::TopEdge));
+    slideMoved(QList<QWidget*>(rows_.begin(), rows_.end()), places);
 }

@@ -5,6 +5,8 @@
 
 #include <QBrush>
 #include <QFont>
+#include <QHash>
+#include <QPoint>
 #include <QStringList>
 
 class Bounce;
@@ -29,6 +31,12 @@ inline ViewTransition hoverFade() {
     t.timing = ViewTransition::Timing::quick;
     return t;
 }
+
+// Where each of `rows` stands now, in its parent.
+QHash<QWidget*, QPoint> placesOf(const QList<QWidget*>& rows);
+// The rows that stood elsewhere in `before` slide from there into their new
+// place, on springSnappy, as the list around them changed (call once laid out).
+void slideMoved(const QList<QWidget*>& rows, const QHash<QWidget*, QPoint>& before);
 
 // Two or more segments on a faint capsule; the selected one is white with
 // black text. Emits picked(index) on a click.

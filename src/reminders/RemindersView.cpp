@@ -108,6 +108,7 @@ void RemindersView::rebuild() {
     // switch moves in place; a reminder that left the list fades out where
     // it stood.
     QHash<QUuid, ReminderRow*> kept;
+    const QHash<QWidget*, QPoint> before = placesOf(QList<QWidget*>(rows_.begin(), rows_.end()));
     for (ReminderRow* r : rows_) {
         const QUuid id = r->reminder().id;
         if (std::any_of(list.begin(), list.end(), [&](const CustomReminder& c) { return c.id == id; })) {
@@ -146,12 +147,14 @@ void RemindersView::rebuild() {
         listColumn_->addWidget(rowWidget);
     }
     listColumn_->addStretch(1);
-    // A new reminder comes in from the top with a fade, on springSnappy.
-    if (first || arriving.isEmpty() || !isVisible())
+    // A new reminder comes in from the top with a fade and the others make
+    // room, on springSnappy.
+    if (first || !isVisible())
         return;
     motion::settleLayouts(this);
     for (ReminderRow* r : arriving)
         transitions::arrive(r, ViewTransition::slide(Qt::TopEdge));
+    slideMoved(QList<QWidget*>(rows_.begin(), rows_.end()), before);
 }
 
 void RemindersView::refreshLabels() {

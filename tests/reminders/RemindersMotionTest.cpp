@@ -638,6 +638,17 @@ TEST_F(Banner, AnAffirmationRowsHoverEasesAndNewLinesSlideIn) {
     affirmations.remove(QStringLiteral("I am here."));
     EXPECT_EQ(transitions::running(), 1) << "the removed line fades out";
     transitions::finishAll();
+    // Removing the first line, the next slides up into its place as it fades.
+    AffirmationRow* next = page.rows()[1];
+    const QPoint from = next->pos();
+    affirmations.remove(QStringLiteral("I am calm."));
+    ASSERT_EQ(page.rows(), QList<AffirmationRow*>{next});
+    EXPECT_LT(next->pos().y(), from.y());
+    EXPECT_EQ(transitions::running(), 2) << "the fade and the slide";
+    moving = motiontest::running(page, springSnappy());
+    ASSERT_EQ(moving.size(), 2);
+    heldFrames(page, moving, QStringLiteral("affirmation-remove"));
+    transitions::finishAll();
     // Editing a line and cancelling brings its row back without an arrival.
     page.beginEdit(QStringLiteral("I am kind."));
     page.cancelEdit();
