@@ -5,6 +5,7 @@
 #include "ui/Colors.h"
 #include "ui/Controls.h"
 #include "ui/Format.h"
+#include "ui/Motion.h"
 #include "ui/SpringValue.h"
 #include "ui/Symbols.h"
 
@@ -234,19 +235,44 @@ void ReminderComposer::refresh() {
     showTint();
     const bool interval = draft_.rule == CustomReminder::Rule::interval;
     const bool once = draft_.rule == CustomReminder::Rule::once;
-    interval_->setVisible(interval);
+    // The detail row's parts that come or go fade on springQuick, and those
+    // that stay slide to their new place.
+    const QList<std::pair<QWidget*, bool>> parts{{interval_, interval}, {intervalNote_, interval}, {day_, once},
+                                                 {at_, !interval},      {time_, !interval},        {cancel_, editing_},
+                                                 {submit_, true}};
+    QList<QWidget*> shown;
+    for (const auto& [part, on] : parts)
+        if (part->isVisible())
+            shown << part;
+    const QHash<QWidget*, QPoint> before = placesOf(shown);
+    const bool animate = isVisible();
+    QList<QWidget*> arriving;
+    bool changed = false;
+    // Every snapshot of a leaving part first: showing a part lays the row out anew at once.
+    for (const auto& [part, on] : parts)
+        if (!on && part->isVisibleTo(this) && animate)
+            transitions::leave(part, hoverFade());
+    for (const auto& [part, on] : parts) {
+        if (on == part->isVisibleTo(this))
+            continue;
+        changed = true;
+        part->setVisible(on);
+        if (on)
+            arriving << part;
+    }
     interval_->setLabel(formatMinutes(draft_.minutes));
-    intervalNote_->setVisible(interval);
-    day_->setVisible(once);
     day_->setSelected(draft_.day ? -1 : (draft_.tomorrow ? 1 : 0));
-    at_->setVisible(!interval);
-    time_->setVisible(!interval);
     if (draft_.time.isValid())
         time_->setTime(Calendar::current().time(draft_.time));
-    cancel_->setVisible(editing_);
     submit_->setText(editing_ ? QStringLiteral("Save") : QStringLiteral("Add"));
     submit_->setEnabled(!draft_.trimmedTitle().isEmpty());
     submit_->updateGeometry();
+    if (animate && changed) {
+        motion::settleLayouts(this);
+        for (QWidget* part : arriving)
+            transitions::arrive(part, hoverFade());
+        slideMoved(shown, before, ViewTransition::Timing::quick);
+    }
     refreshing_ = false;
     update();
 }

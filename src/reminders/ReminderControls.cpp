@@ -150,7 +150,8 @@ QHash<QWidget*, QPoint> placesOf(const QList<QWidget*>& rows) {
     return places;
 }
 
-void slideMoved(const QList<QWidget*>& rows, const QHash<QWidget*, QPoint>& before) {
+void slideMoved(const QList<QWidget*>& rows, const QHash<QWidget*, QPoint>& before,
+                ViewTransition::Timing timing) {
     for (QWidget* row : rows) {
         const auto it = before.constFind(row);
         if (it == before.cend() || row->size().isEmpty())
@@ -161,6 +162,7 @@ void slideMoved(const QList<QWidget*>& rows, const QHash<QWidget*, QPoint>& befo
             continue;
         ViewTransition move;
         move.opacity = 1.0;
+        move.timing = timing;
         move.offset = QPointF(double(d.x()) / row->width(), double(d.y()) / row->height());
         transitions::arrive(row, move);
     }

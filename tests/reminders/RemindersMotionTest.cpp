@@ -476,6 +476,9 @@ TEST_F(Motion, ARowsSwitchSlidesAndItsRowDimsInPlace) {
 TEST_F(Motion, TheRuleChipsEaseToTheChoiceAndTakeANewColourWithTheDot) {
     const std::unique_ptr<RemindersView> shown = page();
     RemindersView& page = *shown;
+    // A window of its own would grow to the page's wish as the detail row
+    // changes; in the notch the page's width is given.
+    page.setFixedWidth(page.width());
     ReminderComposer* composer = page.composer();
     Chip* once = composer->ruleChips()[0];
     Chip* interval = composer->ruleChips()[3];
@@ -483,14 +486,20 @@ TEST_F(Motion, TheRuleChipsEaseToTheChoiceAndTakeANewColourWithTheDot) {
 
     widgettest::click(*interval);
     ASSERT_EQ(page.draft().rule, Rule::interval);
+    // The day switch, "at" and the time fade out as the menu and its note fade in.
+    EXPECT_EQ(transitions::running(), 5);
     QVariantAnimation* in = named(*interval, "chipSelection");
     QVariantAnimation* out = named(*once, "chipSelection");
     ASSERT_TRUE(motionframes::running(in));
     ASSERT_TRUE(motionframes::running(out));
-    const QList<QImage> frames = heldFrames(*composer, {in, out}, QStringLiteral("rule-chips"));
+    const QList<QVariantAnimation*> moving = motiontest::running(*composer, springQuick());
+    EXPECT_GE(moving.size(), 2 + 5);
+    const QList<QImage> frames = heldFrames(*composer, moving, QStringLiteral("rule-chips"));
     EXPECT_NE(frames[0], frames[1]);
+    EXPECT_NE(frames[1], frames[2]);
     expectSpring(in, springQuick(), 0, 1);
     expectSpring(out, springQuick(), 1, 0);
+    transitions::finishAll();
 
     // The interval reads in green with its chevron.
     auto* menu = composer->findChild<MenuButton*>(QStringLiteral("interval"));
