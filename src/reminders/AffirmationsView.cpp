@@ -308,9 +308,10 @@ AffirmationRow::AffirmationRow(Affirmations& affirmations, const QString& line, 
     setShowing(showing);
     auto* text = textLabel(line, {{12.5, QFont::Normal}, whiteAt(0.88)}, this);
     text->setWordWrap(true);
-    text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     text->setMaximumHeight(text->fontMetrics().lineSpacing() * 2);
-    row->addWidget(text, 1);
+    // Centred in the row; a longer line keeps its first two lines.
+    row->addWidget(text, 1, Qt::AlignVCenter);
     warning_ = new SymbolLabel(QStringLiteral("text.badge.minus"), 10, QFont::DemiBold, whiteAt(0.35),
                                QSize(16, 14), this);
     warning_->setObjectName(QStringLiteral("warning"));
