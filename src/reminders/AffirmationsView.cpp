@@ -10,13 +10,18 @@
 #include "ui/Controls.h"
 #include "ui/DotMatrix.h"
 #include "ui/Format.h"
+#include "ui/Motion.h"
+#include "ui/SpringValue.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
+#include "ui/Transition.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -58,21 +63,86 @@ protected:
     }
 };
 
+// The soft preview's line, its own widget so that a new line can
+// blur-replace the old one.
+class PreviewLine : public QWidget {
+public:
+    PreviewLine(std::function<double()> opacity, QWidget* parent)
+        : QWidget(parent), opacity_(std::move(opacity)) {
+        setObjectName(QStringLiteral("previewLine"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFont(Symbols::systemFont(10.5, QFont::Medium));
+    }
+    // The height of `text` at `width`: one line or two, no more.
+    double textHeight(const QString& text, double width) const {
+        const QFontMetricsF m(font());
+        const double h = m.boundingRect(QRectF(0, 0, width, 1e4), Qt::TextWordWrap, text).height();
+        return std::clamp(h, m.height(), 2 * m.lineSpacing());
+    }
+    QString text() const { return text_; }
+    void setText(const QString& text) {
+        text_ = text;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setOpacity(opacity_());
+        p.setFont(font());
+        p.setPen(whiteAt(0.9));
+        const QRectF r(rect());
+        p.drawText(r, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                   p.fontMetrics().elidedText(text_, Qt::ElideRight, int(r.width() * 2)));
+    }
+
+private:
+    std::function<double()> opacity_;
+    QString text_;
+};
+
 // The miniature notch with the banner under it.
 class Preview : public QWidget {
 public:
     Preview(Store& store, std::function<QString()> text, std::function<bool()> bright, QWidget* parent)
         : QWidget(parent), store_(store), text_(std::move(text)), bright_(std::move(bright)),
-          sign_(new DotMatrixView(this)) {
+          sign_(new DotMatrixView(this)), level_(new SpringValue(this, springQuick(), bright_() ? 1.0 : 0.6)),
+          line_(new PreviewLine([this] { return opacity(); }, this)),
+          bannerHeight_(new SpringValue(this, springSnappy(), ledBannerHeight)) {
         setFixedHeight(68);
         sign_->setObjectName(QStringLiteral("previewSign"));
+        level_->animation()->setObjectName(QStringLiteral("previewBright"));
+        bannerHeight_->animation()->setObjectName(QStringLiteral("previewBanner"));
+        connect(level_, &SpringValue::changed, this, [this] {
+            sign_->setOpacity(opacity());
+            line_->update();
+        });
     }
     bool led() const { return store_.settings().affirmationStyle == QLatin1StringView("led"); }
-    // The LED style scrolls the sample on the sign's own display.
+    // Full while the rotation is on or a line shows, 60 % otherwise; it
+    // moves with the switch, on springQuick.
+    double opacity() const { return std::clamp(level_->value(), 0.0, 1.0); }
+    PreviewLine* line() const { return line_; }
+    // The LED style scrolls the sample on the sign's own display; the soft
+    // one blur-replaces a new line, coming from below, on springSnappy.
     void refresh() {
-        sign_->display(text_(), QStringLiteral("pink"), 1);
-        sign_->setOpacity(bright_() ? 1.0 : 0.6);
+        const QString text = text_();
+        level_->setTarget(bright_() ? 1.0 : 0.6);
+        sign_->display(text, QStringLiteral("pink"), 1);
+        sign_->setOpacity(opacity());
         sign_->setVisible(led());
+        line_->setVisible(!led());
+        // The banner grows or shrinks to the new line with it.
+        bannerHeight_->setTarget(led() ? ledBannerHeight : softBannerHeight(text));
+        if (text != line_->text() && !line_->text().isEmpty() && line_->isVisible()) {
+            const auto clip = [this] { return bannerShape(); };
+            transitions::leave(line_, motion::blurReplaceDownUp(false), clip);
+            line_->setText(text);
+            transitions::arrive(line_, motion::blurReplaceDownUp(true), clip);
+        } else {
+            line_->setText(text);
+        }
         update();
     }
 
@@ -80,13 +150,18 @@ protected:
     void resizeEvent(QResizeEvent* event) override {
         QWidget::resizeEvent(event);
         sign_->setGeometry(QRect(18 + 12, 12 + 8, std::max(0, width() - 36 - 24), 14));
+        // Room for two lines whatever the banner's height now; the text stands at the top.
+        const QRectF b = banner();
+        const double w = b.width() - 12 - 14 - 12;
+        const double twoLines = std::ceil(2 * QFontMetricsF(line_->font()).lineSpacing());
+        line_->setGeometry(QRectF(b.left() + 12 + 14, b.top() + 8, w, twoLines).toAlignedRect());
+        bannerHeight_->jump(led() ? ledBannerHeight : softBannerHeight(line_->text()));
     }
 
-protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setOpacity(bright_() ? 1.0 : 0.6);
+        p.setOpacity(opacity());
         QPainterPath clip;
         clip.addRoundedRect(QRectF(rect()), 14, 14);
         p.setClipPath(clip);
@@ -96,25 +171,11 @@ protected:
         p.fillRect(rect(), ground);
         paintRoundedPanel(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, Qt::transparent,
                           whiteAt(0.07));
-        const QString text = text_();
-        const bool led = this->led();
-        const double bannerHeight = led ? 14 + 16 : 38;
-        const QRectF banner(18, 12, width() - 36, bannerHeight);
-        QPainterPath shape;
-        shape.moveTo(banner.topLeft());
-        shape.lineTo(banner.topRight());
-        shape.arcTo(QRectF(banner.right() - 28, banner.bottom() - 28, 28, 28), 0, -90);
-        shape.arcTo(QRectF(banner.left(), banner.bottom() - 28, 28, 28), 270, -90);
-        shape.closeSubpath();
-        p.fillPath(shape, Qt::black);
-        if (!led) {
-            p.setFont(Symbols::systemFont(10.5, QFont::Medium));
-            p.setPen(whiteAt(0.9));
-            const QRectF textRect = banner.adjusted(12 + 14, 8, -12, -9);
-            Symbols::draw(p, QRectF(banner.left() + 12, banner.top() + 10, 10, 12), QStringLiteral("sparkle"),
-                          8.5, QFont::Bold, pink);
-            p.drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                       p.fontMetrics().elidedText(text, Qt::ElideRight, int(textRect.width() * 2)));
+        p.fillPath(bannerShape(), Qt::black);
+        if (!led()) {
+            const QRectF b = banner();
+            drawFilledSymbol(p, QRectF(b.left() + 12, b.top() + 8 + 2, 10, 12), QStringLiteral("sparkle"), 8.5,
+                             QFont::Bold, sparkleGradient(), devicePixelRatioF());
         }
         // The notch: square on top, rounded below.
         QPainterPath notch;
@@ -128,10 +189,31 @@ protected:
     }
 
 private:
+    static constexpr double ledBannerHeight = 14 + 16;
+    // The soft banner: the line, 8 points above it and 9 below.
+    double softBannerHeight(const QString& text) const {
+        return 8 + line_->textHeight(text, width() - 36 - 12 - 14 - 12) + 9;
+    }
+    QRectF banner() const { return QRectF(18, 12, width() - 36, bannerHeight_->value()); }
+    // The banner's black: square on top, rounded 14 points below.
+    QPainterPath bannerShape() const {
+        const QRectF b = banner();
+        QPainterPath shape;
+        shape.moveTo(b.topLeft());
+        shape.lineTo(b.topRight());
+        shape.arcTo(QRectF(b.right() - 28, b.bottom() - 28, 28, 28), 0, -90);
+        shape.arcTo(QRectF(b.left(), b.bottom() - 28, 28, 28), 270, -90);
+        shape.closeSubpath();
+        return shape;
+    }
+
     Store& store_;
     std::function<QString()> text_;
     std::function<bool()> bright_;
     DotMatrixView* sign_;
+    SpringValue* level_;
+    PreviewLine* line_;
+    SpringValue* bannerHeight_;
 };
 
 QHBoxLayout* controlRow(const QString& title, QWidget* control, QWidget* parent, QVBoxLayout* into) {
@@ -156,6 +238,17 @@ void writeSettings(Store& store, const std::function<void(Preferences&)>& change
 
 const QList<qint64> everyChoices{10, 15, 30, 45, 60, 90, 120, 180, 240};
 const QList<qint64> staysChoices{5, 8, 10, 15, 20, 30};
+
+// The Every and Stays for menus: the value and a chevron in pink.
+MenuButton::Decor pickerLook() {
+    MenuButton::Decor look;
+    look.font = Symbols::systemFont(11.5, QFont::Medium, true);
+    look.ink = pink;
+    look.trailing = QStringLiteral("chevron.up.chevron.down");
+    look.trailingSize = 8;
+    look.spacing = 4;
+    return look;
+}
 
 QString checked(const QString& title, bool on) {
     return on ? QStringLiteral("\u2713 ") + title : title;
@@ -200,23 +293,25 @@ QString affirmationStatus(const std::optional<double>& seconds, bool on) {
 
 AffirmationRow::AffirmationRow(Affirmations& affirmations, const QString& line, bool showing,
                                std::function<void()> edit, QWidget* parent)
-    : QWidget(parent), affirmations_(affirmations), line_(line), showing_(showing), edit_(std::move(edit)) {
+    : QWidget(parent), affirmations_(affirmations), line_(line), showing_(showing), edit_(std::move(edit)),
+      hoverLevel_(new SpringValue(this, springQuick(), 0.0)) {
     setObjectName(QStringLiteral("affirmationRow"));
+    hoverLevel_->animation()->setObjectName(QStringLiteral("hover"));
     setMinimumHeight(32);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 6, 10, 6);
     row->setSpacing(10);
-    auto* mark = showing ? new SymbolLabel(QStringLiteral("sparkle"), 9.5, QFont::Bold, sparkleGradient(),
-                                           QSize(14, 14), this)
-                         : new SymbolLabel(QStringLiteral("quote.opening"), 9.5, QFont::Bold, whiteAt(0.25),
-                                           QSize(14, 14), this);
-    mark->setObjectName(QStringLiteral("mark"));
-    row->addWidget(mark);
+    mark_ = new SymbolLabel(QStringLiteral("quote.opening"), 9.5, QFont::Bold, whiteAt(0.25), QSize(14, 14), this);
+    mark_->setObjectName(QStringLiteral("mark"));
+    row->addWidget(mark_);
+    showing_ = !showing;
+    setShowing(showing);
     auto* text = textLabel(line, {{12.5, QFont::Normal}, whiteAt(0.88)}, this);
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     text->setMaximumHeight(text->fontMetrics().lineSpacing() * 2);
-    row->addWidget(text, 1);
+    // Centred in the row; a longer line keeps its first two lines.
+    row->addWidget(text, 1, Qt::AlignVCenter);
     warning_ = new SymbolLabel(QStringLiteral("text.badge.minus"), 10, QFont::DemiBold, whiteAt(0.35),
                                QSize(16, 14), this);
     warning_->setObjectName(QStringLiteral("warning"));
@@ -242,25 +337,44 @@ AffirmationRow::AffirmationRow(Affirmations& affirmations, const QString& line, 
         QStringLiteral("trash"), false, Qt::white, 10, QStringLiteral("Remove"), 22,
         [this, l] { affirmations_.remove(l); }, buttons_));
     row->addWidget(buttons_);
+    buttons_->setVisible(false);
     refreshHover();
+}
+
+void AffirmationRow::setShowing(bool showing) {
+    if (showing == showing_)
+        return;
+    showing_ = showing;
+    mark_->setSymbol(showing ? QStringLiteral("sparkle") : QStringLiteral("quote.opening"));
+    mark_->setColor(showing ? QBrush(sparkleGradient()) : QBrush(whiteAt(0.25)));
 }
 
 bool AffirmationRow::showsWarning() const {
     return warning_->isVisibleTo(this);
 }
 
+// The ground brightens on springQuick and the buttons fade in and out.
 void AffirmationRow::refreshHover() {
     warning_->setVisible(!hover_ && Affirmations::overflows(line_));
-    buttons_->setVisible(hover_);
+    hoverLevel_->setTarget(hover_ ? 1.0 : 0.0);
+    if (hover_ && !buttons_->isVisible()) {
+        buttons_->setVisible(true);
+        motion::settleLayouts(this);
+        transitions::arrive(buttons_, hoverFade());
+    } else if (!hover_ && buttons_->isVisible()) {
+        transitions::leave(buttons_, hoverFade());
+        buttons_->setVisible(false);
+    }
     update();
 }
 
 void AffirmationRow::paintEvent(QPaintEvent*) {
-    if (!hover_)
+    const double h = std::clamp(hoverLevel_->value(), 0.0, 1.0);
+    if (h <= 0)
         return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    paintRoundedPanel(p, QRectF(rect()), 11, whiteAt(0.05), Qt::transparent);
+    paintRoundedPanel(p, QRectF(rect()), 11, whiteAt(0.05 * h), Qt::transparent);
 }
 
 void AffirmationRow::mouseDoubleClickEvent(QMouseEvent*) {
@@ -310,6 +424,8 @@ AffirmationControls::AffirmationControls(Store& store, Affirmations& affirmation
 
     switch_ = new ToggleSwitch(this);
     switch_->setObjectName(QStringLiteral("showInNotch"));
+    switch_->setTint(Theme::pink);
+    switch_->animateToggle(springQuick());
     connect(switch_, &QAbstractButton::clicked, this, &AffirmationControls::setOn);
     controlRow(QStringLiteral("Show in the notch"), switch_, this, column);
 
@@ -329,6 +445,7 @@ AffirmationControls::AffirmationControls(Store& store, Affirmations& affirmation
         },
         this);
     every_->setObjectName(QStringLiteral("every"));
+    every_->setDecor(pickerLook());
     controlRow(QStringLiteral("Every"), every_, timing_, timing);
     stays_ = new MenuButton(
         [this](QWidget* parent) {
@@ -342,6 +459,7 @@ AffirmationControls::AffirmationControls(Store& store, Affirmations& affirmation
         },
         this);
     stays_->setObjectName(QStringLiteral("stays"));
+    stays_->setDecor(pickerLook());
     controlRow(QStringLiteral("Stays for"), stays_, timing_, timing);
     style_ = new SegmentedChoice({QStringLiteral("Soft"), QStringLiteral("LED sign")}, 10.5, 9, this);
     style_->setObjectName(QStringLiteral("style"));
@@ -358,7 +476,13 @@ AffirmationControls::AffirmationControls(Store& store, Affirmations& affirmation
         affirmations_.resetDeck();
     });
     controlRow(QStringLiteral("Order"), order_, timing_, timing);
-    timing_->setGraphicsEffect(new QGraphicsOpacityEffect(timing_));
+    auto* dim = new QGraphicsOpacityEffect(timing_);
+    timing_->setGraphicsEffect(dim);
+    // The rows dim and brighten with the switch, on springQuick.
+    timingLevel_ = new SpringValue(this, springQuick(), store.settings().affirmationsOn ? 1.0 : 0.45);
+    timingLevel_->animation()->setObjectName(QStringLiteral("timingOpacity"));
+    dim->setOpacity(timingLevel_->value());
+    connect(timingLevel_, &SpringValue::changed, dim, [this, dim] { dim->setOpacity(timingOpacity()); });
     column->addWidget(timing_);
 
     auto* statusRow = new QHBoxLayout;
@@ -415,6 +539,14 @@ QString AffirmationControls::previewText() const {
     return lines[int(((k % lines.size()) + lines.size()) % lines.size())];
 }
 
+double AffirmationControls::timingOpacity() const {
+    return std::clamp(timingLevel_->value(), 0.0, 1.0);
+}
+
+QWidget* AffirmationControls::previewLine() const {
+    return static_cast<Preview*>(preview_)->line();
+}
+
 QString AffirmationControls::status() const {
     return status_->text();
 }
@@ -428,8 +560,7 @@ void AffirmationControls::refresh() {
                         : p.affirmationStyle == QLatin1StringView("led") ? 1
                                                                          : -1);
     order_->setSelected(p.affirmationShuffle ? 0 : 1);
-    static_cast<QGraphicsOpacityEffect*>(timing_->graphicsEffect())
-        ->setOpacity(p.affirmationsOn ? 1.0 : 0.45);
+    timingLevel_->setTarget(p.affirmationsOn ? 1.0 : 0.45);
     status_->setText(affirmationStatus(affirmations_.secondsUntilNext(), p.affirmationsOn));
     showOne_->setEnabled(!p.affirmations.isEmpty());
     static_cast<Preview*>(preview_)->refresh();
@@ -680,23 +811,34 @@ void AffirmationsView::cancelEdit() {
 
 void AffirmationsView::rebuildList() {
     const QStringList lines = store_.settings().affirmations;
+    // How often each line stood in the list before: a line beyond those is new.
+    QHash<QString, int> before;
+    for (const QString& line : shownLines_)
+        ++before[line];
+    const bool first = !listBuilt_;
+    const bool listChanged = lines != shownLines_;
+    listBuilt_ = true;
     shownLines_ = lines;
     shownCurrent_ = affirmations_.current();
     count_->setText(QStringLiteral("%1 in rotation").arg(lines.size()));
     count_->setVisible(!lines.isEmpty());
     list_->setVisible(!lines.isEmpty());
     empty_->setVisible(lines.isEmpty());
-    for (AffirmationRow* r : rows_)
-        r->deleteLater();
+    // Rows of lines still listed stay (a hovered one keeps its buttons); a
+    // line that left fades out where it stood.
+    QList<AffirmationRow*> old = rows_;
+    const QHash<QWidget*, QPoint> places = placesOf(QList<QWidget*>(rows_.begin(), rows_.end()));
     rows_.clear();
     if (editField_) {
         editField_->removeEventFilter(this);
+        editField_->parentWidget()->hide();
         editField_->parentWidget()->deleteLater();
         editField_ = nullptr;
     }
     while (QLayoutItem* item = listColumn_->takeAt(0))
         delete item;
     QWidget* content = listColumn_->parentWidget();
+    QList<AffirmationRow*> arriving;
     for (const QString& line : lines) {
         if (editing_ == line && !editField_) {
             auto* holder = new FocusCard(content);
@@ -719,10 +861,37 @@ void AffirmationsView::rebuildList() {
             editField_->setFocus();
             continue;
         }
-        auto* r = new AffirmationRow(
-            affirmations_, line, affirmations_.current() == line, [this, line] { beginEdit(line); }, content);
+        const bool showing = affirmations_.current() == line;
+        const auto kept = std::find_if(old.begin(), old.end(), [&](AffirmationRow* r) { return r->line() == line; });
+        AffirmationRow* r = nullptr;
+        if (kept != old.end()) {
+            r = *kept;
+            old.erase(kept);
+            r->setShowing(showing);
+        } else {
+            r = new AffirmationRow(affirmations_, line, showing, [this, line] { beginEdit(line); }, content);
+            r->setVisible(true);
+        }
+        if (before.value(line) > 0)
+            --before[line];
+        else
+            arriving << r;
         rows_ << r;
         listColumn_->addWidget(r);
     }
     listColumn_->addStretch(1);
+    for (AffirmationRow* r : old) {
+        if (!lines.contains(r->line()))
+            transitions::leave(r, ViewTransition{});
+        r->hide();
+        r->deleteLater();
+    }
+    // A new line comes in from the top with a fade and the others make room,
+    // on springSnappy; opening or closing the editor moves nothing.
+    if (first || !listChanged || !isVisible())
+        return;
+    motion::settleLayouts(this);
+    for (AffirmationRow* r : arriving)
+        transitions::arrive(r, ViewTransition::slide(Qt::TopEdge));
+    slideMoved(QList<QWidget*>(rows_.begin(), rows_.end()), places);
 }

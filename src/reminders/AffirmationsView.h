@@ -19,6 +19,8 @@ class QVBoxLayout;
 class SegmentedChoice;
 class Store;
 class TextButton;
+class SpringValue;
+class SymbolLabel;
 class ToggleSwitch;
 
 // The packs menu's row of a pack: "Calm · 7", or "Calm ✓" when every line is in.
@@ -37,8 +39,14 @@ public:
     AffirmationRow(Affirmations& affirmations, const QString& line, bool showing, std::function<void()> edit,
                    QWidget* parent = nullptr);
     QString line() const { return line_; }
+    bool showing() const { return showing_; }
+    // The line came or left the notch: the mark follows.
+    void setShowing(bool showing);
     bool showsWarning() const;
     bool hovered() const { return hover_; }
+    // The hover's motion, 0 to 1 (the ground brightens on springQuick).
+    SpringValue* hoverMotion() const { return hoverLevel_; }
+    QWidget* buttons() const { return buttons_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -54,6 +62,8 @@ private:
     bool showing_;
     std::function<void()> edit_;
     bool hover_ = false;
+    SpringValue* hoverLevel_;
+    SymbolLabel* mark_;
     QWidget* warning_;
     QWidget* buttons_;
 };
@@ -73,6 +83,10 @@ public:
     SegmentedChoice* orderChoice() const { return order_; }
     ToggleSwitch* onSwitch() const { return switch_; }
     Chip* showOne() const { return showOne_; }
+    // The timing rows' opacity now (0.45 while the rotation is off, on springQuick).
+    double timingOpacity() const;
+    // The soft preview's line: a new one blur-replaces the old.
+    QWidget* previewLine() const;
     void setOn(bool on);
 
 protected:
@@ -87,6 +101,7 @@ private:
     QWidget* preview_;
     ToggleSwitch* switch_;
     QWidget* timing_;
+    SpringValue* timingLevel_;
     MenuButton* every_;
     MenuButton* stays_;
     SegmentedChoice* style_;
@@ -149,5 +164,6 @@ private:
     QWidget* empty_;
     QLineEdit* editField_ = nullptr;
     QList<AffirmationRow*> rows_;
+    bool listBuilt_ = false;
     AffirmationControls* controls_;
 };

@@ -5,6 +5,7 @@
 #include "ui/Colors.h"
 #include "ui/Controls.h"
 #include "ui/Format.h"
+#include "ui/Motion.h"
 #include "ui/SpringValue.h"
 #include "ui/Symbols.h"
 
@@ -29,6 +30,7 @@ public:
         setFixedSize(12, 12);
         setToolTip(QStringLiteral("Change colour"));
         setCursor(Qt::PointingHandCursor);
+        blend_->animation()->setObjectName(QStringLiteral("colourBlend"));
     }
     // A new colour blends in from the old one on springQuick.
     void setColor(const QColor& c) {
@@ -45,9 +47,9 @@ public:
         update();
     }
     QColor shown() const {
-        if (!from_.isValid())
-            return color_;
         const double t = std::clamp(blend_->value(), 0.0, 1.0);
+        if (!from_.isValid() || t >= 1.0)
+            return color_;
         return QColor::fromRgbF(float(from_.redF() + (color_.redF() - from_.redF()) * t),
                                 float(from_.greenF() + (color_.greenF() - from_.greenF()) * t),
                                 float(from_.blueF() + (color_.blueF() - from_.blueF()) * t));
@@ -120,6 +122,7 @@ ReminderComposer::ReminderComposer(const ReminderDraft& draft, bool editing, Act
             ruleTitles[i], std::nullopt, false, Qt::white,
             [this, rule] { change([rule](ReminderDraft& d) { d.rule = rule; }); }, this);
         chip->setObjectName(QStringLiteral("rule_") + CustomReminder::ruleRaw(rule));
+        chip->animateSelection(springQuick());
         chips_ << chip;
         rules->addWidget(chip);
     }
@@ -139,6 +142,13 @@ ReminderComposer::ReminderComposer(const ReminderDraft& draft, bool editing, Act
         },
         this);
     interval_->setObjectName(QStringLiteral("interval"));
+    MenuButton::Decor intervalLook;
+    intervalLook.font = Symbols::systemFont(11.5, QFont::Medium, true);
+    intervalLook.ink = Theme::mint;
+    intervalLook.trailing = QStringLiteral("chevron.up.chevron.down");
+    intervalLook.trailingSize = 8;
+    intervalLook.spacing = 4;
+    interval_->setDecor(intervalLook);
     intervalNote_ = note(QStringLiteral("of time at your computer"), this);
     day_ = new SegmentedChoice({QStringLiteral("Today"), QStringLiteral("Tomorrow")}, 10, 8, this);
     day_->setObjectName(QStringLiteral("day"));
@@ -188,7 +198,16 @@ ReminderComposer::ReminderComposer(const ReminderDraft& draft, bool editing, Act
     detail->addWidget(cancel_);
     detail->addWidget(submit_);
     column->addLayout(detail);
+    // The chips and the button take the new colour as the dot does.
+    connect(dot->blend(), &SpringValue::changed, this, &ReminderComposer::showTint);
     refresh();
+}
+
+void ReminderComposer::showTint() {
+    const QColor tint = static_cast<ColorDot*>(colorDot_)->shown();
+    for (Chip* chip : chips_)
+        chip->setTint(tint);
+    submit_->setFill(tint);
 }
 
 void ReminderComposer::setDraft(const ReminderDraft& draft, bool editing) {
@@ -211,26 +230,49 @@ void ReminderComposer::refresh() {
     if (title_->text() != draft_.title)
         title_->setText(draft_.title);
     title_->setPlaceholderText(editing_ ? QStringLiteral("Reminder") : QStringLiteral("Remind me to\u2026"));
-    for (int i = 0; i < chips_.size(); ++i) {
+    for (int i = 0; i < chips_.size(); ++i)
         chips_[i]->setSelected(CustomReminder::allRules()[i] == draft_.rule);
-        chips_[i]->setTint(tint);
-    }
+    showTint();
     const bool interval = draft_.rule == CustomReminder::Rule::interval;
     const bool once = draft_.rule == CustomReminder::Rule::once;
-    interval_->setVisible(interval);
+    // The detail row's parts that come or go fade on springQuick, and those
+    // that stay slide to their new place.
+    const QList<std::pair<QWidget*, bool>> parts{{interval_, interval}, {intervalNote_, interval}, {day_, once},
+                                                 {at_, !interval},      {time_, !interval},        {cancel_, editing_},
+                                                 {submit_, true}};
+    QList<QWidget*> shown;
+    for (const auto& [part, on] : parts)
+        if (part->isVisible())
+            shown << part;
+    const QHash<QWidget*, QPoint> before = placesOf(shown);
+    const bool animate = isVisible();
+    QList<QWidget*> arriving;
+    bool changed = false;
+    // Every snapshot of a leaving part first: showing a part lays the row out anew at once.
+    for (const auto& [part, on] : parts)
+        if (!on && part->isVisibleTo(this) && animate)
+            transitions::leave(part, hoverFade());
+    for (const auto& [part, on] : parts) {
+        if (on == part->isVisibleTo(this))
+            continue;
+        changed = true;
+        part->setVisible(on);
+        if (on)
+            arriving << part;
+    }
     interval_->setLabel(formatMinutes(draft_.minutes));
-    intervalNote_->setVisible(interval);
-    day_->setVisible(once);
     day_->setSelected(draft_.day ? -1 : (draft_.tomorrow ? 1 : 0));
-    at_->setVisible(!interval);
-    time_->setVisible(!interval);
     if (draft_.time.isValid())
         time_->setTime(Calendar::current().time(draft_.time));
-    cancel_->setVisible(editing_);
     submit_->setText(editing_ ? QStringLiteral("Save") : QStringLiteral("Add"));
-    submit_->setFill(tint);
     submit_->setEnabled(!draft_.trimmedTitle().isEmpty());
     submit_->updateGeometry();
+    if (animate && changed) {
+        motion::settleLayouts(this);
+        for (QWidget* part : arriving)
+            transitions::arrive(part, hoverFade());
+        slideMoved(shown, before, ViewTransition::Timing::quick);
+    }
     refreshing_ = false;
     update();
 }

@@ -50,6 +50,7 @@ protected:
 private:
     void change(const std::function<void(ReminderDraft&)>& edit);
     void refresh();
+    void showTint();
 
     ReminderDraft draft_;
     bool editing_;

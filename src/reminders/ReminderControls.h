@@ -1,9 +1,12 @@
 #pragma once
 
 #include "ui/Controls.h"
+#include "ui/Transition.h"
 
 #include <QBrush>
 #include <QFont>
+#include <QHash>
+#include <QPoint>
 #include <QStringList>
 
 class Bounce;
@@ -20,6 +23,22 @@ inline Theme::CapsuleButtonStyle reminderCapsule(const QColor& fill) {
     return {.text = Theme::type::calloutBold, .ink = Qt::black, .fill = fill, .height = 24, .padding = 12,
             .disabledOpacity = 0.4};
 }
+
+// How a row's hover buttons come and go: a fade on springQuick.
+inline ViewTransition hoverFade() {
+    ViewTransition t;
+    t.opacity = 0.0;
+    t.timing = ViewTransition::Timing::quick;
+    return t;
+}
+
+// Where each of `rows` stands now, in its parent.
+QHash<QWidget*, QPoint> placesOf(const QList<QWidget*>& rows);
+// The rows that stood elsewhere in `before` slide from there into their new
+// place, on springSnappy unless told, as the list around them changed (call
+// once laid out).
+void slideMoved(const QList<QWidget*>& rows, const QHash<QWidget*, QPoint>& before,
+                ViewTransition::Timing timing = ViewTransition::Timing::snappy);
 
 // Two or more segments on a faint capsule; the selected one is white with
 // black text. Emits picked(index) on a click.

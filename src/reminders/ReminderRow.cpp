@@ -5,6 +5,7 @@
 #include "ui/Controls.h"
 #include "ui/Format.h"
 #include "reminders/ReminderText.h"
+#include "ui/Paint.h"
 #include "ui/Symbols.h"
 #include "ui/SpringValue.h"
 #include "ui/Transition.h"
@@ -49,28 +50,26 @@ ReminderRow::ReminderRow(Reminders& reminders, const CustomReminder& reminder, b
                          std::function<void()> edit, QWidget* parent)
     : QWidget(parent), reminders_(reminders), reminder_(reminder), selected_(selected),
       edit_(std::move(edit)), hoverLevel_(new SpringValue(this, springQuick(), 0.0)),
-      selectedLevel_(new SpringValue(this, springQuick(), selected ? 1.0 : 0.0)) {
+      selectedLevel_(new SpringValue(this, springQuick(), selected ? 1.0 : 0.0)),
+      onLevel_(new SpringValue(this, springQuick(), reminder.enabled ? 1.0 : 0.0)) {
     setObjectName(QStringLiteral("reminderRow"));
     hoverLevel_->animation()->setObjectName(QStringLiteral("hover"));
     selectedLevel_->animation()->setObjectName(QStringLiteral("selection"));
+    onLevel_->animation()->setObjectName(QStringLiteral("onLook"));
     setToolTip(QStringLiteral("Click to edit"));
-    const bool on = reminder.enabled;
-    const QColor tint = colorFromHex(reminder.colorHex);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 7, 10, 7);
     row->setSpacing(10);
-    auto* icon = new SymbolLabel(ruleSymbol(reminder.rule), 11, QFont::Bold, on ? tint : whiteAt(0.3),
-                                 QSize(24, 24), this);
-    icon->setObjectName(QStringLiteral("icon"));
-    icon->setCircle(withOpacity(tint, on ? 0.16 : 0.05));
-    row->addWidget(icon);
+    icon_ = new SymbolLabel(ruleSymbol(reminder.rule), 11, QFont::Bold, Qt::white, QSize(24, 24), this);
+    icon_->setObjectName(QStringLiteral("icon"));
+    row->addWidget(icon_);
     auto* text = new QVBoxLayout;
     text->setSpacing(2);
-    auto* title = textLabel(reminder.title, {Theme::type::headlineRegular, whiteAt(on ? 0.95 : 0.45)}, this);
-    title->setObjectName(QStringLiteral("title"));
+    title_ = textLabel(reminder.title, {Theme::type::headlineRegular, whiteAt(0.95)}, this);
+    title_->setObjectName(QStringLiteral("title"));
     schedule_ = textLabel(QString(), {Theme::type::footnoteMedium, whiteAt(0.4)}, this);
     schedule_->setObjectName(QStringLiteral("schedule"));
-    text->addWidget(title);
+    text->addWidget(title_);
     text->addWidget(schedule_);
     row->addLayout(text, 1);
     trash_ = new IconButton(
@@ -81,10 +80,39 @@ ReminderRow::ReminderRow(Reminders& reminders, const CustomReminder& reminder, b
     row->addWidget(trash_);
     switch_ = new ToggleSwitch(this);
     switch_->setObjectName(QStringLiteral("switch"));
-    switch_->setChecked(on);
+    switch_->setTint(Theme::brightGreen);
+    switch_->setChecked(reminder.enabled);
+    switch_->animateToggle(springQuick());
     connect(switch_, &QAbstractButton::clicked, this,
             [this](bool checked) { reminders_.setEnabled(reminder_.id, checked); });
     row->addWidget(switch_);
+    connect(onLevel_, &SpringValue::changed, this, &ReminderRow::showOnLook);
+    showOnLook();
+}
+
+void ReminderRow::setReminder(const CustomReminder& reminder, const QDateTime& at) {
+    reminder_ = reminder;
+    icon_->setSymbol(ruleSymbol(reminder.rule));
+    title_->setText(reminder.title);
+    switch_->setChecked(reminder.enabled);
+    onLevel_->setTarget(reminder.enabled ? 1.0 : 0.0);
+    showOnLook();
+    refreshNextFire(at);
+    update();
+}
+
+// The icon and title between their off and on looks, as far as the switch has come.
+void ReminderRow::showOnLook() {
+    const double on = std::clamp(onLevel_->value(), 0.0, 1.0);
+    const auto between = [on](const QColor& off, const QColor& lit) {
+        return on >= 1.0 ? lit : on <= 0.0 ? off : mixColor(off, lit, on);
+    };
+    const QColor tint = colorFromHex(reminder_.colorHex);
+    icon_->setColor(between(whiteAt(0.3), tint));
+    icon_->setCircle(between(withOpacity(tint, 0.05), withOpacity(tint, 0.16)));
+    QPalette pal = title_->palette();
+    pal.setColor(QPalette::WindowText, between(whiteAt(0.45), whiteAt(0.95)));
+    title_->setPalette(pal);
 }
 
 QString ReminderRow::scheduleLine(const QDateTime& at) const {
@@ -126,24 +154,12 @@ void ReminderRow::setSelected(bool selected) {
     selectedLevel_->setTarget(selected ? 1.0 : 0.0);
 }
 
-namespace {
-
-// The trash button fades in and out with the hover.
-ViewTransition trashFade() {
-    ViewTransition t;
-    t.opacity = 0.0;
-    t.timing = ViewTransition::Timing::quick;
-    return t;
-}
-
-} // namespace
-
 void ReminderRow::enterEvent(QEnterEvent*) {
     hover_ = true;
     hoverLevel_->setTarget(1.0);
     if (!trash_->isVisible()) {
         trash_->setVisible(true);
-        transitions::arrive(trash_, trashFade());
+        transitions::arrive(trash_, hoverFade());
     }
 }
 
@@ -151,7 +167,7 @@ void ReminderRow::leaveEvent(QEvent*) {
     hover_ = false;
     hoverLevel_->setTarget(0.0);
     if (trash_->isVisible()) {
-        transitions::leave(trash_, trashFade());
+        transitions::leave(trash_, hoverFade());
         trash_->setVisible(false);
     }
 }

@@ -24,6 +24,9 @@ class ReminderRow : public QWidget {
 public:
     ReminderRow(Reminders& reminders, const CustomReminder& reminder, bool selected,
                 std::function<void()> edit, QWidget* parent = nullptr);
+    // Shows a newer copy of the same reminder in place, so a switch or an
+    // edit moves instead of the row being built anew.
+    void setReminder(const CustomReminder& reminder, const QDateTime& at);
     // The schedule line as shown at `at`.
     QString scheduleLine(const QDateTime& at) const;
     void refreshNextFire(const QDateTime& at);
@@ -34,6 +37,9 @@ public:
     // The hover's and the selection's motions, 0 to 1.
     SpringValue* hoverMotion() const { return hoverLevel_; }
     SpringValue* selectionMotion() const { return selectedLevel_; }
+    // The switch's motion into the on or off look of the icon and title, 0 to 1.
+    SpringValue* onMotion() const { return onLevel_; }
+    ToggleSwitch* onSwitch() const { return switch_; }
     IconButton* trash() const { return trash_; }
     const CustomReminder& reminder() const { return reminder_; }
 
@@ -44,6 +50,8 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    void showOnLook();
+
     Reminders& reminders_;
     CustomReminder reminder_;
     bool selected_;
@@ -51,6 +59,9 @@ private:
     bool hover_ = false;
     SpringValue* hoverLevel_;
     SpringValue* selectedLevel_;
+    SpringValue* onLevel_;
+    SymbolLabel* icon_;
+    QLabel* title_;
     QLabel* schedule_;
     IconButton* trash_;
     ToggleSwitch* switch_;

@@ -14,6 +14,7 @@
 #include "ui/Symbols.h"
 #include "ui/Transition.h"
 
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
@@ -103,48 +104,57 @@ void RemindersView::rebuild() {
     count_->setVisible(!list.isEmpty());
     empty_->setVisible(list.isEmpty());
     list_->setVisible(!list.isEmpty());
-    QSet<QUuid> before;
+    // Rows of reminders still listed stay and show their new copy, so a
+    // switch moves in place; a reminder that left the list fades out where
+    // it stood.
+    QHash<QUuid, ReminderRow*> kept;
+    const QHash<QWidget*, QPoint> before = placesOf(QList<QWidget*>(rows_.begin(), rows_.end()));
     for (ReminderRow* r : rows_) {
-        before.insert(r->reminder().id);
-        // A reminder that left the list fades out where it stood.
-        if (std::none_of(list.begin(), list.end(), [&](const CustomReminder& c) { return c.id == r->reminder().id; }))
-            transitions::leave(r, ViewTransition{});
+        const QUuid id = r->reminder().id;
+        if (std::any_of(list.begin(), list.end(), [&](const CustomReminder& c) { return c.id == id; })) {
+            kept.insert(id, r);
+            continue;
+        }
+        transitions::leave(r, ViewTransition{});
         r->hide();
         r->deleteLater();
     }
-    const bool first = rows_.isEmpty() && !built_;
+    const bool first = !built_;
     built_ = true;
     rows_.clear();
     while (QLayoutItem* item = listColumn_->takeAt(0))
         delete item;
+    QList<ReminderRow*> arriving;
     for (const CustomReminder& r : list) {
         const QUuid id = r.id;
-        auto* rowWidget = new ReminderRow(
-            reminders_, r, editing_ == id,
-            [this, id] {
-                if (const auto stored = reminders_.reminder(id))
-                    edit(*stored);
-            },
-            listColumn_->parentWidget());
-        rowWidget->refreshNextFire(clock_.now());
+        ReminderRow* rowWidget = kept.value(id);
+        if (rowWidget) {
+            rowWidget->setReminder(r, clock_.now());
+        } else {
+            rowWidget = new ReminderRow(
+                reminders_, r, editing_ == id,
+                [this, id] {
+                    if (const auto stored = reminders_.reminder(id))
+                        edit(*stored);
+                },
+                listColumn_->parentWidget());
+            rowWidget->refreshNextFire(clock_.now());
+            // Shown now rather than on the layout's later turn, so it can arrive.
+            rowWidget->setVisible(true);
+            arriving << rowWidget;
+        }
         rows_ << rowWidget;
         listColumn_->addWidget(rowWidget);
-        // Shown now rather than on the layout's later turn, so it can arrive.
-        rowWidget->setVisible(true);
     }
     listColumn_->addStretch(1);
-    // A new reminder comes in from the top with a fade, on springSnappy.
-    if (first)
-        return;
-    QList<ReminderRow*> arriving;
-    for (ReminderRow* r : rows_)
-        if (!before.contains(r->reminder().id))
-            arriving << r;
-    if (arriving.isEmpty() || !isVisible())
+    // A new reminder comes in from the top with a fade and the others make
+    // room, on springSnappy.
+    if (first || !isVisible())
         return;
     motion::settleLayouts(this);
     for (ReminderRow* r : arriving)
         transitions::arrive(r, ViewTransition::slide(Qt::TopEdge));
+    slideMoved(QList<QWidget*>(rows_.begin(), rows_.end()), before);
 }
 
 void RemindersView::refreshLabels() {

@@ -19,6 +19,8 @@ class QPainter;
 class QLabel;
 class QScrollArea;
 class QVariantAnimation;
+class SpringValue;
+struct Spring;
 
 // A small on/off switch. A click flips it and emits clicked(bool);
 // setChecked() from code emits nothing the page listens to.
@@ -31,10 +33,17 @@ public:
     // The track's colour while on (the accent unless set).
     QColor tint() const { return tint_; }
     void setTint(const QColor& tint);
+    // From now on a flip slides the knob across and blends the track's
+    // colour on `spring` (while the switch is on screen) instead of changing
+    // at once.
+    void animateToggle(const Spring& spring);
+    // 0 off ... 1 on, as drawn now.
+    double onAmount() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QColor tint_ = Theme::accent;
+    SpringValue* on_ = nullptr;
 };

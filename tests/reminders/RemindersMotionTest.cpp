@@ -13,14 +13,20 @@
 #include "support/MotionFrames.h"
 #include "support/StoreEnvironment.h"
 #include "support/WidgetTesting.h"
+#include "ui/Chip.h"
 #include "ui/Colors.h"
 #include "ui/DotMatrix.h"
+#include "ui/MenuButton.h"
 #include "ui/Motion.h"
 #include "ui/SymbolMotion.h"
 #include "ui/SymbolReplace.h"
+#include "ui/Symbols.h"
+#include "ui/Theme.h"
+#include "ui/ToggleSwitch.h"
 #include "ui/Transition.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPauseAnimation>
 
@@ -53,6 +59,14 @@ struct Banner : ::testing::Test {
     std::unique_ptr<Store> store = std::make_unique<Store>(env.services());
     Affirmations affirmations;
     void SetUp() override { affirmations.setStore(store.get()); }
+    // The page on screen, laid out.
+    std::unique_ptr<AffirmationsView> page() {
+        auto view = std::make_unique<AffirmationsView>(*store, affirmations, env.clock, [](const QString&) {});
+        view->resize(700, 380);
+        view->show();
+        QApplication::processEvents();
+        return view;
+    }
     void style(const char* name) {
         Preferences p = store->settings();
         p.affirmationStyle = QString::fromLatin1(name);
@@ -140,10 +154,8 @@ TEST_F(Banner, TheSoftSparkleBreathesAndTheCloseMarkFadesIn) {
 }
 
 TEST_F(Banner, ThePreviewScrollsTheSampleInTheLedStyle) {
-    AffirmationsView page(*store, affirmations, env.clock, [](const QString&) {});
-    page.resize(700, 380);
-    page.show();
-    QApplication::processEvents();
+    const std::unique_ptr<AffirmationsView> shown = page();
+    AffirmationsView& page = *shown;
     auto* sign = page.findChild<DotMatrixView*>(QStringLiteral("previewSign"));
     ASSERT_NE(sign, nullptr);
     EXPECT_FALSE(sign->isVisible());
@@ -170,6 +182,14 @@ struct Motion : ::testing::Test {
         env.clock.set(QDateTime(QDate(2026, 3, 2), QTime(10, 0), QTimeZone("Europe/Berlin")));
         store = std::make_unique<Store>(env.services());
         reminders = std::make_unique<Reminders>(*store, env.clock, env.sounds);
+    }
+    // The page on screen, laid out.
+    std::unique_ptr<RemindersView> page() {
+        auto view = std::make_unique<RemindersView>(*store, *reminders, env.clock);
+        view->resize(700, 380);
+        view->show();
+        QApplication::processEvents();
+        return view;
     }
     CustomReminder add(const QString& title) {
         CustomReminder r = CustomReminder::make(env.clock.now().addSecs(3600));
@@ -298,10 +318,8 @@ TEST_F(Motion, TheDueBannersSymbolHopsOverAndOverWhileItShows) {
 
 TEST_F(Motion, ARowsHoverSelectionAndTrashMoveAndANewRowSlidesIn) {
     add(QStringLiteral("Stand-up"));
-    RemindersView page(*store, *reminders, env.clock);
-    page.resize(700, 380);
-    page.show();
-    QApplication::processEvents();
+    const std::unique_ptr<RemindersView> shown = page();
+    RemindersView& page = *shown;
     ReminderRow* row = page.rows()[0];
 
     widgettest::enter(*row);
@@ -362,10 +380,8 @@ TEST_F(Motion, TheComposerCardBrightensOnFocus) {
 }
 
 TEST_F(Motion, TheDaySwitchsCapsuleSlidesToTheChoice) {
-    RemindersView page(*store, *reminders, env.clock);
-    page.resize(700, 380);
-    page.show();
-    QApplication::processEvents();
+    const std::unique_ptr<RemindersView> shown = page();
+    RemindersView& page = *shown;
     auto* day = page.composer()->findChild<SegmentedChoice*>(QStringLiteral("day"));
     ASSERT_NE(day, nullptr);
     EXPECT_EQ(day->capsulePosition(), 0.0) << "Today stands selected, still";
@@ -400,6 +416,253 @@ TEST(PacksMenu, ShowsItsSymbolAndChevronOnACapsule) {
     EXPECT_GE(packs->sizeHint().width(), int(text + 20 + 8 + 2 * 8));
     EXPECT_EQ(packs->height(), 24);
     widgettest::render(*packs, folder, "packs-button");
+}
+
+// `moving` held together at the start, an eighth in and the end of the
+// first, each moment drawn from `w` as <name>-start, -middle and -end.
+QList<QImage> heldFrames(QWidget& w, const QList<QVariantAnimation*>& moving, const QString& name) {
+    QList<QImage> out;
+    // Laid out as the next turn of the event loop would, without running it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const int d = moving.first()->duration();
+    for (const auto& [ms, moment] : {std::pair{0, "start"}, {d / 8, "middle"}, {d, "end"}}) {
+        for (QVariantAnimation* a : moving)
+            at(a, ms);
+        out << motionframes::frame(w, folder, name + QStringLiteral("-") + QLatin1String(moment));
+    }
+    return out;
+}
+
+TEST_F(Motion, ARowsSwitchSlidesAndItsRowDimsInPlace) {
+    add(QStringLiteral("Stand-up"));
+    const std::unique_ptr<RemindersView> shown = page();
+    RemindersView& page = *shown;
+    ReminderRow* row = page.rows()[0];
+    ToggleSwitch* toggle = row->onSwitch();
+    EXPECT_EQ(toggle->tint(), Theme::brightGreen);
+    EXPECT_DOUBLE_EQ(toggle->onAmount(), 1.0);
+
+    widgettest::click(*toggle);
+    ASSERT_FALSE(reminders->reminder(row->reminder().id)->enabled);
+    // The row is shown anew rather than built again, so its switch can move.
+    ASSERT_EQ(page.rows().size(), 1);
+    ASSERT_EQ(page.rows()[0], row);
+    EXPECT_FALSE(row->reminder().enabled);
+    EXPECT_FALSE(page.editing()) << "the switch does not open the reminder";
+    EXPECT_EQ(transitions::running(), 0) << "nothing arrives or leaves";
+    QVariantAnimation* knob = named(*toggle, "switchOn");
+    QVariantAnimation* look = named(*row, "onLook");
+    ASSERT_TRUE(motionframes::running(knob));
+    ASSERT_TRUE(motionframes::running(look));
+    const QList<QImage> frames = heldFrames(*row, {knob, look}, QStringLiteral("row-switch"));
+    EXPECT_NE(frames[0], frames[1]);
+    EXPECT_NE(frames[1], frames[2]);
+    EXPECT_GT(widgettest::meanBrightness(frames[0]), widgettest::meanBrightness(frames[2]));
+    expectSpring(knob, springQuick(), 1, 0);
+    expectSpring(look, springQuick(), 1, 0);
+    EXPECT_DOUBLE_EQ(toggle->onAmount(), 0.0);
+    auto* title = row->findChild<QLabel*>(QStringLiteral("title"));
+    EXPECT_EQ(title->palette().color(QPalette::WindowText), whiteAt(0.45));
+
+    // Out of sight the switch lands at once.
+    page.hide();
+    widgettest::click(*toggle);
+    ASSERT_TRUE(reminders->reminder(row->reminder().id)->enabled);
+    EXPECT_FALSE(motionframes::running(knob));
+    EXPECT_FALSE(motionframes::running(look));
+    EXPECT_DOUBLE_EQ(toggle->onAmount(), 1.0);
+    EXPECT_EQ(title->palette().color(QPalette::WindowText), whiteAt(0.95));
+}
+
+TEST_F(Motion, TheRuleChipsEaseToTheChoiceAndTakeANewColourWithTheDot) {
+    const std::unique_ptr<RemindersView> shown = page();
+    RemindersView& page = *shown;
+    // A window of its own would grow to the page's wish as the detail row
+    // changes; in the notch the page's width is given.
+    page.setFixedWidth(page.width());
+    ReminderComposer* composer = page.composer();
+    Chip* once = composer->ruleChips()[0];
+    Chip* interval = composer->ruleChips()[3];
+    EXPECT_DOUBLE_EQ(once->selectionAmount(), 1.0);
+
+    widgettest::click(*interval);
+    ASSERT_EQ(page.draft().rule, Rule::interval);
+    // The day switch, "at" and the time fade out as the menu and its note fade in.
+    EXPECT_EQ(transitions::running(), 5);
+    QVariantAnimation* in = named(*interval, "chipSelection");
+    QVariantAnimation* out = named(*once, "chipSelection");
+    ASSERT_TRUE(motionframes::running(in));
+    ASSERT_TRUE(motionframes::running(out));
+    const QList<QVariantAnimation*> moving = motiontest::running(*composer, springQuick());
+    EXPECT_GE(moving.size(), 2 + 5);
+    const QList<QImage> frames = heldFrames(*composer, moving, QStringLiteral("rule-chips"));
+    EXPECT_NE(frames[0], frames[1]);
+    EXPECT_NE(frames[1], frames[2]);
+    expectSpring(in, springQuick(), 0, 1);
+    expectSpring(out, springQuick(), 1, 0);
+    transitions::finishAll();
+
+    // The interval reads in green with its chevron.
+    auto* menu = composer->findChild<MenuButton*>(QStringLiteral("interval"));
+    ASSERT_TRUE(menu->isVisible());
+    EXPECT_EQ(menu->label(), QStringLiteral("1h"));
+    EXPECT_EQ(menu->ink(), Theme::mint);
+    EXPECT_EQ(menu->decor().trailing, QStringLiteral("chevron.up.chevron.down"));
+    EXPECT_EQ(menu->decor().trailingSize, 8);
+    EXPECT_EQ(menu->decor().spacing, 4);
+    widgettest::render(*menu, folder, "interval-menu");
+
+    // The chips and the button pass through the colours with the dot.
+    const QColor orange = colorFromHex(reminderPalette[0]);
+    const QColor yellow = colorFromHex(reminderPalette[1]);
+    EXPECT_EQ(interval->contentColor(), orange);
+    widgettest::click(*composer->colorButton());
+    QVariantAnimation* blend = named(*composer, "colourBlend");
+    ASSERT_TRUE(motionframes::running(blend));
+    at(blend, blend->duration() / 8);
+    EXPECT_NE(interval->contentColor(), orange);
+    EXPECT_NE(interval->contentColor(), yellow);
+    motionframes::frame(*composer, folder, QStringLiteral("rule-chips-colour-middle"));
+    expectSpring(blend, springQuick(), 0, 1);
+    EXPECT_EQ(interval->contentColor(), yellow);
+}
+
+TEST_F(Banner, TheTimingMenusAreClearPinkChoicesAndTheSwitchBrightensTheRows) {
+    const std::unique_ptr<AffirmationsView> shown = page();
+    AffirmationsView& page = *shown;
+    AffirmationControls* controls = page.controls();
+    for (MenuButton* menu : {controls->everyMenu(), controls->staysMenu()}) {
+        EXPECT_EQ(menu->ink(), Theme::blush) << menu->objectName().toStdString();
+        EXPECT_EQ(menu->decor().trailing, QStringLiteral("chevron.up.chevron.down"));
+        EXPECT_EQ(menu->decor().trailingSize, 8);
+        EXPECT_EQ(menu->decor().spacing, 4);
+        const double text = QFontMetricsF(*menu->decor().font).horizontalAdvance(menu->label());
+        EXPECT_GE(menu->width(), int(text + 4 + 4)) << "room for the chevron";
+    }
+    widgettest::render(*controls->everyMenu(), folder, "every-menu");
+    widgettest::render(*controls->staysMenu(), folder, "stays-menu");
+
+    ToggleSwitch* toggle = controls->onSwitch();
+    EXPECT_EQ(toggle->tint(), Theme::pink);
+    EXPECT_DOUBLE_EQ(controls->timingOpacity(), 0.45);
+    widgettest::click(*toggle);
+    ASSERT_TRUE(store->settings().affirmationsOn);
+    QVariantAnimation* knob = named(*toggle, "switchOn");
+    QVariantAnimation* rows = named(*controls, "timingOpacity");
+    QVariantAnimation* preview = named(*controls, "previewBright");
+    for (QVariantAnimation* a : {knob, rows, preview})
+        ASSERT_TRUE(motionframes::running(a));
+    const QList<QImage> frames = heldFrames(*controls, {knob, rows, preview}, QStringLiteral("affirmations-switch"));
+    EXPECT_LT(widgettest::meanBrightness(frames[0]), widgettest::meanBrightness(frames[2]));
+    expectSpring(knob, springQuick(), 0, 1);
+    expectSpring(rows, springQuick(), 0.45, 1);
+    expectSpring(preview, springQuick(), 0.6, 1);
+    EXPECT_DOUBLE_EQ(controls->timingOpacity(), 1.0);
+}
+
+TEST_F(Banner, ANewLineBlurReplacesTheSoftPreviewsOldOne) {
+    const std::unique_ptr<AffirmationsView> shown = page();
+    AffirmationsView& page = *shown;
+    AffirmationControls* controls = page.controls();
+    QWidget* line = controls->previewLine();
+    QWidget* preview = line->parentWidget();
+    ASSERT_TRUE(line->isVisible());
+    transitions::finishAll();
+
+    affirmations.show(QStringLiteral("I am allowed to rest."));
+    ASSERT_EQ(controls->previewText(), QStringLiteral("I am allowed to rest."));
+    // The old line blurs away upwards as the new one sharpens in from below.
+    EXPECT_EQ(transitions::running(), 2);
+    // The banner shrinks from the two-line sample to the one-line line with it.
+    QVariantAnimation* banner = named(*preview, "previewBanner");
+    ASSERT_TRUE(motionframes::running(banner));
+    QList<QVariantAnimation*> ghosts = motiontest::running(*preview, springSnappy());
+    ghosts.removeAll(banner);
+    ASSERT_EQ(ghosts.size(), 2);
+    const QList<QImage> frames = heldFrames(*preview, ghosts + QList{banner}, QStringLiteral("preview-line"));
+    EXPECT_NE(frames[0], frames[1]);
+    EXPECT_NE(frames[1], frames[2]);
+    // Under the short banner's edge: the banner's black at the start, the ground at the end.
+    const QPoint below(preview->width(), 2 * 50);
+    EXPECT_LT(qGray(frames[0].pixel(below)) + 4, qGray(frames[2].pixel(below))) << "a shorter banner";
+    for (QVariantAnimation* a : ghosts)
+        expectSpring(a, springSnappy(), 0, 1);
+    EXPECT_EQ(banner->duration(), std::lround(springSnappy().settleDuration() * 1000));
+    EXPECT_GT(banner->startValue().toDouble(), banner->endValue().toDouble());
+    transitions::finishAll();
+
+    // The same line again changes nothing; the LED style scrolls instead.
+    controls->onSwitch()->click();
+    EXPECT_EQ(transitions::running(), 0);
+    style("led");
+    affirmations.show(QStringLiteral("Small steps count."));
+    EXPECT_EQ(transitions::running(), 0);
+    // Out of sight nothing moves.
+    style("soft");
+    page.hide();
+    affirmations.show(QStringLiteral("I can begin again."));
+    EXPECT_EQ(transitions::running(), 0);
+}
+
+TEST_F(Banner, AnAffirmationRowsHoverEasesAndNewLinesSlideIn) {
+    Preferences p = store->settings();
+    p.affirmations = {QStringLiteral("I am calm."), QStringLiteral("I am kind.")};
+    store->setSettings(p);
+    // The LED preview, so that no new sample line blur-replaces beside the list.
+    style("led");
+    const std::unique_ptr<AffirmationsView> shown = page();
+    AffirmationsView& page = *shown;
+    AffirmationRow* row = page.rows()[0];
+
+    widgettest::enter(*row);
+    QVariantAnimation* hover = named(*row, "hover");
+    ASSERT_TRUE(motionframes::running(hover));
+    EXPECT_TRUE(row->buttons()->isVisible());
+    EXPECT_EQ(transitions::running(), 1) << "the buttons fade in";
+    QList<QVariantAnimation*> moving = motiontest::running(*row, springQuick());
+    ASSERT_EQ(moving.size(), 2) << "the ground and the buttons' fade";
+    const QList<QImage> frames = heldFrames(*row, moving, QStringLiteral("affirmation-hover"));
+    EXPECT_LT(widgettest::meanBrightness(frames[0]), widgettest::meanBrightness(frames[2]));
+    expectSpring(hover, springQuick(), 0, 1);
+    transitions::finishAll();
+    widgettest::leave(*row);
+    EXPECT_FALSE(row->buttons()->isVisible());
+    EXPECT_EQ(transitions::running(), 1) << "the buttons fade out";
+    expectSpring(hover, springQuick(), 1, 0);
+    transitions::finishAll();
+
+    // A new line slides in from the top; the rows that stay are the same rows.
+    affirmations.add(QStringLiteral("I am here."));
+    ASSERT_EQ(page.rows().size(), 3);
+    EXPECT_EQ(page.rows()[0], row);
+    EXPECT_EQ(transitions::running(), 1) << "only the new line arrives";
+    moving = motiontest::running(page, springSnappy());
+    ASSERT_EQ(moving.size(), 1);
+    heldFrames(page, moving, QStringLiteral("affirmation-arrive"));
+    expectSpring(moving[0], springSnappy(), 0, 1);
+    transitions::finishAll();
+    // A line under the notch takes the sparkle in place.
+    affirmations.show(QStringLiteral("I am calm."));
+    EXPECT_EQ(page.rows()[0], row);
+    EXPECT_TRUE(row->showing());
+    affirmations.remove(QStringLiteral("I am here."));
+    EXPECT_EQ(transitions::running(), 1) << "the removed line fades out";
+    transitions::finishAll();
+    // Removing the first line, the next slides up into its place as it fades.
+    AffirmationRow* next = page.rows()[1];
+    const QPoint from = next->pos();
+    affirmations.remove(QStringLiteral("I am calm."));
+    ASSERT_EQ(page.rows(), QList<AffirmationRow*>{next});
+    EXPECT_LT(next->pos().y(), from.y());
+    EXPECT_EQ(transitions::running(), 2) << "the fade and the slide";
+    moving = motiontest::running(page, springSnappy());
+    ASSERT_EQ(moving.size(), 2);
+    heldFrames(page, moving, QStringLiteral("affirmation-remove"));
+    transitions::finishAll();
+    // Editing a line and cancelling brings its row back without an arrival.
+    page.beginEdit(QStringLiteral("I am kind."));
+    page.cancelEdit();
+    EXPECT_EQ(transitions::running(), 0);
 }
 
 } // namespace

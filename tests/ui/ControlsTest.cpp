@@ -1,5 +1,7 @@
 #include "ui/Controls.h"
+#include "support/MotionFrames.h"
 #include "support/WidgetTesting.h"
+#include "ui/Spring.h"
 #include "ui/Symbols.h"
 
 #include <QFontInfo>
@@ -149,6 +151,50 @@ TEST(Chip, BorderOnlyWhenSelected) {
     settle([&] { return c.pressStyle().scale(); }, 0.88);
     mouse(c, QEvent::MouseButtonRelease, QPointF(c.width() / 2.0, 12));
     EXPECT_EQ(clicks, 1);
+}
+
+TEST(ToggleSwitch, FlipsAtOnceUnlessAskedToMoveAndThenOnlyOnScreen) {
+    QWidget window;
+    auto* plain = new ToggleSwitch(&window);
+    auto* moving = new ToggleSwitch(&window);
+    moving->move(40, 0);
+    moving->animateToggle(springQuick());
+    window.resize(80, 20);
+    window.show();
+    // Without the opt-in a flip is drawn at once, as every other page has it.
+    plain->setChecked(true);
+    EXPECT_DOUBLE_EQ(plain->onAmount(), 1.0);
+    EXPECT_EQ(plain->findChild<QVariantAnimation*>(QStringLiteral("switchOn")), nullptr);
+
+    // A click slides the knob and blends the track on the spring.
+    click(*moving);
+    ASSERT_TRUE(moving->isChecked());
+    QVariantAnimation* knob = motionframes::named(*moving, "switchOn");
+    ASSERT_TRUE(motionframes::running(knob));
+    QList<QImage> frames;
+    for (const int ms : {0, knob->duration() / 8, knob->duration()}) {
+        motionframes::at(knob, ms);
+        frames << motionframes::frame(*moving, QStringLiteral("controls"),
+                                      QStringLiteral("toggle-switch-%1").arg(ms));
+    }
+    EXPECT_NE(frames[0], frames[1]);
+    EXPECT_NE(frames[1], frames[2]);
+    motionframes::expectSpring(knob, springQuick(), 0, 1);
+    EXPECT_DOUBLE_EQ(moving->onAmount(), 1.0);
+    // Code turning it off moves it too; a spring past its end stays in the track.
+    moving->setChecked(false);
+    ASSERT_TRUE(motionframes::running(knob));
+    motionframes::expectSpring(knob, springQuick(), 1, 0);
+    for (const int ms : motionframes::moments(knob)) {
+        motionframes::at(knob, ms);
+        EXPECT_GE(moving->onAmount(), 0.0);
+        EXPECT_LE(moving->onAmount(), 1.0);
+    }
+    // Hidden, it lands at once.
+    window.hide();
+    moving->setChecked(true);
+    EXPECT_FALSE(motionframes::running(knob));
+    EXPECT_DOUBLE_EQ(moving->onAmount(), 1.0);
 }
 
 TEST(SectionLabel, ShowsUpperCase) {
