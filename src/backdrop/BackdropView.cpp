@@ -387,7 +387,7 @@ void BackdropView::rebuildPacks() {
         texts->addWidget(textLabel(pack.name, {Theme::type::bodySemibold, Theme::text}, row));
         const QString detail = QString::number(pack.sounds.size()) + QStringLiteral(" sounds ") + kDot +
                                u' ' +
-                               QLocale().formattedDataSize(pack.totalBytes(), 1, QLocale::DataSizeSIFormat) +
+                               formatFileSize(pack.totalBytes()) +
                                u' ' + kDot + u' ' + pack.blurb;
         QLabel* d = textLabel(detail, {Theme::type::footnote, whiteAt(0.45)}, row);
         d->setMinimumWidth(1);
