@@ -27,7 +27,8 @@ PasswordsView::PasswordsView(const PasswordsLinks& links, QWidget* parent) : QWi
     texts->addWidget(title_);
     note_ = textLabel(QString(), {{11.5, QFont::Normal}, whiteAt(0.45), false, Qt::AlignCenter}, lockScreen_);
     note_->setWordWrap(true);
-    note_->setMaximumWidth(420);
+    // Wrapped at a set width, so the layout gives it the height of its lines.
+    note_->setFixedWidth(460);
     texts->addWidget(note_, 0, Qt::AlignHCenter);
     column->addLayout(texts);
     unlock_ = vaultCapsule(
@@ -91,6 +92,9 @@ void PasswordsView::refreshFace() {
         break;
     }
     unlock_->updateGeometry();
+    note_->setFixedHeight(note_->heightForWidth(note_->width()));
+    // The button's new width and the note's lines before they are next drawn.
+    lockScreen_->layout()->activate();
 }
 
 void PasswordsView::refresh() {

@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QDir>
 #include <QPushButton>
+#include <QScreen>
 
 #include "ui/WindowCard.h"
 
@@ -112,7 +114,10 @@ TEST_F(X11WmPrompts, OurPromptOpensBelowTheOpenPanelAndAboveIt) {
 // holds open under it.
 TEST_F(X11WmPrompts, TheOwnerCheckOpensBelowTheOpenPanelAndAboveIt) {
     AppDelegate::installOwnerPromptLook();
-    openPanel();
+    // The passwords' page, whose unlock asks.
+    model->expand(NotchModel::Tab::passwords);
+    ASSERT_TRUE(waitUntil([&] { return model->expanded(); }));
+    waitUntil([] { return false; }, 300);
     auto* prompt = new OwnerPromptWindow(QStringLiteral("unlock your passwords"));
     OwnerAuthentication::windowLook()(*prompt);
     QPointer<OwnerPromptWindow> alive(prompt);
@@ -132,6 +137,12 @@ TEST_F(X11WmPrompts, TheOwnerCheckOpensBelowTheOpenPanelAndAboveIt) {
     EXPECT_GE(card.top(), drawn.bottom()) << "card at " << card.y() << ", the notch down to " << drawn.bottom();
     waitUntil([] { return false; }, 500);
     EXPECT_TRUE(model->expanded()) << "the panel closed under its own prompt";
+    // The whole screen as the user sees it, for a look.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QString dir = QStringLiteral(TALLYO_TEST_OUTPUT_DIR "/prompts");
+        QDir().mkpath(dir);
+        screen->grabWindow(0).save(dir + QStringLiteral("/owner-prompt-over-panel.png"));
+    }
     // Its controls are the shared ones, not plain Qt buttons.
     EXPECT_FALSE(qobject_cast<QPushButton*>(prompt->unlockButton()));
     EXPECT_FALSE(qobject_cast<QPushButton*>(prompt->cancelButton()));
