@@ -173,8 +173,9 @@ TEST_F(SettingsPage, TheToolsCardsComeFromTheirEntries) {
     model.setSettingsPane(QStringLiteral("telegram"));
     EXPECT_EQ(titles(*view->detail()), QStringList({"Telegram"}));
     QStringList texts;
+    // As they read: a note's last two words are joined by a no-break space.
     for (QLabel* label : view->detail()->findChildren<QLabel*>())
-        texts << label->text();
+        texts << label->text().replace(QChar(0x00A0), u' ');
     EXPECT_TRUE(texts.contains("The Telegram link is not available yet."));
 }
 
