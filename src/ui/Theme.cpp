@@ -41,8 +41,6 @@ QColor opaqueOver(const QColor& color, const QColor& ground) {
                             float(mix(color.blueF(), ground.blueF())));
 }
 
-namespace {
-
 QString rgba(const QColor& c) {
     return QStringLiteral("rgba(%1, %2, %3, %4)")
         .arg(c.red())
@@ -50,6 +48,8 @@ QString rgba(const QColor& c) {
         .arg(c.blue())
         .arg(QString::number(c.alphaF(), 'f', 3));
 }
+
+namespace {
 
 QPalette darkPalette() {
     QPalette p;

@@ -46,17 +46,6 @@ bool WindowCard::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-namespace {
-
-QString rgbaText(const QColor& c) {
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(c.red())
-        .arg(c.green())
-        .arg(c.blue())
-        .arg(QString::number(c.alphaF(), 'f', 3));
-}
-
-} // namespace
 
 OwnerAuthentication::PromptControls WindowCard::promptControls() {
     OwnerAuthentication::PromptControls kit;
@@ -83,8 +72,8 @@ OwnerAuthentication::PromptControls WindowCard::promptControls() {
         field.setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3;"
                                            " border-radius: 8px; padding: 0px 10px;"
                                            " selection-background-color: %4; }")
-                                .arg(rgbaText(Theme::fieldGround), rgbaText(Theme::text), rgbaText(whiteAt(0.14)),
-                                     rgbaText(whiteAt(0.25))));
+                                .arg(Theme::rgba(Theme::fieldGround), Theme::rgba(Theme::text), Theme::rgba(whiteAt(0.14)),
+                                     Theme::rgba(whiteAt(0.25))));
         QPalette palette = field.palette();
         palette.setColor(QPalette::PlaceholderText, whiteAt(0.3));
         field.setPalette(palette);

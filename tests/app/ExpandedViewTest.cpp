@@ -72,6 +72,24 @@ protected:
         return view;
     }
 
+    // The open panel as the program lays it out on a screen of `size`
+    // without a camera housing.
+    std::pair<std::unique_ptr<NotchModel>, std::unique_ptr<ExpandedView>> onScreen(QSize size) {
+        ScreenInfo info;
+        info.frame = QRectF(QPointF(0, 0), QSizeF(size));
+        info.visibleFrame = info.frame;
+        auto screenModel = std::make_unique<NotchModel>(*store, NotchMetrics::detect(info, true), h.clock,
+                                                        notchSources({*store, features, h.clock}));
+        screenModel->setScreenFrame(info.frame);
+        screenModel->expand(NotchModel::Tab::today);
+        auto view = std::make_unique<ExpandedView>(*store, *screenModel, features, h.clock);
+        const QSizeF panel = screenModel->panelSize();
+        view->resize(int(panel.width()) - 28, int(panel.height()));
+        view->show();
+        QApplication::processEvents();
+        return {std::move(screenModel), std::move(view)};
+    }
+
     void saveRender(QWidget* widget, const QString& name) {
         const QString dir = QStringLiteral(TALLYO_TEST_OUTPUT_DIR "/expanded");
         QDir().mkpath(dir);
@@ -563,18 +581,8 @@ TEST_F(NotchViewsTest, TheRailsNameLabelFloatsAbovePagesBuiltWhileItShows) {
 TEST_F(NotchViewsTest, EveryToolIsInSightInTheRailOnSmallScreens) {
     for (const QSize screen : {QSize(1512, 982), QSize(1280, 720)}) {
         SCOPED_TRACE(screen.height());
-        ScreenInfo info;
-        info.frame = QRectF(QPointF(0, 0), QSizeF(screen));
-        info.visibleFrame = info.frame;
-        NotchModel screenModel{*store, NotchMetrics::detect(info, true), h.clock,
-                               notchSources({*store, features, h.clock})};
-        screenModel.setScreenFrame(info.frame);
-        screenModel.expand(NotchModel::Tab::today);
-        ExpandedView view(*store, screenModel, features, h.clock, {});
-        const QSizeF size = screenModel.panelSize();
-        view.resize(int(size.width()) - 28, int(size.height()));
-        view.show();
-        QApplication::processEvents();
+        auto [screenModel, shown] = onScreen(screen);
+        ExpandedView& view = *shown;
         TabRail* rail = view.rail();
         ASSERT_TRUE(rail && rail->isVisible());
         const QList<QStringList> groups = rail->shownGroups();
@@ -602,19 +610,9 @@ TEST_F(NotchViewsTest, EveryToolIsInSightInTheRailOnSmallScreens) {
 // there, over no page content (the Disk tab's own tabs are at the page's
 // top) and clear of the greeting and the header's controls.
 TEST_F(NotchViewsTest, AToastCoversNoPageContent) {
-    ScreenInfo info;
-    info.frame = QRectF(0, 0, 1512, 982);
-    info.visibleFrame = info.frame;
-    NotchModel screenModel{*store, NotchMetrics::detect(info, true), h.clock,
-                           notchSources({*store, features, h.clock})};
-    screenModel.setScreenFrame(info.frame);
-    screenModel.expand(NotchModel::Tab::today);
-    ExpandedView view(*store, screenModel, features, h.clock, {});
-    const QSizeF size = screenModel.panelSize();
-    view.resize(int(size.width()) - 28, int(size.height()));
-    view.show();
-    QApplication::processEvents();
-    screenModel.toast(QStringLiteral("Backdrop paused"));
+    auto [screenModel, shown] = onScreen(QSize(1512, 982));
+    ExpandedView& view = *shown;
+    screenModel->toast(QStringLiteral("Backdrop paused"));
     QApplication::processEvents();
     transitions::finishAll();
     QWidget* toast = view.toastLayer();
