@@ -10,18 +10,18 @@
 #include <QAbstractSpinBox>
 #include <QChildEvent>
 #include <QComboBox>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QSlider>
-#include <QTextEdit>
 #include <QEasingCurve>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
+#include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSlider>
+#include <QTextEdit>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -286,8 +286,8 @@ void TabRail::fitButtons() {
     // Every tool in sight where the smaller steps allow it; the arrows and
     // the scroll only below that.
     const QMargins margins = contentLayout_->contentsMargins();
-    const double room =
-        scroll_->height() - margins.top() - margins.bottom() - dividerHeight * std::max<qsizetype>(0, shown_.size() - 1);
+    const double room = scroll_->height() - margins.top() - margins.bottom() -
+                        dividerHeight * std::max<qsizetype>(0, shown_.size() - 1);
     const int step = tabTable::buttonStep(room, buttons_.size());
     for (TabButton* button : buttons_)
         button->setFrame(step);

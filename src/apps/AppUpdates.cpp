@@ -80,7 +80,8 @@ QString AppsModel::packagesUnanswered() {
     return QStringLiteral("PackageKit didn't answer");
 }
 
-QList<AppUpdate> AppsModel::findUpdates(const QList<InstalledApp>& apps, std::optional<QString>* problem) const {
+QList<AppUpdate> AppsModel::findUpdates(const QList<InstalledApp>& apps,
+                                        std::optional<QString>* problem) const {
     QList<AppUpdate> found;
     // The distribution's packages first: an app they manage is never asked elsewhere.
     if (Packages* packages = services_.sources.packages) {
@@ -146,7 +147,8 @@ void AppsModel::checkUpdates() {
     QPointer<AppsModel> self(this);
     workers_.start([self, this, apps, sources] {
         std::optional<QString> problem;
-        QList<AppUpdate> found = findUpdates(apps.isEmpty() ? apps::scanApplications(sources) : apps, &problem);
+        QList<AppUpdate> found =
+            findUpdates(apps.isEmpty() ? apps::scanApplications(sources) : apps, &problem);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [self, found = std::move(found), problem]() mutable {

@@ -135,8 +135,9 @@ void AppUpdatesView::rebuild() {
         line->addStretch(1);
         line->addWidget(new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), 12, QFont::Normal,
                                        Theme::orange, page));
-        line->addWidget(textLabel(QStringLiteral("The distribution's apps weren't checked \u00B7 try again later"),
-                                  {Theme::type::body, whiteAt(0.5)}, page));
+        line->addWidget(
+            textLabel(QStringLiteral("The distribution's apps weren't checked \u00B7 try again later"),
+                      {Theme::type::body, whiteAt(0.5)}, page));
         line->addStretch(1);
         column->addLayout(line);
         column->addStretch(1);

@@ -172,7 +172,8 @@ public:
     bool applyStartup(const StartupItem& item, bool enabled) const;
     // Blocking: every source's updates for `apps`; `problem`, when given,
     // says which source did not answer.
-    QList<AppUpdate> findUpdates(const QList<InstalledApp>& apps, std::optional<QString>* problem = nullptr) const;
+    QList<AppUpdate> findUpdates(const QList<InstalledApp>& apps,
+                                 std::optional<QString>* problem = nullptr) const;
     static QString packagesUnanswered();
 
     // An update feed's items: (machine version, display version), in document order.

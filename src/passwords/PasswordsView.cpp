@@ -86,7 +86,8 @@ void PasswordsView::refreshFace() {
         break;
     case Face::locked:
         title_->setText(QStringLiteral("Passwords are locked"));
-        note_->setText(QStringLiteral("Encrypted with AES-256 on this computer. The key never leaves your keyring."));
+        note_->setText(
+            QStringLiteral("Encrypted with AES-256 on this computer. The key never leaves your keyring."));
         unlock_->setText(QStringLiteral("Unlock with your password or fingerprint"));
         unlock_->setSymbol(QStringLiteral("touchid"));
         break;

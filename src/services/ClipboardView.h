@@ -9,8 +9,8 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QString>
-#include <QUuid>
 #include <QTimer>
+#include <QUuid>
 #include <QWidget>
 
 #include <functional>

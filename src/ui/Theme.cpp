@@ -150,8 +150,8 @@ public:
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget) const override {
-        if (element != PE_IndicatorSpinUp && element != PE_IndicatorSpinDown && element != PE_IndicatorSpinPlus &&
-            element != PE_IndicatorSpinMinus) {
+        if (element != PE_IndicatorSpinUp && element != PE_IndicatorSpinDown &&
+            element != PE_IndicatorSpinPlus && element != PE_IndicatorSpinMinus) {
             QProxyStyle::drawPrimitive(element, option, painter, widget);
             return;
         }

@@ -1,8 +1,7 @@
 #include "ui/WindowCard.h"
 
-#include "ui/DrawnShape.h"
-#include "ui/Paint.h"
 #include "ui/CapsuleButton.h"
+#include "ui/DrawnShape.h"
 #include "ui/Paint.h"
 #include "ui/Shadow.h"
 #include "ui/Symbols.h"
@@ -46,22 +45,28 @@ bool WindowCard::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-
 OwnerAuthentication::PromptControls WindowCard::promptControls() {
     OwnerAuthentication::PromptControls kit;
     kit.button = [](const QString& title, bool prominent, QWidget* parent) -> QAbstractButton* {
         if (prominent) {
             auto* answer = new CapsuleButton(title,
-                                             {.text = {12.5, QFont::DemiBold}, .ink = blackAt(0.85),
-                                              .fill = Theme::blue, .height = 30, .padding = 16,
+                                             {.text = {12.5, QFont::DemiBold},
+                                              .ink = blackAt(0.85),
+                                              .fill = Theme::blue,
+                                              .height = 30,
+                                              .padding = 16,
                                               .disabledOpacity = 0.5},
                                              {}, parent);
             answer->setFixedHeight(30);
             return answer;
         }
         return new TextButton(title,
-                              {.text = Theme::type::body, .color = whiteAt(0.55), .padX = 6, .hoverGain = 0.3,
-                               .disabledShare = 1, .roundsToNearest = true},
+                              {.text = Theme::type::body,
+                               .color = whiteAt(0.55),
+                               .padX = 6,
+                               .hoverGain = 0.3,
+                               .disabledShare = 1,
+                               .roundsToNearest = true},
                               {}, parent);
     };
     kit.field = [](QLineEdit& field) {
@@ -72,8 +77,8 @@ OwnerAuthentication::PromptControls WindowCard::promptControls() {
         field.setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3;"
                                            " border-radius: 8px; padding: 0px 10px;"
                                            " selection-background-color: %4; }")
-                                .arg(Theme::rgba(Theme::fieldGround), Theme::rgba(Theme::text), Theme::rgba(whiteAt(0.14)),
-                                     Theme::rgba(whiteAt(0.25))));
+                                .arg(Theme::rgba(Theme::fieldGround), Theme::rgba(Theme::text),
+                                     Theme::rgba(whiteAt(0.14)), Theme::rgba(whiteAt(0.25))));
         QPalette palette = field.palette();
         palette.setColor(QPalette::PlaceholderText, whiteAt(0.3));
         field.setPalette(palette);

@@ -4,8 +4,6 @@
 #include "app/CollapsedNotchView.h"
 #include "app/HeaderBar.h"
 #include "app/HeaderMascot.h"
-#include "support/TestModels.h"
-#include "tool/NotchModel.h"
 #include "app/NotchRootView.h"
 #include "app/TabButton.h"
 #include "app/TabRail.h"
@@ -13,6 +11,8 @@
 #include "platform/AccessoryWindow.h"
 #include "platform/Calendar.h"
 #include "platform/Screens.h"
+#include "support/TestModels.h"
+#include "tool/NotchModel.h"
 #include "ui/Symbols.h"
 #include "ui/Transition.h"
 
@@ -618,8 +618,8 @@ TEST_F(NotchViewsTest, AToastCoversNoPageContent) {
     QWidget* toast = view.toastLayer();
     ASSERT_TRUE(toast->isVisible());
     const QRect box(toast->pos(), QSize(toast->width(), 28));
-    EXPECT_FALSE(box.intersects(view.pageArea())) << "toast at " << box.y() << ", the page from "
-                                                  << view.pageArea().y();
+    EXPECT_FALSE(box.intersects(view.pageArea()))
+        << "toast at " << box.y() << ", the page from " << view.pageArea().y();
     for (QWidget* child : view.header()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (child->isVisible()) {
             EXPECT_FALSE(box.intersects(child->geometry().translated(view.header()->pos())))

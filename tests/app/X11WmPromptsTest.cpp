@@ -4,15 +4,15 @@
 
 #include "app/AppDelegate.h"
 #include "app/NotchController.h"
-#include "tool/NotchModel.h"
 #include "app/NotchWindow.h"
 #include "platform/linux/PamOwnerAuthentication.h"
 #include "remote/AntiTheftConsentSheet.h"
+#include "tool/NotchModel.h"
 
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
 
@@ -134,7 +134,8 @@ TEST_F(X11WmPrompts, TheOwnerCheckOpensBelowTheOpenPanelAndAboveIt) {
     const QRect frame = frameRect(w);
     // The card's shadow margin may reach under the panel; the card does not.
     const QRect card = frame.marginsRemoved(WindowCard::margins());
-    EXPECT_GE(card.top(), drawn.bottom()) << "card at " << card.y() << ", the notch down to " << drawn.bottom();
+    EXPECT_GE(card.top(), drawn.bottom())
+        << "card at " << card.y() << ", the notch down to " << drawn.bottom();
     waitUntil([] { return false; }, 500);
     EXPECT_TRUE(model->expanded()) << "the panel closed under its own prompt";
     // The whole screen as the user sees it, for a look.

@@ -139,7 +139,8 @@ TEST_F(UpdatesFixture, AnUnansweredSourceIsSaidAndNeverCountedAsNone) {
     flatpaks.available = {};
     check();
     EXPECT_FALSE(model->updatesProblem());
-    EXPECT_EQ(AppUpdatesView::summaryText(0, model->updatesProblem()), QStringLiteral("Everything's up to date"));
+    EXPECT_EQ(AppUpdatesView::summaryText(0, model->updatesProblem()),
+              QStringLiteral("Everything's up to date"));
 }
 
 TEST_F(UpdatesFixture, AFailedUpgradeCopiesTheCommandAndASucceededOneRemovesTheRow) {

@@ -180,12 +180,9 @@ TEST(OwnerSecret, PasswdStatusSaysWhetherAPasswordCanBeChecked) {
         const char* line;
         std::optional<bool> usable;
     } cases[] = {
-        {"sam P 2026-12-01 0 99999 7 -1\n", true},
-        {"sam PS 2026-12-01 0 99999 7 -1", true},
-        {"root L 2025-05-20 0 99999 7 -1\n", false},
-        {"sam LK 2025-05-20 0 99999 7 -1", false},
-        {"guest NP 2025-05-20 0 99999 7 -1", false},
-        {"", std::nullopt},
+        {"sam P 2026-12-01 0 99999 7 -1\n", true},   {"sam PS 2026-12-01 0 99999 7 -1", true},
+        {"root L 2025-05-20 0 99999 7 -1\n", false}, {"sam LK 2025-05-20 0 99999 7 -1", false},
+        {"guest NP 2025-05-20 0 99999 7 -1", false}, {"", std::nullopt},
         {"passwd: unknown option", std::nullopt},
     };
     for (const auto& c : cases)
@@ -196,7 +193,8 @@ TEST(OwnerSecret, PasswdStatusSaysWhetherAPasswordCanBeChecked) {
 TEST_F(PamFixture, AServiceOfItsOwnIsTakenAsHavingASecret) {
     PamOwnerAuthentication auth(service(), false);
     EXPECT_TRUE(auth.hasSecret());
-    PamOwnerAuthentication none({QStringLiteral("absent"), QStringLiteral("owner"), dir.path() + "/none"}, false);
+    PamOwnerAuthentication none({QStringLiteral("absent"), QStringLiteral("owner"), dir.path() + "/none"},
+                                false);
     EXPECT_FALSE(none.hasSecret());
 }
 

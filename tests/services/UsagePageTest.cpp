@@ -206,7 +206,8 @@ TEST(UsageChartScale, TheScaleReachesAtLeastAnHour) {
         days[6].screenHours = c.hours;
         chart.setDays(days, QDate(2026, 3, 2), QLocale(QLocale::English));
         EXPECT_DOUBLE_EQ(chart.scaleHours(), c.scale) << c.hours;
-        EXPECT_NEAR(chart.screenBar(6).height(), chart.plotArea().height() * c.hours / c.scale, 1e-6) << c.hours;
+        EXPECT_NEAR(chart.screenBar(6).height(), chart.plotArea().height() * c.hours / c.scale, 1e-6)
+            << c.hours;
     }
 }
 

@@ -1,10 +1,10 @@
+#include "ui/Controls.h"
+#include "support/WidgetTesting.h"
 #include "ui/SettingsRows.h"
+#include "ui/Symbols.h"
 #include <QLabel>
 #include <QTextLayout>
 #include <memory>
-#include "ui/Controls.h"
-#include "support/WidgetTesting.h"
-#include "ui/Symbols.h"
 
 #include <QMenu>
 #include <QScrollArea>
@@ -450,8 +450,8 @@ TEST(ControlsRender, EachControlDrawsSomething) {
 // A wrapped settings note never ends on one word alone on its last line
 // ("… hidden from" / "it.").
 TEST(SettingsNote, TheLastLineHoldsMoreThanOneWord) {
-    const QString text =
-        QStringLiteral("On X11 every program can read what is on screen, so no window can be hidden from it.");
+    const QString text = QStringLiteral(
+        "On X11 every program can read what is on screen, so no window can be hidden from it.");
     std::unique_ptr<QLabel> note(settingsLook::explanation(text));
     EXPECT_EQ(note->text().replace(QChar(0x00A0), u' '), text);
     for (int width = 120; width <= 480; width += 2) {

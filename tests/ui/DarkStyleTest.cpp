@@ -104,7 +104,8 @@ TEST(DarkStyle, SpinFieldsShowLightStepArrows) {
         option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
         option.buttonSymbols = field->buttonSymbols();
         option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
-        const QRect up = field->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, field);
+        const QRect up =
+            field->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, field);
         const QRect down =
             field->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxDown, field);
         const QImage image = saved(field->grab().toImage(), "menus", "dark-style-spin-arrows");

@@ -4,9 +4,9 @@
 
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDBusConnectionInterface>
 #include <QDBusInterface>
 #include <QDBusPendingCallWatcher>
-#include <QDBusConnectionInterface>
 #include <QDBusPendingReply>
 #include <QDBusReply>
 #include <QFile>
@@ -354,9 +354,9 @@ bool fingerEnrolled(const QString& user) {
     QDBusConnection bus = QDBusConnection::systemBus();
     if (!bus.isConnected() || !bus.interface() || !bus.interface()->isServiceRegistered(fprintService))
         return false;
-    QDBusMessage device = QDBusMessage::createMethodCall(fprintService, QStringLiteral("/net/reactivated/Fprint/Manager"),
-                                                         QStringLiteral("net.reactivated.Fprint.Manager"),
-                                                         QStringLiteral("GetDefaultDevice"));
+    QDBusMessage device = QDBusMessage::createMethodCall(
+        fprintService, QStringLiteral("/net/reactivated/Fprint/Manager"),
+        QStringLiteral("net.reactivated.Fprint.Manager"), QStringLiteral("GetDefaultDevice"));
     const QDBusReply<QDBusObjectPath> path = bus.call(device, QDBus::Block, 1500);
     if (!path.isValid())
         return false;
