@@ -143,11 +143,21 @@ NotchMetrics firstScreenMetrics(const Screens& screens) {
 
 } // namespace
 
+void AppDelegate::installOwnerPromptLook() {
+    // It is a prompt of ours: below the open panel and above it, in the
+    // shared controls.
+    OwnerAuthentication::setWindowLook([](QWidget& window) {
+        WindowCard::dress(window, Theme::sheetGround);
+        NotchController::markPrompt(window);
+    });
+    OwnerAuthentication::setPromptControls(WindowCard::promptControls());
+}
+
 AppDelegate::Services AppDelegate::Services::system() {
     Store::Services store = Store::Services::system();
     store.shortcutLabel = &HotKeys::label;
     // The owner check's window is drawn as our other windows outside the panel.
-    OwnerAuthentication::setWindowLook([](QWidget& window) { WindowCard::dress(window, Theme::sheetGround); });
+    installOwnerPromptLook();
     return Services{
         .clock = Clock::system(),
         .store = std::move(store),

@@ -128,6 +128,9 @@ public:
     };
 
     explicit AppDelegate(Services services, QObject* parent = nullptr);
+    // The owner check's window in the program's look and treated as its
+    // prompt; the system services install it.
+    static void installOwnerPromptLook();
     ~AppDelegate() override;
 
     // Launching has finished: the edit shortcuts, the updater, then start()

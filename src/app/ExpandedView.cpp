@@ -41,11 +41,12 @@ QPainterPath capsule(const QRectF& r) {
 // The short status text under the header band.
 class ToastLayer : public QWidget {
 public:
+    static constexpr int boxHeight = 28;
     explicit ToastLayer(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
     void setText(const QString& text) {
         text_ = text;
         const QFontMetricsF metrics(Symbols::systemFont(12, QFont::DemiBold));
-        resize(int(std::ceil(metrics.horizontalAdvance(text_))) + 28, 28 + 8);
+        resize(int(std::ceil(metrics.horizontalAdvance(text_))) + 28, boxHeight + 8);
         update();
     }
     QString text() const { return text_; }
@@ -54,7 +55,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box(0, 0, width(), 28);
+        const QRectF box(0, 0, width(), boxHeight);
         paintShadowed(p, capsule(box), Theme::grey(0.16), whiteAt(0.12), 0.4, 4);
         p.setFont(Symbols::systemFont(12, QFont::DemiBold));
         p.setPen(Qt::white);
@@ -228,10 +229,37 @@ void ExpandedView::placePage() {
 
 void ExpandedView::layoutLayers() {
     reminder_->move((width() - reminder_->width()) / 2, height() - 14 - 44);
-    toast_->move((width() - toast_->width()) / 2, int(model_.metrics().height) + 8);
+    toast_->move(toastPlace(toast_->width()));
     if (away_)
         away_->setGeometry(rect());
     lock_->move((width() - lock_->width()) / 2, (height() - UnlockPromptCard::cardHeight) / 2);
+}
+
+QPoint ExpandedView::toastPlace(int toastWidth) const {
+    const QPoint underHeader((width() - toastWidth) / 2, int(model_.metrics().height) + 8);
+    // Under the header it would cover the page's top (its tabs). Where no
+    // camera housing takes the header's middle, the toast stands there,
+    // between the greeting and the header's controls, when it fits.
+    if (model_.metrics().hasNotch || !header_)
+        return underHeader;
+    const int middle = width() / 2;
+    int left = 0;
+    int right = width();
+    for (QWidget* child : header_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isVisibleTo(header_) || child->width() <= 0)
+            continue;
+        const QRect r = child->geometry().translated(header_->pos());
+        if (r.center().x() < middle)
+            left = std::max(left, r.right() + 1);
+        else
+            right = std::min(right, r.left());
+    }
+    constexpr int gap = 8;
+    if (right - left - 2 * gap < toastWidth)
+        return underHeader;
+    const int headerHeight = int(model_.metrics().height) + 4;
+    const int x = std::clamp(middle - toastWidth / 2, left + gap, right - gap - toastWidth);
+    return {x, std::max(0, (headerHeight - ToastLayer::boxHeight) / 2)};
 }
 
 void ExpandedView::layoutChildren() {

@@ -62,6 +62,8 @@ private:
     void layoutChildren();
     void placePage();
     void layoutLayers();
+    // Where the toast stands: clear of the page where the header has room.
+    QPoint toastPlace(int toastWidth) const;
 
     Store& store_;
     NotchModel& model_;

@@ -419,12 +419,22 @@ bool NotchController::frontAppIsFullscreen() const {
 
 // MARK: prompts
 
+namespace {
+constexpr char promptMark[] = "tallyoPrompt";
+} // namespace
+
+void NotchController::markPrompt(QWidget& window) {
+    window.setProperty(promptMark, true);
+}
+
 bool NotchController::isPrompt(const QWidget* window) const {
     if (!window || window == panel_.get() || !window->isWindow())
         return false;
     const Qt::WindowType type = window->windowType();
     if (type != Qt::Dialog && type != Qt::Sheet)
         return false;
+    if (window->property(promptMark).toBool())
+        return true;
     // A dialog of the panel, or one that holds up the program until answered;
     // a window of its own that happens to be a dialog (the onboarding) is not.
     const QWidget* parent = window->parentWidget() ? window->parentWidget()->window() : nullptr;

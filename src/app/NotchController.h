@@ -100,6 +100,10 @@ public:
     // while it is shown.
     // Whether `window` is one of our prompts (a top-level dialog).
     bool isPrompt(const QWidget* window) const;
+    // Marks a window of ours that asks something of the user although it has
+    // no parent and holds nothing up (the owner check's): it is placed and
+    // stacked as the panel's own prompts are.
+    static void markPrompt(QWidget& window);
     // Where a prompt of ours is centred: the screen below the open panel,
     // or the whole screen while the notch is collapsed.
     QRectF promptArea() const;

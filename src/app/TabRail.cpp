@@ -7,24 +7,34 @@
 #include "ui/Spring.h"
 #include "ui/Symbols.h"
 
+#include <QAbstractSpinBox>
 #include <QChildEvent>
+#include <QComboBox>
 #include <QEasingCurve>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
+#include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSlider>
+#include <QTextEdit>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+
+#include <algorithm>
 
 namespace {
 
 // The 14 × 1 line between two groups, with 3 points above and below.
+constexpr int dividerHeight = 7;
+
 class RailDivider : public QWidget {
 public:
-    explicit RailDivider(QWidget* parent) : QWidget(parent) { setFixedSize(14, 7); }
+    explicit RailDivider(QWidget* parent) : QWidget(parent) { setFixedSize(14, dividerHeight); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -265,8 +275,22 @@ void TabRail::rebuild() {
             buttons_.append(button);
         }
     }
+    fitButtons();
     updateLabel();
     updateEdges();
+}
+
+void TabRail::fitButtons() {
+    if (buttons_.isEmpty() || scroll_->height() <= 0)
+        return;
+    // Every tool in sight where the smaller steps allow it; the arrows and
+    // the scroll only below that.
+    const QMargins margins = contentLayout_->contentsMargins();
+    const double room = scroll_->height() - margins.top() - margins.bottom() -
+                        dividerHeight * std::max<qsizetype>(0, shown_.size() - 1);
+    const int step = tabTable::buttonStep(room, buttons_.size());
+    for (TabButton* button : buttons_)
+        button->setFrame(step);
 }
 
 bool TabRail::arrowShown(bool up) const {
@@ -379,9 +403,42 @@ void TabRail::updateLabel() {
     const QPoint inHost = host->mapFrom(host->window(), topLeft);
     const int x = inHost.x() + 42;
     const int y = inHost.y() + announcing->height() / 2 - label_->height() / 2;
-    label_->move(x, y);
+    label_->move(x, clearOfControls(QRect(QPoint(x, y), label_->size())));
     label_->show();
     label_->raise();
+}
+
+int TabRail::clearOfControls(const QRect& wanted) const {
+    QWidget* host = label_->parentWidget();
+    // What a click may land on beside the rail, in the host's coordinates.
+    QList<QRect> controls;
+    for (QWidget* w : host->findChildren<QWidget*>()) {
+        if (w == label_ || w == this || isAncestorOf(w) || !w->isVisibleTo(host) || w->width() <= 0)
+            continue;
+        const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
+                             qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QAbstractSlider*>(w) ||
+                             qobject_cast<QComboBox*>(w) || qobject_cast<QTextEdit*>(w) ||
+                             qobject_cast<QPlainTextEdit*>(w);
+        if (control && !qobject_cast<QScrollBar*>(w))
+            controls << QRect(w->mapTo(host, QPoint(0, 0)), w->size());
+    }
+    const auto covers = [&](const QRect& r) {
+        return std::any_of(controls.begin(), controls.end(), [&](const QRect& c) { return c.intersects(r); });
+    };
+    // The nearest height beside the button where the label covers none,
+    // inside the host; where there is none it stays beside the button.
+    const int top = 0;
+    const int bottom = host->height() - wanted.height();
+    for (int shift = 0; shift <= 96; shift += 2) {
+        for (const int sign : {-1, 1}) {
+            const int y = wanted.top() + sign * shift;
+            if (y < top || y > bottom)
+                continue;
+            if (!covers(wanted.translated(0, y - wanted.top())))
+                return y;
+        }
+    }
+    return wanted.top();
 }
 
 void TabRail::scrollToSelection() {
@@ -403,6 +460,7 @@ void TabRail::paintEvent(QPaintEvent*) {
 
 void TabRail::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    fitButtons();
     updateEdges();
 }
 
@@ -415,6 +473,8 @@ bool TabRail::eventFilter(QObject* watched, QEvent* event) {
     if (label_ && watched == label_->parentWidget() && event->type() == QEvent::ChildAdded &&
         static_cast<QChildEvent*>(event)->child() != label_)
         raiseLabel();
+    if (watched == scroll_->viewport() && event->type() == QEvent::Resize)
+        fitButtons();
     if ((watched == content_ || watched == scroll_->viewport()) &&
         (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
         updateEdges();

@@ -114,8 +114,12 @@ protected:
 
 private:
     void updateEdges();
+    void fitButtons();
     void placeArrows();
     void updateLabel();
+    // The label's top nearest `wanted`'s where it covers no control of the
+    // page or header.
+    int clearOfControls(const QRect& wanted) const;
     void scrollToSelection();
     void updateFade();
 

@@ -76,11 +76,20 @@ std::optional<AppUpdate> AppsModel::feedUpdate(const InstalledApp& app, const QL
                      best.shortVersion.isEmpty() ? best.build : best.shortVersion, AppUpdate::Feed{}};
 }
 
-QList<AppUpdate> AppsModel::findUpdates(const QList<InstalledApp>& apps) const {
+QString AppsModel::packagesUnanswered() {
+    return QStringLiteral("PackageKit didn't answer");
+}
+
+QList<AppUpdate> AppsModel::findUpdates(const QList<InstalledApp>& apps,
+                                        std::optional<QString>* problem) const {
     QList<AppUpdate> found;
     // The distribution's packages first: an app they manage is never asked elsewhere.
     if (Packages* packages = services_.sources.packages) {
-        if (const auto updates = packages->updates()) {
+        const auto updates = packages->updates();
+        // Not asked is not up to date.
+        if (!updates && problem)
+            *problem = packagesUnanswered();
+        if (updates) {
             for (const InstalledApp& app : apps) {
                 if (app.origin != InstalledApp::Origin::package)
                     continue;
@@ -137,10 +146,12 @@ void AppsModel::checkUpdates() {
     const AppSources sources = services_.sources;
     QPointer<AppsModel> self(this);
     workers_.start([self, this, apps, sources] {
-        QList<AppUpdate> found = findUpdates(apps.isEmpty() ? apps::scanApplications(sources) : apps);
+        std::optional<QString> problem;
+        QList<AppUpdate> found =
+            findUpdates(apps.isEmpty() ? apps::scanApplications(sources) : apps, &problem);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self, found = std::move(found)]() mutable {
+            [self, found = std::move(found), problem]() mutable {
                 if (!self)
                     return;
                 QCollator collator;
@@ -149,6 +160,7 @@ void AppsModel::checkUpdates() {
                     return collator.compare(a.name, b.name) < 0;
                 });
                 self->updates_ = found;
+                self->updatesProblem_ = problem;
                 self->updatesChecked_ = self->services_.clock.now();
                 self->checkingUpdates_ = false;
                 Q_EMIT self->updatesChanged();

@@ -58,7 +58,13 @@ private:
 
 // MARK: updates
 
-QString AppUpdatesView::summaryText(int count) {
+QString AppUpdatesView::problemText(const QString& problem) {
+    return QStringLiteral("Couldn't check for updates \u00B7 ") + problem;
+}
+
+QString AppUpdatesView::summaryText(int count, const std::optional<QString>& problem) {
+    if (count == 0 && problem)
+        return problemText(*problem);
     if (count == 0)
         return QStringLiteral("Everything's up to date");
     return formatCount(count, QStringLiteral("update"), QStringLiteral("updates")) +
@@ -110,9 +116,10 @@ void AppUpdatesView::rebuild() {
         return;
     }
     column->setSpacing(6);
+    const std::optional<QString> problem = model_.updatesProblem();
     auto* header = new QHBoxLayout;
     header->setContentsMargins(4, 0, 4, 0);
-    header->addWidget(textLabel(summaryText(int(model_.updates().size())),
+    header->addWidget(textLabel(summaryText(int(model_.updates().size()), problem),
                                 {Theme::TextStyle{12, QFont::Bold}, Qt::white}, page));
     if (model_.checkingUpdates())
         header->addWidget(new AppsSpinner(10, page));
@@ -120,6 +127,24 @@ void AppUpdatesView::rebuild() {
     header->addWidget(textLabel(QStringLiteral("Checked ") + clockText(hooks_, *model_.updatesChecked()),
                                 {Theme::type::footnote, whiteAt(0.35)}, page));
     column->addLayout(header);
+    if (problem && !model_.updates().isEmpty()) {
+        // What was found shows; the source that did not answer is said too.
+        column->addWidget(textLabel(problemText(*problem), {Theme::type::footnote, Theme::orange}, page));
+    }
+    if (model_.updates().isEmpty() && problem) {
+        column->addStretch(1);
+        auto* line = new QHBoxLayout;
+        line->addStretch(1);
+        line->addWidget(new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), 12, QFont::Normal,
+                                       Theme::orange, page));
+        line->addWidget(
+            textLabel(QStringLiteral("The distribution's apps weren't checked \u00B7 try again later"),
+                      {Theme::type::body, whiteAt(0.5)}, page));
+        line->addStretch(1);
+        column->addLayout(line);
+        column->addStretch(1);
+        return;
+    }
     if (model_.updates().isEmpty()) {
         column->addStretch(1);
         auto* line = new QHBoxLayout;

@@ -109,6 +109,9 @@ public:
     const QList<AppUpdate>& updates() const { return updates_; }
     bool checkingUpdates() const { return checkingUpdates_; }
     std::optional<QDateTime> updatesChecked() const { return updatesChecked_; }
+    // Why the last check is incomplete: a source that did not answer. Its
+    // apps are not known to be up to date.
+    std::optional<QString> updatesProblem() const { return updatesProblem_; }
     const QSet<QString>& upgrading() const { return upgrading_; }
     const QList<StartupItem>& startup() const { return startup_; }
     bool loadingStartup() const { return loadingStartup_; }
@@ -167,8 +170,11 @@ public:
     };
     StartupList listStartup(const QList<InstalledApp>& apps) const;
     bool applyStartup(const StartupItem& item, bool enabled) const;
-    // Blocking: every source's updates for `apps`.
-    QList<AppUpdate> findUpdates(const QList<InstalledApp>& apps) const;
+    // Blocking: every source's updates for `apps`; `problem`, when given,
+    // says which source did not answer.
+    QList<AppUpdate> findUpdates(const QList<InstalledApp>& apps,
+                                 std::optional<QString>* problem = nullptr) const;
+    static QString packagesUnanswered();
 
     // An update feed's items: (machine version, display version), in document order.
     struct FeedItem {
@@ -208,6 +214,7 @@ private:
     QList<AppUpdate> updates_;
     bool checkingUpdates_ = false;
     std::optional<QDateTime> updatesChecked_;
+    std::optional<QString> updatesProblem_;
     QSet<QString> upgrading_;
     QList<StartupItem> startup_;
     bool loadingStartup_ = false;

@@ -142,7 +142,9 @@ class AppUpdatesView : public QWidget {
     Q_OBJECT
 public:
     AppUpdatesView(AppsModel& model, AppsPageHooks hooks, QWidget* parent = nullptr);
-    static QString summaryText(int count);
+    // The header: a count, or a source that did not answer when none was found.
+    static QString summaryText(int count, const std::optional<QString>& problem = std::nullopt);
+    static QString problemText(const QString& problem);
 
 private:
     void rebuild();

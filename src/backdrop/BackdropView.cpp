@@ -394,9 +394,7 @@ void BackdropView::rebuildPacks() {
         texts->setSpacing(1);
         texts->addWidget(textLabel(pack.name, {Theme::type::bodySemibold, Theme::text}, row));
         const QString detail = QString::number(pack.sounds.size()) + QStringLiteral(" sounds ") + kDot +
-                               u' ' +
-                               QLocale().formattedDataSize(pack.totalBytes(), 1, QLocale::DataSizeSIFormat) +
-                               u' ' + kDot + u' ' + pack.blurb;
+                               u' ' + formatFileSize(pack.totalBytes()) + u' ' + kDot + u' ' + pack.blurb;
         QLabel* d = textLabel(detail, {Theme::type::footnote, whiteAt(0.45)}, row);
         d->setMinimumWidth(1);
         texts->addWidget(d);

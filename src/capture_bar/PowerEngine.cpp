@@ -614,7 +614,7 @@ PowerItem PowerEngine::fileItem(const FileSearch::Hit& hit, const QString& home,
     if (hit.modified)
         parts << relativeText(*hit.modified, clock_.now());
     if (hit.size && !hit.isFolder)
-        parts << QLocale().formattedDataSize(*hit.size);
+        parts << formatFileSize(*hit.size);
     item.subtitle = parts.join(dot);
     if (hit.byContent)
         item.tags.append({QStringLiteral("in contents"), Theme::teal});

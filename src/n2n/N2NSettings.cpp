@@ -35,6 +35,8 @@ QWidget* n2nSettingsCard(const SettingsSectionContext& c) {
         QStringLiteral(
             "Chat and send notch messages to friends on tallyo. Invites go as files you send; messages "
             "are end-to-end encrypted and relayed by ") +
-        host + QStringLiteral(" for up to 12 hours."));
+        host +
+        QStringLiteral(" for up to 12 hours. Messaging and workrooms (shared task boards) show only while "
+                       "this is on: the n2n tab then joins the rail."));
     return settingsLook::card(QStringLiteral("Experimental"), {row, text});
 }

@@ -64,6 +64,11 @@ void Vault::unlock(std::function<void()> then) {
         message(QStringLiteral("Can't verify it's you on this computer"));
         return;
     }
+    // A check that can only fail is not asked.
+    if (!services_.owner->hasSecret()) {
+        message(secretNeededText());
+        return;
+    }
     unlocking_ = true;
     Q_EMIT lockChanged();
     Q_EMIT changed();
@@ -81,6 +86,7 @@ void Vault::unlock(std::function<void()> then) {
                 Q_EMIT self->changed();
                 return;
             }
+            const bool made = !self->hasFile();
             if (const std::optional<LoadError> error = self->load()) {
                 Q_EMIT self->lockChanged();
                 Q_EMIT self->changed();
@@ -90,9 +96,20 @@ void Vault::unlock(std::function<void()> then) {
                     self->message(QStringLiteral("Couldn't open your passwords"));
                 return;
             }
+            // The vault exists from its first open, empty until a login is saved.
+            if (made)
+                self->save();
             if (then)
                 then();
         });
+}
+
+bool Vault::ownerHasSecret() const {
+    return services_.owner && services_.owner->canAuthenticate() && services_.owner->hasSecret();
+}
+
+QString Vault::secretNeededText() {
+    return QStringLiteral("Set a password for your account to protect your passwords");
 }
 
 std::optional<Vault::LoadError> Vault::load() {

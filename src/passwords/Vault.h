@@ -52,10 +52,16 @@ public:
     QDateTime lastUse() const { return lastUse_; }
     const QString& fileURL() const { return fileURL_; }
     bool hasFile() const;
+    // Whether the owner has anything to confirm themselves by (a usable login
+    // password or an enrolled finger): without it no vault can be opened or
+    // made. Asks the system each time.
+    bool ownerHasSecret() const;
+    static QString secretNeededText();
     // The last write failed; cleared by the next one that succeeds.
     bool saveFailed() const { return saveFailed_; }
 
     // Confirms the owner, opens the vault, then runs `then`; at once when open.
+    // The first open makes the vault's file.
     void unlock(std::function<void()> then = {});
     void lock();
     void touch();

@@ -33,6 +33,10 @@ std::optional<QJsonObject> parseInfo(const QByteArray& contents) {
     return document.object();
 }
 
+QString buildVersion() {
+    return QStringLiteral(TALLYO_VERSION);
+}
+
 std::optional<QJsonObject> info() {
     if (!QCoreApplication::instance())
         return std::nullopt;

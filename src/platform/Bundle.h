@@ -21,6 +21,8 @@ std::optional<QJsonObject> info();
 std::optional<QJsonObject> infoFromFolder(const QString& programFolder);
 // The contents of an information file: nothing unless they are a JSON object.
 std::optional<QJsonObject> parseInfo(const QByteArray& contents);
+// The version this program was built as ("0.1"), installed or not.
+QString buildVersion();
 
 // The folder of the files the program reads at run time (Backdrop's
 // recordings, the information file): "../share/tallyo" from the program's

@@ -203,6 +203,7 @@ ClipCard::ClipCard(ClipboardMonitor& clipboard, const Clock& clock, ClipItem ite
     pin_ = new PinButton(this, [this] { togglePin(); });
     pin_->setToolTip(pinHelp());
     pin_->setVisible(showsPinButton());
+    age_ = clipAgeText(item_.date, clock_.now());
 }
 
 void ClipCard::setItem(ClipItem item) {
@@ -212,6 +213,7 @@ void ClipCard::setItem(ClipItem item) {
     item_ = std::move(item);
     if (!sameImage)
         imageCache_ = {};
+    age_ = clipAgeText(item_.date, clock_.now());
     pin_->setToolTip(pinHelp());
     pin_->setVisible(showsPinButton());
     update();
@@ -241,8 +243,12 @@ QString ClipCard::previewText() const {
     return name;
 }
 
-QString ClipCard::ageText() const {
-    return clipAgeText(item_.date, clock_.now());
+void ClipCard::refreshAge(const QDateTime& now) {
+    const QString age = clipAgeText(item_.date, now);
+    if (age == age_)
+        return;
+    age_ = age;
+    update();
 }
 
 QString ClipCard::kindSymbol() const {
@@ -424,7 +430,12 @@ void ClipCard::paintBottomRow(QPainter& p, const QRectF& row) {
 
 ClipboardView::ClipboardView(ClipboardMonitor& clipboard, Store& store, const Clock& clock, Notch notch,
                              QWidget* parent)
-    : QWidget(parent), clipboard_(clipboard), store_(store), clock_(clock), notch_(std::move(notch)) {
+    : QWidget(parent), clipboard_(clipboard), store_(store), clock_(clock), notch_(std::move(notch)),
+      ageTimer_(this) {
+    // Seconds are the smallest unit an age shows.
+    ageTimer_.setInterval(1000);
+    ageTimer_.setObjectName(QStringLiteral("clipAges"));
+    connect(&ageTimer_, &QTimer::timeout, this, [this] { tickAges(clock_.now()); });
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(10);
@@ -687,4 +698,20 @@ void ClipboardView::layoutGrid() {
     const double height =
         rows == 0 ? 0 : 2 * gridPadding + rows * ClipCard::height + (rows - 1) * gridSpacing;
     grid_->setMinimumHeight(int(std::ceil(height)));
+}
+
+void ClipboardView::tickAges(const QDateTime& now) {
+    for (ClipCard* card : cards_)
+        card->refreshAge(now);
+}
+
+void ClipboardView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    tickAges(clock_.now());
+    ageTimer_.start();
+}
+
+void ClipboardView::hideEvent(QHideEvent* event) {
+    ageTimer_.stop();
+    QWidget::hideEvent(event);
 }

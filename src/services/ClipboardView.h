@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QUuid>
 #include <QWidget>
 
@@ -49,7 +50,10 @@ public:
 
     // What the card shows.
     QString previewText() const; // text: trimmed; files: the first name and " +n"
-    QString ageText() const;
+    // The age as drawn now: set when the card is made and on each tick of
+    // the page, so every card reads the same moment.
+    QString ageText() const { return age_; }
+    void refreshAge(const QDateTime& now);
     QString kindSymbol() const;
     bool showsPinButton() const;
     bool showsCopyWord() const { return hovered(); }
@@ -86,6 +90,7 @@ private:
     PressButton* pin_ = nullptr;
     QPixmap imageCache_;
     QSize imageCacheSize_;
+    QString age_;
 };
 
 // The Clipboard page: the history as a grid of cards with a search field,
@@ -128,6 +133,10 @@ public:
         return QStringLiteral("Couldn't copy — another app holds the clipboard");
     }
 
+    // The one tick that refreshes every card's age while the page shows.
+    void tickAges(const QDateTime& now);
+    const QTimer& ageTimer() const { return ageTimer_; }
+
     static constexpr int columns = 5;
     static constexpr double gridSpacing = 10;
     static constexpr double gridPadding = 6;
@@ -135,6 +144,8 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void refresh(bool animate);
@@ -161,4 +172,5 @@ private:
     QList<ClipCard*> cards_;
     QHash<ClipCard*, QRect> from_;
     QVariantAnimation* move_ = nullptr;
+    QTimer ageTimer_;
 };

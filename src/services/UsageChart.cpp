@@ -74,7 +74,8 @@ double UsageChart::scaleHours() const {
     double tallest = 0;
     for (const Day& d : days_)
         tallest = std::max({tallest, d.screenHours, d.trackedHours});
-    if (!(tallest > 0) || !std::isfinite(tallest))
+    // Never less than an hour: a minute of use is a sliver, not a full bar.
+    if (!(tallest > 1) || !std::isfinite(tallest))
         return 1;
     // About four steps up to the tallest bar, as an axis would mark them.
     const double step = niceStep(tallest / 4);

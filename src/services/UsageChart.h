@@ -35,7 +35,7 @@ public:
     QDate selected() const { return selected_; }
 
     // The top of the scale in hours: a round figure at or above the
-    // tallest bar.
+    // tallest bar, and at least one hour.
     double scaleHours() const;
     // Where the bars stand and the labels go.
     QRectF plotArea() const;

@@ -146,7 +146,8 @@ const Theme::TextButtonStyle quitStyle{.text = {11.5, QFont::Medium},
 QString SettingsView::versionText(const std::optional<QJsonObject>& info) {
     const QJsonValue version =
         info ? info->value(QStringLiteral("CFBundleShortVersionString")) : QJsonValue();
-    return QStringLiteral("tallyo ") + (version.isString() ? version.toString() : QStringLiteral("dev"));
+    // Run from the build folder there is no information file: the build's own version.
+    return QStringLiteral("tallyo ") + (version.isString() ? version.toString() : Bundle::buildVersion());
 }
 
 SettingsView::SettingsView(Store& store, PermissionCenter& permissions, SettingsLinks links, QWidget* parent)

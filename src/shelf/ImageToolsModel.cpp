@@ -1,6 +1,7 @@
 #include "shelf/ImageToolsModel.h"
 
 #include "shelf/ImageFormats.h"
+#include "ui/Format.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -146,7 +147,8 @@ qint64 ImageToolsModel::extrapolate(const QList<qint64>& sampleOut) const {
 namespace SizeText {
 
 QString bytes(qint64 count) {
-    return QLocale().formattedDataSize(count, 1, QLocale::DataSizeSIFormat);
+    // The one file-size rule of every page.
+    return formatFileSize(count);
 }
 
 qint64 percentSmaller(double fraction) {

@@ -116,7 +116,7 @@ RecordingRow::RecordingRow(const QString& path, const RecordCalls& calls, QWidge
     hoverAmount_->animation()->setObjectName(QStringLiteral("rowHover"));
     title_ = titleFor(path);
     const QFileInfo info(path);
-    size_ = QLocale().formattedDataSize(info.exists() ? info.size() : 0);
+    size_ = formatFileSize(info.exists() ? info.size() : 0);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 0, 8, 0);
     row->setSpacing(9);

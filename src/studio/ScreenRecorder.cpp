@@ -6,6 +6,7 @@
 #include "platform/ScreenCapture.h"
 #include "platform/Sounds.h"
 #include "studio/RecentFiles.h"
+#include "ui/LocalePattern.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -126,7 +127,7 @@ void ScreenRecorder::picked(const CaptureSource& source) {
     if (micDropped && systemDropped)
         send(QStringLiteral("No sound to record · recording the screen without it"));
     else if (micDropped)
-        send(QStringLiteral("Microphone is off for tallyo · recording without it"));
+        send(QStringLiteral("No microphone found · recording without it"));
     else if (systemDropped)
         send(QStringLiteral("Computer audio can't be recorded · recording without it"));
     if (micDropped)
@@ -464,12 +465,27 @@ QSize ScreenRecorder::captureSize(const QSizeF& points, double scale) {
 }
 
 QString ScreenRecorder::recordingName(const QDateTime& localTime, const QLocale& locale) {
-    // The locale's order of day, month and year, with four-digit years and
-    // two-digit days and months.
-    QString date = locale.dateFormat(QLocale::ShortFormat);
-    static const QRegularExpression year(QStringLiteral("y+")), month(QStringLiteral("M+")),
-        day(QStringLiteral("d+"));
-    date.replace(year, QStringLiteral("yyyy")).replace(month, QStringLiteral("MM")).replace(day, QStringLiteral("dd"));
+    // The locale's order of day, month and year, numeric, with four-digit
+    // years and two-digit days and months. Only the separators between them
+    // are kept; a locale that parts them with spaces (or names the month,
+    // as the C locale does) gets "-", so the name never reads "28 12 2026".
+    QString date;
+    QString separator;
+    for (const PatternToken& t : tokenizePattern(locale.dateFormat(QLocale::ShortFormat))) {
+        if (!t.field) {
+            separator += t.text;
+            continue;
+        }
+        const QChar letter = t.letter;
+        if (letter != u'y' && letter != u'M' && letter != u'd')
+            continue;
+        if (!date.isEmpty()) {
+            QString between = separator.remove(u'\'').trimmed();
+            date += between.isEmpty() ? QStringLiteral("-") : between;
+        }
+        separator.clear();
+        date += letter == u'y' ? QStringLiteral("yyyy") : QString(2, letter);
+    }
     QString stamp = locale.toString(localTime.date(), date) + QStringLiteral(" ") +
                     localTime.time().toString(QStringLiteral("HH:mm:ss"));
     stamp.replace(u'/', u'-').replace(u':', u'.').remove(u',');

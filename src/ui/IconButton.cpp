@@ -31,6 +31,15 @@ IconButton::IconButton(const QString& symbol, bool active, const QColor& tint, d
     setFixedSize(side, side);
 }
 
+void IconButton::setFrame(double frame) {
+    if (frame == frame_)
+        return;
+    frame_ = frame;
+    const int side = int(std::ceil(frame));
+    setFixedSize(side, side);
+    update();
+}
+
 void IconButton::setSymbol(const QString& symbol) {
     symbol_ = symbol;
     update();

@@ -32,6 +32,8 @@ public:
     QColor tint() const { return tint_; }
     double symbolSize() const { return size_; }
     double frame() const { return frame_; }
+    // A new square frame: the widget's size, its circle and its hit area.
+    void setFrame(double frame);
     void setSymbol(const QString& symbol);
     void setActive(bool active);
     void setTint(const QColor& tint);

@@ -4,6 +4,7 @@
 #include "ui/Spring.h"
 #include "ui/Symbols.h"
 
+#include <QChildEvent>
 #include <QCoreApplication>
 #include <QEnterEvent>
 #include <QFontMetricsF>
@@ -35,14 +36,37 @@ bool clearsContent(QEvent* event) {
            event->type() == QEvent::Show;
 }
 
+// The content setWidget() gives a viewport already on screen turns its
+// ground on after it is added and before it shows, so none of the viewport's
+// own events come after: the content's showing clears it.
+bool isScrollContent(QObject* watched) {
+    if (!watched->isWidgetType())
+        return false;
+    QWidget* viewport = static_cast<QWidget*>(watched)->parentWidget();
+    auto* area = viewport ? qobject_cast<QScrollArea*>(viewport->parentWidget()) : nullptr;
+    return area && area->viewport() == viewport && area->widget() == watched;
+}
+
 class ClearContent : public QObject {
 public:
     using QObject::QObject;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (clearsContent(event))
+        if (event->type() == QEvent::Show && isScrollContent(watched)) {
+            static_cast<QWidget*>(watched)->setAutoFillBackground(false);
+            return QObject::eventFilter(watched, event);
+        }
+        const bool viewport = watched->isWidgetType() &&
+                              qobject_cast<QScrollArea*>(static_cast<QWidget*>(watched)->parentWidget());
+        if (!viewport)
+            return QObject::eventFilter(watched, event);
+        if (event->type() == QEvent::ChildAdded) {
+            if (QObject* child = static_cast<QChildEvent*>(event)->child(); child && child->isWidgetType())
+                child->installEventFilter(this);
+        } else if (clearsContent(event)) {
             clearContentOf(watched);
+        }
         return QObject::eventFilter(watched, event);
     }
 };
@@ -56,6 +80,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && isScrollContent(watched))
+            static_cast<QWidget*>(watched)->setAutoFillBackground(false);
         if (clearsContent(event) && watched->isWidgetType()) {
             auto* w = static_cast<QWidget*>(watched);
             auto* area = qobject_cast<QScrollArea*>(w->parentWidget());

@@ -40,7 +40,15 @@ QLabel* label(const QString& text, double size, QFont::Weight weight, double opa
 }
 
 QLabel* explanation(const QString& text, QWidget* parent) {
-    QLabel* l = label(text, 11, QFont::Normal, 0.4, parent);
+    // The last two words stay together, so a wrapped note never ends on a
+    // word alone on its line.
+    QString joined = text;
+    qsizetype end = joined.size();
+    while (end > 0 && joined[end - 1].isSpace())
+        --end;
+    if (const qsizetype last = end > 0 ? joined.lastIndexOf(u' ', end - 1) : -1; last > 0)
+        joined[last] = QChar(0x00A0);
+    QLabel* l = label(joined, 11, QFont::Normal, 0.4, parent);
     l->setWordWrap(true);
     l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     return l;

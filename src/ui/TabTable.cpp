@@ -4,6 +4,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 
 namespace tabTable {
 namespace {
@@ -138,6 +139,12 @@ ScrollEdges scrollEdges(double offset, double visible, double content) {
         .visible = visible,
         .content = content,
     };
+}
+
+int buttonStep(double room, qsizetype buttons) {
+    if (buttons <= 0 || !(room > 0))
+        return fullButtonStep;
+    return std::clamp(int(std::floor(room / double(buttons))), smallestButtonStep, fullButtonStep);
 }
 
 double pageScrollTarget(const ScrollEdges& edges, bool up) {

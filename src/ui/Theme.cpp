@@ -6,9 +6,13 @@
 #include <QApplication>
 #include <QColor>
 #include <QFont>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPalette>
+#include <QProxyStyle>
 #include <QSlider>
 #include <QStyleFactory>
+#include <QStyleOption>
 
 #include <algorithm>
 
@@ -37,8 +41,6 @@ QColor opaqueOver(const QColor& color, const QColor& ground) {
                             float(mix(color.blueF(), ground.blueF())));
 }
 
-namespace {
-
 QString rgba(const QColor& c) {
     return QStringLiteral("rgba(%1, %2, %3, %4)")
         .arg(c.red())
@@ -46,6 +48,8 @@ QString rgba(const QColor& c) {
         .arg(c.blue())
         .arg(QString::number(c.alphaF(), 'f', 3));
 }
+
+namespace {
 
 QPalette darkPalette() {
     QPalette p;
@@ -135,9 +139,51 @@ QString darkStyleSheet() {
 
 } // namespace
 
+namespace {
+
+// Fusion with the few indicators a style sheet cannot draw: a spin field's
+// steps as light chevrons (Fusion's dark ones vanish into the dark ground,
+// leaving two black squares).
+class DarkStyle final : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        if (element != PE_IndicatorSpinUp && element != PE_IndicatorSpinDown &&
+            element != PE_IndicatorSpinPlus && element != PE_IndicatorSpinMinus) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        const bool up = element == PE_IndicatorSpinUp || element == PE_IndicatorSpinPlus;
+        const bool enabled = (option->state & State_Enabled) && !(option->state & State_Off);
+        QColor ink(Qt::white);
+        ink.setAlphaF(enabled ? ((option->state & State_MouseOver) ? 0.95f : 0.75f) : 0.28f);
+        const QPointF m = QRectF(option->rect).center();
+        const double halfWidth = 3.0;
+        const double halfHeight = 1.75;
+        const double tip = up ? -halfHeight : halfHeight;
+        QPainterPath chevron;
+        chevron.moveTo(m.x() - halfWidth, m.y() - tip);
+        chevron.lineTo(m.x(), m.y() + tip);
+        chevron.lineTo(m.x() + halfWidth, m.y() - tip);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        QPen pen(ink, 1.4);
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+        painter->setPen(pen);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawPath(chevron);
+        painter->restore();
+    }
+};
+
+} // namespace
+
 void applyDarkStyle(QApplication& app) {
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-        app.setStyle(fusion);
+        app.setStyle(new DarkStyle(fusion));
     app.setPalette(darkPalette());
     // Inter for every text; emoji in user text come from the colour emoji
     // font instead of showing as boxes.

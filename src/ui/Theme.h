@@ -306,6 +306,8 @@ inline constexpr AwayCardStyle awayCard{26, 26, 14, QColor(0x3C, 0x3C, 0x42), 0.
 // fields, set once for the application (a style sheet on a container would
 // leak into the menus and tool tips of everything inside it).
 void applyDarkStyle(QApplication& app);
+// A colour as a style sheet writes it, for the few rules a control sets on itself.
+QString rgba(const QColor& color);
 // A slider's track filled in `fill` up to its knob instead of the accent.
 void setSliderFill(QSlider& slider, const QColor& fill);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/OwnerAuthentication.h"
+
 #include <QColor>
 #include <QMargins>
 #include <QObject>
@@ -20,6 +22,9 @@ public:
     // its own, such a card: frameless, its layout moved in by the margins,
     // the card painted under its children.
     static WindowCard* dress(QWidget& window, const QColor& ground);
+    // The shared controls for the owner check's window: a capsule for the
+    // answer, a text button for Cancel, a field on the field ground.
+    static OwnerAuthentication::PromptControls promptControls();
 
     // The room around the card, the same with or without a compositor so the
     // window keeps its size when one comes or goes.

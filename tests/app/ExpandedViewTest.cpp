@@ -4,14 +4,15 @@
 #include "app/CollapsedNotchView.h"
 #include "app/HeaderBar.h"
 #include "app/HeaderMascot.h"
-#include "support/TestModels.h"
-#include "tool/NotchModel.h"
 #include "app/NotchRootView.h"
 #include "app/TabButton.h"
 #include "app/TabRail.h"
 #include "model/Store.h"
 #include "platform/AccessoryWindow.h"
 #include "platform/Calendar.h"
+#include "platform/Screens.h"
+#include "support/TestModels.h"
+#include "tool/NotchModel.h"
 #include "ui/Symbols.h"
 #include "ui/Transition.h"
 
@@ -23,6 +24,9 @@
 #include <QImage>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
 
 #include <gtest/gtest.h>
 
@@ -66,6 +70,24 @@ protected:
         view->show();
         QApplication::processEvents();
         return view;
+    }
+
+    // The open panel as the program lays it out on a screen of `size`
+    // without a camera housing.
+    std::pair<std::unique_ptr<NotchModel>, std::unique_ptr<ExpandedView>> onScreen(QSize size) {
+        ScreenInfo info;
+        info.frame = QRectF(QPointF(0, 0), QSizeF(size));
+        info.visibleFrame = info.frame;
+        auto screenModel = std::make_unique<NotchModel>(*store, NotchMetrics::detect(info, true), h.clock,
+                                                        notchSources({*store, features, h.clock}));
+        screenModel->setScreenFrame(info.frame);
+        screenModel->expand(NotchModel::Tab::today);
+        auto view = std::make_unique<ExpandedView>(*store, *screenModel, features, h.clock);
+        const QSizeF panel = screenModel->panelSize();
+        view->resize(int(panel.width()) - 28, int(panel.height()));
+        view->show();
+        QApplication::processEvents();
+        return {std::move(screenModel), std::move(view)};
     }
 
     void saveRender(QWidget* widget, const QString& name) {
@@ -552,4 +574,94 @@ TEST_F(NotchViewsTest, TheRailsNameLabelFloatsAbovePagesBuiltWhileItShows) {
     labelCovered("after the page switch");
     model.toast("Copied");
     labelCovered("with a toast");
+}
+
+// Every tool's button lies in sight in the rail, none under an arrow, on the
+// screens a new user has: no tool needs a scroll to be found.
+TEST_F(NotchViewsTest, EveryToolIsInSightInTheRailOnSmallScreens) {
+    for (const QSize screen : {QSize(1512, 982), QSize(1280, 720)}) {
+        SCOPED_TRACE(screen.height());
+        auto [screenModel, shown] = onScreen(screen);
+        ExpandedView& view = *shown;
+        TabRail* rail = view.rail();
+        ASSERT_TRUE(rail && rail->isVisible());
+        const QList<QStringList> groups = rail->shownGroups();
+        qsizetype tools = 0;
+        for (const QStringList& g : groups)
+            tools += g.size();
+        EXPECT_GE(tools, 18);
+        ASSERT_EQ(rail->buttons().size(), tools);
+        auto* area = rail->findChild<QScrollArea*>();
+        ASSERT_TRUE(area);
+        const QRect sight = area->viewport()->rect();
+        for (TabButton* button : rail->buttons()) {
+            const QRect at(button->mapTo(area->viewport(), QPoint(0, 0)), button->size());
+            EXPECT_TRUE(sight.contains(at)) << NotchModel::tabRaw(button->tab()).toStdString() << " at "
+                                            << at.y() << ".." << at.bottom() << " of " << sight.height();
+            EXPECT_GE(button->height(), tabTable::smallestButtonStep);
+        }
+        EXPECT_FALSE(rail->arrowShown(false));
+        EXPECT_FALSE(rail->arrowShown(true));
+        saveRender(&view, screen.height() == 982 ? "rail-1512x982" : "rail-1280x720");
+    }
+}
+
+// Without a camera housing the header's middle is free: the toast stands
+// there, over no page content (the Disk tab's own tabs are at the page's
+// top) and clear of the greeting and the header's controls.
+TEST_F(NotchViewsTest, AToastCoversNoPageContent) {
+    auto [screenModel, shown] = onScreen(QSize(1512, 982));
+    ExpandedView& view = *shown;
+    screenModel->toast(QStringLiteral("Backdrop paused"));
+    QApplication::processEvents();
+    transitions::finishAll();
+    QWidget* toast = view.toastLayer();
+    ASSERT_TRUE(toast->isVisible());
+    const QRect box(toast->pos(), QSize(toast->width(), 28));
+    EXPECT_FALSE(box.intersects(view.pageArea()))
+        << "toast at " << box.y() << ", the page from " << view.pageArea().y();
+    for (QWidget* child : view.header()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->isVisible()) {
+            EXPECT_FALSE(box.intersects(child->geometry().translated(view.header()->pos())))
+                << child->metaObject()->className();
+        }
+    }
+    saveRender(&view, "toast-in-header");
+}
+
+// A rail label never covers a control of the page: the settings page's
+// "Quit tallyo" at the bottom, the meetings page's switches beside its
+// button. Beside a free part of the page it stays at its button.
+TEST_F(NotchViewsTest, TheRailsNameLabelCoversNoControl) {
+    QPointer<QWidget> quit;
+    auto view = makeExpanded([&](Tab, QWidget* parent) -> QWidget* {
+        auto* page = new QWidget(parent);
+        quit = new QPushButton(QStringLiteral("Quit tallyo"), page);
+        return page;
+    });
+    TabRail* rail = view->rail();
+    const auto labelFor = [&](TabButton* button) {
+        widgettest::enter(*button);
+        QApplication::processEvents();
+        RailLabel* label = view->findChild<RailLabel*>();
+        EXPECT_TRUE(label && label->isVisible());
+        return label ? label->geometry() : QRect();
+    };
+    // Free page: level with the button.
+    const QRect free = labelFor(rail->settingsButton());
+    const QPoint settingsAt = rail->settingsButton()->mapTo(view.get(), QPoint(0, 0));
+    EXPECT_NEAR(free.center().y(), settingsAt.y() + rail->settingsButton()->height() / 2, 1);
+    widgettest::leave(*rail->settingsButton());
+
+    // A control just where the label would float.
+    ASSERT_TRUE(quit);
+    quit->setGeometry(QRect(quit->parentWidget()->mapFrom(view.get(), free.topLeft() + QPoint(10, 0)),
+                            QSize(110, free.height())));
+    quit->show();
+    const QRect moved = labelFor(rail->settingsButton());
+    const QRect control(quit->mapTo(view.get(), QPoint(0, 0)), quit->size());
+    EXPECT_FALSE(moved.intersects(control)) << "label " << moved.y() << ".." << moved.bottom() << ", control "
+                                            << control.y() << ".." << control.bottom();
+    EXPECT_TRUE(view->rect().contains(moved));
+    saveRender(view.get(), "rail-label-clear-of-control");
 }

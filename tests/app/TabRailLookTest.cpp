@@ -98,7 +98,8 @@ TEST_F(TabRailLook, AnEdgeWithMoreToolsFadesAndItsArrowScalesInAndNudges) {
     // Under the fade, too, the rail's own ground shows between the tools.
     EXPECT_EQ(faded.pixelColor(2 * 3, 2 * 100), faded.pixelColor(2 * 3, 2 * (rail->height() - 24)));
 
-    scrollTo(*rail, 100);
+    // Half-way down: tools beyond both edges.
+    scrollTo(*rail, rail->findChild<QScrollArea*>()->verticalScrollBar()->maximum() / 2);
     RailArrow* up = rail->arrow(true);
     EXPECT_TRUE(rail->arrowShown(true));
     EXPECT_TRUE(spinUntil([&] { return up->nudgeOffset() < -1; }));

@@ -83,7 +83,9 @@ protected:
         waitUntil([] { return false; }, 1500);
         x.click(960, 10);
         waitUntil([] { return false; }, 2000);
-        x.click(960 - 338, 148); // the rail's Notes tool
+        // The rail's Notes tool, the fifth after one divider: every tool fits
+        // the rail at 17 or 18 points a step (with or without the media tool).
+        x.click(960 - 338, 120);
         waitUntil([] { return false; }, 2000);
         x.click(960, 300); // the text box
         waitUntil([] { return false; }, 800);

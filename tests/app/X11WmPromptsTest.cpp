@@ -4,13 +4,19 @@
 
 #include "app/AppDelegate.h"
 #include "app/NotchController.h"
-#include "tool/NotchModel.h"
 #include "app/NotchWindow.h"
+#include "platform/linux/PamOwnerAuthentication.h"
 #include "remote/AntiTheftConsentSheet.h"
+#include "tool/NotchModel.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
+
+#include "ui/WindowCard.h"
 
 #include "DesktopRun.h"
 #include "support/X11Client.h"
@@ -101,6 +107,50 @@ TEST_F(X11WmPrompts, OurPromptOpensBelowTheOpenPanelAndAboveIt) {
     sheet->reject();
     ASSERT_TRUE(waitUntil([&] { return !alive; }));
     EXPECT_TRUE(waitUntil([&] { return panelAbove(other); }));
+}
+
+// The owner check's window has no parent and holds nothing up, yet it is
+// ours: over the open panel it opens clear of it and above it, and the panel
+// holds open under it.
+TEST_F(X11WmPrompts, TheOwnerCheckOpensBelowTheOpenPanelAndAboveIt) {
+    AppDelegate::installOwnerPromptLook();
+    // The passwords' page, whose unlock asks.
+    model->expand(NotchModel::Tab::passwords);
+    ASSERT_TRUE(waitUntil([&] { return model->expanded(); }));
+    waitUntil([] { return false; }, 300);
+    auto* prompt = new OwnerPromptWindow(QStringLiteral("unlock your passwords"));
+    OwnerAuthentication::windowLook()(*prompt);
+    QPointer<OwnerPromptWindow> alive(prompt);
+    prompt->adjustSize();
+    // Where the check puts it: the middle of the screen, under the panel.
+    prompt->move(QPoint(960, 540) - prompt->rect().center());
+    prompt->show();
+    prompt->raise();
+    prompt->activateWindow();
+    const Window w = Window(prompt->winId());
+    ASSERT_TRUE(waitUntil([&] { return x.viewable(w); }));
+    const QRect drawn = drawnArea();
+    EXPECT_TRUE(waitUntil([&] { return !panelAbove(w); })) << "the panel covers the prompt";
+    const QRect frame = frameRect(w);
+    // The card's shadow margin may reach under the panel; the card does not.
+    const QRect card = frame.marginsRemoved(WindowCard::margins());
+    EXPECT_GE(card.top(), drawn.bottom())
+        << "card at " << card.y() << ", the notch down to " << drawn.bottom();
+    waitUntil([] { return false; }, 500);
+    EXPECT_TRUE(model->expanded()) << "the panel closed under its own prompt";
+    // The whole screen as the user sees it, for a look.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QString dir = QStringLiteral(TALLYO_TEST_OUTPUT_DIR "/prompts");
+        QDir().mkpath(dir);
+        screen->grabWindow(0).save(dir + QStringLiteral("/owner-prompt-over-panel.png"));
+    }
+    // Its controls are the shared ones, not plain Qt buttons.
+    EXPECT_FALSE(qobject_cast<QPushButton*>(prompt->unlockButton()));
+    EXPECT_FALSE(qobject_cast<QPushButton*>(prompt->cancelButton()));
+    prompt->close();
+    OwnerAuthentication::setWindowLook({});
+    OwnerAuthentication::setPromptControls({});
+    delete alive.data();
 }
 
 // A window of another program that asks not to be covered.

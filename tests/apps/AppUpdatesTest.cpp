@@ -1,4 +1,5 @@
 #include "apps/AppsModel.h"
+#include "apps/AppsPages.h"
 #include "support/FakeAppSources.h"
 #include "support/FakeTrash.h"
 #include "support/ListNotices.h"
@@ -111,6 +112,35 @@ TEST_F(UpdatesFixture, EachAppAsksOneSourceAndTheListIsSortedByName) {
         names << u.name + u'=' + u.available;
     EXPECT_EQ(names.join(u',').toStdString(), "alpha=2.0,paint=New build,Zed=1.1");
     EXPECT_EQ(model->updatesChecked(), clock.now());
+}
+
+// A source that did not answer was not asked: its apps are not up to date,
+// and what the others found still shows.
+TEST_F(UpdatesFixture, AnUnansweredSourceIsSaidAndNeverCountedAsNone) {
+    InstalledApp zed = app("Zed", InstalledApp::Origin::package);
+    zed.package = QStringLiteral("zed");
+    InstalledApp paint = app("paint", InstalledApp::Origin::flatpak);
+    model->applyScan({zed, paint});
+    packages.available = std::nullopt;
+    check();
+    EXPECT_TRUE(model->updates().isEmpty());
+    ASSERT_TRUE(model->updatesProblem());
+    EXPECT_EQ(AppUpdatesView::summaryText(0, model->updatesProblem()).toStdString(),
+              "Couldn't check for updates \u00B7 PackageKit didn't answer");
+
+    flatpaks.available = {{QStringLiteral("org.example.paint"), true, {}}};
+    check();
+    EXPECT_EQ(model->updates().size(), 1);
+    EXPECT_TRUE(model->updatesProblem());
+    EXPECT_EQ(AppUpdatesView::summaryText(1, model->updatesProblem()), QStringLiteral("1 update waiting"));
+
+    // Answering again, nothing newer reads as up to date.
+    packages.available = QList<PackageUpdate>{};
+    flatpaks.available = {};
+    check();
+    EXPECT_FALSE(model->updatesProblem());
+    EXPECT_EQ(AppUpdatesView::summaryText(0, model->updatesProblem()),
+              QStringLiteral("Everything's up to date"));
 }
 
 TEST_F(UpdatesFixture, AFailedUpgradeCopiesTheCommandAndASucceededOneRemovesTheRow) {

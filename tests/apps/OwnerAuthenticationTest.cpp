@@ -170,3 +170,32 @@ TEST_F(PamFixture, WithoutAServiceFileNobodyCanBeAsked) {
 }
 
 } // namespace
+
+namespace {
+
+// `passwd -S` tells whether the account can be checked at all: a locked or
+// passwordless login fails every try, so no vault should wait on it.
+TEST(OwnerSecret, PasswdStatusSaysWhetherAPasswordCanBeChecked) {
+    const struct {
+        const char* line;
+        std::optional<bool> usable;
+    } cases[] = {
+        {"sam P 2026-12-01 0 99999 7 -1\n", true},   {"sam PS 2026-12-01 0 99999 7 -1", true},
+        {"root L 2025-05-20 0 99999 7 -1\n", false}, {"sam LK 2025-05-20 0 99999 7 -1", false},
+        {"guest NP 2025-05-20 0 99999 7 -1", false}, {"", std::nullopt},
+        {"passwd: unknown option", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(passwordUsable(QByteArray(c.line)), c.usable) << c.line;
+}
+
+// A test's own PAM service is not the account's login: nothing to tell there.
+TEST_F(PamFixture, AServiceOfItsOwnIsTakenAsHavingASecret) {
+    PamOwnerAuthentication auth(service(), false);
+    EXPECT_TRUE(auth.hasSecret());
+    PamOwnerAuthentication none({QStringLiteral("absent"), QStringLiteral("owner"), dir.path() + "/none"},
+                                false);
+    EXPECT_FALSE(none.hasSecret());
+}
+
+} // namespace

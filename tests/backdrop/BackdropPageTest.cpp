@@ -167,7 +167,7 @@ TEST_F(Page, PacksSectionShowsTheListingAndTheRowControls) {
     ASSERT_TRUE(spinUntil([&] { return backdrop.packs().listing() == BackdropPacks::Listing::loaded; }, 5000));
     ASSERT_EQ(view->packRows().size(), 1);
     const QString row = view->packRows()[0];
-    EXPECT_TRUE(row.startsWith("Forest|3 sounds \u00b7 3.0 MB \u00b7 Birds at dawn|Get")) << row.toStdString();
+    EXPECT_TRUE(row.startsWith("Forest|3 sounds \u00b7 3 MB \u00b7 Birds at dawn|Get")) << row.toStdString();
     view->pressPack("forest");
     ASSERT_TRUE(spinUntil([&] { return !toasts.isEmpty(); }, 5000));
     EXPECT_EQ(toasts, QStringList{"Couldn't download Forest"}) << "two of its files are missing";

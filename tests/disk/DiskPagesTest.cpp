@@ -365,3 +365,32 @@ TEST(DiskPages, RendersScanningAndDuplicates) {
     render(scanning, "disk", "scanning");
     ASSERT_TRUE(waitFor([&] { return !g.disk->scanning(); }));
 }
+
+// The duplicates list lies on the page's ground, below its last row too: its
+// scroll area's content draws no black of its own.
+TEST(DiskPages, TheDuplicatesListShowsTheGroundBelowItsRows) {
+    DiskFixture f;
+    for (const char* name : {"Videos/movie.bin", "Downloads/movie.bin"})
+        writeFile(f.path(name), 2 * 1048576, 'v');
+    ASSERT_TRUE(f.scanAndWait());
+    const QColor ground(0x33, 0x55, 0x77);
+    QWidget card;
+    card.setAutoFillBackground(true);
+    QPalette palette = card.palette();
+    palette.setColor(QPalette::Window, ground);
+    card.setPalette(palette);
+    card.resize(728, 380);
+    auto* view = new DiskView(*f.disk, {}, &card);
+    view->setGeometry(card.rect());
+    card.show();
+    f.disk->setMode(DiskScanner::Mode::duplicates);
+    f.disk->findDuplicates();
+    ASSERT_TRUE(waitFor([&] { return std::holds_alternative<DiskScanner::Done>(f.disk->dupPhase()); }));
+    ASSERT_EQ(f.disk->dupGroups().size(), 1);
+    QApplication::processEvents();
+    const QImage image = render(card, "disk", "duplicates-on-ground");
+    auto rows = view->findChildren<DupGroupRow*>();
+    ASSERT_EQ(rows.size(), 1);
+    const QPoint below = rows[0]->mapTo(&card, QPoint(rows[0]->width() / 2, rows[0]->height() + 40));
+    EXPECT_EQ(image.pixelColor(below * 2), ground) << "at " << below.x() << "," << below.y();
+}

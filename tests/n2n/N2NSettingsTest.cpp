@@ -35,6 +35,8 @@ TEST(N2NSettings, TheSwitchGoesThroughTheServiceAndTheTextNamesItsRelay) {
         EXPECT_TRUE(
             text.contains(QStringLiteral("relayed by ") + host + QStringLiteral(" for up to 12 hours.")))
             << text.toStdString();
+        // Where the switch is the only way to them, the row says what it brings.
+        EXPECT_TRUE(text.contains(QStringLiteral("Messaging and workrooms"))) << text.toStdString();
 
         SettingsSwitch* toggle = card->findChild<SettingsSwitch*>();
         ASSERT_TRUE(toggle);

@@ -93,6 +93,41 @@ TEST(PagesTest, LockScreenFollowsTheVault) {
     EXPECT_TRUE(view.browser()->searchField()->text().isEmpty());
 }
 
+// Before any vault exists the page offers to make one; where the account has
+// no usable password (nor a finger) it says what is needed and asks nothing.
+TEST(PagesTest, TheLockedPageSaysWhatItCanDo) {
+    PagesFixture f;
+    f.owner.secret = false;
+    PasswordsView view(f.links);
+    view.resize(720, 380);
+    view.show();
+    EXPECT_EQ(view.face(), PasswordsView::Face::secretNeeded);
+    EXPECT_EQ(view.titleText(), "Set a password for your account to protect your passwords");
+    render(view, QStringLiteral("passwords"), QStringLiteral("lock-screen-secret-needed"));
+    click(*view.unlockButton());
+    EXPECT_TRUE(f.owner.reasons.isEmpty()) << "a check that can only fail was asked";
+    f.vault->unlock();
+    EXPECT_TRUE(f.owner.reasons.isEmpty());
+    EXPECT_EQ(f.messages, QStringList{"Set a password for your account to protect your passwords"});
+
+    // A password set meanwhile: the button looks again, and the page offers the vault.
+    f.owner.secret = true;
+    click(*view.unlockButton());
+    EXPECT_EQ(view.face(), PasswordsView::Face::firstUse);
+    EXPECT_EQ(view.titleText(), "Keep your passwords here");
+    EXPECT_FALSE(f.vault->hasFile());
+    render(view, QStringLiteral("passwords"), QStringLiteral("lock-screen-first-use"));
+    click(*view.unlockButton());
+    ASSERT_TRUE(view.browser());
+    EXPECT_TRUE(f.vault->hasFile());
+
+    // Made once, it is a locked vault from then on.
+    f.vault->lock();
+    spinUntil([&] { return !view.browser(); });
+    EXPECT_EQ(view.face(), PasswordsView::Face::locked);
+    EXPECT_EQ(view.titleText(), "Passwords are locked");
+}
+
 TEST(PagesTest, ComingOnScreenRemembersTheWindow) {
     PagesFixture f;
     PasswordsView view(f.links);

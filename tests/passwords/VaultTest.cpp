@@ -36,7 +36,12 @@ TEST(VaultTest, FirstUnlockMakesOneKeyAndOpensEmpty) {
     ASSERT_TRUE(item);
     EXPECT_EQ(item->data.size(), 32);
     EXPECT_EQ(item->accessible, KeychainAccessible::whenUnlockedThisDeviceOnly);
-    EXPECT_FALSE(f.vault->hasFile());
+    // The first open makes the vault, empty, so the next lock is a locked vault.
+    EXPECT_TRUE(f.vault->hasFile());
+    QFile empty(f.file());
+    ASSERT_TRUE(empty.open(QIODevice::ReadOnly));
+    EXPECT_EQ(Vault::open(item->data, empty.readAll()).value().size(), 0);
+    empty.close();
 
     f.vault->upsert(f.login(QStringLiteral("Bank")));
     EXPECT_TRUE(f.vault->hasFile());
@@ -336,7 +341,8 @@ TEST(VaultTest, FailedSaveIsShownAndTheChangeKept) {
     f.vault->upsert(f.login(QStringLiteral("Mail")));
     EXPECT_EQ(f.vault->items().size(), 2);
     EXPECT_TRUE(f.vault->saveFailed());
-    EXPECT_EQ(f.messages, QStringList(2, QStringLiteral("Couldn't save your passwords")));
+    // The first open could not make the file either.
+    EXPECT_EQ(f.messages, QStringList(3, QStringLiteral("Couldn't save your passwords")));
     ASSERT_TRUE(QDir(f.dir.path()).mkdir(QStringLiteral("missing")));
     EXPECT_TRUE(f.vault->save());
     EXPECT_FALSE(f.vault->saveFailed());

@@ -205,6 +205,32 @@ TEST_F(ClipboardViewFixture, CardsShowTrimmedTextTheFirstFileAndTheirKind) {
     EXPECT_EQ(view.cards()[3]->ageText(), "3m ago");
 }
 
+// Every card's age moves on one tick of the page: a newer card never reads
+// older than an older one ("3s ago" over "9s ago"), and hidden, the page
+// ticks no more.
+TEST_F(ClipboardViewFixture, EveryAgeMovesOnOneSharedTickWhileThePageShows) {
+    copyText("older");
+    ClipboardView& view = makePage();
+    env.clock.advance(6);
+    copyText("newer"); // a card made later, at its own moment
+    QApplication::processEvents();
+    ASSERT_EQ(view.cards().size(), 2);
+    EXPECT_TRUE(view.ageTimer().isActive());
+    EXPECT_EQ(view.findChildren<QTimer*>().size(), 1) << "one tick for the whole page";
+    env.clock.advance(3);
+    view.tickAges(env.clock.now());
+    const QDateTime now = env.clock.now();
+    for (ClipCard* card : view.cards())
+        EXPECT_EQ(card->ageText(), clipAgeText(card->item().date, now)) << card->previewText().toStdString();
+    EXPECT_EQ(view.card(idOf("newer"))->ageText(), "3s ago");
+    EXPECT_EQ(view.card(idOf("older"))->ageText(), "1m ago");
+
+    view.hide();
+    EXPECT_FALSE(view.ageTimer().isActive());
+    view.show();
+    EXPECT_TRUE(view.ageTimer().isActive());
+}
+
 TEST_F(ClipboardViewFixture, ThePinButtonShowsWhileHoveredOrPinnedAndTogglesThePin) {
     copyText("alpha");
     copyText("beta");

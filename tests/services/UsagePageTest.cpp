@@ -193,6 +193,24 @@ TEST_F(UsagePage, TappingADayOfTheChartShowsThatDay) {
     EXPECT_DOUBLE_EQ(chart->trackedBar(3).height(), 2 * chart->screenBar(3).height());
 }
 
+// Under a minute of use reads as a sliver of the hour, not a full bar.
+TEST(UsageChartScale, TheScaleReachesAtLeastAnHour) {
+    struct Case {
+        double hours;
+        double scale;
+    } cases[] = {{0, 1}, {30.0 / 3600, 1}, {0.5, 1}, {1, 1}, {2.5, 3}};
+    for (const Case& c : cases) {
+        UsageChart chart;
+        chart.resize(300, 120);
+        QList<UsageChart::Day> days(7);
+        days[6].screenHours = c.hours;
+        chart.setDays(days, QDate(2026, 3, 2), QLocale(QLocale::English));
+        EXPECT_DOUBLE_EQ(chart.scaleHours(), c.scale) << c.hours;
+        EXPECT_NEAR(chart.screenBar(6).height(), chart.plotArea().height() * c.hours / c.scale, 1e-6)
+            << c.hours;
+    }
+}
+
 TEST_F(UsagePage, ATapOutsideTheDaysChangesNothing) {
     auto page = makePage();
     UsageChart* chart = page->chart();

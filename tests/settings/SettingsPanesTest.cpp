@@ -3,6 +3,7 @@
 #include "apps/AppLockSettings.h"
 
 #include "SettingsTesting.h"
+#include "platform/Bundle.h"
 #include "settings/CategoryEditor.h"
 #include "settings/PermissionViews.h"
 #include "settings/SidebarSettings.h"
@@ -23,11 +24,16 @@ QStringList cardTitles(QWidget& detail) {
     return titles;
 }
 
-// The texts of the pane's labels, in order.
+// The texts of the pane's labels, in order, as they read (a note's last
+// words are joined by a no-break space).
+QString readText(const QLabel* label) {
+    return label->text().replace(QChar(0x00A0), u' ');
+}
+
 QStringList labelTexts(QWidget& detail) {
     QStringList texts;
     for (QLabel* label : detail.findChildren<QLabel*>())
-        texts << label->text();
+        texts << readText(label);
     return texts;
 }
 
@@ -94,10 +100,14 @@ TEST(SettingsFrame, TheToolsCardsTakeTheirPlacesAmongThePanesOwn) {
 }
 
 TEST(SettingsFrame, TheVersionLineReadsTheInformationFile) {
-    EXPECT_EQ(SettingsView::versionText(std::nullopt), "tallyo dev");
+    // Without the file (run from the build folder) the build's version, never "dev".
+    EXPECT_EQ(SettingsView::versionText(std::nullopt), "tallyo " + Bundle::buildVersion());
     EXPECT_EQ(SettingsView::versionText(QJsonObject{{"CFBundleShortVersionString", "1.4.2"}}),
               "tallyo 1.4.2");
-    EXPECT_EQ(SettingsView::versionText(QJsonObject{{"CFBundleShortVersionString", 3}}), "tallyo dev");
+    EXPECT_EQ(SettingsView::versionText(QJsonObject{{"CFBundleShortVersionString", 3}}),
+              "tallyo " + Bundle::buildVersion());
+    EXPECT_FALSE(Bundle::buildVersion().isEmpty());
+    EXPECT_NE(Bundle::buildVersion(), "dev");
 }
 
 // Every switch of the panes against its field: one click writes the field
@@ -501,7 +511,7 @@ TEST(SettingsPanes, SettingsThatCannotWorkHereSayWhatHappensInstead) {
     EXPECT_TRUE(h.store->settings().hideFromCapture) << "the stored choice is kept for a desktop that can";
     QStringList lines;
     for (QLabel* label : view->detail()->findChildren<QLabel*>())
-        lines << label->text();
+        lines << readText(label);
     EXPECT_TRUE(lines.contains(
         "On X11 every program can read what is on screen, so no window can be hidden from it."));
     EXPECT_TRUE(lines.contains("No built-in display here: tallyo shows on the main display."));

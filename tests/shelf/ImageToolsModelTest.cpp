@@ -142,4 +142,6 @@ TEST(SizeText, ChangeBadges) {
     for (const auto& c : cases)
         EXPECT_EQ(SizeText::change(SizeText::percentSmaller(c.fraction)), c.text) << c.fraction;
     EXPECT_EQ(SizeText::bytes(1'200'000), "1.2 MB");
+    // The file-size rule of every other page.
+    EXPECT_EQ(SizeText::bytes(184'400), "184 KB");
 }

@@ -113,6 +113,8 @@ TEST(RecordView, RecentRowsFallBackToTheFileNameAndPutTheFileOnTheShelf) {
     RecordingRow row(path, calls(&toasts, &shelf));
     EXPECT_FALSE(row.sizeText().isEmpty());
     EXPECT_NE(row.sizeText(), QLocale().formattedDataSize(0));
+    // Sizes read as on the shelf: decimal units, not 2 KiB.
+    EXPECT_EQ(row.sizeText(), "2 KB");
     auto buttons = row.findChildren<IconButton*>();
     ASSERT_EQ(buttons.size(), 3);
     for (int i = 0; i < 2; ++i)

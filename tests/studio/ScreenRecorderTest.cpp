@@ -137,8 +137,8 @@ TEST(ScreenRecorderPhases, PermissionsAndTargetsReachTheUser) {
     };
     const std::vector<Case> cases = {
         {"all allowed", [](Rig&) {}, CaptureSource::display(0), {}, true, true, Phase::Kind::recording},
-        {"microphone denied", [](Rig& r) { r.micAllowed = false; }, CaptureSource::display(0),
-         {"Microphone is off for tallyo · recording without it"}, true, false, Phase::Kind::recording},
+        {"no microphone", [](Rig& r) { r.micAllowed = false; }, CaptureSource::display(0),
+         {"No microphone found · recording without it"}, true, false, Phase::Kind::recording},
         {"camera denied", [](Rig& r) { r.cameraAllowed = false; }, CaptureSource::display(0),
          {"Camera is off for tallyo · recording without it"}, false, true, Phase::Kind::recording},
         {"both denied, microphone first",
@@ -147,7 +147,7 @@ TEST(ScreenRecorderPhases, PermissionsAndTargetsReachTheUser) {
              r.cameraAllowed = false;
          },
          CaptureSource::display(0),
-         {"Microphone is off for tallyo · recording without it", "Camera is off for tallyo · recording without it"},
+         {"No microphone found · recording without it", "Camera is off for tallyo · recording without it"},
          false, false, Phase::Kind::recording},
         {"window gone", [](Rig& r) { r.windowExists = false; }, CaptureSource::window(9),
          {"That window is gone · pick another"}, false, false, Phase::Kind::idle},
@@ -185,7 +185,7 @@ TEST(ScreenRecorderPhases, AudioThatCannotBeRecordedIsLeftOutWithOneMessage) {
     const std::vector<Case> cases = {
         {"both there", true, true, {}, true, true},
         {"no computer audio", true, false, {"Computer audio can't be recorded · recording without it"}, true, false},
-        {"no microphone", false, true, {"Microphone is off for tallyo · recording without it"}, false, true},
+        {"no microphone", false, true, {"No microphone found · recording without it"}, false, true},
         {"no sound server", false, false, {"No sound to record · recording the screen without it"}, false, false},
     };
     for (const Case& c : cases) {
@@ -443,6 +443,10 @@ TEST(ScreenRecorderNames, RecordingNamesCarryNoSlashColonOrComma) {
         {"en_US", "tallyo Recording 12-15-2026 21.41.07.mp4"},
         {"en_GB", "tallyo Recording 15-12-2026 21.41.07.mp4"},
         {"de_DE", "tallyo Recording 15.12.2026 21.41.07.mp4"},
+        // Parted by spaces, the month named: numeric, joined by "-".
+        {"C", "tallyo Recording 15-12-2026 21.41.07.mp4"},
+        {"hu_HU", "tallyo Recording 2026.12.15 21.41.07.mp4"},
+        {"sv_SE", "tallyo Recording 2026-12-15 21.41.07.mp4"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.locale);

@@ -12,6 +12,7 @@
 class FakeOwnerAuthentication final : public OwnerAuthentication {
 public:
     bool canAuthenticate() override { return available; }
+    bool hasSecret() override { return available && secret; }
     void authenticate(const QString& reason, std::function<void(Result)> done) override {
         reasons << reason;
         if (pending) {
@@ -34,6 +35,7 @@ public:
     }
 
     bool available = true;
+    bool secret = true; // a usable password or an enrolled finger
     Result result = Result::success;
     bool hold = false;
     QStringList reasons;

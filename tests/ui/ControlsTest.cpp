@@ -2,7 +2,11 @@
 #include "support/MotionFrames.h"
 #include "support/WidgetTesting.h"
 #include "ui/Spring.h"
+#include "ui/SettingsRows.h"
 #include "ui/Symbols.h"
+#include <QLabel>
+#include <QTextLayout>
+#include <memory>
 
 #include <QFontInfo>
 #include <QMenu>
@@ -496,5 +500,32 @@ TEST(ControlsRender, EachControlDrawsSomething) {
         const QImage image = render(*w, "controls", s.name);
         EXPECT_EQ(image.size(), w->size() * 2) << s.name.toStdString();
         EXPECT_GT(litPixels(image), 20) << s.name.toStdString();
+    }
+}
+
+// A wrapped settings note never ends on one word alone on its last line
+// ("… hidden from" / "it.").
+TEST(SettingsNote, TheLastLineHoldsMoreThanOneWord) {
+    const QString text = QStringLiteral(
+        "On X11 every program can read what is on screen, so no window can be hidden from it.");
+    std::unique_ptr<QLabel> note(settingsLook::explanation(text));
+    EXPECT_EQ(note->text().replace(QChar(0x00A0), u' '), text);
+    for (int width = 120; width <= 480; width += 2) {
+        QTextLayout layout(note->text(), note->font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine last;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            last = line;
+        }
+        layout.endLayout();
+        if (layout.lineCount() < 2)
+            continue;
+        const QString tail = note->text().mid(last.textStart(), last.textLength()).trimmed();
+        EXPECT_TRUE(tail.contains(u' ') || tail.contains(QChar(0x00A0)))
+            << width << ": last line \"" << tail.toStdString() << "\"";
     }
 }

@@ -12,6 +12,8 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyleOptionSpinBox>
+#include <QTimeEdit>
 
 #include <gtest/gtest.h>
 
@@ -83,6 +85,40 @@ TEST(DarkStyle, FieldsAndScrollBarsAreDark) {
     bar.resize(8, 120);
     const QImage scroll = saved(bar.grab().toImage(), "menus", "dark-style-scroll-bar");
     EXPECT_LT(meanBrightness(scroll), 0.35);
+}
+
+// A spin or time field's steps are light chevrons on the dark ground: the
+// style's own dark arrows left two black squares there.
+TEST(DarkStyle, SpinFieldsShowLightStepArrows) {
+    QTimeEdit time(QTime(6, 25));
+    time.setDisplayFormat(QStringLiteral("HH:mm"));
+    QSpinBox spin;
+    spin.setValue(25);
+    for (QAbstractSpinBox* field : std::initializer_list<QAbstractSpinBox*>{&time, &spin}) {
+        SCOPED_TRACE(field->metaObject()->className());
+        field->resize(std::max(field->sizeHint().width(), 90), field->sizeHint().height());
+        field->show();
+        QApplication::processEvents();
+        QStyleOptionSpinBox option;
+        option.initFrom(field);
+        option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
+        option.buttonSymbols = field->buttonSymbols();
+        option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+        const QRect up =
+            field->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, field);
+        const QRect down =
+            field->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxDown, field);
+        const QImage image = saved(field->grab().toImage(), "menus", "dark-style-spin-arrows");
+        const qreal ratio = image.devicePixelRatio();
+        for (const QRect& button : {up, down}) {
+            ASSERT_FALSE(button.isEmpty());
+            const QImage part = image.copy(QRect((QRectF(button).topLeft() * ratio).toPoint(),
+                                                 (QSizeF(button.size()) * ratio).toSize()));
+            EXPECT_GT(pixelsBrighterThan(part, 0.6), 2) << "no light arrow in the step button";
+            EXPECT_LT(meanBrightness(part), 0.4);
+        }
+        field->hide();
+    }
 }
 
 namespace {

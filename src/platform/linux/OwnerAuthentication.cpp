@@ -4,15 +4,18 @@
 
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDBusConnectionInterface>
 #include <QDBusInterface>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusReply>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QThreadPool>
@@ -139,26 +142,40 @@ OwnerPromptWindow::OwnerPromptWindow(const QString& reason, QWidget* parent) : Q
     column->addWidget(title);
     auto* hint = new QLabel(QStringLiteral("Enter your password to allow this."), this);
     column->addWidget(hint);
+    const OwnerAuthentication::PromptControls& kit = OwnerAuthentication::promptControls();
     password_ = new QLineEdit(this);
     password_->setEchoMode(QLineEdit::Password);
     password_->setPlaceholderText(QStringLiteral("Password"));
     // The field's text never reaches the clipboard or an input method's history.
     password_->setAttribute(Qt::WA_InputMethodEnabled, false);
     password_->setContextMenuPolicy(Qt::NoContextMenu);
+    if (kit.field)
+        kit.field(*password_);
     column->addWidget(password_);
     message_ = new QLabel(this);
+    message_->setWordWrap(true);
     message_->setVisible(false);
     column->addWidget(message_);
+    if (kit.texts)
+        kit.texts(*title, *hint, *message_);
     auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
     buttons->addStretch(1);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    unlock_ = new QPushButton(QStringLiteral("Unlock"), this);
-    unlock_->setDefault(true);
-    buttons->addWidget(cancel);
+    const auto button = [&](const QString& text, bool prominent) -> QAbstractButton* {
+        if (kit.button)
+            if (QAbstractButton* made = kit.button(text, prominent, this))
+                return made;
+        auto* plain = new QPushButton(text, this);
+        plain->setDefault(prominent);
+        return plain;
+    };
+    cancel_ = button(QStringLiteral("Cancel"), false);
+    unlock_ = button(QStringLiteral("Unlock"), true);
+    buttons->addWidget(cancel_);
     buttons->addWidget(unlock_);
     column->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, this, &OwnerPromptWindow::cancelled);
-    connect(unlock_, &QPushButton::clicked, this, &OwnerPromptWindow::submitted);
+    connect(cancel_, &QAbstractButton::clicked, this, &OwnerPromptWindow::cancelled);
+    connect(unlock_, &QAbstractButton::clicked, this, &OwnerPromptWindow::submitted);
     connect(password_, &QLineEdit::returnPressed, this, &OwnerPromptWindow::submitted);
     setMinimumWidth(320);
 }
@@ -305,6 +322,66 @@ PamOwnerAuthentication::~PamOwnerAuthentication() {
     }
 }
 
+std::optional<bool> passwordUsable(const QByteArray& passwdStatus) {
+    const QList<QByteArray> fields = passwdStatus.simplified().split(' ');
+    if (fields.size() < 2)
+        return std::nullopt;
+    const QByteArray& status = fields[1];
+    if (status == "P" || status == "PS")
+        return true;
+    if (status == "L" || status == "LK" || status == "NP")
+        return false;
+    return std::nullopt;
+}
+
+namespace {
+
+// `passwd -S` of the caller's own account needs no privileges.
+std::optional<bool> ownPasswordUsable() {
+    QProcess passwd;
+    passwd.start(QStringLiteral("passwd"), {QStringLiteral("-S")});
+    if (!passwd.waitForFinished(2000)) {
+        passwd.kill();
+        passwd.waitForFinished(500);
+        return std::nullopt;
+    }
+    if (passwd.exitStatus() != QProcess::NormalExit || passwd.exitCode() != 0)
+        return std::nullopt;
+    return passwordUsable(passwd.readAllStandardOutput());
+}
+
+bool fingerEnrolled(const QString& user) {
+    QDBusConnection bus = QDBusConnection::systemBus();
+    if (!bus.isConnected() || !bus.interface() || !bus.interface()->isServiceRegistered(fprintService))
+        return false;
+    QDBusMessage device = QDBusMessage::createMethodCall(
+        fprintService, QStringLiteral("/net/reactivated/Fprint/Manager"),
+        QStringLiteral("net.reactivated.Fprint.Manager"), QStringLiteral("GetDefaultDevice"));
+    const QDBusReply<QDBusObjectPath> path = bus.call(device, QDBus::Block, 1500);
+    if (!path.isValid())
+        return false;
+    QDBusMessage list = QDBusMessage::createMethodCall(fprintService, path.value().path(), fprintDevice,
+                                                       QStringLiteral("ListEnrolledFingers"));
+    list << user;
+    const QDBusReply<QStringList> fingers = bus.call(list, QDBus::Block, 1500);
+    return fingers.isValid() && !fingers.value().isEmpty();
+}
+
+} // namespace
+
+bool PamOwnerAuthentication::hasSecret() {
+    if (!canAuthenticate())
+        return false;
+    // passwd -S tells only of the caller's account.
+    const passwd* self = getpwuid(getuid());
+    if (!self || QString::fromLocal8Bit(self->pw_name) != service_.user || !service_.confdir.isEmpty())
+        return true;
+    const std::optional<bool> password = ownPasswordUsable();
+    if (password.value_or(true))
+        return true;
+    return fingerprint_ && fingerEnrolled(service_.user);
+}
+
 bool PamOwnerAuthentication::canAuthenticate() {
     if (service_.user.isEmpty() || QGuiApplication::platformName() == QLatin1String("minimal"))
         return false;
@@ -434,6 +511,21 @@ void OwnerAuthentication::setWindowLook(std::function<void(QWidget& window)> loo
 
 const std::function<void(QWidget& window)>& OwnerAuthentication::windowLook() {
     return lookStore();
+}
+
+namespace {
+OwnerAuthentication::PromptControls& controlsStore() {
+    static OwnerAuthentication::PromptControls controls;
+    return controls;
+}
+} // namespace
+
+void OwnerAuthentication::setPromptControls(PromptControls controls) {
+    controlsStore() = std::move(controls);
+}
+
+const OwnerAuthentication::PromptControls& OwnerAuthentication::promptControls() {
+    return controlsStore();
 }
 
 OwnerAuthentication& OwnerAuthentication::system() {

@@ -9,9 +9,11 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
+
+class QAbstractButton;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 
 // The PAM service an owner's password is checked against.
 struct PamService {
@@ -26,6 +28,11 @@ struct PamService {
 // this returns, whatever the outcome.
 bool pamCheckPassword(const PamService& service, QByteArray& password);
 
+// What `passwd -S` says of the caller's account: whether it has a usable
+// password ("P"), none that can be checked ("L" locked, "NP" none), or
+// nothing when the output is not such a line.
+std::optional<bool> passwordUsable(const QByteArray& passwdStatus);
+
 // The owner check's own small window: why it asks, a password field, Cancel
 // and Unlock.
 class OwnerPromptWindow : public QWidget {
@@ -34,7 +41,8 @@ public:
     explicit OwnerPromptWindow(const QString& reason, QWidget* parent = nullptr);
 
     QLineEdit* passwordField() const { return password_; }
-    QPushButton* unlockButton() const { return unlock_; }
+    QAbstractButton* unlockButton() const { return unlock_; }
+    QAbstractButton* cancelButton() const { return cancel_; }
     QString message() const;
     void showMessage(const QString& text);
     // While a check runs the field and Unlock are off.
@@ -54,7 +62,8 @@ protected:
 private:
     QLabel* message_;
     QLineEdit* password_;
-    QPushButton* unlock_;
+    QAbstractButton* unlock_;
+    QAbstractButton* cancel_;
     bool closingByCode_ = false;
     friend class PamOwnerAuthentication;
 };
@@ -102,6 +111,9 @@ public:
     ~PamOwnerAuthentication() override;
 
     bool canAuthenticate() override;
+    // The account's own password (as `passwd -S` tells it), else an enrolled
+    // finger on the default reader.
+    bool hasSecret() override;
     void authenticate(const QString& reason, std::function<void(Result)> done) override;
 
     // The prompt that is up, for tests; null when none is.
