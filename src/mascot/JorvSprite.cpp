@@ -3,8 +3,8 @@
 #include "mascot/JorvCharacter.h"
 #include "platform/AccessoryWindow.h"
 #include "platform/CompositorPresence.h"
+#include "ui/DrawnShape.h"
 
-#include <QBitmap>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QMenu>
@@ -192,7 +192,7 @@ void JorvSprite::tellDrawnRegion(const QImage& frame) {
         return;
     // Half-covered edge pixels and the faint ground shadow fall outside: the
     // display would show them dark.
-    QRegion outline(QBitmap::fromImage(frame.createAlphaMask()));
+    QRegion outline = DrawnShape::outlineOf(frame);
     const qreal ratio = frame.devicePixelRatio();
     if (ratio != 1)
         outline = QTransform::fromScale(1 / ratio, 1 / ratio).map(outline);
