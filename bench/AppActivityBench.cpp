@@ -1,7 +1,7 @@
 // The app-activity sample that runs once a minute for the whole run, over
 // this machine's real /proc: the first sample (every process's executable
 // read once) and the steady ones after it (only /stat of processes that
-// belong to no application, /stat, /io and /smaps_rollup of those that do).
+// belong to no application, /stat, /io and /statm of those that do).
 // Goal: a steady sample well under 5 ms with a few hundred processes.
 
 #include "apps/AppActivity.h"

@@ -155,12 +155,14 @@ void NotchController::setPassThrough(bool inside) {
     const QRect whole(0, 0, NotchPanel::panelWidth, NotchPanel::panelHeight);
     if (model_.resizing()) {
         wanted = QRegion(whole);
-    } else if (inside || model_.expanded()) {
+    } else if (inside || model_.expanded() || resting_) {
         // The part of the panel over the pointer's zone; the pointer leaving
         // it is seen by the next tick. The open panel takes all of itself
         // wherever the pointer is: a click that comes before the next tick
         // would otherwise fall through to the desktop, which takes the
-        // keyboard.
+        // keyboard. While resting the collapsed notch takes its zone too:
+        // a pointer put there by another program (xdotool, a remote
+        // desktop) sends no device event, but it enters the panel.
         const double margin = model_.expanded() ? 0 : 6;
         const QRect frame = NotchPanel::frameFor(model_.screenFrame());
         wanted = QRegion(zone(margin).translated(-frame.topLeft()).toAlignedRect()).intersected(whole);
@@ -208,6 +210,7 @@ void NotchController::rest() {
     resting_ = true;
     services_.workspace.watchPointer(true);
     timer_.start(restIntervalMs);
+    setPassThrough(false);
 }
 
 void NotchController::wake() {
@@ -391,6 +394,9 @@ bool NotchController::eventFilter(QObject* watched, QEvent* event) {
             updatePrompts();
         }
     }
+    if (event->type() == QEvent::Enter && resting_ && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == panel_.get())
+        pointerMoved();
     // Key presses reach the focused widget; a press in the panel is looked at
     // once, on its way to the first widget.
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {

@@ -253,6 +253,13 @@ void NotchRootView::refresh() {
     followModel();
     const auto clip = [this] { return shownPath(); };
     if (open && !expanded_) {
+        // Building the panel's content takes longer than a frame: the
+        // opening's first frame is on screen before it, not a frame or
+        // more after it.
+        if (spring_->state() == QAbstractAnimation::Running && spring_->currentTime() == 0 && isVisible()) {
+            spring_->setCurrentTime(firstFrameMs);
+            repaint(shownBodyRect().toAlignedRect());
+        }
         expanded_ = new ExpandedView(store_, model_, features_, clock_, pages_, headerParts_, this);
         expanded_->setGeometry(bodyRect().toAlignedRect().adjusted(14, 0, -14, 0));
         expanded_->show();

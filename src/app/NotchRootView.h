@@ -76,6 +76,9 @@ public:
     QPainterPath shownPath() const { return shownShape().path(shownBodyRect()); }
     CollapsedNotchView* collapsedView() const { return collapsed_; }
     ExpandedView* expandedView() const { return expanded_; }
+    // How far into its spring an opening's first frame is drawn: it is on
+    // screen at once, before the panel's content is built.
+    static constexpr int firstFrameMs = 16;
     QList<ResizeGrip*> grips() const;
 
 public Q_SLOTS:

@@ -118,6 +118,25 @@ QString flatpakOf(const QString& dir) {
     return QString::fromUtf8(cgroup.mid(from, end - from));
 }
 
+// The process's own resident memory (what is not shared with files or other
+// processes), from /proc/<pid>/statm: counters the kernel keeps, where
+// smaps_rollup walks every page table of the process at each read.
+qint64 footprintOf(const QString& dir) {
+    static const long page = sysconf(_SC_PAGESIZE);
+    const QByteArray statm = readSmall(dir + QStringLiteral("/statm"));
+    // size resident shared text lib data dirty, in pages
+    const QList<QByteArray> fields = statm.split(' ');
+    if (fields.size() < 3)
+        return 0;
+    bool residentRead = false;
+    bool sharedRead = false;
+    const qint64 resident = fields[1].toLongLong(&residentRead);
+    const qint64 shared = fields[2].toLongLong(&sharedRead);
+    if (!residentRead || !sharedRead || resident < shared)
+        return 0;
+    return (resident - shared) * qint64(page > 0 ? page : 4096);
+}
+
 QString executableOf(const QString& dir) {
     QString target = QFileInfo(dir + QStringLiteral("/exe")).symLinkTarget();
     if (target.endsWith(QLatin1String(" (deleted)")))
@@ -192,7 +211,7 @@ void AppActivity::sample() {
         const QByteArray io = readSmall(dir + QStringLiteral("/io"));
         Seen now{key, stat->cpu, keyValue(io, "read_bytes:"), keyValue(io, "write_bytes:")};
         seen.insert(pid, now);
-        memory[key] += qint64(keyValue(readSmall(dir + QStringLiteral("/smaps_rollup")), "Pss:"));
+        memory[key] += footprintOf(dir);
         if (const auto it = last_.find(pid); it != last_.end()) {
             // Counters that went down belong to a new process under an old id.
             if (now.cpu >= it->cpu && now.read >= it->read && now.written >= it->written) {

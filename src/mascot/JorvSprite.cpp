@@ -3,8 +3,8 @@
 #include "mascot/JorvCharacter.h"
 #include "platform/AccessoryWindow.h"
 #include "platform/CompositorPresence.h"
+#include "ui/DrawnShape.h"
 
-#include <QBitmap>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QMenu>
@@ -97,6 +97,7 @@ void JorvSprite::setCoatName(const QString& name) {
 }
 
 void JorvSprite::setFramePresenter(FramePresenter& presenter) {
+    wantExposes(true);
     presenter_ = &presenter;
     shownKept_ = 0;
     kept_.setPresenter(presenter);
@@ -192,7 +193,7 @@ void JorvSprite::tellDrawnRegion(const QImage& frame) {
         return;
     // Half-covered edge pixels and the faint ground shadow fall outside: the
     // display would show them dark.
-    QRegion outline(QBitmap::fromImage(frame.createAlphaMask()));
+    QRegion outline = DrawnShape::outlineOf(frame);
     const qreal ratio = frame.devicePixelRatio();
     if (ratio != 1)
         outline = QTransform::fromScale(1 / ratio, 1 / ratio).map(outline);
@@ -220,8 +221,10 @@ bool comesBack(JorvMood mood) {
 
 bool JorvSprite::presentFrame() {
     shownKept_ = 0;
-    if (!fillsWindow())
+    if (!fillsWindow()) {
+        wantExposes(true);
         return false;
+    }
     const QImage& frame = images_[shown_];
     if (comesBack(mood_))
         shownKept_ = kept_.keep(*this, frame);
@@ -230,10 +233,25 @@ bool JorvSprite::presentFrame() {
     if (shownKept_ ? !kept_.show(*this, shownKept_, QPoint())
                    : !presenter_->present(*this, frame, QPoint())) {
         shownKept_ = 0;
+        wantExposes(true);
         return false;
     }
-    watchExposes(window()->windowHandle());
+    QWindow* native = window()->windowHandle();
+    watchExposes(native);
+    // A cat cut to its frames that puts a new one nearly every frame repairs
+    // any lost pixels within a frame by itself, and most of its frames grow
+    // the cut, an expose each: the window goes without them. Once mapped
+    // and exposed: the toolkit marks a window mapped with its first expose.
+    wantExposes(comesBack(mood_) || CompositorPresence::system().compositing() ||
+                !window()->testAttribute(Qt::WA_Mapped) || !native->isExposed());
     return true;
+}
+
+void JorvSprite::wantExposes(bool wanted) {
+    if (exposesOff_ != wanted)
+        return;
+    exposesOff_ = !wanted;
+    presenter_->setExposesWanted(*this, wanted);
 }
 
 void JorvSprite::letKeptGo() {
@@ -340,6 +358,8 @@ void JorvSprite::showEvent(QShowEvent* event) {
 }
 
 void JorvSprite::hideEvent(QHideEvent* event) {
+    // Mapped again, the window's first expose is the toolkit's.
+    wantExposes(true);
     QWidget::hideEvent(event);
     onScreen_ = false;
     restartTimer();

@@ -153,6 +153,8 @@ private:
     // be repainted instead.
     bool showAgain();
     void watchExposes(QWindow* native);
+    // Asks the display for the window's exposes again, or no more.
+    void wantExposes(bool wanted);
     void letKeptGo();
     // Tells the window the cat's outline in `frame`, where the sprite is all
     // the window holds and nothing composites it.
@@ -168,6 +170,7 @@ private:
     // when it was put).
     KeptFrames kept_{FramePresenter::system()};
     FramePresenter::Kept shownKept_ = 0;
+    bool exposesOff_ = false;
 
     JorvMood mood_ = JorvMood::sleeping;
     bool facingRight_ = true;

@@ -47,6 +47,15 @@ public:
     // Lets the server drop a kept frame; 0 and unknown frames are ignored.
     virtual void release(Kept frame) { (void)frame; }
 
+    // Whether the display tells the window of `widget` where its pixels were
+    // lost (an expose). A window that gets a new frame put on it nearly
+    // every frame anyway, and whose cut grows with many of them (each
+    // growth an expose that wakes the program), may do without.
+    virtual void setExposesWanted(QWidget& widget, bool wanted) {
+        (void)widget;
+        (void)wanted;
+    }
+
     // The display's presenter; on a platform without one, every present() is
     // refused.
     static FramePresenter& system();

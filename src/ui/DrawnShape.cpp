@@ -52,6 +52,47 @@ QRegion DrawnShape::outlineOf(const QPainterPath& path) {
     return QRegion(QBitmap::fromImage(mask.createAlphaMask())).translated(box.topLeft());
 }
 
+QRegion DrawnShape::outlineOf(const QImage& image) {
+    // The runs of covered pixels row by row; rows with the same runs form
+    // one band, so that the rectangles are already in the region's own
+    // order and it is built in one step, with no bitmap in between.
+    QList<QRect> rects;
+    QList<std::pair<int, int>> runs;
+    QList<std::pair<int, int>> bandRuns;
+    qsizetype bandStart = 0;
+    int bandTop = 0;
+    const auto closeBand = [&](int bottom) {
+        for (qsizetype i = bandStart; i < rects.size(); ++i)
+            rects[i].setBottom(bottom);
+    };
+    for (int y = 0; y < image.height(); ++y) {
+        runs.clear();
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width();) {
+            if (qAlpha(line[x]) < 128) {
+                ++x;
+                continue;
+            }
+            const int from = x;
+            while (x < image.width() && qAlpha(line[x]) >= 128)
+                ++x;
+            runs.append({from, x - 1});
+        }
+        if (runs == bandRuns && !runs.isEmpty())
+            continue;
+        closeBand(y - 1);
+        bandRuns = runs;
+        bandStart = rects.size();
+        bandTop = y;
+        for (const auto& [from, to] : runs)
+            rects.append(QRect(QPoint(from, bandTop), QPoint(to, bandTop)));
+    }
+    closeBand(image.height() - 1);
+    QRegion region;
+    region.setRects(rects.constData(), int(rects.size()));
+    return region;
+}
+
 bool DrawnShape::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &drawer_) {
         switch (event->type()) {

@@ -29,6 +29,10 @@ public:
     static QColor shown(const QColor& color, const QColor& ground);
     // The pixels a filled `path` covers at least half.
     static QRegion outlineOf(const QPainterPath& path);
+    // The pixels of a premultiplied ARGB32 image that are at least half
+    // covered (alpha 128 or more), in device pixels: the region of its alpha
+    // mask, read straight from the pixels.
+    static QRegion outlineOf(const QImage& image);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -445,7 +445,9 @@ TEST_F(NotchViewsTest, TheNotchOutlineFollowsThePanelOnASpring) {
     const QSizeF closed = root.shownBodyRect().size();
 
     model.expand(Tab::today);
-    EXPECT_EQ(root.shownBodyRect().size(), closed);
+    // The first frame is drawn at once, a frame into the spring.
+    EXPECT_GT(root.shownBodyRect().width(), closed.width());
+    EXPECT_LT(root.shownBodyRect().width(), closed.width() + 0.2 * (root.bodyRect().width() - closed.width()));
     EXPECT_NE(root.bodyRect().size(), closed);
     spinFor(150);
     const QSizeF midway = root.shownBodyRect().size();

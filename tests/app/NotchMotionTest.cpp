@@ -55,8 +55,12 @@ TEST_F(NotchMotionTest, ThePanelOpensAndClosesOnTheSnappySpring) {
     model.expand(Tab::today);
     const QSizeF open = root.bodyRect().size();
     ASSERT_GT(open.width(), closed.width() + 100);
+    // The opening's first frame is drawn at once, one frame into the spring,
+    // before the page is built; the spring goes on from there.
+    const int first = NotchRootView::firstFrameMs;
+    expectNear(root.shownBodyRect().size(), sprung(closed, open, first), 1e-6);
     driver.advance(0);
-    expectNear(root.shownBodyRect().size(), closed, 1e-6);
+    expectNear(root.shownBodyRect().size(), sprung(closed, open, first), 1e-6);
     // The panel's content joins 0.05 s late; let its delay pass (the
     // outline's clock stands still meanwhile).
     widgettest::spinUntil([] { return false; }, 80);
@@ -65,7 +69,7 @@ TEST_F(NotchMotionTest, ThePanelOpensAndClosesOnTheSnappySpring) {
     for (int ms : {60, 150, 400}) {
         driver.advance(ms - at);
         at = ms;
-        expectNear(root.shownBodyRect().size(), sprung(closed, open, ms), 1e-6);
+        expectNear(root.shownBodyRect().size(), sprung(closed, open, first + ms), 1e-6);
         if (ms == 150)
             motiontest::frame(root, "notch-open-middle");
     }

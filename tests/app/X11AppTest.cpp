@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -114,6 +115,62 @@ TEST_F(X11AppTest, ACombinationHeldByAnotherClientIsReportedAndTheOthersWork) {
     EXPECT_EQ(delegate->model()->toast(), "Ctrl+Alt+K is used by another app");
     EXPECT_EQ(hotKeys.registeredIds().size(), 7);
     x.ungrab(XK_k, ControlMask | Mod1Mask);
+}
+
+// A pointer that comes to rest on the collapsed notch opens it, right after
+// the start while the program waits for the pointer to move, and again after
+// Escape closed the panel: moved there by a hand, and put there by another
+// program (xdotool, a remote desktop), which sends no device event.
+TEST_F(X11AppTest, ARestOnTheNotchOpensItAfterTheStartAndAfterEscape) {
+    x.moveTo(200, 1000);
+    launch();
+    NotchController& notch = *delegate->notch();
+    NotchModel& model = *delegate->model();
+    ASSERT_TRUE(waitUntil([&] { return x.viewable(Window(notch.panel().winId())); }));
+
+    const auto restOnTheNotch = [&](bool warped) {
+        // Right after the resting program's slow look (on the multiples of
+        // its interval on the monotonic clock), so that the look cannot be
+        // what finds the pointer.
+        waitUntil([] {
+            const qint64 phase = QDeadlineTimer::current(Qt::PreciseTimer).deadline() %
+                                 NotchController::restIntervalMs;
+            return phase > 250 && phase < 450;
+        }, NotchController::restIntervalMs + 500);
+        if (warped) {
+            XWarpPointer(x.display, None, x.root, 0, 0, 0, 0, 960, 1);
+            XSync(x.display, False);
+        } else {
+            // Across the screen to the top centre, as a hand moves it.
+            for (int step = 1; step <= 10; ++step)
+                x.moveTo(200 + 76 * step, 1000 - 100 * step);
+            x.moveTo(960, 1);
+        }
+        // The rest the Part allows for is 0.15 to 0.2 s; a second is plenty.
+        return waitUntil([&] { return model.expanded(); }, 1000);
+    };
+    const auto closeWithEscape = [&] {
+        x.moveTo(960, 300);
+        if (!waitUntil([&] { return model.expanded(); }, 500))
+            return false;
+        x.type({XK_Escape});
+        // Escape reaches the panel only while it has the keyboard; without
+        // a window manager it may not, and the panel closes as Escape would.
+        if (!waitUntil([&] { return !model.expanded(); }, 500))
+            model.collapse();
+        x.moveTo(200, 1000);
+        return !model.expanded();
+    };
+    for (const bool warped : {false, true}) {
+        SCOPED_TRACE(warped ? "put there" : "moved there");
+        // Still and far away: the program waits for the pointer to move.
+        ASSERT_TRUE(waitUntil([&] { return notch.resting(); }, 3000));
+        EXPECT_TRUE(restOnTheNotch(warped)) << "after the start";
+        ASSERT_TRUE(closeWithEscape());
+        ASSERT_TRUE(waitUntil([&] { return notch.resting(); }, 3000));
+        EXPECT_TRUE(restOnTheNotch(warped)) << "after Escape";
+        ASSERT_TRUE(closeWithEscape());
+    }
 }
 
 // The same start on a desktop whose windows openbox manages.

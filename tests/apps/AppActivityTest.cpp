@@ -14,7 +14,7 @@
 namespace {
 
 // A /proc of the test's making: each process a folder with stat, io,
-// smaps_rollup, cgroup and an exe link.
+// statm, cgroup and an exe link.
 class ActivityFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -30,7 +30,7 @@ protected:
     QString data() const { return dir.path() + QStringLiteral("/data"); }
     static double tick() { return 1.0 / double(sysconf(_SC_CLK_TCK)); }
 
-    void process(int pid, const char* exe, quint64 cpuTicks, quint64 read, quint64 written, qint64 pssKB,
+    void process(int pid, const char* exe, quint64 cpuTicks, quint64 read, quint64 written, qint64 ownKB,
                  quint64 start = 100, const char* cgroup = "0::/user.slice/session-1.scope\n") {
         const QString p = proc() + u'/' + QString::number(pid);
         QDir().mkpath(p);
@@ -43,8 +43,9 @@ protected:
         write(p + QStringLiteral("/stat"), stat + " 0 0\n");
         write(p + QStringLiteral("/io"), "rchar: 5\nwchar: 5\nread_bytes: " + QByteArray::number(read) +
                                              "\nwrite_bytes: " + QByteArray::number(written) + "\n");
-        write(p + QStringLiteral("/smaps_rollup"),
-              "Rss: 999 kB\nPss:  " + QByteArray::number(pssKB) + " kB\n");
+        // Resident pages, of which 30 are shared: the process's own are the rest.
+        const qint64 own = ownKB * 1024 / sysconf(_SC_PAGESIZE);
+        write(p + QStringLiteral("/statm"), "9999 " + QByteArray::number(own + 30) + " 30 12 0 800 0\n");
         write(p + QStringLiteral("/cgroup"), cgroup);
         QFile::remove(p + QStringLiteral("/exe"));
         QFile::link(QString::fromLatin1(exe), p + QStringLiteral("/exe"));

@@ -10,6 +10,7 @@
 #include "mascot/JorvCharacter.h"
 #include "platform/AccessoryWindow.h"
 #include "platform/FramePresenter.h"
+#include "ui/DrawnShape.h"
 
 #include <QBitmap>
 #include <QExposeEvent>
@@ -164,7 +165,8 @@ TEST_F(X11JorvSprite, AKeptFrameShowsWhatThePaintDrawsForItsMoment) {
             if (c.composited)
                 return onScreen(window) == expected;
             const QRegion outline(QBitmap::fromImage(expected.createAlphaMask()));
-            if (drawnRegion(window).value_or(QRegion()) != outline)
+            // The same pixels, however the rectangles are banded.
+            if (!drawnRegion(window).value_or(QRegion()).xored(outline).isEmpty())
                 return false;
             // Outside the cut the window has no pixels of its own.
             const QImage shown = onScreen(window);
@@ -208,6 +210,64 @@ TEST_F(X11JorvSprite, AKeptFrameShowsWhatThePaintDrawsForItsMoment) {
         EXPECT_TRUE(waitUntil([&] { return showsWhereDrawn(expected); }, 3000));
         EXPECT_EQ(counter.paints, 0);
     }
+}
+
+// Cut to its frames, a typing cat puts a new frame nearly every time and most
+// of them grow the cut: the window asks for no exposes while it does (each
+// would wake the program), still shows each frame where it is drawn, and asks
+// again once its frames come back (a sleeping cat) or it is hidden.
+TEST_F(X11JorvSprite, ACutTypingCatShowsEveryFrameWithoutExposes) {
+    FakeCompositorPresence presence(false);
+    ManualClock clock;
+    auto ticker = std::make_shared<FakeTicker::State>();
+    JorvWindow window;
+    auto* sprite = new JorvSprite(clock, std::make_unique<FakeTicker>(ticker), &window);
+    window.setSprite(sprite);
+    sprite->setMood(JorvMood::typing);
+    window.setGeometry(120, 80, 41, 31);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return window.isVisible() && ticker->active && window.windowHandle()->isExposed(); }));
+    const auto asksForExposes = [&] {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(x.display, Window(window.winId()), &attributes);
+        return (attributes.all_event_masks & ExposureMask) != 0;
+    };
+    const auto showsWhereDrawn = [&](const QImage& frame) {
+        QImage expected = frame;
+        expected.setDevicePixelRatio(1);
+        const QRegion outline = drawnRegion(window).value_or(QRegion());
+        if (!outline.xored(DrawnShape::outlineOf(expected)).isEmpty() || outline.isEmpty())
+            return false;
+        const QImage shown = onScreen(window);
+        for (const QRect& r : outline)
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    if (shown.pixel(x, y) != expected.pixel(x, y))
+                        return false;
+        return true;
+    };
+    for (int i = 0; i < 12; ++i) {
+        clock.advance(0.1);
+        ticker->fire();
+        EXPECT_TRUE(waitUntil([&] { return showsWhereDrawn(sprite->frameImage()); }, 2000)) << "frame " << i;
+    }
+    EXPECT_FALSE(asksForExposes());
+
+    sprite->setMood(JorvMood::sleeping);
+    clock.advance(0.25);
+    ticker->fire();
+    EXPECT_TRUE(waitUntil([&] { return asksForExposes(); }, 2000)) << "a sleeping cat's frames come back";
+    sprite->setMood(JorvMood::typing);
+    for (int i = 0; i < 3; ++i) {
+        clock.advance(0.1);
+        ticker->fire();
+    }
+    ASSERT_TRUE(waitUntil([&] { return !asksForExposes(); }, 2000));
+    window.hide();
+    EXPECT_TRUE(waitUntil([&] { return asksForExposes(); }, 2000)) << "hidden";
+    // Shown again, the toolkit's first expose marks it mapped.
+    window.show();
+    EXPECT_TRUE(waitUntil([&] { return window.windowHandle()->isExposed(); }, 2000));
 }
 
 } // namespace

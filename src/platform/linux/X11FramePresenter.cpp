@@ -71,6 +71,24 @@ public:
         return true;
     }
 
+    void setExposesWanted(QWidget& widget, bool wanted) override {
+        Display* display = x11Display();
+        QWidget* window = widget.window();
+        if (!display || !window || !window->windowHandle())
+            return;
+        // This connection's own selection on the window, which the toolkit made.
+        const Window id = Window(window->winId());
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(display, id, &attributes))
+            return;
+        const long mask = wanted ? attributes.your_event_mask | ExposureMask
+                                 : attributes.your_event_mask & ~ExposureMask;
+        if (mask != attributes.your_event_mask) {
+            XSelectInput(display, id, mask);
+            flushSoon(display);
+        }
+    }
+
     void release(Kept frame) override {
         // Once the application has gone, so has its connection and all it kept.
         Display* display = qGuiApp ? x11Display() : nullptr;
