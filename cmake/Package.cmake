@@ -58,7 +58,7 @@ list(JOIN TALLYO_RUNTIME_DEPENDS ", " CPACK_DEBIAN_TALLYO_PACKAGE_DEPENDS)
 # What one feature each needs, which says so where it is missing: the
 # recording's encoders (bad, ugly, libav), the speech model, the calendar
 # store, the file search.
-set(CPACK_DEBIAN_TALLYO_PACKAGE_RECOMMENDS "gstreamer1.0-plugins-bad, gstreamer1.0-plugins-ugly, gstreamer1.0-libav, pocketsphinx-en-us, evolution-data-server, tracker, tracker-miner-fs, desktop-file-utils")
+set(CPACK_DEBIAN_TALLYO_PACKAGE_RECOMMENDS "gstreamer1.0-plugins-bad, gstreamer1.0-plugins-ugly, gstreamer1.0-libav, pocketsphinx-en-us, evolution-data-server, tracker, tracker-miner-fs, desktop-file-utils, fonts-quicksand")
 set(CPACK_DEBIAN_TALLYO_PACKAGE_SUGGESTS "tallyo-image-tools (= ${PROJECT_VERSION}), kdeconnect, flatpak")
 # The maintainer scripts only refresh the desktop, icon and MIME caches.
 set(CPACK_DEBIAN_TALLYO_PACKAGE_CONTROL_EXTRA
