@@ -4,11 +4,11 @@
 #include "ui/Controls.h"
 #include "ui/SymbolView.h"
 #include "ui/Symbols.h"
+#include "ui/TextButton.h"
 #include "ui/Theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -161,14 +161,10 @@ void StartupView::rebuild() {
     note->setWordWrap(true);
     footer->addWidget(note, 1);
     if (hooks_.openLoginSettings) {
-        auto* link = new QPushButton(QStringLiteral("Startup settings"), page);
-        link->setFlat(true);
-        link->setFont(Theme::font(Theme::type::footnoteSemibold));
-        QPalette accent = link->palette();
-        accent.setColor(QPalette::ButtonText, Theme::blue);
-        link->setPalette(accent);
+        auto* link = new TextButton(QStringLiteral("Startup settings"),
+                                    {.text = Theme::type::footnoteSemibold, .color = Theme::blue},
+                                    [open = hooks_.openLoginSettings] { open(); }, page);
         link->setToolTip(QStringLiteral("Apps that register with the desktop directly are switched there"));
-        connect(link, &QPushButton::clicked, this, [open = hooks_.openLoginSettings] { open(); });
         footer->addWidget(link);
     }
     column->addLayout(footer);

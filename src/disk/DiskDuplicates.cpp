@@ -5,6 +5,7 @@
 #include "disk/DiskScanner.h"
 #include "ui/SpringValue.h"
 #include "ui/Symbols.h"
+#include "ui/TextButton.h"
 #include "ui/Theme.h"
 
 #include <QHBoxLayout>
@@ -14,7 +15,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedLayout>
@@ -349,14 +349,9 @@ QWidget* DiskDuplicates::makeResults() {
     header->addWidget(title_, 0, Qt::AlignBaseline);
     header->addWidget(subtitle_, 0, Qt::AlignBaseline);
     header->addStretch(1);
-    auto* again = new QPushButton(QStringLiteral("Search again"), page);
-    again->setFlat(true);
+    auto* again = new TextButton(QStringLiteral("Search again"), {.text = {10.5, QFont::DemiBold}, .color = Theme::jade},
+                                 [this] { disk_.resetDuplicates(); }, page);
     again->setCursor(Qt::PointingHandCursor);
-    again->setFont(Symbols::systemFont(10.5, QFont::DemiBold));
-    QPalette palette = again->palette();
-    palette.setColor(QPalette::ButtonText, Theme::jade);
-    again->setPalette(palette);
-    connect(again, &QPushButton::clicked, this, [this] { disk_.resetDuplicates(); });
     header->addWidget(again);
     column->addLayout(header);
     none_ = textLabel(QString(), {{12, QFont::Normal}, whiteAt(0.45)}, page);

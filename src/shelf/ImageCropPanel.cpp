@@ -6,6 +6,7 @@
 #include "ui/Motion.h"
 #include "ui/SpringValue.h"
 #include "ui/Symbols.h"
+#include "ui/TextButton.h"
 #include "ui/Theme.h"
 
 #include <QCoreApplication>
@@ -16,7 +17,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QPushButton>
 #include <QThreadPool>
 #include <QVBoxLayout>
 
@@ -253,10 +253,8 @@ ImageCropPanel::ImageCropPanel(ShelfContext& context, const ShelfItem& item, std
     readout_ = new CropReadout(this);
     actions->addWidget(readout_);
     actions->addStretch(1);
-    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel_->setFlat(true);
-    cancel_->setFont(Theme::font({12, QFont::Medium}));
-    connect(cancel_, &QPushButton::clicked, this, [this] { close_(); });
+    cancel_ = new TextButton(QStringLiteral("Cancel"), {.text = {12, QFont::Medium}, .color = whiteAt(0.6)},
+                             [this] { close_(); }, this);
     actions->addWidget(cancel_);
     save_ = ShelfPaint::actionButton([this] { save(); }, this);
     actions->addWidget(save_);

@@ -14,7 +14,7 @@ class CapsuleButton;
 class Chip;
 class IconButton;
 class QLabel;
-class QPushButton;
+class TextButton;
 
 // The card that cuts a rectangle out of one shelf image.
 class SpringValue;
@@ -66,7 +66,7 @@ private:
     QList<Chip*> aspectChips_;
     Chip* keep_ = nullptr;
     QWidget* readout_ = nullptr;
-    QPushButton* cancel_ = nullptr;
+    TextButton* cancel_ = nullptr;
     CapsuleButton* save_ = nullptr;
     SpringValue* cropMotion_ = nullptr;
     QRectF cropFrom_;

@@ -8,6 +8,7 @@
 #include "ui/Motion.h"
 #include "ui/Spring.h"
 #include "ui/Symbols.h"
+#include "ui/TextButton.h"
 #include "ui/Theme.h"
 
 #include <QCoreApplication>
@@ -16,7 +17,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QPushButton>
 #include <QSlider>
 #include <QThreadPool>
 #include <QVBoxLayout>
@@ -352,13 +352,8 @@ QWidget* ImageToolsPanel::buildFooter() {
     f->setSpacing(10);
     estimateLine_ = new EstimateLine(*this, footer);
     f->addWidget(estimateLine_, 1);
-    cancel_ = new QPushButton(QStringLiteral("Cancel"), footer);
-    cancel_->setFlat(true);
-    cancel_->setFont(Theme::font({12, QFont::Medium}));
-    QPalette palette = cancel_->palette();
-    palette.setColor(QPalette::ButtonText, whiteAt(0.6));
-    cancel_->setPalette(palette);
-    connect(cancel_, &QPushButton::clicked, this, [this] { close_(); });
+    cancel_ = new TextButton(QStringLiteral("Cancel"), {.text = {12, QFont::Medium}, .color = whiteAt(0.6)},
+                             [this] { close_(); }, footer);
     f->addWidget(cancel_);
     main_ = ShelfPaint::actionButton([this] { convert(); }, footer);
     f->addWidget(main_);

@@ -14,7 +14,7 @@ class Chip;
 class IconButton;
 class QLabel;
 class QSlider;
-class QPushButton;
+class TextButton;
 
 // The card in which shelf images are converted and compressed: format,
 // quality, size, metadata and whether the original stays, with an estimate
@@ -70,6 +70,6 @@ private:
     Chip* strip_ = nullptr;
     Chip* keep_ = nullptr;
     QWidget* estimateLine_ = nullptr;
-    QPushButton* cancel_ = nullptr;
+    TextButton* cancel_ = nullptr;
     CapsuleButton* main_ = nullptr;
 };
