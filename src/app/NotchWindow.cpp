@@ -52,40 +52,17 @@ NotchPanel::NotchPanel(QWidget* parent) : QWidget(parent) {
 }
 
 void NotchPanel::setCutToDrawn(bool cut) {
-    if (cutToDrawn_ == cut)
-        return;
-    cutToDrawn_ = cut;
-    if (cut)
-        setMinimumSize(1, 1);
-    applyCut();
+    if (cut_.setEnabled(cut))
+        applyCut();
 }
 
 void NotchPanel::setDrawnBounds(const QRect& bounds) {
-    if (drawn_ == bounds)
-        return;
-    drawn_ = bounds;
-    if (cutToDrawn_)
+    if (cut_.setDrawn(bounds))
         applyCut();
 }
 
 void NotchPanel::applyCut() {
-    const QRect whole(0, 0, panelWidth, panelHeight);
-    QRect wanted = whole;
-    if (cutToDrawn_) {
-        wanted = drawn_.united(input_.boundingRect()).intersected(whole);
-        // Nothing drawn: a pixel at the top centre, out of the way.
-        if (wanted.isEmpty())
-            wanted = QRect(panelWidth / 2, 0, 1, 1);
-    }
-    if (wanted != shown_) {
-        shown_ = wanted;
-        if (!cutToDrawn_)
-            setFixedSize(panelWidth, panelHeight);
-        setGeometry(QRect(origin_ + wanted.topLeft(), wanted.size()));
-        if (content_)
-            content_->setGeometry(whole.translated(-wanted.topLeft()));
-    }
-    ::setInputRegion(*this, input_.translated(-shown_.topLeft()));
+    cut_.apply(*this, content_);
 }
 
 void NotchPanel::setContentView(QWidget* view) {
@@ -96,14 +73,14 @@ void NotchPanel::setContentView(QWidget* view) {
     if (!view)
         return;
     view->setParent(this);
-    view->setGeometry(QRect(-shown_.topLeft(), QSize(panelWidth, panelHeight)));
+    view->setGeometry(cut_.contentGeometry());
     view->show();
 }
 
 void NotchPanel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (content_)
-        content_->setGeometry(QRect(-shown_.topLeft(), QSize(panelWidth, panelHeight)));
+        content_->setGeometry(cut_.contentGeometry());
 }
 
 QRect NotchPanel::frameFor(const QRectF& screenFrame) {
@@ -113,20 +90,19 @@ QRect NotchPanel::frameFor(const QRectF& screenFrame) {
 
 void NotchPanel::place(const QRectF& screenFrame) {
     const QRect frame = frameFor(screenFrame);
-    origin_ = frame.topLeft();
-    move(origin_ + shown_.topLeft());
+    cut_.setOrigin(frame.topLeft());
+    move(cut_.windowPosition());
     update();
 }
 
 void NotchPanel::setInputRegion(const QRegion& region) {
-    if (input_ == region && ::inputRegion(*this) == region.translated(-shown_.topLeft()))
+    if (!cut_.setInput(region) && ::inputRegion(*this) == region.translated(-cut_.shown().topLeft()))
         return;
-    input_ = region;
     applyCut();
 }
 
 QRegion NotchPanel::inputRegion() const {
-    return input_;
+    return cut_.input();
 }
 
 bool NotchPanel::acceptsKeyboard() const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/WindowCut.h"
+
 #include <QPainterPath>
 #include <QPointer>
 #include <QRect>
@@ -60,10 +62,10 @@ public:
     // the view keeps its panel coordinates inside it.
     void setDrawnBounds(const QRect& bounds);
     void setCutToDrawn(bool cut);
-    bool cutToDrawn() const { return cutToDrawn_; }
+    bool cutToDrawn() const { return cut_.enabled(); }
     // The part of the panel the native window covers, in panel coordinates:
     // the whole panel unless cut.
-    QRect shownPart() const { return shown_; }
+    QRect shownPart() const { return cut_.shown(); }
 
     // Gives the panel the keyboard for `field` (one of its text fields), as
     // a click into a text field does by itself.
@@ -96,9 +98,5 @@ private:
     void applyCut();
 
     QPointer<QWidget> content_;
-    QPoint origin_;
-    QRegion input_;
-    QRect drawn_;
-    bool cutToDrawn_ = false;
-    QRect shown_{0, 0, panelWidth, panelHeight};
+    WindowCut cut_{QSize(panelWidth, panelHeight)};
 };

@@ -7,6 +7,7 @@
 #include "model/Store.h"
 #include "platform/AccessoryWindow.h"
 #include "platform/Clock.h"
+#include "platform/DesktopSession.h"
 #include "platform/KeyPoster.h"
 #include "platform/Opener.h"
 #include "platform/Pasteboard.h"
@@ -14,6 +15,7 @@
 #include "platform/Workspace.h"
 #include "ui/EditKeys.h"
 #include "ui/Format.h"
+#include "ui/WindowCut.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -28,19 +30,42 @@ namespace {
 
 using Kind = PowerItem::Action::Kind;
 
-// The bar's window: takes the keyboard for its field while shown.
+// The bar's window: takes the keyboard for its field while shown. On a
+// Wayland session it is cut to the card, so the clear rest of it lets the
+// pointer through.
 class CapturePanel final : public QWidget {
 public:
-    CapturePanel() {
+    CapturePanel() : content_(new QWidget(this)) {
         setAttribute(Qt::WA_TranslucentBackground);
         setWindowTitle(QStringLiteral("tallyo quick capture"));
-        resize(QuickCaptureController::panelWidth, QuickCaptureController::panelHeight);
+        resize(cut_.whole());
+        content_->resize(cut_.whole());
         makeAccessoryWindow(*this, WindowLevel::floating);
         setAcceptsKeyboard(*this, true);
+        cut_.setEnabled(DesktopSession::current().wayland);
     }
     std::function<void()> onDeactivated;
 
+    QWidget* content() const { return content_; }
+    // The card the bar draws, a child of content(): the window follows it
+    // when cut.
+    void setCard(QWidget* card) {
+        card_ = card;
+        card->installEventFilter(this);
+        fitCut();
+    }
+    // Puts the whole frame's top left at `origin`.
+    void place(QPoint origin) {
+        cut_.setOrigin(origin);
+        move(cut_.windowPosition());
+    }
+
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == card_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+            fitCut();
+        return QWidget::eventFilter(watched, event);
+    }
     void changeEvent(QEvent* event) override {
         // A click into another application takes the keyboard away.
         if (event->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow() && wasActive_ &&
@@ -54,8 +79,23 @@ protected:
         wasActive_ = false;
         QWidget::showEvent(event);
     }
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        content_->setGeometry(cut_.contentGeometry());
+    }
 
 private:
+    void fitCut() {
+        // Uncut, the whole window takes the pointer.
+        const QRect card = card_ ? card_->geometry() : QRect();
+        cut_.setDrawn(card);
+        cut_.setInput(cut_.enabled() ? QRegion(card) : QRegion(QRect(QPoint(), cut_.whole())));
+        cut_.apply(*this, content_);
+    }
+
+    WindowCut cut_{QSize(QuickCaptureController::panelWidth, QuickCaptureController::panelHeight)};
+    QWidget* content_;
+    QPointer<QWidget> card_;
     bool wasActive_ = false;
 };
 
@@ -90,12 +130,12 @@ void QuickCaptureController::build() {
             if (self)
                 self->pin(clip);
         },
-        panel);
-    auto* layout = new QVBoxLayout(panel);
+        panel->content());
+    auto* layout = new QVBoxLayout(panel->content());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_, 0, Qt::AlignTop | Qt::AlignHCenter);
     layout->addStretch(1);
-    setInputRegion(*panel, QRegion(panel->rect()));
+    panel->setCard(view_);
     qApp->installEventFilter(this);
 }
 
@@ -146,8 +186,8 @@ void QuickCaptureController::show(const QString& text) {
         auto screen = std::find_if(screens.begin(), screens.end(),
                                    [&](const ScreenInfo& s) { return s.frame.contains(pointer); });
         const ScreenInfo& chosen = screen != screens.end() ? *screen : screens.first();
-        const QRectF frame = placement(chosen.visibleFrame, panel_->width(), panel_->height());
-        panel_->move(frame.topLeft().toPoint());
+        const QRectF frame = placement(chosen.visibleFrame, panelWidth, panelHeight);
+        static_cast<CapturePanel*>(panel_.get())->place(frame.topLeft().toPoint());
     }
     hiding_ = false;
     if (fade_)

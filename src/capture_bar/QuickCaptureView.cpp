@@ -766,7 +766,7 @@ void QuickCaptureView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     // The desktop blurs behind the card only, never the clear rest of the panel.
     if (window() != this)
-        applyGlassBlur(*window(), cardShape(QRectF(geometry())));
+        applyGlassBlur(*window(), cardShape(QRectF(QRect(mapTo(window(), QPoint()), size()))));
 }
 
 void QuickCaptureView::paintEvent(QPaintEvent*) {

@@ -243,7 +243,8 @@ TEST_F(RunTallyoSway, ClicksUnderTheClearWindowReachTheUsersWindows) {
 
 // The windows of ours that sway manages float where the program puts them,
 // with nothing of sway's around them: neither tiled among the user's
-// windows nor framed.
+// windows nor framed. The bar's window is its card alone, so a click below
+// the card reaches the user's window.
 TEST_F(RunTallyoSway, TheCaptureBarFloatsUnframedWhereItIsPut) {
     start();
     ASSERT_TRUE(action("quick-capture"));
@@ -254,15 +255,20 @@ TEST_F(RunTallyoSway, TheCaptureBarFloatsUnframedWhereItIsPut) {
     EXPECT_EQ(bar.value("type").toString().toStdString(), "floating_con");
     EXPECT_TRUE(bar.value("border").toString() == "none" || bar.value("border").toString() == "csd")
         << bar.value("border").toString().toStdString();
-    // Centred across, its own size; sway centres a floating window up and
-    // down too, a little lower than the program puts it elsewhere.
+    // Centred across, the card's size; sway centres a floating window up
+    // and down too.
     const QRect r = rectOf(bar);
-    EXPECT_EQ(r.size(), QSize(640, 600)) << r.width() << "x" << r.height();
-    EXPECT_EQ(r.x(), outputWidth / 2 - 320);
+    EXPECT_EQ(r.width(), 600) << r.width() << "x" << r.height();
+    EXPECT_LT(r.height(), 400) << r.width() << "x" << r.height();
+    EXPECT_EQ(r.x(), outputWidth / 2 - 300);
     EXPECT_GE(r.y(), 153);
-    EXPECT_LE(r.y(), (outputHeight - 600) / 2);
+    EXPECT_LE(r.y(), (outputHeight - r.height()) / 2);
     // The user's windows keep their halves.
     EXPECT_EQ(placed(left->processId()).width(), outputWidth / 2);
+    // Below the card, inside the bar's whole frame (640 x 600 from y 153 or
+    // lower).
+    EXPECT_LT(r.bottom(), 700);
+    EXPECT_TRUE(clickReaches(left, 500, 700)) << "the capture bar's clear part took the click";
 }
 
 // XWayland keeps the last position it saw once the pointer is over a window

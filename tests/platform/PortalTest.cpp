@@ -27,6 +27,7 @@
 
 #include <functional>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -104,6 +105,8 @@ public:
     std::map<QString, std::pair<uint, QVariantMap>> answers;
     // The interfaces whose "version" the portal reports.
     QStringList offered;
+    // Properties read ("version").
+    int reads = 0;
     // Offered once a call to an interface not offered was refused: a portal
     // whose back-end was still starting.
     QStringList offeredAfterRefusal;
@@ -124,6 +127,7 @@ public:
         Q_UNUSED(connection);
         const QString member = message.member();
         if (message.interface() == u"org.freedesktop.DBus.Properties" && member == u"Get") {
+            ++reads;
             const QString interface = message.arguments().value(0).toString();
             if (!offered.contains(interface)) {
                 bus_.send(message.createErrorReply(QDBusError::UnknownInterface, interface));
@@ -290,6 +294,56 @@ TEST_F(PortalTest, ShortcutsThatArePassedOverOrNotOfferedSaySo) {
     PortalGlobalShortcuts shortcuts(QDBusConnection::sessionBus());
     shortcuts.bind({{QStringLiteral("record"), QStringLiteral("Record"), {}}});
     EXPECT_TRUE(waitFor([&] { return shortcuts.state() == State::failed; }));
+}
+
+// A desktop none of whose portal back-ends keeps shortcuts: the portal is
+// not touched at all (that would start every back-end, the screen cast's too).
+TEST_F(PortalTest, ShortcutsNoBackEndDeclaresAreUnavailableWithoutAskingThePortal) {
+    fake->offered << PortalGlobalShortcuts::interface;
+    PortalGlobalShortcuts shortcuts(QDBusConnection::sessionBus(), false);
+    EXPECT_EQ(shortcuts.state(), State::unavailable);
+    shortcuts.bind({{QStringLiteral("record"), QStringLiteral("Record"), {}}});
+    waitFor([] { return false; }, 200);
+    EXPECT_EQ(shortcuts.state(), State::unavailable);
+    EXPECT_EQ(fake->reads, 0);
+    EXPECT_TRUE(fake->calls.empty());
+}
+
+TEST(PortalShortcutsDeclared, OnlyABackEndListingThemForTheDesktopCounts) {
+    const QByteArray wlr = "[portal]\nDBusName=org.freedesktop.impl.portal.desktop.wlr\n"
+                           "Interfaces=org.freedesktop.impl.portal.Screenshot;org.freedesktop.impl.portal.ScreenCast;\n"
+                           "UseIn=wlroots;sway;Wayfire;river;phosh;Hyprland;\n";
+    const QByteArray kde = "[portal]\nDBusName=org.freedesktop.impl.portal.desktop.kde\n"
+                           "Interfaces=org.freedesktop.impl.portal.FileChooser;"
+                           "org.freedesktop.impl.portal.GlobalShortcuts;org.freedesktop.impl.portal.ScreenCast;\n"
+                           "UseIn=KDE\n";
+    const QByteArray anywhere = "[portal]\nDBusName=org.example.portal\n"
+                                "Interfaces=org.freedesktop.impl.portal.GlobalShortcuts\n";
+    const QByteArray otherGroup = "[other]\nInterfaces=org.freedesktop.impl.portal.GlobalShortcuts\n"
+                                  "[portal]\nDBusName=org.example.portal\nInterfaces=org.freedesktop.impl.portal.Print\n";
+    struct Case {
+        const char* name;
+        std::map<QString, QByteArray> files;
+        QStringList desktops;
+        bool declared;
+    };
+    const std::vector<Case> cases{
+        {"sway with the wlroots back-end", {{"wlr.portal", wlr}}, {"sway"}, false},
+        {"the KDE back-end outside Plasma", {{"wlr.portal", wlr}, {"kde.portal", kde}}, {"sway"}, false},
+        {"the KDE back-end in Plasma", {{"wlr.portal", wlr}, {"kde.portal", kde}}, {"KDE"}, true},
+        {"desktops are matched without case", {{"kde.portal", kde}}, {"ubuntu", "kde"}, true},
+        {"a back-end naming no desktop", {{"any.portal", anywhere}}, {}, true},
+        {"only a [portal] group counts", {{"other.portal", otherGroup}}, {"sway"}, false},
+        {"not a .portal file", {{"kde.portal.bak", kde}}, {"KDE"}, false},
+        {"no back-ends", {}, {"KDE"}, false},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        for (const auto& [name, bytes] : c.files)
+            dir.write(name, bytes);
+        EXPECT_EQ(PortalGlobalShortcuts::declared(dir.path(), c.desktops), c.declared) << c.name;
+    }
+    EXPECT_FALSE(PortalGlobalShortcuts::declared(QStringLiteral("/nonexistent/portals"), {"KDE"}));
 }
 
 TEST_F(PortalTest, AScreenCastGivesTheStreamsNodeAndARemoteAndRestoresItsSourceNextTime) {

@@ -5,6 +5,8 @@
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QDir>
+#include <QFile>
 #include <QPointer>
 
 namespace {
@@ -35,11 +37,11 @@ Q_DECLARE_METATYPE(PortalShortcut)
 
 const QString PortalGlobalShortcuts::interface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
 
-PortalGlobalShortcuts::PortalGlobalShortcuts(QDBusConnection bus, QObject* parent)
+PortalGlobalShortcuts::PortalGlobalShortcuts(QDBusConnection bus, bool declared, QObject* parent)
     : GlobalShortcuts(parent), bus_(std::move(bus)) {
     qDBusRegisterMetaType<PortalShortcut>();
     qDBusRegisterMetaType<QList<PortalShortcut>>();
-    if (!bus_.isConnected()) {
+    if (!declared || !bus_.isConnected()) {
         state_ = State::unavailable;
         return;
     }
@@ -132,8 +134,57 @@ void PortalGlobalShortcuts::onActivated(const QDBusMessage& message) {
         Q_EMIT activated(id);
 }
 
+bool PortalGlobalShortcuts::declared(const QString& portalsDir, const QStringList& desktops) {
+    const QString wanted = QStringLiteral("org.freedesktop.impl.portal.GlobalShortcuts");
+    const QDir dir(portalsDir);
+    const QStringList files = dir.entryList({QStringLiteral("*.portal")}, QDir::Files | QDir::Readable);
+    for (const QString& name : files) {
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            continue;
+        bool inPortal = false;
+        QStringList interfaces;
+        std::optional<QStringList> useIn;
+        while (!file.atEnd()) {
+            const QString line = QString::fromUtf8(file.readLine()).trimmed();
+            if (line.startsWith(u'[')) {
+                inPortal = line == u"[portal]";
+                continue;
+            }
+            const qsizetype eq = line.indexOf(u'=');
+            if (!inPortal || eq < 0)
+                continue;
+            const QString key = line.left(eq).trimmed();
+            const QStringList values = line.mid(eq + 1).split(u';', Qt::SkipEmptyParts);
+            if (key == u"Interfaces")
+                interfaces = values;
+            else if (key == u"UseIn")
+                useIn = values;
+        }
+        if (!interfaces.contains(wanted))
+            continue;
+        if (!useIn || useIn->isEmpty())
+            return true;
+        for (const QString& desktop : desktops) {
+            if (useIn->contains(desktop, Qt::CaseInsensitive))
+                return true;
+        }
+    }
+    return false;
+}
+
 GlobalShortcuts& GlobalShortcuts::system() {
-    // Lives as long as the process, like its session.
-    static auto* shortcuts = new PortalGlobalShortcuts(QDBusConnection::sessionBus());
+    // Lives as long as the process, like its session. Only a desktop one of
+    // whose portal back-ends keeps shortcuts is asked; the portal read at
+    // start would start every back-end, the screen cast's too, maybe before
+    // what it needs is up.
+    static auto* shortcuts = [] {
+        const QString portals = qEnvironmentVariable("XDG_DESKTOP_PORTAL_DIR",
+                                                     QStringLiteral("/usr/share/xdg-desktop-portal/portals"));
+        const QStringList desktops =
+            qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(u':', Qt::SkipEmptyParts);
+        return new PortalGlobalShortcuts(QDBusConnection::sessionBus(),
+                                         PortalGlobalShortcuts::declared(portals, desktops));
+    }();
     return *shortcuts;
 }

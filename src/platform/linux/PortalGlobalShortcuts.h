@@ -14,7 +14,10 @@
 class PortalGlobalShortcuts final : public GlobalShortcuts {
     Q_OBJECT
 public:
-    explicit PortalGlobalShortcuts(QDBusConnection bus, QObject* parent = nullptr);
+    // Not `declared`, the portal is never asked (asking starts it, and with it
+    // back-ends that may need services not up yet): the shortcuts are
+    // unavailable at once.
+    explicit PortalGlobalShortcuts(QDBusConnection bus, bool declared = true, QObject* parent = nullptr);
     ~PortalGlobalShortcuts() override;
 
     State state() const override { return state_; }
@@ -22,6 +25,12 @@ public:
     QMap<QString, QString> triggers() const override { return triggers_; }
 
     static const QString interface;
+
+    // Whether a portal back-end installed in `portalsDir` (its "*.portal"
+    // files) declares the shortcuts for one of `desktops` (as
+    // XDG_CURRENT_DESKTOP names them); a back-end naming no desktop serves
+    // any.
+    static bool declared(const QString& portalsDir, const QStringList& desktops);
 
 private Q_SLOTS:
     void onActivated(const QDBusMessage& message);
