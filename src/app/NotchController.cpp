@@ -155,14 +155,16 @@ void NotchController::setPassThrough(bool inside) {
     const QRect whole(0, 0, NotchPanel::panelWidth, NotchPanel::panelHeight);
     if (model_.resizing()) {
         wanted = QRegion(whole);
-    } else if (inside || model_.expanded() || resting_) {
+    } else if (inside || model_.expanded() || (resting_ && !DesktopSession::current().wayland)) {
         // The part of the panel over the pointer's zone; the pointer leaving
         // it is seen by the next tick. The open panel takes all of itself
         // wherever the pointer is: a click that comes before the next tick
         // would otherwise fall through to the desktop, which takes the
         // keyboard. While resting the collapsed notch takes its zone too:
         // a pointer put there by another program (xdotool, a remote
-        // desktop) sends no device event, but it enters the panel.
+        // desktop) sends no device event, but it enters the panel. Not on
+        // a Wayland session: XWayland's pointer may be a stale one over the
+        // notch, and the grown zone would make it enter.
         const double margin = model_.expanded() ? 0 : 6;
         const QRect frame = NotchPanel::frameFor(model_.screenFrame());
         wanted = QRegion(zone(margin).translated(-frame.topLeft()).toAlignedRect()).intersected(whole);

@@ -70,7 +70,10 @@ TEST_F(WingRollTest, ANewSecondRollsInsideTheWingAndThenStandsStill) {
     QApplication::processEvents();
     // Each step of the roll repaints the wing alone.
     ASSERT_FALSE(spy.painted.isEmpty());
-    EXPECT_TRUE(rightWing().contains(spy.painted.boundingRect()));
+    EXPECT_TRUE(rightWing().contains(spy.painted.boundingRect()))
+        << "painted " << spy.painted.boundingRect().x() << "," << spy.painted.boundingRect().y() << " "
+        << spy.painted.boundingRect().width() << "x" << spy.painted.boundingRect().height() << " wing "
+        << rightWing().x() << " " << rightWing().width();
     driver.advance(60);
     EXPECT_NEAR(roll.incomingOffset(), 1.0 - springQuick().displacement(0.12), 1e-9);
     motiontest::frame(surface, "wing-roll-middle");

@@ -28,7 +28,8 @@ namespace {
 // Where things are on the fixture's 1920 × 1080 screen, with the panel open
 // on the messaging tab.
 constexpr int notchX = 960;
-const QPoint railMessaging{622, 371};
+// The rail fits every tool at 17 or 18 points a step.
+const QPoint railMessaging{622, 277};
 const QPoint topicName{783, 165};
 const QPoint inviteDevice{1189, 88};
 const QPoint composer{1127, 396};

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 
@@ -65,8 +67,11 @@ TEST(VaultSecretService, KeyIsMadeOnceAndASilentOrLockedKeyringNeverGetsASecond)
     EXPECT_EQ(itemsUnderKeyAccount(), 1);
     vault->lock();
 
-    // No vault file yet, so a vault that took silence for absence would make
-    // a key now.
+    // No vault file (the first open wrote one: take it away), so a vault
+    // that took silence for absence would make a key now.
+    vault = nullptr;
+    ASSERT_TRUE(QFile::remove(dir.file(QStringLiteral("vault.jorvvault"))));
+    vault = make();
     ASSERT_FALSE(vault->hasFile());
     const pid_t daemon = pid_t(qEnvironmentVariableIntValue("TALLYO_SECRET_SERVICE_PID"));
     if (daemon > 0) {
