@@ -6,6 +6,8 @@
 #include <QJsonValue>
 #include <QMetaObject>
 
+#include <utility>
+
 Updater::Updater(std::optional<QJsonObject> info, EngineFactory makeEngine, Log log, QObject* parent)
     : QObject(parent), info_(std::move(info)), makeEngine_(std::move(makeEngine)), log_(std::move(log)) {}
 
@@ -24,8 +26,8 @@ bool Updater::namesUpdates(const QJsonObject& info) {
 }
 
 void Updater::start() {
-    if (engine_ || !info_)
-        return; // not an installed program
+    if (std::exchange(started_, true) || !info_)
+        return; // started already, or not an installed program
     if (!namesUpdates(*info_))
         return;
     if (makeEngine_)

@@ -91,4 +91,5 @@ private:
     std::unique_ptr<UpdateEngine> engine_;
     std::optional<QString> available_;
     bool canCheck_ = false;
+    bool started_ = false;
 };
