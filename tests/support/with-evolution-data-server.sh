@@ -23,7 +23,8 @@ if [ "${TALLYO_INSIDE_PRIVATE_BUS:-}" != 1 ]; then
   # The private home is made before the bus, so that anything the bus starts
   # on demand inherits it too.
   home=$(mktemp -d "${TMPDIR:-/tmp}/tallyo-eds.XXXXXX")
-  trap 'rm -rf "$home"' EXIT
+  source "$(dirname "$0")/test-home.sh"
+  trap 'remove_test_home "$home"' EXIT
   export HOME="$home"
   export XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache"
   export XDG_RUNTIME_DIR="$home/run"

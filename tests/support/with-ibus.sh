@@ -16,7 +16,8 @@ fi
 
 if [ "${TALLYO_INSIDE_PRIVATE_BUS:-}" != 1 ]; then
   home=$(mktemp -d "${TMPDIR:-/tmp}/tallyo-ibus.XXXXXX")
-  trap 'rm -rf "$home"' EXIT
+  source "$(dirname "$0")/test-home.sh"
+  trap 'remove_test_home "$home"' EXIT
   export HOME="$home"
   export XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/run"
   mkdir -p -m 700 "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"

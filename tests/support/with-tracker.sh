@@ -21,7 +21,8 @@ miner_name=org.freedesktop.Tracker3.Miner.Files
 if [ "${TALLYO_INSIDE_PRIVATE_BUS:-}" != 1 ]; then
   # The miner never indexes below /tmp, so the home lives in /var/tmp.
   home=$(mktemp -d "${TALLYO_TRACKER_TMPDIR:-/var/tmp}/tallyo-tracker.XXXXXX")
-  trap 'rm -rf "$home"' EXIT
+  source "$(dirname "$0")/test-home.sh"
+  trap 'remove_test_home "$home"' EXIT
   export HOME="$home"
   export XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache"
   export XDG_RUNTIME_DIR="$home/run"
