@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QMap>
+#include <QPoint>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -47,6 +48,8 @@ protected:
     static constexpr int outputHeight = 982;
     static constexpr QRgb background = 0xe0e0e0; // with-sway.sh's
     static constexpr QRgb laterBackground = 0x3060c0;
+    // Far from every window of ours.
+    static constexpr QPoint corner{40, outputHeight - 40};
 
     void SetUp() override {
         binary = qEnvironmentVariable("TALLYO_BINARY");
@@ -280,8 +283,11 @@ TEST_F(SwayPortalRecording, RecordsTheSharedOutputAtTheStreamsSize) {
     QElapsedTimer recorded;
     recorded.start();
     spinUntil([] { return false; }, 1500);
+    // sway starts a new background client for it: shown once it is up.
     ASSERT_TRUE(sway({"output", "HEADLESS-1", "bg", "#3060c0", "solid_color"}));
-    spinUntil([] { return false; }, 1500);
+    ASSERT_TRUE(spinUntil([] { return near(screen().pixel(corner), laterBackground); }, 10000))
+        << "sway did not change its background";
+    spinUntil([] { return false; }, 1000);
     // The stream starts a little after its file, and the recording ends
     // while the action is delivered.
     const double before = double(recorded.elapsed()) / 1000.0;
@@ -309,9 +315,8 @@ TEST_F(SwayPortalRecording, RecordsTheSharedOutputAtTheStreamsSize) {
     last.save(out + "/recording-last.png");
     EXPECT_TRUE(notchShown(first)) << "no notch at the top centre";
     EXPECT_TRUE(notchShown(last)) << "no notch at the top centre";
-    // A corner far from every window of ours.
-    EXPECT_TRUE(near(first.pixel(40, outputHeight - 40), background)) << hex(first.pixel(40, outputHeight - 40));
-    EXPECT_TRUE(near(last.pixel(40, outputHeight - 40), laterBackground)) << hex(last.pixel(40, outputHeight - 40));
+    EXPECT_TRUE(near(first.pixel(corner), background)) << hex(first.pixel(corner));
+    EXPECT_TRUE(near(last.pixel(corner), laterBackground)) << hex(last.pixel(corner));
 }
 
 } // namespace
