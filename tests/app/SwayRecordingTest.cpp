@@ -1,6 +1,7 @@
 #include "../studio/MediaProbe.h"
 #include "model/AppData.h"
 #include "model/Json.h"
+#include "support/CompositorScreen.h"
 #include "support/TempDir.h"
 #include "support/WidgetTesting.h"
 
@@ -231,16 +232,7 @@ protected:
         }
         return {};
     }
-    // What sway shows, in the output's pixels.
-    static QImage screen() {
-        QProcess grim;
-        grim.start("grim", {"-t", "ppm", "-"});
-        if (!grim.waitForFinished(10000))
-            return {};
-        QImage image;
-        image.loadFromData(grim.readAllStandardOutput(), "PPM");
-        return image;
-    }
+    static QImage screen() { return compositorScreen(); }
     // The notch at the top centre (at twice XWayland's size), collapsed or
     // open: most of the middle third of a row near the top edge is its
     // black, wherever the mascot walks along it.
