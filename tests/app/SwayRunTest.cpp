@@ -1,4 +1,5 @@
 #include "StoreHarness.h"
+#include "support/CompositorScreen.h"
 #include "support/QtPrinters.h"
 #include "model/AppData.h"
 #include "model/Json.h"
@@ -179,15 +180,7 @@ protected:
     }
 
     // What sway shows.
-    QImage screen() const {
-        QProcess grim;
-        grim.start("grim", {"-t", "ppm", "-"});
-        if (!grim.waitForFinished(10000))
-            return {};
-        QImage image;
-        image.loadFromData(grim.readAllStandardOutput(), "PPM");
-        return image;
-    }
+    QImage screen() const { return compositorScreen(); }
     bool darkAt(int px, int py) const {
         const QImage image = screen();
         if (image.isNull())

@@ -3,7 +3,9 @@
 #include <QUrl>
 
 #include <gst/gst.h>
+#include <gst/app/gstappsink.h>
 #include <gst/pbutils/pbutils.h>
+#include <gst/video/video.h>
 
 MediaProbe MediaProbe::of(const QString& path) {
     if (!gst_is_initialized())
@@ -60,4 +62,42 @@ MediaProbe MediaProbe::of(const QString& path) {
         g_object_unref(info);
     g_object_unref(discoverer);
     return probe;
+}
+
+std::pair<QImage, QImage> MediaProbe::endFrames(const QString& path) {
+    if (!gst_is_initialized())
+        gst_init(nullptr, nullptr);
+    std::pair<QImage, QImage> frames;
+    GstElement* pipeline = gst_parse_launch(
+        "filesrc name=file ! qtdemux ! h264parse ! avdec_h264 ! videoconvert ! video/x-raw,format=RGBx ! "
+        "appsink name=sink sync=false",
+        nullptr);
+    if (!pipeline)
+        return frames;
+    GstElement* file = gst_bin_get_by_name(GST_BIN(pipeline), "file");
+    g_object_set(file, "location", path.toLocal8Bit().constData(), nullptr);
+    gst_object_unref(file);
+    GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline), "sink");
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    // Every picture is decoded; only the first and the latest are kept.
+    while (GstSample* sample = gst_app_sink_try_pull_sample(GST_APP_SINK(sink), 10 * GST_SECOND)) {
+        GstVideoInfo info;
+        GstMapInfo map;
+        GstBuffer* buffer = gst_sample_get_buffer(sample);
+        if (gst_video_info_from_caps(&info, gst_sample_get_caps(sample)) &&
+            gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+            const QImage picture = QImage(map.data, GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info),
+                                          GST_VIDEO_INFO_PLANE_STRIDE(&info, 0), QImage::Format_RGBX8888)
+                                       .copy();
+            gst_buffer_unmap(buffer, &map);
+            if (frames.first.isNull())
+                frames.first = picture;
+            frames.second = picture;
+        }
+        gst_sample_unref(sample);
+    }
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(sink);
+    gst_object_unref(pipeline);
+    return frames;
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
+
+#include <utility>
 
 // What a media file holds, read by GStreamer's discoverer.
 struct MediaProbe {
@@ -15,4 +18,7 @@ struct MediaProbe {
     QString error;
 
     static MediaProbe of(const QString& path);
+    // The first and the last picture of the file's video track, decoded;
+    // null images when it has none or cannot be read.
+    static std::pair<QImage, QImage> endFrames(const QString& path);
 };
