@@ -9,6 +9,11 @@ application, services, started, painted). tallyo starts each time from the
 same home, with its data file and settings already written.
 
     bench/coldstart.py [--runs 10] [--program build/tallyo]
+    bench/coldstart.py --history 5 [--runs 10]
+
+With --history, tallyo alone starts in turn from two homes with one task
+running today: one with nothing else, one with that many years of history
+before it, and the table gives the difference.
 """
 
 import argparse
@@ -45,14 +50,60 @@ def span(values):
     return f"{statistics.median(values):6.1f} ({min(values):.1f}–{max(values):.1f})"
 
 
+STEPS = ["main", "application", "services", "started", "painted"]
+
+
+def steps(runs, names):
+    rows = []
+    previous = "exec"
+    for name in names:
+        values = [r[name] - (r[previous] if previous != "exec" else 0) for r in runs]
+        rows.append((f"{previous} → {name}", values))
+        previous = name
+    return rows
+
+
+def history_delta(program, runs, years):
+    """Start-up with a long history against one without, interleaved."""
+    with xsession.xvfb() as display, xsession.session_bus() as bus:
+        empty = xsession.prepare_home(display, bus, program)
+        xsession.write_data(empty, show_jorv=True, running_task=True)
+        long = empty + "-history"
+        shutil.copytree(empty, long, symlinks=True)
+        size = xsession.write_history(long, years)
+        plain, loaded = [], []
+        run_once(program, display, empty, bus)
+        run_once(program, display, long, bus)
+        for _ in range(runs):
+            plain.append(run_once(program, display, empty, bus))
+            loaded.append(run_once(program, display, long, bus))
+        shutil.rmtree(empty, ignore_errors=True)
+        shutil.rmtree(long, ignore_errors=True)
+    print(f"Cold start with one task running, {runs} runs each, ms after exec: median (min–max)\n")
+    print(f"| step | no history | {years} years ({size / 1e6:.1f} MB) |")
+    print("|---|---|---|")
+    for (name, a), (_, b) in zip(steps(plain, STEPS), steps(loaded, STEPS)):
+        print(f"| {name} | {span(a)} | {span(b)} |")
+    total_a = [r["painted"] for r in plain]
+    total_b = [r["painted"] for r in loaded]
+    print(f"| exec → painted | {span(total_a)} | {span(total_b)} |")
+    deltas = [b - a for a, b in zip(total_a, total_b)]
+    print(f"\n{years} years over none: {statistics.median(total_b) - statistics.median(total_a):.1f} ms "
+          f"at the median (per pair {min(deltas):.1f} to {max(deltas):.1f}); goal at most 150")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--runs", type=int, default=10)
     parser.add_argument("--program", default=xsession.TALLYO)
+    parser.add_argument("--history", type=int, metavar="YEARS", help="compare a start with that many years of history")
     args = parser.parse_args()
     xsession.require_release_build()
-    build_bare()
     program = os.path.abspath(args.program)
+    if args.history:
+        history_delta(program, args.runs, args.history)
+        return
+    build_bare()
 
     with xsession.xvfb() as display, xsession.session_bus() as bus:
         home = xsession.prepare_home(display, bus, program)
@@ -68,19 +119,10 @@ def main():
         shutil.rmtree(home, ignore_errors=True)
         shutil.rmtree(bare_home, ignore_errors=True)
 
-    def steps(runs, names):
-        rows = []
-        previous = "exec"
-        for name in names:
-            values = [r[name] - (r[previous] if previous != "exec" else 0) for r in runs]
-            rows.append((f"{previous} → {name}", values))
-            previous = name
-        return rows
-
     print(f"Cold start, {args.runs} runs each, ms after exec: median (min–max)\n")
     print("| step | tallyo | bare Qt window |")
     print("|---|---|---|")
-    tallyo_steps = dict(steps(tallyo, ["main", "application", "services", "started", "painted"]))
+    tallyo_steps = dict(steps(tallyo, STEPS))
     bare_steps = dict(steps(bare, ["main", "application", "painted"]))
     for name, values in tallyo_steps.items():
         other = bare_steps.get(name)

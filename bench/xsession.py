@@ -179,6 +179,66 @@ def write_data(home, show_jorv, running_task):
         json.dump(document, f, indent=2, sort_keys=True)
 
 
+def write_history(home, years, seed=20260302):
+    """Adds `years` of finished history before today's task, made as
+    tests/model/LongHistory.h makes it: 2,000 tasks a year with ten time
+    entries each, the last two weeks partly open (five years: 10,000 tasks,
+    100,000 entries, about 25 MB)."""
+    import random
+    path = data_file(home)
+    with open(path) as f:
+        document = json.load(f)
+    rng = random.Random(seed)
+    categories = [c["id"] for c in document["categories"]]
+    now = datetime.datetime.now().astimezone()
+    last = now.date()
+    first = last.replace(year=last.year - years)
+    days = (last - first).days
+    count = years * 2000
+    titles = ["Task number {} of the long history", "Review «draft» {} — with \"quotes\"",
+              "Écrire le rapport n°{} ☕", "会議の準備 {} 😀"]
+    history = []
+    for i in range(count):
+        date = first + datetime.timedelta(days=i * days // count)
+        day = datetime.datetime.combine(date, datetime.time(), now.tzinfo)
+        created = day + datetime.timedelta(seconds=8 * 3600 + rng.randrange(3600))
+        at = day + datetime.timedelta(hours=9)
+        entries = []
+        for _ in range(10):
+            minutes = 5 + rng.randrange(40)
+            end = at + datetime.timedelta(seconds=minutes * 60 + rng.randrange(60))
+            entries.append({"id": str(uuid.UUID(int=rng.getrandbits(128), version=4)).upper(),
+                            "start": utc_text(at), "end": utc_text(end)})
+            at += datetime.timedelta(minutes=minutes + 3)
+        task = {
+            "id": str(uuid.UUID(int=rng.getrandbits(128), version=4)).upper(),
+            "title": titles[i % 4].format(i),
+            "details": f"Notes on {i}:\n\t- first\n\t- second \\ third" if i % 7 == 0 else "",
+            "comments": [],
+            "priority": rng.randrange(4),
+            "day": utc_text(day),
+            "createdAt": utc_text(created),
+            "entries": entries,
+        }
+        if categories and rng.randrange(6) != 0:
+            task["categoryID"] = categories[rng.randrange(len(categories))]
+        if i % 11 == 0:
+            task["comments"].append({"id": str(uuid.UUID(int=rng.getrandbits(128), version=4)).upper(),
+                                     "text": "Looked at it", "date": utc_text(day + datetime.timedelta(hours=10))})
+        if i % 13 == 0:
+            task["dueDate"] = utc_text(day + datetime.timedelta(days=2, hours=17))
+            task["dueHasTime"] = i % 2 == 0
+        if i % 5 == 0:
+            task["estimate"] = 1800.0 if i % 10 == 0 else 1234.5 + (i % 100) / 8
+        if (last - date).days > 14 or i % 3 != 0:
+            task["completedAt"] = utc_text(at)
+        history.append(task)
+    document["tasks"] = history + document["tasks"]
+    with open(path, "w") as f:
+        json.dump(document, f, indent=2, sort_keys=True, ensure_ascii=False)
+    return os.path.getsize(path)
+
+
 def cpu_ticks(pid):
     """utime + stime of the whole process, its ended threads included."""
     with open(f"/proc/{pid}/stat") as f:

@@ -10,10 +10,13 @@
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <malloc.h>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace datafile {
@@ -96,6 +99,15 @@ std::optional<QJsonValue> numberValue(const char* text, std::size_t size) {
 class Reader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Reader> {
 public:
     explicit Reader(const rapidjson::MemoryStream& stream) : stream_(stream) { frames_.reserve(16); }
+
+    // Reads elements of the document's tasks array, as the whole document's
+    // reader reads them there.
+    struct InTasks {};
+    Reader(const rapidjson::MemoryStream& stream, InTasks) : Reader(stream) {
+        sawRoot = true;
+        frames_.push_back({Ctx::document, 0, dTasks});
+        frames_.push_back({Ctx::tasks});
+    }
 
     AppData data;
     // The byte ranges of the two small members, read by the small files' reader.
@@ -494,15 +506,215 @@ private:
     TimeEntry entry_;
 };
 
+constexpr unsigned streamingFlags = rapidjson::kParseValidateEncodingFlag | rapidjson::kParseNumbersAsStringsFlag;
+
+// The document's top-level "tasks" array: where it begins and ends, and
+// where each of its elements begins.
+struct TaskArray {
+    qsizetype start = -1; // the '['
+    qsizetype end = -1;   // just past the ']'
+    std::vector<qsizetype> elements;
+};
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+// One pass over the bytes that tells strings from structure and follows the
+// depth, from one bracket, quote or colon to the next. Nothing when the
+// document has no such array, two "tasks" keys, or brackets that do not
+// pair up: the whole document's reader decides then.
+std::optional<TaskArray> findTaskArray(const char* text, qsizetype size) {
+    static const auto structural = [] {
+        std::array<bool, 256> table{};
+        for (const unsigned char c : {'"', '[', ']', '{', '}', ':'})
+            table[c] = true;
+        return table;
+    }();
+    TaskArray array;
+    const char* const end = text + size;
+    int depth = 0;
+    const char* key = nullptr; // the last string closed in the root object
+    qsizetype keySize = 0;
+    int tasksKeys = 0;
+    bool inTasks = false;
+    for (const char* p = text; p < end; ++p) {
+        while (p < end && !structural[static_cast<unsigned char>(*p)])
+            ++p;
+        if (p == end)
+            break;
+        switch (*p) {
+        case '"': {
+            const char* q = p + 1;
+            for (;;) {
+                q = static_cast<const char*>(std::memchr(q, '"', std::size_t(end - q)));
+                if (!q)
+                    return std::nullopt;
+                qsizetype slashes = 0;
+                while (q - slashes > p + 1 && q[-1 - slashes] == '\\')
+                    ++slashes;
+                if (slashes % 2 == 0)
+                    break;
+                ++q;
+            }
+            if (depth == 1) {
+                key = p + 1;
+                keySize = q - p - 1;
+            }
+            p = q;
+            break;
+        }
+        case ':':
+            if (depth == 1 && key && keySize == 5 && std::memcmp(key, "tasks", 5) == 0) {
+                if (++tasksKeys > 1)
+                    return std::nullopt;
+                const char* value = p + 1;
+                while (value < end && isBlank(*value))
+                    ++value;
+                if (value < end && *value == '[')
+                    array.start = value - text;
+            }
+            break;
+        case '[':
+        case '{':
+            if (depth == 1 && p - text == array.start)
+                inTasks = true;
+            else if (depth == 2 && inTasks)
+                array.elements.push_back(p - text);
+            if (++depth > 512)
+                return std::nullopt;
+            break;
+        default: // ']' or '}'
+            if (--depth < 0)
+                return std::nullopt;
+            if (depth == 1 && inTasks) {
+                if (*p != ']')
+                    return std::nullopt;
+                inTasks = false;
+                array.end = p + 1 - text;
+            }
+            break;
+        }
+    }
+    if (depth != 0 || array.start < 0 || array.end < 0)
+        return std::nullopt;
+    return array;
+}
+
+// The tasks from `first` to the element before `next` (or the array's end),
+// each an element of the array followed by its comma, as the whole
+// document's reader reads them. Nothing on any fault.
+std::optional<QList<JorvTask>> readTaskRun(const char* text, qsizetype first, qsizetype next, bool last) {
+    rapidjson::MemoryStream stream(text + first, std::size_t(next - first));
+    Reader reader(stream, Reader::InTasks{});
+    rapidjson::Reader parser;
+    const char* const end = text + next;
+    for (;;) {
+        if (parser.Parse<streamingFlags | rapidjson::kParseStopWhenDoneFlag>(stream, reader).IsError())
+            return std::nullopt;
+        const char* p = text + first + qsizetype(stream.Tell());
+        while (p < end && isBlank(*p))
+            ++p;
+        if (p == end) {
+            if (!last)
+                return std::nullopt; // no comma before the next run
+            break;
+        }
+        if (*p != ',')
+            return std::nullopt;
+        ++p;
+        while (p < end && isBlank(*p))
+            ++p;
+        if (p == end) {
+            if (last)
+                return std::nullopt; // a comma before the array's end
+            break;
+        }
+        if (*p != '{')
+            return std::nullopt;
+        stream = rapidjson::MemoryStream(p, std::size_t(end - p));
+        first = p - text;
+    }
+    return std::move(reader.data.tasks);
+}
+
+std::optional<AppData> readStreamingAt(const QByteArray& bytes, const QDateTime& readingMoment);
+
+// A long history is read on several threads: the tasks array in runs of
+// about equal size, the rest of the document (with the array left empty) by
+// the whole document's reader. Any doubt, and the caller reads it in one pass.
+std::optional<AppData> readInRuns(const QByteArray& bytes, const QDateTime& readingMoment, int workers) {
+    if (bytes.isEmpty() || std::memchr(bytes.constData(), 0, std::size_t(bytes.size())))
+        return std::nullopt;
+    const std::optional<TaskArray> array = findTaskArray(bytes.constData(), bytes.size());
+    if (!array || array->elements.empty())
+        return std::nullopt;
+    const qsizetype target = (array->end - array->start) / workers + 1;
+    // Each run starts at an element; the last ends at the array's ']'.
+    std::vector<qsizetype> starts;
+    for (const qsizetype element : array->elements) {
+        if (starts.empty() || element - starts.back() >= target)
+            starts.push_back(element);
+    }
+    const qsizetype close = array->end - 1;
+    std::vector<std::optional<QList<JorvTask>>> runs(starts.size());
+    std::optional<AppData> rest;
+    std::vector<std::thread> threads;
+    const char* text = bytes.constData();
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        const bool last = i + 1 == starts.size();
+        const qsizetype next = last ? close : starts[i + 1];
+        threads.emplace_back([&runs, i, text, first = starts[i], next, last] {
+            try {
+                runs[i] = readTaskRun(text, first, next, last);
+            } catch (...) {
+                // Left empty: the one pass meets the same and answers for it.
+            }
+        });
+    }
+    // The '[' must be followed by blanks up to the first element, and the
+    // document without the array must be one the whole reader takes.
+    bool opened = true;
+    for (qsizetype p = array->start + 1; p < array->elements.front(); ++p)
+        opened = opened && isBlank(text[p]);
+    if (opened)
+        rest = readStreamingAt(bytes.left(array->start) + "[]" + bytes.mid(array->end), readingMoment);
+    for (std::thread& thread : threads)
+        thread.join();
+    if (!rest || !rest->tasks.isEmpty())
+        return std::nullopt;
+    qsizetype count = 0;
+    for (const auto& run : runs) {
+        if (!run)
+            return std::nullopt;
+        count += run->size();
+    }
+    rest->tasks.reserve(count);
+    for (auto& run : runs)
+        rest->tasks.append(std::move(*run));
+    return rest;
+}
+
+// Below this size one pass is quicker than starting threads.
+constexpr qsizetype runsFromBytes = 1 << 20;
+
 std::optional<AppData> readStreaming(const QByteArray& bytes, const QDateTime& readingMoment) {
+    if (bytes.size() >= runsFromBytes) {
+        if (auto data = readInRuns(bytes, readingMoment, std::clamp(int(std::thread::hardware_concurrency()), 2, 8)))
+            return data;
+    }
+    return readStreamingAt(bytes, readingMoment);
+}
+
+// The whole document in one pass.
+std::optional<AppData> readStreamingAt(const QByteArray& bytes, const QDateTime& readingMoment) {
     // A NUL byte ends the stream early for the streaming reader, not for the other.
     if (bytes.isEmpty() || std::memchr(bytes.constData(), 0, std::size_t(bytes.size())))
         return std::nullopt;
     rapidjson::MemoryStream stream(bytes.constData(), std::size_t(bytes.size()));
     Reader reader(stream);
     rapidjson::Reader parser;
-    constexpr unsigned flags = rapidjson::kParseValidateEncodingFlag | rapidjson::kParseNumbersAsStringsFlag;
-    if (parser.Parse<flags>(stream, reader).IsError())
+    if (parser.Parse<streamingFlags>(stream, reader).IsError())
         return std::nullopt;
     AppData data = std::move(reader.data);
     try {
@@ -771,6 +983,10 @@ void frame(Text& text, const QByteArray& categories, const QByteArray& settings,
 
 std::optional<AppData> decodeStreaming(const QByteArray& bytes, const QDateTime& readingMoment) {
     return readStreaming(bytes, readingMoment);
+}
+
+std::optional<AppData> decodeInRuns(const QByteArray& bytes, const QDateTime& readingMoment, int runs) {
+    return readInRuns(bytes, readingMoment, std::max(1, runs));
 }
 
 AppData decode(const QByteArray& bytes, const QDateTime& readingMoment) {

@@ -25,6 +25,12 @@ AppData decode(const QByteArray& bytes, const QDateTime& readingMoment);
 // files' reader (anything unusual, and every fault). decode() uses it first.
 std::optional<AppData> decodeStreaming(const QByteArray& bytes, const QDateTime& readingMoment);
 
+// A long history's reader alone: the tasks array split into up to `runs`
+// runs read on threads of their own, the rest by the streaming reader. None
+// where it leaves the verdict to the streaming reader (any doubt about the
+// array, and every fault). decodeStreaming() uses it for large documents.
+std::optional<AppData> decodeInRuns(const QByteArray& bytes, const QDateTime& readingMoment, int runs);
+
 // Throws EncodeError for a date that cannot be written, as toJson does.
 QByteArray encode(const AppData& data);
 

@@ -285,3 +285,82 @@ TEST(DataFile, EncoderReusesTheTextOfUnchangedTasksOnly) {
 }
 
 } // namespace
+
+// A document of several tasks, each given whole; `extra` ends the document.
+QByteArray tasksDocument(const QList<QByteArray>& tasks, const QByteArray& extra = {}) {
+    return R"({"categories": [], "settings": {"backdropPresets": []}, "version": 1,)"
+           "\n  \"tasks\": [\n    " +
+           tasks.join(",\n    ") + "\n  ]" + extra + "}";
+}
+
+QByteArray task(int n, const QByteArray& members = {}) {
+    const QByteArray id = QByteArray::number(n).rightJustified(12, '0');
+    return R"({"id": "6F9619FF-8B86-D011-B42D-)" + id + R"(", "title": "Task )" + QByteArray::number(n) +
+           R"(", "details": "", "comments": [], "priority": 1, "day": "2026-03-02T00:00:00Z",)"
+           R"( "createdAt": "2026-03-02T08:00:00Z", "entries": [{"id": "6F9619FF-8B86-D011-B42D-)" +
+           id + R"(", "start": "2026-03-02T08:00:00Z", "end": "2026-03-02T08:30:00Z"}])" + members + "}";
+}
+
+TEST(DataFile, TasksReadInRunsAreThoseOfOnePass) {
+    const QList<QByteArray> five = {task(1), task(2), task(3), task(4), task(5)};
+    const auto withTask = [&](int at, const QByteArray& members) {
+        QList<QByteArray> list = five;
+        list[at] = task(at + 1, members);
+        return tasksDocument(list);
+    };
+    const struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool inRuns; // read in runs at all, rather than left to one pass
+    } cases[] = {
+        {"plain", tasksDocument(five), true},
+        {"one task", tasksDocument({task(1)}), true},
+        {"brackets, quotes and backslashes in text",
+         withTask(2, R"(, "x": "} ] { [ \" \\\" \\", "y": "\\", "z": ["}", "\"{"])"), true},
+        {"a tasks key deeper down", withTask(0, R"(, "x": {"tasks": [1, {"a": "]"}]})"), true},
+        {"tasks after the rest", R"({"tasks": [)" + five.join(",") + R"(], "version": 1, "categories": [],)"
+                                 R"( "settings": {"backdropPresets": []}})", true},
+        {"no blanks at all", tasksDocument(five).replace("\n", "").replace(" ", ""), true},
+        {"a fault in the last task", withTask(4, R"(, "priority": 9)"), false},
+        {"a fault in the first task", withTask(0, R"(, "title": "again")"), false},
+        {"no comma between tasks", tasksDocument({task(1), task(2) + task(3), task(4)}), false},
+        {"a comma before the end", tasksDocument(five).replace("}\n  ]", "},\n  ]"), false},
+        {"a task that is not an object", tasksDocument({task(1), "7", task(3)}), false},
+        {"something before the first task", tasksDocument({"7", task(2), task(3)}), false},
+        {"a list among the tasks", tasksDocument({task(1), "[]", task(3)}), false},
+        {"two tasks arrays", tasksDocument(five, R"(, "tasks": [])"), false},
+        {"the tasks key escaped", tasksDocument(five).replace(R"("tasks")", R"("t\u0061sks")"), false},
+        {"no tasks", tasksDocument({}), false},
+        {"a fault outside the tasks", tasksDocument(five, R"(, "version": 2.5)"), false},
+        {"unclosed string", tasksDocument(five).replace(R"("Task 5")", R"("Task 5)"), false},
+        {"truncated", tasksDocument(five).left(900), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Small documents: decodeStreaming reads them in one pass.
+        const auto onePass = datafile::decodeStreaming(c.bytes, readingMoment);
+        for (const int runs : {1, 2, 3, 8}) {
+            SCOPED_TRACE(runs);
+            const auto inRuns = datafile::decodeInRuns(c.bytes, readingMoment, runs);
+            EXPECT_EQ(inRuns.has_value(), c.inRuns);
+            if (inRuns) {
+                ASSERT_TRUE(onePass);
+                EXPECT_TRUE(sameDocument(*inRuns, *onePass));
+            }
+        }
+        expectSameOutcome(c.bytes);
+    }
+}
+
+TEST(DataFile, FiveYearsInRunsAreTheSameDocumentInTheSameOrder) {
+    const AppData history = longHistory(5, readingMoment, berlin());
+    const QByteArray bytes = datafile::encode(history);
+    for (const int runs : {2, 8, 64}) {
+        SCOPED_TRACE(runs);
+        const auto inRuns = datafile::decodeInRuns(bytes, readingMoment, runs);
+        ASSERT_TRUE(inRuns);
+        EXPECT_TRUE(sameDocument(*inRuns, history));
+        ASSERT_EQ(inRuns->tasks.size(), history.tasks.size());
+        EXPECT_EQ(inRuns->tasks.last().id, history.tasks.last().id);
+    }
+}

@@ -1,4 +1,6 @@
+#include "LongHistory.h"
 #include "StoreFixture.h"
+#include "model/DataFile.h"
 #include "support/FileMode.h"
 
 #include <QDir>
@@ -94,6 +96,49 @@ TEST_F(StoreTest, DamagedFileIsSetAsideAndReplaced) {
     EXPECT_EQ(store->categories(), TaskCategory::defaults());
     EXPECT_EQ(events, QStringList{"Couldn't read your data — a copy was kept at " + dir.file(aside)})
         << "the user is told once where the copy is";
+}
+
+// A year of history is read in runs on several threads; the store holds it
+// as one pass read it: every task in order, today's running again.
+TEST_F(StoreTest, ALongHistoryIsReadWholeAndTodaysTaskResumes) {
+    AppData data = longHistory(1, clock.now(), Calendar::current());
+    JorvTask today = makeTask("Today's task", dayStart(2), at(2, 8));
+    today.entries.append(TimeEntry::make(at(2, 8), at(2, 9)));
+    data.tasks.append(today);
+    data.settings.resumeLastTask = true;
+    data.settings.lastTaskID = today.id;
+    data.lastSeen = clock.now();
+    const QByteArray bytes = datafile::encode(data);
+    ASSERT_GT(bytes.size(), 1 << 20);
+    dir.write("jorv.json", bytes);
+    open();
+
+    EXPECT_EQ(store->tasks().size(), data.tasks.size());
+    EXPECT_TRUE(store->tasks().mid(0, data.tasks.size() - 1) == data.tasks.mid(0, data.tasks.size() - 1));
+    ASSERT_TRUE(store->runningTask());
+    EXPECT_EQ(store->runningTask()->id, today.id);
+    EXPECT_EQ(store->runningTask()->entries.size(), 2);
+    EXPECT_EQ(store->settings(), data.settings);
+    EXPECT_TRUE(events.isEmpty());
+    store.reset();
+}
+
+TEST_F(StoreTest, ALongHistoryDamagedInItsLastTaskIsSetAsideWhole) {
+    AppData data = longHistory(1, clock.now(), Calendar::current());
+    QByteArray bytes = datafile::encode(data);
+    ASSERT_GT(bytes.size(), 1 << 20);
+    // The last task's priority out of range: the whole document is refused.
+    const qsizetype last = bytes.lastIndexOf("\"priority\": ");
+    ASSERT_GT(last, 0);
+    bytes.replace(last, 13, "\"priority\": 9");
+    ASSERT_THROW(datafile::decode(bytes, clock.now()), DecodeError);
+    dir.write("jorv.json", bytes);
+    open();
+
+    const QString aside = QStringLiteral("jorv-unreadable-%1.json").arg(clock.now().toSecsSinceEpoch());
+    EXPECT_TRUE(dir.read(aside) == bytes);
+    EXPECT_TRUE(store->tasks().isEmpty());
+    EXPECT_EQ(events, QStringList{"Couldn't read your data — a copy was kept at " + dir.file(aside)});
 }
 
 TEST_F(StoreTest, DocumentMissingARequiredKeyCountsAsDamaged) {

@@ -291,7 +291,7 @@ TEST_F(Package, DependsOnTheLibrariesItOpensItself) {
             sonames.remove(name);
     }
     for (const char* opened : {"libcrypto.so.3", "libpam.so.0", "libXtst.so.6", "libXrandr.so.2", "libXi.so.6",
-                               "libXss.so.1"})
+                               "libXss.so.1", "libgio-2.0.so.0"})
         EXPECT_TRUE(sonames.contains(QString::fromLatin1(opened))) << opened << " is opened by name";
     const QStringList depends = relations(QStringLiteral("Depends"));
     // Where the dynamic linker finds each, and the package that holds it.

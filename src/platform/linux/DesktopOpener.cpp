@@ -1,5 +1,6 @@
 #include "platform/Opener.h"
 #include "platform/FileManager.h"
+#include "platform/linux/GioLibrary.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -9,8 +10,6 @@
 #include <QFileInfo>
 
 #include <cstdio>
-
-#include <gio/gdesktopappinfo.h>
 
 namespace {
 
@@ -92,32 +91,30 @@ std::optional<QStringList> DesktopEntries::execArguments(const DesktopEntry& ent
 
 // A launch context that gives an entry with StartupNotify=true a startup id
 // (GIO passes it as DESKTOP_STARTUP_ID), so its window is known as the one
-// the user just asked for.
-struct TallyoLaunchContext {
-    GAppLaunchContext parent;
-};
-struct TallyoLaunchContextClass {
-    GAppLaunchContextClass parent;
-};
-
+// the user just asked for. Registered by hand, as G_DEFINE_TYPE would, through
+// the functions of the library opened on first use.
 extern "C" {
-G_DEFINE_TYPE(TallyoLaunchContext, tallyo_launch_context, G_TYPE_APP_LAUNCH_CONTEXT)
 
 static char* tallyo_launch_context_startup_id(GAppLaunchContext*, GAppInfo* info, GList*) {
     static int launches = 0;
-    const char* id = g_app_info_get_id(info);
+    const char* id = GioLibrary::get().g_app_info_get_id(info);
     return g_strdup_printf("tallyo-%lld-%d-%s", qint64(QCoreApplication::applicationPid()), ++launches,
                            id ? id : "entry");
 }
 
-static void tallyo_launch_context_class_init(TallyoLaunchContextClass* type) {
-    G_APP_LAUNCH_CONTEXT_CLASS(type)->get_startup_notify_id = tallyo_launch_context_startup_id;
+static void tallyo_launch_context_class_init(gpointer type, gpointer) {
+    static_cast<GAppLaunchContextClass*>(type)->get_startup_notify_id = tallyo_launch_context_startup_id;
 }
-
-static void tallyo_launch_context_init(TallyoLaunchContext*) {}
 }
 
 namespace {
+
+GType launchContextType(const GioLibrary& gio) {
+    static const GType type = gio.g_type_register_static_simple(
+        gio.g_app_launch_context_get_type(), "TallyoLaunchContext", sizeof(GAppLaunchContextClass),
+        tallyo_launch_context_class_init, sizeof(GAppLaunchContext), nullptr, GTypeFlags(0));
+    return type;
+}
 
 class DesktopOpener final : public Opener {
 public:
@@ -130,18 +127,21 @@ public:
     bool launch(const DesktopEntry& entry) override {
         if (entry.path.isEmpty())
             return false;
-        GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(QFile::encodeName(entry.path).constData());
+        const GioLibrary& gio = GioLibrary::get();
+        if (!gio.complete)
+            return false;
+        GDesktopAppInfo* info = gio.g_desktop_app_info_new_from_filename(QFile::encodeName(entry.path).constData());
         if (!info)
             return false;
-        GAppLaunchContext* context = G_APP_LAUNCH_CONTEXT(g_object_new(tallyo_launch_context_get_type(), nullptr));
+        auto* context = static_cast<GAppLaunchContext*>(gio.g_object_new(launchContextType(gio), nullptr));
         GError* error = nullptr;
-        const bool started = g_app_info_launch_uris(G_APP_INFO(info), nullptr, context, &error);
+        const bool started = gio.g_app_info_launch_uris(asAppInfo(info), nullptr, context, &error);
         if (error) {
             std::fprintf(stderr, "tallyo: %s could not be started: %s\n", qPrintable(entry.id), error->message);
             g_error_free(error);
         }
-        g_object_unref(context);
-        g_object_unref(info);
+        gio.g_object_unref(context);
+        gio.g_object_unref(info);
         return started;
     }
 

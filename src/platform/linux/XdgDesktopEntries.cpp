@@ -1,5 +1,6 @@
 #include "platform/linux/XdgDesktopEntries.h"
 
+#include "platform/linux/GioLibrary.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -10,8 +11,6 @@
 #include <QStandardPaths>
 
 #include <algorithm>
-
-#include <gio/gdesktopappinfo.h>
 
 namespace {
 
@@ -44,22 +43,25 @@ QStringList textList(gchar** owned) {
 Parsed parse(const QString& path, const QLocale& locale) {
     Parsed parsed;
     parsed.entry.path = path;
+    const GioLibrary& gio = GioLibrary::get();
+    if (!gio.complete)
+        return parsed;
     GKeyFile* keys = g_key_file_new();
     const auto freeKeys = qScopeGuard([keys] { g_key_file_unref(keys); });
     if (!g_key_file_load_from_file(keys, QFile::encodeName(path).constData(), G_KEY_FILE_KEEP_TRANSLATIONS, nullptr))
         return parsed;
-    GDesktopAppInfo* info = g_desktop_app_info_new_from_keyfile(keys);
+    GDesktopAppInfo* info = gio.g_desktop_app_info_new_from_keyfile(keys);
     if (!info)
         return parsed;
-    const auto freeInfo = qScopeGuard([info] { g_object_unref(info); });
-    parsed.shown = !g_desktop_app_info_get_is_hidden(info);
-    parsed.noDisplay = g_desktop_app_info_get_nodisplay(info);
-    parsed.onlyShowIn = textList(g_desktop_app_info_get_string_list(info, "OnlyShowIn", nullptr));
-    parsed.notShowIn = textList(g_desktop_app_info_get_string_list(info, "NotShowIn", nullptr));
-    if (const char* exec = g_app_info_get_commandline(G_APP_INFO(info)))
+    const auto freeInfo = qScopeGuard([&gio, info] { gio.g_object_unref(info); });
+    parsed.shown = !gio.g_desktop_app_info_get_is_hidden(info);
+    parsed.noDisplay = gio.g_desktop_app_info_get_nodisplay(info);
+    parsed.onlyShowIn = textList(gio.g_desktop_app_info_get_string_list(info, "OnlyShowIn", nullptr));
+    parsed.notShowIn = textList(gio.g_desktop_app_info_get_string_list(info, "NotShowIn", nullptr));
+    if (const char* exec = gio.g_app_info_get_commandline(asAppInfo(info)))
         parsed.entry.exec = QString::fromUtf8(exec);
-    parsed.entry.icon = text(g_desktop_app_info_get_string(info, "Icon"));
-    parsed.entry.startupWMClass = QString::fromUtf8(g_desktop_app_info_get_startup_wm_class(info));
+    parsed.entry.icon = text(gio.g_desktop_app_info_get_string(info, "Icon"));
+    parsed.entry.startupWMClass = QString::fromUtf8(gio.g_desktop_app_info_get_startup_wm_class(info));
     parsed.entry.name = text(g_key_file_get_locale_string(keys, G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_NAME,
                                                           locale.name().toUtf8().constData(), nullptr));
     return parsed;
