@@ -61,6 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         read = datafile::decode(bytes, readingMoment);
     } catch (const DecodeError&) {
     }
+    // A long history's reader, in runs on threads, agrees with the one pass
+    // wherever it answers at all.
+    if (const std::optional<AppData> runs = datafile::decodeInRuns(bytes, readingMoment, 3)) {
+        const std::optional<AppData> onePass = datafile::decodeStreaming(bytes, readingMoment);
+        FUZZ_CHECK(onePass && sameDocument(*runs, *onePass));
+    }
     const std::optional<AppData> before = oldDecode(bytes);
     FUZZ_CHECK(read.has_value() == before.has_value());
     if (read) {
