@@ -200,14 +200,17 @@ void applyBlurRegion(QWidget& window) {
 
 // A compositor's window manager for XWayland tiles docks among the user's
 // windows, framed; a utility window it floats, where it is put, and leaves
-// unframed when the window asks for no frame.
-bool floatsAsUtility(const QWidget& window) {
-    return DesktopSession::current().wayland && !window.windowFlags().testFlag(Qt::X11BypassWindowManagerHint);
+// unframed when the window asks for no frame. An unmanaged window of any
+// type but a few (utility, menu, tooltip, ...) gets the keyboard there when
+// it is mapped or clicked: the notch and the cat would take the user's
+// typing into nowhere.
+bool typedUtility() {
+    return DesktopSession::current().wayland;
 }
 
 void applyNative(QWidget& window) {
     if (QWindow* handle = window.windowHandle()) {
-        const bool utility = floatsAsUtility(window);
+        const bool utility = typedUtility();
         const auto attribute = utility ? Qt::WA_X11NetWmWindowTypeUtility : Qt::WA_X11NetWmWindowTypeDock;
         // Qt's X11 integration rewrites _NET_WM_WINDOW_TYPE on every change
         // of the window flags from this property (its DOCK bit)...
@@ -400,7 +403,7 @@ void makeAccessoryWindow(QWidget& window, WindowLevel level) {
     window.setAttribute(Qt::WA_ShowWithoutActivating);
     // _NET_WM_WINDOW_TYPE_DOCK: window managers keep docks above ordinary
     // windows, undecorated and on every desktop.
-    window.setAttribute(floatsAsUtility(window) ? Qt::WA_X11NetWmWindowTypeUtility : Qt::WA_X11NetWmWindowTypeDock);
+    window.setAttribute(typedUtility() ? Qt::WA_X11NetWmWindowTypeUtility : Qt::WA_X11NetWmWindowTypeDock);
     window.setProperty(levelProperty, int(level));
     window.setProperty(inputRegionProperty, QVariant::fromValue(QRegion()));
     auto& windows = accessoryWindows();
@@ -502,9 +505,90 @@ bool acceptsKeyboard(const QWidget& window) {
     return !window.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus);
 }
 
+namespace {
+
+constexpr const char* heldByGrabProperty = "tallyoKeyboardGrabbed";
+
+// On a Wayland session the compositor, not X, chooses who has the keyboard,
+// and its window manager for XWayland sets the X focus back to what it chose
+// whenever a client moves it. It gives the keyboard to an unmanaged window
+// that may want it (see typedUtility()) when the window is mapped, and back
+// to the window that had it when that one goes. So an unmanaged window of
+// ours takes the keyboard by mapping a one-pixel window of that kind, a
+// holder, and keeps XWayland's keys by a keyboard grab, which that window
+// manager leaves alone. The holder sits on the window's top edge, at its
+// middle, where the notch draws its own black.
+Window& keyboardHolder() {
+    static Window holder = 0;
+    return holder;
+}
+
+bool holdsByGrab(const QWidget& window) {
+    return DesktopSession::current().wayland && window.windowFlags().testFlag(Qt::X11BypassWindowManagerHint);
+}
+
+void grabKeyboard(Display* display, QWidget& window) {
+    const Window id = Window(window.winId());
+    Window focused = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focused, &revert);
+    // From a focus of None, as that window manager leaves it, a grab tells
+    // the window nothing; from the pointer's root it tells the window it
+    // has the focus, which that window manager lets pass.
+    XSetInputFocus(display, PointerRoot, RevertToPointerRoot, CurrentTime);
+    if (XGrabKeyboard(display, id, False, GrabModeAsync, GrabModeAsync, CurrentTime) != GrabSuccess) {
+        XSetInputFocus(display, focused, RevertToPointerRoot, CurrentTime);
+        return;
+    }
+    window.setProperty(heldByGrabProperty, true);
+    window.setProperty(previousFocusProperty, qulonglong(focused));
+    Window& holder = keyboardHolder();
+    const Window root = DefaultRootWindow(display);
+    if (!holder) {
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True;
+        attributes.background_pixel = BlackPixel(display, DefaultScreen(display));
+        holder = XCreateWindow(display, root, 0, 0, 1, 1, 0, CopyFromParent, InputOutput, CopyFromParent,
+                               CWOverrideRedirect | CWBackPixel, &attributes);
+        XStoreName(display, holder, "tallyo keyboard");
+    }
+    const qreal ratio = window.devicePixelRatioF();
+    const QRect frame = window.geometry();
+    XMoveWindow(display, holder, qRound((frame.x() + frame.width() / 2) * ratio), qRound(frame.y() * ratio));
+    XMapRaised(display, holder);
+    XFlush(display);
+}
+
+void ungrabKeyboard(Display* display, QWidget& window) {
+    if (!window.property(heldByGrabProperty).toBool())
+        return;
+    window.setProperty(heldByGrabProperty, QVariant());
+    XUngrabKeyboard(display, CurrentTime);
+    // The X focus as that window manager had it; the compositor gives the
+    // keyboard back once the holder goes.
+    Window previous = Window(window.property(previousFocusProperty).toULongLong());
+    window.setProperty(previousFocusProperty, QVariant());
+    XErrorTrap trap(display); // that window may be gone
+    XWindowAttributes attributes;
+    if (previous != None && previous != PointerRoot &&
+        !(XGetWindowAttributes(display, previous, &attributes) && attributes.map_state == IsViewable))
+        previous = None;
+    XSetInputFocus(display, previous, RevertToPointerRoot, CurrentTime);
+    if (keyboardHolder())
+        XUnmapWindow(display, keyboardHolder());
+    XFlush(display);
+}
+
+} // namespace
+
 void takeKeyboard(QWidget& window) {
     setAcceptsKeyboard(window, true);
     Display* display = x11Display();
+    if (display && window.windowHandle() && window.isVisible() && holdsByGrab(window)) {
+        if (!window.property(heldByGrabProperty).toBool())
+            grabKeyboard(display, window);
+        return;
+    }
     if (display && window.windowHandle() && window.isVisible()) {
         const Window id = Window(window.winId());
         Window focused = 0;
@@ -528,6 +612,10 @@ void returnKeyboard(QWidget& window) {
     Display* display = x11Display();
     if (!display || !window.windowHandle())
         return;
+    if (holdsByGrab(window)) {
+        ungrabKeyboard(display, window);
+        return;
+    }
     Window focused = 0;
     int revert = 0;
     XGetInputFocus(display, &focused, &revert);
