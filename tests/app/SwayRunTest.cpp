@@ -16,6 +16,8 @@
 #include <QRect>
 #include <QStringList>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -171,7 +173,18 @@ protected:
     }
 
     void send(const QString& line) { tell(pointer, line); }
-    void moveTo(int px, int py) { send(QStringLiteral("move %1 %2").arg(px).arg(py)); }
+    void moveTo(int px, int py) {
+        send(QStringLiteral("move %1 %2").arg(px).arg(py));
+        at = QPoint(px, py);
+    }
+    // There in short steps, as a hand moves: XWayland may add a long jump's
+    // relative motion to its absolute one and see the pointer far beyond.
+    void glideTo(int px, int py) {
+        const QPoint from = at;
+        const int steps = std::max(1, std::max(std::abs(px - from.x()), std::abs(py - from.y())) / 10);
+        for (int i = 1; i <= steps; ++i)
+            moveTo(from.x() + (px - from.x()) * i / steps, from.y() + (py - from.y()) * i / steps);
+    }
     static void tell(QProcess& device, const QString& line) {
         device.write((line + u'\n').toUtf8());
         ASSERT_TRUE(answered(device)) << line.toStdString();
@@ -315,6 +328,7 @@ protected:
     TempDir dir;
     QProcess program;
     QProcess pointer;
+    QPoint at; // where the pointer was sent last
     QProcess keyboard;
     QProcessEnvironment env;
     X11Client x; // XWayland
@@ -409,10 +423,12 @@ TEST_F(RunTallyoSway, ATaskTypedIntoTheOpenPanelIsSaved) {
         10000))
         << "the panel did not come to rest: " << frame.width() << "x" << frame.height();
     const QPoint field(frame.left() + frame.width() / 3, frame.bottom() - 70);
-    moveTo(field.x(), field.y());
-    ASSERT_TRUE(waitUntil([&] { return xPointer() == field; }, 5000)) << "XWayland did not see the pointer come";
+    glideTo(field.x(), field.y());
+    ASSERT_TRUE(waitUntil([&] { return xPointer() == field; }, 5000))
+        << "XWayland did not see the pointer come";
     user->readAllStandardOutput();
-    click(field.x(), field.y());
+    send("press");
+    send("release");
     // The compositor moves the keyboard a moment after the click.
     QByteArray heard;
     ASSERT_TRUE(waitUntil(

@@ -16,6 +16,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
 #include <xcb/xcb.h>
 
@@ -511,15 +512,90 @@ constexpr const char* heldByGrabProperty = "tallyoKeyboardGrabbed";
 
 // On a Wayland session the compositor, not X, chooses who has the keyboard,
 // and its window manager for XWayland sets the X focus back to what it chose
-// whenever a client moves it. It gives the keyboard to an unmanaged window
-// that may want it (see typedUtility()) when the window is mapped, and back
-// to the window that had it when that one goes. So an unmanaged window of
-// ours takes the keyboard by mapping a one-pixel window of that kind, a
+// whenever a client moves it. So an unmanaged window of ours takes the
+// keyboard by mapping a one-pixel window the compositor gives it to, a
 // holder, and keeps XWayland's keys by a keyboard grab, which that window
-// manager leaves alone. The holder sits on the window's top edge, at its
-// middle, where the notch draws its own black.
+// manager leaves alone; the compositor gives the keyboard back to the window
+// that had it once the holder goes. wlroots' compositors (sway) give it to
+// an unmanaged window that may want it (see typedUtility()) as it is mapped;
+// weston only to a window it manages, which it maps where it is put when
+// the window asks for a place and no frame. The holder sits on the window's
+// top edge, at its middle, where the notch draws its own black.
 Window& keyboardHolder() {
     static Window holder = 0;
+    return holder;
+}
+
+// Whether the compositor's window manager for XWayland is weston's.
+bool westonManages(Display* display) {
+    static const bool weston = [display] {
+        const Window root = DefaultRootWindow(display);
+        const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+        const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
+        const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+        auto read = [&](Window window, Atom property, Atom type) {
+            QByteArray value;
+            Atom actual = 0;
+            int format = 0;
+            unsigned long count = 0;
+            unsigned long remaining = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(display, window, property, 0, 64, False, type, &actual, &format, &count,
+                                   &remaining, &data) == Success &&
+                data) {
+                if (actual == type)
+                    value = QByteArray(reinterpret_cast<const char*>(data),
+                                       int(format == 32 ? count * sizeof(long) : count));
+                XFree(data);
+            }
+            return value;
+        };
+        const QByteArray checked = read(root, check, XA_WINDOW);
+        if (checked.size() < int(sizeof(long)))
+            return false;
+        XErrorTrap trap(display); // a window manager that went
+        return read(Window(*reinterpret_cast<const long*>(checked.constData())), name, utf8) == "Weston WM";
+    }();
+    return weston;
+}
+
+// Made where it shows, each time: weston places a managed window by where it
+// was made.
+Window makeKeyboardHolder(Display* display, const QPoint& at) {
+    const Window root = DefaultRootWindow(display);
+    XSetWindowAttributes attributes{};
+    if (!westonManages(display)) {
+        attributes.override_redirect = True;
+        attributes.background_pixel = BlackPixel(display, DefaultScreen(display));
+        return XCreateWindow(display, root, at.x(), at.y(), 1, 1, 0, CopyFromParent, InputOutput,
+                             CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+    }
+    // Managed: clear, unframed, of a fixed size, where it is put.
+    XVisualInfo visual{};
+    if (!XMatchVisualInfo(display, DefaultScreen(display), 32, TrueColor, &visual))
+        return 0;
+    attributes.colormap = XCreateColormap(display, root, visual.visual, AllocNone);
+    const Window holder = XCreateWindow(display, root, at.x(), at.y(), 1, 1, 0, 32, InputOutput,
+                                        visual.visual, CWColormap | CWBackPixel | CWBorderPixel, &attributes);
+    XFreeColormap(display, attributes.colormap);
+    const Atom motif = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+    const long noFrame[5] = {2, 0, 0, 0, 0}; // decorations: none
+    XChangeProperty(display, holder, motif, motif, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(noFrame), 5);
+    XWMHints hints{};
+    hints.flags = InputHint;
+    hints.input = True;
+    XSetWMHints(display, holder, &hints);
+    XSizeHints size{};
+    size.flags = USPosition | PPosition | PMinSize | PMaxSize;
+    size.x = at.x();
+    size.y = at.y();
+    size.min_width = size.max_width = 1;
+    size.min_height = size.max_height = 1;
+    XSetWMNormalHints(display, holder, &size);
+    const Atoms& names = atoms(display);
+    XChangeProperty(display, holder, names.wmState, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(names.states), 3);
     return holder;
 }
 
@@ -542,20 +618,15 @@ void grabKeyboard(Display* display, QWidget& window) {
     }
     window.setProperty(heldByGrabProperty, true);
     window.setProperty(previousFocusProperty, qulonglong(focused));
-    Window& holder = keyboardHolder();
-    const Window root = DefaultRootWindow(display);
-    if (!holder) {
-        XSetWindowAttributes attributes{};
-        attributes.override_redirect = True;
-        attributes.background_pixel = BlackPixel(display, DefaultScreen(display));
-        holder = XCreateWindow(display, root, 0, 0, 1, 1, 0, CopyFromParent, InputOutput, CopyFromParent,
-                               CWOverrideRedirect | CWBackPixel, &attributes);
-        XStoreName(display, holder, "tallyo keyboard");
-    }
     const qreal ratio = window.devicePixelRatioF();
     const QRect frame = window.geometry();
-    XMoveWindow(display, holder, qRound((frame.x() + frame.width() / 2) * ratio), qRound(frame.y() * ratio));
-    XMapRaised(display, holder);
+    Window& holder = keyboardHolder();
+    holder = makeKeyboardHolder(
+        display, QPoint(qRound((frame.x() + frame.width() / 2) * ratio), qRound(frame.y() * ratio)));
+    if (holder) {
+        XStoreName(display, holder, "tallyo keyboard");
+        XMapRaised(display, holder);
+    }
     XFlush(display);
 }
 
@@ -574,8 +645,10 @@ void ungrabKeyboard(Display* display, QWidget& window) {
         !(XGetWindowAttributes(display, previous, &attributes) && attributes.map_state == IsViewable))
         previous = None;
     XSetInputFocus(display, previous, RevertToPointerRoot, CurrentTime);
-    if (keyboardHolder())
-        XUnmapWindow(display, keyboardHolder());
+    if (Window& holder = keyboardHolder()) {
+        XDestroyWindow(display, holder);
+        holder = 0;
+    }
     XFlush(display);
 }
 
@@ -607,15 +680,15 @@ void takeKeyboard(QWidget& window) {
 
 void returnKeyboard(QWidget& window) {
     setAcceptsKeyboard(window, false);
-    const Window previous = Window(window.property(previousFocusProperty).toULongLong());
-    window.setProperty(previousFocusProperty, QVariant());
     Display* display = x11Display();
-    if (!display || !window.windowHandle())
-        return;
-    if (holdsByGrab(window)) {
+    if (display && window.windowHandle() && holdsByGrab(window)) {
         ungrabKeyboard(display, window);
         return;
     }
+    const Window previous = Window(window.property(previousFocusProperty).toULongLong());
+    window.setProperty(previousFocusProperty, QVariant());
+    if (!display || !window.windowHandle())
+        return;
     Window focused = 0;
     int revert = 0;
     XGetInputFocus(display, &focused, &revert);

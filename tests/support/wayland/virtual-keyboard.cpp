@@ -32,7 +32,8 @@ namespace {
 zwp_virtual_keyboard_manager_v1* manager = nullptr;
 wl_seat* seat = nullptr;
 
-void global(void* data, struct wl_registry* registry, uint32_t name, const char* interface, uint32_t version) {
+void global(void* data, struct wl_registry* registry, uint32_t name, const char* interface,
+            uint32_t version) {
     (void)data;
     (void)version;
     if (strcmp(interface, zwp_virtual_keyboard_manager_v1_interface.name) == 0)
@@ -81,7 +82,8 @@ struct Keyboard {
     };
     // The key (and whether Shift) giving `sym` on the first layout.
     std::optional<Stroke> strokeFor(xkb_keysym_t sym) const {
-        for (xkb_keycode_t code = xkb_keymap_min_keycode(keymap); code <= xkb_keymap_max_keycode(keymap); ++code) {
+        for (xkb_keycode_t code = xkb_keymap_min_keycode(keymap); code <= xkb_keymap_max_keycode(keymap);
+             ++code) {
             for (xkb_level_index_t level = 0; level < 2; ++level) {
                 const xkb_keysym_t* syms = nullptr;
                 const int count = xkb_keymap_key_get_syms_by_level(keymap, code, 0, level, &syms);
@@ -128,7 +130,8 @@ int main() {
     xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
     const xkb_rule_names names{"evdev", "pc105", "us", "", ""};
     Keyboard keyboard;
-    keyboard.keymap = context ? xkb_keymap_new_from_names(context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS) : nullptr;
+    keyboard.keymap =
+        context ? xkb_keymap_new_from_names(context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS) : nullptr;
     if (!keyboard.keymap) {
         fprintf(stderr, "virtual-keyboard: no US keymap (xkb-data)\n");
         return 1;
