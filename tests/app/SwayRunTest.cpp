@@ -412,15 +412,17 @@ TEST_F(RunTallyoSway, ATaskTypedIntoTheOpenPanelIsSaved) {
     QRect frame;
     QRect before;
     QImage shown;
+    int still = 0;
     ASSERT_TRUE(waitUntil(
         [&] {
             frame = panelWindow();
             const QImage now = screen().copy(frame.adjusted(0, frame.height() - 100, -frame.width() / 3, 0));
-            const bool still = frame.height() > 400 && frame == std::exchange(before, frame) && now == shown;
+            const bool same = frame.height() > 400 && frame == std::exchange(before, frame) && now == shown;
             shown = now;
-            return still;
+            still = same ? still + 1 : 0;
+            return still >= 3;
         },
-        10000))
+        15000))
         << "the panel did not come to rest: " << frame.width() << "x" << frame.height();
     const QPoint field(frame.left() + frame.width() / 3, frame.bottom() - 70);
     glideTo(field.x(), field.y());
