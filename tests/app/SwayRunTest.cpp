@@ -248,6 +248,47 @@ protected:
             },
             20000);
     }
+    // Opens the panel by hover and clicks into the Today page's field; the
+    // keyboard leaves `user`, the user's window that had it.
+    void clickIntoTheTodayField(QProcess* user) {
+        ASSERT_TRUE(hoverOpen()) << "hover did not open the panel";
+        // The Today page's field, along the open panel's bottom, on its left,
+        // once the panel (and its window, cut to it) has grown to its size.
+        QRect frame;
+        QRect before;
+        QImage shown;
+        int still = 0;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                frame = panelWindow();
+                const QImage now =
+                    screen().copy(frame.adjusted(0, frame.height() - 100, -frame.width() / 3, 0));
+                const bool same =
+                    frame.height() > 400 && frame == std::exchange(before, frame) && now == shown;
+                shown = now;
+                still = same ? still + 1 : 0;
+                return still >= 3;
+            },
+            15000))
+            << "the panel did not come to rest: " << frame.width() << "x" << frame.height();
+        const QPoint field(frame.left() + frame.width() / 3, frame.bottom() - 70);
+        glideTo(field.x(), field.y());
+        ASSERT_TRUE(waitUntil([&] { return xPointer() == field; }, 5000))
+            << "XWayland did not see the pointer come";
+        user->readAllStandardOutput();
+        send("press");
+        send("release");
+        // The compositor moves the keyboard a moment after the click.
+        QByteArray heard;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                heard += user->readAllStandardOutput();
+                return heard.contains("focus lost");
+            },
+            5000))
+            << "the user's window kept the keyboard: " << heard.constData();
+    }
+
     // Where XWayland has the pointer.
     QPoint xPointer() const {
         Window rootReturn = 0;
@@ -406,40 +447,7 @@ TEST_F(RunTallyoSway, ATaskTypedIntoTheOpenPanelIsSaved) {
     ASSERT_TRUE(user) << "sway has no window of the user's focused";
     EXPECT_TRUE(typingReaches(user, 'a')) << "the notch took the keyboard by showing";
 
-    ASSERT_TRUE(hoverOpen()) << "hover did not open the panel";
-    // The Today page's field, along the open panel's bottom, on its left,
-    // once the panel (and its window, cut to it) has grown to its size.
-    QRect frame;
-    QRect before;
-    QImage shown;
-    int still = 0;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            frame = panelWindow();
-            const QImage now = screen().copy(frame.adjusted(0, frame.height() - 100, -frame.width() / 3, 0));
-            const bool same = frame.height() > 400 && frame == std::exchange(before, frame) && now == shown;
-            shown = now;
-            still = same ? still + 1 : 0;
-            return still >= 3;
-        },
-        15000))
-        << "the panel did not come to rest: " << frame.width() << "x" << frame.height();
-    const QPoint field(frame.left() + frame.width() / 3, frame.bottom() - 70);
-    glideTo(field.x(), field.y());
-    ASSERT_TRUE(waitUntil([&] { return xPointer() == field; }, 5000))
-        << "XWayland did not see the pointer come";
-    user->readAllStandardOutput();
-    send("press");
-    send("release");
-    // The compositor moves the keyboard a moment after the click.
-    QByteArray heard;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            heard += user->readAllStandardOutput();
-            return heard.contains("focus lost");
-        },
-        5000))
-        << "the user's window kept the keyboard: " << heard.constData();
+    ASSERT_NO_FATAL_FAILURE(clickIntoTheTodayField(user));
     type("buy milk");
     shoot("typed");
     press("Return");
@@ -482,6 +490,32 @@ TEST_F(RunTallyoSway, AKeymapWithoutTheHotKeysKeysShowsNoConflict) {
     XSync(x.display, False);
     EXPECT_FALSE(widened) << "a toast showed: the notch is " << notchWidth() << " wide, " << collapsed
                           << " before";
+}
+
+// An X11 window the compositor gives the keyboard to while a field of the
+// panel has it hears its keys: the panel lets them go.
+TEST_F(RunTallyoSway, AnX11WindowFocusedWhileThePanelHasTheKeyboardHearsItsKeys) {
+    plugKeyboard();
+    start();
+    QProcess* user = focusedWindow();
+    ASSERT_TRUE(user) << "sway has no window of the user's focused";
+    ASSERT_NO_FATAL_FAILURE(clickIntoTheTodayField(user));
+    // A window of another X11 program's, which sway focuses as it shows.
+    const Window other = x.window(100, 100, 300, 200, 1, "other", KeyPressMask | FocusChangeMask);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            Window focused = 0;
+            int revert = 0;
+            XGetInputFocus(x.display, &focused, &revert);
+            return focused == other;
+        },
+        10000))
+        << "sway did not focus the X11 window";
+    shoot("x11-focused");
+    type("k");
+    EXPECT_TRUE(x.receives(other, KeyPress, 3000)) << "the panel kept the X11 window's keys";
+    XDestroyWindow(x.display, other);
+    XSync(x.display, False);
 }
 
 } // namespace

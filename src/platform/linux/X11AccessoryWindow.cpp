@@ -603,6 +603,8 @@ bool holdsByGrab(const QWidget& window) {
     return DesktopSession::current().wayland && window.windowFlags().testFlag(Qt::X11BypassWindowManagerHint);
 }
 
+void watchFocusLeavingRoot(Display* display);
+
 void grabKeyboard(Display* display, QWidget& window) {
     const Window id = Window(window.winId());
     Window focused = 0;
@@ -618,6 +620,7 @@ void grabKeyboard(Display* display, QWidget& window) {
     }
     window.setProperty(heldByGrabProperty, true);
     window.setProperty(previousFocusProperty, qulonglong(focused));
+    watchFocusLeavingRoot(display);
     const qreal ratio = window.devicePixelRatioF();
     const QRect frame = window.geometry();
     Window& holder = keyboardHolder();
@@ -628,6 +631,62 @@ void grabKeyboard(Display* display, QWidget& window) {
         XMapRaised(display, holder);
     }
     XFlush(display);
+}
+
+// Lets the grab go and the holder with it, the X focus left as it is.
+void releaseGrab(Display* display, QWidget& window) {
+    window.setProperty(heldByGrabProperty, QVariant());
+    XUngrabKeyboard(display, CurrentTime);
+    if (Window& holder = keyboardHolder()) {
+        XDestroyWindow(display, holder);
+        holder = 0;
+    }
+    XFlush(display);
+}
+
+// The compositor gives the keyboard to another window without telling the
+// holder; when that window is one of XWayland's, its window manager moves
+// the X focus away from the pointer's root, and the grab would keep that
+// window's keys. The grab goes then, and the window hears it lost the focus.
+class GrabWatch final : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & ~0x80) != XCB_FOCUS_OUT)
+            return false;
+        const auto* out = reinterpret_cast<const xcb_focus_out_event_t*>(event);
+        Display* display = x11Display();
+        if (!display || out->event != xcb_window_t(DefaultRootWindow(display)) ||
+            out->detail != XCB_NOTIFY_DETAIL_POINTER_ROOT)
+            return false;
+        Window focused = 0;
+        int revert = 0;
+        XGetInputFocus(display, &focused, &revert);
+        if (focused == None || focused == PointerRoot || focused == keyboardHolder() ||
+            windowWithId(accessoryWindows(), xcb_window_t(focused)))
+            return false;
+        for (const QPointer<QWidget>& window : accessoryWindows()) {
+            if (window && window->property(heldByGrabProperty).toBool())
+                releaseGrab(display, *window);
+        }
+        return false;
+    }
+};
+
+void watchFocusLeavingRoot(Display* display) {
+    static GrabWatch grabs;
+    static const bool installed = [display] {
+        if (qGuiApp)
+            qGuiApp->installNativeEventFilter(&grabs);
+        // Added to what this client hears of the root already.
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, DefaultRootWindow(display), &attributes))
+            XSelectInput(display, DefaultRootWindow(display), attributes.your_event_mask | FocusChangeMask);
+        return true;
+    }();
+    (void)installed;
 }
 
 void ungrabKeyboard(Display* display, QWidget& window) {
