@@ -15,7 +15,10 @@
 #include <QPoint>
 #include <QProcess>
 #include <QRect>
+#include <QStringList>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -63,7 +66,7 @@ protected:
             windows.emplace_back(window);
             window->setProcessChannelMode(QProcess::SeparateChannels);
             window->start("stdbuf", {"-oL", "weston-eventdemo", QStringLiteral("--title=%1").arg(name),
-                                     "--no-border", "--log-button"});
+                                     "--no-border", "--log-button", "--log-key", "--log-focus"});
             ASSERT_TRUE(window->waitForStarted(5000));
             ASSERT_TRUE(waitUntil([&] { return placed(window->processId()).isValid(); }, 10000))
                 << name << " did not show";
@@ -89,9 +92,13 @@ protected:
             program.kill();
             program.waitForFinished(5000);
         }
-        pointer.closeWriteChannel();
-        if (!pointer.waitForFinished(3000))
-            pointer.kill();
+        for (QProcess* device : {&pointer, &keyboard}) {
+            if (device->state() == QProcess::NotRunning)
+                continue;
+            device->closeWriteChannel();
+            if (!device->waitForFinished(3000))
+                device->kill();
+        }
         for (const auto& window : windows) {
             window->terminate();
             if (!window->waitForFinished(3000))
@@ -152,6 +159,7 @@ protected:
     static QJsonObject named(const QString& name) {
         return node([&](const QJsonObject& n) { return n.value("name").toString() == name; });
     }
+    void click(int px, int py) { send(QStringLiteral("click %1 %2").arg(px).arg(py)); }
     // Whether a click at (px, py) of the output reaches `window`.
     bool clickReaches(QProcess* window, int px, int py) {
         window->readAllStandardOutput();
@@ -165,18 +173,162 @@ protected:
             3000);
     }
 
-    void send(const QString& line) {
-        pointer.write((line + u'\n').toUtf8());
-        ASSERT_TRUE(answered()) << line.toStdString();
+    void send(const QString& line) { tell(pointer, line); }
+    void moveTo(int px, int py) {
+        send(QStringLiteral("move %1 %2").arg(px).arg(py));
+        at = QPoint(px, py);
     }
-    void moveTo(int px, int py) { send(QStringLiteral("move %1 %2").arg(px).arg(py)); }
-    bool answered() {
+    // There in short steps, as a hand moves: XWayland may add a long jump's
+    // relative motion to its absolute one and see the pointer far beyond.
+    void glideTo(int px, int py) {
+        const QPoint from = at;
+        const int steps = std::max(1, std::max(std::abs(px - from.x()), std::abs(py - from.y())) / 10);
+        for (int i = 1; i <= steps; ++i)
+            moveTo(from.x() + (px - from.x()) * i / steps, from.y() + (py - from.y()) * i / steps);
+    }
+    static void tell(QProcess& device, const QString& line) {
+        device.write((line + u'\n').toUtf8());
+        ASSERT_TRUE(answered(device)) << line.toStdString();
+    }
+    bool answered() { return answered(pointer); }
+    static bool answered(QProcess& device) {
         return waitUntil(
             [&] {
-                pointer.waitForReadyRead(10);
-                return pointer.canReadLine() && pointer.readLine() == "ok\n";
+                device.waitForReadyRead(10);
+                return device.canReadLine() && device.readLine() == "ok\n";
             },
             5000);
+    }
+
+    // The seat's keyboard, there from now on as a user's is (one that comes
+    // later makes sway give the keys to its focused window again).
+    void plugKeyboard() {
+        keyboard.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        keyboard.start(qEnvironmentVariable("TALLYO_TEST_KEYBOARD"), {});
+        ASSERT_TRUE(keyboard.waitForStarted(5000));
+        ASSERT_TRUE(answered(keyboard)) << "no virtual keyboard";
+    }
+    void type(const QString& text) { tell(keyboard, QStringLiteral("type ") + text); }
+    void press(const char* key) { tell(keyboard, QStringLiteral("key ") + QLatin1StringView(key)); }
+    // The user's window sway has focused; null for none.
+    QProcess* focusedWindow() const {
+        const qint64 pid =
+            node([](const QJsonObject& n) { return n.value("focused").toBool() && n.contains("pid"); })
+                .value("pid")
+                .toInteger();
+        for (const auto& window : windows)
+            if (window->processId() == pid)
+                return window.get();
+        return nullptr;
+    }
+    // Whether the letter typed now reaches `window`.
+    bool typingReaches(QProcess* window, char letter) {
+        if (!window)
+            return false;
+        window->readAllStandardOutput();
+        type(QString(QLatin1Char(letter)));
+        const QByteArray heard = QStringLiteral("unicode: %1, state: pressed").arg(int(letter)).toLatin1();
+        QByteArray log;
+        return waitUntil(
+            [&] {
+                log += window->readAllStandardOutput();
+                return log.contains(heard);
+            },
+            3000);
+    }
+
+    // Onto the notch, moving a little there as a hand does, until the panel
+    // opens.
+    bool hoverOpen() {
+        int step = 0;
+        return waitUntil(
+            [&] {
+                if (step++ % 20 == 0)
+                    moveTo(outputWidth / 2 + step / 20 % 3, 6);
+                return panelOpen();
+            },
+            20000);
+    }
+    // Opens the panel by hover and clicks into the Today page's field; the
+    // keyboard leaves `user`, the user's window that had it.
+    void clickIntoTheTodayField(QProcess* user) {
+        ASSERT_TRUE(hoverOpen()) << "hover did not open the panel";
+        // The Today page's field, along the open panel's bottom, on its left,
+        // once the panel (and its window, cut to it) has grown to its size.
+        QRect frame;
+        QRect before;
+        QImage shown;
+        int still = 0;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                frame = panelWindow();
+                const QImage now =
+                    screen().copy(frame.adjusted(0, frame.height() - 100, -frame.width() / 3, 0));
+                const bool same =
+                    frame.height() > 400 && frame == std::exchange(before, frame) && now == shown;
+                shown = now;
+                still = same ? still + 1 : 0;
+                return still >= 3;
+            },
+            15000))
+            << "the panel did not come to rest: " << frame.width() << "x" << frame.height();
+        const QPoint field(frame.left() + frame.width() / 3, frame.bottom() - 70);
+        glideTo(field.x(), field.y());
+        ASSERT_TRUE(waitUntil([&] { return xPointer() == field; }, 5000))
+            << "XWayland did not see the pointer come";
+        user->readAllStandardOutput();
+        send("press");
+        send("release");
+        // The compositor moves the keyboard a moment after the click.
+        QByteArray heard;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                heard += user->readAllStandardOutput();
+                return heard.contains("focus lost");
+            },
+            5000))
+            << "the user's window kept the keyboard: " << heard.constData();
+    }
+
+    // Where XWayland has the pointer.
+    QPoint xPointer() const {
+        Window rootReturn = 0;
+        Window child = 0;
+        int rootX = 0;
+        int rootY = 0;
+        int winX = 0;
+        int winY = 0;
+        unsigned int mask = 0;
+        XQueryPointer(x.display, x.root, &rootReturn, &child, &rootX, &rootY, &winX, &winY, &mask);
+        return {rootX, rootY};
+    }
+    // Where XWayland has the panel's window (cut to what it draws); empty
+    // while it is not shown.
+    QRect panelWindow() const {
+        QRect largest;
+        for (const Window top : x.children(x.root)) {
+            char* name = nullptr;
+            const bool titled = XFetchName(x.display, top, &name) && name && QByteArray(name) == "tallyo";
+            if (name)
+                XFree(name);
+            XWindowAttributes a;
+            if (!titled || !x.viewable(top) || !XGetWindowAttributes(x.display, top, &a))
+                continue;
+            const QRect r(a.x, a.y, a.width, a.height);
+            if (r.width() * r.height() > largest.width() * largest.height())
+                largest = r;
+        }
+        return largest;
+    }
+    // The tasks in the data file, as the program last saved them.
+    QStringList savedTasks() const {
+        QFile f(dir.file("jorv.json"));
+        QStringList titles;
+        if (!f.open(QIODevice::ReadOnly))
+            return titles;
+        for (const JorvTask& task : fromJson<AppData>(json::decodeDocument(f.readAll())).tasks)
+            titles << task.title;
+        return titles;
     }
 
     // What sway shows.
@@ -210,6 +362,8 @@ protected:
     TempDir dir;
     QProcess program;
     QProcess pointer;
+    QPoint at; // where the pointer was sent last
+    QProcess keyboard;
     QProcessEnvironment env;
     X11Client x; // XWayland
     std::vector<std::unique_ptr<QProcess>> windows;
@@ -269,22 +423,34 @@ TEST_F(RunTallyoSway, TheCaptureBarFloatsUnframedWhereItIsPut) {
 // far it jumped.
 TEST_F(RunTallyoSway, ThePanelClosesWhenThePointerJumpsAway) {
     start();
-    // Onto the notch, moving a little there as a hand does.
-    auto hover = [&] {
-        int step = 0;
-        return waitUntil(
-            [&] {
-                if (step++ % 20 == 0)
-                    moveTo(outputWidth / 2 + step / 20 % 3, 6);
-                return panelOpen();
-            },
-            20000);
-    };
-    ASSERT_TRUE(hover()) << "hover did not open the panel";
+    ASSERT_TRUE(hoverOpen()) << "hover did not open the panel";
     shoot("hover-open");
     moveTo(200, 700);
     EXPECT_TRUE(waitUntil([&] { return !panelOpen(); }, 10000)) << "the panel stays open";
-    EXPECT_TRUE(hover()) << "hover did not open the panel again";
+    EXPECT_TRUE(hoverOpen()) << "hover did not open the panel again";
+}
+
+// The keyboard stays with the user's window while the notch and the cat
+// show; a click into the open panel's field takes it there, and closing the
+// panel gives it back.
+TEST_F(RunTallyoSway, ATaskTypedIntoTheOpenPanelIsSaved) {
+    plugKeyboard();
+    start();
+    QProcess* user = focusedWindow();
+    ASSERT_TRUE(user) << "sway has no window of the user's focused";
+    EXPECT_TRUE(typingReaches(user, 'a')) << "the notch took the keyboard by showing";
+
+    ASSERT_NO_FATAL_FAILURE(clickIntoTheTodayField(user));
+    type("buy milk");
+    shoot("typed");
+    press("Return");
+    EXPECT_TRUE(waitUntil([&] { return savedTasks().contains("buy milk"); }, 10000))
+        << "saved: " << savedTasks().join(", ").toStdString();
+
+    press("Escape");
+    ASSERT_TRUE(waitUntil([&] { return !panelOpen(); }, 10000)) << "Escape did not close the panel";
+    user = focusedWindow();
+    EXPECT_TRUE(typingReaches(user, 'z')) << "the keyboard did not come back to the user's window";
 }
 
 // A keymap without the keys of the hot keys (as a virtual keyboard's is) is
@@ -317,6 +483,32 @@ TEST_F(RunTallyoSway, AKeymapWithoutTheHotKeysKeysShowsNoConflict) {
     XSync(x.display, False);
     EXPECT_FALSE(widened) << "a toast showed: the notch is " << notchWidth() << " wide, " << collapsed
                           << " before";
+}
+
+// An X11 window the compositor gives the keyboard to while a field of the
+// panel has it hears its keys: the panel lets them go.
+TEST_F(RunTallyoSway, AnX11WindowFocusedWhileThePanelHasTheKeyboardHearsItsKeys) {
+    plugKeyboard();
+    start();
+    QProcess* user = focusedWindow();
+    ASSERT_TRUE(user) << "sway has no window of the user's focused";
+    ASSERT_NO_FATAL_FAILURE(clickIntoTheTodayField(user));
+    // A window of another X11 program's, which sway focuses as it shows.
+    const Window other = x.window(100, 100, 300, 200, 1, "other", KeyPressMask | FocusChangeMask);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            Window focused = 0;
+            int revert = 0;
+            XGetInputFocus(x.display, &focused, &revert);
+            return focused == other;
+        },
+        10000))
+        << "sway did not focus the X11 window";
+    shoot("x11-focused");
+    type("k");
+    EXPECT_TRUE(x.receives(other, KeyPress, 3000)) << "the panel kept the X11 window's keys";
+    XDestroyWindow(x.display, other);
+    XSync(x.display, False);
 }
 
 } // namespace

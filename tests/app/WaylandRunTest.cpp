@@ -9,13 +9,16 @@
 #include <QPoint>
 #include <QProcess>
 #include <QRect>
+#include <QStringList>
 
 #include <csignal>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Last: Xlib's macros clash with what comes before.
 #include "support/X11Client.h"
+#include <X11/extensions/XTest.h>
 #include <X11/extensions/shape.h>
 
 namespace {
@@ -151,6 +154,35 @@ protected:
         waitUntil([] { return false; }, 50);
     }
 
+    // Keys typed on the seat's keyboard, one after another.
+    void typeOnSeat(const QString& keys) const {
+        for (const QString& name : keys.split(u' ')) {
+            const KeyCode code = XKeysymToKeycode(seat, XStringToKeysym(name.toLatin1().constData()));
+            XTestFakeKeyEvent(seat, code, True, CurrentTime);
+            XTestFakeKeyEvent(seat, code, False, CurrentTime);
+        }
+        XSync(seat, False);
+    }
+    static QPoint pointerOn(Display* display) {
+        Window rootReturn = 0;
+        Window child = 0;
+        int rootX = 0;
+        int rootY = 0;
+        int winX = 0;
+        int winY = 0;
+        unsigned int mask = 0;
+        XQueryPointer(display, DefaultRootWindow(display), &rootReturn, &child, &rootX, &rootY, &winX, &winY, &mask);
+        return {rootX, rootY};
+    }
+    // Where XWayland shows the panel's window (cut to what it draws).
+    QRect panelFrame(unsigned long pid) const {
+        const Window w = panel(pid);
+        XWindowAttributes a;
+        if (!w || !XGetWindowAttributes(x.display, w, &a))
+            return {};
+        return {a.x, a.y, a.width, a.height};
+    }
+
     QString binary;
     TempDir dir;
     QProcess program;
@@ -266,6 +298,126 @@ TEST_F(RunTallyoWayland, TheNotchShowsAtTheTopCentreHoverOpensItAndItQuitsCleanl
     // The limits of the session were logged once.
     const QByteArray err = program.readAllStandardError();
     EXPECT_EQ(err.count("Wayland session: running through XWayland"), 1) << err.constData();
+}
+
+// Weston gives the keyboard only to windows it manages: a click into the
+// open panel's field takes it there all the same, the task typed is saved,
+// and closing the panel gives the keyboard back to the user's window.
+TEST_F(RunTallyoWayland, ATaskTypedIntoTheOpenPanelIsSaved) {
+    // The user's window (a native Wayland client), focused as it shows.
+    QProcess user;
+    user.setProcessChannelMode(QProcess::SeparateChannels);
+    user.start("stdbuf", {"-oL", "weston-eventdemo", "--title=user", "--log-key", "--log-focus"});
+    ASSERT_TRUE(user.waitForStarted(5000));
+    QByteArray heard;
+    auto hears = [&](const QByteArray& what, int timeoutMs) {
+        return waitUntil(
+            [&] {
+                heard += user.readAllStandardOutput();
+                return heard.contains(what);
+            },
+            timeoutMs);
+    };
+    ASSERT_TRUE(hears("focus x:", 10000)) << "the user's window got no keyboard";
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("JORV_DATA", dir.file("jorv.json"));
+    env.insert("XDG_CONFIG_HOME", dir.file("config"));
+    env.insert("XDG_RUNTIME_DIR", dir.file("run"));
+    env.remove("QT_QPA_PLATFORM");
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(binary, {});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    const auto pid = static_cast<unsigned long>(program.processId());
+    ASSERT_TRUE(waitUntil([&] { return panel(pid) != 0; }, 30000)) << "no notch";
+
+    // The notch drawn (see the test above), then hover opens the panel: the
+    // pointer on the notch, moving a little there as a hand does.
+    pointTo(300, 900);
+    int step = 0;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (++step % 50 == 0)
+                moveTo(300 + (step / 50) % 2, 900);
+            return darkAt(960, 8);
+        },
+        15000))
+        << "no notch drawn";
+    step = 0;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (step++ % 20 == 0)
+                moveTo(960 + (step / 20) % 2, 8);
+            return darkAt(960, 300) && darkAt(700, 100);
+        },
+        20000))
+        << "hover did not open the panel";
+    // The Today page's field, along the open panel's bottom, on its left,
+    // once the panel and its window (cut to it) have grown to their size and
+    // stay so.
+    QRect frame;
+    QRect before;
+    QByteArray shown;
+    int still = 0;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            frame = panelFrame(pid);
+            QByteArray now;
+            if (frame.height() > 400) {
+                if (XImage* image = XGetImage(seat, DefaultRootWindow(seat), frame.left(), frame.bottom() - 100,
+                                              unsigned(frame.width() * 2 / 3), 100, AllPlanes, ZPixmap)) {
+                    now = QByteArray(image->data, image->bytes_per_line * image->height);
+                    XDestroyImage(image);
+                }
+            }
+            const bool same = !now.isEmpty() && frame == std::exchange(before, frame) && now == shown;
+            shown = now;
+            still = same ? still + 1 : 0;
+            return still >= 5;
+        },
+        15000))
+        << "the panel did not come to rest: " << frame.width() << "x" << frame.height();
+    const QPoint field(frame.left() + frame.width() / 3, frame.bottom() - 70);
+    // Weston may take some of the seat's moves as relative ones: steered
+    // until XWayland has the pointer on the field.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const QPoint off = field - pointerOn(x.display);
+            if (off.isNull())
+                return true;
+            const QPoint to = pointerOn(seat) + off;
+            moveTo(to.x(), to.y());
+            return false;
+        },
+        5000))
+        << "the pointer did not reach the field";
+    heard.clear();
+    XTestFakeButtonEvent(seat, 1, True, CurrentTime);
+    XTestFakeButtonEvent(seat, 1, False, CurrentTime);
+    XSync(seat, False);
+    ASSERT_TRUE(hears("focus lost", 5000)) << "the user's window kept the keyboard";
+    typeOnSeat("b u y space e g g s Return");
+    shoot("typed");
+    auto savedTasks = [&] {
+        QStringList titles;
+        QFile f(dir.file("jorv.json"));
+        if (f.open(QIODevice::ReadOnly))
+            for (const JorvTask& task : fromJson<AppData>(json::decodeDocument(f.readAll())).tasks)
+                titles << task.title;
+        return titles;
+    };
+    EXPECT_TRUE(waitUntil([&] { return savedTasks().contains("buy eggs"); }, 10000))
+        << "saved: " << savedTasks().join(", ").toStdString();
+
+    heard.clear();
+    typeOnSeat("Escape");
+    ASSERT_TRUE(waitUntil([&] { return !darkAt(960, 300); }, 10000)) << "Escape did not close the panel";
+    ASSERT_TRUE(hears("focus x:", 5000)) << "the keyboard did not come back to the user's window";
+    typeOnSeat("z");
+    EXPECT_TRUE(hears("unicode: 122, state: pressed", 3000)) << "the keys went elsewhere";
+    user.terminate();
+    user.waitForFinished(3000);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
 #include <xcb/xcb.h>
 
@@ -200,14 +201,17 @@ void applyBlurRegion(QWidget& window) {
 
 // A compositor's window manager for XWayland tiles docks among the user's
 // windows, framed; a utility window it floats, where it is put, and leaves
-// unframed when the window asks for no frame.
-bool floatsAsUtility(const QWidget& window) {
-    return DesktopSession::current().wayland && !window.windowFlags().testFlag(Qt::X11BypassWindowManagerHint);
+// unframed when the window asks for no frame. An unmanaged window of any
+// type but a few (utility, menu, tooltip, ...) gets the keyboard there when
+// it is mapped or clicked: the notch and the cat would take the user's
+// typing into nowhere.
+bool typedUtility() {
+    return DesktopSession::current().wayland;
 }
 
 void applyNative(QWidget& window) {
     if (QWindow* handle = window.windowHandle()) {
-        const bool utility = floatsAsUtility(window);
+        const bool utility = typedUtility();
         const auto attribute = utility ? Qt::WA_X11NetWmWindowTypeUtility : Qt::WA_X11NetWmWindowTypeDock;
         // Qt's X11 integration rewrites _NET_WM_WINDOW_TYPE on every change
         // of the window flags from this property (its DOCK bit)...
@@ -400,7 +404,7 @@ void makeAccessoryWindow(QWidget& window, WindowLevel level) {
     window.setAttribute(Qt::WA_ShowWithoutActivating);
     // _NET_WM_WINDOW_TYPE_DOCK: window managers keep docks above ordinary
     // windows, undecorated and on every desktop.
-    window.setAttribute(floatsAsUtility(window) ? Qt::WA_X11NetWmWindowTypeUtility : Qt::WA_X11NetWmWindowTypeDock);
+    window.setAttribute(typedUtility() ? Qt::WA_X11NetWmWindowTypeUtility : Qt::WA_X11NetWmWindowTypeDock);
     window.setProperty(levelProperty, int(level));
     window.setProperty(inputRegionProperty, QVariant::fromValue(QRegion()));
     auto& windows = accessoryWindows();
@@ -502,9 +506,221 @@ bool acceptsKeyboard(const QWidget& window) {
     return !window.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus);
 }
 
+namespace {
+
+constexpr const char* heldByGrabProperty = "tallyoKeyboardGrabbed";
+
+// On a Wayland session the compositor, not X, chooses who has the keyboard,
+// and its window manager for XWayland sets the X focus back to what it chose
+// whenever a client moves it. So an unmanaged window of ours takes the
+// keyboard by mapping a one-pixel window the compositor gives it to, a
+// holder, and keeps XWayland's keys by a keyboard grab, which that window
+// manager leaves alone; the compositor gives the keyboard back to the window
+// that had it once the holder goes. wlroots' compositors (sway) give it to
+// an unmanaged window that may want it (see typedUtility()) as it is mapped;
+// weston only to a window it manages, which it maps where it is put when
+// the window asks for a place and no frame. The holder sits on the window's
+// top edge, at its middle, where the notch draws its own black.
+Window& keyboardHolder() {
+    static Window holder = 0;
+    return holder;
+}
+
+// Whether the compositor's window manager for XWayland is weston's.
+bool westonManages(Display* display) {
+    static const bool weston = [display] {
+        const Window root = DefaultRootWindow(display);
+        const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+        const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
+        const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+        auto read = [&](Window window, Atom property, Atom type) {
+            QByteArray value;
+            Atom actual = 0;
+            int format = 0;
+            unsigned long count = 0;
+            unsigned long remaining = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(display, window, property, 0, 64, False, type, &actual, &format, &count,
+                                   &remaining, &data) == Success &&
+                data) {
+                if (actual == type)
+                    value = QByteArray(reinterpret_cast<const char*>(data),
+                                       int(format == 32 ? count * sizeof(long) : count));
+                XFree(data);
+            }
+            return value;
+        };
+        const QByteArray checked = read(root, check, XA_WINDOW);
+        if (checked.size() < int(sizeof(long)))
+            return false;
+        XErrorTrap trap(display); // a window manager that went
+        return read(Window(*reinterpret_cast<const long*>(checked.constData())), name, utf8) == "Weston WM";
+    }();
+    return weston;
+}
+
+// Made where it shows, each time: weston places a managed window by where it
+// was made.
+Window makeKeyboardHolder(Display* display, const QPoint& at) {
+    const Window root = DefaultRootWindow(display);
+    XSetWindowAttributes attributes{};
+    if (!westonManages(display)) {
+        attributes.override_redirect = True;
+        attributes.background_pixel = BlackPixel(display, DefaultScreen(display));
+        return XCreateWindow(display, root, at.x(), at.y(), 1, 1, 0, CopyFromParent, InputOutput,
+                             CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+    }
+    // Managed: clear, unframed, of a fixed size, where it is put.
+    XVisualInfo visual{};
+    if (!XMatchVisualInfo(display, DefaultScreen(display), 32, TrueColor, &visual))
+        return 0;
+    attributes.colormap = XCreateColormap(display, root, visual.visual, AllocNone);
+    const Window holder = XCreateWindow(display, root, at.x(), at.y(), 1, 1, 0, 32, InputOutput,
+                                        visual.visual, CWColormap | CWBackPixel | CWBorderPixel, &attributes);
+    XFreeColormap(display, attributes.colormap);
+    const Atom motif = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+    const long noFrame[5] = {2, 0, 0, 0, 0}; // decorations: none
+    XChangeProperty(display, holder, motif, motif, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(noFrame), 5);
+    XWMHints hints{};
+    hints.flags = InputHint;
+    hints.input = True;
+    XSetWMHints(display, holder, &hints);
+    XSizeHints size{};
+    size.flags = USPosition | PPosition | PMinSize | PMaxSize;
+    size.x = at.x();
+    size.y = at.y();
+    size.min_width = size.max_width = 1;
+    size.min_height = size.max_height = 1;
+    XSetWMNormalHints(display, holder, &size);
+    const Atoms& names = atoms(display);
+    XChangeProperty(display, holder, names.wmState, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(names.states), 3);
+    return holder;
+}
+
+bool holdsByGrab(const QWidget& window) {
+    return DesktopSession::current().wayland && window.windowFlags().testFlag(Qt::X11BypassWindowManagerHint);
+}
+
+void watchFocusLeavingRoot(Display* display);
+
+void grabKeyboard(Display* display, QWidget& window) {
+    const Window id = Window(window.winId());
+    Window focused = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focused, &revert);
+    // From a focus of None, as that window manager leaves it, a grab tells
+    // the window nothing; from the pointer's root it tells the window it
+    // has the focus, which that window manager lets pass.
+    XSetInputFocus(display, PointerRoot, RevertToPointerRoot, CurrentTime);
+    if (XGrabKeyboard(display, id, False, GrabModeAsync, GrabModeAsync, CurrentTime) != GrabSuccess) {
+        XSetInputFocus(display, focused, RevertToPointerRoot, CurrentTime);
+        return;
+    }
+    window.setProperty(heldByGrabProperty, true);
+    window.setProperty(previousFocusProperty, qulonglong(focused));
+    watchFocusLeavingRoot(display);
+    const qreal ratio = window.devicePixelRatioF();
+    const QRect frame = window.geometry();
+    Window& holder = keyboardHolder();
+    holder = makeKeyboardHolder(
+        display, QPoint(qRound((frame.x() + frame.width() / 2) * ratio), qRound(frame.y() * ratio)));
+    if (holder) {
+        XStoreName(display, holder, "tallyo keyboard");
+        XMapRaised(display, holder);
+    }
+    XFlush(display);
+}
+
+// Lets the grab go and the holder with it, the X focus left as it is.
+void releaseGrab(Display* display, QWidget& window) {
+    window.setProperty(heldByGrabProperty, QVariant());
+    XUngrabKeyboard(display, CurrentTime);
+    if (Window& holder = keyboardHolder()) {
+        XDestroyWindow(display, holder);
+        holder = 0;
+    }
+    XFlush(display);
+}
+
+// The compositor gives the keyboard to another window without telling the
+// holder; when that window is one of XWayland's, its window manager moves
+// the X focus away from the pointer's root, and the grab would keep that
+// window's keys. The grab goes then, and the window hears it lost the focus.
+class GrabWatch final : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & ~0x80) != XCB_FOCUS_OUT)
+            return false;
+        const auto* out = reinterpret_cast<const xcb_focus_out_event_t*>(event);
+        Display* display = x11Display();
+        if (!display || out->event != xcb_window_t(DefaultRootWindow(display)) ||
+            out->detail != XCB_NOTIFY_DETAIL_POINTER_ROOT)
+            return false;
+        Window focused = 0;
+        int revert = 0;
+        XGetInputFocus(display, &focused, &revert);
+        if (focused == None || focused == PointerRoot || focused == keyboardHolder() ||
+            windowWithId(accessoryWindows(), xcb_window_t(focused)))
+            return false;
+        for (const QPointer<QWidget>& window : accessoryWindows()) {
+            if (window && window->property(heldByGrabProperty).toBool())
+                releaseGrab(display, *window);
+        }
+        return false;
+    }
+};
+
+void watchFocusLeavingRoot(Display* display) {
+    static GrabWatch grabs;
+    static const bool installed = [display] {
+        if (qGuiApp)
+            qGuiApp->installNativeEventFilter(&grabs);
+        // Added to what this client hears of the root already.
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, DefaultRootWindow(display), &attributes))
+            XSelectInput(display, DefaultRootWindow(display), attributes.your_event_mask | FocusChangeMask);
+        return true;
+    }();
+    (void)installed;
+}
+
+void ungrabKeyboard(Display* display, QWidget& window) {
+    if (!window.property(heldByGrabProperty).toBool())
+        return;
+    window.setProperty(heldByGrabProperty, QVariant());
+    XUngrabKeyboard(display, CurrentTime);
+    // The X focus as that window manager had it; the compositor gives the
+    // keyboard back once the holder goes.
+    Window previous = Window(window.property(previousFocusProperty).toULongLong());
+    window.setProperty(previousFocusProperty, QVariant());
+    XErrorTrap trap(display); // that window may be gone
+    XWindowAttributes attributes;
+    if (previous != None && previous != PointerRoot &&
+        !(XGetWindowAttributes(display, previous, &attributes) && attributes.map_state == IsViewable))
+        previous = None;
+    XSetInputFocus(display, previous, RevertToPointerRoot, CurrentTime);
+    if (Window& holder = keyboardHolder()) {
+        XDestroyWindow(display, holder);
+        holder = 0;
+    }
+    XFlush(display);
+}
+
+} // namespace
+
 void takeKeyboard(QWidget& window) {
     setAcceptsKeyboard(window, true);
     Display* display = x11Display();
+    if (display && window.windowHandle() && window.isVisible() && holdsByGrab(window)) {
+        if (!window.property(heldByGrabProperty).toBool())
+            grabKeyboard(display, window);
+        return;
+    }
     if (display && window.windowHandle() && window.isVisible()) {
         const Window id = Window(window.winId());
         Window focused = 0;
@@ -523,9 +739,13 @@ void takeKeyboard(QWidget& window) {
 
 void returnKeyboard(QWidget& window) {
     setAcceptsKeyboard(window, false);
+    Display* display = x11Display();
+    if (display && window.windowHandle() && holdsByGrab(window)) {
+        ungrabKeyboard(display, window);
+        return;
+    }
     const Window previous = Window(window.property(previousFocusProperty).toULongLong());
     window.setProperty(previousFocusProperty, QVariant());
-    Display* display = x11Display();
     if (!display || !window.windowHandle())
         return;
     Window focused = 0;
