@@ -172,6 +172,17 @@ void JorvSprite::restartTimer() {
     ticker_->start(1.0 / rate, [this] { advanceFrame(); });
 }
 
+namespace {
+
+// Measured over an hour of frames: a sleeping or peeking cat shows a few
+// hundred different frames, again and again; a typing one hardly ever
+// repeats one, and the other moods move too much.
+bool comesBack(JorvMood mood) {
+    return mood == JorvMood::sleeping || mood == JorvMood::peeking;
+}
+
+} // namespace
+
 void JorvSprite::invalidate() {
     frameStale_ = true;
     // What is drawn now may decompose where the last frames did not.
@@ -183,8 +194,11 @@ void JorvSprite::advanceFrame() {
     // The next frame is drawn into the other image.
     const int next = 1 - shown_;
     const bool viaParts = composes_ && fillsWindow();
-    // Uncomposited, the cut may need the pixels: drawn with the parts, in one pass.
-    renderFrame(next, frameOfNow(), !viaParts || !CompositorPresence::system().compositing());
+    // Uncomposited, the cut of a new set of parts is read from the pixels:
+    // drawn with the parts, in one pass, for a cat whose sets seldom come
+    // back; a sleeping or peeking one finds most cuts kept.
+    renderFrame(next, frameOfNow(),
+                !viaParts || (!CompositorPresence::system().compositing() && !comesBack(mood_)));
     if (viaParts && !compositions_[next].complete) {
         composes_ = false;
         drawPixels(next);
@@ -201,9 +215,10 @@ void JorvSprite::advanceFrame() {
 bool JorvSprite::sameFrame(int a, int b) {
     if (images_[a].size() != images_[b].size() || images_[a].devicePixelRatio() != images_[b].devicePixelRatio())
         return false;
-    if (compositions_[a].complete && compositions_[b].complete &&
-        compositions_[a].sameParts(compositions_[b]))
-        return true;
+    // Other parts may happen to give the same pixels: composing them again
+    // costs less than blending both frames to find out.
+    if (compositions_[a].complete && compositions_[b].complete)
+        return compositions_[a].sameParts(compositions_[b]);
     drawPixels(a);
     drawPixels(b);
     return images_[a] == images_[b];
@@ -252,17 +267,6 @@ bool JorvSprite::fillsWindow() const {
     return isVisible() && !graphicsEffect() && top->windowHandle() &&
            (top == this || (mapTo(top, QPoint()) == QPoint() && size() == top->size()));
 }
-
-namespace {
-
-// Measured over an hour of frames: a sleeping or peeking cat shows a few
-// hundred different frames, again and again; a typing one hardly ever
-// repeats one, and the other moods move too much.
-bool comesBack(JorvMood mood) {
-    return mood == JorvMood::sleeping || mood == JorvMood::peeking;
-}
-
-} // namespace
 
 bool JorvSprite::presentFrame() {
     shownKept_ = 0;
