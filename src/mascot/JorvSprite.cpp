@@ -229,14 +229,18 @@ void JorvSprite::tellDrawnRegion() {
     if (top == this || mapTo(top, QPoint()) != QPoint() || size() != top->size() ||
         CompositorPresence::system().compositing() || images_[shown_].isNull())
         return;
-    // The same parts give the same cut: a resting cat comes back to them.
+    // The same parts give the same cut: a sleeping cat comes back to them.
     const JorvCharacter::Composition& composition = compositions_[shown_];
-    QList<qint64> parts;
-    if (composition.complete) {
+    // A typing cat hardly comes back to a set of parts among the last
+    // thousand: its cuts are not kept.
+    const bool keepsCut = composition.complete && comesBack(mood_);
+    // A part image has one offset: its id says where it goes.
+    QList<quint64> parts;
+    if (keepsCut) {
         followParts();
-        parts.reserve(2 * qsizetype(composition.parts.size()));
+        parts.reserve(qsizetype(composition.parts.size()));
         for (const JorvCharacter::PartImage& part : composition.parts)
-            parts << qint64(part.id) << ((qint64(part.offset.x()) << 32) | quint32(part.offset.y()));
+            parts << part.id;
         if (const auto found = cuts_.constFind(parts); found != cuts_.constEnd()) {
             setDrawnRegion(*top, found.value());
             return;
@@ -250,9 +254,7 @@ void JorvSprite::tellDrawnRegion() {
     const qreal ratio = frame.devicePixelRatio();
     if (ratio != 1)
         outline = QTransform::fromScale(1 / ratio, 1 / ratio).map(outline);
-    if (composition.complete) {
-        // A typing cat hardly comes back to a set of parts: those it does
-        // are among the last thousand.
+    if (keepsCut) {
         if (cuts_.size() >= 1024)
             cuts_.clear();
         cuts_.insert(parts, outline);

@@ -197,10 +197,11 @@ private:
     FramePresenter::Kept shownKept_ = 0;
     bool exposesOff_ = false;
     // The part images on the server by id, for the caches' generations they
-    // were sent from; the cut of each set of parts drawn uncomposited.
+    // were sent from; the cut of each set of parts a sleeping or peeking cat
+    // showed uncomposited.
     QHash<quint64, FramePresenter::Kept> keptParts_;
     std::pair<int, int> keptGeneration_{-1, -1};
-    QHash<QList<qint64>, QRegion> cuts_;
+    QHash<QList<quint64>, QRegion> cuts_;
     // Whether frames go to the display as their parts: not once it failed to
     // compose one, nor while the frames drawn do not decompose; asked again
     // when what the cat shows changes.
