@@ -107,6 +107,20 @@ protected:
         return distance(window, frame, composited) <= tolerance;
     }
 
+    // Whether an expose of the window, once its pixels were made wrong (so
+    // that an expose that showed nothing would show), shows `expected` again.
+    bool anExposeShowsAgain(QWidget& window, JorvSprite& sprite, const QImage& expected, bool composited,
+                            int tolerance) const {
+        QImage red(expected.size(), QImage::Format_ARGB32_Premultiplied);
+        red.fill(Qt::red);
+        if (!FramePresenter::system().present(sprite, red, QPoint()) ||
+            !waitUntil([&] { return !shows(window, expected, composited, tolerance); }, 3000))
+            return false;
+        QExposeEvent expose(QRegion(QRect(QPoint(), window.size())));
+        QCoreApplication::sendEvent(window.windowHandle(), &expose);
+        return waitUntil([&] { return shows(window, expected, composited, tolerance); }, 3000);
+    }
+
     X11Client x;
 };
 
@@ -230,15 +244,7 @@ TEST_F(X11JorvSprite, TheServerComposesTheFramesThePainterDraws) {
             EXPECT_EQ(counter.paints, 0);
             EXPECT_EQ(sprite->keptParts() > 0, c.composed);
 
-            // Made wrong first, so that an expose that showed nothing would show.
-            const QImage expected = drawnAt(*sprite, clock);
-            QImage red(expected.size(), QImage::Format_ARGB32_Premultiplied);
-            red.fill(Qt::red);
-            ASSERT_TRUE(FramePresenter::system().present(*sprite, red, QPoint()));
-            ASSERT_TRUE(waitUntil([&] { return !shows(window, expected, composited, blendRounding); }, 3000));
-            QExposeEvent expose(QRegion(QRect(QPoint(), window.size())));
-            QCoreApplication::sendEvent(window.windowHandle(), &expose);
-            EXPECT_TRUE(waitUntil([&] { return shows(window, expected, composited, blendRounding); }, 3000));
+            EXPECT_TRUE(anExposeShowsAgain(window, *sprite, drawnAt(*sprite, clock), composited, blendRounding));
             EXPECT_EQ(counter.paints, 0);
         }
     }
@@ -309,15 +315,7 @@ TEST_F(X11JorvSprite, AKeptFrameShowsWhatThePaintDrawsForItsMoment) {
         EXPECT_EQ(checked, 6) << "frames come back";
 
         EXPECT_EQ(counter.paints, 0) << "kept frames are shown with no paint";
-        // Made wrong first, so that an expose that showed nothing would show.
-        const QImage expected = drawnAt(*sprite, clock);
-        QImage red(expected.size(), QImage::Format_ARGB32_Premultiplied);
-        red.fill(Qt::red);
-        ASSERT_TRUE(FramePresenter::system().present(*sprite, red, QPoint()));
-        ASSERT_TRUE(waitUntil([&] { return !showsWhereDrawn(expected); }, 3000));
-        QExposeEvent expose(QRegion(QRect(QPoint(), window.size())));
-        QCoreApplication::sendEvent(window.windowHandle(), &expose);
-        EXPECT_TRUE(waitUntil([&] { return showsWhereDrawn(expected); }, 3000));
+        EXPECT_TRUE(anExposeShowsAgain(window, *sprite, drawnAt(*sprite, clock), c.composited, 0));
         EXPECT_EQ(counter.paints, 0);
     }
 }
