@@ -145,6 +145,11 @@ void composite(QImage& target, const PartImage& part) {
         blendLine(reinterpret_cast<QRgb*>(d), reinterpret_cast<const QRgb*>(s), box.width());
 }
 
+bool Composition::sameParts(const Composition& other) const {
+    return std::equal(parts.cbegin(), parts.cend(), other.parts.cbegin(), other.parts.cend(),
+                      [](const PartImage& a, const PartImage& b) { return a.id == b.id && a.offset == b.offset; });
+}
+
 double animationTime(const QDateTime& moment) {
     static const qint64 referenceMSecs =
         QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
@@ -158,7 +163,12 @@ QRectF canvasRect(const QRectF& bounds) {
 }
 
 void drawSprite(QPainter& p, const QRectF& bounds, const JorvCoat& coat, const Frame& frame,
-                StillParts* still, MovingParts* moving) {
+                StillParts* still, MovingParts* moving, Composition* composition, bool blend) {
+    if (composition) {
+        composition->parts.clear();
+        // Nothing drawn is a clear frame of no parts.
+        composition->complete = true;
+    }
     if (frame.mood == JorvMood::hidden)
         return;
     const QRectF canvas = canvasRect(bounds);
@@ -178,7 +188,10 @@ void drawSprite(QPainter& p, const QRectF& bounds, const JorvCoat& coat, const F
                              frame.mood == JorvMood::peeking || frame.mood == JorvMood::confused;
         stage.emplace(*target, p.renderHints() | QPainter::Antialiasing, *still, resting ? moving : nullptr,
                       StillParts::Key{coat, frame.mood, frame.facingRight, frame.masked, frame.prop, bounds,
-                                      target->size(), target->devicePixelRatio()});
+                                      target->size(), target->devicePixelRatio()},
+                      composition, blend);
+    } else if (composition) {
+        composition->complete = false;
     }
     Stage* const outer = std::exchange(currentStage, stage ? &*stage : nullptr);
     p.save();

@@ -50,10 +50,22 @@ struct Frame {
 QRectF canvasRect(const QRectF& bounds);
 
 // A part's pixels, cropped to what it paints; the image is null when it
-// paints nothing. The offset is in device pixels of the target.
+// paints nothing. The offset is in device pixels of the target. Each image
+// rendered has an id of its own for the life of the process.
 struct PartImage {
     QImage image;
     QPoint offset;
+    quint64 id = 0;
+};
+
+// The parts of one frame in drawing order, each blended over the clear frame
+// at its offset. `complete` when nothing else was drawn: the parts alone
+// make the frame, and two frames of the same parts (ids and offsets) have
+// the same pixels.
+struct Composition {
+    std::vector<PartImage> parts;
+    bool complete = false;
+    bool sameParts(const Composition& other) const;
 };
 
 // Blends the part's pixels over the target's at its offset (source over,
@@ -83,12 +95,15 @@ public:
     // How many still part images are held, and how often they were rendered.
     int parts() const { return int(images_.size()); }
     int renders() const { return renders_; }
+    // How often the held images were let go.
+    int generation() const { return generation_; }
 
 private:
     friend class Stage;
     std::optional<Key> key_;
     std::vector<PartImage> images_;
     int renders_ = 0;
+    int generation_ = 0;
 };
 
 // The parts that move in a resting cat (head, tail, body, paws, the Z's, a
@@ -105,6 +120,7 @@ public:
 
     int parts() const { return int(images_.size()); }
     int renders() const { return renders_; }
+    int generation() const { return generation_; }
 
 private:
     friend class Stage;
@@ -121,15 +137,19 @@ private:
     std::optional<StillParts::Key> key_;
     QHash<Pose, PartImage> images_;
     int renders_ = 0;
+    int generation_ = 0;
 };
 
 // The whole sprite: maps the canvas into the bounds, draws the pose of the
 // mood and then the scene prop. The drawing is clipped to the canvas; a
 // hidden cat draws nothing. With `still` (and `moving`), the painter must
 // paint on a QImage (as the sprite's own frame image): those parts come from
-// the caches.
+// the caches. With `composition`, the parts used are listed there, and with
+// `blend` false they are not blended into the image: a complete composition
+// then leaves the image's pixels as they were.
 void drawSprite(QPainter& p, const QRectF& bounds, const JorvCoat& coat, const Frame& frame,
-                StillParts* still = nullptr, MovingParts* moving = nullptr);
+                StillParts* still = nullptr, MovingParts* moving = nullptr, Composition* composition = nullptr,
+                bool blend = true);
 
 // Poses, in canvas units. sx is +1 facing right and −1 mirrored; lookX is the
 // gaze in the cat's own frame.

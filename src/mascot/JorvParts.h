@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <initializer_list>
 #include <tuple>
@@ -196,15 +197,18 @@ struct Motion {
 class Stage {
 public:
     Stage(QImage& target, QPainter::RenderHints hints, StillParts& still, MovingParts* moving,
-          const StillParts::Key& key)
-        : target_(target), still_(still), moving_(moving), hints_(hints) {
+          const StillParts::Key& key, Composition* composition = nullptr, bool blend = true)
+        : target_(target), still_(still), moving_(moving), composition_(composition), blend_(blend),
+          hints_(hints) {
         if (still_.key_ != key) {
             still_.key_ = key;
             still_.images_.clear();
+            ++still_.generation_;
         }
         if (moving_ && moving_->key_ != key) {
             moving_->key_ = key;
             moving_->images_.clear();
+            ++moving_->generation_;
         }
     }
 
@@ -223,6 +227,9 @@ public:
         if (painterPrepared_)
             return;
         painterPrepared_ = true;
+        // Drawn outside the parts: they alone do not make the frame.
+        if (composition_)
+            composition_->complete = false;
         p.setRenderHints(hints_);
         const QTransform transform = p.worldTransform();
         p.setWorldTransform(clipTransform_);
@@ -236,7 +243,7 @@ public:
             still_.images_.push_back(render(p, draw));
             ++still_.renders_;
         }
-        composite(target_, still_.images_[index]);
+        place(still_.images_[index]);
     }
 
     // Draws with the values rounded to their steps (see MovingParts).
@@ -260,15 +267,26 @@ public:
         }
         auto found = moving_->images_.constFind(pose);
         if (found == moving_->images_.cend()) {
-            if (moving_->images_.size() >= MovingParts::capacity)
+            if (moving_->images_.size() >= MovingParts::capacity) {
                 moving_->images_.clear();
+                ++moving_->generation_;
+            }
             found = moving_->images_.insert(pose, render(p, [&](QPainter& q) { draw(q, values.data()); }));
             ++moving_->renders_;
         }
-        composite(target_, found.value());
+        place(found.value());
     }
 
 private:
+    void place(const PartImage& part) {
+        if (part.image.isNull())
+            return;
+        if (composition_)
+            composition_->parts.push_back(part);
+        if (blend_)
+            composite(target_, part);
+    }
+
     template <class Draw> PartImage render(QPainter& p, Draw&& draw) {
         QImage image(still_.key_->deviceSize, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(still_.key_->devicePixelRatio);
@@ -281,7 +299,10 @@ private:
         q.setWorldTransform(p.worldTransform());
         draw(q);
         q.end();
-        return cropped(image);
+        PartImage part = cropped(image);
+        if (!part.image.isNull())
+            part.id = ++lastPartId;
+        return part;
     }
 
     // The part's painted pixels only, so that compositing it costs little.
@@ -306,9 +327,15 @@ private:
         return {std::move(part), box.topLeft()};
     }
 
+    // Ids of part images, never used twice (the caches live on one thread,
+    // but a test or a tool may draw on another).
+    static inline std::atomic<quint64> lastPartId{0};
+
     QImage& target_;
     StillParts& still_;
     MovingParts* moving_;
+    Composition* composition_;
+    bool blend_;
     QTransform clipTransform_;
     QRectF clipRect_;
     QPainter::RenderHints hints_;

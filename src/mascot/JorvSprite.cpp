@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTransform>
+#include <QVarLengthArray>
 #include <QWindow>
 
 #include <algorithm>
@@ -98,8 +99,11 @@ void JorvSprite::setCoatName(const QString& name) {
 
 void JorvSprite::setFramePresenter(FramePresenter& presenter) {
     wantExposes(true);
+    letPartsGo();
     presenter_ = &presenter;
     shownKept_ = 0;
+    shownComposed_ = false;
+    composes_ = true;
     kept_.setPresenter(presenter);
 }
 
@@ -168,46 +172,6 @@ void JorvSprite::restartTimer() {
     ticker_->start(1.0 / rate, [this] { advanceFrame(); });
 }
 
-void JorvSprite::invalidate() {
-    frameStale_ = true;
-    update();
-}
-
-void JorvSprite::advanceFrame() {
-    // The next frame is drawn into the other image.
-    const int next = 1 - shown_;
-    renderFrame(images_[next], painters_[next]);
-    if (!frameStale_ && images_[next] == images_[shown_])
-        return;
-    shown_ = next;
-    frameStale_ = false;
-    tellDrawnRegion(images_[shown_]);
-    if (!presentFrame())
-        update();
-}
-
-void JorvSprite::tellDrawnRegion(const QImage& frame) {
-    QWidget* top = window();
-    if (top == this || mapTo(top, QPoint()) != QPoint() || size() != top->size() ||
-        CompositorPresence::system().compositing() || frame.isNull())
-        return;
-    // Half-covered edge pixels and the faint ground shadow fall outside: the
-    // display would show them dark.
-    QRegion outline = DrawnShape::outlineOf(frame);
-    const qreal ratio = frame.devicePixelRatio();
-    if (ratio != 1)
-        outline = QTransform::fromScale(1 / ratio, 1 / ratio).map(outline);
-    setDrawnRegion(*top, outline);
-}
-
-bool JorvSprite::fillsWindow() const {
-    // Only where the sprite is all its window holds: a put would paint over
-    // a parent's pixels, and an effect changes what the paint shows.
-    const QWidget* top = window();
-    return isVisible() && !graphicsEffect() && top->windowHandle() &&
-           (top == this || (mapTo(top, QPoint()) == QPoint() && size() == top->size()));
-}
-
 namespace {
 
 // Measured over an hour of frames: a sleeping or peeking cat shows a few
@@ -219,22 +183,117 @@ bool comesBack(JorvMood mood) {
 
 } // namespace
 
+void JorvSprite::invalidate() {
+    frameStale_ = true;
+    // What is drawn now may decompose where the last frames did not.
+    composes_ = true;
+    update();
+}
+
+void JorvSprite::advanceFrame() {
+    // The next frame is drawn into the other image.
+    const int next = 1 - shown_;
+    const bool viaParts = composes_ && fillsWindow();
+    // Uncomposited, the cut of a new set of parts is read from the pixels:
+    // drawn with the parts, in one pass, for a cat whose sets seldom come
+    // back; a sleeping or peeking one finds most cuts kept.
+    renderFrame(next, frameOfNow(),
+                !viaParts || (!CompositorPresence::system().compositing() && !comesBack(mood_)));
+    if (viaParts && !compositions_[next].complete) {
+        composes_ = false;
+        drawPixels(next);
+    }
+    if (!frameStale_ && sameFrame(next, shown_))
+        return;
+    shown_ = next;
+    frameStale_ = false;
+    tellDrawnRegion();
+    if (!presentFrame())
+        update();
+}
+
+bool JorvSprite::sameFrame(int a, int b) {
+    if (images_[a].size() != images_[b].size() || images_[a].devicePixelRatio() != images_[b].devicePixelRatio())
+        return false;
+    // Other parts may happen to give the same pixels: composing them again
+    // costs less than blending both frames to find out.
+    if (compositions_[a].complete && compositions_[b].complete)
+        return compositions_[a].sameParts(compositions_[b]);
+    drawPixels(a);
+    drawPixels(b);
+    return images_[a] == images_[b];
+}
+
+void JorvSprite::tellDrawnRegion() {
+    QWidget* top = window();
+    if (top == this || mapTo(top, QPoint()) != QPoint() || size() != top->size() ||
+        CompositorPresence::system().compositing() || images_[shown_].isNull())
+        return;
+    // The same parts give the same cut: a sleeping cat comes back to them.
+    const JorvCharacter::Composition& composition = compositions_[shown_];
+    // A typing cat hardly comes back to a set of parts among the last
+    // thousand: its cuts are not kept.
+    const bool keepsCut = composition.complete && comesBack(mood_);
+    // A part image has one offset: its id says where it goes.
+    QList<quint64> parts;
+    if (keepsCut) {
+        followParts();
+        parts.reserve(qsizetype(composition.parts.size()));
+        for (const JorvCharacter::PartImage& part : composition.parts)
+            parts << part.id;
+        if (const auto found = cuts_.constFind(parts); found != cuts_.constEnd()) {
+            setDrawnRegion(*top, found.value());
+            return;
+        }
+    }
+    drawPixels(shown_);
+    const QImage& frame = images_[shown_];
+    // Half-covered edge pixels and the faint ground shadow fall outside: the
+    // display would show them dark.
+    QRegion outline = DrawnShape::outlineOf(frame);
+    const qreal ratio = frame.devicePixelRatio();
+    if (ratio != 1)
+        outline = QTransform::fromScale(1 / ratio, 1 / ratio).map(outline);
+    if (keepsCut) {
+        if (cuts_.size() >= 1024)
+            cuts_.clear();
+        cuts_.insert(parts, outline);
+    }
+    setDrawnRegion(*top, outline);
+}
+
+bool JorvSprite::fillsWindow() const {
+    // Only where the sprite is all its window holds: a put would paint over
+    // a parent's pixels, and an effect changes what the paint shows.
+    const QWidget* top = window();
+    return isVisible() && !graphicsEffect() && top->windowHandle() &&
+           (top == this || (mapTo(top, QPoint()) == QPoint() && size() == top->size()));
+}
+
 bool JorvSprite::presentFrame() {
     shownKept_ = 0;
+    shownComposed_ = false;
     if (!fillsWindow()) {
         wantExposes(true);
         return false;
     }
-    const QImage& frame = images_[shown_];
-    if (comesBack(mood_))
-        shownKept_ = kept_.keep(*this, frame);
-    else
-        letKeptGo();
-    if (shownKept_ ? !kept_.show(*this, shownKept_, QPoint())
-                   : !presenter_->present(*this, frame, QPoint())) {
-        shownKept_ = 0;
-        wantExposes(true);
-        return false;
+    if (composeFrame()) {
+        shownComposed_ = true;
+        // Whole frames are kept only where the display cannot compose.
+        kept_.clear();
+    } else {
+        drawPixels(shown_);
+        const QImage& frame = images_[shown_];
+        if (comesBack(mood_))
+            shownKept_ = kept_.keep(*this, frame);
+        else
+            kept_.clear();
+        if (shownKept_ ? !kept_.show(*this, shownKept_, QPoint())
+                       : !presenter_->present(*this, frame, QPoint())) {
+            shownKept_ = 0;
+            wantExposes(true);
+            return false;
+        }
     }
     QWindow* native = window()->windowHandle();
     watchExposes(native);
@@ -256,7 +315,50 @@ void JorvSprite::wantExposes(bool wanted) {
 
 void JorvSprite::letKeptGo() {
     shownKept_ = 0;
+    shownComposed_ = false;
     kept_.clear();
+    letPartsGo();
+}
+
+void JorvSprite::letPartsGo() {
+    for (const FramePresenter::Kept part : std::as_const(keptParts_))
+        presenter_->release(part);
+    keptParts_.clear();
+    cuts_.clear();
+}
+
+void JorvSprite::followParts() {
+    const std::pair generation{still_.generation(), moving_.generation()};
+    if (generation == keptGeneration_)
+        return;
+    letPartsGo();
+    keptGeneration_ = generation;
+}
+
+bool JorvSprite::composeFrame() {
+    const JorvCharacter::Composition& composition = compositions_[shown_];
+    if (!composes_ || !composition.complete || !presenter_->composes(*this))
+        return false;
+    followParts();
+    QVarLengthArray<FramePresenter::Layer, 16> layers;
+    for (const JorvCharacter::PartImage& part : composition.parts) {
+        auto found = keptParts_.constFind(part.id);
+        if (found == keptParts_.constEnd()) {
+            const FramePresenter::Kept kept = presenter_->keep(*this, part.image);
+            if (!kept) {
+                composes_ = false;
+                return false;
+            }
+            found = keptParts_.insert(part.id, kept);
+        }
+        layers.append({found.value(), part.offset});
+    }
+    if (!presenter_->compose(*this, images_[shown_].size(), layers, QPoint())) {
+        composes_ = false;
+        letPartsGo();
+        return false;
+    }
+    return true;
 }
 
 bool JorvSprite::showAgain() {
@@ -265,7 +367,12 @@ bool JorvSprite::showAgain() {
     if (frameStale_ || !fillsWindow() || frame.devicePixelRatio() != ratio ||
         frame.size() != QSize(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio))))
         return false;
-    return shownKept_ ? kept_.show(*this, shownKept_, QPoint()) : presenter_->present(*this, frame, QPoint());
+    if (shownComposed_)
+        return composeFrame();
+    if (shownKept_)
+        return kept_.show(*this, shownKept_, QPoint());
+    drawPixels(shown_);
+    return presenter_->present(*this, images_[shown_], QPoint());
 }
 
 void JorvSprite::watchExposes(QWindow* native) {
@@ -292,7 +399,21 @@ bool JorvSprite::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void JorvSprite::renderFrame(QImage& image, KeptPainter& kept) {
+JorvCharacter::Frame JorvSprite::frameOfNow() const {
+    JorvCharacter::Frame frame;
+    frame.t = JorvCharacter::animationTime(clock_.now());
+    frame.look = look_ ? look_() : QPointF();
+    frame.mood = mood_;
+    frame.facingRight = facingRight_;
+    frame.masked = masked_;
+    frame.prop = prop_;
+    return frame;
+}
+
+void JorvSprite::renderFrame(int index, const JorvCharacter::Frame& frame, bool pixels) {
+    QImage& image = images_[index];
+    KeptPainter& kept = painters_[index];
+    JorvCharacter::Composition& composition = compositions_[index];
     // The image and its painter are kept from frame to frame: beginning a
     // painter costs more than a frame drawn from the caches.
     const qreal ratio = devicePixelRatioF();
@@ -302,26 +423,42 @@ void JorvSprite::renderFrame(QImage& image, KeptPainter& kept) {
         image = QImage(size, QImage::Format_ARGB32_Premultiplied);
     }
     // A painter paints on the pixels it began on: should the image hold
-    // other ones (shared with a copy, which the fill would part from), a new
-    // painter begins.
-    if (kept.painter && (!image.isDetached() || image.constBits() != kept.bits))
+    // other ones (shared with a copy, which drawing must part from), a new
+    // painter begins on pixels of its own.
+    if (!image.isDetached()) {
+        kept.painter.reset();
+        (void)image.bits();
+    }
+    if (kept.painter && image.constBits() != kept.bits)
         kept.painter.reset();
     image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
-    JorvCharacter::Frame frame;
-    frame.t = JorvCharacter::animationTime(clock_.now());
-    frame.look = look_ ? look_() : QPointF();
-    frame.mood = mood_;
-    frame.facingRight = facingRight_;
-    frame.masked = masked_;
-    frame.prop = prop_;
-    if (image.isNull())
+    frames_[index] = frame;
+    drawn_[index] = pixels;
+    if (pixels)
+        image.fill(Qt::transparent);
+    if (image.isNull()) {
+        composition = {};
         return;
+    }
     if (!kept.painter) {
         kept.painter = std::make_unique<QPainter>(&image);
         kept.bits = image.constBits();
     }
-    JorvCharacter::drawSprite(*kept.painter, QRectF(rect()), coat_, frame, &still_, &moving_);
+    JorvCharacter::drawSprite(*kept.painter, QRectF(rect()), coat_, frame, &still_, &moving_, &composition,
+                              pixels);
+}
+
+void JorvSprite::drawPixels(int index) {
+    if (drawn_[index])
+        return;
+    // The same moment from the same caches: the same parts, now blended.
+    const JorvCharacter::Frame frame = frames_[index];
+    renderFrame(index, frame, true);
+}
+
+const QImage& JorvSprite::frameImage() {
+    drawPixels(shown_);
+    return images_[shown_];
 }
 
 bool JorvSprite::hitTest(const QPointF& point) const {
@@ -342,11 +479,13 @@ void JorvSprite::paintEvent(QPaintEvent*) {
     QImage& frame = images_[shown_];
     if (frameStale_ || frame.devicePixelRatio() != ratio ||
         frame.size() != QSize(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)))) {
-        renderFrame(frame, painters_[shown_]);
+        renderFrame(shown_, frameOfNow(), true);
         frameStale_ = false;
         shownKept_ = 0;
-        tellDrawnRegion(frame);
+        shownComposed_ = false;
+        tellDrawnRegion();
     }
+    drawPixels(shown_);
     QPainter painter(this);
     painter.drawImage(QPointF(0, 0), frame);
 }

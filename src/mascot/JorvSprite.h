@@ -8,14 +8,18 @@
 #include "platform/FrameClock.h"
 #include "platform/FramePresenter.h"
 
+#include <QHash>
 #include <QImage>
+#include <QList>
 #include <QPointF>
 #include <QPointer>
+#include <QRegion>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QMenu;
 class QPainter;
@@ -29,8 +33,12 @@ class QWindow;
 // whose pixels equal the last one's is not repainted. A sprite that fills its
 // own window puts each new frame straight onto it through the frame
 // presenter; its paint draws the same frame, so an expose shows it too. A
-// sleeping or peeking cat comes back to the same few frames: each is sent to
-// the display server once and shown again by one copy.
+// resting cat's frames are made of part images only: each part goes to the
+// display server once and the server composes every frame from them, with
+// no pixels sent and none blended here (but for the cut of a window nothing
+// composites). Where the display cannot compose, a sleeping or peeking cat,
+// which comes back to the same few frames, sends each frame once and shows
+// it again by one copy.
 class JorvSprite : public QWidget {
     Q_OBJECT
 public:
@@ -117,10 +125,13 @@ public:
     // The redraw timer's step: draws the frame of now and repaints only when
     // its pixels differ from the frame on screen.
     void advanceFrame();
-    // The frame on screen (device pixels) and the parts it was drawn with.
-    const QImage& frameImage() const { return images_[shown_]; }
-    // The frames kept on the display server now.
+    // The frame on screen (device pixels; drawn now if it was composed by
+    // the display alone) and the parts it was drawn with.
+    const QImage& frameImage();
+    const JorvCharacter::Composition& frameComposition() const { return compositions_[shown_]; }
+    // The frames and part images kept on the display server now.
     qsizetype keptFrames() const { return kept_.size(); }
+    qsizetype keptParts() const { return keptParts_.size(); }
     const JorvCharacter::StillParts& stillParts() const { return still_; }
     const JorvCharacter::MovingParts& movingParts() const { return moving_; }
 
@@ -144,7 +155,21 @@ private:
         std::unique_ptr<QPainter> painter;
         const uchar* bits = nullptr;
     };
-    void renderFrame(QImage& image, KeptPainter& kept);
+    // The moment to draw now.
+    JorvCharacter::Frame frameOfNow() const;
+    // Draws frame `index` of the two for `frame`; without `pixels` only its
+    // parts are listed where they make it whole.
+    void renderFrame(int index, const JorvCharacter::Frame& frame, bool pixels);
+    // The pixels of frame `index`, drawn now if they were not.
+    void drawPixels(int index);
+    // Whether the frames `a` and `b` show the same pixels.
+    bool sameFrame(int a, int b);
+    // Shows the frame on screen composed by the display from its parts;
+    // false where it cannot be.
+    bool composeFrame();
+    void letPartsGo();
+    // Lets the parts on the server and the cuts go once the caches let theirs go.
+    void followParts();
     // Whether the sprite is all its window holds, so frames may go straight onto it.
     bool fillsWindow() const;
     // Puts the frame onto the window; false when it must be repainted instead.
@@ -156,9 +181,9 @@ private:
     // Asks the display for the window's exposes again, or no more.
     void wantExposes(bool wanted);
     void letKeptGo();
-    // Tells the window the cat's outline in `frame`, where the sprite is all
-    // the window holds and nothing composites it.
-    void tellDrawnRegion(const QImage& frame);
+    // Tells the window the cat's outline in the frame on screen, where the
+    // sprite is all the window holds and nothing composites it.
+    void tellDrawnRegion();
 
     const Clock& clock_;
     std::unique_ptr<Ticker> ticker_;
@@ -171,6 +196,18 @@ private:
     KeptFrames kept_{FramePresenter::system()};
     FramePresenter::Kept shownKept_ = 0;
     bool exposesOff_ = false;
+    // The part images on the server by id, for the caches' generations they
+    // were sent from; the cut of each set of parts a sleeping or peeking cat
+    // showed uncomposited.
+    QHash<quint64, FramePresenter::Kept> keptParts_;
+    std::pair<int, int> keptGeneration_{-1, -1};
+    QHash<QList<quint64>, QRegion> cuts_;
+    // Whether frames go to the display as their parts: not once it failed to
+    // compose one, nor while the frames drawn do not decompose; asked again
+    // when what the cat shows changes.
+    bool composes_ = true;
+    // The frame on screen composed by the display.
+    bool shownComposed_ = false;
 
     JorvMood mood_ = JorvMood::sleeping;
     bool facingRight_ = true;
@@ -196,6 +233,10 @@ private:
     // the images: ended first).
     QImage images_[2];
     KeptPainter painters_[2];
+    // The moment each frame is of, its parts, and whether its image holds its pixels.
+    JorvCharacter::Frame frames_[2];
+    JorvCharacter::Composition compositions_[2];
+    bool drawn_[2] = {false, false};
     int shown_ = 0;
     bool frameStale_ = true;
     JorvCharacter::StillParts still_;

@@ -3,8 +3,10 @@
 #include <QHash>
 #include <QList>
 #include <QPoint>
+#include <QSize>
 #include <QtGlobal>
 
+#include <span>
 #include <utility>
 
 class QImage;
@@ -46,6 +48,31 @@ public:
     }
     // Lets the server drop a kept frame; 0 and unknown frames are ignored.
     virtual void release(Kept frame) { (void)frame; }
+
+    // A kept image placed in a composed frame, in device pixels of the frame.
+    struct Layer {
+        Kept image = 0;
+        QPoint at;
+        bool operator==(const Layer&) const = default;
+    };
+    // Shows at `devicePos` the frame of `size` that is clear with `layers`
+    // blended over it in order (source over), as present() would show that
+    // frame's image, composed by the display server from images kept there:
+    // no pixels are sent. The blend may round a channel one step away from
+    // the toolkit's. False where the display composes nothing, a layer is
+    // not kept or the window takes no frames: the caller puts the pixels.
+    // Whether compose() can show frames on the window of `widget` now.
+    virtual bool composes(QWidget& widget) {
+        (void)widget;
+        return false;
+    }
+    virtual bool compose(QWidget& widget, QSize size, std::span<const Layer> layers, QPoint devicePos) {
+        (void)widget;
+        (void)size;
+        (void)layers;
+        (void)devicePos;
+        return false;
+    }
 
     // Whether the display tells the window of `widget` where its pixels were
     // lost (an expose). A window that gets a new frame put on it nearly

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -143,24 +144,34 @@ TEST_F(JorvSpritePresent, RepaintsWhereFramesCannotBePut) {
     }
 }
 
-// A sleeping or peeking cat comes back to the frames it showed: each goes to
-// the display once and is shown from there again, exactly as drawn; a
-// typing cat keeps none, and a cat not drawn lets them all go.
-TEST_F(JorvSpritePresent, ACatThatComesBackToItsFramesKeepsThem) {
+// Where the display composes, a resting cat's frames are composed there from
+// its part images, each sent once, and show exactly what the cat draws.
+// Where it cannot, a sleeping or peeking cat comes back to the frames it
+// showed: each goes to the display once and is shown from there again; a
+// typing cat keeps none. A cat not drawn lets all it kept go.
+TEST_F(JorvSpritePresent, ACatSendsEachPartOrEachFrameOnce) {
     const std::unique_ptr<JorvSprite> sprite = shownSprite(nullptr, QSize(41, 31));
     const struct {
         JorvMood mood;
-        bool kept;
-    } cases[] = {{JorvMood::sleeping, true}, {JorvMood::peeking, true}, {JorvMood::typing, false}};
+        bool composes;
+        bool framesKept;
+    } cases[] = {
+        {JorvMood::sleeping, true, false}, {JorvMood::peeking, true, false}, {JorvMood::typing, true, false},
+        {JorvMood::sleeping, false, true}, {JorvMood::peeking, false, true}, {JorvMood::typing, false, false},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(int(c.mood));
+        SCOPED_TRACE(std::to_string(int(c.mood)) + (c.composes ? ", composed" : ", as pixels"));
+        presenter.canCompose = c.composes;
+        sprite->setFramePresenter(presenter);
         sprite->setMood(c.mood);
         settle();
         counter.paints = 0;
         const int rate = sprite->frameRate();
         const int sentBefore = presenter.keptEver;
         const int showsBefore = presenter.shows;
+        const int composedBefore = presenter.composed;
         QSet<QByteArray> distinct; // of one size
+        QSet<quint64> parts;
         int frames = 0;
         // Two minutes of frames.
         for (int i = 0; i < 120 * rate; ++i) {
@@ -176,26 +187,42 @@ TEST_F(JorvSpritePresent, ACatThatComesBackToItsFramesKeepsThem) {
             ASSERT_EQ(shown, sprite->frameImage()) << "frame " << i;
             distinct.insert(
                 QByteArray(reinterpret_cast<const char*>(shown.constBits()), shown.sizeInBytes()));
+            for (const JorvCharacter::PartImage& part : sprite->frameComposition().parts)
+                parts.insert(part.id);
         }
         EXPECT_EQ(counter.paints, 0);
         EXPECT_GT(frames, 0);
-        if (!c.kept) {
+        if (c.composes) {
+            EXPECT_EQ(presenter.composed - composedBefore, frames) << "every frame is composed";
+            EXPECT_EQ(presenter.keptEver - sentBefore, int(parts.size())) << "each part is sent once";
+            EXPECT_EQ(sprite->keptParts(), parts.size());
+            EXPECT_LT(parts.size() * 2, frames) << "frames share their parts";
+            EXPECT_EQ(sprite->keptFrames(), 0);
+        } else if (c.framesKept) {
+            EXPECT_EQ(presenter.shows - showsBefore, frames) << "every frame is shown from one kept";
+            EXPECT_EQ(presenter.keptEver - sentBefore, int(distinct.size()))
+                << "each different frame is sent once";
+            EXPECT_LT(distinct.size() * 2, frames) << "the cat comes back to its frames";
+            EXPECT_EQ(sprite->keptFrames(), distinct.size());
+            EXPECT_EQ(sprite->keptParts(), 0);
+        } else {
             EXPECT_EQ(presenter.keptEver, sentBefore);
             EXPECT_TRUE(presenter.kept.isEmpty());
-            continue;
         }
-        EXPECT_EQ(presenter.shows - showsBefore, frames) << "every frame is shown from one kept";
-        EXPECT_EQ(presenter.keptEver - sentBefore, int(distinct.size()))
-            << "each different frame is sent once";
-        EXPECT_LT(distinct.size() * 2, frames) << "the cat comes back to its frames";
-        EXPECT_EQ(sprite->keptFrames(), distinct.size());
     }
 
-    sprite->setMood(JorvMood::sleeping);
-    nextFrame();
-    ASSERT_FALSE(presenter.kept.isEmpty());
-    sprite->hide();
-    EXPECT_TRUE(presenter.kept.isEmpty()) << "nothing kept for a cat not drawn";
+    for (const bool composes : {true, false}) {
+        presenter.canCompose = composes;
+        sprite->setFramePresenter(presenter);
+        sprite->setMood(JorvMood::typing);
+        sprite->setMood(JorvMood::sleeping);
+        nextFrame();
+        ASSERT_FALSE(presenter.kept.isEmpty());
+        sprite->hide();
+        EXPECT_TRUE(presenter.kept.isEmpty()) << "nothing kept for a cat not drawn";
+        sprite->show();
+        settle();
+    }
 }
 
 } // namespace

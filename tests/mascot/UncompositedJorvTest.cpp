@@ -5,6 +5,7 @@
 #include "platform/AccessoryWindow.h"
 #include "ui/DrawnShape.h"
 #include "support/FakeCompositorPresence.h"
+#include "support/FakeFramePresenter.h"
 #include "support/ManualClock.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,52 @@ TEST(UncompositedJorv, TheWindowIsCutToTheCatOfEachFrame) {
         QApplication::processEvents();
     }
     EXPECT_EQ(mismatches(sprite->frameImage(), *drawnRegion(window)), 0);
+}
+
+// The frame the painter draws for `t`, from part caches of its own.
+QImage drawnFor(const JorvSprite& sprite, double t) {
+    QImage image(sprite.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    JorvCharacter::Frame frame;
+    frame.t = t;
+    frame.mood = sprite.mood();
+    JorvCharacter::StillParts still;
+    JorvCharacter::MovingParts moving;
+    QPainter painter(&image);
+    JorvCharacter::drawSprite(painter, QRectF(sprite.rect()), sprite.coat(), frame, &still, &moving);
+    return image;
+}
+
+// Frames the display composes from their parts are not blended here, but
+// for the cut: each frame's cut is the outline of the pixels the painter
+// draws for its moment, whether read from them anew or kept from the last
+// time the same parts were shown.
+TEST(UncompositedJorv, AComposedFrameIsCutToThePixelsItsPartsMake) {
+    FakeCompositorPresence presence(false);
+    FakeFramePresenter presenter;
+    ManualClock clock;
+    auto ticker = std::make_shared<FakeTicker::State>();
+    JorvWindow window;
+    auto* sprite = new JorvSprite(clock, std::make_unique<FakeTicker>(ticker), &window);
+    sprite->setFramePresenter(presenter);
+    window.setSprite(sprite);
+    window.resize(41, 31);
+    window.show();
+    QApplication::processEvents();
+    for (const JorvMood mood : {JorvMood::sleeping, JorvMood::typing, JorvMood::peeking}) {
+        SCOPED_TRACE(int(mood));
+        sprite->setMood(mood);
+        const int rate = sprite->frameRate();
+        const int composedBefore = presenter.composed;
+        for (int i = 0; i < 40 * rate; ++i) {
+            clock.advance(1.0 / rate);
+            ticker->fire();
+            const QImage expected = drawnFor(*sprite, JorvCharacter::animationTime(clock.now()));
+            ASSERT_EQ(drawnRegion(window).value_or(QRegion()).xored(DrawnShape::outlineOf(expected)), QRegion())
+                << "frame " << i;
+        }
+        EXPECT_GT(presenter.composed - composedBefore, 20 * rate);
+    }
 }
 
 // Whether `outline` covers exactly the pixels of the image's alpha mask as the

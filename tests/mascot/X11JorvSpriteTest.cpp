@@ -18,12 +18,52 @@
 #include <QPainter>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "support/X11Client.h"
 
 namespace {
+
+// The most any channel of a pixel in `region` (all of `a` when null)
+// differs between the two images; 256 where their sizes differ.
+int worstDifference(const QImage& a, const QImage& b, const std::optional<QRegion>& region = std::nullopt) {
+    if (a.size() != b.size() || a.isNull())
+        return 256;
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* pa = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* pb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            if (region && !region->contains(QPoint(x, y)))
+                continue;
+            worst = std::max({worst, std::abs(qRed(pa[x]) - qRed(pb[x])), std::abs(qGreen(pa[x]) - qGreen(pb[x])),
+                              std::abs(qBlue(pa[x]) - qBlue(pb[x])), std::abs(qAlpha(pa[x]) - qAlpha(pb[x]))});
+        }
+    }
+    return worst;
+}
+
+// The server's blend (pixman's source over) rounds each product exactly,
+// the toolkit's a hair differently: a channel may land one step away.
+constexpr int blendRounding = 1;
+
+// The display's own presenter, but one that cannot compose: frames go out
+// as pixels, or as whole frames kept on the server, as on a display
+// without compositing.
+class PixelsOnlyPresenter final : public FramePresenter {
+public:
+    bool present(QWidget& widget, const QImage& image, QPoint at) override {
+        return system().present(widget, image, at);
+    }
+    Kept keep(QWidget& widget, const QImage& image) override { return system().keep(widget, image); }
+    bool show(QWidget& widget, Kept frame, QPoint at) override { return system().show(widget, frame, at); }
+    void release(Kept frame) override { system().release(frame); }
+    void setExposesWanted(QWidget& widget, bool wanted) override { system().setExposesWanted(widget, wanted); }
+};
 
 class X11JorvSprite : public ::testing::Test {
 protected:
@@ -50,54 +90,39 @@ protected:
         return pixels;
     }
 
-    bool shows(const QWidget& window, const QImage& frame) const {
+    // How far the window's pixels are from `frame`: all of them composited,
+    // only those inside the cut (which must be the frame's outline) without
+    // a compositor; 256 where the cut is not the frame's.
+    int distance(const QWidget& window, const QImage& frame, bool composited) const {
         QImage expected = frame;
         expected.setDevicePixelRatio(1);
-        return onScreen(window) == expected;
+        if (composited)
+            return worstDifference(onScreen(window), expected);
+        const QRegion cut = drawnRegion(window).value_or(QRegion());
+        if (cut.isEmpty() || !cut.xored(DrawnShape::outlineOf(expected)).isEmpty())
+            return 256;
+        return worstDifference(onScreen(window), expected, cut);
+    }
+    bool shows(const QWidget& window, const QImage& frame, bool composited = true, int tolerance = 0) const {
+        return distance(window, frame, composited) <= tolerance;
+    }
+
+    // Whether an expose of the window, once its pixels were made wrong (so
+    // that an expose that showed nothing would show), shows `expected` again.
+    bool anExposeShowsAgain(QWidget& window, JorvSprite& sprite, const QImage& expected, bool composited,
+                            int tolerance) const {
+        QImage red(expected.size(), QImage::Format_ARGB32_Premultiplied);
+        red.fill(Qt::red);
+        if (!FramePresenter::system().present(sprite, red, QPoint()) ||
+            !waitUntil([&] { return !shows(window, expected, composited, tolerance); }, 3000))
+            return false;
+        QExposeEvent expose(QRegion(QRect(QPoint(), window.size())));
+        QCoreApplication::sendEvent(window.windowHandle(), &expose);
+        return waitUntil([&] { return shows(window, expected, composited, tolerance); }, 3000);
     }
 
     X11Client x;
 };
-
-// The mascot's window shows each frame put straight onto it, without a
-// paint; when another client unmaps and maps it, its paint shows the last
-// frame put, not the one the toolkit painted before.
-TEST_F(X11JorvSprite, TheWindowShowsTheLastFramePutAfterAnExpose) {
-    // All of the window, as a compositor shows it (without one, the window
-    // is cut to the cat).
-    FakeCompositorPresence presence(true);
-    ManualClock clock;
-    auto ticker = std::make_shared<FakeTicker::State>();
-    JorvWindow window;
-    auto* sprite = new JorvSprite(clock, std::make_unique<FakeTicker>(ticker), &window);
-    window.setSprite(sprite);
-    sprite->setMood(JorvMood::typing);
-    window.setGeometry(120, 80, 41, 31);
-    window.show();
-    ASSERT_TRUE(waitUntil([&] { return window.isVisible() && shows(window, sprite->frameImage()); }));
-    ASSERT_TRUE(ticker->active);
-
-    PaintCounter counter;
-    sprite->installEventFilter(&counter);
-    const QImage painted = sprite->frameImage();
-    for (int i = 0; i < 3; ++i) {
-        clock.advance(0.1);
-        ticker->fire();
-        EXPECT_TRUE(waitUntil([&] { return shows(window, sprite->frameImage()); }, 2000)) << "frame " << i;
-    }
-    EXPECT_EQ(counter.paints, 0);
-    ASSERT_NE(sprite->frameImage(), painted);
-
-    const QImage last = sprite->frameImage();
-    XUnmapWindow(x.display, Window(window.winId()));
-    XSync(x.display, False);
-    waitUntil([] { return false; }, 200);
-    XMapWindow(x.display, Window(window.winId()));
-    XSync(x.display, False);
-    EXPECT_TRUE(waitUntil([&] { return shows(window, last); }, 3000));
-    // Nothing moved the clock: the frame is still the last one put.
-    EXPECT_EQ(sprite->frameImage(), last);
-}
 
 // The frame the sprite's paint draws for the clock's moment, from part caches
 // of its own.
@@ -112,6 +137,7 @@ QImage drawnAt(const JorvSprite& sprite, const ManualClock& clock) {
     frame.mood = sprite.mood();
     frame.facingRight = sprite.facingRight();
     frame.masked = sprite.masked();
+    frame.prop = sprite.prop();
     JorvCharacter::StillParts still;
     JorvCharacter::MovingParts moving;
     QPainter painter(&image);
@@ -121,10 +147,114 @@ QImage drawnAt(const JorvSprite& sprite, const ManualClock& clock) {
     return image;
 }
 
-// A sleeping or peeking cat's frames go to the server once; a frame copied
-// from there shows the pixels the sprite paints for that moment, and
-// uncomposited the window is cut to that frame's cat. An expose while mapped
-// shows the frame again by a copy, with no paint.
+// The mascot's window shows each frame straight from the server, without a
+// paint; when another client unmaps and maps it, its paint shows the last
+// frame shown, not the one the toolkit painted before.
+TEST_F(X11JorvSprite, TheWindowShowsTheLastFrameAfterAnExpose) {
+    // All of the window, as a compositor shows it (without one, the window
+    // is cut to the cat).
+    FakeCompositorPresence presence(true);
+    ManualClock clock;
+    auto ticker = std::make_shared<FakeTicker::State>();
+    JorvWindow window;
+    auto* sprite = new JorvSprite(clock, std::make_unique<FakeTicker>(ticker), &window);
+    window.setSprite(sprite);
+    sprite->setMood(JorvMood::typing);
+    window.setGeometry(120, 80, 41, 31);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return window.isVisible() && shows(window, sprite->frameImage(), true, blendRounding); }));
+    ASSERT_TRUE(ticker->active);
+
+    PaintCounter counter;
+    sprite->installEventFilter(&counter);
+    const QImage painted = sprite->frameImage();
+    for (int i = 0; i < 3; ++i) {
+        clock.advance(0.1);
+        ticker->fire();
+        EXPECT_TRUE(waitUntil([&] { return shows(window, sprite->frameImage(), true, blendRounding); }, 2000))
+            << "frame " << i;
+    }
+    EXPECT_EQ(counter.paints, 0);
+    ASSERT_NE(sprite->frameImage(), painted);
+
+    const QImage last = sprite->frameImage();
+    XUnmapWindow(x.display, Window(window.winId()));
+    XSync(x.display, False);
+    waitUntil([] { return false; }, 200);
+    XMapWindow(x.display, Window(window.winId()));
+    XSync(x.display, False);
+    EXPECT_TRUE(waitUntil([&] { return shows(window, last, true, blendRounding); }, 3000));
+    // Nothing moved the clock: the frame is still the last one shown.
+    EXPECT_EQ(sprite->frameImage(), last);
+}
+
+// The server composes each frame of a resting cat from its parts kept
+// there: the window shows, frame after frame, the pixels the painter draws
+// for that moment within the blend's rounding, composited or cut to the
+// frame's outline, with no paint and no pixels sent; a frame that does not
+// decompose (the confused cat's "?" is drawn in place) goes out as pixels,
+// exactly. An expose while mapped composes the frame again.
+TEST_F(X11JorvSprite, TheServerComposesTheFramesThePainterDraws) {
+    struct Case {
+        const char* name;
+        JorvMood mood;
+        bool facingRight;
+        bool masked;
+        BackdropScene prop;
+        bool composed;
+    };
+    const Case moods[] = {
+        {"typing", JorvMood::typing, true, false, BackdropScene::none, true},
+        {"typing, facing left, masked, cafe", JorvMood::typing, false, true, BackdropScene::cafe, true},
+        {"sleeping", JorvMood::sleeping, true, false, BackdropScene::none, true},
+        {"peeking, facing left", JorvMood::peeking, false, false, BackdropScene::none, true},
+        {"confused", JorvMood::confused, true, false, BackdropScene::none, false},
+    };
+    for (const bool composited : {true, false}) {
+        for (const Case& c : moods) {
+            SCOPED_TRACE(std::string(c.name) + (composited ? ", composited" : ", cut"));
+            FakeCompositorPresence presence(composited);
+            ManualClock clock;
+            auto ticker = std::make_shared<FakeTicker::State>();
+            JorvWindow window;
+            auto* sprite = new JorvSprite(clock, std::make_unique<FakeTicker>(ticker), &window);
+            window.setSprite(sprite);
+            sprite->setMood(c.mood);
+            sprite->setFacingRight(c.facingRight);
+            sprite->setMasked(c.masked);
+            sprite->setProp(c.prop);
+            window.setGeometry(120, 80, 41, 31);
+            window.show();
+            ASSERT_TRUE(waitUntil([&] { return window.isVisible() && ticker->active; }));
+            const int rate = sprite->frameRate();
+            // The paint of the window's first expose.
+            ASSERT_TRUE(waitUntil([&] { return shows(window, drawnAt(*sprite, clock), composited, 0); }, 3000));
+            PaintCounter counter;
+            sprite->installEventFilter(&counter);
+            for (int i = 0; i < 3 * rate; ++i) {
+                clock.advance(1.0 / rate);
+                ticker->fire();
+                const QImage expected = drawnAt(*sprite, clock);
+                const bool shown = waitUntil(
+                    [&] { return shows(window, expected, composited, c.composed ? blendRounding : 0); }, 3000);
+                EXPECT_TRUE(shown) << "frame " << i << ": " << distance(window, expected, composited);
+                if (!shown)
+                    break;
+            }
+            EXPECT_EQ(counter.paints, 0);
+            EXPECT_EQ(sprite->keptParts() > 0, c.composed);
+
+            EXPECT_TRUE(anExposeShowsAgain(window, *sprite, drawnAt(*sprite, clock), composited, blendRounding));
+            EXPECT_EQ(counter.paints, 0);
+        }
+    }
+}
+
+// Where the display cannot compose, a sleeping or peeking cat's frames go to
+// the server once; a frame copied from there shows the pixels the sprite
+// paints for that moment, and uncomposited the window is cut to that
+// frame's cat. An expose while mapped shows the frame again by a copy, with
+// no paint.
 TEST_F(X11JorvSprite, AKeptFrameShowsWhatThePaintDrawsForItsMoment) {
     struct Case {
         const char* name;
@@ -140,6 +270,7 @@ TEST_F(X11JorvSprite, AKeptFrameShowsWhatThePaintDrawsForItsMoment) {
         {"peeking", JorvMood::peeking, true, false, true},
         {"peeking, facing left, cut", JorvMood::peeking, false, false, false},
     };
+    PixelsOnlyPresenter presenter;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FakeCompositorPresence presence(c.composited);
@@ -147,6 +278,7 @@ TEST_F(X11JorvSprite, AKeptFrameShowsWhatThePaintDrawsForItsMoment) {
         auto ticker = std::make_shared<FakeTicker::State>();
         JorvWindow window;
         auto* sprite = new JorvSprite(clock, std::make_unique<FakeTicker>(ticker), &window);
+        sprite->setFramePresenter(presenter);
         window.setSprite(sprite);
         sprite->setMood(c.mood);
         sprite->setFacingRight(c.facingRight);
@@ -159,29 +291,13 @@ TEST_F(X11JorvSprite, AKeptFrameShowsWhatThePaintDrawsForItsMoment) {
             clock.advance(1.0 / rate);
             ticker->fire();
         };
-
-        // What the window shows where the cat is drawn.
-        const auto showsWhereDrawn = [&](const QImage& expected) {
-            if (c.composited)
-                return onScreen(window) == expected;
-            const QRegion outline(QBitmap::fromImage(expected.createAlphaMask()));
-            // The same pixels, however the rectangles are banded.
-            if (!drawnRegion(window).value_or(QRegion()).xored(outline).isEmpty())
-                return false;
-            // Outside the cut the window has no pixels of its own.
-            const QImage shown = onScreen(window);
-            for (const QRect& r : outline)
-                for (int y = r.top(); y <= r.bottom(); ++y)
-                    for (int x = r.left(); x <= r.right(); ++x)
-                        if (shown.pixel(x, y) != expected.pixel(x, y))
-                            return false;
-            return true;
-        };
+        const auto showsWhereDrawn = [&](const QImage& expected) { return shows(window, expected, c.composited); };
 
         // A minute of frames keeps those it shows.
         for (int i = 0; i < 60 * rate; ++i)
             step();
         ASSERT_GT(sprite->keptFrames(), 0);
+        EXPECT_EQ(sprite->keptParts(), 0);
         // The paint of the window's first expose.
         ASSERT_TRUE(waitUntil([&] { return showsWhereDrawn(drawnAt(*sprite, clock)); }, 3000));
         PaintCounter counter;
@@ -199,23 +315,15 @@ TEST_F(X11JorvSprite, AKeptFrameShowsWhatThePaintDrawsForItsMoment) {
         EXPECT_EQ(checked, 6) << "frames come back";
 
         EXPECT_EQ(counter.paints, 0) << "kept frames are shown with no paint";
-        // Made wrong first, so that an expose that showed nothing would show.
-        const QImage expected = drawnAt(*sprite, clock);
-        QImage red(expected.size(), QImage::Format_ARGB32_Premultiplied);
-        red.fill(Qt::red);
-        ASSERT_TRUE(FramePresenter::system().present(*sprite, red, QPoint()));
-        ASSERT_TRUE(waitUntil([&] { return !showsWhereDrawn(expected); }, 3000));
-        QExposeEvent expose(QRegion(QRect(QPoint(), window.size())));
-        QCoreApplication::sendEvent(window.windowHandle(), &expose);
-        EXPECT_TRUE(waitUntil([&] { return showsWhereDrawn(expected); }, 3000));
+        EXPECT_TRUE(anExposeShowsAgain(window, *sprite, drawnAt(*sprite, clock), c.composited, 0));
         EXPECT_EQ(counter.paints, 0);
     }
 }
 
-// Cut to its frames, a typing cat puts a new frame nearly every time and most
-// of them grow the cut: the window asks for no exposes while it does (each
-// would wake the program), still shows each frame where it is drawn, and asks
-// again once its frames come back (a sleeping cat) or it is hidden.
+// Cut to its frames, a typing cat shows a new frame nearly every time and
+// most of them grow the cut: the window asks for no exposes while it does
+// (each would wake the program), still shows each frame where it is drawn,
+// and asks again once its frames come back (a sleeping cat) or it is hidden.
 TEST_F(X11JorvSprite, ACutTypingCatShowsEveryFrameWithoutExposes) {
     FakeCompositorPresence presence(false);
     ManualClock clock;
@@ -232,24 +340,11 @@ TEST_F(X11JorvSprite, ACutTypingCatShowsEveryFrameWithoutExposes) {
         XGetWindowAttributes(x.display, Window(window.winId()), &attributes);
         return (attributes.all_event_masks & ExposureMask) != 0;
     };
-    const auto showsWhereDrawn = [&](const QImage& frame) {
-        QImage expected = frame;
-        expected.setDevicePixelRatio(1);
-        const QRegion outline = drawnRegion(window).value_or(QRegion());
-        if (!outline.xored(DrawnShape::outlineOf(expected)).isEmpty() || outline.isEmpty())
-            return false;
-        const QImage shown = onScreen(window);
-        for (const QRect& r : outline)
-            for (int y = r.top(); y <= r.bottom(); ++y)
-                for (int x = r.left(); x <= r.right(); ++x)
-                    if (shown.pixel(x, y) != expected.pixel(x, y))
-                        return false;
-        return true;
-    };
     for (int i = 0; i < 12; ++i) {
         clock.advance(0.1);
         ticker->fire();
-        EXPECT_TRUE(waitUntil([&] { return showsWhereDrawn(sprite->frameImage()); }, 2000)) << "frame " << i;
+        EXPECT_TRUE(waitUntil([&] { return shows(window, sprite->frameImage(), false, blendRounding); }, 2000))
+            << "frame " << i;
     }
     EXPECT_FALSE(asksForExposes());
 

@@ -5,13 +5,15 @@
 #include <QHash>
 #include <QImage>
 #include <QList>
+#include <QPainter>
 #include <QPoint>
 
 class QWidget;
 
-// Keeps every frame put, and every frame shown from a kept one as a put of
-// its image; `refuse` plays a window the display cannot take frames for (the
-// caller then repaints).
+// Keeps every frame put, and every frame shown from a kept one or composed
+// from kept images as a put of its image (blended by the toolkit's painter);
+// `refuse` plays a window the display cannot take frames for (the caller then
+// repaints), `canCompose` false a display without compositing.
 class FakeFramePresenter final : public FramePresenter {
 public:
     struct Put {
@@ -43,12 +45,34 @@ public:
     }
     void release(Kept frame) override { kept.remove(frame); }
 
+    bool composes(QWidget&) override { return !refuse && canCompose; }
+    bool compose(QWidget& widget, QSize size, std::span<const Layer> layers, QPoint devicePos) override {
+        if (refuse || !canCompose || size.isEmpty())
+            return false;
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        for (const Layer& layer : layers) {
+            if (!kept.contains(layer.image))
+                return false;
+            QImage part = kept.value(layer.image);
+            part.setDevicePixelRatio(1);
+            painter.drawImage(layer.at, part);
+        }
+        painter.end();
+        puts.append({&widget, image, devicePos});
+        ++composed;
+        return true;
+    }
+
     bool refuse = false;
+    bool canCompose = true;
     QList<Put> puts;
     // The frames kept now, how many were ever sent and how many shown.
     QHash<Kept, QImage> kept;
     int keptEver = 0;
     int shows = 0;
+    int composed = 0;
 
 private:
     Kept lastKept = 0;

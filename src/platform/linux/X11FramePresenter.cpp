@@ -10,6 +10,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrender.h>
 
 namespace {
 
@@ -19,6 +20,17 @@ struct Target {
     GC gc = nullptr;
     Visual* visual = nullptr;
     int depth = 0;
+    // Where composed frames are made before one copy puts them on the
+    // window, so that nothing ever shows a frame half composed.
+    Pixmap scratch = 0;
+    Picture scratchPicture = 0;
+    QSize scratchSize;
+};
+
+// A kept image: its size, and its picture once it is composed.
+struct KeptImage {
+    QSize size;
+    Picture picture = 0;
 };
 
 class X11FramePresenter final : public FramePresenter {
@@ -53,7 +65,7 @@ public:
                   unsigned(image.height()));
         x->data = nullptr;
         XDestroyImage(x);
-        kept_.insert(Kept(pixmap), QSize(image.width(), image.height()));
+        kept_.insert(Kept(pixmap), KeptImage{QSize(image.width(), image.height())});
         return Kept(pixmap);
     }
 
@@ -65,8 +77,48 @@ public:
         const Target* target = targetOf(display, widget);
         if (!target)
             return false;
-        XCopyArea(display, Pixmap(frame), target->id, target->gc, 0, 0, unsigned(found->width()),
-                  unsigned(found->height()), devicePos.x(), devicePos.y());
+        XCopyArea(display, Pixmap(frame), target->id, target->gc, 0, 0, unsigned(found->size.width()),
+                  unsigned(found->size.height()), devicePos.x(), devicePos.y());
+        flushSoon(display);
+        return true;
+    }
+
+    bool composes(QWidget& widget) override {
+        Display* display = x11Display();
+        return renders(display) && targetOf(display, widget);
+    }
+
+    bool compose(QWidget& widget, QSize size, std::span<const Layer> layers, QPoint devicePos) override {
+        Display* display = x11Display();
+        if (size.isEmpty() || !renders(display))
+            return false;
+        Target* target = targetOf(display, widget);
+        if (!target)
+            return false;
+        for (const Layer& layer : layers) {
+            const auto found = kept_.find(layer.image);
+            if (found == kept_.end())
+                return false;
+            if (!found->picture)
+                found->picture = XRenderCreatePicture(display, Pixmap(layer.image), argb_, 0, nullptr);
+        }
+        if (target->scratchSize != size) {
+            freeScratch(display, *target);
+            target->scratch = XCreatePixmap(display, target->id, unsigned(size.width()), unsigned(size.height()), 32);
+            target->scratchPicture = XRenderCreatePicture(display, target->scratch, argb_, 0, nullptr);
+            target->scratchSize = size;
+        }
+        const XRenderColor clear{};
+        XRenderFillRectangle(display, PictOpSrc, target->scratchPicture, &clear, 0, 0, unsigned(size.width()),
+                             unsigned(size.height()));
+        for (const Layer& layer : layers) {
+            const KeptImage& image = kept_.value(layer.image);
+            XRenderComposite(display, PictOpOver, image.picture, None, target->scratchPicture, 0, 0, 0, 0,
+                             layer.at.x(), layer.at.y(), unsigned(image.size.width()),
+                             unsigned(image.size.height()));
+        }
+        XCopyArea(display, target->scratch, target->id, target->gc, 0, 0, unsigned(size.width()),
+                  unsigned(size.height()), devicePos.x(), devicePos.y());
         flushSoon(display);
         return true;
     }
@@ -92,8 +144,15 @@ public:
     void release(Kept frame) override {
         // Once the application has gone, so has its connection and all it kept.
         Display* display = qGuiApp ? x11Display() : nullptr;
-        if (kept_.remove(frame) && display)
+        const auto found = kept_.constFind(frame);
+        if (found == kept_.constEnd())
+            return;
+        if (display) {
+            if (found->picture)
+                XRenderFreePicture(display, found->picture);
             XFreePixmap(display, Pixmap(frame));
+        }
+        kept_.erase(found);
     }
 
 private:
@@ -121,12 +180,27 @@ private:
         XFlush(display);
     }
 
+    // Whether the server composes (XRender, with its 32-bit ARGB format),
+    // asked once.
+    bool renders(Display* display) {
+        if (!display)
+            return false;
+        if (!renderAsked_) {
+            renderAsked_ = true;
+            int event = 0;
+            int error = 0;
+            if (XRenderQueryExtension(display, &event, &error))
+                argb_ = XRenderFindStandardFormat(display, PictStandardARGB32);
+        }
+        return argb_ != nullptr;
+    }
+
     // The window of `widget`, shown and of 32-bit colour; null when it takes no frames.
-    const Target* targetOf(Display* display, QWidget& widget) {
+    Target* targetOf(Display* display, QWidget& widget) {
         QWidget* window = widget.window();
         if (!display || !window || !window->isVisible() || !window->windowHandle())
             return nullptr;
-        const Target* target = targetFor(display, *window->windowHandle(), Window(window->winId()));
+        Target* target = targetFor(display, *window->windowHandle(), Window(window->winId()));
         return target && target->depth == 32 ? target : nullptr;
     }
     const Target* targetTaking(Display* display, QWidget& widget, const QImage& image) {
@@ -166,7 +240,7 @@ private:
 
     // Kept per window and dropped with it; a window made anew (a new id,
     // maybe another visual) is asked again.
-    const Target* targetFor(Display* display, QWindow& handle, Window id) {
+    Target* targetFor(Display* display, QWindow& handle, Window id) {
         auto found = targets_.find(&handle);
         if (found != targets_.end() && found->id == id)
             return &found.value();
@@ -179,16 +253,17 @@ private:
             });
         XWindowAttributes attributes{};
         // A window the server does not know takes no frames (depth 0).
+        Target target;
+        target.id = id;
         if (!XGetWindowAttributes(display, id, &attributes))
-            return &targets_.insert(&handle, Target{.id = id}).value();
+            return &targets_.insert(&handle, target).value();
         // Copies from kept frames ask for no GraphicsExpose or NoExpose
         // event: each would wake the program.
         XGCValues values{};
         values.graphics_exposures = False;
-        const Target target{.id = id,
-                            .gc = XCreateGC(display, id, GCGraphicsExposures, &values),
-                            .visual = attributes.visual,
-                            .depth = attributes.depth};
+        target.gc = XCreateGC(display, id, GCGraphicsExposures, &values);
+        target.visual = attributes.visual;
+        target.depth = attributes.depth;
         return &targets_.insert(&handle, target).value();
     }
 
@@ -196,15 +271,27 @@ private:
     void drop(Display* display, Targets::iterator target) {
         if (target->gc)
             XFreeGC(display, target->gc);
+        freeScratch(display, *target);
         targets_.erase(target);
+    }
+    static void freeScratch(Display* display, Target& target) {
+        if (target.scratchPicture)
+            XRenderFreePicture(display, target.scratchPicture);
+        if (target.scratch)
+            XFreePixmap(display, target.scratch);
+        target.scratch = 0;
+        target.scratchPicture = 0;
+        target.scratchSize = QSize();
     }
 
     Display* display_ = nullptr;
+    bool renderAsked_ = false;
+    XRenderPictFormat* argb_ = nullptr;
     bool flushPending_ = false;
     bool flushWatched_ = false;
     Targets targets_;
-    // Each kept frame's pixmap and its size.
-    QHash<Kept, QSize> kept_;
+    // Each kept frame's pixmap, by its id.
+    QHash<Kept, KeptImage> kept_;
 };
 
 } // namespace
