@@ -110,6 +110,31 @@ bool DigitRoll::rolling() const {
     return animation_->state() != QAbstractAnimation::Stopped;
 }
 
+bool DigitRoll::leftBelowResolution(const QFont& font, double devicePixelRatio) const {
+    // Still on its way in: no need to look ahead.
+    if (!rolling() || progress_ < 1.0 - 1.0 / 256)
+        return false;
+    // The animation's clock counts whole milliseconds, so these are all the
+    // values it can still take.
+    const int duration = animation_->duration();
+    double least = 1.0;
+    double most = 1.0;
+    for (int ms = animation_->currentTime(); ms < duration; ++ms) {
+        const double p = animation_->eased(double(ms) / duration);
+        least = std::min(least, p);
+        most = std::max(most, p);
+    }
+    // Short of 1 the old text still shows faintly and the new one not
+    // quite fully; past 1 both are clamped and only the offset moves.
+    const double line = QFontMetricsF(font).height() * 0.6 * devicePixelRatio;
+    return 1.0 - least < 1.0 / 256 && std::max(1.0 - least, most - 1.0) * line < 0.5;
+}
+
+void DigitRoll::finish() {
+    if (rolling())
+        animation_->setCurrentTime(animation_->duration());
+}
+
 double DigitRoll::incomingOffset() const {
     if (!rolling())
         return 0.0;
