@@ -478,17 +478,30 @@ bool CollapsedNotchView::presentRing() {
     return at && put(renderFrame(*at), *at, ring);
 }
 
-QImage CollapsedNotchView::composeWing() const {
+QImage CollapsedNotchView::composeWing() {
+    // The characters that stand through the roll are drawn once on the
+    // surface; each frame draws the rest after them, as the paint does.
+    const QString& text = rightRoll_->text();
+    const qsizetype standing = rightRoll_->standingHead();
+    const qsizetype head = wingHeadText_.size();
+    if (wingHead_.isNull() || standing < head || text.left(head) != wingHeadText_) {
+        wingHeadText_ = text.left(standing);
+        wingHead_ = wingSurface_;
+        paintOnWing(wingHead_, 0, wingHeadText_.size());
+    }
+    QImage frame = wingHead_;
+    paintOnWing(frame, wingHeadText_.size(), -1);
+    return frame;
+}
+
+void CollapsedNotchView::paintOnWing(QImage& image, qsizetype from, qsizetype to) const {
     // The same painter as the view's own paint: its offset in the window,
     // the strip's scale and hints, so the text lands on the same pixels.
-    QImage frame = wingSurface_;
-    QPainter p(&frame);
+    QPainter p(&image);
     p.translate(QPointF(mapTo(window(), QPoint()) - wingStrip_.topLeft()));
     p.setRenderHint(QPainter::Antialiasing);
     const double wing = model_.wingWidth();
-    paintRight(p, QRectF(width() - wing, 0, wing, model_.metrics().height), false);
-    p.end();
-    return frame;
+    paintRight(p, QRectF(width() - wing, 0, wing, model_.metrics().height), from, to);
 }
 
 bool CollapsedNotchView::coveredAbove(const QRect& rect) const {
@@ -516,6 +529,8 @@ bool CollapsedNotchView::coveredAbove(const QRect& rect) const {
 
 void CollapsedNotchView::dropWing() {
     wingSurface_ = QImage();
+    wingHead_ = QImage();
+    wingHeadText_.clear();
     wingShown_ = QImage();
     wingStrip_ = QRect();
 }
@@ -691,7 +706,7 @@ void CollapsedNotchView::paintEvent(QPaintEvent* event) {
     if (event->region().intersects(QRect(0, 0, middle, height())))
         paintLeft(p, QRectF(0, 0, wing, h));
     if (event->region().intersects(QRect(middle, 0, width() - middle, height())))
-        paintRight(p, QRectF(width() - wing, 0, wing, h), omitWingText_);
+        paintRight(p, QRectF(width() - wing, 0, wing, h), 0, omitWingText_ ? 0 : -1);
 }
 
 void CollapsedNotchView::paintLeft(QPainter& p, const QRectF& box) const {
@@ -811,7 +826,7 @@ void CollapsedNotchView::paintLeft(QPainter& p, const QRectF& box) const {
     }
 }
 
-void CollapsedNotchView::paintRight(QPainter& p, const QRectF& box, bool withoutText) const {
+void CollapsedNotchView::paintRight(QPainter& p, const QRectF& box, qsizetype from, qsizetype to) const {
     const RightWing& w = wings_.right;
     const double right = box.right() - 14;
     switch (w.kind) {
@@ -824,7 +839,7 @@ void CollapsedNotchView::paintRight(QPainter& p, const QRectF& box, bool without
     default:
         break;
     }
-    if (withoutText)
+    if (to == 0)
         return;
     // Digits of one width, so a running time stands still but for its changes.
     const QFont font = wingFont();
@@ -833,6 +848,10 @@ void CollapsedNotchView::paintRight(QPainter& p, const QRectF& box, bool without
     p.save();
     p.setClipRect(box);
     p.setPen(w.color);
-    rightRoll_->paintTabular(p, QPointF(right - Symbols::tabularWidth(text, font), top), font);
+    const QPointF origin(right - Symbols::tabularWidth(text, font), top);
+    if (to > 0)
+        Symbols::drawTabular(p, origin, text.left(to), font);
+    else
+        rightRoll_->paintTabular(p, origin, font, from);
     p.restore();
 }

@@ -109,7 +109,10 @@ private:
     QRect wingRect() const;
     QRect ringRect() const;
     // The wing's surface with its text drawn on as the roll stands.
-    QImage composeWing() const;
+    QImage composeWing();
+    // Draws the right wing's text on `image` (the wing's strip) from its
+    // `from`-th character on, or only its first `to` characters (0: none).
+    void paintOnWing(QImage& image, qsizetype from, qsizetype to) const;
     bool coveredAbove(const QRect& rect) const;
     void dropWing();
     void dropFrames();
@@ -117,7 +120,8 @@ private:
     void rebuildBanners(const QList<CollapsedBanner>& previous);
     void fetchLyricsIfWanted();
     void paintLeft(QPainter& p, const QRectF& box) const;
-    void paintRight(QPainter& p, const QRectF& box, bool withoutText) const;
+    // The wing's text from its `from`-th character, or its first `to` (0: none, -1: all).
+    void paintRight(QPainter& p, const QRectF& box, qsizetype from, qsizetype to) const;
 
     NotchModel& model_;
     Store& store_;
@@ -153,6 +157,10 @@ private:
     // is that surface with the text drawn on it, and only a frame that
     // differs from the last one shown (`wingShown_`) goes out.
     QImage wingSurface_;
+    // The surface with the text's first characters, those that stand
+    // through the roll (`wingHeadText_`), drawn on it.
+    QImage wingHead_;
+    QString wingHeadText_;
     QImage wingShown_;
     QRect wingStrip_;
     double wingRatio_ = 0;

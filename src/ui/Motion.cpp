@@ -183,9 +183,24 @@ void DigitRoll::paintCentred(QPainter& painter, const QRectF& rect) const {
     paint(painter, QPointF(rect.center().x() - w / 2.0, baseline));
 }
 
+qsizetype DigitRoll::standingHead() const {
+    if (!rolling() || previous_.isNull())
+        return text_.size();
+    if (previous_.size() != text_.size())
+        return 0;
+    qsizetype head = 0;
+    while (head < text_.size() && text_[head] == previous_[head])
+        ++head;
+    return head;
+}
+
 void DigitRoll::paintTabular(QPainter& painter, QPointF origin, const QFont& font) const {
+    paintTabular(painter, origin, font, 0);
+}
+
+void DigitRoll::paintTabular(QPainter& painter, QPointF origin, const QFont& font, qsizetype from) const {
     if (!rolling() || previous_.isNull()) {
-        Symbols::drawTabular(painter, origin, text_, font);
+        Symbols::drawTabular(painter, origin, text_, font, from);
         return;
     }
     const QFontMetricsF m(font);
@@ -209,7 +224,9 @@ void DigitRoll::paintTabular(QPainter& painter, QPointF origin, const QFont& fon
     for (qsizetype i = 0; i < text_.size(); ++i) {
         const QString now(text_[i]);
         const QPointF at(x, origin.y());
-        if (text_[i] == previous_[i]) {
+        if (i < from) {
+            // Drawn already.
+        } else if (text_[i] == previous_[i]) {
             faded(now, at, 0.0, 1.0);
         } else {
             // A narrower old character sits centred in the new one's cell.

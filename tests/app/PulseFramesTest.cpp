@@ -198,7 +198,10 @@ protected:
 TEST_F(WingFramesTest, EachFrameOfASecondsRollGoesOutAsTheWingsOwnPaintOfItsMoment) {
     ASSERT_EQ(view->secondRegion().rectCount(), 1);
     const QRect wing = time();
-    for (int i = 0; i < 3; ++i) {
+    // From 00:07 on: at 00:10 two digits roll, and one again after.
+    h.clock.advance(6);
+    rollSecond();
+    for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         const QString before = view->wings().right.text;
         const qsizetype first = presenter.puts.size();
@@ -514,7 +517,9 @@ TEST_P(X11WingFramesTest, EachFrameOfARollShowsWhatTheOrdinaryPaintOfTheWingShow
     const QRect time = view->secondRegion().boundingRect();
     QImage red(strip(time).size(), QImage::Format_ARGB32_Premultiplied);
     red.fill(Qt::red);
-    for (int second = 0; second < 2; ++second) {
+    // From 00:08 on: at 00:10 two digits roll.
+    h.clock.advance(7);
+    for (int second = 0; second < 3; ++second) {
         SCOPED_TRACE(second);
         h.clock.advance(1);
         view->secondTick();
