@@ -118,6 +118,11 @@ double primaryWidth(LeftWing::Primary primary) {
 
 constexpr double leftInset = 12;
 
+// The right wing's texts.
+QFont wingFont() {
+    return pixelFont(12, QFont::DemiBold);
+}
+
 // The toast's one line: a text wider than the strip ends in an ellipsis
 // rather than losing both ends.
 class ToastLine final : public QLabel {
@@ -171,8 +176,8 @@ CollapsedNotchView::CollapsedNotchView(NotchModel& model, Store& store, ToolMode
     rightRoll_ = new DigitRoll(springQuick(), DigitRoll::Direction::up, this);
     rightRoll_->animation()->setObjectName(QStringLiteral("rightWingRoll"));
     rightRoll_->repaint = [this] {
-        if (!refreshing_ && !presentSecond())
-            update(secondRegion());
+        if (!refreshing_ && !finishingRoll_ && !presentWing())
+            update(wingRect());
     };
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -421,15 +426,113 @@ bool CollapsedNotchView::presentPulse() {
 }
 
 bool CollapsedNotchView::presentSecond() {
+    return presentWing() && presentRing();
+}
+
+bool CollapsedNotchView::presentWing() {
     if (!framesMayGo())
         return false;
-    // Rendered anew each time: the time is a new text every second.
-    for (const QRect& rect : secondRegion()) {
-        const std::optional<Placement> at = place(rect);
-        if (!at || !put(renderFrame(*at), *at, rect))
+    const QRect wing = wingRect();
+    const std::optional<Placement> at = place(wing);
+    if (!at)
+        return false;
+    if (wingStrip_.isNull() || at->strip != wingStrip_ || at->ratio != wingRatio_) {
+        dropWing();
+        wingStrip_ = at->strip;
+        wingRatio_ = at->ratio;
+        const RightWing::Kind kind = wings_.right.kind;
+        const bool text = kind != RightWing::Kind::none && kind != RightWing::Kind::musicBars &&
+                          kind != RightWing::Kind::backdropBars;
+        wingCovered_ = !text || coveredAbove(wing);
+        if (!wingCovered_) {
+            omitWingText_ = true;
+            wingSurface_ = renderFrame(*at);
+            omitWingText_ = false;
+        }
+    }
+    // The last part of a roll moves its text by less than a device pixel
+    // and fades it by less than a step: it ends there, rather than wake
+    // the program for frames of a text that stands.
+    if (rightRoll_->rolling() && rightRoll_->leftBelowResolution(wingFont(), at->ratio)) {
+        finishingRoll_ = true;
+        rightRoll_->finish();
+        finishingRoll_ = false;
+    }
+    const QImage frame = wingCovered_ ? renderFrame(*at) : composeWing();
+    // A frame the window already shows (a roll's first) does not go out.
+    if (frame != wingShown_) {
+        if (!put(frame, *at, wing))
             return false;
+        wingShown_ = frame;
     }
     return true;
+}
+
+bool CollapsedNotchView::presentRing() {
+    const QRect ring = ringRect();
+    if (ring.isEmpty())
+        return true;
+    if (!framesMayGo())
+        return false;
+    const std::optional<Placement> at = place(ring);
+    return at && put(renderFrame(*at), *at, ring);
+}
+
+QImage CollapsedNotchView::composeWing() {
+    // The characters that stand through the roll are drawn once on the
+    // surface; each frame draws the rest after them, as the paint does.
+    const QString& text = rightRoll_->text();
+    const qsizetype standing = rightRoll_->standingHead();
+    const qsizetype head = wingHeadText_.size();
+    if (wingHead_.isNull() || standing < head || text.left(head) != wingHeadText_) {
+        wingHeadText_ = text.left(standing);
+        wingHead_ = wingSurface_;
+        paintOnWing(wingHead_, 0, wingHeadText_.size());
+    }
+    QImage frame = wingHead_;
+    paintOnWing(frame, wingHeadText_.size(), -1);
+    return frame;
+}
+
+void CollapsedNotchView::paintOnWing(QImage& image, qsizetype from, qsizetype to) const {
+    // The same painter as the view's own paint: its offset in the window,
+    // the strip's scale and hints, so the text lands on the same pixels.
+    QPainter p(&image);
+    p.translate(QPointF(mapTo(window(), QPoint()) - wingStrip_.topLeft()));
+    p.setRenderHint(QPainter::Antialiasing);
+    const double wing = model_.wingWidth();
+    paintRight(p, QRectF(width() - wing, 0, wing, model_.metrics().height), from, to);
+}
+
+bool CollapsedNotchView::coveredAbove(const QRect& rect) const {
+    const QWidget* top = window();
+    const QRect area(mapTo(top, rect.topLeft()), rect.size());
+    const auto covers = [&](const QObjectList& list, qsizetype from) {
+        for (qsizetype i = from; i < list.size(); ++i) {
+            const auto* other = qobject_cast<const QWidget*>(list[i]);
+            if (other && !other->isWindow() && other->isVisible() &&
+                QRect(other->mapTo(top, QPoint()), other->size()).intersects(area))
+                return true;
+        }
+        return false;
+    };
+    // Children paint after their parent, and later siblings after earlier ones.
+    if (covers(children(), 0))
+        return true;
+    for (const QWidget* w = this; w != top && w->parentWidget(); w = w->parentWidget()) {
+        const QObjectList& siblings = w->parentWidget()->children();
+        if (covers(siblings, siblings.indexOf(const_cast<QWidget*>(w)) + 1))
+            return true;
+    }
+    return false;
+}
+
+void CollapsedNotchView::dropWing() {
+    wingSurface_ = QImage();
+    wingHead_ = QImage();
+    wingHeadText_.clear();
+    wingShown_ = QImage();
+    wingStrip_ = QRect();
 }
 
 void CollapsedNotchView::watchExposes(QWindow* window) {
@@ -454,6 +557,7 @@ bool CollapsedNotchView::eventFilter(QObject* watched, QEvent* event) {
 void CollapsedNotchView::dropFrames() {
     pulseFrames_.fill(0);
     keptPulse_.clear();
+    dropWing();
 }
 
 QRect CollapsedNotchView::pulseRect() const {
@@ -482,17 +586,23 @@ void CollapsedNotchView::secondTick() {
     wings_ = next;
     if (next.right.text != before.right.text)
         rightRoll_->setText(next.right.text); // its first frame goes out as the second's
-    else if (next.left.progress != before.left.progress && !presentSecond())
-        update(secondRegion());
+    if (next.left.progress != before.left.progress && !presentRing())
+        update(ringRect());
 }
 
 QRegion CollapsedNotchView::secondRegion() const {
+    return QRegion(wingRect()) + ringRect();
+}
+
+QRect CollapsedNotchView::wingRect() const {
     const double wing = model_.wingWidth();
-    const double h = model_.metrics().height;
-    QRegion region(QRectF(width() - wing, 0, wing, h).toAlignedRect());
-    if (wings_.left.kind == LeftWing::Kind::row && wings_.left.primary == LeftWing::Primary::focusRing)
-        region += QRectF(leftInset - 1, h / 2 - 10, 20, 20).toAlignedRect();
-    return region;
+    return QRectF(width() - wing, 0, wing, model_.metrics().height).toAlignedRect();
+}
+
+QRect CollapsedNotchView::ringRect() const {
+    if (wings_.left.kind != LeftWing::Kind::row || wings_.left.primary != LeftWing::Primary::focusRing)
+        return {};
+    return QRectF(leftInset - 1, model_.metrics().height / 2 - 10, 20, 20).toAlignedRect();
 }
 
 QRectF CollapsedNotchView::leftItemRect() const {
@@ -579,6 +689,8 @@ void CollapsedNotchView::paintEvent(QPaintEvent* event) {
     if (!renderingFrame_) {
         if (event->region().intersects(pulseRect()))
             dropFrames();
+        else if (event->region().intersects(wingRect()))
+            dropWing();
         storeBehind_ -= event->region();
     }
     QPainter p(this);
@@ -594,7 +706,7 @@ void CollapsedNotchView::paintEvent(QPaintEvent* event) {
     if (event->region().intersects(QRect(0, 0, middle, height())))
         paintLeft(p, QRectF(0, 0, wing, h));
     if (event->region().intersects(QRect(middle, 0, width() - middle, height())))
-        paintRight(p, QRectF(width() - wing, 0, wing, h));
+        paintRight(p, QRectF(width() - wing, 0, wing, h), 0, omitWingText_ ? 0 : -1);
 }
 
 void CollapsedNotchView::paintLeft(QPainter& p, const QRectF& box) const {
@@ -714,7 +826,7 @@ void CollapsedNotchView::paintLeft(QPainter& p, const QRectF& box) const {
     }
 }
 
-void CollapsedNotchView::paintRight(QPainter& p, const QRectF& box) const {
+void CollapsedNotchView::paintRight(QPainter& p, const QRectF& box, qsizetype from, qsizetype to) const {
     const RightWing& w = wings_.right;
     const double right = box.right() - 14;
     switch (w.kind) {
@@ -727,13 +839,19 @@ void CollapsedNotchView::paintRight(QPainter& p, const QRectF& box) const {
     default:
         break;
     }
+    if (to == 0)
+        return;
     // Digits of one width, so a running time stands still but for its changes.
-    const QFont font = pixelFont(12, QFont::DemiBold);
+    const QFont font = wingFont();
     const QString& text = rightRoll_->text();
     const double top = box.center().y() - QFontMetricsF(font).height() / 2;
     p.save();
     p.setClipRect(box);
     p.setPen(w.color);
-    rightRoll_->paintTabular(p, QPointF(right - Symbols::tabularWidth(text, font), top), font);
+    const QPointF origin(right - Symbols::tabularWidth(text, font), top);
+    if (to > 0)
+        Symbols::drawTabular(p, origin, text.left(to), font);
+    else
+        rightRoll_->paintTabular(p, origin, font, from);
     p.restore();
 }

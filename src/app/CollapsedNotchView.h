@@ -28,7 +28,8 @@ class ToolModels;
 // each second repaints only the time; a live dot keeps a pulse clock that
 // repaints only its wing. While the notch stands still, both go straight to
 // the window as frames instead (the pulse's steps rendered once), with no
-// repaint.
+// repaint; a second's rolling digits are drawn on the wing's surface,
+// rendered once, and only frames that change the window go out.
 class CollapsedNotchView : public QWidget {
     Q_OBJECT
 public:
@@ -101,13 +102,26 @@ private:
     // After a frame went out over `rect` (or was refused).
     bool wentOut(bool shown, const QRect& rect);
     bool presentPulse();
+    // The second's frames: the right wing's text and the focus ring's progress.
     bool presentSecond();
+    bool presentWing();
+    bool presentRing();
+    QRect wingRect() const;
+    QRect ringRect() const;
+    // The wing's surface with its text drawn on as the roll stands.
+    QImage composeWing();
+    // Draws the right wing's text on `image` (the wing's strip) from its
+    // `from`-th character on, or only its first `to` characters (0: none).
+    void paintOnWing(QImage& image, qsizetype from, qsizetype to) const;
+    bool coveredAbove(const QRect& rect) const;
+    void dropWing();
     void dropFrames();
     void watchExposes(QWindow* window);
     void rebuildBanners(const QList<CollapsedBanner>& previous);
     void fetchLyricsIfWanted();
     void paintLeft(QPainter& p, const QRectF& box) const;
-    void paintRight(QPainter& p, const QRectF& box) const;
+    // The wing's text from its `from`-th character, or its first `to` (0: none, -1: all).
+    void paintRight(QPainter& p, const QRectF& box, qsizetype from, qsizetype to) const;
 
     NotchModel& model_;
     Store& store_;
@@ -138,6 +152,22 @@ private:
     // older pixels there, which an expose would show.
     QRegion storeBehind_;
     QPointer<QWindow> watchedWindow_;
+    // The right wing's strip as the window shows it without the text,
+    // rendered once for `wingStrip_` at `wingRatio_`: each frame of a roll
+    // is that surface with the text drawn on it, and only a frame that
+    // differs from the last one shown (`wingShown_`) goes out.
+    QImage wingSurface_;
+    // The surface with the text's first characters, those that stand
+    // through the roll (`wingHeadText_`), drawn on it.
+    QImage wingHead_;
+    QString wingHeadText_;
+    QImage wingShown_;
+    QRect wingStrip_;
+    double wingRatio_ = 0;
+    // Something painted over the wing's text: each frame is rendered whole.
+    bool wingCovered_ = false;
+    bool omitWingText_ = false;
+    bool finishingRoll_ = false;
     std::optional<QString> lyricsKey_;
     DigitRoll* rightRoll_ = nullptr;
     bool refreshing_ = false;

@@ -110,6 +110,31 @@ bool DigitRoll::rolling() const {
     return animation_->state() != QAbstractAnimation::Stopped;
 }
 
+bool DigitRoll::leftBelowResolution(const QFont& font, double devicePixelRatio) const {
+    // Still on its way in: no need to look ahead.
+    if (!rolling() || progress_ < 1.0 - 1.0 / 256)
+        return false;
+    // The animation's clock counts whole milliseconds, so these are all the
+    // values it can still take.
+    const int duration = animation_->duration();
+    double least = 1.0;
+    double most = 1.0;
+    for (int ms = animation_->currentTime(); ms < duration; ++ms) {
+        const double p = animation_->eased(double(ms) / duration);
+        least = std::min(least, p);
+        most = std::max(most, p);
+    }
+    // Short of 1 the old text still shows faintly and the new one not
+    // quite fully; past 1 both are clamped and only the offset moves.
+    const double line = QFontMetricsF(font).height() * 0.6 * devicePixelRatio;
+    return 1.0 - least < 1.0 / 256 && std::max(1.0 - least, most - 1.0) * line < 0.5;
+}
+
+void DigitRoll::finish() {
+    if (rolling())
+        animation_->setCurrentTime(animation_->duration());
+}
+
 double DigitRoll::incomingOffset() const {
     if (!rolling())
         return 0.0;
@@ -158,9 +183,24 @@ void DigitRoll::paintCentred(QPainter& painter, const QRectF& rect) const {
     paint(painter, QPointF(rect.center().x() - w / 2.0, baseline));
 }
 
+qsizetype DigitRoll::standingHead() const {
+    if (!rolling() || previous_.isNull())
+        return text_.size();
+    if (previous_.size() != text_.size())
+        return 0;
+    qsizetype head = 0;
+    while (head < text_.size() && text_[head] == previous_[head])
+        ++head;
+    return head;
+}
+
 void DigitRoll::paintTabular(QPainter& painter, QPointF origin, const QFont& font) const {
+    paintTabular(painter, origin, font, 0);
+}
+
+void DigitRoll::paintTabular(QPainter& painter, QPointF origin, const QFont& font, qsizetype from) const {
     if (!rolling() || previous_.isNull()) {
-        Symbols::drawTabular(painter, origin, text_, font);
+        Symbols::drawTabular(painter, origin, text_, font, from);
         return;
     }
     const QFontMetricsF m(font);
@@ -184,7 +224,9 @@ void DigitRoll::paintTabular(QPainter& painter, QPointF origin, const QFont& fon
     for (qsizetype i = 0; i < text_.size(); ++i) {
         const QString now(text_[i]);
         const QPointF at(x, origin.y());
-        if (text_[i] == previous_[i]) {
+        if (i < from) {
+            // Drawn already.
+        } else if (text_[i] == previous_[i]) {
             faded(now, at, 0.0, 1.0);
         } else {
             // A narrower old character sits centred in the new one's cell.

@@ -76,6 +76,19 @@ public:
     // one width): of two texts of one length each changed character rolls in
     // its own cell, the rest stands; texts of other lengths roll as a whole.
     void paintTabular(QPainter& painter, QPointF origin, const QFont& font) const;
+    // The same from its `from`-th character on, as if those before it were
+    // drawn too (they must stand: see standingHead()).
+    void paintTabular(QPainter& painter, QPointF origin, const QFont& font, qsizetype from) const;
+    // How many leading characters stand while the tabular roll runs (those
+    // of the old and new texts alike, the texts being of one length); the
+    // whole text at rest.
+    qsizetype standingHead() const;
+    // Whether what is left of the running roll moves a text in `font` by
+    // less than half a device pixel at `devicePixelRatio` and fades it by
+    // less than a step of 256: frames no display can tell from the end.
+    bool leftBelowResolution(const QFont& font, double devicePixelRatio) const;
+    // Ends a running roll on its last frame now.
+    void finish();
 
 private:
     void redraw();

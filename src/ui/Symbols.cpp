@@ -546,19 +546,27 @@ double tabularWidth(const QString& text, const QFont& font) {
 }
 
 void drawTabular(QPainter& painter, const QPointF& origin, const QString& text, const QFont& font) {
+    drawTabular(painter, origin, text, font, 0);
+}
+
+void drawTabular(QPainter& painter, const QPointF& origin, const QString& text, const QFont& font,
+                 qsizetype from) {
     const QFontMetricsF metrics(font);
     const double cell = digitCell(metrics);
     painter.save();
     painter.setFont(font);
     double x = origin.x();
     const double baseline = origin.y() + metrics.ascent();
-    for (const QChar c : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
         const double advance = metrics.horizontalAdvance(c);
         if (c.isDigit()) {
-            painter.drawText(QPointF(x + (cell - advance) / 2, baseline), QString(c));
+            if (i >= from)
+                painter.drawText(QPointF(x + (cell - advance) / 2, baseline), QString(c));
             x += cell;
         } else {
-            painter.drawText(QPointF(x, baseline), QString(c));
+            if (i >= from)
+                painter.drawText(QPointF(x, baseline), QString(c));
             x += advance;
         }
     }

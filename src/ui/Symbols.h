@@ -56,5 +56,8 @@ const QStringList& roundedFamilies();
 double tabularWidth(const QString& text, const QFont& font);
 // Draws `text` left-aligned from `origin` (the top-left of its line box).
 void drawTabular(QPainter& painter, const QPointF& origin, const QString& text, const QFont& font);
+// The same from its `from`-th character on, each where the whole text puts it.
+void drawTabular(QPainter& painter, const QPointF& origin, const QString& text, const QFont& font,
+                 qsizetype from);
 
 } // namespace Symbols

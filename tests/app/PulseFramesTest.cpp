@@ -4,11 +4,14 @@
 #include "app/NotchRootView.h"
 #include "app/NotchTools.h"
 #include "platform/FramePresenter.h"
+#include "ui/Motion.h"
 #include "ui/Transition.h"
 
 #include "NotchTesting.h"
 #include "StoreHarness.h"
 #include "support/FakeFramePresenter.h"
+#include "support/ManualAnimationDriver.h"
+#include "ui/Spring.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -164,34 +167,121 @@ TEST_F(PulseFramesTest, EachStepGoesOutAsTheFrameTheStripsOwnPaintGives) {
     EXPECT_TRUE(sameWhereOpaque(presenter.puts.last().image, shown()));
 }
 
-TEST_F(PulseFramesTest, EachSecondsTimeGoesOutAsTheFrameItsOwnPaintGives) {
-    const QRect time = view->secondRegion().boundingRect();
-    ASSERT_EQ(view->secondRegion().rectCount(), 1);
-    for (int i = 0; i < 3; ++i) {
-        SCOPED_TRACE(i);
-        const QString before = view->wings().right.text;
-        const qsizetype puts = presenter.puts.size();
-        PaintSpy spy(view);
+// The same notch with its animations stepped by hand, from once it has
+// settled: the right wing's running time rolls each second.
+class WingFramesTest : public PulseFramesTest {
+protected:
+    ManualAnimationDriver driver;
+
+    QRect time() const { return view->secondRegion().boundingRect(); }
+
+    // A new second, its roll stepped by Qt's animation frames until it
+    // ends; `each` sees every frame that went out, and the moment (ms).
+    int rollSecond(const std::function<void(const FakeFramePresenter::Put&, int ms)>& each = {}) {
         h.clock.advance(1);
         view->secondTick();
-        QApplication::processEvents();
+        driver.advance(0);
+        EXPECT_TRUE(view->rightRoll().rolling());
+        int ms = 0;
+        while (view->rightRoll().rolling() && ms < 2000) {
+            const qsizetype puts = presenter.puts.size();
+            driver.advance(16);
+            ms += 16;
+            EXPECT_LE(presenter.puts.size(), puts + 1);
+            if (each && presenter.puts.size() > puts)
+                each(presenter.puts.last(), ms);
+        }
+        return ms;
+    }
+};
+
+TEST_F(WingFramesTest, EachFrameOfASecondsRollGoesOutAsTheWingsOwnPaintOfItsMoment) {
+    ASSERT_EQ(view->secondRegion().rectCount(), 1);
+    const QRect wing = time();
+    // From 00:07 on: at 00:10 two digits roll, and one again after.
+    h.clock.advance(6);
+    rollSecond();
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const QString before = view->wings().right.text;
+        const qsizetype first = presenter.puts.size();
+        int frames = 0;
+        QImage last;
+        const int ms = rollSecond([&](const FakeFramePresenter::Put& put, int at) {
+            SCOPED_TRACE(testing::Message() << at << " ms");
+            ++frames;
+            EXPECT_EQ(put.at, strip(wing).topLeft() * ratio());
+            EXPECT_EQ(put.image.size(), wing.size() * ratio());
+            EXPECT_NE(put.image, last) << "a frame the window shows does not go out again";
+            last = put.image;
+            // The ordinary paint of the same moment gives the same pixels.
+            PaintSpy spy(view);
+            view->repaint(wing);
+            EXPECT_FALSE(spy.painted.intersects(view->pulseRect())) << "the dot is not painted";
+            EXPECT_TRUE(sameWhereOpaque(put.image, shown(wing)));
+        });
         EXPECT_NE(view->wings().right.text, before);
-        ASSERT_EQ(presenter.puts.size(), puts + 1);
-        const FakeFramePresenter::Put& put = presenter.puts.last();
-        EXPECT_EQ(put.at, strip(time).topLeft() * ratio());
-        EXPECT_EQ(put.image.size(), time.size() * ratio());
-        EXPECT_FALSE(spy.painted.intersects(view->pulseRect())) << "the dot is not painted";
-        // The ordinary paint of the same second gives the same pixels.
-        view->repaint(time);
-        EXPECT_TRUE(sameWhereOpaque(put.image, shown(time)));
+        EXPECT_GT(frames, 3) << "the changed digits roll";
+        EXPECT_GT(presenter.puts.size(), first);
+        // The spring's last wobble, under half a pixel, is not played out.
+        EXPECT_LT(ms, springQuick().settleDuration() * 1000 / 2);
+        // It ends on the new time at rest.
+        view->repaint(wing);
+        EXPECT_TRUE(sameWhereOpaque(presenter.puts.last().image, shown(wing)));
     }
     // Refused, the time repaints.
     presenter.refuse = true;
     PaintSpy spy(view);
     h.clock.advance(1);
     view->secondTick();
+    driver.advance(16);
     QApplication::processEvents();
-    EXPECT_TRUE(spy.painted.contains(time.center()));
+    EXPECT_TRUE(spy.painted.contains(time().center()));
+}
+
+TEST_F(WingFramesTest, ARollDrawsOnTheWingsSurfaceRenderedOnceForItsPlace) {
+    rollSecond();
+    // The surface under the text was rendered for the first roll; the next
+    // ones draw only the text on it, and a standing second sends nothing.
+    PaintSpy spy(view);
+    int frames = 0;
+    rollSecond([&](const FakeFramePresenter::Put&, int) { ++frames; });
+    rollSecond();
+    EXPECT_GT(frames, 3);
+    EXPECT_TRUE(spy.painted.isEmpty());
+    const qsizetype puts = presenter.puts.size();
+    driver.advance(400);
+    EXPECT_EQ(presenter.puts.size(), puts);
+
+    // What the view redraws may lie under the text: the surface is rendered anew.
+    view->refresh();
+    QApplication::processEvents();
+    spy.painted = QRegion();
+    rollSecond();
+    EXPECT_TRUE(spy.painted.intersects(time()));
+}
+
+TEST_F(WingFramesTest, AWidgetOverTheWingIsInEveryFrame) {
+    // Something drawn over the time (here a plain red band across its top)
+    // covers the rolling digits in the window's own paint, and so in each
+    // frame.
+    QWidget over(&panel);
+    over.setAutoFillBackground(true);
+    QPalette red;
+    red.setColor(QPalette::Window, Qt::red);
+    over.setPalette(red);
+    const QRect wing = strip(time());
+    over.setGeometry(QRect(wing.topLeft(), QSize(wing.width(), wing.height() / 2)));
+    over.show();
+    QApplication::processEvents();
+    int frames = 0;
+    rollSecond([&](const FakeFramePresenter::Put& put, int at) {
+        SCOPED_TRACE(testing::Message() << at << " ms");
+        ++frames;
+        view->repaint(time());
+        EXPECT_TRUE(sameWhereOpaque(put.image, shown(time())));
+    });
+    EXPECT_GT(frames, 3);
 }
 
 TEST_F(PulseFramesTest, TheStripRepaintsWhenTheNotchIsNotCollapsedAndStill) {
@@ -253,9 +343,10 @@ protected:
         panel->setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
         // A translucent panel has 32-bit colour and takes frames; an opaque
         // one does not, and its pulse repaints.
-        panel->setAttribute(Qt::WA_TranslucentBackground, GetParam());
+        panel->setAttribute(Qt::WA_TranslucentBackground, translucent());
         panel->setGeometry(100, 0, 600, 120);
-        root = new NotchRootView(*store, *model, features, h.clock, panel.get(), FramePresenter::system(), frames);
+        root = new NotchRootView(*store, *model, features, h.clock, panel.get(), FramePresenter::system(),
+                                 frames);
         root->resize(panel->size());
         view = root->collapsedView();
         store->start(StoreHarness::addTask(*store, QStringLiteral("Draft")));
@@ -265,6 +356,8 @@ protected:
         waitUntil([] { return false; }, 300); // the first paint lands
         ASSERT_TRUE(view->pulseClockRunning());
     }
+
+    virtual bool translucent() const { return GetParam(); }
 
     // A strip of the view (the pulse's by default) in the panel's device
     // pixels.
@@ -375,3 +468,80 @@ TEST_P(X11PulseFramesTest, EachStepShowsWhatTheOrdinaryPaintOfTheStripShows) {
 
 INSTANTIATE_TEST_SUITE_P(X11, X11PulseFramesTest, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Translucent" : "Opaque"; });
+
+#include "platform/CompositorPresence.h"
+
+#include <QProcess>
+
+namespace {
+
+// The same panel, its right wing's roll going out through the display's
+// presenter: cut to the notch on the bare server, or whole under a
+// compositor (xcompmgr, started for the test).
+class X11WingFramesTest : public X11PulseFramesTest {
+protected:
+    bool translucent() const override { return true; }
+
+    void SetUp() override {
+        if (!hasTestDisplay() || QGuiApplication::platformName() != QStringLiteral("xcb"))
+            GTEST_SKIP() << "needs the Xvfb of tests/support/xvfb.sh";
+        if (GetParam()) {
+            compositor.start(QStringLiteral("xcompmgr"), {});
+            ASSERT_TRUE(compositor.waitForStarted(5000));
+            ASSERT_TRUE(waitUntil([] { return CompositorPresence::system().compositing(); }, 10000));
+        }
+        X11PulseFramesTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_EQ(CompositorPresence::system().compositing(), GetParam());
+        // The animations go by hand from here.
+        driver.emplace();
+    }
+    void TearDown() override {
+        driver.reset();
+        panel.reset();
+        if (compositor.state() != QProcess::NotRunning) {
+            compositor.terminate();
+            compositor.waitForFinished(5000);
+            waitUntil([] { return !CompositorPresence::system().compositing(); }, 10000);
+        }
+    }
+
+    QProcess compositor;
+    std::optional<ManualAnimationDriver> driver;
+};
+
+} // namespace
+
+TEST_P(X11WingFramesTest, EachFrameOfARollShowsWhatTheOrdinaryPaintOfTheWingShows) {
+    const QRect time = view->secondRegion().boundingRect();
+    QImage red(strip(time).size(), QImage::Format_ARGB32_Premultiplied);
+    red.fill(Qt::red);
+    // From 00:08 on: at 00:10 two digits roll.
+    h.clock.advance(7);
+    for (int second = 0; second < 3; ++second) {
+        SCOPED_TRACE(second);
+        h.clock.advance(1);
+        view->secondTick();
+        driver->advance(0);
+        ASSERT_TRUE(view->rightRoll().rolling());
+        QList<QImage> seen;
+        for (int ms = 16; view->rightRoll().rolling() && ms < 2000; ms += 16) {
+            SCOPED_TRACE(testing::Message() << ms << " ms");
+            driver->advance(16);
+            // What the window shows now, then the ordinary paint of the same
+            // moment over a strip made wrong first.
+            const QImage out = shown(time);
+            if (seen.isEmpty() || seen.last() != out)
+                seen.append(out);
+            FramePresenter::system().present(*view, red, strip(time).topLeft());
+            view->repaint(time);
+            EXPECT_EQ(shown(time), out);
+        }
+        EXPECT_GT(seen.size(), 3) << "the digits roll on screen";
+        EXPECT_FALSE(view->rightRoll().rolling());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(X11, X11WingFramesTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Composited" : "Cut"; });

@@ -138,6 +138,53 @@ TEST(DigitRoll, RollsOnlyTheChangedCharactersInItsDirection) {
     }
 }
 
+// A roll may end early only once the rest of it moves a text by less than
+// half a device pixel and fades it by less than a step: never while the new
+// text is still coming in, later where pixels are smaller, and for good.
+TEST(DigitRoll, WhatIsLeftIsBelowResolutionOnlyOnceTheSpringHasAllButSettled) {
+    QWidget owner;
+    owner.resize(200, 60);
+    owner.show();
+    DigitRoll roll(springQuick(), DigitRoll::Direction::up, &owner);
+    roll.setText("00:00");
+    roll.setText("00:01");
+    ASSERT_TRUE(roll.rolling());
+    SpringAnimation* a = roll.animation();
+    int arrived = 0; // the first moment the new text is all but fully in
+    while (springQuick().displacement(arrived / 1000.0) < 1 - 1.0 / 256)
+        ++arrived;
+    // The first moment from which what is left is below resolution.
+    const auto firstBelow = [&](int pixelSize, double ratio) {
+        QFont font;
+        font.setPixelSize(pixelSize);
+        int first = -1;
+        for (int ms = 0; ms < a->duration(); ++ms) {
+            at(a, ms);
+            const bool below = roll.leftBelowResolution(font, ratio);
+            if (below && first < 0)
+                first = ms;
+            EXPECT_TRUE(first < 0 || below) << pixelSize << " px at " << ratio << ": " << ms << " ms";
+        }
+        return first;
+    };
+    const int small = firstBelow(12, 1);
+    const int sharp = firstBelow(12, 2);
+    const int large = firstBelow(24, 1);
+    EXPECT_GE(small, arrived);
+    EXPECT_LT(small, a->duration() / 2) << "the spring's wobble after it is not played";
+    EXPECT_GT(sharp, small);
+    EXPECT_GT(large, small);
+    EXPECT_LT(sharp, a->duration());
+
+    // Ended there, it rests on the new text.
+    at(a, small);
+    roll.finish();
+    EXPECT_FALSE(roll.rolling());
+    EXPECT_TRUE(roll.previous().isEmpty());
+    EXPECT_EQ(roll.progress(), 1.0);
+    EXPECT_FALSE(roll.leftBelowResolution(QFont(), 1));
+}
+
 // Mid-roll the shared prefix stays put: only the pixels right of it change.
 TEST(DigitRoll, TheSharedPrefixStaysWhileTheRestMoves) {
     QWidget owner;
