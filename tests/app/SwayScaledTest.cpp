@@ -156,4 +156,30 @@ TEST_F(ScaledSway, AClickOnTheRestingNotchReachesIt) {
     }
 }
 
+// The pointer's zones are XWayland's pixels, half the output's: hovering
+// the notch opens the panel, and the panel closes once the pointer has gone
+// to the side of it (outside the panel, inside the output's own width).
+TEST_F(ScaledSway, HoverOpensThePanelAndLeavingClosesIt) {
+    AppData data;
+    data.settings.onboarded = true;
+    start(data);
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        int step = 0;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                // Moving a little there, as a hand does.
+                if (step++ % 20 == 0)
+                    moveTo(outputWidth / 2 + step / 20 % 3, 12);
+                return panelOpen();
+            },
+            20000))
+            << "hover did not open the panel";
+        if (round == 1)
+            shoot("hover-open");
+        moveTo(outputWidth / 2, outputHeight - 20);
+        ASSERT_TRUE(waitUntil([] { return !panelOpen(); }, 10000)) << "the panel stays open";
+    }
+}
+
 } // namespace
