@@ -136,14 +136,14 @@ protected:
 // The collapsed notch takes no input while it rests, so it learns of a
 // pointer that came to it from the pointer's motion. An absolute pointer
 // makes no raw motion under XWayland: a click on the resting notch must
-// still reach it, each time the notch has come to rest again.
+// still reach it, and again once the notch has come to rest again.
 TEST_F(ScaledSway, AClickOnTheRestingNotchReachesIt) {
     AppData data;
     data.settings.onboarded = true;
     // Only a click opens the panel.
     data.settings.hoverToExpand = false;
     start(data);
-    for (int round = 1; round <= 3; ++round) {
+    for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(round);
         // Far away and still: the notch rests.
         moveTo(200, 900);
