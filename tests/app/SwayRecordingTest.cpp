@@ -51,6 +51,8 @@ protected:
     static constexpr QRgb laterBackground = 0x3060c0;
     // Far from every window of ours.
     static constexpr QPoint corner{40, outputHeight - 40};
+    // Where the controls under the collapsed notch draw their Pause pill.
+    static constexpr QPoint pausePill{539, 87};
 
     void SetUp() override {
         binary = qEnvironmentVariable("TALLYO_BINARY");
@@ -309,6 +311,59 @@ TEST_F(SwayPortalRecording, RecordsTheSharedOutputAtTheStreamsSize) {
     EXPECT_TRUE(notchShown(last)) << "no notch at the top centre";
     EXPECT_TRUE(near(first.pixel(corner), background)) << hex(first.pixel(corner));
     EXPECT_TRUE(near(last.pixel(corner), laterBackground)) << hex(last.pixel(corner));
+}
+
+// The Pause pill of the controls under the collapsed notch, clicked as a hand
+// does it (the pointer comes from far away, rests a moment, presses) with the
+// compositor's pointer, which moves absolutely: the recording pauses, and
+// its first part is closed as a whole movie.
+TEST_F(SwayPortalRecording, ThePausePillUnderTheNotchPausesTheRecording) {
+    const QString pointerHelper = qEnvironmentVariable("TALLYO_TEST_POINTER");
+    if (pointerHelper.isEmpty())
+        GTEST_SKIP() << "needs TALLYO_TEST_POINTER";
+    QProcess pointer;
+    pointer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    pointer.start(pointerHelper, {QString::number(outputWidth), QString::number(outputHeight)});
+    ASSERT_TRUE(pointer.waitForStarted(5000));
+    auto answered = [&] {
+        bool ok = false;
+        spinUntil(
+            [&] {
+                pointer.waitForReadyRead(10);
+                ok = ok || (pointer.canReadLine() && pointer.readLine() == "ok\n");
+                return ok;
+            },
+            5000);
+        return ok;
+    };
+    ASSERT_TRUE(answered()) << "no virtual pointer";
+    auto send = [&](const QString& line) {
+        pointer.write((line + u'\n').toUtf8());
+        return answered();
+    };
+    ASSERT_TRUE(send(QStringLiteral("move %1 %2").arg(corner.x()).arg(corner.y())));
+
+    start();
+    ASSERT_EQ(action("record"), "");
+    QString part;
+    ASSERT_TRUE(spinUntil([&] { return !(part = find("tmp", "part-0.mp4")).isEmpty(); }, 20000))
+        << "no recording began";
+    // Still, far away: the notch rests.
+    spinUntil([] { return false; }, 1500);
+    const QString out = QStringLiteral(TALLYO_TEST_OUTPUT_DIR "/sway");
+    QDir().mkpath(out);
+    screen().save(out + "/recording-controls.png");
+    // The pill, in the output's pixels: twice where XWayland has it.
+    ASSERT_TRUE(send(QStringLiteral("move %1 %2").arg(pausePill.x()).arg(pausePill.y())));
+    spinUntil([] { return false; }, 300);
+    ASSERT_TRUE(send("press"));
+    ASSERT_TRUE(send("release"));
+    EXPECT_TRUE(spinUntil([&] { return MediaProbe::of(part).readable; }, 10000))
+        << "the click did not pause the recording";
+    screen().save(out + "/recording-paused.png");
+    pointer.closeWriteChannel();
+    if (!pointer.waitForFinished(3000))
+        pointer.kill();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/linux/X11Workspace.h"
 
+#include "platform/DesktopSession.h"
 #include "platform/OnDemandLibrary.h"
 
 #include "platform/linux/XErrorTrap.h"
@@ -344,6 +345,13 @@ void X11Workspace::watchPointer(bool on) {
         // A touch screen moves the pointer without raw motion.
         XISetMask(bits, XI_RawTouchBegin);
         XISetMask(bits, XI_RawTouchEnd);
+        // XWayland sends raw motion only for a device's relative motion:
+        // an absolute pointer (a remote desktop, a tablet, a virtual
+        // pointer) moves it without any. Over the clear parts of our
+        // windows, which take no input at rest, its motion goes to the
+        // root.
+        if (DesktopSession::current().wayland)
+            XISetMask(bits, XI_Motion);
     }
     XIEventMask mask{XIAllMasterDevices, int(sizeof(bits)), bits};
     XErrorTrap trap(display_);
