@@ -268,22 +268,43 @@ TEST_F(Package, DependsOnTheLibrariesItOpensItself) {
     ASSERT_EQ(run(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), deb, root}).code, 0);
     QFile program(root + QStringLiteral("/usr/bin/tallyo"));
     ASSERT_TRUE(program.open(QIODevice::ReadOnly));
+    // Where the dynamic linker finds each library, and later the package that holds it.
+    QHash<QString, QString> found;
+    const Output cache = run(QStringLiteral("/sbin/ldconfig"), {QStringLiteral("-p")});
+    for (const QString& line : QString::fromUtf8(cache.out).split(u'\n')) {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("^\\s+(\\S+) \\(libc6,x86-64\\) => (\\S+)$")).match(line);
+        if (m.hasMatch() && !found.contains(m.captured(1)))
+            found.insert(m.captured(1), m.captured(2));
+    }
     // Each "lib*.so.N" the program holds as text (the linker may have merged
-    // it into the end of a longer string).
+    // it into the end of a longer string, and a name may hold dots and "lib"
+    // itself, as "libglib-2.0.so.0" does): the longest tail starting at a
+    // "lib" that the dynamic linker knows, else the shortest.
     const QByteArray bytes = program.readAll();
     QSet<QString> sonames;
     for (qsizetype at = bytes.indexOf(".so."); at >= 0; at = bytes.indexOf(".so.", at + 4)) {
         qsizetype start = at;
         while (start > 0 && (std::isalnum(uchar(bytes[start - 1])) || bytes[start - 1] == '_' ||
-                             bytes[start - 1] == '-' || bytes[start - 1] == '+'))
+                             bytes[start - 1] == '-' || bytes[start - 1] == '+' || bytes[start - 1] == '.'))
             --start;
         qsizetype end = at + 4;
         while (end < bytes.size() && std::isdigit(uchar(bytes[end])))
             ++end;
+        if (end == at + 4 || end >= bytes.size() || bytes[end] != '\0')
+            continue;
         const QByteArray name = bytes.mid(start, end - start);
-        const qsizetype lib = name.lastIndexOf("lib");
-        if (end > at + 4 && end < bytes.size() && bytes[end] == '\0' && lib >= 0)
-            sonames.insert(QString::fromLatin1(name.mid(lib)));
+        QString chosen;
+        for (qsizetype lib = name.indexOf("lib"); lib >= 0; lib = name.indexOf("lib", lib + 1)) {
+            const QString tail = QString::fromLatin1(name.mid(lib));
+            if (found.contains(tail)) {
+                chosen = tail;
+                break;
+            }
+            chosen = tail;
+        }
+        if (!chosen.isEmpty())
+            sonames.insert(chosen);
     }
     const Output linked = run(QStringLiteral("readelf"), {QStringLiteral("-d"), program.fileName()});
     for (const QString& name : QSet<QString>(sonames)) {
@@ -294,15 +315,6 @@ TEST_F(Package, DependsOnTheLibrariesItOpensItself) {
                                "libXss.so.1", "libgio-2.0.so.0"})
         EXPECT_TRUE(sonames.contains(QString::fromLatin1(opened))) << opened << " is opened by name";
     const QStringList depends = relations(QStringLiteral("Depends"));
-    // Where the dynamic linker finds each, and the package that holds it.
-    QHash<QString, QString> found;
-    const Output cache = run(QStringLiteral("/sbin/ldconfig"), {QStringLiteral("-p")});
-    for (const QString& line : QString::fromUtf8(cache.out).split(u'\n')) {
-        const QRegularExpressionMatch m =
-            QRegularExpression(QStringLiteral("^\\s+(\\S+) \\(libc6,x86-64\\) => (\\S+)$")).match(line);
-        if (m.hasMatch() && !found.contains(m.captured(1)))
-            found.insert(m.captured(1), m.captured(2));
-    }
     for (const QString& name : sonames) {
         ASSERT_TRUE(found.contains(name)) << name.toStdString() << " is installed here";
         // The link or the file itself, where the package put it (/lib is
