@@ -492,9 +492,15 @@ TEST_F(Package, TheUnpackedProgramRunsWithNothingFromTheBuildFolder) {
     waitUntil([] { return false; }, 2000);
 
     // A task added through the quick-capture bar, opened by its hot key.
+    // The hot keys are taken after the first frame: under load a press can
+    // come before, so it is pressed again while no bar shows.
     const size_t before = windowsOf(x, pid).size();
-    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+shift+space")}));
-    ASSERT_TRUE(waitUntil([&] { return windowsOf(x, pid).size() > before; }, 20000)) << "the capture bar";
+    bool shown = false;
+    for (int press = 0; press < 4 && !shown; ++press) {
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+shift+space")}));
+        shown = waitUntil([&] { return windowsOf(x, pid).size() > before; }, 6000);
+    }
+    ASSERT_TRUE(shown) << "the capture bar";
     waitUntil([] { return false; }, 1000);
     ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"),
                          QStringLiteral("Pack the boxes")}));
