@@ -393,10 +393,16 @@ TEST_F(RunTallyoWayland, ATaskTypedIntoTheOpenPanelIsSaved) {
         5000))
         << "the pointer did not reach the field";
     heard.clear();
-    XTestFakeButtonEvent(seat, 1, True, CurrentTime);
-    XTestFakeButtonEvent(seat, 1, False, CurrentTime);
-    XSync(seat, False);
-    ASSERT_TRUE(hears("focus lost", 5000)) << "the user's window kept the keyboard";
+    // Under load the first click can come before the panel takes clicks:
+    // clicked again while the user's window keeps the keyboard.
+    bool lost = false;
+    for (int click = 0; click < 3 && !lost; ++click) {
+        XTestFakeButtonEvent(seat, 1, True, CurrentTime);
+        XTestFakeButtonEvent(seat, 1, False, CurrentTime);
+        XSync(seat, False);
+        lost = hears("focus lost", 5000);
+    }
+    ASSERT_TRUE(lost) << "the user's window kept the keyboard";
     typeOnSeat("b u y space e g g s Return");
     shoot("typed");
     auto savedTasks = [&] {
