@@ -291,17 +291,7 @@ protected:
     }
 
     // Where XWayland has the pointer.
-    QPoint xPointer() const {
-        Window rootReturn = 0;
-        Window child = 0;
-        int rootX = 0;
-        int rootY = 0;
-        int winX = 0;
-        int winY = 0;
-        unsigned int mask = 0;
-        XQueryPointer(x.display, x.root, &rootReturn, &child, &rootX, &rootY, &winX, &winY, &mask);
-        return {rootX, rootY};
-    }
+    QPoint xPointer() const { return pointerOn(x.display); }
     // Where XWayland has the panel's window (cut to what it draws); empty
     // while it is not shown.
     QRect panelWindow() const {

@@ -163,17 +163,6 @@ protected:
         }
         XSync(seat, False);
     }
-    static QPoint pointerOn(Display* display) {
-        Window rootReturn = 0;
-        Window child = 0;
-        int rootX = 0;
-        int rootY = 0;
-        int winX = 0;
-        int winY = 0;
-        unsigned int mask = 0;
-        XQueryPointer(display, DefaultRootWindow(display), &rootReturn, &child, &rootX, &rootY, &winX, &winY, &mask);
-        return {rootX, rootY};
-    }
     // Where XWayland shows the panel's window (cut to what it draws).
     QRect panelFrame(unsigned long pid) const {
         const Window w = panel(pid);

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPoint>
 #include <QString>
 #include <QThread>
 
@@ -32,6 +33,19 @@ inline bool hasTestWindowManager() {
 }
 
 // Runs the event loop until `condition` holds or `timeoutMs` passed.
+// Where the pointer is on `display`'s screen, in root coordinates.
+inline QPoint pointerOn(Display* display) {
+    Window rootReturn = 0;
+    Window child = 0;
+    int rootX = 0;
+    int rootY = 0;
+    int winX = 0;
+    int winY = 0;
+    unsigned int mask = 0;
+    XQueryPointer(display, DefaultRootWindow(display), &rootReturn, &child, &rootX, &rootY, &winX, &winY, &mask);
+    return {rootX, rootY};
+}
+
 inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
     QElapsedTimer timer;
     timer.start();
