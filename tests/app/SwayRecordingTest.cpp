@@ -281,9 +281,12 @@ TEST_F(SwayPortalRecording, RecordsTheSharedOutputAtTheStreamsSize) {
     ASSERT_TRUE(sway({"output", "HEADLESS-1", "bg", "#3060c0", "solid_color"}));
     ASSERT_TRUE(spinUntil([] { return near(screen().pixel(corner), laterBackground); }, 10000))
         << "sway did not change its background";
-    spinUntil([] { return false; }, 1000);
-    // The stream starts a little after its file, and the recording ends
-    // while the action is delivered.
+    // A loaded machine's stream runs behind the screen by up to a second or
+    // so: long enough after the change for its pictures to reach the file.
+    spinUntil([] { return false; }, 2500);
+    // The stream starts a little after its file, a still screen is sent again
+    // only once a second (the movie ends with the last picture sent), and
+    // the recording ends while the action is delivered.
     const double before = double(recorded.elapsed()) / 1000.0;
     ASSERT_EQ(action("record"), "");
     const double after = double(recorded.elapsed()) / 1000.0;
@@ -297,7 +300,7 @@ TEST_F(SwayPortalRecording, RecordsTheSharedOutputAtTheStreamsSize) {
     EXPECT_EQ(probe.otherVideoTracks, 0);
     EXPECT_EQ(probe.width, outputWidth);
     EXPECT_EQ(probe.height, outputHeight);
-    EXPECT_GE(probe.seconds, before - 0.5) << "recorded for " << before << " to " << after << " s";
+    EXPECT_GE(probe.seconds, before - 1.2) << "recorded for " << before << " to " << after << " s";
     EXPECT_LE(probe.seconds, after + 0.2) << "recorded for " << before << " to " << after << " s";
 
     const auto [first, last] = MediaProbe::endFrames(movie);
