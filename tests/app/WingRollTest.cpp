@@ -68,11 +68,13 @@ TEST_F(WingRollTest, ANewSecondRollsInsideTheWingAndThenStandsStill) {
     driver.advance(60);
     EXPECT_NEAR(roll.incomingOffset(), 1.0 - springQuick().displacement(0.06), 1e-9);
     QApplication::processEvents();
-    // Each step of the roll repaints the wing alone.
-    ASSERT_FALSE(spy.painted.isEmpty());
-    EXPECT_TRUE(rightWing().contains(spy.painted.boundingRect()))
-        << "painted " << spy.painted.boundingRect().x() << "," << spy.painted.boundingRect().y() << " "
-        << spy.painted.boundingRect().width() << "x" << spy.painted.boundingRect().height() << " wing "
+    // Each step of the roll repaints the wing alone (the live dot pulses on
+    // its own clock, which runs in real time here).
+    const QRegion painted = spy.painted - view->pulseRect();
+    ASSERT_FALSE(painted.isEmpty());
+    EXPECT_TRUE(rightWing().contains(painted.boundingRect()))
+        << "painted " << painted.boundingRect().x() << "," << painted.boundingRect().y() << " "
+        << painted.boundingRect().width() << "x" << painted.boundingRect().height() << " wing "
         << rightWing().x() << " " << rightWing().width();
     driver.advance(60);
     EXPECT_NEAR(roll.incomingOffset(), 1.0 - springQuick().displacement(0.12), 1e-9);
