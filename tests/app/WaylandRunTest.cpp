@@ -1,4 +1,5 @@
 #include "StoreHarness.h"
+#include "capture_bar/QuickCaptureController.h"
 #include "model/AppData.h"
 #include "model/Json.h"
 
@@ -12,6 +13,7 @@
 #include <QStringList>
 
 #include <csignal>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -172,9 +174,116 @@ protected:
         return {a.x, a.y, a.width, a.height};
     }
 
+    // The program started on the data file of SetUp(), once its notch is
+    // drawn.
+    void start() {
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert("JORV_DATA", dir.file("jorv.json"));
+        env.insert("XDG_CONFIG_HOME", dir.file("config"));
+        env.insert("XDG_RUNTIME_DIR", dir.file("run"));
+        env.remove("QT_QPA_PLATFORM");
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start(binary, {});
+        ASSERT_TRUE(program.waitForStarted(10000));
+        pid = static_cast<unsigned long>(program.processId());
+        ASSERT_TRUE(waitUntil([&] { return panel(pid) != 0; }, 30000)) << "no notch";
+        pointTo(300, 900);
+        int step = 0;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                if (++step % 50 == 0)
+                    moveTo(300 + (step / 50) % 2, 900);
+                return darkAt(960, 8);
+            },
+            15000))
+            << "no notch drawn";
+    }
+    // The command a desktop shortcut runs.
+    bool action(const char* name) const {
+        QProcess command;
+        command.setProcessEnvironment(env);
+        command.start(binary, {"--action", name});
+        return command.waitForFinished(20000) && command.exitStatus() == QProcess::NormalExit &&
+               command.exitCode() == 0;
+    }
+    // The capture bar's window and the child of the root that holds it (a
+    // frame of the compositor's, or itself); zeros while it is not shown.
+    std::pair<Window, Window> captureBar() const {
+        for (const Window top : x.children(x.root)) {
+            const Window client = ourClient(top, pid);
+            if (client && x.viewable(top) && x.viewable(client) && title(client) == u"tallyo quick capture")
+                return {client, top};
+        }
+        return {0, 0};
+    }
+    QRect onRoot(Window w) const {
+        XWindowAttributes a;
+        int rootX = 0;
+        int rootY = 0;
+        Window child = 0;
+        if (!w || !XGetWindowAttributes(x.display, w, &a) ||
+            !XTranslateCoordinates(x.display, w, x.root, 0, 0, &rootX, &rootY, &child))
+            return {};
+        return {rootX, rootY, a.width, a.height};
+    }
+    // Of the (nearly) opaque pixels of `w`'s own content, the share the
+    // compositor shows where XWayland has the window, blended over whatever
+    // lies below: 1 when nothing covers it and it is shown where X says; -1
+    // when nothing of it can be read.
+    double shownShare(Window w) const {
+        const QRect r = onRoot(w);
+        if (r.isEmpty())
+            return -1;
+        // A window that goes meanwhile fails the read, no more.
+        XSync(x.display, False);
+        auto* handler = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        XImage* own = XGetImage(x.display, w, 0, 0, unsigned(r.width()), unsigned(r.height()), AllPlanes, ZPixmap);
+        XSync(x.display, False);
+        XSetErrorHandler(handler);
+        XImage* shown = XGetImage(seat, DefaultRootWindow(seat), r.x(), r.y(), unsigned(r.width()),
+                                  unsigned(r.height()), AllPlanes, ZPixmap);
+        int opaque = 0;
+        int same = 0;
+        if (own && shown) {
+            for (int py = 2; py < r.height(); py += 5) {
+                for (int px = 2; px < r.width(); px += 5) {
+                    // Premultiplied: what lies below adds up to 255 - alpha.
+                    const unsigned long mine = XGetPixel(own, px, py);
+                    const int below = own->depth == 32 ? 255 - int(mine >> 24) : 0;
+                    if (below > 0x20)
+                        continue;
+                    ++opaque;
+                    const unsigned long there = XGetPixel(shown, px, py);
+                    bool close = true;
+                    for (int shift : {0, 8, 16}) {
+                        const int off = int((there >> shift) & 0xff) - int((mine >> shift) & 0xff);
+                        close = close && off >= -4 && off <= below + 4;
+                    }
+                    same += close;
+                }
+            }
+        }
+        if (own)
+            XDestroyImage(own);
+        if (shown)
+            XDestroyImage(shown);
+        return opaque ? double(same) / opaque : -1;
+    }
+    QStringList savedTasks() const {
+        QStringList titles;
+        QFile f(dir.file("jorv.json"));
+        if (f.open(QIODevice::ReadOnly))
+            for (const JorvTask& task : fromJson<AppData>(json::decodeDocument(f.readAll())).tasks)
+                titles << task.title;
+        return titles;
+    }
+
     QString binary;
     TempDir dir;
     QProcess program;
+    QProcessEnvironment env;
+    unsigned long pid = 0;
     X11Client x; // XWayland
     Display* seat = nullptr;
 };
@@ -411,6 +520,78 @@ TEST_F(RunTallyoWayland, ATaskTypedIntoTheOpenPanelIsSaved) {
     ASSERT_TRUE(hears("focus x:", 5000)) << "the keyboard did not come back to the user's window";
     typeOnSeat("z");
     EXPECT_TRUE(hears("unicode: 122, state: pressed", 3000)) << "the keys went elsewhere";
+    user.terminate();
+    user.waitForFinished(3000);
+}
+
+// The quick-capture bar opens where it does on X11, centred across the
+// output, with nothing of the compositor's around it, and above the panel
+// that is open meanwhile; it takes the keyboard from the panel's field.
+TEST_F(RunTallyoWayland, TheCaptureBarOpensUnframedAtTheCentreAboveTheOpenPanel) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(action("clipboard"));
+    ASSERT_TRUE(waitUntil([&] { return darkAt(960, 300); }, 15000)) << "the action did not open the panel";
+    ASSERT_TRUE(action("quick-capture"));
+    std::pair<Window, Window> bar;
+    ASSERT_TRUE(waitUntil([&] { return (bar = captureBar()).first != 0; }, 15000)) << "no capture bar";
+    // At rest: the same place twice running, the compositor showing it.
+    QRect r;
+    QRect before;
+    double share = 0;
+    waitUntil(
+        [&] {
+            r = onRoot(bar.first);
+            share = shownShare(bar.first);
+            return r == std::exchange(before, r) && share > 0.95;
+        },
+        10000);
+    shoot("capture-bar");
+    EXPECT_EQ(bar.second, bar.first) << "framed by the compositor: the frame is " << onRoot(bar.second).width()
+                                     << "x" << onRoot(bar.second).height();
+    const QRectF whole = QuickCaptureController::placement(QRectF(0, 0, 1920, 1080),
+                                                           QuickCaptureController::panelWidth,
+                                                           QuickCaptureController::panelHeight);
+    EXPECT_NEAR(r.center().x(), 960, 3) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+    EXPECT_NEAR(r.y(), whole.y(), 3) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+    EXPECT_TRUE(darkAt(960, 120)) << "the panel closed";
+    EXPECT_GT(share, 0.95) << "the compositor shows something else where the bar is";
+    // The open panel's field had the keyboard: the bar has it now.
+    typeOnSeat("t e a Return");
+    EXPECT_TRUE(waitUntil([&] { return savedTasks().contains("tea"); }, 10000))
+        << "saved: " << savedTasks().join(", ").toStdString();
+}
+
+// The bar takes the keyboard from the user's window as it opens: a task
+// typed is saved, and the keyboard goes back as the bar closes.
+TEST_F(RunTallyoWayland, ATaskTypedIntoTheCaptureBarIsSaved) {
+    QProcess user;
+    user.setProcessChannelMode(QProcess::SeparateChannels);
+    user.start("stdbuf", {"-oL", "weston-eventdemo", "--title=user", "--log-key", "--log-focus"});
+    ASSERT_TRUE(user.waitForStarted(5000));
+    QByteArray heard;
+    auto hears = [&](const QByteArray& what, int timeoutMs) {
+        return waitUntil(
+            [&] {
+                heard += user.readAllStandardOutput();
+                return heard.contains(what);
+            },
+            timeoutMs);
+    };
+    ASSERT_TRUE(hears("focus x:", 10000)) << "the user's window got no keyboard";
+    ASSERT_NO_FATAL_FAILURE(start());
+    heard.clear();
+    ASSERT_TRUE(action("quick-capture"));
+    ASSERT_TRUE(waitUntil([&] { return captureBar().first != 0; }, 15000)) << "no capture bar";
+    ASSERT_TRUE(hears("focus lost", 5000)) << "the user's window kept the keyboard";
+    heard.clear();
+    typeOnSeat("b u y space m i l k Return");
+    shoot("capture-typed");
+    EXPECT_TRUE(waitUntil([&] { return savedTasks().contains("buy milk"); }, 10000))
+        << "saved: " << savedTasks().join(", ").toStdString();
+    if (captureBar().first)
+        typeOnSeat("Escape");
+    EXPECT_TRUE(waitUntil([&] { return captureBar().first == 0; }, 10000)) << "the bar stays";
+    ASSERT_TRUE(hears("focus x:", 5000)) << "the keyboard did not come back to the user's window";
     user.terminate();
     user.waitForFinished(3000);
 }

@@ -21,6 +21,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -208,6 +209,8 @@ void applyBlurRegion(QWidget& window) {
 bool typedUtility() {
     return DesktopSession::current().wayland;
 }
+
+bool westonManages(Display* display);
 
 void applyNative(QWidget& window) {
     if (QWindow* handle = window.windowHandle()) {
@@ -397,7 +400,13 @@ void makeAccessoryWindow(QWidget& window, WindowLevel level) {
     // Through XWayland the compositor may frame a managed window and place it
     // itself, deaf to every move: the mascot, which walks and never takes the
     // keyboard, goes unmanaged there too.
-    if (level == WindowLevel::notch || (level == WindowLevel::mascot && DesktopSession::current().wayland))
+    // Weston frames every window it manages, places it by where it was made
+    // and keeps it below the unmanaged ones (the open panel): the floating
+    // windows go unmanaged there as well, and take the keyboard as the notch
+    // does (takeKeyboard()).
+    if (level == WindowLevel::notch || (level == WindowLevel::mascot && DesktopSession::current().wayland) ||
+        (level == WindowLevel::floating && DesktopSession::current().wayland && x11Display() &&
+         westonManages(x11Display())))
         flags |= Qt::X11BypassWindowManagerHint;
     window.setWindowFlags(flags);
     window.setAttribute(Qt::WA_TranslucentBackground);
@@ -610,11 +619,28 @@ void grabKeyboard(Display* display, QWidget& window) {
     Window focused = 0;
     int revert = 0;
     XGetInputFocus(display, &focused, &revert);
+    // One grab and one holder at a time: a window of ours that holds them
+    // (the open panel's field, as the capture bar opens) hands them over,
+    // with the focus to give back at the end, and returning the keyboard
+    // later takes nothing from the new one.
+    Window handedOver = 0;
+    for (const QPointer<QWidget>& other : accessoryWindows()) {
+        if (!other || other == &window || !other->property(heldByGrabProperty).toBool())
+            continue;
+        focused = Window(other->property(previousFocusProperty).toULongLong());
+        other->setProperty(heldByGrabProperty, QVariant());
+        other->setProperty(previousFocusProperty, QVariant());
+        handedOver = std::exchange(keyboardHolder(), Window(0));
+    }
     // From a focus of None, as that window manager leaves it, a grab tells
     // the window nothing; from the pointer's root it tells the window it
     // has the focus, which that window manager lets pass.
     XSetInputFocus(display, PointerRoot, RevertToPointerRoot, CurrentTime);
     if (XGrabKeyboard(display, id, False, GrabModeAsync, GrabModeAsync, CurrentTime) != GrabSuccess) {
+        if (handedOver) {
+            XUngrabKeyboard(display, CurrentTime);
+            XDestroyWindow(display, handedOver);
+        }
         XSetInputFocus(display, focused, RevertToPointerRoot, CurrentTime);
         return;
     }
@@ -630,6 +656,10 @@ void grabKeyboard(Display* display, QWidget& window) {
         XStoreName(display, holder, "tallyo keyboard");
         XMapRaised(display, holder);
     }
+    // Gone once the new one is there, so the compositor moves the keyboard
+    // between the two and never back to the user's window.
+    if (handedOver)
+        XDestroyWindow(display, handedOver);
     XFlush(display);
 }
 
