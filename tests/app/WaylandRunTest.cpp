@@ -156,6 +156,21 @@ protected:
         waitUntil([] { return false; }, 50);
     }
 
+    // Weston may take some of the seat's moves as relative ones: steered
+    // until XWayland has the pointer at `target` (over a window of ours).
+    bool steerTo(const QPoint& target) const {
+        return waitUntil(
+            [&] {
+                const QPoint off = target - pointerOn(x.display);
+                if (off.isNull())
+                    return true;
+                const QPoint to = pointerOn(seat) + off;
+                moveTo(to.x(), to.y());
+                return false;
+            },
+            5000);
+    }
+
     // Keys typed on the seat's keyboard, one after another.
     void typeOnSeat(const QString& keys) const {
         for (const QString& name : keys.split(u' ')) {
@@ -477,19 +492,7 @@ TEST_F(RunTallyoWayland, ATaskTypedIntoTheOpenPanelIsSaved) {
         15000))
         << "the panel did not come to rest: " << frame.width() << "x" << frame.height();
     const QPoint field(frame.left() + frame.width() / 3, frame.bottom() - 70);
-    // Weston may take some of the seat's moves as relative ones: steered
-    // until XWayland has the pointer on the field.
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            const QPoint off = field - pointerOn(x.display);
-            if (off.isNull())
-                return true;
-            const QPoint to = pointerOn(seat) + off;
-            moveTo(to.x(), to.y());
-            return false;
-        },
-        5000))
-        << "the pointer did not reach the field";
+    ASSERT_TRUE(steerTo(field)) << "the pointer did not reach the field";
     heard.clear();
     // Under load the first click can come before the panel takes clicks:
     // clicked again while the user's window keeps the keyboard.
@@ -555,6 +558,22 @@ TEST_F(RunTallyoWayland, TheCaptureBarOpensUnframedAtTheCentreAboveTheOpenPanel)
     EXPECT_NEAR(r.y(), whole.y(), 3) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
     EXPECT_TRUE(darkAt(960, 120)) << "the panel closed";
     EXPECT_GT(share, 0.95) << "the compositor shows something else where the bar is";
+    // The bar, not the panel below, takes the pointer: dragged by its card's
+    // ground, it follows.
+    const QPoint grip(r.right() - 100, r.top() + 15);
+    ASSERT_TRUE(steerTo(grip)) << "the pointer did not reach the bar";
+    XTestFakeButtonEvent(seat, 1, True, CurrentTime);
+    XSync(seat, False);
+    for (int step = 1; step <= 10; ++step)
+        moveTo(grip.x() + 5 * step, grip.y() + 5 * step);
+    XTestFakeButtonEvent(seat, 1, False, CurrentTime);
+    XSync(seat, False);
+    QRect dragged;
+    EXPECT_TRUE(waitUntil([&] { return (dragged = onRoot(bar.first)).topLeft() == r.topLeft() + QPoint(50, 50); },
+                          5000))
+        << "dragged to " << dragged.x() << "," << dragged.y() << " from " << r.x() << "," << r.y();
+    EXPECT_TRUE(waitUntil([&] { return shownShare(bar.first) > 0.95; }, 5000))
+        << "the compositor does not show the bar where it was dragged";
     // The open panel's field had the keyboard: the bar has it now.
     typeOnSeat("t e a Return");
     EXPECT_TRUE(waitUntil([&] { return savedTasks().contains("tea"); }, 10000))

@@ -435,6 +435,22 @@ WindowLevel windowLevel(const QWidget& window) {
     return value.isValid() ? WindowLevel(value.toInt()) : WindowLevel::floating;
 }
 
+namespace {
+
+// Weston stacks the unmanaged windows as they were mapped, deaf to
+// restacking, and XWayland gives the pointer to the window X stacks on top:
+// the floating windows, unmanaged there and shown after the notch, go above
+// it in X too, or the open panel below would take their clicks.
+int stackingRank(const QWidget& window) {
+    const WindowLevel level = windowLevel(window);
+    if (level == WindowLevel::floating && DesktopSession::current().wayland &&
+        window.windowFlags().testFlag(Qt::X11BypassWindowManagerHint))
+        return int(WindowLevel::notch) + 1;
+    return int(level);
+}
+
+} // namespace
+
 void restackAccessoryWindows() {
     auto& windows = accessoryWindows();
     windows.removeAll(nullptr);
@@ -446,7 +462,7 @@ void restackAccessoryWindows() {
             shown << window.data();
     }
     std::stable_sort(shown.begin(), shown.end(),
-                     [](QWidget* a, QWidget* b) { return int(windowLevel(*a)) < int(windowLevel(*b)); });
+                     [](QWidget* a, QWidget* b) { return stackingRank(*a) < stackingRank(*b); });
     for (QWidget* window : shown)
         window->raise();
     if (!promptWindows().isEmpty())
