@@ -1,5 +1,6 @@
 #include "StoreHarness.h"
 #include "capture_bar/QuickCaptureController.h"
+#include "support/QtPrinters.h"
 #include "model/AppData.h"
 #include "model/Json.h"
 
@@ -13,6 +14,7 @@
 #include <QStringList>
 
 #include <csignal>
+#include <functional>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -222,15 +224,18 @@ protected:
         return command.waitForFinished(20000) && command.exitStatus() == QProcess::NormalExit &&
                command.exitCode() == 0;
     }
-    // The capture bar's window and the child of the root that holds it (a
-    // frame of the compositor's, or itself); zeros while it is not shown.
-    std::pair<Window, Window> captureBar() const {
+    // A shown window of ours that `match` takes and the child of the root
+    // that holds it (a frame of the compositor's, or itself); zeros for none.
+    std::pair<Window, Window> shownWindow(const std::function<bool(Window)>& match) const {
         for (const Window top : x.children(x.root)) {
             const Window client = ourClient(top, pid);
-            if (client && x.viewable(top) && x.viewable(client) && title(client) == u"tallyo quick capture")
+            if (client && x.viewable(top) && x.viewable(client) && match(client))
                 return {client, top};
         }
         return {0, 0};
+    }
+    std::pair<Window, Window> captureBar() const {
+        return shownWindow([&](Window w) { return title(w) == u"tallyo quick capture"; });
     }
     QRect onRoot(Window w) const {
         XWindowAttributes a;
@@ -247,13 +252,16 @@ protected:
     // lies below: 1 when nothing covers it and it is shown where X says; -1
     // when nothing of it can be read.
     double shownShare(Window w) const {
-        const QRect r = onRoot(w);
+        // Only what lies on the output can be compared.
+        const QRect whole = onRoot(w);
+        const QRect r = whole & QRect(0, 0, 1920, 1080);
         if (r.isEmpty())
             return -1;
         // A window that goes meanwhile fails the read, no more.
         XSync(x.display, False);
         auto* handler = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-        XImage* own = XGetImage(x.display, w, 0, 0, unsigned(r.width()), unsigned(r.height()), AllPlanes, ZPixmap);
+        XImage* own = XGetImage(x.display, w, r.x() - whole.x(), r.y() - whole.y(), unsigned(r.width()),
+                                unsigned(r.height()), AllPlanes, ZPixmap);
         XSync(x.display, False);
         XSetErrorHandler(handler);
         XImage* shown = XGetImage(seat, DefaultRootWindow(seat), r.x(), r.y(), unsigned(r.width()),
@@ -613,6 +621,31 @@ TEST_F(RunTallyoWayland, ATaskTypedIntoTheCaptureBarIsSaved) {
     ASSERT_TRUE(hears("focus x:", 5000)) << "the keyboard did not come back to the user's window";
     user.terminate();
     user.waitForFinished(3000);
+}
+
+// The recording's countdown dims the whole output from its top left, with
+// nothing of the compositor's around it.
+TEST_F(RunTallyoWayland, TheCountdownCoversTheOutputUnframed) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(action("record"));
+    std::pair<Window, Window> countdown;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            countdown = shownWindow([&](Window w) { return onRoot(w).width() > 1000; });
+            return countdown.first != 0;
+        },
+        10000))
+        << "no countdown";
+    // Drawn and shown within the three seconds it counts.
+    double share = 0;
+    waitUntil([&] { return (share = shownShare(countdown.first)) > 0.95; }, 2000);
+    const QRect r = onRoot(countdown.first);
+    shoot("countdown");
+    EXPECT_EQ(countdown.second, countdown.first) << "framed by the compositor: the frame is "
+                                                 << onRoot(countdown.second).width() << "x"
+                                                 << onRoot(countdown.second).height();
+    EXPECT_EQ(r, QRect(0, 0, 1920, 1080)) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+    EXPECT_GT(share, 0.95) << "the compositor shows something else where the countdown is";
 }
 
 } // namespace
