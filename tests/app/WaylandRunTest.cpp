@@ -3,9 +3,12 @@
 #include "support/QtPrinters.h"
 #include "model/AppData.h"
 #include "model/Json.h"
+#include "platform/Camera.h"
+#include "studio/CameraBubble.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QPoint>
@@ -16,6 +19,8 @@
 #include <csignal>
 #include <functional>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -646,6 +651,31 @@ TEST_F(RunTallyoWayland, TheCountdownCoversTheOutputUnframed) {
                                                  << onRoot(countdown.second).height();
     EXPECT_EQ(r, QRect(0, 0, 1920, 1080)) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
     EXPECT_GT(share, 0.95) << "the compositor shows something else where the countdown is";
+}
+
+// The recording's camera bubble (of this process, over a test camera) shows
+// where it is put, in the screen's bottom left corner, with nothing of the
+// compositor's around it.
+TEST_F(RunTallyoWayland, TheCameraBubbleShowsUnframedWhereItIsPut) {
+    pid = static_cast<unsigned long>(QCoreApplication::applicationPid());
+    const std::unique_ptr<Camera> camera = Camera::withSource(QStringLiteral("videotestsrc"));
+    CameraBubble bubble(camera.get());
+    CaptureSource::Target target;
+    target.screen = target.visibleScreen = QRectF(0, 0, 1920, 1080);
+    bubble.show(QString(), target, 210);
+    ASSERT_TRUE(bubble.panel()) << "no camera";
+    const Window own = Window(bubble.panel()->winId());
+    std::pair<Window, Window> shown;
+    ASSERT_TRUE(waitUntil([&] { return (shown = shownWindow([&](Window w) { return w == own; })).first != 0; },
+                          10000))
+        << "no bubble";
+    double share = 0;
+    waitUntil([&] { return (share = shownShare(own)) > 0.95; }, 10000);
+    shoot("camera-bubble");
+    EXPECT_EQ(shown.second, shown.first) << "framed by the compositor: the frame is "
+                                         << onRoot(shown.second).width() << "x" << onRoot(shown.second).height();
+    EXPECT_EQ(onRoot(own), CameraBubble::placement(target.visibleScreen, 210, std::nullopt).toRect());
+    EXPECT_GT(share, 0.95) << "the compositor shows something else where the bubble is";
 }
 
 } // namespace
