@@ -628,6 +628,51 @@ TEST_F(RunTallyoWayland, ATaskTypedIntoTheCaptureBarIsSaved) {
     user.waitForFinished(3000);
 }
 
+// A click into the user's window takes the keyboard there: the bar closes,
+// as it does where its window is managed, and the keys reach that window.
+TEST_F(RunTallyoWayland, AClickIntoAnotherWindowClosesTheCaptureBar) {
+    QProcess user;
+    user.setProcessChannelMode(QProcess::SeparateChannels);
+    user.start("stdbuf", {"-oL", "weston-eventdemo", "--title=user", "--log-key", "--log-focus"});
+    ASSERT_TRUE(user.waitForStarted(5000));
+    QByteArray heard;
+    auto hears = [&](const QByteArray& what, int timeoutMs) {
+        return waitUntil(
+            [&] {
+                heard += user.readAllStandardOutput();
+                return heard.contains(what);
+            },
+            timeoutMs);
+    };
+    ASSERT_TRUE(hears("focus x:", 10000)) << "the user's window got no keyboard";
+    ASSERT_NO_FATAL_FAILURE(start());
+    // The red square the user's window draws, as the compositor shows it.
+    QRect red;
+    if (XImage* image = XGetImage(seat, DefaultRootWindow(seat), 0, 0, 1920, 1080, AllPlanes, ZPixmap)) {
+        for (int py = 0; py < 1080; py += 4)
+            for (int px = 0; px < 1920; px += 4)
+                if ((XGetPixel(image, px, py) & 0xffffff) == 0xff0000)
+                    red |= QRect(px, py, 1, 1);
+        XDestroyImage(image);
+    }
+    ASSERT_FALSE(red.isEmpty()) << "the user's window is not shown";
+    heard.clear();
+    ASSERT_TRUE(action("quick-capture"));
+    ASSERT_TRUE(waitUntil([&] { return captureBar().first != 0; }, 15000)) << "no capture bar";
+    ASSERT_TRUE(hears("focus lost", 5000)) << "the user's window kept the keyboard";
+    heard.clear();
+    pointTo(red.center().x(), red.center().y());
+    XTestFakeButtonEvent(seat, 1, True, CurrentTime);
+    XTestFakeButtonEvent(seat, 1, False, CurrentTime);
+    XSync(seat, False);
+    ASSERT_TRUE(hears("focus x:", 5000)) << "the click did not give the user's window the keyboard";
+    EXPECT_TRUE(waitUntil([&] { return captureBar().first == 0; }, 5000)) << "the bar stays open";
+    typeOnSeat("z");
+    EXPECT_TRUE(hears("unicode: 122, state: pressed", 3000)) << "the keys went elsewhere";
+    user.terminate();
+    user.waitForFinished(3000);
+}
+
 // The recording's countdown dims the whole output from its top left, with
 // nothing of the compositor's around it.
 TEST_F(RunTallyoWayland, TheCountdownCoversTheOutputUnframed) {

@@ -621,6 +621,8 @@ Window makeKeyboardHolder(Display* display, const QPoint& at) {
     const Atoms& names = atoms(display);
     XChangeProperty(display, holder, names.wmState, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(names.states), 3);
+    // Heard by GrabWatch: the keyboard going elsewhere.
+    XSelectInput(display, holder, FocusChangeMask);
     return holder;
 }
 
@@ -704,8 +706,18 @@ public:
             return false;
         const auto* out = reinterpret_cast<const xcb_focus_out_event_t*>(event);
         Display* display = x11Display();
-        if (!display || out->event != xcb_window_t(DefaultRootWindow(display)) ||
-            out->detail != XCB_NOTIFY_DETAIL_POINTER_ROOT)
+        if (!display)
+            return false;
+        // Weston's window manager gives a holder it manages the X focus and
+        // takes it away as the compositor gives the keyboard to another
+        // window, of XWayland's or not.
+        if (keyboardHolder() && out->event == xcb_window_t(keyboardHolder()) &&
+            (out->mode == XCB_NOTIFY_MODE_NORMAL || out->mode == XCB_NOTIFY_MODE_WHILE_GRABBED) &&
+            out->detail != XCB_NOTIFY_DETAIL_INFERIOR && out->detail != XCB_NOTIFY_DETAIL_POINTER) {
+            releaseGrabs(display);
+            return false;
+        }
+        if (out->event != xcb_window_t(DefaultRootWindow(display)) || out->detail != XCB_NOTIFY_DETAIL_POINTER_ROOT)
             return false;
         Window focused = 0;
         int revert = 0;
@@ -713,11 +725,16 @@ public:
         if (focused == None || focused == PointerRoot || focused == keyboardHolder() ||
             windowWithId(accessoryWindows(), xcb_window_t(focused)))
             return false;
+        releaseGrabs(display);
+        return false;
+    }
+
+private:
+    static void releaseGrabs(Display* display) {
         for (const QPointer<QWidget>& window : accessoryWindows()) {
             if (window && window->property(heldByGrabProperty).toBool())
                 releaseGrab(display, *window);
         }
-        return false;
     }
 };
 
