@@ -58,6 +58,11 @@ protected:
             program.kill();
             program.waitForFinished(5000);
         }
+        if (user.state() != QProcess::NotRunning) {
+            user.terminate();
+            if (!user.waitForFinished(3000))
+                user.kill();
+        }
         if (seat)
             XCloseDisplay(seat);
     }
@@ -196,6 +201,23 @@ protected:
         return {a.x, a.y, a.width, a.height};
     }
 
+    // The user's window (a native Wayland client), focused as it shows.
+    void startUser() {
+        user.setProcessChannelMode(QProcess::SeparateChannels);
+        user.start("stdbuf", {"-oL", "weston-eventdemo", "--title=user", "--log-key", "--log-focus"});
+        ASSERT_TRUE(user.waitForStarted(5000));
+        ASSERT_TRUE(hears("focus x:", 10000)) << "the user's window got no keyboard";
+    }
+    // Whether the user's window logs `what` (since `heard` was cleared).
+    bool hears(const QByteArray& what, int timeoutMs) {
+        return waitUntil(
+            [&] {
+                heard += user.readAllStandardOutput();
+                return heard.contains(what);
+            },
+            timeoutMs);
+    }
+
     // The program started on the data file of SetUp(), once its notch is
     // drawn.
     void start() {
@@ -312,6 +334,8 @@ protected:
     QProcess program;
     QProcessEnvironment env;
     unsigned long pid = 0;
+    QProcess user;
+    QByteArray heard;
     X11Client x; // XWayland
     Display* seat = nullptr;
 };
@@ -430,21 +454,7 @@ TEST_F(RunTallyoWayland, TheNotchShowsAtTheTopCentreHoverOpensItAndItQuitsCleanl
 // open panel's field takes it there all the same, the task typed is saved,
 // and closing the panel gives the keyboard back to the user's window.
 TEST_F(RunTallyoWayland, ATaskTypedIntoTheOpenPanelIsSaved) {
-    // The user's window (a native Wayland client), focused as it shows.
-    QProcess user;
-    user.setProcessChannelMode(QProcess::SeparateChannels);
-    user.start("stdbuf", {"-oL", "weston-eventdemo", "--title=user", "--log-key", "--log-focus"});
-    ASSERT_TRUE(user.waitForStarted(5000));
-    QByteArray heard;
-    auto hears = [&](const QByteArray& what, int timeoutMs) {
-        return waitUntil(
-            [&] {
-                heard += user.readAllStandardOutput();
-                return heard.contains(what);
-            },
-            timeoutMs);
-    };
-    ASSERT_TRUE(hears("focus x:", 10000)) << "the user's window got no keyboard";
+    ASSERT_NO_FATAL_FAILURE(startUser());
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("JORV_DATA", dir.file("jorv.json"));
@@ -536,8 +546,6 @@ TEST_F(RunTallyoWayland, ATaskTypedIntoTheOpenPanelIsSaved) {
     ASSERT_TRUE(hears("focus x:", 5000)) << "the keyboard did not come back to the user's window";
     typeOnSeat("z");
     EXPECT_TRUE(hears("unicode: 122, state: pressed", 3000)) << "the keys went elsewhere";
-    user.terminate();
-    user.waitForFinished(3000);
 }
 
 // The quick-capture bar opens where it does on X11, centred across the
@@ -596,20 +604,7 @@ TEST_F(RunTallyoWayland, TheCaptureBarOpensUnframedAtTheCentreAboveTheOpenPanel)
 // The bar takes the keyboard from the user's window as it opens: a task
 // typed is saved, and the keyboard goes back as the bar closes.
 TEST_F(RunTallyoWayland, ATaskTypedIntoTheCaptureBarIsSaved) {
-    QProcess user;
-    user.setProcessChannelMode(QProcess::SeparateChannels);
-    user.start("stdbuf", {"-oL", "weston-eventdemo", "--title=user", "--log-key", "--log-focus"});
-    ASSERT_TRUE(user.waitForStarted(5000));
-    QByteArray heard;
-    auto hears = [&](const QByteArray& what, int timeoutMs) {
-        return waitUntil(
-            [&] {
-                heard += user.readAllStandardOutput();
-                return heard.contains(what);
-            },
-            timeoutMs);
-    };
-    ASSERT_TRUE(hears("focus x:", 10000)) << "the user's window got no keyboard";
+    ASSERT_NO_FATAL_FAILURE(startUser());
     ASSERT_NO_FATAL_FAILURE(start());
     heard.clear();
     ASSERT_TRUE(action("quick-capture"));
@@ -624,27 +619,12 @@ TEST_F(RunTallyoWayland, ATaskTypedIntoTheCaptureBarIsSaved) {
         typeOnSeat("Escape");
     EXPECT_TRUE(waitUntil([&] { return captureBar().first == 0; }, 10000)) << "the bar stays";
     ASSERT_TRUE(hears("focus x:", 5000)) << "the keyboard did not come back to the user's window";
-    user.terminate();
-    user.waitForFinished(3000);
 }
 
 // A click into the user's window takes the keyboard there: the bar closes,
 // as it does where its window is managed, and the keys reach that window.
 TEST_F(RunTallyoWayland, AClickIntoAnotherWindowClosesTheCaptureBar) {
-    QProcess user;
-    user.setProcessChannelMode(QProcess::SeparateChannels);
-    user.start("stdbuf", {"-oL", "weston-eventdemo", "--title=user", "--log-key", "--log-focus"});
-    ASSERT_TRUE(user.waitForStarted(5000));
-    QByteArray heard;
-    auto hears = [&](const QByteArray& what, int timeoutMs) {
-        return waitUntil(
-            [&] {
-                heard += user.readAllStandardOutput();
-                return heard.contains(what);
-            },
-            timeoutMs);
-    };
-    ASSERT_TRUE(hears("focus x:", 10000)) << "the user's window got no keyboard";
+    ASSERT_NO_FATAL_FAILURE(startUser());
     ASSERT_NO_FATAL_FAILURE(start());
     // The red square the user's window draws, as the compositor shows it.
     QRect red;
@@ -669,8 +649,6 @@ TEST_F(RunTallyoWayland, AClickIntoAnotherWindowClosesTheCaptureBar) {
     EXPECT_TRUE(waitUntil([&] { return captureBar().first == 0; }, 5000)) << "the bar stays open";
     typeOnSeat("z");
     EXPECT_TRUE(hears("unicode: 122, state: pressed", 3000)) << "the keys went elsewhere";
-    user.terminate();
-    user.waitForFinished(3000);
 }
 
 // The recording's countdown dims the whole output from its top left, with
