@@ -1,9 +1,14 @@
 #include "StoreHarness.h"
+#include "capture_bar/QuickCaptureController.h"
+#include "support/QtPrinters.h"
 #include "model/AppData.h"
 #include "model/Json.h"
+#include "platform/Camera.h"
+#include "studio/CameraBubble.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QPoint>
@@ -12,6 +17,10 @@
 #include <QStringList>
 
 #include <csignal>
+#include <functional>
+#include <cstdlib>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,6 +57,11 @@ protected:
         if (program.state() != QProcess::NotRunning) {
             program.kill();
             program.waitForFinished(5000);
+        }
+        if (user.state() != QProcess::NotRunning) {
+            user.terminate();
+            if (!user.waitForFinished(3000))
+                user.kill();
         }
         if (seat)
             XCloseDisplay(seat);
@@ -154,6 +168,21 @@ protected:
         waitUntil([] { return false; }, 50);
     }
 
+    // Weston may take some of the seat's moves as relative ones: steered
+    // until XWayland has the pointer at `target` (over a window of ours).
+    bool steerTo(const QPoint& target) const {
+        return waitUntil(
+            [&] {
+                const QPoint off = target - pointerOn(x.display);
+                if (off.isNull())
+                    return true;
+                const QPoint to = pointerOn(seat) + off;
+                moveTo(to.x(), to.y());
+                return false;
+            },
+            5000);
+    }
+
     // Keys typed on the seat's keyboard, one after another.
     void typeOnSeat(const QString& keys) const {
         for (const QString& name : keys.split(u' ')) {
@@ -172,9 +201,141 @@ protected:
         return {a.x, a.y, a.width, a.height};
     }
 
+    // The user's window (a native Wayland client), focused as it shows.
+    void startUser() {
+        user.setProcessChannelMode(QProcess::SeparateChannels);
+        user.start("stdbuf", {"-oL", "weston-eventdemo", "--title=user", "--log-key", "--log-focus"});
+        ASSERT_TRUE(user.waitForStarted(5000));
+        ASSERT_TRUE(hears("focus x:", 10000)) << "the user's window got no keyboard";
+    }
+    // Whether the user's window logs `what` (since `heard` was cleared).
+    bool hears(const QByteArray& what, int timeoutMs) {
+        return waitUntil(
+            [&] {
+                heard += user.readAllStandardOutput();
+                return heard.contains(what);
+            },
+            timeoutMs);
+    }
+
+    // The program started on the data file of SetUp(), once its notch is
+    // drawn.
+    void start() {
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert("JORV_DATA", dir.file("jorv.json"));
+        env.insert("XDG_CONFIG_HOME", dir.file("config"));
+        env.insert("XDG_RUNTIME_DIR", dir.file("run"));
+        env.remove("QT_QPA_PLATFORM");
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start(binary, {});
+        ASSERT_TRUE(program.waitForStarted(10000));
+        pid = static_cast<unsigned long>(program.processId());
+        ASSERT_TRUE(waitUntil([&] { return panel(pid) != 0; }, 30000)) << "no notch";
+        pointTo(300, 900);
+        int step = 0;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                if (++step % 50 == 0)
+                    moveTo(300 + (step / 50) % 2, 900);
+                return darkAt(960, 8);
+            },
+            15000))
+            << "no notch drawn";
+    }
+    // The command a desktop shortcut runs.
+    bool action(const char* name) const {
+        QProcess command;
+        command.setProcessEnvironment(env);
+        command.start(binary, {"--action", name});
+        return command.waitForFinished(20000) && command.exitStatus() == QProcess::NormalExit &&
+               command.exitCode() == 0;
+    }
+    // A shown window of ours that `match` takes and the child of the root
+    // that holds it (a frame of the compositor's, or itself); zeros for none.
+    std::pair<Window, Window> shownWindow(const std::function<bool(Window)>& match) const {
+        for (const Window top : x.children(x.root)) {
+            const Window client = ourClient(top, pid);
+            if (client && x.viewable(top) && x.viewable(client) && match(client))
+                return {client, top};
+        }
+        return {0, 0};
+    }
+    std::pair<Window, Window> captureBar() const {
+        return shownWindow([&](Window w) { return title(w) == u"tallyo quick capture"; });
+    }
+    QRect onRoot(Window w) const {
+        XWindowAttributes a;
+        int rootX = 0;
+        int rootY = 0;
+        Window child = 0;
+        if (!w || !XGetWindowAttributes(x.display, w, &a) ||
+            !XTranslateCoordinates(x.display, w, x.root, 0, 0, &rootX, &rootY, &child))
+            return {};
+        return {rootX, rootY, a.width, a.height};
+    }
+    // Of the (nearly) opaque pixels of `w`'s own content, the share the
+    // compositor shows where XWayland has the window, blended over whatever
+    // lies below: 1 when nothing covers it and it is shown where X says; -1
+    // when nothing of it can be read.
+    double shownShare(Window w) const {
+        // Only what lies on the output can be compared.
+        const QRect whole = onRoot(w);
+        const QRect r = whole & QRect(0, 0, 1920, 1080);
+        if (r.isEmpty())
+            return -1;
+        // A window that goes meanwhile fails the read, no more.
+        XSync(x.display, False);
+        auto* handler = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        XImage* own = XGetImage(x.display, w, r.x() - whole.x(), r.y() - whole.y(), unsigned(r.width()),
+                                unsigned(r.height()), AllPlanes, ZPixmap);
+        XSync(x.display, False);
+        XSetErrorHandler(handler);
+        XImage* shown = XGetImage(seat, DefaultRootWindow(seat), r.x(), r.y(), unsigned(r.width()),
+                                  unsigned(r.height()), AllPlanes, ZPixmap);
+        int opaque = 0;
+        int same = 0;
+        if (own && shown) {
+            for (int py = 2; py < r.height(); py += 5) {
+                for (int px = 2; px < r.width(); px += 5) {
+                    // Premultiplied: what lies below adds up to 255 - alpha.
+                    const unsigned long mine = XGetPixel(own, px, py);
+                    const int below = own->depth == 32 ? 255 - int(mine >> 24) : 0;
+                    if (below > 0x20)
+                        continue;
+                    ++opaque;
+                    const unsigned long there = XGetPixel(shown, px, py);
+                    bool close = true;
+                    for (int shift : {0, 8, 16}) {
+                        const int off = int((there >> shift) & 0xff) - int((mine >> shift) & 0xff);
+                        close = close && off >= -4 && off <= below + 4;
+                    }
+                    same += close;
+                }
+            }
+        }
+        if (own)
+            XDestroyImage(own);
+        if (shown)
+            XDestroyImage(shown);
+        return opaque ? double(same) / opaque : -1;
+    }
+    QStringList savedTasks() const {
+        QStringList titles;
+        QFile f(dir.file("jorv.json"));
+        if (f.open(QIODevice::ReadOnly))
+            for (const JorvTask& task : fromJson<AppData>(json::decodeDocument(f.readAll())).tasks)
+                titles << task.title;
+        return titles;
+    }
+
     QString binary;
     TempDir dir;
     QProcess program;
+    QProcessEnvironment env;
+    unsigned long pid = 0;
+    QProcess user;
+    QByteArray heard;
     X11Client x; // XWayland
     Display* seat = nullptr;
 };
@@ -293,21 +454,7 @@ TEST_F(RunTallyoWayland, TheNotchShowsAtTheTopCentreHoverOpensItAndItQuitsCleanl
 // open panel's field takes it there all the same, the task typed is saved,
 // and closing the panel gives the keyboard back to the user's window.
 TEST_F(RunTallyoWayland, ATaskTypedIntoTheOpenPanelIsSaved) {
-    // The user's window (a native Wayland client), focused as it shows.
-    QProcess user;
-    user.setProcessChannelMode(QProcess::SeparateChannels);
-    user.start("stdbuf", {"-oL", "weston-eventdemo", "--title=user", "--log-key", "--log-focus"});
-    ASSERT_TRUE(user.waitForStarted(5000));
-    QByteArray heard;
-    auto hears = [&](const QByteArray& what, int timeoutMs) {
-        return waitUntil(
-            [&] {
-                heard += user.readAllStandardOutput();
-                return heard.contains(what);
-            },
-            timeoutMs);
-    };
-    ASSERT_TRUE(hears("focus x:", 10000)) << "the user's window got no keyboard";
+    ASSERT_NO_FATAL_FAILURE(startUser());
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("JORV_DATA", dir.file("jorv.json"));
@@ -368,19 +515,7 @@ TEST_F(RunTallyoWayland, ATaskTypedIntoTheOpenPanelIsSaved) {
         15000))
         << "the panel did not come to rest: " << frame.width() << "x" << frame.height();
     const QPoint field(frame.left() + frame.width() / 3, frame.bottom() - 70);
-    // Weston may take some of the seat's moves as relative ones: steered
-    // until XWayland has the pointer on the field.
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            const QPoint off = field - pointerOn(x.display);
-            if (off.isNull())
-                return true;
-            const QPoint to = pointerOn(seat) + off;
-            moveTo(to.x(), to.y());
-            return false;
-        },
-        5000))
-        << "the pointer did not reach the field";
+    ASSERT_TRUE(steerTo(field)) << "the pointer did not reach the field";
     heard.clear();
     // Under load the first click can come before the panel takes clicks:
     // clicked again while the user's window keeps the keyboard.
@@ -411,8 +546,159 @@ TEST_F(RunTallyoWayland, ATaskTypedIntoTheOpenPanelIsSaved) {
     ASSERT_TRUE(hears("focus x:", 5000)) << "the keyboard did not come back to the user's window";
     typeOnSeat("z");
     EXPECT_TRUE(hears("unicode: 122, state: pressed", 3000)) << "the keys went elsewhere";
-    user.terminate();
-    user.waitForFinished(3000);
+}
+
+// The quick-capture bar opens where it does on X11, centred across the
+// output, with nothing of the compositor's around it, and above the panel
+// that is open meanwhile; it takes the keyboard from the panel's field.
+TEST_F(RunTallyoWayland, TheCaptureBarOpensUnframedAtTheCentreAboveTheOpenPanel) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(action("clipboard"));
+    ASSERT_TRUE(waitUntil([&] { return darkAt(960, 300); }, 15000)) << "the action did not open the panel";
+    ASSERT_TRUE(action("quick-capture"));
+    std::pair<Window, Window> bar;
+    ASSERT_TRUE(waitUntil([&] { return (bar = captureBar()).first != 0; }, 15000)) << "no capture bar";
+    // At rest: the same place twice running, the compositor showing it.
+    QRect r;
+    QRect before;
+    double share = 0;
+    waitUntil(
+        [&] {
+            r = onRoot(bar.first);
+            share = shownShare(bar.first);
+            return r == std::exchange(before, r) && share > 0.95;
+        },
+        10000);
+    shoot("capture-bar");
+    EXPECT_EQ(bar.second, bar.first) << "framed by the compositor: the frame is " << onRoot(bar.second).width()
+                                     << "x" << onRoot(bar.second).height();
+    const QRectF whole = QuickCaptureController::placement(QRectF(0, 0, 1920, 1080),
+                                                           QuickCaptureController::panelWidth,
+                                                           QuickCaptureController::panelHeight);
+    EXPECT_NEAR(r.center().x(), 960, 3) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+    EXPECT_NEAR(r.y(), whole.y(), 3) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+    EXPECT_TRUE(darkAt(960, 120)) << "the panel closed";
+    EXPECT_GT(share, 0.95) << "the compositor shows something else where the bar is";
+    // The bar, not the panel below, takes the pointer: dragged by its card's
+    // ground, it follows.
+    const QPoint grip(r.right() - 100, r.top() + 15);
+    ASSERT_TRUE(steerTo(grip)) << "the pointer did not reach the bar";
+    XTestFakeButtonEvent(seat, 1, True, CurrentTime);
+    XSync(seat, False);
+    for (int step = 1; step <= 10; ++step)
+        moveTo(grip.x() + 5 * step, grip.y() + 5 * step);
+    XTestFakeButtonEvent(seat, 1, False, CurrentTime);
+    XSync(seat, False);
+    QRect dragged;
+    EXPECT_TRUE(waitUntil([&] { return (dragged = onRoot(bar.first)).topLeft() == r.topLeft() + QPoint(50, 50); },
+                          5000))
+        << "dragged to " << dragged.x() << "," << dragged.y() << " from " << r.x() << "," << r.y();
+    EXPECT_TRUE(waitUntil([&] { return shownShare(bar.first) > 0.95; }, 5000))
+        << "the compositor does not show the bar where it was dragged";
+    // The open panel's field had the keyboard: the bar has it now.
+    typeOnSeat("t e a Return");
+    EXPECT_TRUE(waitUntil([&] { return savedTasks().contains("tea"); }, 10000))
+        << "saved: " << savedTasks().join(", ").toStdString();
+}
+
+// The bar takes the keyboard from the user's window as it opens: a task
+// typed is saved, and the keyboard goes back as the bar closes.
+TEST_F(RunTallyoWayland, ATaskTypedIntoTheCaptureBarIsSaved) {
+    ASSERT_NO_FATAL_FAILURE(startUser());
+    ASSERT_NO_FATAL_FAILURE(start());
+    heard.clear();
+    ASSERT_TRUE(action("quick-capture"));
+    ASSERT_TRUE(waitUntil([&] { return captureBar().first != 0; }, 15000)) << "no capture bar";
+    ASSERT_TRUE(hears("focus lost", 5000)) << "the user's window kept the keyboard";
+    heard.clear();
+    typeOnSeat("b u y space m i l k Return");
+    shoot("capture-typed");
+    EXPECT_TRUE(waitUntil([&] { return savedTasks().contains("buy milk"); }, 10000))
+        << "saved: " << savedTasks().join(", ").toStdString();
+    if (captureBar().first)
+        typeOnSeat("Escape");
+    EXPECT_TRUE(waitUntil([&] { return captureBar().first == 0; }, 10000)) << "the bar stays";
+    ASSERT_TRUE(hears("focus x:", 5000)) << "the keyboard did not come back to the user's window";
+}
+
+// A click into the user's window takes the keyboard there: the bar closes,
+// as it does where its window is managed, and the keys reach that window.
+TEST_F(RunTallyoWayland, AClickIntoAnotherWindowClosesTheCaptureBar) {
+    ASSERT_NO_FATAL_FAILURE(startUser());
+    ASSERT_NO_FATAL_FAILURE(start());
+    // The red square the user's window draws, as the compositor shows it.
+    QRect red;
+    if (XImage* image = XGetImage(seat, DefaultRootWindow(seat), 0, 0, 1920, 1080, AllPlanes, ZPixmap)) {
+        for (int py = 0; py < 1080; py += 4)
+            for (int px = 0; px < 1920; px += 4)
+                if ((XGetPixel(image, px, py) & 0xffffff) == 0xff0000)
+                    red |= QRect(px, py, 1, 1);
+        XDestroyImage(image);
+    }
+    ASSERT_FALSE(red.isEmpty()) << "the user's window is not shown";
+    heard.clear();
+    ASSERT_TRUE(action("quick-capture"));
+    ASSERT_TRUE(waitUntil([&] { return captureBar().first != 0; }, 15000)) << "no capture bar";
+    ASSERT_TRUE(hears("focus lost", 5000)) << "the user's window kept the keyboard";
+    heard.clear();
+    pointTo(red.center().x(), red.center().y());
+    XTestFakeButtonEvent(seat, 1, True, CurrentTime);
+    XTestFakeButtonEvent(seat, 1, False, CurrentTime);
+    XSync(seat, False);
+    ASSERT_TRUE(hears("focus x:", 5000)) << "the click did not give the user's window the keyboard";
+    EXPECT_TRUE(waitUntil([&] { return captureBar().first == 0; }, 5000)) << "the bar stays open";
+    typeOnSeat("z");
+    EXPECT_TRUE(hears("unicode: 122, state: pressed", 3000)) << "the keys went elsewhere";
+}
+
+// The recording's countdown dims the whole output from its top left, with
+// nothing of the compositor's around it.
+TEST_F(RunTallyoWayland, TheCountdownCoversTheOutputUnframed) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(action("record"));
+    std::pair<Window, Window> countdown;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            countdown = shownWindow([&](Window w) { return onRoot(w).width() > 1000; });
+            return countdown.first != 0;
+        },
+        10000))
+        << "no countdown";
+    // Drawn and shown within the three seconds it counts.
+    double share = 0;
+    waitUntil([&] { return (share = shownShare(countdown.first)) > 0.95; }, 2000);
+    const QRect r = onRoot(countdown.first);
+    shoot("countdown");
+    EXPECT_EQ(countdown.second, countdown.first) << "framed by the compositor: the frame is "
+                                                 << onRoot(countdown.second).width() << "x"
+                                                 << onRoot(countdown.second).height();
+    EXPECT_EQ(r, QRect(0, 0, 1920, 1080)) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+    EXPECT_GT(share, 0.95) << "the compositor shows something else where the countdown is";
+}
+
+// The recording's camera bubble (of this process, over a test camera) shows
+// where it is put, in the screen's bottom left corner, with nothing of the
+// compositor's around it.
+TEST_F(RunTallyoWayland, TheCameraBubbleShowsUnframedWhereItIsPut) {
+    pid = static_cast<unsigned long>(QCoreApplication::applicationPid());
+    const std::unique_ptr<Camera> camera = Camera::withSource(QStringLiteral("videotestsrc"));
+    CameraBubble bubble(camera.get());
+    CaptureSource::Target target;
+    target.screen = target.visibleScreen = QRectF(0, 0, 1920, 1080);
+    bubble.show(QString(), target, 210);
+    ASSERT_TRUE(bubble.panel()) << "no camera";
+    const Window own = Window(bubble.panel()->winId());
+    std::pair<Window, Window> shown;
+    ASSERT_TRUE(waitUntil([&] { return (shown = shownWindow([&](Window w) { return w == own; })).first != 0; },
+                          10000))
+        << "no bubble";
+    double share = 0;
+    waitUntil([&] { return (share = shownShare(own)) > 0.95; }, 10000);
+    shoot("camera-bubble");
+    EXPECT_EQ(shown.second, shown.first) << "framed by the compositor: the frame is "
+                                         << onRoot(shown.second).width() << "x" << onRoot(shown.second).height();
+    EXPECT_EQ(onRoot(own), CameraBubble::placement(target.visibleScreen, 210, std::nullopt).toRect());
+    EXPECT_GT(share, 0.95) << "the compositor shows something else where the bubble is";
 }
 
 } // namespace

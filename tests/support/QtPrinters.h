@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -15,4 +16,7 @@ inline void PrintTo(const QStringList& list, std::ostream* os) {
 }
 inline void PrintTo(const QDateTime& moment, std::ostream* os) {
     *os << moment.toUTC().toString(Qt::ISODateWithMs).toStdString();
+}
+inline void PrintTo(const QRect& rect, std::ostream* os) {
+    *os << rect.width() << "x" << rect.height() << "+" << rect.x() << "+" << rect.y();
 }

@@ -8,8 +8,9 @@
 #   with-weston.sh COMMAND...
 #
 # COMMAND sees WAYLAND_DISPLAY (an absolute socket path), XDG_SESSION_TYPE=
-# wayland, DISPLAY (XWayland's), TALLYO_TEST_WAYLAND=1 and
-# TALLYO_TEST_SEAT_DISPLAY (the outer display, where input is made).
+# wayland, DISPLAY (XWayland's), TALLYO_TEST_WAYLAND=1, TALLYO_TEST_DISPLAY=1
+# (a test program's own windows show there too) and TALLYO_TEST_SEAT_DISPLAY
+# (the outer display, where input is made).
 set -euo pipefail
 
 if [ $# -eq 0 ]; then
@@ -80,5 +81,5 @@ echo "with-weston.sh: weston on $outer, XWayland on $display"
 
 status=0
 env WAYLAND_DISPLAY="$dir/run/wayland-tallyo" XDG_SESSION_TYPE=wayland DISPLAY="$display" \
-  TALLYO_TEST_WAYLAND=1 TALLYO_TEST_SEAT_DISPLAY="$outer" "$@" || status=$?
+  TALLYO_TEST_WAYLAND=1 TALLYO_TEST_DISPLAY=1 TALLYO_TEST_SEAT_DISPLAY="$outer" "$@" || status=$?
 exit $status

@@ -21,6 +21,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -208,6 +209,8 @@ void applyBlurRegion(QWidget& window) {
 bool typedUtility() {
     return DesktopSession::current().wayland;
 }
+
+bool westonManages(Display* display);
 
 void applyNative(QWidget& window) {
     if (QWindow* handle = window.windowHandle()) {
@@ -397,7 +400,13 @@ void makeAccessoryWindow(QWidget& window, WindowLevel level) {
     // Through XWayland the compositor may frame a managed window and place it
     // itself, deaf to every move: the mascot, which walks and never takes the
     // keyboard, goes unmanaged there too.
-    if (level == WindowLevel::notch || (level == WindowLevel::mascot && DesktopSession::current().wayland))
+    // Weston frames every window it manages, places it by where it was made
+    // and keeps it below the unmanaged ones (the open panel): the floating
+    // windows go unmanaged there as well, and take the keyboard as the notch
+    // does (takeKeyboard()).
+    if (level == WindowLevel::notch || (level == WindowLevel::mascot && DesktopSession::current().wayland) ||
+        (level == WindowLevel::floating && DesktopSession::current().wayland && x11Display() &&
+         westonManages(x11Display())))
         flags |= Qt::X11BypassWindowManagerHint;
     window.setWindowFlags(flags);
     window.setAttribute(Qt::WA_TranslucentBackground);
@@ -426,6 +435,22 @@ WindowLevel windowLevel(const QWidget& window) {
     return value.isValid() ? WindowLevel(value.toInt()) : WindowLevel::floating;
 }
 
+namespace {
+
+// Weston stacks the unmanaged windows as they were mapped, deaf to
+// restacking, and XWayland gives the pointer to the window X stacks on top:
+// the floating windows, unmanaged there and shown after the notch, go above
+// it in X too, or the open panel below would take their clicks.
+int stackingRank(const QWidget& window) {
+    const WindowLevel level = windowLevel(window);
+    if (level == WindowLevel::floating && DesktopSession::current().wayland &&
+        window.windowFlags().testFlag(Qt::X11BypassWindowManagerHint))
+        return int(WindowLevel::notch) + 1;
+    return int(level);
+}
+
+} // namespace
+
 void restackAccessoryWindows() {
     auto& windows = accessoryWindows();
     windows.removeAll(nullptr);
@@ -437,7 +462,7 @@ void restackAccessoryWindows() {
             shown << window.data();
     }
     std::stable_sort(shown.begin(), shown.end(),
-                     [](QWidget* a, QWidget* b) { return int(windowLevel(*a)) < int(windowLevel(*b)); });
+                     [](QWidget* a, QWidget* b) { return stackingRank(*a) < stackingRank(*b); });
     for (QWidget* window : shown)
         window->raise();
     if (!promptWindows().isEmpty())
@@ -596,6 +621,8 @@ Window makeKeyboardHolder(Display* display, const QPoint& at) {
     const Atoms& names = atoms(display);
     XChangeProperty(display, holder, names.wmState, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(names.states), 3);
+    // Heard by GrabWatch: the keyboard going elsewhere.
+    XSelectInput(display, holder, FocusChangeMask);
     return holder;
 }
 
@@ -610,11 +637,28 @@ void grabKeyboard(Display* display, QWidget& window) {
     Window focused = 0;
     int revert = 0;
     XGetInputFocus(display, &focused, &revert);
+    // One grab and one holder at a time: a window of ours that holds them
+    // (the open panel's field, as the capture bar opens) hands them over,
+    // with the focus to give back at the end, and returning the keyboard
+    // later takes nothing from the new one.
+    Window handedOver = 0;
+    for (const QPointer<QWidget>& other : accessoryWindows()) {
+        if (!other || other == &window || !other->property(heldByGrabProperty).toBool())
+            continue;
+        focused = Window(other->property(previousFocusProperty).toULongLong());
+        other->setProperty(heldByGrabProperty, QVariant());
+        other->setProperty(previousFocusProperty, QVariant());
+        handedOver = std::exchange(keyboardHolder(), Window(0));
+    }
     // From a focus of None, as that window manager leaves it, a grab tells
     // the window nothing; from the pointer's root it tells the window it
     // has the focus, which that window manager lets pass.
     XSetInputFocus(display, PointerRoot, RevertToPointerRoot, CurrentTime);
     if (XGrabKeyboard(display, id, False, GrabModeAsync, GrabModeAsync, CurrentTime) != GrabSuccess) {
+        if (handedOver) {
+            XUngrabKeyboard(display, CurrentTime);
+            XDestroyWindow(display, handedOver);
+        }
         XSetInputFocus(display, focused, RevertToPointerRoot, CurrentTime);
         return;
     }
@@ -630,6 +674,10 @@ void grabKeyboard(Display* display, QWidget& window) {
         XStoreName(display, holder, "tallyo keyboard");
         XMapRaised(display, holder);
     }
+    // Gone once the new one is there, so the compositor moves the keyboard
+    // between the two and never back to the user's window.
+    if (handedOver)
+        XDestroyWindow(display, handedOver);
     XFlush(display);
 }
 
@@ -658,8 +706,18 @@ public:
             return false;
         const auto* out = reinterpret_cast<const xcb_focus_out_event_t*>(event);
         Display* display = x11Display();
-        if (!display || out->event != xcb_window_t(DefaultRootWindow(display)) ||
-            out->detail != XCB_NOTIFY_DETAIL_POINTER_ROOT)
+        if (!display)
+            return false;
+        // Weston's window manager gives a holder it manages the X focus and
+        // takes it away as the compositor gives the keyboard to another
+        // window, of XWayland's or not.
+        if (keyboardHolder() && out->event == xcb_window_t(keyboardHolder()) &&
+            (out->mode == XCB_NOTIFY_MODE_NORMAL || out->mode == XCB_NOTIFY_MODE_WHILE_GRABBED) &&
+            out->detail != XCB_NOTIFY_DETAIL_INFERIOR && out->detail != XCB_NOTIFY_DETAIL_POINTER) {
+            releaseGrabs(display);
+            return false;
+        }
+        if (out->event != xcb_window_t(DefaultRootWindow(display)) || out->detail != XCB_NOTIFY_DETAIL_POINTER_ROOT)
             return false;
         Window focused = 0;
         int revert = 0;
@@ -667,11 +725,16 @@ public:
         if (focused == None || focused == PointerRoot || focused == keyboardHolder() ||
             windowWithId(accessoryWindows(), xcb_window_t(focused)))
             return false;
+        releaseGrabs(display);
+        return false;
+    }
+
+private:
+    static void releaseGrabs(Display* display) {
         for (const QPointer<QWidget>& window : accessoryWindows()) {
             if (window && window->property(heldByGrabProperty).toBool())
                 releaseGrab(display, *window);
         }
-        return false;
     }
 };
 
