@@ -216,6 +216,11 @@ protected:
         return found;
     }
     QRect panelWindow() const { return onScreen(shown("tallyo")); }
+    // The window mutter has made active (given its keyboard); 0 for none.
+    Window active() const {
+        const auto windows = x.longs(x.root, "_NET_ACTIVE_WINDOW", XA_WINDOW);
+        return windows.empty() ? 0 : Window(windows.front());
+    }
     // The window XWayland has the keyboard on.
     Window focused() const {
         Window w = 0;
@@ -381,6 +386,62 @@ TEST_F(RunTallyoMutter, AKeymapWithoutTheHotKeysKeysShowsNoConflict) {
     XSync(x.display, False);
     EXPECT_FALSE(widened) << "a toast showed: the notch is " << notchWidth() << " wide, " << collapsed
                           << " before";
+}
+
+// The keyboard stays with the user's window while the notch and the cat
+// show; a click into the open panel's field takes it there, the task typed
+// is saved, and closing the panel gives the keyboard back.
+TEST_F(RunTallyoMutter, ATaskTypedIntoTheOpenPanelIsSaved) {
+    ASSERT_TRUE(waitUntil([&] { return focused() == user; }, 5000)) << "mutter did not focus the user's window";
+    start();
+    EXPECT_TRUE(typingReaches("a")) << "the notch took the keyboard by showing";
+
+    ASSERT_TRUE(hoverOpen()) << "hover did not open the panel";
+    // The Today page's field, along the open panel's bottom, on its left,
+    // once the panel (and its window, cut to it) has grown to its size.
+    QRect frame;
+    QRect before;
+    QImage drawn;
+    int still = 0;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            frame = panelWindow();
+            const QImage now = screen().copy(frame.adjusted(0, frame.height() - 100, -frame.width() / 3, 0));
+            const bool same = frame.height() > 400 && frame == std::exchange(before, frame) && now == drawn;
+            drawn = now;
+            still = same ? still + 1 : 0;
+            return still >= 3;
+        },
+        15000))
+        << "the panel did not come to rest: " << text(frame);
+    const QPoint field(frame.left() + frame.width() / 3, frame.bottom() - 70);
+    glideTo(field.x(), field.y());
+    ASSERT_TRUE(waitUntil([&] { return pointerOn(x.display) == field; }, 5000))
+        << "XWayland did not see the pointer come";
+    XEvent event;
+    while (XCheckTypedWindowEvent(x.display, user, FocusOut, &event)) {
+    }
+    send("press");
+    send("release");
+    EXPECT_TRUE(x.receives(user, FocusOut, 5000)) << "the user's window kept the X focus";
+    // Mutter gives its keyboard to a window of ours a moment after the click
+    // (and drops what is typed meanwhile), and the X focus with it.
+    EXPECT_TRUE(waitUntil([&] { return active() != user && focused() != user && focused() > PointerRoot; }, 5000))
+        << "mutter gave the keyboard to no window of ours";
+    // The first key that follows so closely may be lost on the way: a lone
+    // Shift first, as a hand reaching for the keys presses nothing.
+    press("Shift_L");
+    type("buy milk");
+    shoot("typed");
+    press("Return");
+    EXPECT_TRUE(waitUntil([&] { return savedTasks().contains("buy milk"); }, 10000))
+        << "saved: " << savedTasks().join(", ").toStdString();
+
+    press("Escape");
+    ASSERT_TRUE(waitUntil([&] { return !panelOpen(); }, 10000)) << "Escape did not close the panel";
+    EXPECT_TRUE(waitUntil([&] { return focused() == user; }, 5000))
+        << "the keyboard did not come back to the user's window";
+    EXPECT_TRUE(typingReaches("z")) << "the keys went elsewhere";
 }
 
 } // namespace

@@ -50,12 +50,13 @@ if [ "$(id -u)" -eq 0 ] && [ -z "${TALLYO_MUTTER_INSIDE:-}" ]; then
   export TALLYO_MUTTER_INSIDE=0
 fi
 
-mkdir -p /tmp/.X11-unix 2>/dev/null && chmod 1777 /tmp/.X11-unix 2>/dev/null || true
 if [ "${TALLYO_MUTTER_INSIDE:-}" = 1 ]; then
-  # XWayland's sockets, seen only here.
-  mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix
+  # XWayland's sockets and lock files, seen only here: a lock file left
+  # behind would take a display number from everyone else.
+  mount -t tmpfs -o mode=1777 tmpfs /tmp
   ip link set lo up 2>/dev/null || true
 fi
+mkdir -p /tmp/.X11-unix 2>/dev/null && chmod 1777 /tmp/.X11-unix 2>/dev/null || true
 
 dir=$(mktemp -d "${TMPDIR:-/tmp}/tallyo-mutter.XXXXXX")
 chmod 755 "$dir"
@@ -91,7 +92,7 @@ chmod 644 "$dir/bus.conf"
 # command lets the caller in, tells the display and the bus, and stays.
 cat >"$dir/session.sh" <<EOF
 xhost +si:localuser:$(id -un) >/dev/null
-printf '%s\n%s\n' "\$DISPLAY" "\$DBUS_SESSION_BUS_ADDRESS" >"$dir/run/started.tmp"
+printf '%s\n%s\n%s\n' "\$DISPLAY" "\$DBUS_SESSION_BUS_ADDRESS" "\$PPID" >"$dir/run/started.tmp"
 mv "$dir/run/started.tmp" "$dir/run/started"
 exec sleep infinity
 EOF
@@ -99,14 +100,18 @@ chmod 644 "$dir/session.sh"
 
 mutter_pid=""
 cleanup() {
-  if [ -n "$mutter_pid" ]; then
-    kill "$mutter_pid" 2>/dev/null || true
+  # mutter itself (under the bus's runner), so it ends its XWayland and
+  # takes its lock files away.
+  local pid
+  pid=$(sed -n 3p "$dir/run/started" 2>/dev/null || true)
+  for p in $pid $mutter_pid; do
+    kill "$p" 2>/dev/null || true
     for _ in $(seq 50); do
-      kill -0 "$mutter_pid" 2>/dev/null || break
+      kill -0 "$p" 2>/dev/null || break
       sleep 0.1
     done
-    kill -9 "$mutter_pid" 2>/dev/null || true
-  fi
+    kill -9 "$p" 2>/dev/null || true
+  done
   rm -rf "$dir"
 }
 trap cleanup EXIT

@@ -526,9 +526,9 @@ Window& keyboardHolder() {
     return holder;
 }
 
-// Whether the compositor's window manager for XWayland is weston's.
-bool westonManages(Display* display) {
-    static const bool weston = [display] {
+// The name the compositor's window manager for XWayland gives itself.
+QByteArray windowManagerName(Display* display) {
+    static const QByteArray wmName = [display] {
         const Window root = DefaultRootWindow(display);
         const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
         const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
@@ -552,11 +552,24 @@ bool westonManages(Display* display) {
         };
         const QByteArray checked = read(root, check, XA_WINDOW);
         if (checked.size() < int(sizeof(long)))
-            return false;
+            return QByteArray();
         XErrorTrap trap(display); // a window manager that went
-        return read(Window(*reinterpret_cast<const long*>(checked.constData())), name, utf8) == "Weston WM";
+        return read(Window(*reinterpret_cast<const long*>(checked.constData())), name, utf8);
     }();
-    return weston;
+    return wmName;
+}
+
+// Whether the compositor's window manager for XWayland is weston's.
+bool westonManages(Display* display) {
+    return windowManagerName(display) == "Weston WM";
+}
+
+// Whether the compositor gives the keyboard only to a window its window
+// manager for XWayland manages: weston, and mutter (GNOME's), which never
+// focuses an unmanaged one.
+bool holderManaged(Display* display) {
+    const QByteArray name = windowManagerName(display);
+    return westonManages(display) || name == "Mutter" || name == "GNOME Shell";
 }
 
 // Made where it shows, each time: weston places a managed window by where it
@@ -564,7 +577,7 @@ bool westonManages(Display* display) {
 Window makeKeyboardHolder(Display* display, const QPoint& at) {
     const Window root = DefaultRootWindow(display);
     XSetWindowAttributes attributes{};
-    if (!westonManages(display)) {
+    if (!holderManaged(display)) {
         attributes.override_redirect = True;
         attributes.background_pixel = BlackPixel(display, DefaultScreen(display));
         return XCreateWindow(display, root, at.x(), at.y(), 1, 1, 0, CopyFromParent, InputOutput,
