@@ -1,7 +1,7 @@
 #include "StoreHarness.h"
-#include "support/QtPrinters.h"
 #include "model/AppData.h"
 #include "model/Json.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -174,6 +174,49 @@ protected:
             20000);
     }
 
+    // Opens the panel by hover and clicks into the Today page's field; the
+    // keyboard leaves the user's window for a window of ours.
+    void clickIntoTheTodayField() {
+        ASSERT_TRUE(hoverOpen()) << "hover did not open the panel";
+        // The Today page's field, along the open panel's bottom, on its left,
+        // once the panel (and its window, cut to it) has grown to its size.
+        QRect frame;
+        QRect before;
+        QImage drawn;
+        int still = 0;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                frame = panelWindow();
+                const QImage now =
+                    screen().copy(frame.adjusted(0, frame.height() - 100, -frame.width() / 3, 0));
+                const bool same =
+                    frame.height() > 400 && frame == std::exchange(before, frame) && now == drawn;
+                drawn = now;
+                still = same ? still + 1 : 0;
+                return still >= 3;
+            },
+            15000))
+            << "the panel did not come to rest: " << text(frame);
+        const QPoint field(frame.left() + frame.width() / 3, frame.bottom() - 70);
+        glideTo(field.x(), field.y());
+        ASSERT_TRUE(waitUntil([&] { return pointerOn(x.display) == field; }, 5000))
+            << "XWayland did not see the pointer come";
+        XEvent event;
+        while (XCheckTypedWindowEvent(x.display, user, FocusOut, &event)) {
+        }
+        send("press");
+        send("release");
+        ASSERT_TRUE(x.receives(user, FocusOut, 5000)) << "the user's window kept the X focus";
+        // Mutter gives its keyboard to a window of ours a moment after the
+        // click (and drops what is typed meanwhile), and the X focus with it.
+        ASSERT_TRUE(
+            waitUntil([&] { return active() != user && focused() != user && focused() > PointerRoot; }, 5000))
+            << "mutter gave the keyboard to no window of ours";
+        // The first key that follows so closely may be lost on the way: a
+        // lone Shift first, as a hand reaching for the keys presses nothing.
+        press("Shift_L");
+    }
+
     // Where the window shows on the monitor (its frame's place for a framed
     // one).
     QRect onScreen(Window w) const {
@@ -312,7 +355,8 @@ TEST_F(RunTallyoMutter, TheNotchShowsAtTheTopCentreAndClicksBesideItReachTheUser
     EXPECT_NEAR(notch.center().x(), outputWidth / 2, 2) << text(notch);
     EXPECT_FALSE(darkAt(outputWidth / 2, 300));
     shoot("collapsed");
-    for (const QPoint& p : {QPoint(378, 491), QPoint(1100, 150), QPoint(outputWidth / 2, 60), QPoint(378, 960)})
+    for (const QPoint& p :
+         {QPoint(378, 491), QPoint(1100, 150), QPoint(outputWidth / 2, 60), QPoint(378, 960)})
         EXPECT_TRUE(clickReaches(p.x(), p.y())) << "a window of ours took the click at " << text(p);
 
     ASSERT_TRUE(action("clipboard"));
@@ -327,7 +371,8 @@ TEST_F(RunTallyoMutter, TheCaptureBarFloatsUnframedAtTheCentreAndSavesATypedTask
     start();
     ASSERT_TRUE(action("quick-capture"));
     Window bar = 0;
-    ASSERT_TRUE(waitUntil([&] { return (bar = shown("tallyo quick capture")) != 0; }, 15000)) << "no capture bar";
+    ASSERT_TRUE(waitUntil([&] { return (bar = shown("tallyo quick capture")) != 0; }, 15000))
+        << "no capture bar";
     const QRect r = onScreen(bar);
     shoot("capture-bar");
     EXPECT_EQ(x.topLevel(bar), bar) << "mutter framed the bar";
@@ -392,45 +437,12 @@ TEST_F(RunTallyoMutter, AKeymapWithoutTheHotKeysKeysShowsNoConflict) {
 // show; a click into the open panel's field takes it there, the task typed
 // is saved, and closing the panel gives the keyboard back.
 TEST_F(RunTallyoMutter, ATaskTypedIntoTheOpenPanelIsSaved) {
-    ASSERT_TRUE(waitUntil([&] { return focused() == user; }, 5000)) << "mutter did not focus the user's window";
+    ASSERT_TRUE(waitUntil([&] { return focused() == user; }, 5000))
+        << "mutter did not focus the user's window";
     start();
     EXPECT_TRUE(typingReaches("a")) << "the notch took the keyboard by showing";
 
-    ASSERT_TRUE(hoverOpen()) << "hover did not open the panel";
-    // The Today page's field, along the open panel's bottom, on its left,
-    // once the panel (and its window, cut to it) has grown to its size.
-    QRect frame;
-    QRect before;
-    QImage drawn;
-    int still = 0;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            frame = panelWindow();
-            const QImage now = screen().copy(frame.adjusted(0, frame.height() - 100, -frame.width() / 3, 0));
-            const bool same = frame.height() > 400 && frame == std::exchange(before, frame) && now == drawn;
-            drawn = now;
-            still = same ? still + 1 : 0;
-            return still >= 3;
-        },
-        15000))
-        << "the panel did not come to rest: " << text(frame);
-    const QPoint field(frame.left() + frame.width() / 3, frame.bottom() - 70);
-    glideTo(field.x(), field.y());
-    ASSERT_TRUE(waitUntil([&] { return pointerOn(x.display) == field; }, 5000))
-        << "XWayland did not see the pointer come";
-    XEvent event;
-    while (XCheckTypedWindowEvent(x.display, user, FocusOut, &event)) {
-    }
-    send("press");
-    send("release");
-    EXPECT_TRUE(x.receives(user, FocusOut, 5000)) << "the user's window kept the X focus";
-    // Mutter gives its keyboard to a window of ours a moment after the click
-    // (and drops what is typed meanwhile), and the X focus with it.
-    EXPECT_TRUE(waitUntil([&] { return active() != user && focused() != user && focused() > PointerRoot; }, 5000))
-        << "mutter gave the keyboard to no window of ours";
-    // The first key that follows so closely may be lost on the way: a lone
-    // Shift first, as a hand reaching for the keys presses nothing.
-    press("Shift_L");
+    ASSERT_NO_FATAL_FAILURE(clickIntoTheTodayField());
     type("buy milk");
     shoot("typed");
     press("Return");
@@ -442,6 +454,23 @@ TEST_F(RunTallyoMutter, ATaskTypedIntoTheOpenPanelIsSaved) {
     EXPECT_TRUE(waitUntil([&] { return focused() == user; }, 5000))
         << "the keyboard did not come back to the user's window";
     EXPECT_TRUE(typingReaches("z")) << "the keys went elsewhere";
+}
+
+// An X11 window mutter gives the keyboard to while a field of the panel has
+// it hears its keys: the panel lets them go.
+TEST_F(RunTallyoMutter, AnX11WindowFocusedWhileThePanelHasTheKeyboardHearsItsKeys) {
+    start();
+    ASSERT_NO_FATAL_FAILURE(clickIntoTheTodayField());
+    // A window of another X11 program's, which mutter focuses as it shows.
+    const Window other = x.window(100, 100, 300, 200, 1, "other", KeyPressMask | FocusChangeMask);
+    ASSERT_TRUE(waitUntil([&] { return focused() == other; }, 10000))
+        << "mutter did not focus the X11 window";
+    shoot("x11-focused");
+    press("Shift_L");
+    type("k");
+    EXPECT_TRUE(x.receives(other, KeyPress, 3000)) << "the panel kept the X11 window's keys";
+    XDestroyWindow(x.display, other);
+    XSync(x.display, False);
 }
 
 } // namespace

@@ -609,6 +609,8 @@ Window makeKeyboardHolder(Display* display, const QPoint& at) {
     const Atoms& names = atoms(display);
     XChangeProperty(display, holder, names.wmState, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(names.states), 3);
+    // The window manager focuses it, and later another window (GrabWatch).
+    XSelectInput(display, holder, FocusChangeMask);
     return holder;
 }
 
@@ -659,8 +661,9 @@ void releaseGrab(Display* display, QWidget& window) {
 
 // The compositor gives the keyboard to another window without telling the
 // holder; when that window is one of XWayland's, its window manager moves
-// the X focus away from the pointer's root, and the grab would keep that
-// window's keys. The grab goes then, and the window hears it lost the focus.
+// the X focus away from the pointer's root (or from a holder it manages and
+// focused), and the grab would keep that window's keys. The grab goes then,
+// and the window hears it lost the focus.
 class GrabWatch final : public QAbstractNativeEventFilter {
 public:
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
@@ -671,8 +674,14 @@ public:
             return false;
         const auto* out = reinterpret_cast<const xcb_focus_out_event_t*>(event);
         Display* display = x11Display();
-        if (!display || out->event != xcb_window_t(DefaultRootWindow(display)) ||
-            out->detail != XCB_NOTIFY_DETAIL_POINTER_ROOT)
+        if (!display)
+            return false;
+        const bool fromRoot = out->event == xcb_window_t(DefaultRootWindow(display)) &&
+                              out->detail == XCB_NOTIFY_DETAIL_POINTER_ROOT;
+        // Our own grab's coming and going moves no focus.
+        const bool fromHolder = keyboardHolder() && out->event == xcb_window_t(keyboardHolder()) &&
+                                out->mode != XCB_NOTIFY_MODE_GRAB && out->mode != XCB_NOTIFY_MODE_UNGRAB;
+        if (!fromRoot && !fromHolder)
             return false;
         Window focused = 0;
         int revert = 0;
