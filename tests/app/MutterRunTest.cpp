@@ -381,7 +381,11 @@ TEST_F(RunTallyoMutter, TheCaptureBarFloatsUnframedAtTheCentreAndSavesATypedTask
     EXPECT_GE(r.y(), 153) << text(r);
     EXPECT_LE(r.y(), (outputHeight - r.height()) / 2) << text(r);
 
-    // Typed into the bar as it opened: mutter gave it the keyboard.
+    // Typed into the bar as it opened, once mutter has given it the keyboard
+    // (the X focus with it); a lone Shift first, as in the panel's field.
+    ASSERT_TRUE(waitUntil([&] { return focused() == bar; }, 5000))
+        << "mutter did not give the bar the keyboard";
+    press("Shift_L");
     type("buy milk");
     shoot("capture-typed");
     press("Return");
