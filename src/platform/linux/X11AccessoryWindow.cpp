@@ -551,9 +551,9 @@ Window& keyboardHolder() {
     return holder;
 }
 
-// Whether the compositor's window manager for XWayland is weston's.
-bool westonManages(Display* display) {
-    static const bool weston = [display] {
+// The name the compositor's window manager for XWayland gives itself.
+QByteArray windowManagerName(Display* display) {
+    static const QByteArray wmName = [display] {
         const Window root = DefaultRootWindow(display);
         const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
         const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
@@ -577,11 +577,24 @@ bool westonManages(Display* display) {
         };
         const QByteArray checked = read(root, check, XA_WINDOW);
         if (checked.size() < int(sizeof(long)))
-            return false;
+            return QByteArray();
         XErrorTrap trap(display); // a window manager that went
-        return read(Window(*reinterpret_cast<const long*>(checked.constData())), name, utf8) == "Weston WM";
+        return read(Window(*reinterpret_cast<const long*>(checked.constData())), name, utf8);
     }();
-    return weston;
+    return wmName;
+}
+
+// Whether the compositor's window manager for XWayland is weston's.
+bool westonManages(Display* display) {
+    return windowManagerName(display) == "Weston WM";
+}
+
+// Whether the compositor gives the keyboard only to a window its window
+// manager for XWayland manages: weston, and mutter (GNOME's), which never
+// focuses an unmanaged one.
+bool holderManaged(Display* display) {
+    const QByteArray name = windowManagerName(display);
+    return westonManages(display) || name == "Mutter" || name == "GNOME Shell";
 }
 
 // Made where it shows, each time: weston places a managed window by where it
@@ -589,7 +602,7 @@ bool westonManages(Display* display) {
 Window makeKeyboardHolder(Display* display, const QPoint& at) {
     const Window root = DefaultRootWindow(display);
     XSetWindowAttributes attributes{};
-    if (!westonManages(display)) {
+    if (!holderManaged(display)) {
         attributes.override_redirect = True;
         attributes.background_pixel = BlackPixel(display, DefaultScreen(display));
         return XCreateWindow(display, root, at.x(), at.y(), 1, 1, 0, CopyFromParent, InputOutput,
@@ -694,8 +707,9 @@ void releaseGrab(Display* display, QWidget& window) {
 
 // The compositor gives the keyboard to another window without telling the
 // holder; when that window is one of XWayland's, its window manager moves
-// the X focus away from the pointer's root, and the grab would keep that
-// window's keys. The grab goes then, and the window hears it lost the focus.
+// the X focus away from the pointer's root (or from a holder it manages and
+// focused), and the grab would keep that window's keys. The grab goes then,
+// and the window hears it lost the focus.
 class GrabWatch final : public QAbstractNativeEventFilter {
 public:
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
