@@ -274,6 +274,13 @@ TEST_F(SwayPortalRecording, RecordsTheSharedOutputAtTheStreamsSize) {
     ASSERT_EQ(action("record"), "");
     ASSERT_TRUE(spinUntil([&] { return !find("tmp", "part-0.mp4").isEmpty(); }, 20000))
         << "no recording began";
+    QElapsedTimer sinceFile;
+    sinceFile.start();
+    // The file is made before the portal's stream sends anything, which on a
+    // loaded machine can take seconds: the movie begins with its first
+    // picture, somewhat before the file holds it.
+    ASSERT_TRUE(spinUntil([&] { return QFileInfo(find("tmp", "part-0.mp4")).size() > 4096; }, 30000))
+        << "the stream sent no pictures";
     QElapsedTimer recorded;
     recorded.start();
     spinUntil([] { return false; }, 1500);
@@ -289,11 +296,11 @@ TEST_F(SwayPortalRecording, RecordsTheSharedOutputAtTheStreamsSize) {
     // the recording ends while the action is delivered.
     const double before = double(recorded.elapsed()) / 1000.0;
     ASSERT_EQ(action("record"), "");
-    const double after = double(recorded.elapsed()) / 1000.0;
+    const double after = double(sinceFile.elapsed()) / 1000.0;
 
     QString movie;
     ASSERT_TRUE(spinUntil([&] { return !(movie = find("Videos/tallyo", "*.mp4")).isEmpty(); }, 30000))
-        << "no movie saved";
+        << "no movie saved; what is left in the work folder: " << find("tmp", "part-*.mp4").toStdString();
     const MediaProbe probe = MediaProbe::of(movie);
     ASSERT_TRUE(probe.readable) << probe.error.toStdString();
     EXPECT_EQ(probe.h264Tracks, 1);
