@@ -120,8 +120,15 @@ double primaryWidth(LeftWing::Primary primary) {
 constexpr double leftInset = 12;
 
 // The right wing's texts.
-QFont wingFont() {
-    return pixelFont(12, QFont::DemiBold);
+// Made once: a roll asks for it in every frame.
+const QFont& wingFont() {
+    static const QFont* const font = new QFont(pixelFont(12, QFont::DemiBold));
+    return *font;
+}
+
+double wingAscent() {
+    static const double ascent = QFontMetricsF(wingFont()).ascent();
+    return ascent;
 }
 
 // The toast's one line: a text wider than the strip ends in an ellipsis
@@ -438,7 +445,8 @@ bool CollapsedNotchView::presentSecond() {
 bool CollapsedNotchView::presentWing() {
     if (!framesMayGo())
         return false;
-    const QRect wing = wingRect();
+    const double wingWidth = model_.wingWidth();
+    const QRect wing = wingRect(wingWidth);
     const std::optional<Placement> at = place(wing);
     if (!at)
         return false;
@@ -465,7 +473,7 @@ bool CollapsedNotchView::presentWing() {
         finishingRoll_ = false;
     }
     if (!wingCovered_)
-        if (const std::optional<bool> composed = composeWing(*at, wing))
+        if (const std::optional<bool> composed = composeWing(*at, wing, wingWidth))
             return *composed;
     const QImage frame = wingCovered_ ? renderFrame(*at) : drawWing();
     // A frame the window already shows (a roll's first) does not go out.
@@ -535,7 +543,7 @@ bool withinOne(const QImage& a, const QImage& b) {
 
 } // namespace
 
-std::optional<bool> CollapsedNotchView::composeWing(const Placement& at, const QRect& rect) {
+std::optional<bool> CollapsedNotchView::composeWing(const Placement& at, const QRect& rect, double wing) {
     if (!presenter_.composes(*this))
         return std::nullopt;
     updateWingHead();
@@ -544,7 +552,6 @@ std::optional<bool> CollapsedNotchView::composeWing(const Placement& at, const Q
     if (!wingGround_)
         return std::nullopt;
     const double ratio = at.ratio;
-    const double wing = model_.wingWidth();
     const QRectF box(width() - wing, 0, wing, model_.metrics().height);
     const QPointF offset(mapTo(window(), QPoint()) - wingStrip_.topLeft());
     // The paint clips the text to the wing: the frame's own edges clip the
@@ -555,8 +562,8 @@ std::optional<bool> CollapsedNotchView::composeWing(const Placement& at, const Q
         return std::nullopt;
     const int left = int(std::ceil(clip.left()));
     const int right = int(std::floor(clip.right()));
-    const QFont font = wingFont();
-    const double ascent = QFontMetricsF(font).ascent();
+    const QFont& font = wingFont();
+    const double ascent = wingAscent();
     std::vector<FramePresenter::Layer> layers{{wingGround_, QPoint()}};
     bool drawn = false;
     for (const DigitRoll::Piece& piece : rightRoll_->tabularPieces(rightTextOrigin(box, font), font,
@@ -610,7 +617,7 @@ std::optional<bool> CollapsedNotchView::composeWing(const Placement& at, const Q
 }
 
 QImage CollapsedNotchView::renderGlyph(const WingGlyph& glyph, double ratio, QColor ground) const {
-    const QFont font = wingFont();
+    const QFont& font = wingFont();
     QImage image(glyph.size, QImage::Format_ARGB32_Premultiplied);
     image.fill(ground);
     image.setDevicePixelRatio(ratio);
@@ -635,7 +642,7 @@ const CollapsedNotchView::WingGlyph* CollapsedNotchView::wingGlyph(const QString
     // longer time, another wing) start the set over.
     if (wingGlyphs_.size() >= 256)
         dropWingGlyphs();
-    const QFont font = wingFont();
+    const QFont& font = wingFont();
     const QFontMetricsF metrics(font);
     WingGlyph glyph;
     glyph.text = text;
@@ -816,7 +823,10 @@ QRegion CollapsedNotchView::secondRegion() const {
 }
 
 QRect CollapsedNotchView::wingRect() const {
-    const double wing = model_.wingWidth();
+    return wingRect(model_.wingWidth());
+}
+
+QRect CollapsedNotchView::wingRect(double wing) const {
     return QRectF(width() - wing, 0, wing, model_.metrics().height).toAlignedRect();
 }
 
@@ -1069,7 +1079,7 @@ void CollapsedNotchView::paintRight(QPainter& p, const QRectF& box, qsizetype fr
     if (to == 0)
         return;
     // Digits of one width, so a running time stands still but for its changes.
-    const QFont font = wingFont();
+    const QFont& font = wingFont();
     const QString& text = rightRoll_->text();
     p.save();
     p.setClipRect(box);

@@ -111,6 +111,8 @@ private:
     bool presentWing();
     bool presentRing();
     QRect wingRect() const;
+    // The same for a wing of width `wing` (the model works it out anew each time).
+    QRect wingRect(double wing) const;
     QRect ringRect() const;
     // The wing's surface with its text drawn on as the roll stands.
     QImage drawWing();
@@ -120,8 +122,8 @@ private:
     // surface with the standing characters, and the image of each other
     // piece of text at its place and opacity. Whether it went out (or was
     // already shown); none where the display cannot compose it, and the
-    // frame is drawn.
-    std::optional<bool> composeWing(const Placement& at, const QRect& rect);
+    // frame is drawn. `wing`: the wing's width.
+    std::optional<bool> composeWing(const Placement& at, const QRect& rect, double wing);
     // A piece's text as the paint draws it, kept on the display: `origin`
     // (device pixels in the image) is where the text's place falls, its
     // baseline on a row and `phase` of a pixel right of a column.
