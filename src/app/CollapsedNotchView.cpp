@@ -566,7 +566,7 @@ std::optional<bool> CollapsedNotchView::composeWing(const Placement& at, const Q
     const double ascent = wingAscent();
     std::vector<FramePresenter::Layer> layers{{wingGround_, QPoint()}};
     bool drawn = false;
-    for (const DigitRoll::Piece& piece : rightRoll_->tabularPieces(rightTextOrigin(box, font), font,
+    for (const DigitRoll::Piece& piece : rightRoll_->tabularPieces(rightTextOrigin(box), font,
                                                                     wingHeadText_.size())) {
         // The painter keeps its opacity in 256 steps: the lowest draws nothing.
         const int steps = qRound(std::clamp(piece.opacity, 0.0, 1.0) * 256);
@@ -1057,10 +1057,11 @@ void CollapsedNotchView::paintLeft(QPainter& p, const QRectF& box) const {
     }
 }
 
-QPointF CollapsedNotchView::rightTextOrigin(const QRectF& box, const QFont& font) const {
+QPointF CollapsedNotchView::rightTextOrigin(const QRectF& box) const {
+    static const double height = QFontMetricsF(wingFont()).height();
     const double right = box.right() - 14;
-    const double top = box.center().y() - QFontMetricsF(font).height() / 2;
-    return QPointF(right - Symbols::tabularWidth(rightRoll_->text(), font), top);
+    const double top = box.center().y() - height / 2;
+    return QPointF(right - Symbols::tabularWidth(rightRoll_->text(), wingFont()), top);
 }
 
 void CollapsedNotchView::paintRight(QPainter& p, const QRectF& box, qsizetype from, qsizetype to) const {
@@ -1084,7 +1085,7 @@ void CollapsedNotchView::paintRight(QPainter& p, const QRectF& box, qsizetype fr
     p.save();
     p.setClipRect(box);
     p.setPen(w.color);
-    const QPointF origin = rightTextOrigin(box, font);
+    const QPointF origin = rightTextOrigin(box);
     if (to > 0)
         Symbols::drawTabular(p, origin, text.left(to), font);
     else

@@ -145,7 +145,8 @@ private:
     // The glyph drawn at full opacity on `ground`, clear where it does not cover.
     FramePresenter::Kept wingPatch(const WingGlyph& glyph, QRgb ground, double ratio);
     void dropWingGlyphs();
-    QPointF rightTextOrigin(const QRectF& box, const QFont& font) const;
+    // Where the right wing's text stands in `box` (its top left).
+    QPointF rightTextOrigin(const QRectF& box) const;
     // Draws the right wing's text on `image` (the wing's strip) from its
     // `from`-th character on, or only its first `to` characters (0: none).
     void paintOnWing(QImage& image, qsizetype from, qsizetype to) const;
