@@ -23,6 +23,17 @@ of the same sizes. The ratio that counts is tallyo's to the Qt twin; the
 table also gives it to the Xlib floor, and the wake-ups a second of each
 (times a thread was put on a CPU).
 
+The fixed rates of SETUPS are what tallyo woke for when they were set (the
+cat's frames, the dot's steps, the second); a running time's roll now wakes it
+more often. So each set-up also runs the Qt twin at tallyo's own rate, measured
+in that run: its wake-ups a second, counted the same way as the twin's (every
+thread, from schedstat), rounded to a whole number. Wake-ups rather than frames
+put: what the twin costs is its wake-ups (a copy on the server is nearly free),
+tallyo's frames are not counted outside the program, and a frame it shows is at
+least one wake-up. The twin's copies keep the set-up's rates a second (each
+frame's EVERY scaled to the new rate), so only its wake-ups change. The goal
+"at most 1.5 × the twin at the same rate" is read against this column.
+
     bench/idle.py [--runs 1] [--seconds 60] [--settle 40] [--program build/tallyo] [--put-floor]
 
 The settling time covers the cat's first half minute, in which its part
@@ -112,6 +123,19 @@ def measure(command, show_jorv, running_task, seconds, settle, composited=False)
     return 100.0 * spent / 1e9 / elapsed, rss, woke / elapsed
 
 
+def at_rate(floor_args, rate):
+    """The twin's arguments for `rate` wake-ups a second, each frame copied as
+    often a second as in the set-up."""
+    base = int(floor_args[0])
+    rate = max(1, round(rate))
+    frames = []
+    for frame in floor_args[1:]:
+        size, _, every = frame.partition("/")
+        every = int(every or 1)
+        frames.append(f"{size}/{max(1, round(every * rate / base))}")
+    return [str(rate), *frames]
+
+
 def span(values, unit, digits=2):
     if len(values) == 1:
         return f"{values[0]:.{digits}f} {unit}"
@@ -138,18 +162,21 @@ def main():
           f"(load average {load} at the start)\n")
     print("| set-up | tallyo CPU (% of a core) | wake-ups/s | resident memory | Qt twin (copies) "
           "| Xlib floor (copies) | ratio to the twin | ratio to the Xlib floor |"
+          + " Qt twin at tallyo's rate | ratio to it |"
           + (" Qt put floor |" if args.put_floor else ""))
-    print("|---|---|---|---|---|---|---|---|" + ("---|" if args.put_floor else ""))
+    print("|---|---|---|---|---|---|---|---|---|---|" + ("---|" if args.put_floor else ""))
     for name, show_jorv, running_task, floor_args, composited in SETUPS:
         if args.only and args.only not in name:
             continue
-        results, twins, x_floors, put_floors = [], [], [], []
+        results, twins, x_floors, put_floors, own_twins = [], [], [], [], []
         # Each run measures tallyo and the yardsticks one after the other, so
         # that a change of load reaches all alike.
         for _ in range(args.runs):
             results.append(measure([program], show_jorv, running_task, args.seconds, args.settle, composited))
             settle = min(args.settle, 3)
             twins.append(measure([TWIN, *floor_args], None, None, args.seconds, settle, composited))
+            own_twins.append(measure([TWIN, *at_rate(floor_args, results[-1][2])], None, None, args.seconds,
+                                     settle, composited))
             x_floors.append(measure([XFLOOR, *floor_args], None, None, args.seconds, settle, composited))
             if args.put_floor:
                 put_floors.append(measure([FLOOR, *floor_args], None, None, args.seconds, settle, composited))
@@ -158,14 +185,19 @@ def main():
         x_cpu = [r[0] for r in x_floors]
         to_twin = [t / x if x > 0 else float("inf") for t, x in zip(cpu, twin_cpu)]
         to_x = [t / x if x > 0 else float("inf") for t, x in zip(cpu, x_cpu)]
+        own_cpu = [r[0] for r in own_twins]
+        to_own = [t / x if x > 0 else float("inf") for t, x in zip(cpu, own_cpu)]
         extra = (f" {span([r[0] for r in put_floors], '%')} ({span([r[2] for r in put_floors], '/s', 1)}) |"
                  if args.put_floor else "")
         print(f"| {name} | {span(cpu, '%', 3)} | {span([r[2] for r in results], '', 1)} "
               f"| {span([r[1] for r in results], 'MB', 0)} "
               f"| {span(twin_cpu, '%', 3)} ({span([r[2] for r in twins], '/s', 1)}) "
               f"| {span(x_cpu, '%', 3)} ({span([r[2] for r in x_floors], '/s', 1)}) "
-              f"| {span(to_twin, '×')} | {span(to_x, '×')} |{extra}", flush=True)
-    print("\ngoals: at most 1.5 × the Qt twin at the same wake rate with the cat typing (composited), the timer "
+              f"| {span(to_twin, '×')} | {span(to_x, '×')} "
+              f"| {span(own_cpu, '%', 3)} ({span([r[2] for r in own_twins], '/s', 1)}) "
+              f"| {span(to_own, '×')} |{extra}", flush=True)
+    print("\ngoals: at most 1.5 × the Qt twin at the same wake rate (the twin at tallyo's rate) with the cat "
+          "typing (composited), the timer "
           "running with the cat hidden and the cat asleep; the typing cat uncomposited at most 1.25 × its "
           "composited figure; under 60 MB")
 

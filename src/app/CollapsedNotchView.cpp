@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -119,8 +120,15 @@ double primaryWidth(LeftWing::Primary primary) {
 constexpr double leftInset = 12;
 
 // The right wing's texts.
-QFont wingFont() {
-    return pixelFont(12, QFont::DemiBold);
+// Made once: a roll asks for it in every frame.
+const QFont& wingFont() {
+    static const QFont* const font = new QFont(pixelFont(12, QFont::DemiBold));
+    return *font;
+}
+
+double wingAscent() {
+    static const double ascent = QFontMetricsF(wingFont()).ascent();
+    return ascent;
 }
 
 // The toast's one line: a text wider than the strip ends in an ellipsis
@@ -196,6 +204,11 @@ CollapsedNotchView::CollapsedNotchView(NotchModel& model, Store& store, ToolMode
     connect(&store_, &Store::settingsChanged, this, r);
     watchNotchTools(tools_, this, r);
     refresh();
+}
+
+CollapsedNotchView::~CollapsedNotchView() {
+    // What the display keeps for the wing goes with the view.
+    dropFrames();
 }
 
 WingInput CollapsedNotchView::wingInput() const {
@@ -432,7 +445,8 @@ bool CollapsedNotchView::presentSecond() {
 bool CollapsedNotchView::presentWing() {
     if (!framesMayGo())
         return false;
-    const QRect wing = wingRect();
+    const double wingWidth = model_.wingWidth();
+    const QRect wing = wingRect(wingWidth);
     const std::optional<Placement> at = place(wing);
     if (!at)
         return false;
@@ -458,12 +472,16 @@ bool CollapsedNotchView::presentWing() {
         rightRoll_->finish();
         finishingRoll_ = false;
     }
-    const QImage frame = wingCovered_ ? renderFrame(*at) : composeWing();
+    if (!wingCovered_)
+        if (const std::optional<bool> composed = composeWing(*at, wing, wingWidth))
+            return *composed;
+    const QImage frame = wingCovered_ ? renderFrame(*at) : drawWing();
     // A frame the window already shows (a roll's first) does not go out.
-    if (frame != wingShown_) {
+    if (frame != wingShown_ || !wingLayers_.empty()) {
         if (!put(frame, *at, wing))
             return false;
         wingShown_ = frame;
+        wingLayers_.clear();
     }
     return true;
 }
@@ -478,7 +496,7 @@ bool CollapsedNotchView::presentRing() {
     return at && put(renderFrame(*at), *at, ring);
 }
 
-QImage CollapsedNotchView::composeWing() {
+void CollapsedNotchView::updateWingHead() {
     // The characters that stand through the roll are drawn once on the
     // surface; each frame draws the rest after them, as the paint does.
     const QString& text = rightRoll_->text();
@@ -488,10 +506,216 @@ QImage CollapsedNotchView::composeWing() {
         wingHeadText_ = text.left(standing);
         wingHead_ = wingSurface_;
         paintOnWing(wingHead_, 0, wingHeadText_.size());
+        presenter_.release(wingGround_);
+        wingGround_ = 0;
     }
+}
+
+QImage CollapsedNotchView::drawWing() {
+    updateWingHead();
     QImage frame = wingHead_;
     paintOnWing(frame, wingHeadText_.size(), -1);
     return frame;
+}
+
+namespace {
+
+// The device row the toolkit's raster painter sets a text's baseline on:
+// it keeps glyph positions in 1/64 of a pixel and rounds them vertically
+// to whole pixels (horizontally it keeps the fraction).
+int baselineRow(double deviceY) {
+    const int fixed = int(deviceY * 64);
+    return (fixed + 32) >> 6;
+}
+
+// Whether two images of one size differ by at most 1 in every channel.
+bool withinOne(const QImage& a, const QImage& b) {
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* q = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x)
+            for (int shift = 0; shift < 32; shift += 8)
+                if (std::abs(int((p[x] >> shift) & 0xff) - int((q[x] >> shift) & 0xff)) > 1)
+                    return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<bool> CollapsedNotchView::composeWing(const Placement& at, const QRect& rect, double wing) {
+    if (!presenter_.composes(*this))
+        return std::nullopt;
+    updateWingHead();
+    if (!wingGround_)
+        wingGround_ = presenter_.keep(*this, wingHead_);
+    if (!wingGround_)
+        return std::nullopt;
+    const double ratio = at.ratio;
+    const QRectF box(width() - wing, 0, wing, model_.metrics().height);
+    const QPointF offset(mapTo(window(), QPoint()) - wingStrip_.topLeft());
+    // The paint clips the text to the wing: the frame's own edges clip the
+    // same where they are the clip's, above and below. Sideways the glyphs
+    // must lie inside it.
+    const QRectF clip(QPointF(box.topLeft() + offset) * ratio, box.size() * ratio);
+    if (clip.top() != 0 || clip.bottom() != at.device.height())
+        return std::nullopt;
+    const int left = int(std::ceil(clip.left()));
+    const int right = int(std::floor(clip.right()));
+    const QFont& font = wingFont();
+    const double ascent = wingAscent();
+    std::vector<FramePresenter::Layer> layers{{wingGround_, QPoint()}};
+    bool drawn = false;
+    for (const DigitRoll::Piece& piece : rightRoll_->tabularPieces(rightTextOrigin(box), font,
+                                                                    wingHeadText_.size())) {
+        // The painter keeps its opacity in 256 steps: the lowest draws nothing.
+        const int steps = qRound(std::clamp(piece.opacity, 0.0, 1.0) * 256);
+        if (steps == 0)
+            continue;
+        // Where the painter of the paint would set the piece, as its
+        // transform maps it: the view's offset, then the point, scaled.
+        const double x = ratio * offset.x() + ratio * piece.at.x();
+        const double baseline = ratio * offset.y() + ratio * (piece.at.y() + ascent);
+        const double column = std::floor(x);
+        const WingGlyph* glyph = wingGlyph(piece.text, x - column, ratio);
+        if (!glyph)
+            return std::nullopt;
+        const QPoint place(int(column) - glyph->origin.x(), baselineRow(baseline) - glyph->origin.y());
+        if (place.x() < left || place.x() + glyph->size.width() > right)
+            return std::nullopt;
+        if (steps == 256 && !glyph->overIsOpaqueDraw) {
+            // An opaque text is blended in another way than its image over
+            // the ground would be (the painter corrects some fonts' edges
+            // for gamma): over a ground of one colour it is kept as drawn
+            // on that colour; elsewhere the frame is drawn.
+            const std::optional<QRgb> under = groundUnder(*glyph, place);
+            const FramePresenter::Kept patch = under ? wingPatch(*glyph, *under, ratio) : 0;
+            if (under && !patch)
+                return std::nullopt;
+            drawn = drawn || !under;
+            layers.push_back({patch ? patch : glyph->kept, place, 1.0});
+            continue;
+        }
+        layers.push_back({glyph->kept, place, steps / 256.0});
+    }
+    // A frame the window already shows does not go out.
+    if (layers == wingLayers_)
+        return true;
+    if (drawn) {
+        const QImage frame = drawWing();
+        if (frame != wingShown_ && !put(frame, at, rect))
+            return false;
+        wingShown_ = frame;
+    } else {
+        if (!presenter_.compose(*this, at.device.size(), layers, at.device.topLeft()))
+            return std::nullopt;
+        wentOut(true, rect);
+        wingShown_ = QImage();
+    }
+    wingLayers_ = std::move(layers);
+    return true;
+}
+
+QImage CollapsedNotchView::renderGlyph(const WingGlyph& glyph, double ratio, QColor ground) const {
+    const QFont& font = wingFont();
+    QImage image(glyph.size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(ground);
+    image.setDevicePixelRatio(ratio);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(wings_.right.color);
+    // The text drawn as the paint draws it, its place's top left at its
+    // phase of a device pixel right of a pixel's edge and its baseline on a row.
+    Symbols::drawTabular(p,
+                         QPointF((glyph.origin.x() + glyph.phase) / ratio,
+                                 glyph.origin.y() / ratio - QFontMetricsF(font).ascent()),
+                         glyph.text, font);
+    return image;
+}
+
+const CollapsedNotchView::WingGlyph* CollapsedNotchView::wingGlyph(const QString& text, double phase,
+                                                                   double ratio) {
+    const WingGlyphKey key{text, phase, ratio, wings_.right.color.rgba()};
+    if (const auto found = wingGlyphs_.find(key); found != wingGlyphs_.end())
+        return &found->second;
+    // A roll's glyphs come back every second; other texts (a tick of a
+    // longer time, another wing) start the set over.
+    if (wingGlyphs_.size() >= 256)
+        dropWingGlyphs();
+    const QFont& font = wingFont();
+    const QFontMetricsF metrics(font);
+    WingGlyph glyph;
+    glyph.text = text;
+    glyph.phase = phase;
+    const int pad = int(std::ceil(2 * ratio)) + 1;
+    glyph.origin = QPoint(pad, pad + int(std::ceil(metrics.ascent() * ratio)));
+    glyph.size = QSize(int(std::ceil(Symbols::tabularWidth(text, font) * ratio)) + 2 * pad + 1,
+                       glyph.origin.y() + int(std::ceil(metrics.descent() * ratio)) + pad);
+    glyph.image = renderGlyph(glyph, ratio, Qt::transparent);
+    // Drawn straight onto an opaque ground, the text must give what its
+    // image over that ground gives.
+    const QImage direct = renderGlyph(glyph, ratio, Qt::black);
+    QImage over(glyph.size, QImage::Format_ARGB32_Premultiplied);
+    over.fill(Qt::black);
+    {
+        QPainter p(&over);
+        QImage plain = glyph.image;
+        plain.setDevicePixelRatio(1);
+        p.drawImage(0, 0, plain);
+    }
+    glyph.overIsOpaqueDraw = withinOne(direct, over);
+    glyph.kept = presenter_.keep(*this, glyph.image);
+    if (!glyph.kept)
+        return nullptr;
+    return &wingGlyphs_.emplace(key, std::move(glyph)).first->second;
+}
+
+std::optional<QRgb> CollapsedNotchView::groundUnder(const WingGlyph& glyph, QPoint place) const {
+    // Only the pixels the text covers: those a patch replaces.
+    std::optional<QRgb> colour;
+    const QRect bounds = wingHead_.rect();
+    for (int y = 0; y < glyph.image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(glyph.image.constScanLine(y));
+        for (int x = 0; x < glyph.image.width(); ++x) {
+            const QPoint at = place + QPoint(x, y);
+            if (!qAlpha(line[x]) || !bounds.contains(at))
+                continue;
+            const QRgb ground = wingHead_.pixel(at);
+            if (qAlpha(ground) != 255 || (colour && *colour != ground))
+                return std::nullopt;
+            colour = ground;
+        }
+    }
+    return colour;
+}
+
+FramePresenter::Kept CollapsedNotchView::wingPatch(const WingGlyph& glyph, QRgb ground, double ratio) {
+    const auto key = std::make_pair(glyph.kept, ground);
+    if (const auto found = wingPatches_.find(key); found != wingPatches_.end())
+        return found->second;
+    // The text as drawn on that colour, where it covers; clear elsewhere,
+    // so the pixels beside it stay as the layers under it made them.
+    QImage patch = renderGlyph(glyph, ratio, QColor::fromRgba(ground));
+    for (int y = 0; y < patch.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(patch.scanLine(y));
+        const auto* covered = reinterpret_cast<const QRgb*>(glyph.image.constScanLine(y));
+        for (int x = 0; x < patch.width(); ++x)
+            if (!qAlpha(covered[x]))
+                line[x] = 0;
+    }
+    const FramePresenter::Kept kept = presenter_.keep(*this, patch);
+    if (kept)
+        wingPatches_.emplace(key, kept);
+    return kept;
+}
+
+void CollapsedNotchView::dropWingGlyphs() {
+    for (const auto& [key, glyph] : wingGlyphs_)
+        presenter_.release(glyph.kept);
+    wingGlyphs_.clear();
+    for (const auto& [key, patch] : wingPatches_)
+        presenter_.release(patch);
+    wingPatches_.clear();
 }
 
 void CollapsedNotchView::paintOnWing(QImage& image, qsizetype from, qsizetype to) const {
@@ -533,6 +757,9 @@ void CollapsedNotchView::dropWing() {
     wingHeadText_.clear();
     wingShown_ = QImage();
     wingStrip_ = QRect();
+    presenter_.release(wingGround_);
+    wingGround_ = 0;
+    wingLayers_.clear();
 }
 
 void CollapsedNotchView::watchExposes(QWindow* window) {
@@ -558,6 +785,7 @@ void CollapsedNotchView::dropFrames() {
     pulseFrames_.fill(0);
     keptPulse_.clear();
     dropWing();
+    dropWingGlyphs();
 }
 
 QRect CollapsedNotchView::pulseRect() const {
@@ -595,7 +823,10 @@ QRegion CollapsedNotchView::secondRegion() const {
 }
 
 QRect CollapsedNotchView::wingRect() const {
-    const double wing = model_.wingWidth();
+    return wingRect(model_.wingWidth());
+}
+
+QRect CollapsedNotchView::wingRect(double wing) const {
     return QRectF(width() - wing, 0, wing, model_.metrics().height).toAlignedRect();
 }
 
@@ -826,6 +1057,13 @@ void CollapsedNotchView::paintLeft(QPainter& p, const QRectF& box) const {
     }
 }
 
+QPointF CollapsedNotchView::rightTextOrigin(const QRectF& box) const {
+    static const double height = QFontMetricsF(wingFont()).height();
+    const double right = box.right() - 14;
+    const double top = box.center().y() - height / 2;
+    return QPointF(right - Symbols::tabularWidth(rightRoll_->text(), wingFont()), top);
+}
+
 void CollapsedNotchView::paintRight(QPainter& p, const QRectF& box, qsizetype from, qsizetype to) const {
     const RightWing& w = wings_.right;
     const double right = box.right() - 14;
@@ -842,13 +1080,12 @@ void CollapsedNotchView::paintRight(QPainter& p, const QRectF& box, qsizetype fr
     if (to == 0)
         return;
     // Digits of one width, so a running time stands still but for its changes.
-    const QFont font = wingFont();
+    const QFont& font = wingFont();
     const QString& text = rightRoll_->text();
-    const double top = box.center().y() - QFontMetricsF(font).height() / 2;
     p.save();
     p.setClipRect(box);
     p.setPen(w.color);
-    const QPointF origin(right - Symbols::tabularWidth(text, font), top);
+    const QPointF origin = rightTextOrigin(box);
     if (to > 0)
         Symbols::drawTabular(p, origin, text.left(to), font);
     else

@@ -12,6 +12,9 @@
 #include <QWidget>
 
 #include <array>
+#include <map>
+#include <tuple>
+#include <vector>
 #include <functional>
 #include <optional>
 
@@ -40,6 +43,7 @@ public:
                        BannerFactory banners = {}, QWidget* parent = nullptr,
                        FramePresenter& presenter = FramePresenter::system(),
                        FrameClock& frames = FrameClock::shared());
+    ~CollapsedNotchView() override;
 
     // True while the surface under the strip moves (the panel's spring):
     // the pulse then repaints, as a frame rendered now would soon be stale.
@@ -107,9 +111,42 @@ private:
     bool presentWing();
     bool presentRing();
     QRect wingRect() const;
+    // The same for a wing of width `wing` (the model works it out anew each time).
+    QRect wingRect(double wing) const;
     QRect ringRect() const;
     // The wing's surface with its text drawn on as the roll stands.
-    QImage composeWing();
+    QImage drawWing();
+    // The surface with the characters that stand through the roll drawn on.
+    void updateWingHead();
+    // The same frame composed by the display from what it keeps: the
+    // surface with the standing characters, and the image of each other
+    // piece of text at its place and opacity. Whether it went out (or was
+    // already shown); none where the display cannot compose it, and the
+    // frame is drawn. `wing`: the wing's width.
+    std::optional<bool> composeWing(const Placement& at, const QRect& rect, double wing);
+    // A piece's text as the paint draws it, kept on the display: `origin`
+    // (device pixels in the image) is where the text's place falls, its
+    // baseline on a row and `phase` of a pixel right of a column.
+    struct WingGlyph {
+        QString text;
+        double phase = 0;
+        QPoint origin;
+        QSize size;
+        QImage image;
+        FramePresenter::Kept kept = 0;
+        // Whether the image over an opaque ground gives what the text drawn
+        // on it at full opacity gives.
+        bool overIsOpaqueDraw = true;
+    };
+    const WingGlyph* wingGlyph(const QString& text, double phase, double ratio);
+    QImage renderGlyph(const WingGlyph& glyph, double ratio, QColor ground) const;
+    // The one opaque colour the ground has under the glyph's pixels at `place`.
+    std::optional<QRgb> groundUnder(const WingGlyph& glyph, QPoint place) const;
+    // The glyph drawn at full opacity on `ground`, clear where it does not cover.
+    FramePresenter::Kept wingPatch(const WingGlyph& glyph, QRgb ground, double ratio);
+    void dropWingGlyphs();
+    // Where the right wing's text stands in `box` (its top left).
+    QPointF rightTextOrigin(const QRectF& box) const;
     // Draws the right wing's text on `image` (the wing's strip) from its
     // `from`-th character on, or only its first `to` characters (0: none).
     void paintOnWing(QImage& image, qsizetype from, qsizetype to) const;
@@ -164,6 +201,15 @@ private:
     QImage wingShown_;
     QRect wingStrip_;
     double wingRatio_ = 0;
+    // The surface with the standing characters, kept on the display, and
+    // the layers of the frame last composed from it (none: a frame drawn).
+    FramePresenter::Kept wingGround_ = 0;
+    std::vector<FramePresenter::Layer> wingLayers_;
+    // Each piece's image, by its text, phase, scale and colour; a roll's
+    // pieces stand at the same phases every second.
+    using WingGlyphKey = std::tuple<QString, double, double, QRgb>;
+    std::map<WingGlyphKey, WingGlyph> wingGlyphs_;
+    std::map<std::pair<FramePresenter::Kept, QRgb>, FramePresenter::Kept> wingPatches_;
     // Something painted over the wing's text: each frame is rendered whole.
     bool wingCovered_ = false;
     bool omitWingText_ = false;

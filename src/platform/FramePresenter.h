@@ -49,10 +49,13 @@ public:
     // Lets the server drop a kept frame; 0 and unknown frames are ignored.
     virtual void release(Kept frame) { (void)frame; }
 
-    // A kept image placed in a composed frame, in device pixels of the frame.
+    // A kept image placed in a composed frame, in device pixels of the frame,
+    // blended with `opacity` as the toolkit's painter set to it would blend
+    // the image (1: as it is).
     struct Layer {
         Kept image = 0;
         QPoint at;
+        double opacity = 1.0;
         bool operator==(const Layer&) const = default;
     };
     // Shows at `devicePos` the frame of `size` that is clear with `layers`

@@ -203,41 +203,51 @@ void DigitRoll::paintTabular(QPainter& painter, QPointF origin, const QFont& fon
         Symbols::drawTabular(painter, origin, text_, font, from);
         return;
     }
+    const double opacity = painter.opacity();
+    painter.save();
+    for (const Piece& piece : tabularPieces(origin, font, from)) {
+        painter.setOpacity(opacity * piece.opacity);
+        Symbols::drawTabular(painter, piece.at, piece.text, font);
+    }
+    painter.restore();
+}
+
+QList<DigitRoll::Piece> DigitRoll::tabularPieces(QPointF origin, const QFont& font, qsizetype from) const {
+    QList<Piece> pieces;
+    const bool still = !rolling() || previous_.isNull();
+    if (!still && previous_.size() != text_.size()) {
+        const QFontMetricsF m(font);
+        const double line = m.height() * 0.6;
+        const double in = incomingOffset();
+        const double out = in - (direction_ == Direction::up ? 1.0 : -1.0);
+        const double t = std::clamp(progress_, 0.0, 1.0);
+        pieces.append({previous_, QPointF(origin.x(), origin.y() + out * line), 1.0 - t});
+        pieces.append({text_, QPointF(origin.x(), origin.y() + in * line), t});
+        return pieces;
+    }
     const QFontMetricsF m(font);
     const double line = m.height() * 0.6;
-    const double in = incomingOffset();
+    const double in = still ? 0.0 : incomingOffset();
     const double out = in - (direction_ == Direction::up ? 1.0 : -1.0);
-    const double t = std::clamp(progress_, 0.0, 1.0);
-    const double opacity = painter.opacity();
-    const auto faded = [&](const QString& s, QPointF at, double offset, double alpha) {
-        painter.setOpacity(opacity * alpha);
-        Symbols::drawTabular(painter, QPointF(at.x(), at.y() + offset * line), s, font);
-    };
-    painter.save();
-    if (previous_.size() != text_.size()) {
-        faded(previous_, origin, out, 1.0 - t);
-        faded(text_, origin, in, t);
-        painter.restore();
-        return;
-    }
+    const double t = still ? 1.0 : std::clamp(progress_, 0.0, 1.0);
     double x = origin.x();
     for (qsizetype i = 0; i < text_.size(); ++i) {
         const QString now(text_[i]);
         const QPointF at(x, origin.y());
         if (i < from) {
             // Drawn already.
-        } else if (text_[i] == previous_[i]) {
-            faded(now, at, 0.0, 1.0);
+        } else if (still || text_[i] == previous_[i]) {
+            pieces.append({now, QPointF(at.x(), at.y() + 0.0 * line), 1.0});
         } else {
             // A narrower old character sits centred in the new one's cell.
             const QString was(previous_[i]);
             const double shift = (Symbols::tabularWidth(now, font) - Symbols::tabularWidth(was, font)) / 2.0;
-            faded(was, QPointF(x + shift, at.y()), out, 1.0 - t);
-            faded(now, at, in, t);
+            pieces.append({was, QPointF(x + shift, at.y() + out * line), 1.0 - t});
+            pieces.append({now, QPointF(at.x(), at.y() + in * line), t});
         }
         x += Symbols::tabularWidth(now, font);
     }
-    painter.restore();
+    return pieces;
 }
 
 // ---- transitions

@@ -5,6 +5,7 @@
 #include "ui/Transition.h"
 
 #include <QFont>
+#include <QList>
 #include <QObject>
 #include <QPointF>
 #include <QString>
@@ -79,6 +80,18 @@ public:
     // The same from its `from`-th character on, as if those before it were
     // drawn too (they must stand: see standingHead()).
     void paintTabular(QPainter& painter, QPointF origin, const QFont& font, qsizetype from) const;
+    // One text of what paintTabular() draws: its top left and its opacity.
+    struct Piece {
+        QString text;
+        QPointF at;
+        double opacity = 1.0;
+        bool operator==(const Piece&) const = default;
+    };
+    // What paintTabular() from its `from`-th character draws, in the order
+    // it draws it, each piece as Symbols::drawTabular draws it at its place:
+    // a character a piece where texts of one length roll (or at rest), each
+    // text whole where they differ in length.
+    QList<Piece> tabularPieces(QPointF origin, const QFont& font, qsizetype from = 0) const;
     // How many leading characters stand while the tabular roll runs (those
     // of the old and new texts alike, the texts being of one length); the
     // whole text at rest.

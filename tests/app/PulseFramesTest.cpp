@@ -29,6 +29,33 @@ namespace {
 // A pulse of 1.2 s in steps of 200 ms.
 constexpr int pulseSteps = 6;
 
+// How far a frame the display composes may be from the paint's own, in a
+// channel: a fading glyph's image is rounded at full opacity, then faded
+// (two roundings), where the paint's painter fades its colour and then
+// covers (two others); 2 was the most measured, at one and two device
+// pixels a point.
+constexpr int composedWithin = 2;
+
+// The most two pixels differ by in one channel.
+int channelsApart(QRgb a, QRgb b) {
+    int most = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        most = std::max(most, std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)));
+    return most;
+}
+
+// The most two images of one size differ by in a channel of a pixel (256:
+// of different sizes).
+int mostApart(const QImage& a, const QImage& b) {
+    if (a.size() != b.size())
+        return 256;
+    int most = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            most = std::max(most, channelsApart(a.pixel(x, y), b.pixel(x, y)));
+    return most;
+}
+
 // How many different images `images` holds.
 qsizetype distinct(const QList<QImage>& images) {
     QList<QImage> seen;
@@ -95,7 +122,9 @@ protected:
     // paint: where the translucent panel is partly transparent (the notch's
     // rounded corners) it holds what earlier paints left. Only the opaque
     // pixels of a frame are the same whatever lies under them.
-    static bool sameWhereOpaque(const QImage& frame, const QImage& stored) {
+    // `within`: how far a channel may be off (a frame blended by another
+    // painter than the paint's rounds a channel its own way).
+    static bool sameWhereOpaque(const QImage& frame, const QImage& stored, int within = 0) {
         if (frame.size() != stored.size())
             return false;
         int opaque = 0;
@@ -103,7 +132,7 @@ protected:
             for (int x = 0; x < frame.width(); ++x)
                 if (qAlpha(frame.pixel(x, y)) == 255) {
                     ++opaque;
-                    if (frame.pixel(x, y) != stored.pixel(x, y))
+                    if (channelsApart(frame.pixel(x, y), stored.pixel(x, y)) > within)
                         return false;
                 }
         return opaque > frame.width() * frame.height() / 2;
@@ -201,33 +230,49 @@ TEST_F(WingFramesTest, EachFrameOfASecondsRollGoesOutAsTheWingsOwnPaintOfItsMome
     // From 00:07 on: at 00:10 two digits roll, and one again after.
     h.clock.advance(6);
     rollSecond();
-    for (int i = 0; i < 4; ++i) {
-        SCOPED_TRACE(i);
-        const QString before = view->wings().right.text;
-        const qsizetype first = presenter.puts.size();
-        int frames = 0;
-        QImage last;
-        const int ms = rollSecond([&](const FakeFramePresenter::Put& put, int at) {
-            SCOPED_TRACE(testing::Message() << at << " ms");
-            ++frames;
-            EXPECT_EQ(put.at, strip(wing).topLeft() * ratio());
-            EXPECT_EQ(put.image.size(), wing.size() * ratio());
-            EXPECT_NE(put.image, last) << "a frame the window shows does not go out again";
-            last = put.image;
-            // The ordinary paint of the same moment gives the same pixels.
-            PaintSpy spy(view);
+    // Composed by the display from kept images, or drawn where it composes nothing.
+    const struct {
+        const char* name;
+        bool composes;
+        int within;
+    } cases[] = {{"composed", true, composedWithin}, {"drawn", false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        presenter.canCompose = c.composes;
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            const QString before = view->wings().right.text;
+            const qsizetype first = presenter.puts.size();
+            const int composedBefore = presenter.composed;
+            int frames = 0;
+            QImage last;
+            const int ms = rollSecond([&](const FakeFramePresenter::Put& put, int at) {
+                SCOPED_TRACE(testing::Message() << at << " ms");
+                ++frames;
+                EXPECT_EQ(put.at, strip(wing).topLeft() * ratio());
+                EXPECT_EQ(put.image.size(), wing.size() * ratio());
+                EXPECT_NE(put.image, last) << "a frame the window shows does not go out again";
+                last = put.image;
+                // The ordinary paint of the same moment gives the same pixels.
+                PaintSpy spy(view);
+                view->repaint(wing);
+                EXPECT_FALSE(spy.painted.intersects(view->pulseRect())) << "the dot is not painted";
+                EXPECT_TRUE(sameWhereOpaque(put.image, shown(wing), c.within));
+            });
+            EXPECT_NE(view->wings().right.text, before);
+            EXPECT_GT(frames, 3) << "the changed digits roll";
+            EXPECT_GT(presenter.puts.size(), first);
+            if (c.composes) {
+                EXPECT_GT(presenter.composed, composedBefore + 3);
+            } else {
+                EXPECT_EQ(presenter.composed, composedBefore);
+            }
+            // The spring's last wobble, under half a pixel, is not played out.
+            EXPECT_LT(ms, springQuick().settleDuration() * 1000 / 2);
+            // It ends on the new time at rest.
             view->repaint(wing);
-            EXPECT_FALSE(spy.painted.intersects(view->pulseRect())) << "the dot is not painted";
-            EXPECT_TRUE(sameWhereOpaque(put.image, shown(wing)));
-        });
-        EXPECT_NE(view->wings().right.text, before);
-        EXPECT_GT(frames, 3) << "the changed digits roll";
-        EXPECT_GT(presenter.puts.size(), first);
-        // The spring's last wobble, under half a pixel, is not played out.
-        EXPECT_LT(ms, springQuick().settleDuration() * 1000 / 2);
-        // It ends on the new time at rest.
-        view->repaint(wing);
-        EXPECT_TRUE(sameWhereOpaque(presenter.puts.last().image, shown(wing)));
+            EXPECT_TRUE(sameWhereOpaque(presenter.puts.last().image, shown(wing), c.within));
+        }
     }
     // Refused, the time repaints.
     presenter.refuse = true;
@@ -259,6 +304,26 @@ TEST_F(WingFramesTest, ARollDrawsOnTheWingsSurfaceRenderedOnceForItsPlace) {
     spy.painted = QRegion();
     rollSecond();
     EXPECT_TRUE(spy.painted.intersects(time()));
+}
+
+TEST_F(WingFramesTest, ARollSendsNoPixelsOnceItsGlyphsAreKept) {
+    // 00:01 to 00:10: every digit has rolled in the last place.
+    for (int i = 0; i < 10; ++i)
+        rollSecond();
+    // 00:11 to 00:19: the standing "00:1" and each digit's image went to the
+    // display once; every frame is composed from them.
+    rollSecond();
+    const int kept = presenter.keptEver;
+    const int presents = presenter.presents;
+    int frames = 0;
+    for (int i = 0; i < 8; ++i) {
+        const int composed = presenter.composed;
+        rollSecond([&](const FakeFramePresenter::Put&, int) { ++frames; });
+        EXPECT_GT(presenter.composed, composed + 3);
+    }
+    EXPECT_EQ(presenter.keptEver, kept) << "nothing new is sent";
+    EXPECT_EQ(presenter.presents, presents) << "no frame goes out as pixels";
+    EXPECT_GT(frames, 8 * 3);
 }
 
 TEST_F(WingFramesTest, AWidgetOverTheWingIsInEveryFrame) {
@@ -462,7 +527,7 @@ TEST_P(X11PulseFramesTest, EachStepShowsWhatTheOrdinaryPaintOfTheStripShows) {
         wrong.fill(Qt::red);
         FramePresenter::system().present(*view, wrong, strip(time).topLeft());
         view->repaint(time);
-        EXPECT_EQ(shown(time), out);
+        EXPECT_LE(mostApart(shown(time), out), composedWithin);
     }
 }
 
@@ -536,7 +601,7 @@ TEST_P(X11WingFramesTest, EachFrameOfARollShowsWhatTheOrdinaryPaintOfTheWingShow
                 seen.append(out);
             FramePresenter::system().present(*view, red, strip(time).topLeft());
             view->repaint(time);
-            EXPECT_EQ(shown(time), out);
+            EXPECT_LE(mostApart(shown(time), out), composedWithin);
         }
         EXPECT_GT(seen.size(), 3) << "the digits roll on screen";
         EXPECT_FALSE(view->rightRoll().rolling());

@@ -209,4 +209,49 @@ TEST_F(X11FramePresenterTest, AKeptFrameShowsAsItsPutWould) {
     EXPECT_FALSE(presenter.show(other, red, {0, 0}));
 }
 
+// A layer's opacity fades it as the toolkit's painter at that opacity
+// fades the same image: the server rounds each product its own way, one
+// step at most.
+TEST_F(X11FramePresenterTest, AComposedLayerFadesAsThePainterFadesItsImage) {
+    PaintedWindow window;
+    ASSERT_TRUE(showPainted(window, QRect(380, 20, 40, 30)));
+    FramePresenter& presenter = FramePresenter::system();
+    ASSERT_TRUE(presenter.composes(window));
+    const QSize size(8, 4);
+    QImage ground = filled(size, QColor(30, 60, 90));
+    QImage glyph(size, QImage::Format_ARGB32_Premultiplied);
+    for (int py = 0; py < size.height(); ++py)
+        for (int px = 0; px < size.width(); ++px)
+            glyph.setPixel(px, py, qPremultiply(qRgba(250, 240 - 20 * px, 30 * py, 32 * px + 15)));
+    const FramePresenter::Kept under = presenter.keep(window, ground);
+    const FramePresenter::Kept over = presenter.keep(window, glyph);
+    ASSERT_NE(under, 0u);
+    ASSERT_NE(over, 0u);
+    for (const double opacity : {1.0, 0.75, 0.5, 0.3, 0.1, 1.0 / 256, 0.0}) {
+        SCOPED_TRACE(opacity);
+        const FramePresenter::Layer layers[] = {{under, {}}, {over, {1, 0}, opacity}};
+        ASSERT_TRUE(presenter.compose(window, size + QSize(1, 0), layers, {2, 3}));
+        sent();
+        QImage painted(size + QSize(1, 0), QImage::Format_ARGB32_Premultiplied);
+        painted.fill(Qt::transparent);
+        {
+            QPainter p(&painted);
+            p.drawImage(0, 0, ground);
+            p.setOpacity(opacity);
+            p.drawImage(1, 0, glyph);
+        }
+        int most = 0;
+        for (int py = 0; py < painted.height(); ++py)
+            for (int px = 0; px < painted.width(); ++px) {
+                const QRgb want = painted.pixel(px, py);
+                const auto got = QRgb(pixel(window, 2 + px, 3 + py));
+                for (int shift = 0; shift < 32; shift += 8)
+                    most = std::max(most, std::abs(int((want >> shift) & 0xff) - int((got >> shift) & 0xff)));
+            }
+        EXPECT_LE(most, 1);
+    }
+    presenter.release(under);
+    presenter.release(over);
+}
+
 } // namespace

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPoint>
 
+#include <vector>
+
 class QWidget;
 
 // Keeps every frame put, and every frame shown from a kept one or composed
@@ -26,6 +28,7 @@ public:
         if (refuse)
             return false;
         puts.append({&widget, image.copy(), devicePos});
+        ++presents;
         return true;
     }
 
@@ -57,10 +60,12 @@ public:
                 return false;
             QImage part = kept.value(layer.image);
             part.setDevicePixelRatio(1);
+            painter.setOpacity(layer.opacity);
             painter.drawImage(layer.at, part);
         }
         painter.end();
         puts.append({&widget, image, devicePos});
+        lastLayers.assign(layers.begin(), layers.end());
         ++composed;
         return true;
     }
@@ -68,11 +73,15 @@ public:
     bool refuse = false;
     bool canCompose = true;
     QList<Put> puts;
-    // The frames kept now, how many were ever sent and how many shown.
+    // The frames kept now, how many were ever sent, and how many frames
+    // went out as pixels and from kept ones.
     QHash<Kept, QImage> kept;
     int keptEver = 0;
+    int presents = 0;
     int shows = 0;
     int composed = 0;
+    // The layers of the last frame composed.
+    std::vector<Layer> lastLayers;
 
 private:
     Kept lastKept = 0;

@@ -8,6 +8,9 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
+#include <array>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrender.h>
@@ -113,9 +116,12 @@ public:
                              unsigned(size.height()));
         for (const Layer& layer : layers) {
             const KeptImage& image = kept_.value(layer.image);
-            XRenderComposite(display, PictOpOver, image.picture, None, target->scratchPicture, 0, 0, 0, 0,
-                             layer.at.x(), layer.at.y(), unsigned(image.size.width()),
-                             unsigned(image.size.height()));
+            const int alpha = alphaOf(layer.opacity);
+            if (alpha == 0)
+                continue;
+            XRenderComposite(display, PictOpOver, image.picture, alpha == 255 ? None : solidMask(display, alpha),
+                             target->scratchPicture, 0, 0, 0, 0, layer.at.x(), layer.at.y(),
+                             unsigned(image.size.width()), unsigned(image.size.height()));
         }
         XCopyArea(display, target->scratch, target->id, target->gc, 0, 0, unsigned(size.width()),
                   unsigned(size.height()), devicePos.x(), devicePos.y());
@@ -178,6 +184,30 @@ private:
             return;
         flushPending_ = false;
         XFlush(display);
+    }
+
+    // The 8-bit alpha the toolkit's painter blends with at `opacity`: it
+    // keeps opacity in 256 steps and scales an opaque colour's alpha by it.
+    static int alphaOf(double opacity) {
+        const int steps = qRound(std::clamp(opacity, 0.0, 1.0) * 256);
+        return (255 * steps) >> 8;
+    }
+    // A solid mask of `alpha` (1 to 254), made on first use and kept with
+    // the connection: a fade goes through a few dozen of them.
+    Picture solidMask(Display* display, int alpha) {
+        Picture& mask = masks_[size_t(alpha)];
+        if (!mask) {
+            // One repeating pixel: every version of the extension has them.
+            XRenderPictFormat* a8 = XRenderFindStandardFormat(display, PictStandardA8);
+            const Pixmap pixel = XCreatePixmap(display, DefaultRootWindow(display), 1, 1, 8);
+            XRenderPictureAttributes repeat{};
+            repeat.repeat = True;
+            mask = XRenderCreatePicture(display, pixel, a8, CPRepeat, &repeat);
+            XFreePixmap(display, pixel);
+            const XRenderColor color{0, 0, 0, quint16(alpha * 257)};
+            XRenderFillRectangle(display, PictOpSrc, mask, &color, 0, 0, 1, 1);
+        }
+        return mask;
     }
 
     // Whether the server composes (XRender, with its 32-bit ARGB format),
@@ -287,6 +317,7 @@ private:
     Display* display_ = nullptr;
     bool renderAsked_ = false;
     XRenderPictFormat* argb_ = nullptr;
+    std::array<Picture, 256> masks_{};
     bool flushPending_ = false;
     bool flushWatched_ = false;
     Targets targets_;
