@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRawFont>
 #include <QScreen>
 #include <QStandardPaths>
 
@@ -20,6 +21,10 @@ namespace {
 struct IconFont {
     QString family;
     QHash<QString, char32_t> codepoints;
+    // The glyphs' outlines come from the TrueType file itself: by family,
+    // fontconfig hands Qt the package's WOFF2 file, and loading that one
+    // decompresses the whole font as the first symbol is drawn.
+    QRawFont outlines;
 };
 
 QString findFile(const QStringList& roots, const QString& fileName) {
@@ -132,6 +137,7 @@ const IconFont& iconFontData() {
             f.family = families.first();
         }
         f.codepoints = readCodepoints(findFile(roots, "_variables.scss"));
+        f.outlines = QRawFont(ttf, 16);
         return f;
     }();
     return font;
@@ -162,13 +168,23 @@ const GlyphShape& glyphShape(const QString& glyph, double size) {
     const auto key = std::make_pair(glyph, pixels);
     auto it = shapes->find(key);
     if (it == shapes->end()) {
-        const QFont font = iconFont(size);
         GlyphShape shape;
-        shape.path.addText(0, 0, font, glyph);
-        const QFontMetricsF metrics(font);
-        shape.advance = metrics.horizontalAdvance(glyph);
-        shape.ascent = metrics.ascent();
-        shape.descent = metrics.descent();
+        QRawFont font = iconFontData().outlines;
+        const QList<quint32> indexes = font.isValid() ? font.glyphIndexesForString(glyph) : QList<quint32>();
+        if (indexes.size() == 1 && indexes.first() != 0) {
+            font.setPixelSize(pixels);
+            shape.path = font.pathForGlyph(indexes.first());
+            shape.advance = font.advancesForGlyphIndexes(indexes).first().x();
+            shape.ascent = font.ascent();
+            shape.descent = font.descent();
+        } else {
+            const QFont fallback = iconFont(size);
+            shape.path.addText(0, 0, fallback, glyph);
+            const QFontMetricsF metrics(fallback);
+            shape.advance = metrics.horizontalAdvance(glyph);
+            shape.ascent = metrics.ascent();
+            shape.descent = metrics.descent();
+        }
         it = shapes->insert(key, std::move(shape));
     }
     return *it;
