@@ -8,7 +8,12 @@ set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME tallyo)
 set(TALLYO_INSTALL_LIBDIR lib/tallyo)
 set(TALLYO_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/tallyo)
 
-set_target_properties(tallyo PROPERTIES INSTALL_RPATH "$ORIGIN/../${TALLYO_INSTALL_LIBDIR}")
+# The build folder's program gets the same RUNPATH: CMake pads a build RUNPATH
+# with empty entries to make room for the installed one, and the dynamic
+# linker reads an empty entry as the working folder, where it would then
+# look for every library first.
+set_target_properties(tallyo PROPERTIES INSTALL_RPATH "$ORIGIN/../${TALLYO_INSTALL_LIBDIR}"
+  BUILD_WITH_INSTALL_RPATH ON)
 install(TARGETS tallyo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS tallyo_desktop tallyo_desktop_media tallyo_desktop_apps
   LIBRARY DESTINATION ${TALLYO_INSTALL_LIBDIR})

@@ -47,6 +47,7 @@
 #include "passwords/AutoFill.h"
 #include "passwords/Vault.h"
 #include "platform/AudioCapture.h"
+#include "platform/BlankPages.h"
 #include "platform/Calendars.h"
 #include "platform/Clock.h"
 #include "platform/DesktopEntries.h"
@@ -423,6 +424,10 @@ void AppDelegate::buildViews() {
                                                    .clock = services_.clock,
                                                    .power = power_.get(),
                                                });
+    // The panel's store is transparent but for what the notch draws: what the
+    // collapsed notch leaves blank goes back to the system after each large
+    // paint (the first, an expose, a collapse).
+    blank_pages::keepReleased(notch_->panel());
 }
 
 // The cat walks once the notch is on screen.

@@ -175,8 +175,14 @@ SingleInstance::Role SingleInstance::claim(const QList<QUrl>& files, int patienc
     }
     // A socket left by a copy that crashed.
     QLocalServer::removeServer(socketPath());
-    server_.setSocketOptions(QLocalServer::UserAccessOption);
-    if (server_.listen(socketPath()))
+    // The socket is the user's alone from the moment it is bound, inside the
+    // private runtime folder. (Qt's own option for that binds it in a
+    // temporary folder of a random name and moves it: seeding the random
+    // generator took most of a millisecond of every start.)
+    const mode_t mask = ::umask(0077);
+    const bool listening = server_.listen(socketPath());
+    ::umask(mask);
+    if (listening)
         connect(&server_, &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
     else
         std::fprintf(stderr, "tallyo: cannot listen on %s\n", qPrintable(socketPath()));

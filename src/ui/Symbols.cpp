@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRawFont>
 #include <QScreen>
 #include <QStandardPaths>
 
@@ -18,8 +19,13 @@ namespace Symbols {
 namespace {
 
 struct IconFont {
-    QString family;
+    QString file; // the TrueType file; empty when the font is not installed
     QHash<QString, char32_t> codepoints;
+    // The glyphs' outlines come from the TrueType file itself: by family,
+    // fontconfig hands Qt the package's WOFF2 file, whose loading decompresses
+    // the whole font, and the family's first look-up reads fontconfig's
+    // configuration, both as the first symbol is drawn.
+    QRawFont outlines;
 };
 
 QString findFile(const QStringList& roots, const QString& fileName) {
@@ -109,32 +115,38 @@ QHash<QString, char32_t> readCodepoints(const QString& path) {
     return result;
 }
 
-constexpr char iconFamily[] = "Material Icons";
-
 const IconFont& iconFontData() {
     static const IconFont font = [] {
         IconFont f;
         const QStringList roots = dataRoots();
-        const QString ttf = findFile(roots, "MaterialIcons-Regular.ttf");
-        if (ttf.isEmpty())
+        f.file = findFile(roots, "MaterialIcons-Regular.ttf");
+        if (f.file.isEmpty())
             return f;
-        // Installed where fontconfig looks, the font needs no second loading
-        // (which would also make Qt read the whole font list again).
-        if (QFontDatabase::hasFamily(QLatin1String(iconFamily))) {
-            f.family = QLatin1String(iconFamily);
-        } else {
-            const int id = QFontDatabase::addApplicationFont(ttf);
-            if (id < 0)
-                return f;
-            const QStringList families = QFontDatabase::applicationFontFamilies(id);
-            if (families.isEmpty())
-                return f;
-            f.family = families.first();
-        }
         f.codepoints = readCodepoints(findFile(roots, "_variables.scss"));
+        f.outlines = QRawFont(f.file, 16);
         return f;
     }();
     return font;
+}
+
+constexpr char iconFamily[] = "Material Icons";
+
+// The family of the icon font in Qt's font list, for text set in it; empty
+// when it cannot be had.
+const QString& iconFamilyName() {
+    static const QString family = []() -> QString {
+        const QString& file = iconFontData().file;
+        if (file.isEmpty())
+            return {};
+        // Installed where fontconfig looks, the font needs no second loading
+        // (which would also make Qt read the whole font list again).
+        if (QFontDatabase::hasFamily(QLatin1String(iconFamily)))
+            return QLatin1String(iconFamily);
+        const int id = QFontDatabase::addApplicationFont(file);
+        const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+        return families.isEmpty() ? QString() : families.first();
+    }();
+    return family;
 }
 
 double strokeFor(QFont::Weight weight, double size) {
@@ -162,13 +174,23 @@ const GlyphShape& glyphShape(const QString& glyph, double size) {
     const auto key = std::make_pair(glyph, pixels);
     auto it = shapes->find(key);
     if (it == shapes->end()) {
-        const QFont font = iconFont(size);
         GlyphShape shape;
-        shape.path.addText(0, 0, font, glyph);
-        const QFontMetricsF metrics(font);
-        shape.advance = metrics.horizontalAdvance(glyph);
-        shape.ascent = metrics.ascent();
-        shape.descent = metrics.descent();
+        QRawFont font = iconFontData().outlines;
+        const QList<quint32> indexes = font.isValid() ? font.glyphIndexesForString(glyph) : QList<quint32>();
+        if (indexes.size() == 1 && indexes.first() != 0) {
+            font.setPixelSize(pixels);
+            shape.path = font.pathForGlyph(indexes.first());
+            shape.advance = font.advancesForGlyphIndexes(indexes).first().x();
+            shape.ascent = font.ascent();
+            shape.descent = font.descent();
+        } else {
+            const QFont fallback = iconFont(size);
+            shape.path.addText(0, 0, fallback, glyph);
+            const QFontMetricsF metrics(fallback);
+            shape.advance = metrics.horizontalAdvance(glyph);
+            shape.ascent = metrics.ascent();
+            shape.descent = metrics.descent();
+        }
         it = shapes->insert(key, std::move(shape));
     }
     return *it;
@@ -432,13 +454,14 @@ const QHash<QString, QString>& table() {
 }
 
 bool available() {
-    return !iconFontData().family.isEmpty();
+    const IconFont& font = iconFontData();
+    return !font.file.isEmpty() && (font.outlines.isValid() || !iconFamilyName().isEmpty());
 }
 
 QString glyph(const QString& name) {
     const IconFont& font = iconFontData();
     const auto it = table().constFind(name);
-    if (font.family.isEmpty() || it == table().constEnd())
+    if (!available() || it == table().constEnd())
         return {};
     const auto code = font.codepoints.constFind(*it);
     if (code == font.codepoints.constEnd())
@@ -448,7 +471,7 @@ QString glyph(const QString& name) {
 }
 
 QFont iconFont(double size) {
-    QFont font(iconFontData().family);
+    QFont font(iconFamilyName());
     font.setPixelSize(std::max(1, int(std::lround(size))));
     font.setStyleStrategy(QFont::NoFontMerging);
     return font;

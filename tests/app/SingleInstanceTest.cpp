@@ -15,6 +15,9 @@
 #include <vector>
 #include <thread>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 class SingleInstanceTest : public ::testing::Test {
@@ -102,6 +105,20 @@ TEST_F(SingleInstanceTest, AnotherDataFileRunsItsOwnCopy) {
     SingleInstance second(data.file("other.json"), runtime.path());
     EXPECT_NE(second.socketPath(), first.socketPath());
     EXPECT_EQ(second.claim({}), SingleInstance::Role::running);
+}
+
+TEST_F(SingleInstanceTest, TheSocketIsTheUsersAloneAndTheProcessMaskIsKept) {
+    const mode_t before = ::umask(0022);
+    SingleInstance first(dataFile, runtime.path());
+    ASSERT_EQ(first.claim({}), SingleInstance::Role::running);
+    const mode_t after = ::umask(before);
+    EXPECT_EQ(after, mode_t(0022)) << "files made later keep the user's mask";
+    struct stat info {};
+    ASSERT_EQ(::lstat(QFile::encodeName(first.socketPath()).constData(), &info), 0);
+    EXPECT_TRUE(S_ISSOCK(info.st_mode));
+    EXPECT_EQ(info.st_mode & 077, 0u) << std::oct << info.st_mode;
+    EXPECT_EQ(info.st_uid, ::getuid());
+    EXPECT_EQ(laterStart(dataFile, {}), SingleInstance::Role::handedOver);
 }
 
 TEST_F(SingleInstanceTest, ACopyThatEndedLeavesNothingInTheWay) {

@@ -10,6 +10,8 @@
 
 #include <QFontInfo>
 #include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -53,6 +55,62 @@ TEST(Symbols, DrawsInTheRequestedColourAndNothingForUnknownNames) {
     }
     EXPECT_GT(litPixels(image), 50);
     EXPECT_EQ(QColor(image.pixel(16, 16)), QColor(Qt::red)); // the sun's disc
+}
+
+// The outlines are read from the icon font's TrueType file; they draw the
+// same pixels as the font Qt finds by its family.
+TEST(Symbols, DrawTheGlyphsOfTheInstalledIconFont) {
+    ASSERT_TRUE(Symbols::available()) << "Material Icons font not installed";
+    struct Case {
+        const char* name;
+        double size;
+        QFont::Weight weight;
+    };
+    const Case cases[] = {
+        {"gearshape", 14, QFont::Normal},  {"folder", 11, QFont::Normal},   {"mic.fill", 17.5, QFont::Bold},
+        {"paperplane", 24, QFont::Medium}, {"chart.bar", 9, QFont::DemiBold}, {"sidebar.left", 32, QFont::Normal},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.size));
+        const QImage drawn = Symbols::pixmap(c.name, c.size, c.weight, Qt::white).toImage();
+
+        // The same glyph through the font list.
+        const QString glyph = Symbols::glyph(c.name);
+        const QFont font = Symbols::iconFont(c.size);
+        QPainterPath path;
+        path.addText(0, 0, font, glyph);
+        const QFontMetricsF metrics(font);
+        QImage expected(drawn.size(), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::transparent);
+        {
+            QPainter p(&expected);
+            p.setRenderHint(QPainter::Antialiasing);
+            const QRectF rect(QPointF(0, 0), QSizeF(drawn.size()));
+            p.translate(rect.center().x() - metrics.horizontalAdvance(glyph) / 2,
+                        rect.center().y() + (metrics.ascent() - metrics.descent()) / 2);
+            p.fillPath(path, Qt::white);
+            const double stroke = c.weight >= QFont::Bold       ? c.size * 0.05
+                                  : c.weight >= QFont::DemiBold ? c.size * 0.035
+                                  : c.weight >= QFont::Medium   ? c.size * 0.02
+                                                                : 0.0;
+            if (stroke > 0) {
+                QPen pen(Qt::white, stroke);
+                pen.setJoinStyle(Qt::RoundJoin);
+                p.strokePath(path, pen);
+            }
+        }
+        int inked = 0;
+        int worst = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                const int a = qAlpha(drawn.pixel(x, y));
+                inked += a > 0;
+                worst = std::max(worst, std::abs(a - qAlpha(expected.pixel(x, y))));
+            }
+        }
+        EXPECT_GT(inked, 0);
+        EXPECT_LE(worst, 1);
+    }
 }
 
 TEST(Symbols, TabularDigitsHaveOneWidth) {
