@@ -320,11 +320,12 @@ TEST_F(X11JorvSprite, AKeptFrameShowsWhatThePaintDrawsForItsMoment) {
     }
 }
 
-// Cut to its frames, a typing cat shows a new frame nearly every time and
-// most of them grow the cut: the window asks for no exposes while it does
-// (each would wake the program), still shows each frame where it is drawn,
-// and asks again once its frames come back (a sleeping cat) or it is hidden.
-TEST_F(X11JorvSprite, ACutTypingCatShowsEveryFrameWithoutExposes) {
+// Cut to its frames, a typing or sleeping cat shows a new frame every time
+// and most of them grow the cut: the window asks for no exposes while it
+// does (each would wake the program), still shows each frame where it is
+// drawn, and asks again once a frame may be the last one again (a peeking
+// cat) or it is hidden.
+TEST_F(X11JorvSprite, ACutTypingOrSleepingCatShowsEveryFrameWithoutExposes) {
     FakeCompositorPresence presence(false);
     ManualClock clock;
     auto ticker = std::make_shared<FakeTicker::State>();
@@ -340,18 +341,23 @@ TEST_F(X11JorvSprite, ACutTypingCatShowsEveryFrameWithoutExposes) {
         XGetWindowAttributes(x.display, Window(window.winId()), &attributes);
         return (attributes.all_event_masks & ExposureMask) != 0;
     };
-    for (int i = 0; i < 12; ++i) {
-        clock.advance(0.1);
-        ticker->fire();
-        EXPECT_TRUE(waitUntil([&] { return shows(window, sprite->frameImage(), false, blendRounding); }, 2000))
-            << "frame " << i;
+    for (const JorvMood mood : {JorvMood::typing, JorvMood::sleeping}) {
+        SCOPED_TRACE(int(mood));
+        sprite->setMood(mood);
+        const int rate = sprite->frameRate();
+        for (int i = 0; i < 12; ++i) {
+            clock.advance(1.0 / rate);
+            ticker->fire();
+            EXPECT_TRUE(waitUntil([&] { return shows(window, sprite->frameImage(), false, blendRounding); }, 2000))
+                << "frame " << i;
+        }
+        EXPECT_FALSE(asksForExposes());
     }
-    EXPECT_FALSE(asksForExposes());
 
-    sprite->setMood(JorvMood::sleeping);
-    clock.advance(0.25);
+    sprite->setMood(JorvMood::peeking);
+    clock.advance(0.1);
     ticker->fire();
-    EXPECT_TRUE(waitUntil([&] { return asksForExposes(); }, 2000)) << "a sleeping cat's frames come back";
+    EXPECT_TRUE(waitUntil([&] { return asksForExposes(); }, 2000)) << "a peeking cat's frames repeat";
     sprite->setMood(JorvMood::typing);
     for (int i = 0; i < 3; ++i) {
         clock.advance(0.1);
