@@ -14,6 +14,7 @@
 
 #include <QBitmap>
 #include <QExposeEvent>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QWindow>
@@ -111,6 +112,11 @@ protected:
     // that an expose that showed nothing would show), shows `expected` again.
     bool anExposeShowsAgain(QWidget& window, JorvSprite& sprite, const QImage& expected, bool composited,
                             int tolerance) const {
+        // An expose the server still owes for an earlier cut would show the
+        // frame again over the red by itself: it is handled first.
+        if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+            XSync(x11->display(), False);
+        waitUntil([] { return false; }, 100);
         QImage red(expected.size(), QImage::Format_ARGB32_Premultiplied);
         red.fill(Qt::red);
         if (!FramePresenter::system().present(sprite, red, QPoint()) ||
