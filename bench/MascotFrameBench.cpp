@@ -9,6 +9,9 @@
 // the program's frames.
 // sprite/<mood>: the sprite's own redraw step (not shown, so nothing is put
 // on a window), at the screen's ratio of 1; _cold as above.
+// parts/<mood>_<walk|list>: the list of the frame's parts the server composes,
+// found by the walk through the pose on the painter or from the poses'
+// values alone (nothing blended); _cold as above.
 // hour/<mood>: an hour of the mood's frames, once: how many differ, and how
 // many a set of kept frames (1024, then starting over, as the sprite keeps
 // them) would show by a copy.
@@ -123,6 +126,35 @@ void sprite(benchmark::State& state, JorvMood mood, bool cold) {
     state.counters["new images"] = double(cat.movingParts().renders() - renders);
 }
 
+void parts(benchmark::State& state, JorvMood mood, bool walk, bool cold) {
+    const JorvCoat coat = JorvCoat::named(QStringLiteral("tabby"));
+    JorvCharacter::StillParts still;
+    JorvCharacter::MovingParts moving;
+    QImage image(catSize, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    // The sprite keeps its painter on the frame image from frame to frame.
+    QPainter painter(&image);
+    JorvCharacter::Composition composition;
+    JorvCharacter::Frame f;
+    f.mood = mood;
+    f.look = QPointF(0.6, -0.3);
+    const std::vector<double> moments = minuteOf(mood);
+    std::size_t next = 0;
+    const QRectF bounds{QPointF(), QSizeF(catSize)};
+    const auto list = [&] {
+        f.t = moments[next++ % moments.size()];
+        if (walk || !JorvCharacter::listParts(painter, bounds, coat, f, still, moving, composition, false))
+            JorvCharacter::drawSprite(painter, bounds, coat, f, &still, &moving, &composition, false);
+        benchmark::DoNotOptimize(composition.parts.data());
+    };
+    for (std::size_t i = 0; i < 2 * moments.size(); ++i)
+        list();
+    const int renders = moving.renders();
+    timeFrames(state, cold, list);
+    state.counters["new images"] = double(moving.renders() - renders);
+    state.counters["parts"] = double(composition.parts.size());
+}
+
 void hour(benchmark::State& state, JorvMood mood) {
     const JorvCoat coat = JorvCoat::named(QStringLiteral("tabby"));
     const int rate = frameRate(mood, false);
@@ -193,6 +225,17 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     return 0;
 }
+BENCHMARK_CAPTURE(parts, typing_walk, JorvMood::typing, true, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(parts, typing_list, JorvMood::typing, false, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(parts, sleeping_walk, JorvMood::sleeping, true, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(parts, sleeping_list, JorvMood::sleeping, false, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(parts, typing_walk_cold, JorvMood::typing, true, true)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(2000);
+BENCHMARK_CAPTURE(parts, typing_list_cold, JorvMood::typing, false, true)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(2000);
+
 BENCHMARK_CAPTURE(hour, sleeping, JorvMood::sleeping)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(hour, peeking, JorvMood::peeking)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(hour, typing, JorvMood::typing)->Unit(benchmark::kMillisecond)->Iterations(1);

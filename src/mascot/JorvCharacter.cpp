@@ -162,60 +162,31 @@ QRectF canvasRect(const QRectF& bounds) {
                   canvasWidth * s, canvasHeight * s);
 }
 
-void drawSprite(QPainter& p, const QRectF& bounds, const JorvCoat& coat, const Frame& frame,
-                StillParts* still, MovingParts* moving, Composition* composition, bool blend) {
-    if (composition) {
-        composition->parts.clear();
-        // Nothing drawn is a clear frame of no parts.
-        composition->complete = true;
-    }
-    if (frame.mood == JorvMood::hidden)
-        return;
-    const QRectF canvas = canvasRect(bounds);
-    if (!(canvas.width() > 0))
-        return;
-    const double s = canvas.width() / canvasWidth;
-    // A held cat swings as a whole: nothing of it stands still.
-    std::optional<Stage> stage;
-    QImage* const target =
+namespace {
+
+// Only a resting cat comes back to the same few poses: a walking or
+// stretching one changes its whole outline, and a happy or swatting one is
+// over within two seconds.
+bool resting(JorvMood mood) {
+    return mood == JorvMood::sleeping || mood == JorvMood::typing || mood == JorvMood::peeking ||
+           mood == JorvMood::confused;
+}
+
+// The frame's image when the painter paints on one the part stage can blend into.
+QImage* stageTarget(QPainter& p) {
+    auto* target =
         p.device() && p.device()->devType() == QInternal::Image ? static_cast<QImage*>(p.device()) : nullptr;
-    if (still && target && target->format() == QImage::Format_ARGB32_Premultiplied &&
-        frame.mood != JorvMood::held && p.worldTransform().isIdentity()) {
-        // Only a resting cat comes back to the same few poses: a walking or
-        // stretching one changes its whole outline, and a happy or swatting
-        // one is over within two seconds.
-        const bool resting = frame.mood == JorvMood::sleeping || frame.mood == JorvMood::typing ||
-                             frame.mood == JorvMood::peeking || frame.mood == JorvMood::confused;
-        stage.emplace(*target, p.renderHints() | QPainter::Antialiasing, *still, resting ? moving : nullptr,
-                      StillParts::Key{coat, frame.mood, frame.facingRight, frame.masked, frame.prop, bounds,
-                                      target->size(), target->devicePixelRatio()},
-                      composition, blend);
-    } else if (composition) {
-        composition->complete = false;
-    }
-    Stage* const outer = std::exchange(currentStage, stage ? &*stage : nullptr);
-    p.save();
-    p.translate(canvas.topLeft());
-    p.scale(s, s);
-    // Ears of a hopping cat, hearts, the "?" and the campfire's glow reach past
-    // the canvas; the cat looks the same in a view of any shape.
-    const QRectF clip(0, 0, canvasWidth, canvasHeight);
-    if (stage) {
-        stage->setClip(p.worldTransform(), clip);
-        // Every part of a resting cat comes from the caches (what does not
-        // says so with drawingDirectly); the others draw on the painter.
-        if (!stage->movesCached())
-            stage->preparePainter(p);
-    } else {
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setClipRect(clip, Qt::IntersectClip);
-    }
-    double sx = 1;
-    if (!frame.facingRight) {
-        p.translate(canvasWidth, 0);
-        p.scale(-1, 1);
-        sx = -1;
-    }
+    return target && target->format() == QImage::Format_ARGB32_Premultiplied ? target : nullptr;
+}
+
+StillParts::Key stageKey(const JorvCoat& coat, const Frame& frame, const QRectF& bounds, const QImage& target) {
+    return StillParts::Key{coat,   frame.mood,    frame.facingRight,           frame.masked, frame.prop,
+                           bounds, target.size(), target.devicePixelRatio()};
+}
+
+// The pose of the mood and the scene prop, on the canvas as the painter
+// (or, listing, the stage) has it; sx is −1 for a mirrored canvas.
+void drawPose(QPainter& p, const JorvCoat& coat, const Frame& frame, double sx) {
     const double lookX = frame.look.x() * sx;
     const double lookY = frame.look.y();
     switch (frame.mood) {
@@ -237,8 +208,96 @@ void drawSprite(QPainter& p, const QRectF& bounds, const JorvCoat& coat, const F
         break;
     }
     drawProp(p, frame.prop, frame.mood, frame.t);
+}
+
+} // namespace
+
+void drawSprite(QPainter& p, const QRectF& bounds, const JorvCoat& coat, const Frame& frame,
+                StillParts* still, MovingParts* moving, Composition* composition, bool blend) {
+    if (composition) {
+        composition->parts.clear();
+        // Nothing drawn is a clear frame of no parts.
+        composition->complete = true;
+    }
+    if (frame.mood == JorvMood::hidden)
+        return;
+    const QRectF canvas = canvasRect(bounds);
+    if (!(canvas.width() > 0))
+        return;
+    const double s = canvas.width() / canvasWidth;
+    // A held cat swings as a whole: nothing of it stands still.
+    std::optional<Stage> stage;
+    QImage* const target = stageTarget(p);
+    if (still && target && frame.mood != JorvMood::held && p.worldTransform().isIdentity()) {
+        stage.emplace(*target, p.renderHints() | QPainter::Antialiasing, *still,
+                      resting(frame.mood) ? moving : nullptr, stageKey(coat, frame, bounds, *target), composition,
+                      blend);
+    } else if (composition) {
+        composition->complete = false;
+    }
+    Stage* const outer = std::exchange(currentStage, stage ? &*stage : nullptr);
+    p.save();
+    p.translate(canvas.topLeft());
+    p.scale(s, s);
+    // Ears of a hopping cat, hearts, the "?" and the campfire's glow reach past
+    // the canvas; the cat looks the same in a view of any shape.
+    const QRectF clip(0, 0, canvasWidth, canvasHeight);
+    if (stage) {
+        stage->setClip(p.worldTransform(), clip);
+        // Every part of a resting cat comes from the caches (what does not
+        // says so with drawingDirectly); the others draw on the painter.
+        if (!stage->movesCached())
+            (void)stage->preparePainter(p);
+    } else {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setClipRect(clip, Qt::IntersectClip);
+    }
+    double sx = 1;
+    if (!frame.facingRight) {
+        p.translate(canvasWidth, 0);
+        p.scale(-1, 1);
+        sx = -1;
+    }
+    drawPose(p, coat, frame, sx);
     p.restore();
     currentStage = outer;
+}
+
+bool listParts(QPainter& p, const QRectF& bounds, const JorvCoat& coat, const Frame& frame, StillParts& still,
+               MovingParts& moving, Composition& composition, bool blend) {
+    composition.parts.clear();
+    // Nothing drawn is a clear frame of no parts, as the walk finds it.
+    composition.complete = true;
+    const QRectF canvas = canvasRect(bounds);
+    if (frame.mood == JorvMood::hidden || !(canvas.width() > 0))
+        return true;
+    QImage* const target = stageTarget(p);
+    if (!target || !resting(frame.mood) || !p.worldTransform().isIdentity()) {
+        composition.complete = false;
+        return false;
+    }
+    // The walk's canvas, for the moving parts' scale; the painter is not touched.
+    const double s = canvas.width() / canvasWidth;
+    QTransform transform = QTransform::fromTranslate(canvas.left(), canvas.top());
+    transform.scale(s, s);
+    Stage stage(*target, p.renderHints() | QPainter::Antialiasing, still, &moving,
+                stageKey(coat, frame, bounds, *target), &composition, false, true);
+    stage.setClip(transform, QRectF(0, 0, canvasWidth, canvasHeight));
+    if (!stage.missed()) {
+        Stage* const outer = std::exchange(currentStage, &stage);
+        drawPose(p, coat, frame, frame.facingRight ? 1 : -1);
+        currentStage = outer;
+    }
+    if (stage.missed()) {
+        composition.parts.clear();
+        composition.complete = false;
+        return false;
+    }
+    if (blend) {
+        for (const PartImage& part : composition.parts)
+            composite(*target, part);
+    }
+    return true;
 }
 
 // --- labels --------------------------------------------------------------------------

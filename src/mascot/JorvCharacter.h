@@ -151,6 +151,16 @@ void drawSprite(QPainter& p, const QRectF& bounds, const JorvCoat& coat, const F
                 StillParts* still = nullptr, MovingParts* moving = nullptr, Composition* composition = nullptr,
                 bool blend = true);
 
+// The parts of the frame drawSprite would list, from the caches alone and
+// without the walk through the pose on the painter: only the poses' values
+// are computed. True for a resting cat whose parts are all in the caches and
+// none drawn in place, and for one that draws nothing (hidden, or bounds too
+// small); the composition is then complete, and with `blend`
+// the parts are blended into the painter's image (cleared beforehand by the
+// caller). False lists nothing and changes nothing: drawSprite draws it.
+bool listParts(QPainter& p, const QRectF& bounds, const JorvCoat& coat, const Frame& frame, StillParts& still,
+               MovingParts& moving, Composition& composition, bool blend = true);
+
 // Poses, in canvas units. sx is +1 facing right and −1 mirrored; lookX is the
 // gaze in the cat's own frame.
 void drawSleeping(QPainter& p, const JorvCoat& coat, bool masked, double t, double sx);

@@ -46,6 +46,11 @@ const QDateTime& distantPast() {
 } // namespace
 
 JorvBrainInput brainInput(const Store& store, bool expanded, bool hiddenForFullscreen, bool roaming) {
+    return brainInput(store, expanded, hiddenForFullscreen, roaming, [&store] { return store.todayTasks().isEmpty(); });
+}
+
+JorvBrainInput brainInput(const Store& store, bool expanded, bool hiddenForFullscreen, bool roaming,
+                          const std::function<bool()>& todayTasksEmpty) {
     JorvBrainInput input;
     input.showJorv = store.settings().showJorv;
     input.pomodoro = store.pomodoro().phase;
@@ -56,7 +61,7 @@ JorvBrainInput brainInput(const Store& store, bool expanded, bool hiddenForFulls
     if (const std::optional<TimeEntry> entry = store.runningEntry())
         input.runningEntryStart = entry->start;
     else
-        input.todayTasksEmpty = store.todayTasks().isEmpty();
+        input.todayTasksEmpty = todayTasksEmpty();
     return input;
 }
 
@@ -106,6 +111,12 @@ JorvDirector::JorvDirector(Store& store, Host& host, Screens& screens, const Clo
     restingSince_ = now;
     lastTick_ = now;
     fadeStart_ = now;
+
+    // Today's list is built, sorted and its day's bounds found in the local
+    // time zone: at four ticks a second, read again only when it can change.
+    const auto tasksChanged = [this] { todayEmpty_.reset(); };
+    connect(&store_, &Store::tasksChanged, this, tasksChanged);
+    connect(&store_, &Store::tasksReset, this, tasksChanged);
 
     // A cat switched off rests its frame timer until it is switched on again.
     watchSettings(
@@ -244,7 +255,9 @@ void JorvDirector::tick(const QDateTime& now) {
     sprite_->setProp(settings.backdropReactions ? host_.backdropScene() : BackdropScene::none);
 
     const bool roaming = mode_ == Mode::roam;
-    JorvMood mood = brain(brainInput(store_, host_.expanded(), host_.hiddenForFullscreen(), roaming), now);
+    JorvMood mood = brain(brainInput(store_, host_.expanded(), host_.hiddenForFullscreen(), roaming,
+                                     [this, &now] { return todayTasksEmpty(now); }),
+                          now);
     if (now < pettedUntil_ && mood != JorvMood::hidden)
         mood = JorvMood::happy;
     else if (mood == JorvMood::walking && lastBrainMood_ != JorvMood::walking)
@@ -266,6 +279,16 @@ void JorvDirector::tick(const QDateTime& now) {
         setPace(Pace::fast);
     else
         setPace(mood == JorvMood::hidden ? Pace::dormant : Pace::idle);
+}
+
+bool JorvDirector::todayTasksEmpty(const QDateTime& now) {
+    // A clock set back before the day read for counts as another day.
+    if (!todayEmpty_ || now < todayFrom_ || now >= todayUntil_) {
+        todayFrom_ = store_.today();
+        todayUntil_ = store_.tomorrow();
+        todayEmpty_ = store_.todayTasks().isEmpty();
+    }
+    return *todayEmpty_;
 }
 
 bool JorvDirector::step(JorvMood mood, double tx, double speed, double dt, bool faceRight) {

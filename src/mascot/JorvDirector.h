@@ -26,6 +26,10 @@ class Store;
 // the cat roams. The running entry and the Today list are read only when the
 // earlier rules leave them a say.
 JorvBrainInput brainInput(const Store& store, bool expanded, bool hiddenForFullscreen, bool roaming);
+// The same with the Today list's emptiness told by `todayTasksEmpty`, asked
+// only when the rules leave it a say.
+JorvBrainInput brainInput(const Store& store, bool expanded, bool hiddenForFullscreen, bool roaming,
+                          const std::function<bool()>& todayTasksEmpty);
 
 // The mascot's own top-level window: frameless, translucent, out of the
 // taskbar, never focused; the sprite fills it.
@@ -164,6 +168,9 @@ private:
     void syncPower();
     double uniform(double lo, double hi) const;
     QSizeF homeSize() const;
+    // Whether the store's Today list is empty at `now`, read again only once
+    // the tasks changed or the day it was read for is over.
+    bool todayTasksEmpty(const QDateTime& now);
 
     Store& store_;
     Host& host_;
@@ -193,6 +200,10 @@ private:
     QDateTime restingSince_;
     Pace pace_ = Pace::idle;
     QDateTime lastTick_;
+    // The Today list's emptiness as last read, and the day it holds for.
+    std::optional<bool> todayEmpty_;
+    QDateTime todayFrom_;
+    QDateTime todayUntil_;
 
     // The fade runs on its own short-lived timer and on the clock.
     double opacity_ = 0;

@@ -196,10 +196,19 @@ struct Motion {
 // order, which depends only on the cache key.
 class Stage {
 public:
+    // A stage that only lists (`listing`) takes the parts from the caches as
+    // they are and draws nothing: a part not there, caches of another key or
+    // anything drawn in place make it `missed`, and the painter walk lists
+    // the frame instead.
     Stage(QImage& target, QPainter::RenderHints hints, StillParts& still, MovingParts* moving,
-          const StillParts::Key& key, Composition* composition = nullptr, bool blend = true)
+          const StillParts::Key& key, Composition* composition = nullptr, bool blend = true,
+          bool listing = false)
         : target_(target), still_(still), moving_(moving), composition_(composition), blend_(blend),
-          hints_(hints) {
+          listing_(listing), hints_(hints) {
+        if (listing_) {
+            missed_ = still_.key_ != key || !moving_ || moving_->key_ != key;
+            return;
+        }
         if (still_.key_ != key) {
             still_.key_ = key;
             still_.images_.clear();
@@ -219,13 +228,19 @@ public:
     }
 
     bool movesCached() const { return moving_ != nullptr; }
+    bool listing() const { return listing_; }
+    bool missed() const { return missed_; }
 
     // The frame's own painter is clipped and antialiased only when something
     // draws on it directly: the parts are rendered with their own clip and
-    // hints, and blended in.
-    void preparePainter(QPainter& p) {
+    // hints, and blended in. False while listing: nothing may be drawn.
+    bool preparePainter(QPainter& p) {
+        if (listing_) {
+            missed_ = true;
+            return false;
+        }
         if (painterPrepared_)
-            return;
+            return true;
         painterPrepared_ = true;
         // Drawn outside the parts: they alone do not make the frame.
         if (composition_)
@@ -235,10 +250,17 @@ public:
         p.setWorldTransform(clipTransform_);
         p.setClipRect(clipRect_, Qt::IntersectClip);
         p.setWorldTransform(transform);
+        return true;
     }
 
     template <class Draw> void part(QPainter& p, Draw&& draw) {
         const std::size_t index = nextStill_++;
+        if (missed_)
+            return;
+        if (listing_ && index >= still_.images_.size()) {
+            missed_ = true;
+            return;
+        }
         if (index >= still_.images_.size()) {
             still_.images_.push_back(render(p, draw));
             ++still_.renders_;
@@ -250,7 +272,11 @@ public:
     template <std::size_t N, class Draw>
     void movingPart(QPainter& p, const Motion (&motions)[N], Draw&& draw) {
         static_assert(N <= std::tuple_size_v<decltype(MovingParts::Pose::steps)>);
-        const QTransform& m = p.worldTransform();
+        if (missed_)
+            return;
+        // Listing, the painter stands where the frame began: every moving
+        // part is drawn at the canvas's scale, whose size a mirror keeps.
+        const QTransform& m = listing_ ? clipTransform_ : p.worldTransform();
         const double scale =
             std::sqrt(std::abs(m.m11() * m.m22() - m.m12() * m.m21())) * still_.key_->devicePixelRatio;
         MovingParts::Pose pose;
@@ -266,6 +292,10 @@ public:
             values[i] = double(pose.steps[i]) * step;
         }
         auto found = moving_->images_.constFind(pose);
+        if (found == moving_->images_.cend() && listing_) {
+            missed_ = true;
+            return;
+        }
         if (found == moving_->images_.cend()) {
             if (moving_->images_.size() >= MovingParts::capacity) {
                 moving_->images_.clear();
@@ -336,6 +366,8 @@ private:
     MovingParts* moving_;
     Composition* composition_;
     bool blend_;
+    bool listing_;
+    bool missed_ = false;
     QTransform clipTransform_;
     QRectF clipRect_;
     QPainter::RenderHints hints_;
@@ -369,10 +401,10 @@ template <std::size_t N, class Draw> void moving(QPainter& p, const Motion (&mot
     draw(p, values.data());
 }
 
-// Before drawing on the frame's painter itself, outside any part.
-inline void drawingDirectly(QPainter& p) {
-    if (currentStage)
-        currentStage->preparePainter(p);
+// Before drawing on the frame's painter itself, outside any part; false
+// while the frame's parts are only listed, when nothing may be drawn.
+[[nodiscard]] inline bool drawingDirectly(QPainter& p) {
+    return !currentStage || currentStage->preparePainter(p);
 }
 
 // A part that moves with nothing but is drawn among moving parts.

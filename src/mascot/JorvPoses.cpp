@@ -299,7 +299,8 @@ void drawSeated(QPainter& p, JorvMood mood, const JorvCoat& coat, bool masked, d
     case JorvMood::confused: {
         // Drawn in place: glyphs land on whole pixels, so a rounded position
         // could put the mark a pixel away from where it would be.
-        drawingDirectly(p);
+        if (!drawingDirectly(p))
+            break;
         p.save();
         p.translate(hx + 11, hy - 12 + 0.8 * std::sin(3 * t));
         p.scale(sx, 1); // the glyph is never mirrored

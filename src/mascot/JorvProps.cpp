@@ -49,7 +49,8 @@ void drawProp(QPainter& p, BackdropScene prop, JorvMood mood, double t) {
         });
 
         const double dropX[] = {2.5, 7.5, 41, 45.5};
-        drawingDirectly(p);
+        if (!drawingDirectly(p))
+            break;
         for (int i = 0; i < 4; ++i) {
             const double dy = std::fmod(26 * t + 8.3 * i, 32);
             stroke(p, segment(QPointF(dropX[i], dy), QPointF(dropX[i] - 0.5, dy + 2.2)),
@@ -61,12 +62,15 @@ void drawProp(QPainter& p, BackdropScene prop, JorvMood mood, double t) {
         if (mood == JorvMood::walking)
             break;
         still(p, [](QPainter& q) { paintGlow(q, QPointF(43, 31.2), 16, withAlpha(hex("#FF922B"), 0.22)); });
+        // The logs' turns are their own: the frame's painter stays where it is.
         for (const auto& [dx, angle] : {std::pair{-1.4, 0.35}, std::pair{1.4, -0.35}}) {
-            p.save();
-            p.translate(43 + dx, 34.2);
-            rotate(p, angle);
-            still(p, [](QPainter& q) { q.fillPath(roundedRect(-3.6, -0.9, 7.2, 1.8, 0.9), hex("#7A4A26")); });
-            p.restore();
+            still(p, [dx, angle](QPainter& q) {
+                q.save();
+                q.translate(43 + dx, 34.2);
+                rotate(q, angle);
+                q.fillPath(roundedRect(-3.6, -0.9, 7.2, 1.8, 0.9), hex("#7A4A26"));
+                q.restore();
+            });
         }
         for (int i = 0; i < 3; ++i) {
             const double x = 41.2 + 1.8 * i;

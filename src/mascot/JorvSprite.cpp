@@ -181,6 +181,13 @@ bool comesBack(JorvMood mood) {
     return mood == JorvMood::sleeping || mood == JorvMood::peeking;
 }
 
+// No frame of a typing cat (its paws) or of a sleeping one (its Z's rise a
+// little every frame) is the last one again: each goes out, and pixels
+// lost meanwhile are back within a frame.
+bool newEveryFrame(JorvMood mood) {
+    return mood == JorvMood::typing || mood == JorvMood::sleeping;
+}
+
 } // namespace
 
 void JorvSprite::invalidate() {
@@ -297,11 +304,13 @@ bool JorvSprite::presentFrame() {
     }
     QWindow* native = window()->windowHandle();
     watchExposes(native);
-    // A cat cut to its frames that puts a new one nearly every frame repairs
-    // any lost pixels within a frame by itself, and most of its frames grow
-    // the cut, an expose each: the window goes without them. Once mapped
-    // and exposed: the toolkit marks a window mapped with its first expose.
-    wantExposes(comesBack(mood_) || CompositorPresence::system().compositing() ||
+    // A cat cut to its frames that puts a new one every frame repairs any
+    // lost pixels within a frame by itself, and most of its frames grow the
+    // cut, an expose each (the server's answer to the cut it was just sent,
+    // which wakes two threads here for a frame already on its way): the
+    // window goes without them. Once mapped and exposed: the toolkit marks a
+    // window mapped with its first expose.
+    wantExposes(!newEveryFrame(mood_) || CompositorPresence::system().compositing() ||
                 !window()->testAttribute(Qt::WA_Mapped) || !native->isExposed());
     return true;
 }
@@ -444,6 +453,12 @@ void JorvSprite::renderFrame(int index, const JorvCharacter::Frame& frame, bool 
         kept.painter = std::make_unique<QPainter>(&image);
         kept.bits = image.constBits();
     }
+    // Once its parts are all in the caches, a resting cat's frame is the
+    // list of them, found from the poses' values alone: the walk through
+    // the pose on the painter only renders parts not seen before.
+    if (JorvCharacter::listParts(*kept.painter, QRectF(rect()), coat_, frame, still_, moving_, composition,
+                                 pixels))
+        return;
     JorvCharacter::drawSprite(*kept.painter, QRectF(rect()), coat_, frame, &still_, &moving_, &composition,
                               pixels);
 }

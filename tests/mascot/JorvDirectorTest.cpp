@@ -745,6 +745,34 @@ TEST_F(JorvDirectorTest, FillsTheBrainsInputsFromTheStore) {
     EXPECT_TRUE(input.todayTasksEmpty);
 }
 
+// The cat reads the Today list as the store has it at each frame: confused
+// once the last of today's tasks is gone, asleep again when one comes back,
+// and asleep at midnight when a task set for the next day comes due, with
+// nothing changed in the store.
+TEST_F(JorvDirectorTest, FollowsTheTodayListThroughItsChangesAndAcrossMidnight) {
+    JorvDirector& d = make();
+    settleAtHome();
+    EXPECT_EQ(d.sprite().mood(), JorvMood::sleeping);
+
+    store->setTasks({});
+    run(0.25);
+    EXPECT_EQ(d.sprite().mood(), JorvMood::confused);
+    addTodayTask(QStringLiteral("Call back"));
+    run(0.25);
+    EXPECT_EQ(d.sprite().mood(), JorvMood::sleeping);
+    const QUuid task = store->tasks().first().id;
+    store->deleteTask(task);
+    run(0.25);
+    EXPECT_EQ(d.sprite().mood(), JorvMood::confused);
+
+    store->setTasks({JorvTask::make(QStringLiteral("Tomorrow's"), store->tomorrow(), clock.now())});
+    run(0.25);
+    EXPECT_EQ(d.sprite().mood(), JorvMood::confused);
+    elapsed += double(clock.now().msecsTo(store->tomorrow())) / 1000.0;
+    run(0.25);
+    EXPECT_EQ(d.sprite().mood(), JorvMood::sleeping);
+}
+
 // --- redraw rate ----------------------------------------------------------------
 
 // The director's frames at home and the sprite's own timer together: with

@@ -292,6 +292,76 @@ TEST(JorvMovingParts, RestingCatsComeBackToTheSameImages) {
     EXPECT_EQ(moving.renders(), 0);
 }
 
+// A frame's parts found from the poses' values alone are those the walk
+// through the pose on the painter lists for the same moment from the same
+// caches, and blend to the same pixels. A frame with a part the caches do
+// not hold yet, or with something drawn in place (the "?", the rain's
+// drops), is refused and left to the walk, as is every cat that does not
+// rest; once a run of moments has been walked, those moments are all listed.
+TEST(JorvPartLists, ListedFromTheCachesAsThePainterWalkListsThem) {
+    forEveryCase([](const Case& c) {
+        StillParts still;
+        MovingParts moving;
+        const int rate = std::max(frameRate(c.mood, false), 1);
+        const QRectF bounds(QPointF(), QSizeF(c.target.size));
+        const QImage blank = c.draw(c.frame(0, QPointF()), nullptr);
+        const auto fresh = [&blank] {
+            QImage image(blank.size(), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(blank.devicePixelRatio());
+            image.fill(Qt::transparent);
+            return image;
+        };
+        constexpr int moments = 24;
+        int listed = 0;
+        // The same moments twice: the second time every part is in the caches.
+        for (int i = 0; i < 2 * moments; ++i) {
+            const int k = i % moments;
+            const bool again = i >= moments;
+            const Frame frame = c.frame(800000000.0 + double(k) / rate,
+                                        QPointF(0.7 * std::sin(0.9 * k), -0.4 * std::cos(0.6 * k)));
+            SCOPED_TRACE(::testing::Message() << c.name() << " moment " << k << (again ? " again" : ""));
+
+            QImage listedImage = fresh();
+            JorvCharacter::Composition fromValues;
+            bool ok = false;
+            {
+                QPainter painter(&listedImage);
+                ok = JorvCharacter::listParts(painter, bounds, c.coat, frame, still, moving, fromValues);
+            }
+            const int rendersBefore = still.renders() + moving.renders();
+            QImage walkedImage = fresh();
+            JorvCharacter::Composition walked;
+            {
+                QPainter painter(&walkedImage);
+                JorvCharacter::drawSprite(painter, bounds, c.coat, frame, &still, &moving, &walked);
+            }
+            const bool rendered = still.renders() + moving.renders() != rendersBefore;
+            if (ok) {
+                ++listed;
+                EXPECT_TRUE(walked.complete);
+                EXPECT_FALSE(rendered) << "listed a part the walk had to render";
+                EXPECT_TRUE(fromValues.sameParts(walked));
+                EXPECT_EQ(fromValues.parts.size(), walked.parts.size());
+                EXPECT_EQ(listedImage, walkedImage);
+            } else {
+                EXPECT_FALSE(fromValues.complete);
+                EXPECT_TRUE(fromValues.parts.empty());
+                EXPECT_TRUE(rendered || !walked.complete) << "refused a frame of parts in the caches";
+                EXPECT_FALSE(again && walked.complete) << "a moment walked before";
+            }
+        }
+        const bool drawsInPlace = c.mood == JorvMood::confused || c.look.prop == BackdropScene::rain;
+        const bool rests = c.mood == JorvMood::sleeping || c.mood == JorvMood::typing ||
+                           c.mood == JorvMood::peeking || c.mood == JorvMood::confused;
+        if (c.mood == JorvMood::hidden)
+            EXPECT_EQ(listed, 2 * moments) << "nothing to draw is a list of no parts";
+        else if (!rests || drawsInPlace)
+            EXPECT_EQ(listed, 0) << c.name();
+        else
+            EXPECT_GE(listed, moments) << c.name();
+    });
+}
+
 void settle() {
     for (int i = 0; i < 3; ++i) {
         QCoreApplication::sendPostedEvents();

@@ -14,6 +14,7 @@
 
 #include <QBitmap>
 #include <QExposeEvent>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QWindow>
@@ -111,6 +112,11 @@ protected:
     // that an expose that showed nothing would show), shows `expected` again.
     bool anExposeShowsAgain(QWidget& window, JorvSprite& sprite, const QImage& expected, bool composited,
                             int tolerance) const {
+        // An expose the server still owes for an earlier cut would show the
+        // frame again over the red by itself: it is handled first.
+        if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+            XSync(x11->display(), False);
+        waitUntil([] { return false; }, 100);
         QImage red(expected.size(), QImage::Format_ARGB32_Premultiplied);
         red.fill(Qt::red);
         if (!FramePresenter::system().present(sprite, red, QPoint()) ||
@@ -320,11 +326,12 @@ TEST_F(X11JorvSprite, AKeptFrameShowsWhatThePaintDrawsForItsMoment) {
     }
 }
 
-// Cut to its frames, a typing cat shows a new frame nearly every time and
-// most of them grow the cut: the window asks for no exposes while it does
-// (each would wake the program), still shows each frame where it is drawn,
-// and asks again once its frames come back (a sleeping cat) or it is hidden.
-TEST_F(X11JorvSprite, ACutTypingCatShowsEveryFrameWithoutExposes) {
+// Cut to its frames, a typing or sleeping cat shows a new frame every time
+// and most of them grow the cut: the window asks for no exposes while it
+// does (each would wake the program), still shows each frame where it is
+// drawn, and asks again once a frame may be the last one again (a peeking
+// cat) or it is hidden.
+TEST_F(X11JorvSprite, ACutTypingOrSleepingCatShowsEveryFrameWithoutExposes) {
     FakeCompositorPresence presence(false);
     ManualClock clock;
     auto ticker = std::make_shared<FakeTicker::State>();
@@ -340,18 +347,23 @@ TEST_F(X11JorvSprite, ACutTypingCatShowsEveryFrameWithoutExposes) {
         XGetWindowAttributes(x.display, Window(window.winId()), &attributes);
         return (attributes.all_event_masks & ExposureMask) != 0;
     };
-    for (int i = 0; i < 12; ++i) {
-        clock.advance(0.1);
-        ticker->fire();
-        EXPECT_TRUE(waitUntil([&] { return shows(window, sprite->frameImage(), false, blendRounding); }, 2000))
-            << "frame " << i;
+    for (const JorvMood mood : {JorvMood::typing, JorvMood::sleeping}) {
+        SCOPED_TRACE(int(mood));
+        sprite->setMood(mood);
+        const int rate = sprite->frameRate();
+        for (int i = 0; i < 12; ++i) {
+            clock.advance(1.0 / rate);
+            ticker->fire();
+            EXPECT_TRUE(waitUntil([&] { return shows(window, sprite->frameImage(), false, blendRounding); }, 2000))
+                << "frame " << i;
+        }
+        EXPECT_FALSE(asksForExposes());
     }
-    EXPECT_FALSE(asksForExposes());
 
-    sprite->setMood(JorvMood::sleeping);
-    clock.advance(0.25);
+    sprite->setMood(JorvMood::peeking);
+    clock.advance(0.1);
     ticker->fire();
-    EXPECT_TRUE(waitUntil([&] { return asksForExposes(); }, 2000)) << "a sleeping cat's frames come back";
+    EXPECT_TRUE(waitUntil([&] { return asksForExposes(); }, 2000)) << "a peeking cat's frames repeat";
     sprite->setMood(JorvMood::typing);
     for (int i = 0; i < 3; ++i) {
         clock.advance(0.1);

@@ -5,6 +5,7 @@
 
 #include "platform/linux/XErrorTrap.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>
 #include <QEvent>
 #include <QGuiApplication>
@@ -161,6 +162,29 @@ void applyInputRegion(QWidget& window) {
 // Cut to what it draws only while nothing composites: a compositor blends
 // the clear pixels with what lies below, and a cut would take its shadows
 // and soft edges.
+// A cut changes with what the window draws, and the pixels for it are
+// most often put straight after (the mascot's frames): both leave in one
+// write when the event loop next looks for work, not one write each.
+void flushSoon(Display* display) {
+    static bool pending = false;
+    static bool watched = false;
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher) {
+        XFlush(display);
+        return;
+    }
+    pending = true;
+    if (watched)
+        return;
+    watched = true;
+    const auto flush = [display] {
+        if (std::exchange(pending, false))
+            XFlush(display);
+    };
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, flush);
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, dispatcher, flush);
+}
+
 void applyBoundingShape(QWidget& window) {
     Display* display = x11Display();
     if (!display || !window.windowHandle())
@@ -177,7 +201,7 @@ void applyBoundingShape(QWidget& window) {
     } else {
         XShapeCombineMask(display, id, ShapeBounding, 0, 0, None, ShapeSet);
     }
-    XFlush(display);
+    flushSoon(display);
 }
 
 // The blur-behind region as compositors read it: x, y, width, height per
