@@ -82,6 +82,8 @@ protected:
             << "the user's window is not maximized: " << text(onScreen(user));
     }
     void TearDown() override {
+        if (!x.display) // skipped, or no display: nothing was started
+            return;
         if (HasFailure())
             shoot("failed");
         if (program.state() != QProcess::NotRunning) {
