@@ -451,26 +451,14 @@ TEST_F(RunTallyoSway, AKeymapWithoutTheHotKeysKeysShowsNoConflict) {
     int collapsed = 0;
     ASSERT_TRUE(waitUntil([&] { return (collapsed = notchWidth()) > 0 && collapsed < 300; }, 10000))
         << "the notch is " << collapsed << " wide";
-    int minCode = 0;
-    int maxCode = 0;
-    XDisplayKeycodes(x.display, &minCode, &maxCode);
-    int perCode = 0;
-    KeySym* saved = XGetKeyboardMapping(x.display, KeyCode(minCode), maxCode - minCode + 1, &perCode);
-    ASSERT_TRUE(saved);
-    // Every key but the modifiers gone.
-    std::vector<KeySym> bare(saved, saved + (maxCode - minCode + 1) * perCode);
-    for (KeySym& sym : bare) {
-        if (!IsModifierKey(sym))
-            sym = NoSymbol;
+    bool widened = false;
+    {
+        const BareKeymap bare(x.display);
+        ASSERT_TRUE(bare.made());
+        // A toast would widen the notch for a few seconds.
+        widened = waitUntil([&] { return notchWidth() > collapsed + 20; }, 4000);
+        shoot("bare-keymap");
     }
-    XChangeKeyboardMapping(x.display, minCode, perCode, bare.data(), maxCode - minCode + 1);
-    XSync(x.display, False);
-    // A toast would widen the notch for a few seconds.
-    const bool widened = waitUntil([&] { return notchWidth() > collapsed + 20; }, 4000);
-    shoot("bare-keymap");
-    XChangeKeyboardMapping(x.display, minCode, perCode, saved, maxCode - minCode + 1);
-    XFree(saved);
-    XSync(x.display, False);
     EXPECT_FALSE(widened) << "a toast showed: the notch is " << notchWidth() << " wide, " << collapsed
                           << " before";
 }

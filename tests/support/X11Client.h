@@ -46,6 +46,44 @@ inline QPoint pointerOn(Display* display) {
     return {rootX, rootY};
 }
 
+// The display's keymap with every key but the modifiers taken out (as a
+// virtual keyboard's can be), while it lives; the keymap is put back after.
+class BareKeymap {
+public:
+    explicit BareKeymap(Display* display) : display_(display) {
+        XDisplayKeycodes(display_, &minCode_, &maxCode_);
+        saved_ = XGetKeyboardMapping(display_, KeyCode(minCode_), count(), &perCode_);
+        if (!saved_)
+            return;
+        std::vector<KeySym> bare(saved_, saved_ + count() * perCode_);
+        for (KeySym& sym : bare) {
+            if (!IsModifierKey(sym))
+                sym = NoSymbol;
+        }
+        XChangeKeyboardMapping(display_, minCode_, perCode_, bare.data(), count());
+        XSync(display_, False);
+    }
+    ~BareKeymap() {
+        if (!saved_)
+            return;
+        XChangeKeyboardMapping(display_, minCode_, perCode_, saved_, count());
+        XFree(saved_);
+        XSync(display_, False);
+    }
+    BareKeymap(const BareKeymap&) = delete;
+    BareKeymap& operator=(const BareKeymap&) = delete;
+    // False where the keymap could not be read.
+    bool made() const { return saved_ != nullptr; }
+
+private:
+    int count() const { return maxCode_ - minCode_ + 1; }
+    Display* display_;
+    int minCode_ = 0;
+    int maxCode_ = 0;
+    int perCode_ = 0;
+    KeySym* saved_ = nullptr;
+};
+
 inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
     QElapsedTimer timer;
     timer.start();
