@@ -3,6 +3,7 @@
 #include "platform/CompositorPresence.h"
 #include "platform/DesktopSession.h"
 
+#include "platform/linux/X11FlushSoon.h"
 #include "platform/linux/XErrorTrap.h"
 
 #include <QAbstractEventDispatcher>
@@ -161,30 +162,8 @@ void applyInputRegion(QWidget& window) {
 
 // Cut to what it draws only while nothing composites: a compositor blends
 // the clear pixels with what lies below, and a cut would take its shadows
-// and soft edges.
-// A cut changes with what the window draws, and the pixels for it are
-// most often put straight after (the mascot's frames): both leave in one
-// write when the event loop next looks for work, not one write each.
-void flushSoon(Display* display) {
-    static bool pending = false;
-    static bool watched = false;
-    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-    if (!dispatcher) {
-        XFlush(display);
-        return;
-    }
-    pending = true;
-    if (watched)
-        return;
-    watched = true;
-    const auto flush = [display] {
-        if (std::exchange(pending, false))
-            XFlush(display);
-    };
-    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, flush);
-    QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, dispatcher, flush);
-}
-
+// and soft edges. The cut leaves with the pixels put straight after it (the
+// mascot's frames).
 void applyBoundingShape(QWidget& window) {
     Display* display = x11Display();
     if (!display || !window.windowHandle())
@@ -201,7 +180,7 @@ void applyBoundingShape(QWidget& window) {
     } else {
         XShapeCombineMask(display, id, ShapeBounding, 0, 0, None, ShapeSet);
     }
-    flushSoon(display);
+    x11FlushSoon(display);
 }
 
 // The blur-behind region as compositors read it: x, y, width, height per

@@ -1,4 +1,5 @@
 #include "platform/FramePresenter.h"
+#include "platform/linux/X11FlushSoon.h"
 
 #include <QAbstractEventDispatcher>
 #include <QGuiApplication>
@@ -163,28 +164,8 @@ public:
 
 private:
     // The puts of one pass of the event loop (the cat's frame, the dot's
-    // step, the second's time) leave in one write, when the loop next looks
-    // for work.
-    void flushSoon(Display* display) {
-        flushPending_ = true;
-        if (flushWatched_)
-            return;
-        QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-        if (!dispatcher) {
-            flush(display);
-            return;
-        }
-        flushWatched_ = true;
-        const auto flushNow = [this, display] { flush(display); };
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, flushNow);
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, dispatcher, flushNow);
-    }
-    void flush(Display* display) {
-        if (!flushPending_)
-            return;
-        flushPending_ = false;
-        XFlush(display);
-    }
+    // step, the second's time) leave in one write.
+    static void flushSoon(Display* display) { x11FlushSoon(display); }
 
     // The 8-bit alpha the toolkit's painter blends with at `opacity`: it
     // keeps opacity in 256 steps and scales an opaque colour's alpha by it.
@@ -318,8 +299,6 @@ private:
     bool renderAsked_ = false;
     XRenderPictFormat* argb_ = nullptr;
     std::array<Picture, 256> masks_{};
-    bool flushPending_ = false;
-    bool flushWatched_ = false;
     Targets targets_;
     // Each kept frame's pixmap, by its id.
     QHash<Kept, KeptImage> kept_;
