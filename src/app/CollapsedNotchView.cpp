@@ -119,6 +119,16 @@ double primaryWidth(LeftWing::Primary primary) {
 
 constexpr double leftInset = 12;
 
+// Exactly equal: what is kept for one place must not serve a place a
+// rounding away (the toolkit's own comparisons are fuzzy).
+bool sameRect(const QRectF& a, const QRectF& b) {
+    return a.x() == b.x() && a.y() == b.y() && a.width() == b.width() && a.height() == b.height();
+}
+
+bool samePoint(QPointF a, QPointF b) {
+    return a.x() == b.x() && a.y() == b.y();
+}
+
 // The right wing's texts.
 // Made once: a roll asks for it in every frame.
 const QFont& wingFont() {
@@ -419,14 +429,20 @@ bool CollapsedNotchView::presentPulse() {
     static_assert(std::tuple_size_v<decltype(pulseFrames_)> == pulseSteps);
     if (!framesMayGo())
         return false;
-    const std::optional<Placement> at = place(pulseRect());
-    if (!at)
-        return false;
-    if (at->strip != frameStrip_ || at->ratio != frameRatio_) {
-        dropFrames();
-        frameStrip_ = at->strip;
-        frameRatio_ = at->ratio;
+    // The place is found again only once the frames were dropped: whatever
+    // moves the strip in the window repaints it, which drops them.
+    if (!pulseAt_) {
+        const std::optional<Placement> at = place(pulseRect());
+        if (!at)
+            return false;
+        if (at->strip != frameStrip_ || at->ratio != frameRatio_) {
+            dropFrames();
+            frameStrip_ = at->strip;
+            frameRatio_ = at->ratio;
+        }
+        pulseAt_ = at;
     }
+    const std::optional<Placement> at = pulseAt_;
     // Each step goes to the server once; then a step is one copy there.
     FramePresenter::Kept& kept = pulseFrames_[size_t(pulseStep_)];
     if (!kept) {
@@ -445,25 +461,33 @@ bool CollapsedNotchView::presentSecond() {
 bool CollapsedNotchView::presentWing() {
     if (!framesMayGo())
         return false;
-    const double wingWidth = model_.wingWidth();
-    const QRect wing = wingRect(wingWidth);
-    const std::optional<Placement> at = place(wing);
-    if (!at)
-        return false;
-    if (wingStrip_.isNull() || at->strip != wingStrip_ || at->ratio != wingRatio_) {
-        dropWing();
-        wingStrip_ = at->strip;
-        wingRatio_ = at->ratio;
-        const RightWing::Kind kind = wings_.right.kind;
-        const bool text = kind != RightWing::Kind::none && kind != RightWing::Kind::musicBars &&
-                          kind != RightWing::Kind::backdropBars;
-        wingCovered_ = !text || coveredAbove(wing);
-        if (!wingCovered_) {
-            omitWingText_ = true;
-            wingSurface_ = renderFrame(*at);
-            omitWingText_ = false;
+    // A roll's frames find the wing where its first one did.
+    if (!wingPlace_) {
+        const double wingWidth = model_.wingWidth();
+        const QRect wing = wingRect(wingWidth);
+        const std::optional<Placement> at = place(wing);
+        if (!at)
+            return false;
+        if (wingStrip_.isNull() || at->strip != wingStrip_ || at->ratio != wingRatio_) {
+            dropWing();
+            wingStrip_ = at->strip;
+            wingRatio_ = at->ratio;
+            const RightWing::Kind kind = wings_.right.kind;
+            const bool text = kind != RightWing::Kind::none && kind != RightWing::Kind::musicBars &&
+                              kind != RightWing::Kind::backdropBars;
+            wingCovered_ = !text || coveredAbove(wing);
+            if (!wingCovered_) {
+                omitWingText_ = true;
+                wingSurface_ = renderFrame(*at);
+                omitWingText_ = false;
+            }
         }
+        wingPlace_ = WingPlace{wingWidth, wing, *at};
     }
+    const WingPlace kept = *wingPlace_;
+    const double wingWidth = kept.width;
+    const QRect wing = kept.rect;
+    const std::optional<Placement> at = kept.at;
     // The last part of a roll moves its text by less than a device pixel
     // and fades it by less than a step: it ends there, rather than wake
     // the program for frames of a text that stands.
@@ -502,12 +526,14 @@ void CollapsedNotchView::updateWingHead() {
     const QString& text = rightRoll_->text();
     const qsizetype standing = rightRoll_->standingHead();
     const qsizetype head = wingHeadText_.size();
-    if (wingHead_.isNull() || standing < head || text.left(head) != wingHeadText_) {
+    if (wingHead_.isNull() || standing < head || QStringView(text).left(head) != wingHeadText_) {
         wingHeadText_ = text.left(standing);
         wingHead_ = wingSurface_;
         paintOnWing(wingHead_, 0, wingHeadText_.size());
         presenter_.release(wingGround_);
         wingGround_ = 0;
+        // The grounds under the pieces changed with it.
+        wingRoll_.valid = false;
     }
 }
 
@@ -562,38 +588,47 @@ std::optional<bool> CollapsedNotchView::composeWing(const Placement& at, const Q
         return std::nullopt;
     const int left = int(std::ceil(clip.left()));
     const int right = int(std::floor(clip.right()));
-    const QFont& font = wingFont();
+    if (!layWingRoll(box, offset, ratio, left, right))
+        return std::nullopt;
     const double ascent = wingAscent();
-    std::vector<FramePresenter::Layer> layers{{wingGround_, QPoint()}};
+    std::vector<FramePresenter::Layer>& layers = wingFrame_;
+    layers.clear();
+    layers.push_back({wingGround_, QPoint()});
     bool drawn = false;
-    for (const DigitRoll::Piece& piece : rightRoll_->tabularPieces(rightTextOrigin(box), font,
-                                                                    wingHeadText_.size())) {
+    for (WingPiece& laid : wingRoll_.pieces) {
+        const DigitRoll::Piece piece = rightRoll_->piece(laid.slot, wingRoll_.line);
         // The painter keeps its opacity in 256 steps: the lowest draws nothing.
         const int steps = qRound(std::clamp(piece.opacity, 0.0, 1.0) * 256);
         if (steps == 0)
             continue;
+        const WingGlyph* glyph = laid.glyph;
+        if (!glyph) {
+            // Not kept: tried again with the next frame.
+            wingRoll_.valid = false;
+            return std::nullopt;
+        }
         // Where the painter of the paint would set the piece, as its
         // transform maps it: the view's offset, then the point, scaled.
-        const double x = ratio * offset.x() + ratio * piece.at.x();
         const double baseline = ratio * offset.y() + ratio * (piece.at.y() + ascent);
-        const double column = std::floor(x);
-        const WingGlyph* glyph = wingGlyph(piece.text, x - column, ratio);
-        if (!glyph)
-            return std::nullopt;
-        const QPoint place(int(column) - glyph->origin.x(), baselineRow(baseline) - glyph->origin.y());
-        if (place.x() < left || place.x() + glyph->size.width() > right)
+        const QPoint place(laid.left, baselineRow(baseline) - glyph->origin.y());
+        if (!laid.inside)
             return std::nullopt;
         if (steps == 256 && !glyph->overIsOpaqueDraw) {
             // An opaque text is blended in another way than its image over
             // the ground would be (the painter corrects some fonts' edges
             // for gamma): over a ground of one colour it is kept as drawn
             // on that colour; elsewhere the frame is drawn.
-            const std::optional<QRgb> under = groundUnder(*glyph, place);
-            const FramePresenter::Kept patch = under ? wingPatch(*glyph, *under, ratio) : 0;
-            if (under && !patch)
-                return std::nullopt;
-            drawn = drawn || !under;
-            layers.push_back({patch ? patch : glyph->kept, place, 1.0});
+            auto ground = std::find_if(laid.grounds.begin(), laid.grounds.end(),
+                                       [&](const WingPiece::Ground& g) { return g.top == place.y(); });
+            if (ground == laid.grounds.end()) {
+                const std::optional<QRgb> under = groundUnder(*glyph, place);
+                const FramePresenter::Kept patch = under ? wingPatch(*glyph, *under, ratio) : 0;
+                if (under && !patch)
+                    return std::nullopt;
+                ground = laid.grounds.insert(laid.grounds.end(), {place.y(), under, patch});
+            }
+            drawn = drawn || !ground->under;
+            layers.push_back({ground->patch ? ground->patch : glyph->kept, place, 1.0});
             continue;
         }
         layers.push_back({glyph->kept, place, steps / 256.0});
@@ -612,8 +647,46 @@ std::optional<bool> CollapsedNotchView::composeWing(const Placement& at, const Q
         wentOut(true, rect);
         wingShown_ = QImage();
     }
-    wingLayers_ = std::move(layers);
+    std::swap(wingLayers_, wingFrame_);
     return true;
+}
+
+bool CollapsedNotchView::layWingRoll(const QRectF& box, QPointF offset, double ratio, int left, int right) {
+    const QString text = rightRoll_->text();
+    const bool still = !rightRoll_->rolling() || rightRoll_->previous().isNull();
+    const QString previous = still ? QString() : rightRoll_->previous();
+    const qsizetype from = wingHeadText_.size();
+    const QRgb colour = wings_.right.color.rgba();
+    WingRoll& roll = wingRoll_;
+    if (roll.valid && roll.text == text && roll.previous == previous && roll.still == still &&
+        roll.from == from && sameRect(roll.box, box) && samePoint(roll.offset, offset) && roll.ratio == ratio &&
+        roll.colour == colour)
+        return true;
+    const QFont& font = wingFont();
+    // Keeping a glyph may start the kept set over, which drops those found
+    // before it: then the pieces are laid out again, once, in the new set.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        roll = WingRoll{text, previous, still, from, box, offset, ratio, colour, DigitRoll::rollLine(font), {}, true};
+        const int dropped = glyphsDropped_;
+        for (const DigitRoll::Slot& slot : rightRoll_->tabularSlots(rightTextOrigin(box), font, from)) {
+            WingPiece laid;
+            laid.slot = slot;
+            const double x = ratio * offset.x() + ratio * slot.at.x();
+            const double column = std::floor(x);
+            laid.glyph = wingGlyph(slot.text, x - column, ratio);
+            if (laid.glyph) {
+                laid.left = int(column) - laid.glyph->origin.x();
+                laid.inside = laid.left >= left && laid.left + laid.glyph->size.width() <= right;
+            }
+            roll.pieces.push_back(std::move(laid));
+        }
+        if (dropped == glyphsDropped_) {
+            roll.valid = true;
+            return true;
+        }
+    }
+    roll.valid = false;
+    return false;
 }
 
 QImage CollapsedNotchView::renderGlyph(const WingGlyph& glyph, double ratio, QColor ground) const {
@@ -710,6 +783,8 @@ FramePresenter::Kept CollapsedNotchView::wingPatch(const WingGlyph& glyph, QRgb 
 }
 
 void CollapsedNotchView::dropWingGlyphs() {
+    ++glyphsDropped_;
+    wingRoll_.valid = false;
     for (const auto& [key, glyph] : wingGlyphs_)
         presenter_.release(glyph.kept);
     wingGlyphs_.clear();
@@ -724,7 +799,7 @@ void CollapsedNotchView::paintOnWing(QImage& image, qsizetype from, qsizetype to
     QPainter p(&image);
     p.translate(QPointF(mapTo(window(), QPoint()) - wingStrip_.topLeft()));
     p.setRenderHint(QPainter::Antialiasing);
-    const double wing = model_.wingWidth();
+    const double wing = wingPlace_ ? wingPlace_->width : model_.wingWidth();
     paintRight(p, QRectF(width() - wing, 0, wing, model_.metrics().height), from, to);
 }
 
@@ -760,6 +835,8 @@ void CollapsedNotchView::dropWing() {
     presenter_.release(wingGround_);
     wingGround_ = 0;
     wingLayers_.clear();
+    wingRoll_.valid = false;
+    wingPlace_.reset();
 }
 
 void CollapsedNotchView::watchExposes(QWindow* window) {
@@ -782,6 +859,7 @@ bool CollapsedNotchView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CollapsedNotchView::dropFrames() {
+    pulseAt_.reset();
     pulseFrames_.fill(0);
     keptPulse_.clear();
     dropWing();
@@ -812,6 +890,9 @@ void CollapsedNotchView::secondTick() {
     }
     const Wings before = wings_;
     wings_ = next;
+    // Once a second the wing's place is found anew, as a check on what
+    // the roll's frames keep of it.
+    wingPlace_.reset();
     if (next.right.text != before.right.text)
         rightRoll_->setText(next.right.text); // its first frame goes out as the second's
     if (next.left.progress != before.left.progress && !presentRing())
@@ -1058,10 +1139,18 @@ void CollapsedNotchView::paintLeft(QPainter& p, const QRectF& box) const {
 }
 
 QPointF CollapsedNotchView::rightTextOrigin(const QRectF& box) const {
+    // Asked for in every frame of a roll, for one text in one box.
+    const QString text = rightRoll_->text();
+    if (originKept_ && sameRect(box, originBox_) && text == originText_)
+        return origin_;
     static const double height = QFontMetricsF(wingFont()).height();
     const double right = box.right() - 14;
     const double top = box.center().y() - height / 2;
-    return QPointF(right - Symbols::tabularWidth(rightRoll_->text(), wingFont()), top);
+    origin_ = QPointF(right - Symbols::tabularWidth(text, wingFont()), top);
+    originText_ = text;
+    originBox_ = box;
+    originKept_ = true;
+    return origin_;
 }
 
 void CollapsedNotchView::paintRight(QPainter& p, const QRectF& box, qsizetype from, qsizetype to) const {

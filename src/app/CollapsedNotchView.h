@@ -3,6 +3,7 @@
 #include "app/NotchTools.h"
 #include "platform/FrameClock.h"
 #include "platform/FramePresenter.h"
+#include "ui/Motion.h"
 #include "ui/CollapsedBanners.h"
 #include "ui/StatusWings.h"
 
@@ -19,7 +20,6 @@
 #include <optional>
 
 class Clock;
-class DigitRoll;
 class QWindow;
 class NotchModel;
 class Store;
@@ -145,6 +145,39 @@ private:
     // The glyph drawn at full opacity on `ground`, clear where it does not cover.
     FramePresenter::Kept wingPatch(const WingGlyph& glyph, QRgb ground, double ratio);
     void dropWingGlyphs();
+    // The pieces of the roll running now, laid out once for its texts, the
+    // wing's box and place, scale and colour: each frame only moves and
+    // fades them. False where a glyph could not be kept.
+    struct WingPiece {
+        DigitRoll::Slot slot;
+        const WingGlyph* glyph = nullptr;
+        // The device column the glyph's image goes to, and whether it lies
+        // between the clip's sides there.
+        int left = 0;
+        bool inside = false;
+        // The ground under its pixels and the patch for it, per row its
+        // image stood at.
+        struct Ground {
+            int top = 0;
+            std::optional<QRgb> under;
+            FramePresenter::Kept patch = 0;
+        };
+        std::vector<Ground> grounds;
+    };
+    struct WingRoll {
+        QString text;
+        QString previous;
+        bool still = true;
+        qsizetype from = 0;
+        QRectF box;
+        QPointF offset;
+        double ratio = 0;
+        QRgb colour = 0;
+        double line = 0;
+        std::vector<WingPiece> pieces;
+        bool valid = false;
+    };
+    bool layWingRoll(const QRectF& box, QPointF offset, double ratio, int left, int right);
     // Where the right wing's text stands in `box` (its top left).
     QPointF rightTextOrigin(const QRectF& box) const;
     // Draws the right wing's text on `image` (the wing's strip) from its
@@ -205,6 +238,26 @@ private:
     // the layers of the frame last composed from it (none: a frame drawn).
     FramePresenter::Kept wingGround_ = 0;
     std::vector<FramePresenter::Layer> wingLayers_;
+    // The next frame's layers, built in place of the last ones'.
+    std::vector<FramePresenter::Layer> wingFrame_;
+    WingRoll wingRoll_;
+    // The wing's width, rectangle and place in the window, as the last of
+    // them found: kept until the wing is dropped or the next second.
+    struct WingPlace {
+        double width = 0;
+        QRect rect;
+        Placement at;
+    };
+    std::optional<WingPlace> wingPlace_;
+    // The pulse's place, kept with its frames.
+    std::optional<Placement> pulseAt_;
+    // Where the text stood for the box last asked.
+    mutable QString originText_;
+    mutable QRectF originBox_;
+    mutable QPointF origin_;
+    mutable bool originKept_ = false;
+    // Counts the times the kept glyphs were dropped.
+    int glyphsDropped_ = 0;
     // Each piece's image, by its text, phase, scale and colour; a roll's
     // pieces stand at the same phases every second.
     using WingGlyphKey = std::tuple<QString, double, double, QRgb>;

@@ -213,41 +213,56 @@ void DigitRoll::paintTabular(QPainter& painter, QPointF origin, const QFont& fon
 }
 
 QList<DigitRoll::Piece> DigitRoll::tabularPieces(QPointF origin, const QFont& font, qsizetype from) const {
+    const double line = rollLine(font);
     QList<Piece> pieces;
+    for (const Slot& slot : tabularSlots(origin, font, from))
+        pieces.append(piece(slot, line));
+    return pieces;
+}
+
+double DigitRoll::rollLine(const QFont& font) {
+    return QFontMetricsF(font).height() * 0.6;
+}
+
+DigitRoll::Piece DigitRoll::piece(const Slot& slot, double line) const {
+    if (slot.role == Slot::Role::stands)
+        return {slot.text, QPointF(slot.at.x(), slot.at.y() + 0.0 * line), 1.0};
+    const bool still = !rolling() || previous_.isNull();
+    const double in = still ? 0.0 : incomingOffset();
+    const double t = still ? 1.0 : std::clamp(progress_, 0.0, 1.0);
+    if (slot.role == Slot::Role::incoming)
+        return {slot.text, QPointF(slot.at.x(), slot.at.y() + in * line), t};
+    const double out = in - (direction_ == Direction::up ? 1.0 : -1.0);
+    return {slot.text, QPointF(slot.at.x(), slot.at.y() + out * line), 1.0 - t};
+}
+
+QList<DigitRoll::Slot> DigitRoll::tabularSlots(QPointF origin, const QFont& font, qsizetype from) const {
+    using Role = Slot::Role;
+    QList<Slot> laid;
     const bool still = !rolling() || previous_.isNull();
     if (!still && previous_.size() != text_.size()) {
-        const QFontMetricsF m(font);
-        const double line = m.height() * 0.6;
-        const double in = incomingOffset();
-        const double out = in - (direction_ == Direction::up ? 1.0 : -1.0);
-        const double t = std::clamp(progress_, 0.0, 1.0);
-        pieces.append({previous_, QPointF(origin.x(), origin.y() + out * line), 1.0 - t});
-        pieces.append({text_, QPointF(origin.x(), origin.y() + in * line), t});
-        return pieces;
+        laid.append({previous_, origin, Role::outgoing});
+        laid.append({text_, origin, Role::incoming});
+        return laid;
     }
-    const QFontMetricsF m(font);
-    const double line = m.height() * 0.6;
-    const double in = still ? 0.0 : incomingOffset();
-    const double out = in - (direction_ == Direction::up ? 1.0 : -1.0);
-    const double t = still ? 1.0 : std::clamp(progress_, 0.0, 1.0);
     double x = origin.x();
     for (qsizetype i = 0; i < text_.size(); ++i) {
         const QString now(text_[i]);
-        const QPointF at(x, origin.y());
+        const double width = Symbols::tabularWidth(now, font);
         if (i < from) {
             // Drawn already.
         } else if (still || text_[i] == previous_[i]) {
-            pieces.append({now, QPointF(at.x(), at.y() + 0.0 * line), 1.0});
+            laid.append({now, QPointF(x, origin.y()), Role::stands});
         } else {
             // A narrower old character sits centred in the new one's cell.
             const QString was(previous_[i]);
-            const double shift = (Symbols::tabularWidth(now, font) - Symbols::tabularWidth(was, font)) / 2.0;
-            pieces.append({was, QPointF(x + shift, at.y() + out * line), 1.0 - t});
-            pieces.append({now, QPointF(at.x(), at.y() + in * line), t});
+            const double shift = (width - Symbols::tabularWidth(was, font)) / 2.0;
+            laid.append({was, QPointF(x + shift, origin.y()), Role::outgoing});
+            laid.append({now, QPointF(x, origin.y()), Role::incoming});
         }
-        x += Symbols::tabularWidth(now, font);
+        x += width;
     }
-    return pieces;
+    return laid;
 }
 
 // ---- transitions

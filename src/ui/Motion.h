@@ -92,6 +92,20 @@ public:
     // a character a piece where texts of one length roll (or at rest), each
     // text whole where they differ in length.
     QList<Piece> tabularPieces(QPointF origin, const QFont& font, qsizetype from = 0) const;
+    // The same pieces as they stand through the whole roll: each its text,
+    // its place at rest and its part in the roll. piece() gives one's place
+    // and opacity at the roll's progress now, so a caller that draws many
+    // frames of one roll lays it out once.
+    struct Slot {
+        enum class Role { stands, outgoing, incoming };
+        QString text;
+        QPointF at;
+        Role role = Role::stands;
+    };
+    QList<Slot> tabularSlots(QPointF origin, const QFont& font, qsizetype from = 0) const;
+    // The distance of a line the texts roll by, for `font`.
+    static double rollLine(const QFont& font);
+    Piece piece(const Slot& slot, double line) const;
     // How many leading characters stand while the tabular roll runs (those
     // of the old and new texts alike, the texts being of one length); the
     // whole text at rest.

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
+#include <QThread>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
@@ -551,17 +552,33 @@ QFont systemFont(double size, QFont::Weight weight, bool rounded) {
 }
 
 namespace {
-double digitCell(const QFontMetricsF& metrics) {
-    double cell = 0;
-    for (char d = '0'; d <= '9'; ++d)
-        cell = std::max(cell, metrics.horizontalAdvance(QChar(d)));
+// The widest digit's advance, kept for the last font asked on the
+// application's thread: a running time asks for one font in every frame (a
+// copy of one font compares by its shared data at once). Kept for good, as
+// a font must not outlive the application.
+double digitCell(const QFont& font, const QFontMetricsF& metrics) {
+    const auto widest = [&] {
+        double cell = 0;
+        for (char d = '0'; d <= '9'; ++d)
+            cell = std::max(cell, metrics.horizontalAdvance(QChar(d)));
+        return cell;
+    };
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return widest();
+    static QFont* const last = new QFont;
+    static double cell = -1;
+    if (cell < 0 || !(font == *last)) {
+        cell = widest();
+        *last = font;
+    }
     return cell;
 }
 } // namespace
 
 double tabularWidth(const QString& text, const QFont& font) {
     const QFontMetricsF metrics(font);
-    const double cell = digitCell(metrics);
+    const double cell = digitCell(font, metrics);
     double width = 0;
     for (const QChar c : text)
         width += c.isDigit() ? cell : metrics.horizontalAdvance(c);
@@ -575,7 +592,7 @@ void drawTabular(QPainter& painter, const QPointF& origin, const QString& text, 
 void drawTabular(QPainter& painter, const QPointF& origin, const QString& text, const QFont& font,
                  qsizetype from) {
     const QFontMetricsF metrics(font);
-    const double cell = digitCell(metrics);
+    const double cell = digitCell(font, metrics);
     painter.save();
     painter.setFont(font);
     double x = origin.x();

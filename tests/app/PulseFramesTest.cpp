@@ -326,6 +326,55 @@ TEST_F(WingFramesTest, ARollSendsNoPixelsOnceItsGlyphsAreKept) {
     EXPECT_GT(frames, 8 * 3);
 }
 
+// What the frames keep of the wing (its width and place in the window, the
+// text's colour and where it stands, the pieces' images and the ground under
+// them) follows the wing: after each change they are the paint's own again.
+TEST_F(WingFramesTest, TheFramesFollowTheWingsWidthColourAndPlace) {
+    rollSecond();
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } cases[] = {
+        {"a focus session: a wider wing, another colour", [&] { store->startFocus(); }},
+        {"the task's time again",
+         [&] {
+             store->stopPomodoro();
+             store->start(store->tasks().first().id);
+         }},
+        {"the notch lower in the window", [&] { root->move(0, 6); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        // The notch's spring to its new size, on the hand-stepped clock.
+        for (int i = 0; i < 500 && view->surfaceMoving(); ++i)
+            driver.advance(16);
+        settle();
+        const double width = model.wingWidth();
+        const QRect wing = QRectF(view->width() - width, 0, width, model.metrics().height).toAlignedRect();
+        for (int i = 0; i < 3; ++i) {
+            int frames = 0;
+            rollSecond([&](const FakeFramePresenter::Put& put, int at) {
+                SCOPED_TRACE(testing::Message() << "second " << i << ", " << at << " ms");
+                ++frames;
+                EXPECT_EQ(put.at, strip(wing).topLeft() * ratio());
+                ASSERT_EQ(put.image.size(), wing.size() * ratio());
+                view->repaint(wing);
+                EXPECT_TRUE(sameWhereOpaque(put.image, shown(wing), composedWithin));
+            });
+            EXPECT_GT(frames, 3);
+        }
+        if (view->pulseClockRunning()) {
+            view->pulseTick();
+            const FakeFramePresenter::Put put = presenter.puts.last();
+            EXPECT_EQ(put.at, strip().topLeft() * ratio());
+            view->repaint(view->pulseRect());
+            EXPECT_TRUE(sameWhereOpaque(put.image, shown()));
+        }
+    }
+    EXPECT_EQ(model.wingWidth(), 80);
+}
+
 TEST_F(WingFramesTest, AWidgetOverTheWingIsInEveryFrame) {
     // Something drawn over the time (here a plain red band across its top)
     // covers the rolling digits in the window's own paint, and so in each

@@ -9,12 +9,14 @@
 #include <memory>
 
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -118,6 +120,26 @@ TEST(Symbols, TabularDigitsHaveOneWidth) {
     EXPECT_DOUBLE_EQ(Symbols::tabularWidth("11:11", f), Symbols::tabularWidth("00:00", f));
     EXPECT_EQ(f.family(), "Inter");
     EXPECT_EQ(f.pixelSize(), 11);
+}
+
+// Each call measures in the font it is given, whatever font came before
+// (one running time asks for one font in every frame, and other texts for others).
+TEST(Symbols, TabularWidthsFollowTheFontOfEachCall) {
+    QFont changed = Symbols::systemFont(12, QFont::DemiBold);
+    const QFont twelve = changed;
+    changed.setPixelSize(30);
+    const QFont fonts[] = {twelve, Symbols::systemFont(20, QFont::Bold), changed,
+                           Symbols::systemFont(11.5, QFont::Normal), twelve};
+    for (int round = 0; round < 2; ++round) {
+        for (const QFont& font : fonts) {
+            SCOPED_TRACE(testing::Message() << font.pixelSize() << " px " << font.pointSizeF() << " pt");
+            const QFontMetricsF m(font);
+            double cell = 0;
+            for (char d = '0'; d <= '9'; ++d)
+                cell = std::max(cell, m.horizontalAdvance(QChar(d)));
+            EXPECT_DOUBLE_EQ(Symbols::tabularWidth("10:41", font), 4 * cell + m.horizontalAdvance(':'));
+        }
+    }
 }
 
 TEST(Symbols, TheRoundedDesignTakesARoundedFace) {

@@ -1,10 +1,13 @@
 #include "ui/Motion.h"
 
 #include "support/MotionFrames.h"
+#include "ui/Symbols.h"
 
 #include <QPainter>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -183,6 +186,51 @@ TEST(DigitRoll, WhatIsLeftIsBelowResolutionOnlyOnceTheSpringHasAllButSettled) {
     EXPECT_TRUE(roll.previous().isEmpty());
     EXPECT_EQ(roll.progress(), 1.0);
     EXPECT_FALSE(roll.leftBelowResolution(QFont(), 1));
+}
+
+// A roll laid out at its start serves each of its moments: the slots moved
+// and faded by the progress then are the pieces drawn then.
+TEST(DigitRoll, ARollLaidOutOnceGivesThePiecesOfEachMoment) {
+    QWidget owner;
+    owner.resize(200, 60);
+    owner.show();
+    const QFont font = Symbols::systemFont(12, QFont::DemiBold);
+    const QPointF origin(17.25, 3.5);
+    const struct {
+        const char* from;
+        const char* to;
+        DigitRoll::Direction direction;
+        qsizetype drawnAlready;
+    } cases[] = {
+        {"00:09", "00:10", DigitRoll::Direction::up, 0},
+        {"00:09", "00:10", DigitRoll::Direction::down, 3},
+        {"9:59", "10:00", DigitRoll::Direction::up, 0},
+        {"1:11", "1:11", DigitRoll::Direction::up, 2}, // at rest
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " to " << c.to << " from " << c.drawnAlready);
+        DigitRoll roll(springQuick(), c.direction, &owner);
+        roll.setText(c.from);
+        roll.setText(c.to);
+        SpringAnimation* a = roll.animation();
+        if (roll.rolling())
+            at(a, 0);
+        const QList<DigitRoll::Slot> laid = roll.tabularSlots(origin, font, c.drawnAlready);
+        const double line = DigitRoll::rollLine(font);
+        bool moved = false;
+        for (const int ms : {0, 16, 48, 120, 300}) {
+            if (roll.rolling())
+                at(a, ms);
+            QList<DigitRoll::Piece> pieces;
+            for (const DigitRoll::Slot& slot : laid)
+                pieces.append(roll.piece(slot, line));
+            const QList<DigitRoll::Piece> drawn = roll.tabularPieces(origin, font, c.drawnAlready);
+            EXPECT_EQ(pieces, drawn) << ms << " ms";
+            moved = moved || std::any_of(drawn.begin(), drawn.end(),
+                                         [&](const DigitRoll::Piece& p) { return p.at.y() != origin.y(); });
+        }
+        EXPECT_EQ(moved, QString(c.from) != QString(c.to)) << "the roll's pieces move";
+    }
 }
 
 // Mid-roll the shared prefix stays put: only the pixels right of it change.
