@@ -119,6 +119,11 @@ double primaryWidth(LeftWing::Primary primary) {
 
 constexpr double leftInset = 12;
 
+bool sameWings(const Wings& a, const Wings& b) {
+    return a.width == b.width && a.left == b.left && a.right == b.right && a.secondClock == b.secondClock &&
+           a.minuteClock == b.minuteClock && a.keepAwakeClock == b.keepAwakeClock;
+}
+
 // Exactly equal: what is kept for one place must not serve a place a
 // rounding away (the toolkit's own comparisons are fuzzy).
 bool sameRect(const QRectF& a, const QRectF& b) {
@@ -204,8 +209,8 @@ CollapsedNotchView::CollapsedNotchView(NotchModel& model, Store& store, ToolMode
 
     minuteTimer_.setInterval(60 * 1000);
     keepAwakeTimer_.setInterval(30 * 1000);
-    connect(&keepAwakeTimer_, &QTimer::timeout, this, &CollapsedNotchView::refresh);
-    connect(&minuteTimer_, &QTimer::timeout, this, &CollapsedNotchView::refresh);
+    connect(&keepAwakeTimer_, &QTimer::timeout, this, &CollapsedNotchView::minuteTick);
+    connect(&minuteTimer_, &QTimer::timeout, this, &CollapsedNotchView::minuteTick);
 
     const auto r = [this] { refresh(); };
     connect(&model_, &NotchModel::changed, this, r);
@@ -233,18 +238,7 @@ void CollapsedNotchView::refresh() {
     refreshing_ = true;
     rightRoll_->setText(wings_.right.text, before.kind == wings_.right.kind);
     refreshing_ = false;
-    using Kind = CollapsedBanner::Kind;
-    BannerInput b;
-    b.showsMessage = model_.showsBanner(Kind::notchSign);
-    b.showsLyrics = model_.showsBanner(Kind::lyrics);
-    b.affirmation = model_.showsBanner(Kind::affirmation);
-    b.reminderDue = model_.showsBanner(Kind::reminder);
-    b.lockPrompt = model_.showsBanner(Kind::unlockPrompt);
-    b.callOffer = model_.showsBanner(Kind::callOffer);
-    b.showsCaptions = model_.showsBanner(Kind::captions);
-    b.recorderActive = model_.showsBanner(Kind::recordingControls);
-    b.toast = model_.showsBanner(Kind::toast);
-    const auto banners = collapsedBanners(b);
+    const auto banners = currentBanners();
     if (banners != banners_) {
         const QList<CollapsedBanner> previous = banners_;
         banners_ = banners;
@@ -414,7 +408,12 @@ bool CollapsedNotchView::put(const QImage& frame, const Placement& at, const QRe
 
 bool CollapsedNotchView::wentOut(bool shown, const QRect& rect) {
     if (shown) {
-        storeBehind_ += rect;
+        // The same strips go out again and again: a union of regions each
+        // time costs more than the look-up.
+        if (std::find(storeAdded_.begin(), storeAdded_.end(), rect) == storeAdded_.end()) {
+            storeBehind_ += rect;
+            storeAdded_.push_back(rect);
+        }
         watchExposes(window()->windowHandle());
         return true;
     }
@@ -882,9 +881,7 @@ void CollapsedNotchView::secondTick() {
     Wings same = next;
     same.right.text = wings_.right.text;
     same.left.progress = wings_.left.progress;
-    if (same.width != wings_.width || !(same.left == wings_.left) || !(same.right == wings_.right) ||
-        same.secondClock != wings_.secondClock || same.minuteClock != wings_.minuteClock ||
-        same.keepAwakeClock != wings_.keepAwakeClock) {
+    if (!sameWings(same, wings_)) {
         refresh();
         return;
     }
@@ -897,6 +894,36 @@ void CollapsedNotchView::secondTick() {
         rightRoll_->setText(next.right.text); // its first frame goes out as the second's
     if (next.left.progress != before.left.progress && !presentRing())
         update(ringRect());
+}
+
+QList<CollapsedBanner> CollapsedNotchView::currentBanners() const {
+    using Kind = CollapsedBanner::Kind;
+    BannerInput b;
+    b.showsMessage = model_.showsBanner(Kind::notchSign);
+    b.showsLyrics = model_.showsBanner(Kind::lyrics);
+    b.affirmation = model_.showsBanner(Kind::affirmation);
+    b.reminderDue = model_.showsBanner(Kind::reminder);
+    b.lockPrompt = model_.showsBanner(Kind::unlockPrompt);
+    b.callOffer = model_.showsBanner(Kind::callOffer);
+    b.showsCaptions = model_.showsBanner(Kind::captions);
+    b.recorderActive = model_.showsBanner(Kind::recordingControls);
+    b.toast = model_.showsBanner(Kind::toast);
+    return collapsedBanners(b);
+}
+
+void CollapsedNotchView::minuteTick() {
+    // These clocks are for what the time changes in the wings (the bat
+    // after midnight, keep-awake's minutes left): a tick that changed
+    // nothing there redraws nothing, and the kept frames stay.
+    Wings next = statusWings(wingInput());
+    if (wings_.secondClock) {
+        // The second's clock moves those.
+        next.right.text = wings_.right.text;
+        next.left.progress = wings_.left.progress;
+    }
+    if (sameWings(next, wings_) && currentBanners() == banners_)
+        return;
+    refresh();
 }
 
 QRegion CollapsedNotchView::secondRegion() const {
@@ -1004,6 +1031,7 @@ void CollapsedNotchView::paintEvent(QPaintEvent* event) {
         else if (event->region().intersects(wingRect()))
             dropWing();
         storeBehind_ -= event->region();
+        storeAdded_.clear();
     }
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

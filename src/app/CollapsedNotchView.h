@@ -78,6 +78,8 @@ public Q_SLOTS:
     void secondTick();
     // One step of the live dots' pulse.
     void pulseTick();
+    // The minute's (or keep-awake's) clock: what changed with the time redraws.
+    void minuteTick();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -91,6 +93,7 @@ protected:
 
 private:
     void updateClocks();
+    QList<CollapsedBanner> currentBanners() const;
     bool pulses() const;
     bool framesMayGo() const;
     // Where a strip of this view (`rect`) lies in the window, in its
@@ -221,6 +224,8 @@ private:
     // Where frames went out since the last paint: the backing store holds
     // older pixels there, which an expose would show.
     QRegion storeBehind_;
+    // The strips added to it since its last change by a paint.
+    std::vector<QRect> storeAdded_;
     QPointer<QWindow> watchedWindow_;
     // The right wing's strip as the window shows it without the text,
     // rendered once for `wingStrip_` at `wingRatio_`: each frame of a roll

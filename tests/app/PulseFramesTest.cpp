@@ -196,6 +196,34 @@ TEST_F(PulseFramesTest, EachStepGoesOutAsTheFrameTheStripsOwnPaintGives) {
     EXPECT_TRUE(sameWhereOpaque(presenter.puts.last().image, shown()));
 }
 
+// The minute's clock is for what the time changes in the wings: a minute
+// that changed nothing there redraws nothing and keeps the pulse's frames;
+// the bat takes the dot's place after midnight.
+TEST_F(PulseFramesTest, AMinuteRedrawsOnlyWhatTheTimeChangedInTheWings) {
+    ASSERT_TRUE(view->minuteClockRunning());
+    for (int i = 0; i < pulseSteps; ++i)
+        view->pulseTick();
+    const int kept = presenter.keptEver;
+    PaintSpy spy(view);
+    h.clock.advance(60);
+    view->minuteTick();
+    QApplication::processEvents();
+    for (int i = 0; i < pulseSteps; ++i)
+        view->pulseTick();
+    EXPECT_TRUE(spy.painted.isEmpty());
+    EXPECT_EQ(presenter.keptEver, kept) << "the steps were not rendered again";
+    EXPECT_EQ(view->wings().left.primary, LeftWing::Primary::taskDot);
+
+    for (int hour = 0; hour < 24 && view->wings().left.primary != LeftWing::Primary::bat; ++hour) {
+        h.clock.advance(3600);
+        view->minuteTick();
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(view->wings().left.primary, LeftWing::Primary::bat);
+    EXPECT_FALSE(view->pulseClockRunning());
+    EXPECT_TRUE(spy.painted.intersects(view->pulseRect()));
+}
+
 // The same notch with its animations stepped by hand, from once it has
 // settled: the right wing's running time rolls each second.
 class WingFramesTest : public PulseFramesTest {
