@@ -481,7 +481,7 @@ bool CollapsedNotchView::presentWing() {
                 omitWingText_ = false;
             }
         }
-        wingPlace_ = WingPlace{wingWidth, wing, *at};
+        wingPlace_ = WingPlace{wingWidth, wing, *at, mapTo(window(), QPoint())};
     }
     const WingPlace kept = *wingPlace_;
     const double wingWidth = kept.width;
@@ -578,7 +578,7 @@ std::optional<bool> CollapsedNotchView::composeWing(const Placement& at, const Q
         return std::nullopt;
     const double ratio = at.ratio;
     const QRectF box(width() - wing, 0, wing, model_.metrics().height);
-    const QPointF offset(mapTo(window(), QPoint()) - wingStrip_.topLeft());
+    const QPointF offset(wingPlace_->inWindow - wingStrip_.topLeft());
     // The paint clips the text to the wing: the frame's own edges clip the
     // same where they are the clip's, above and below. Sideways the glyphs
     // must lie inside it.
@@ -595,9 +595,9 @@ std::optional<bool> CollapsedNotchView::composeWing(const Placement& at, const Q
     layers.push_back({wingGround_, QPoint()});
     bool drawn = false;
     for (WingPiece& laid : wingRoll_.pieces) {
-        const DigitRoll::Piece piece = rightRoll_->piece(laid.slot, wingRoll_.line);
+        const DigitRoll::Slot::Role role = laid.slot.role;
         // The painter keeps its opacity in 256 steps: the lowest draws nothing.
-        const int steps = qRound(std::clamp(piece.opacity, 0.0, 1.0) * 256);
+        const int steps = qRound(std::clamp(rightRoll_->rollOpacity(role), 0.0, 1.0) * 256);
         if (steps == 0)
             continue;
         const WingGlyph* glyph = laid.glyph;
@@ -608,7 +608,8 @@ std::optional<bool> CollapsedNotchView::composeWing(const Placement& at, const Q
         }
         // Where the painter of the paint would set the piece, as its
         // transform maps it: the view's offset, then the point, scaled.
-        const double baseline = ratio * offset.y() + ratio * (piece.at.y() + ascent);
+        const double y = laid.slot.at.y() + rightRoll_->rollOffset(role) * wingRoll_.line;
+        const double baseline = ratio * offset.y() + ratio * (y + ascent);
         const QPoint place(laid.left, baselineRow(baseline) - glyph->origin.y());
         if (!laid.inside)
             return std::nullopt;
@@ -644,7 +645,8 @@ std::optional<bool> CollapsedNotchView::composeWing(const Placement& at, const Q
         if (!presenter_.compose(*this, at.device.size(), layers, at.device.topLeft()))
             return std::nullopt;
         wentOut(true, rect);
-        wingShown_ = QImage();
+        if (!wingShown_.isNull())
+            wingShown_ = QImage();
     }
     std::swap(wingLayers_, wingFrame_);
     return true;

@@ -252,6 +252,8 @@ private:
         double width = 0;
         QRect rect;
         Placement at;
+        // The view's top left in the window.
+        QPoint inWindow;
     };
     std::optional<WingPlace> wingPlace_;
     // The pulse's place, kept with its frames.

@@ -225,15 +225,25 @@ double DigitRoll::rollLine(const QFont& font) {
 }
 
 DigitRoll::Piece DigitRoll::piece(const Slot& slot, double line) const {
-    if (slot.role == Slot::Role::stands)
-        return {slot.text, QPointF(slot.at.x(), slot.at.y() + 0.0 * line), 1.0};
+    return {slot.text, QPointF(slot.at.x(), slot.at.y() + rollOffset(slot.role) * line), rollOpacity(slot.role)};
+}
+
+double DigitRoll::rollOffset(Slot::Role role) const {
+    if (role == Slot::Role::stands)
+        return 0.0;
     const bool still = !rolling() || previous_.isNull();
     const double in = still ? 0.0 : incomingOffset();
+    if (role == Slot::Role::incoming)
+        return in;
+    return in - (direction_ == Direction::up ? 1.0 : -1.0);
+}
+
+double DigitRoll::rollOpacity(Slot::Role role) const {
+    if (role == Slot::Role::stands)
+        return 1.0;
+    const bool still = !rolling() || previous_.isNull();
     const double t = still ? 1.0 : std::clamp(progress_, 0.0, 1.0);
-    if (slot.role == Slot::Role::incoming)
-        return {slot.text, QPointF(slot.at.x(), slot.at.y() + in * line), t};
-    const double out = in - (direction_ == Direction::up ? 1.0 : -1.0);
-    return {slot.text, QPointF(slot.at.x(), slot.at.y() + out * line), 1.0 - t};
+    return role == Slot::Role::incoming ? t : 1.0 - t;
 }
 
 QList<DigitRoll::Slot> DigitRoll::tabularSlots(QPointF origin, const QFont& font, qsizetype from) const {

@@ -106,6 +106,10 @@ public:
     // The distance of a line the texts roll by, for `font`.
     static double rollLine(const QFont& font);
     Piece piece(const Slot& slot, double line) const;
+    // The same apart: where a slot of `role` stands now, in lines from its
+    // place at rest, and its opacity.
+    double rollOffset(Slot::Role role) const;
+    double rollOpacity(Slot::Role role) const;
     // How many leading characters stand while the tabular roll runs (those
     // of the old and new texts alike, the texts being of one length); the
     // whole text at rest.
