@@ -554,8 +554,10 @@ QFont systemFont(double size, QFont::Weight weight, bool rounded) {
 namespace {
 // The widest digit's advance, kept for the last font asked on the
 // application's thread: a running time asks for one font in every frame (a
-// copy of one font compares by its shared data at once). Kept for good, as
-// a font must not outlive the application.
+// copy of one font compares by its shared data at once). Only a font sized
+// in pixels, whose metrics no device's resolution changes (fonts compare
+// equal across resolutions). Kept for good, as a font must not outlive the
+// application.
 double digitCell(const QFont& font, const QFontMetricsF& metrics) {
     const auto widest = [&] {
         double cell = 0;
@@ -564,7 +566,7 @@ double digitCell(const QFont& font, const QFontMetricsF& metrics) {
         return cell;
     };
     const QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() != app->thread())
+    if (!app || QThread::currentThread() != app->thread() || font.pixelSize() <= 0)
         return widest();
     static QFont* const last = new QFont;
     static double cell = -1;
