@@ -43,9 +43,6 @@ MessageScheduler::MessageScheduler(Store& store, const Clock& clock, Events even
     // The stored values get their countdown once start-up has run its turn.
     QMetaObject::invokeMethod(
         this, [this, shown = last_] { apply(shown); }, Qt::QueuedConnection);
-    poll_.setInterval(pollIntervalMs);
-    poll_.setTimerType(Qt::CoarseTimer);
-    connect(&poll_, &QTimer::timeout, this, &MessageScheduler::tick);
     // The calendar is looked at only while alerts are on.
     const auto follow = [this] {
         const bool on = store_.settings().messageEventAlerts;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FrameClock.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QObject>
@@ -101,7 +103,8 @@ private:
     const Clock& clock_;
     Events events_;
     Shown last_;
-    QTimer poll_;
+    // On the frame clock, so that its looks share the store's wake-ups.
+    FrameClock::Timer poll_{pollIntervalMs, pollIntervalMs / 5, [this] { tick(); }};
     QTimer hide_;
     std::optional<double> countdown_;
     QSet<QString> announced_;
