@@ -782,10 +782,6 @@ HotKeyWay AppDelegate::hotKeyWay() const {
 
 void AppDelegate::startActivityClock() {
     activityClock_.stop();
-    activityClock_.disconnect();
-    activityClock_.setInterval(activityIntervalMs);
-    activityClock_.setTimerType(Qt::CoarseTimer);
-    connect(&activityClock_, &QTimer::timeout, this, [this] { activityTick(services_.clock.now()); });
     activityClock_.start();
 }
 

@@ -260,7 +260,10 @@ private:
     std::unique_ptr<KeyPoster> noKeys_;
     std::unique_ptr<Opener> noOpener_;
     std::unique_ptr<QuickCaptureController> captureBar_;
-    QTimer activityClock_;
+    // On the frame clock, within its 2-s tolerance: it falls on the store's
+    // second instead of waking the program by itself.
+    FrameClock::Timer activityClock_{activityIntervalMs, 2000,
+                                     [this] { activityTick(services_.clock.now()); }};
     QDateTime lastActivityTick_;
     std::unique_ptr<SettingsWatch> settingsWatch_;
     std::unique_ptr<SettingsWatch> displayWatch_;

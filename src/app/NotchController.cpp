@@ -52,6 +52,18 @@ NotchController::NotchController(NotchModel& model, QWidget* rootView, Services 
     // Another program's prompt is a window shown among the others.
     connect(&services_.workspace, &Workspace::windowsChanged, this, &NotchController::updatePrompts);
     connect(&services_.workspace, &Workspace::pointerMoved, this, &NotchController::pointerMoved);
+    // The slow look of the rest serves the mascot's gaze: shown or hidden
+    // changes whether a resting pointer is looked at.
+    watchSettings(
+        model_.store(), this, [](const Preferences& p) { return p.showJorv; },
+        [this] {
+            if (!resting_)
+                return;
+            if (restLooks())
+                timer_.start(restIntervalMs);
+            else
+                timer_.stop();
+        });
     hideInFullscreen_ = model_.store().settings().hideInFullscreen;
     watchSettings(
         model_.store(), this, [](const Preferences& p) { return p.hideInFullscreen; },
@@ -211,8 +223,19 @@ void NotchController::tick() {
 void NotchController::rest() {
     resting_ = true;
     services_.workspace.watchPointer(true);
-    timer_.start(restIntervalMs);
+    if (restLooks())
+        timer_.start(restIntervalMs);
+    else
+        timer_.stop();
     setPassThrough(false);
+}
+
+bool NotchController::restLooks() const {
+    // On X11 the resting notch takes its zone, so a pointer put there without
+    // a device event still enters the panel; what a look would find besides
+    // is only where the mascot should gaze. XWayland's zone stays open and its
+    // pointer may be stale, so there the look stays.
+    return DesktopSession::current().wayland || model_.store().settings().showJorv;
 }
 
 void NotchController::wake() {
@@ -368,6 +391,18 @@ void NotchController::panelDidResignKey() {
 }
 
 bool NotchController::eventFilter(QObject* watched, QEvent* event) {
+    // Every event of the program passes here: those not looked at below go
+    // on at once.
+    switch (event->type()) {
+    case QEvent::Enter:
+    case QEvent::Leave:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::KeyPress:
+        break;
+    default:
+        return false;
+    }
     // The native window's own crossings, not those Qt makes up for its
     // widgets from the last position it saw.
     if (watched == panel_->windowHandle() && DesktopSession::current().wayland) {
@@ -407,7 +442,7 @@ bool NotchController::eventFilter(QObject* watched, QEvent* event) {
             handleKeyDown(static_cast<QKeyEvent*>(event), widget->window()))
             return true;
     }
-    return QObject::eventFilter(watched, event);
+    return false;
 }
 
 // MARK: fullscreen

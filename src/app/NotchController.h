@@ -63,15 +63,18 @@ public:
     static constexpr int activeIntervalMs = 50;
     static constexpr int idleIntervalMs = 200;
     // While resting: device events wake the timer at once; this slow look
-    // finds a pointer that moved without one.
+    // finds a pointer that moved without one. With the mascot hidden on X11
+    // there is no look at all (restLooks()).
     static constexpr int restIntervalMs = 2000;
 
     // One evaluation of the pointer (the hover timer runs it).
     void tick();
     // Whether the hover timer rests until the pointer moves: it was still
     // for a tick, far from the notch, with nothing pending. It then looks
-    // only every restIntervalMs.
+    // only every restIntervalMs, or not at all when restLooks() says no.
     bool resting() const { return resting_; }
+    // Whether a resting notch still looks at the pointer now and then.
+    bool restLooks() const;
 
     // Whether the pointer is over the visible notch grown by `margin` on every
     // side (the zone also reaches 4 above the panel's top edge).

@@ -69,8 +69,6 @@ QString MeetingLanguage::name() const {
 }
 
 MeetingTranscriber::MeetingTranscriber(QObject* parent) : QObject(parent) {
-    watchTimer_.setTimerType(Qt::CoarseTimer);
-    connect(&watchTimer_, &QTimer::timeout, this, &MeetingTranscriber::watchTick);
     connect(&saveTimer_, &SaveDebouncer::due, this, &MeetingTranscriber::saveLive);
     retryTimer_.setSingleShot(true);
     connect(&retryTimer_, &QTimer::timeout, this, &MeetingTranscriber::retryUnsaved);

@@ -3,6 +3,7 @@
 #include "meetings/CallDetection.h"
 #include "meetings/Meeting.h"
 #include "meetings/MeetingSchemas.h"
+#include "platform/FrameClock.h"
 #include "platform/SaveDebouncer.h"
 #include "tool/Notices.h"
 
@@ -198,7 +199,9 @@ private:
     QList<std::shared_ptr<SpeechSource>> sources_;
     std::unique_ptr<AudioCapture> mic_;
     std::unique_ptr<AudioCapture> output_;
-    QTimer watchTimer_;
+    // On the frame clock: its looks fall on the wake-ups of the store's
+    // second rather than on wake-ups of their own.
+    FrameClock::Timer watchTimer_{3000, 600, [this] { watchTick(); }};
     // A meeting that is talked through is saved every 10 s at the latest.
     SaveDebouncer saveTimer_{4000, 10000};
     QTimer retryTimer_;

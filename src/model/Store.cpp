@@ -57,7 +57,7 @@ Store::Store(Services services, QObject* parent)
     else if (repaired)
         saveInBackground();
 
-    ticker_.start();
+    pace();
 
     SleepWatcher& sleep = services.sleepWatcher;
     connect(&sleep, &SleepWatcher::willSleep, this, &Store::willSleep);
@@ -159,8 +159,10 @@ Store::Operation::Operation(Store& store) : store_(store) {
 }
 
 Store::Operation::~Operation() {
-    if (--store_.operationDepth_ == 0)
+    if (--store_.operationDepth_ == 0) {
         store_.publishTasks();
+        store_.pace();
+    }
 }
 
 void Store::touch(const QUuid& id, Touch how) {

@@ -135,8 +135,14 @@ public:
     void closeRunning(const QDateTime& at);
     void startFocus(std::optional<QUuid> id = std::nullopt);
     void stopPomodoro();
-    // One ticker step; the ticker calls it every second.
+    // One ticker step; the ticker calls it every second. With nothing
+    // running, no Pomodoro phase and no absence watched, only every 60th
+    // step has anything to do: the ticker then wakes once a minute, each
+    // wake-up standing for that minute's steps.
     void tick();
+    static constexpr int tickMs = 1000;
+    static constexpr int restingTickMs = 60'000;
+    int tickerIntervalMs() const { return ticker_.isActive() ? ticker_.interval() : 0; }
 
     // Away detection and sleep.
     void checkAway(const QDateTime& now);
@@ -297,12 +303,20 @@ private:
     // encodes only the tasks that changed since the last save.
     QList<quint64> stamps_;
     quint64 nextStamp_ = 0;
-    FrameClock::Timer ticker_{1000, 200, [this] { tick(); }};
+    FrameClock::Timer ticker_{tickMs, 200, [this] { tickerFired(); }};
     qint64 ticks_ = 0;
+    void tickerFired();
+    // The ticker's pace: every second while a timer runs, a phase is under
+    // way or an absence is being watched; otherwise once a minute.
+    void pace();
     QDateTime renderedDay_;
 
     std::optional<QDateTime> awayStart_;
     std::optional<QUuid> awayTaskID_;
+    // The last reading of the idle time and when it was taken.
+    double readIdle(const QDateTime& now);
+    double idleRead_ = 0;
+    std::optional<QDateTime> idleReadAt_;
     bool autoStopped_ = false;
     std::optional<QDateTime> sleepStart_;
 

@@ -27,8 +27,8 @@ std::optional<double> Store::awayThreshold() const {
 
 void Store::checkAway(const QDateTime& now) {
     Operation op(*this);
-    const double idle = idleTime_.idleSeconds();
     if (awayStart_ && awayTaskID_) {
+        const double idle = readIdle(now);
         if (idle < 5.0) {
             userReturned(*awayTaskID_, *awayStart_, now);
             return;
@@ -49,11 +49,25 @@ void Store::checkAway(const QDateTime& now) {
     if (!running)
         return;
     const auto threshold = awayThreshold();
-    if (!threshold || idle < *threshold)
+    if (!threshold)
+        return;
+    // The idle time grows no faster than the clock: until the threshold is
+    // within reach of the last reading, asking the display again (a round
+    // trip) cannot tell anything new. A clock set back reads at once.
+    if (idleReadAt_ && now >= *idleReadAt_ && secondsBetween(*idleReadAt_, now) < *threshold - idleRead_)
+        return;
+    const double idle = readIdle(now);
+    if (idle < *threshold)
         return;
     // The absence began at the last input, not at the moment it was noticed.
     awayStart_ = now.addMSecs(-qint64(idle * 1000.0));
     awayTaskID_ = running->id;
+}
+
+double Store::readIdle(const QDateTime& now) {
+    idleRead_ = idleTime_.idleSeconds();
+    idleReadAt_ = now;
+    return idleRead_;
 }
 
 void Store::userReturned(const QUuid& taskID, const QDateTime& since, const QDateTime& returned) {

@@ -93,6 +93,24 @@ void Store::focusFinished(const QDateTime& now) {
     emitEvent(QStringLiteral("Focus done · take %1 min").arg(minutes));
 }
 
+void Store::tickerFired() {
+    // A wake-up at the resting pace stands for a minute of steps, of which
+    // only the last does anything.
+    if (ticker_.interval() > tickMs)
+        ticks_ += 59 - ticks_ % 60;
+    tick();
+}
+
+void Store::pace() {
+    if (!loaded_)
+        return;
+    const bool watched = !running_.isEmpty() || !pomodoro_.isIdle() || awayStart_.has_value();
+    const int interval = watched ? tickMs : restingTickMs;
+    if (ticker_.isActive() && ticker_.interval() == interval)
+        return;
+    ticker_.start(interval);
+}
+
 void Store::tick() {
     Operation op(*this);
     const QDateTime now = clock_.now();

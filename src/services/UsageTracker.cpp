@@ -94,7 +94,8 @@ void UsageTracker::tick(double idle) {
     const double delta = std::clamp(double(last_.msecsTo(now)) / 1000.0, 0.0, maxStep);
     last_ = now;
     ++ticks_;
-    if (ticks_ % ticksPerSave == 0)
+    // At rest nothing changes from one save to the next.
+    if (ticks_ % ticksPerSave == 0 && (unsaved_ || dayKey(now) != savedDay_))
         save();
     if (idle >= idleLimit)
         return;
@@ -110,6 +111,7 @@ void UsageTracker::tick(double idle) {
     if (!names_.contains(id) && entry && !entry->name.isEmpty())
         names_.insert(id, entry->name);
     days_[dayKey(now)][id] += delta;
+    unsaved_ = true;
     Q_EMIT daysChanged();
 }
 
@@ -136,6 +138,10 @@ void UsageTracker::save() {
     if (written.blocked && !keptFileTold_)
         notices_->post(keptMessage());
     keptFileTold_ = keptFileTold_ || written.blocked;
+    if (written.written) {
+        unsaved_ = false;
+        savedDay_ = dayKey(now);
+    }
 }
 
 QList<UsageTracker::AppSeconds> UsageTracker::apps(const QDateTime& date) const {

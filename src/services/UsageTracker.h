@@ -34,6 +34,8 @@ public:
 
     static constexpr double maxStep = 15;    // seconds one tick adds at most
     static constexpr double idleLimit = 120; // seconds without input that stop counting
+    // The 6th call saves only when it has something to write: time added
+    // since the last save, or a new day (which drops one from the file).
     static constexpr int ticksPerSave = 6;
     static constexpr int keptDays = 60;
 
@@ -88,4 +90,6 @@ private:
     QDateTime last_;
     qint64 ticks_ = 0;
     bool keptFileTold_ = false;
+    bool unsaved_ = false;
+    QString savedDay_;
 };

@@ -80,9 +80,12 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        // Every event of the program passes here.
+        if (!clearsContent(event))
+            return false;
         if (event->type() == QEvent::Show && isScrollContent(watched))
             static_cast<QWidget*>(watched)->setAutoFillBackground(false);
-        if (clearsContent(event) && watched->isWidgetType()) {
+        if (watched->isWidgetType()) {
             auto* w = static_cast<QWidget*>(watched);
             auto* area = qobject_cast<QScrollArea*>(w->parentWidget());
             if (area && area->viewport() == w) {

@@ -2,6 +2,7 @@
 
 #include "model/SettingsWatch.h"
 #include "model/Store.h"
+#include "platform/Calendar.h"
 #include "platform/Calendars.h"
 #include "platform/Clock.h"
 
@@ -43,9 +44,6 @@ MessageScheduler::MessageScheduler(Store& store, const Clock& clock, Events even
     // The stored values get their countdown once start-up has run its turn.
     QMetaObject::invokeMethod(
         this, [this, shown = last_] { apply(shown); }, Qt::QueuedConnection);
-    poll_.setInterval(pollIntervalMs);
-    poll_.setTimerType(Qt::CoarseTimer);
-    connect(&poll_, &QTimer::timeout, this, &MessageScheduler::tick);
     // The calendar is looked at only while alerts are on.
     const auto follow = [this] {
         const bool on = store_.settings().messageEventAlerts;
@@ -64,33 +62,72 @@ MessageScheduler::MessageScheduler(Store& store, const Clock& clock, Calendars& 
     events_ = calendarEvents(calendars, this);
 }
 
+namespace {
+
+// The events of `occurrences` that start within [from, to].
+QList<SignEvent> startingWithin(const QList<CalendarOccurrence>& occurrences, const QDateTime& from,
+                                const QDateTime& to) {
+    QList<SignEvent> events;
+    for (const CalendarOccurrence& o : occurrences) {
+        if (o.start < from || o.start > to)
+            continue;
+        const QString identity = !o.eventId.isEmpty() ? o.eventId : o.title.value_or(QString());
+        events.append(SignEvent{
+            .key = identity + u'-' + QString::number(o.start.toSecsSinceEpoch()),
+            .title = o.title.value_or(QString()),
+            .start = o.start,
+            .allDay = o.allDay,
+            .cancelled = o.cancelled,
+        });
+    }
+    return events;
+}
+
+} // namespace
+
 MessageScheduler::Events MessageScheduler::calendarEvents(Calendars& calendars, QObject* context) {
-    return [&calendars, context](const QDateTime& from, const QDateTime& to, Answer answer) {
+    // One read reaches an hour past the window and serves the polls within
+    // it, until the store says something changed: each read wakes the
+    // calendar service and a worker, every 15 s at rest otherwise.
+    struct Kept {
+        QDateTime from, to; // [from, to)
+        QByteArray zone;    // all-day dates are read in the zone of the moment
+        QList<CalendarOccurrence> occurrences;
+    };
+    struct Reads {
+        std::optional<Kept> kept;
+        quint64 changes = 0;
+    };
+    auto reads = std::make_shared<Reads>();
+    QObject::connect(&calendars, &Calendars::changed, context, [reads] {
+        reads->kept.reset();
+        ++reads->changes;
+    });
+    return [&calendars, context, reads](const QDateTime& from, const QDateTime& to, Answer answer) {
         if (calendars.access() != Calendars::Access::granted) {
+            reads->kept.reset();
             answer(std::nullopt);
             return;
         }
+        const QByteArray zone = Calendar::current().timeZone().id();
+        const std::optional<Kept>& kept = reads->kept;
+        if (kept && kept->zone == zone && kept->from <= from && to < kept->to) {
+            answer(startingWithin(kept->occurrences, from, to));
+            return;
+        }
         // The window's end is inclusive; the store's is not.
-        fetchOnce(calendars, from, to.addMSecs(1), context,
-                  [from, to, answer](const std::optional<CalendarSnapshot>& snapshot) {
+        const QDateTime end = to.addSecs(keptBeyondSeconds).addMSecs(1);
+        fetchOnce(calendars, from, end, context,
+                  [reads, changes = reads->changes, from, to, end, zone,
+                   answer](const std::optional<CalendarSnapshot>& snapshot) {
                       if (!snapshot) {
                           answer(std::nullopt);
                           return;
                       }
-                      QList<SignEvent> events;
-                      for (const CalendarOccurrence& o : snapshot->occurrences) {
-                          if (o.start < from || o.start > to)
-                              continue;
-                          const QString identity = !o.eventId.isEmpty() ? o.eventId : o.title.value_or(QString());
-                          events.append(SignEvent{
-                              .key = identity + u'-' + QString::number(o.start.toSecsSinceEpoch()),
-                              .title = o.title.value_or(QString()),
-                              .start = o.start,
-                              .allDay = o.allDay,
-                              .cancelled = o.cancelled,
-                          });
-                      }
-                      answer(events);
+                      // A read from before a change is answered but not kept.
+                      if (changes == reads->changes)
+                          reads->kept = Kept{from, end, zone, snapshot->occurrences};
+                      answer(startingWithin(snapshot->occurrences, from, to));
                   });
     };
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FrameClock.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QObject>
@@ -40,15 +42,20 @@ public:
     // The longest lead looked ahead, in minutes (a week): a larger stored
     // number would overflow the window's seconds.
     static constexpr qint64 longestEventLead = 7 * 24 * 60;
+    // How far past the window a read of the calendars reaches, so that the
+    // polls after it are answered from it.
+    static constexpr qint64 keptBeyondSeconds = 3600;
 
     MessageScheduler(Store& store, const Clock& clock, Events events, QObject* parent = nullptr);
     // Over the desktop's calendars (calendarEvents), answering while the
     // scheduler lives.
     MessageScheduler(Store& store, const Clock& clock, Calendars& calendars, QObject* parent = nullptr);
 
-    // The events of the desktop's calendars, read for each window itself (not
-    // the day or week a page has loaded, so an event past midnight is seen),
-    // with the events called off marked. Answers stop once `context` is gone.
+    // The events of the desktop's calendars in each window, read from the
+    // window's start (not the day or week a page has loaded, so an event past
+    // midnight is seen) to an hour past its end; that read answers the later
+    // windows within it until the calendars change. The events called off are
+    // marked. Answers stop once `context` is gone.
     static Events calendarEvents(Calendars& calendars, QObject* context);
 
     // Shows `text` at once as an alert about something due at `end`, keeping
@@ -101,7 +108,8 @@ private:
     const Clock& clock_;
     Events events_;
     Shown last_;
-    QTimer poll_;
+    // On the frame clock, so that its looks share the store's wake-ups.
+    FrameClock::Timer poll_{pollIntervalMs, pollIntervalMs / 5, [this] { tick(); }};
     QTimer hide_;
     std::optional<double> countdown_;
     QSet<QString> announced_;

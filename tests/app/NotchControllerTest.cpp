@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEnterEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -605,17 +606,53 @@ TEST_F(NotchControllerTest, EveryRuleHoldsAfterTheTimerRested) {
                     !controller->resting();
          }},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        make();
-        workspace.watchable = true;
-        workspace.buttons = Qt::NoButton;
-        workspace.drags = 0;
-        rest(QPointF(200, 800), 0.05);
-        ASSERT_TRUE(controller->resting());
-        c.act();
-        EXPECT_TRUE(c.holds());
+    // With the mascot hidden the resting notch does not look at all.
+    for (const bool mascot : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(mascot ? "mascot shown" : "mascot hidden");
+            settings([&](Preferences& p) { p.showJorv = mascot; });
+            make();
+            workspace.watchable = true;
+            workspace.buttons = Qt::NoButton;
+            workspace.drags = 0;
+            rest(QPointF(200, 800), 0.05);
+            ASSERT_TRUE(controller->resting());
+            c.act();
+            EXPECT_TRUE(c.holds());
+        }
     }
+}
+
+TEST_F(NotchControllerTest, ARestingNotchLooksAtThePointerOnlyForTheMascot) {
+    workspace.watchable = true;
+    settings([](Preferences& p) { p.showJorv = false; });
+    rest(QPointF(200, 800), 0.05);
+    ASSERT_TRUE(controller->resting());
+    EXPECT_EQ(controller->timerIntervalMs(), std::nullopt) << "nothing polls a still pointer";
+    EXPECT_TRUE(workspace.watching);
+
+    // The mascot shown again gazes at the pointer: the slow look is back.
+    settings([](Preferences& p) { p.showJorv = true; });
+    EXPECT_TRUE(controller->resting());
+    EXPECT_EQ(controller->timerIntervalMs(), NotchController::restIntervalMs);
+    settings([](Preferences& p) { p.showJorv = false; });
+    EXPECT_EQ(controller->timerIntervalMs(), std::nullopt);
+
+    // A pointer put on the notch without a device event: the resting panel
+    // takes the notch's zone, so the pointer enters it, and the notch opens
+    // after the hover delay.
+    const QPointF inPanel = overNotch() - QPointF(controller->panel().geometry().topLeft());
+    EXPECT_TRUE(controller->panel().inputRegion().contains(inPanel.toPoint()));
+    workspace.pointer = overNotch();
+    QEnterEvent enter(QPointF(), QPointF(), overNotch());
+    QApplication::sendEvent(&controller->panel(), &enter);
+    EXPECT_FALSE(controller->resting());
+    EXPECT_EQ(controller->timerIntervalMs(), NotchController::activeIntervalMs);
+    rest(overNotch(), 0.1);
+    EXPECT_FALSE(model->expanded()) << "not before the delay";
+    rest(overNotch(), 0.1);
+    EXPECT_TRUE(model->expanded());
 }
 
 TEST_F(NotchControllerTest, AClickThatNarrowsThePanelKeepsItOpen) {

@@ -322,3 +322,45 @@ TEST_F(StoreAwayTest, WakeWithoutARunningTaskDoesNothing) {
     sleepWatcher.wake();
     EXPECT_FALSE(store->away());
 }
+
+// Reading the idle time is a round trip to the display: it is asked for only
+// when an absence could have begun or is in progress.
+TEST_F(StoreAwayTest, TheIdleTimeIsReadOnlyWhenItCanTellSomething) {
+    open();
+    store->updateSettings([](Preferences& s) { s.idleMinutes = 5; });
+    idle.reads = 0;
+    walkAway(60);
+    EXPECT_EQ(idle.reads, 0) << "nothing runs";
+
+    startRunning(5, 0);
+    const QDateTime since = lastInput;
+    idle.reads = 0;
+    walkAway(4 * 60);
+    EXPECT_EQ(idle.reads, 1) << "four minutes idle cannot reach five";
+    walkAway(62);
+    comeBack();
+    ASSERT_TRUE(store->away());
+    EXPECT_EQ(store->away()->since, since) << "the absence began at the last input";
+}
+
+TEST_F(StoreAwayTest, TheNextIdleReadingFollowsTheSettingAndTheClock) {
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } cases[] = {
+        {"a shorter threshold", [this] { store->updateSettings([](Preferences& s) { s.idleMinutes = 1; }); }},
+        {"the clock set back", [this] { clock.advance(-3600); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        startRunning(5, 0);
+        ticks(3);
+        idle.reads = 0;
+        walkAway(57);
+        ASSERT_EQ(idle.reads, 0);
+        c.change();
+        lastInput = clock.now().addSecs(-57);
+        walkAway(6);
+        EXPECT_GE(idle.reads, 1);
+    }
+}

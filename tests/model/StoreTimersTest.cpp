@@ -1,5 +1,7 @@
 #include "StoreFixture.h"
 
+#include <QDeadlineTimer>
+
 TEST_F(StoreTest, StartingATaskClosesTheOneRunning) {
     open();
     const QUuid a = add(makeTask("A"));
@@ -265,4 +267,34 @@ TEST_F(StoreTest, PhaseLengthsBeyondWhatADateHoldsAreTheDefaults) {
         store->stopPomodoro();
         clock.set(start);
     }
+}
+
+// With nothing to watch the ticker wakes once a minute, and that wake-up does
+// the minute's work; whatever needs the second brings the second back.
+TEST_F(StoreTest, TheTickerRestsWhileNothingIsWatched) {
+    clock.set(at(2, 23, 58));
+    open();
+    const QUuid id = add(makeTask("A"));
+    EXPECT_EQ(store->tickerIntervalMs(), Store::restingTickMs);
+    const struct {
+        const char* name;
+        std::function<void()> watch, end;
+    } cases[] = {
+        {"a running timer", [&] { store->start(id); }, [&] { store->toggleTimer(id); }},
+        {"a focus phase without a task", [&] { store->startFocus(); }, [&] { store->stopPomodoro(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.watch();
+        EXPECT_EQ(store->tickerIntervalMs(), Store::tickMs);
+        c.end();
+        EXPECT_EQ(store->tickerIntervalMs(), Store::restingTickMs);
+    }
+
+    int announced = 0;
+    QObject::connect(store.get(), &Store::dayChanged, [&] { ++announced; });
+    clock.set(at(3, 0, 0, 20));
+    FrameClock::shared().tick(QDeadlineTimer::current(Qt::PreciseTimer).deadline() + Store::restingTickMs);
+    EXPECT_EQ(announced, 1) << "one wake-up stands for the minute's ticks";
+    EXPECT_EQ(store->lastSeen(), clock.now());
 }

@@ -249,4 +249,22 @@ TEST_F(X11WorkspaceTest, AWatchedPointerTellsItsFirstMoveOrPressOnly) {
     EXPECT_EQ(moves, 2) << "an ended watch hears nothing";
 }
 
+// A move the server sends while the program waits for a reply is read with
+// the reply, and the socket has nothing more to announce: it is told all the
+// same, at the event loop's next turn.
+TEST_F(X11WorkspaceTest, AMoveReadWithAReplyIsToldAllTheSame) {
+    X11Workspace workspace;
+    ASSERT_TRUE(workspace.canWatchPointer());
+    int moves = 0;
+    QObject::connect(&workspace, &Workspace::pointerMoved, [&] { ++moves; });
+    wm.moveTo(10, 10);
+    waitUntil([] { return false; }, 200);
+    workspace.watchPointer(true);
+    wm.moveTo(300, 400);
+    // The watch's event comes in ahead of this reply.
+    EXPECT_EQ(workspace.pointerPosition(), QPointF(300, 400));
+    EXPECT_EQ(moves, 0);
+    EXPECT_TRUE(waitUntil([&] { return moves == 1; }));
+}
+
 } // namespace

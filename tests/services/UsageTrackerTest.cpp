@@ -158,6 +158,31 @@ TEST_F(UsageFixture, EverySixthTickSavesBeforeItsOwnTime) {
     EXPECT_EQ(restarted->names(), tracker->names());
 }
 
+// The file is written again only when there is something new to write.
+TEST_F(UsageFixture, ASixthTickWithNothingNewLeavesTheFileAlone) {
+    const struct {
+        const char* name;
+        double idle;
+        double hours; // before the ticks
+        bool written;
+    } cases[] = {
+        {"idle all along", 500, 0, false},
+        {"busy again", 0, 0, true},
+        {"idle into the next day, which drops a day from the file", 500, 24, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < UsageTracker::ticksPerSave; ++i)
+            tickAfter(10);
+        tracker->save();
+        ASSERT_TRUE(QFile::remove(dir.file("usage.json")));
+        clock.advance(c.hours * 3600);
+        for (int i = 0; i < UsageTracker::ticksPerSave; ++i)
+            tickAfter(10, c.idle);
+        EXPECT_EQ(QFile::exists(dir.file("usage.json")), c.written);
+    }
+}
+
 TEST_F(UsageFixture, SavingKeepsSixtyDaysBackWhateverTheLocale) {
     // Digits, calendar and month names of the user's locale never reach the keys.
     for (const char* locale : {"en_US", "ar_EG", "fa_IR", "th_TH"}) {

@@ -349,4 +349,36 @@ TEST_F(CalendarEventsFixture, NothingWithoutAccessOrWhenTheReadFailsOrComesLate)
     EXPECT_EQ(text(), QStringLiteral("Sync in 2 min"));
 }
 
+// A read reaches past the window and answers the polls after it: the store is
+// asked again once it says something changed, or the window leaves the read.
+TEST_F(CalendarEventsFixture, OneReadServesThePollsUntilTheCalendarsChange) {
+    calendars.current = Calendars::Access::granted;
+    startOnCalendars(10);
+    calendars.occurrences = {occurrence(QStringLiteral("review"), QStringLiteral("Review"), 6 * 60)};
+    tickAndAnswer();
+    EXPECT_EQ(text(), QStringLiteral("Review in 6 min"));
+    env.clock.advance(15);
+    scheduler->tick();
+    EXPECT_TRUE(calendars.requests.isEmpty()) << "answered from the read";
+
+    calendars.announceChange();
+    scheduler->tick();
+    ASSERT_EQ(calendars.requests.size(), 1);
+    // A change while that read is on its way: its answer counts once, and
+    // the next poll reads again.
+    calendars.announceChange();
+    calendars.answerAll();
+    settle();
+    scheduler->tick();
+    ASSERT_EQ(calendars.requests.size(), 1);
+    calendars.answerAll();
+    settle();
+
+    scheduler->tick();
+    EXPECT_TRUE(calendars.requests.isEmpty());
+    env.clock.advance(MessageScheduler::keptBeyondSeconds + 1);
+    scheduler->tick();
+    EXPECT_EQ(calendars.requests.size(), 1) << "the window has left the read";
+}
+
 } // namespace

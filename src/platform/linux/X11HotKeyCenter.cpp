@@ -3,7 +3,6 @@
 #include "platform/linux/X11KeyTable.h"
 #include "platform/linux/XErrorTrap.h"
 
-#include <QAbstractEventDispatcher>
 #include <QSocketNotifier>
 
 #include <X11/XKBlib.h>
@@ -25,6 +24,34 @@ QList<unsigned int> lockVariants(unsigned int numLock) {
 
 } // namespace
 
+// Waiting for the server's answers may queue events that the socket will not
+// announce again: each call that talks to the server reads them at the event
+// loop's next turn, rather than a look at every pass of the loop.
+class X11HotKeyCenter::AfterReplies {
+public:
+    explicit AfterReplies(const X11HotKeyCenter& center) : center_(center) {}
+    ~AfterReplies() { center_.readQueuedSoon(); }
+    AfterReplies(const AfterReplies&) = delete;
+    AfterReplies& operator=(const AfterReplies&) = delete;
+
+private:
+    const X11HotKeyCenter& center_;
+};
+
+void X11HotKeyCenter::readQueuedSoon() const {
+    if (!display_ || readQueued_ || XQLength(display_) == 0)
+        return;
+    readQueued_ = true;
+    auto* self = const_cast<X11HotKeyCenter*>(this);
+    QMetaObject::invokeMethod(
+        self,
+        [self] {
+            self->readQueued_ = false;
+            self->readEvents();
+        },
+        Qt::QueuedConnection);
+}
+
 X11HotKeyCenter::X11HotKeyCenter(std::optional<QByteArray> displayName, QObject* parent)
     : HotKeyCenter(parent), displayName_(std::move(displayName)) {}
 
@@ -43,14 +70,6 @@ bool X11HotKeyCenter::isConnected() {
     XkbSetDetectableAutoRepeat(display_, True, nullptr);
     notifier_ = new QSocketNotifier(ConnectionNumber(display_), QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &X11HotKeyCenter::readEvents);
-    // Waiting for the server's answers may queue events that the socket will
-    // not announce again.
-    if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
-            if (XQLength(display_) > 0)
-                readEvents();
-        });
-    }
     return true;
 }
 
@@ -83,6 +102,7 @@ unsigned int X11HotKeyCenter::numLockMask() {
 
 std::optional<HotKeyCenter::Registration> X11HotKeyCenter::registerHotKey(quint32 keyCode, quint32 modifiers,
                                                                           quint32 id) {
+    const AfterReplies replies(*this);
     if (!isConnected())
         return std::nullopt;
     const auto keysym = x11keys::keysymForKeyCode(keyCode);
@@ -117,6 +137,7 @@ std::optional<HotKeyCenter::Registration> X11HotKeyCenter::registerHotKey(quint3
 }
 
 bool X11HotKeyCenter::hasKey(quint32 keyCode) const {
+    const AfterReplies replies(*this);
     if (!display_)
         return true; // no keyboard to ask: every key counts as there
     const auto keysym = x11keys::keysymForKeyCode(keyCode);
@@ -130,6 +151,7 @@ void X11HotKeyCenter::ungrab(const Grab& grab) const {
 }
 
 void X11HotKeyCenter::unregisterHotKey(Registration registration) {
+    const AfterReplies replies(*this);
     const auto it = std::find_if(grabs_.begin(), grabs_.end(),
                                  [&](const Grab& g) { return g.registration == registration; });
     if (it == grabs_.end())
@@ -140,6 +162,7 @@ void X11HotKeyCenter::unregisterHotKey(Registration registration) {
 }
 
 void X11HotKeyCenter::readEvents() {
+    const AfterReplies replies(*this);
     if (!display_)
         return;
     bool mappingChanged = false;

@@ -45,6 +45,11 @@ private:
     unsigned int numLockMask();
     void ungrab(const Grab& grab) const;
     void readEvents();
+    // Reads, at the event loop's next turn, the events a call's waits for
+    // replies have queued.
+    class AfterReplies;
+    void readQueuedSoon() const;
+    mutable bool readQueued_ = false;
 
     std::optional<QByteArray> displayName_;
     bool triedToConnect_ = false;

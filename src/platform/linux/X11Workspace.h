@@ -57,6 +57,11 @@ private:
     bool connectDisplay(const std::optional<QByteArray>& displayName);
     void watchFront(unsigned long window);
     void readEvents();
+    // Reads, at the event loop's next turn, the events a call's waits for
+    // replies have queued.
+    class AfterReplies;
+    void readQueuedSoon() const;
+    mutable bool readQueued_ = false;
     // X reports device pixels; the desktop coordinates are device-independent.
     double scale() const;
 
