@@ -251,13 +251,14 @@ void JorvDirector::tick(const QDateTime& now) {
 
     const Preferences settings = store_.settings();
     sprite_->setCoatName(settings.jorvCoat);
-    sprite_->setMasked(store_.isLateNightTracking(now));
     sprite_->setProp(settings.backdropReactions ? host_.backdropScene() : BackdropScene::none);
 
     const bool roaming = mode_ == Mode::roam;
-    JorvMood mood = brain(brainInput(store_, host_.expanded(), host_.hiddenForFullscreen(), roaming,
-                                     [this, &now] { return todayTasksEmpty(now); }),
-                          now);
+    const JorvBrainInput input = brainInput(store_, host_.expanded(), host_.hiddenForFullscreen(), roaming,
+                                            [this, &now] { return todayTasksEmpty(now); });
+    // The late-night mask of a cat whose timer runs.
+    sprite_->setMasked(input.runningEntryStart && lateNight(now));
+    JorvMood mood = brain(input, now);
     if (now < pettedUntil_ && mood != JorvMood::hidden)
         mood = JorvMood::happy;
     else if (mood == JorvMood::walking && lastBrainMood_ != JorvMood::walking)
@@ -279,6 +280,19 @@ void JorvDirector::tick(const QDateTime& now) {
         setPace(Pace::fast);
     else
         setPace(mood == JorvMood::hidden ? Pace::dormant : Pace::idle);
+}
+
+bool JorvDirector::lateNight(const QDateTime& now) {
+    // The local hour changes only on a quarter hour of UTC (every zone is a
+    // whole number of quarter hours off it, and moves its clocks on one):
+    // the local time is worked out once a quarter, not four times a second.
+    const qint64 seconds = now.toSecsSinceEpoch();
+    const qint64 quarter = seconds / 900 - (seconds % 900 < 0 ? 1 : 0);
+    if (!lateNight_ || lateNightQuarter_ != quarter) {
+        lateNightQuarter_ = quarter;
+        lateNight_ = store_.isLateNight(now);
+    }
+    return *lateNight_;
 }
 
 bool JorvDirector::todayTasksEmpty(const QDateTime& now) {

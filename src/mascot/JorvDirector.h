@@ -171,6 +171,8 @@ private:
     // Whether the store's Today list is empty at `now`, read again only once
     // the tasks changed or the day it was read for is over.
     bool todayTasksEmpty(const QDateTime& now);
+    // Whether `now` falls in the late night, read again once a quarter hour.
+    bool lateNight(const QDateTime& now);
 
     Store& store_;
     Host& host_;
@@ -204,6 +206,8 @@ private:
     std::optional<bool> todayEmpty_;
     QDateTime todayFrom_;
     QDateTime todayUntil_;
+    std::optional<bool> lateNight_;
+    qint64 lateNightQuarter_ = 0;
 
     // The fade runs on its own short-lived timer and on the clock.
     double opacity_ = 0;

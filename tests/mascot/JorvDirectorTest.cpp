@@ -19,6 +19,7 @@
 
 #include <QCoreApplication>
 #include <QMenu>
+#include <QTimeZone>
 
 #include <cmath>
 #include <deque>
@@ -813,6 +814,50 @@ TEST_F(JorvDirectorTest, AnIdleCatAtHomeRedrawsNoFasterThanItsMoodsRate) {
         EXPECT_NEAR(frame->fires, 40, 1);         // 4 still frames a second
         EXPECT_EQ(windowFrame(), still);
         EXPECT_EQ(d.pace(), Pace::idle);
+    }
+}
+
+// A cat whose timer runs wears its late-night mask from 01:00 to 05:00 local
+// time, from the first tick past either hour, in a zone a whole number of
+// hours off UTC and in one that is not.
+TEST(JorvDirectorLateNight, TheMaskComesAndGoesOnTheLocalHour) {
+    for (const char* zoneName : {"Europe/Berlin", "Asia/Kathmandu"}) {
+        SCOPED_TRACE(zoneName);
+        StoreEnvironment env;
+        ScopedCalendar zone{zoneName, QStringLiteral("en_GB")};
+        const QTimeZone local(zoneName);
+        const auto at = [&](int h, int m, int s, int ms = 0) {
+            return QDateTime(QDate(2026, 3, 10), QTime(h, m, s, ms), local).toUTC();
+        };
+        env.clock.set(at(0, 40, 0));
+        auto store = std::make_unique<Store>(env.services());
+        const JorvTask task = JorvTask::make(QStringLiteral("Late"), store->today(), env.clock.now());
+        store->setTasks({task});
+        store->start(task.id);
+        FakeHost host;
+        FakeScreens screens;
+        screens.change({FakeScreens::screen(QRectF(0, 0, 1440, 900), 38, QStringLiteral("main"))});
+        JorvDirector::Options options;
+        options.frameTicker = std::make_unique<FakeTicker>(std::make_shared<FakeTicker::State>());
+        options.redrawTicker = std::make_unique<FakeTicker>(std::make_shared<FakeTicker::State>());
+        JorvDirector director(*store, host, screens, env.clock, std::move(options));
+        const struct {
+            QDateTime now;
+            bool masked;
+        } ticks[] = {
+            {at(0, 59, 59, 800), false}, {at(1, 0, 0, 50), true},   {at(3, 10, 0), true},
+            {at(4, 59, 59, 900), true},  {at(5, 0, 0, 100), false}, {at(5, 20, 0), false},
+        };
+        for (const auto& t : ticks) {
+            env.clock.set(t.now);
+            director.tick(t.now);
+            EXPECT_EQ(director.sprite().masked(), t.masked) << t.now.toString(Qt::ISODateWithMs).toStdString();
+        }
+        store->toggleTimer(task.id);
+        director.tick(at(5, 30, 0));
+        EXPECT_FALSE(director.sprite().masked());
+        director.tick(at(2, 0, 0).addDays(1));
+        EXPECT_FALSE(director.sprite().masked()) << "no timer, no mask";
     }
 }
 
