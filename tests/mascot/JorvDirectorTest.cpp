@@ -22,6 +22,7 @@
 #include <QTimeZone>
 
 #include <cmath>
+#include <functional>
 #include <deque>
 #include <memory>
 #include <numbers>
@@ -45,6 +46,7 @@ struct FakeHost final : JorvDirector::Host {
     QPointF pointerAt{1430, 890};
     bool isPaused = false;
     bool lowPower = false;
+    BackdropScene scene = BackdropScene::none;
 
     bool expanded() const override { return isExpanded; }
     bool hiddenForFullscreen() const override { return fullscreen; }
@@ -60,6 +62,7 @@ struct FakeHost final : JorvDirector::Host {
     QPointF pointer() const override { return pointerAt; }
     bool paused() const override { return isPaused; }
     bool lowPowerMode() const override { return lowPower; }
+    BackdropScene backdropScene() const override { return scene; }
 };
 
 void settle() {
@@ -411,6 +414,36 @@ TEST_F(JorvDirectorTest, HidingFadesOutWhereverTheCatIsAndSlowsTheTimer) {
     run(0.5);
     EXPECT_TRUE(d.window().isVisible());
     EXPECT_EQ(d.pos(), there);
+}
+
+// The coat, the scene's prop and the cat itself follow their settings from
+// the next tick on.
+TEST_F(JorvDirectorTest, TheCatFollowsItsSettings) {
+    host.scene = BackdropScene::rain;
+    JorvDirector& d = make();
+    settleAtHome();
+    ASSERT_EQ(d.sprite().prop(), BackdropScene::rain);
+    const struct {
+        const char* name;
+        std::function<void(Preferences&)> change;
+        std::function<bool()> shows;
+    } cases[] = {
+        {"another coat", [](Preferences& p) { p.jorvCoat = QStringLiteral("tuxedo"); },
+         [&] { return d.sprite().coatName() == QStringLiteral("tuxedo"); }},
+        {"no reactions to the backdrop", [](Preferences& p) { p.backdropReactions = false; },
+         [&] { return d.sprite().prop() == BackdropScene::none; }},
+        {"reactions again", [](Preferences& p) { p.backdropReactions = true; },
+         [&] { return d.sprite().prop() == BackdropScene::rain; }},
+        {"switched off", [](Preferences& p) { p.showJorv = false; }, [&] { return !d.visible(); }},
+        {"on again", [](Preferences& p) { p.showJorv = true; }, [&] { return d.visible(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.shows());
+        store->updateSettings(c.change);
+        run(0.5);
+        EXPECT_TRUE(c.shows());
+    }
 }
 
 TEST_F(JorvDirectorTest, ACatSwitchedOffRestsItsTimerUntilTheSettingComesBack) {
