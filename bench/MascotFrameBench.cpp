@@ -9,6 +9,10 @@
 // the program's frames.
 // sprite/<mood>: the sprite's own redraw step (not shown, so nothing is put
 // on a window), at the screen's ratio of 1; _cold as above.
+// presented/<mood>_<composited|cut>: the redraw step as the program takes it
+// at rest: shown, filling its window, each frame composed by the display from
+// its parts (a presenter that takes the layers and draws nothing), with a
+// compositor or with the window cut to the cat; _cold as above.
 // parts/<mood>_<walk|list>: the list of the frame's parts the server composes,
 // found by the walk through the pose on the painter or from the poses'
 // values alone (nothing blended); _cold as above.
@@ -16,9 +20,11 @@
 // many a set of kept frames (1024, then starting over, as the sprite keeps
 // them) would show by a copy.
 
+#include "../tests/support/FakeCompositorPresence.h"
 #include "../tests/support/ManualClock.h"
 
 #include "mascot/JorvCharacter.h"
+#include "mascot/JorvDirector.h"
 #include "mascot/JorvSprite.h"
 
 #include <benchmark/benchmark.h>
@@ -126,6 +132,64 @@ void sprite(benchmark::State& state, JorvMood mood, bool cold) {
     state.counters["new images"] = double(cat.movingParts().renders() - renders);
 }
 
+// Takes every frame as layers of parts it keeps nothing of.
+class ComposingPresenter final : public FramePresenter {
+public:
+    bool present(QWidget&, const QImage&, QPoint) override { return true; }
+    Kept keep(QWidget&, const QImage&) override { return ++last_; }
+    bool show(QWidget&, Kept, QPoint) override { return true; }
+    bool composes(QWidget&) override { return true; }
+    bool compose(QWidget&, QSize, std::span<const Layer> layers, QPoint) override {
+        benchmark::DoNotOptimize(layers.data());
+        return true;
+    }
+
+private:
+    Kept last_ = 0;
+};
+
+// Frames are advanced by hand.
+class HandTicker final : public JorvSprite::Ticker {
+public:
+    void start(double, std::function<void()>) override { active_ = true; }
+    void stop() override { active_ = false; }
+    bool active() const override { return active_; }
+
+private:
+    bool active_ = false;
+};
+
+void presented(benchmark::State& state, JorvMood mood, bool composited, bool cold) {
+    FakeCompositorPresence presence(composited);
+    ManualClock clock;
+    ComposingPresenter presenter;
+    // The mascot's own window, which the sprite fills.
+    JorvWindow window;
+    auto* sprite = new JorvSprite(clock, std::make_unique<HandTicker>(), &window);
+    JorvSprite& cat = *sprite;
+    window.setSprite(sprite);
+    cat.setFramePresenter(presenter);
+    window.resize(catSize);
+    cat.setMood(mood);
+    cat.setLook([] { return QPointF(0.6, -0.3); });
+    window.show();
+    QApplication::processEvents();
+    const QDateTime origin = clock.now();
+    const int rate = frameRate(mood, false);
+    const int minute = 60 * rate;
+    int next = 0;
+    const auto draw = [&] {
+        clock.set(origin.addMSecs(qint64(next % minute) * 1000 / rate));
+        ++next;
+        cat.advanceFrame();
+    };
+    for (int i = 0; i < 2 * minute; ++i)
+        draw();
+    const int renders = cat.movingParts().renders();
+    timeFrames(state, cold, draw);
+    state.counters["new images"] = double(cat.movingParts().renders() - renders);
+}
+
 void parts(benchmark::State& state, JorvMood mood, bool walk, bool cold) {
     const JorvCoat coat = JorvCoat::named(QStringLiteral("tabby"));
     JorvCharacter::StillParts still;
@@ -213,6 +277,17 @@ BENCHMARK_CAPTURE(sprite, typing_cold, JorvMood::typing, true)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(2000);
 BENCHMARK_CAPTURE(sprite, sleeping_cold, JorvMood::sleeping, true)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(2000);
+
+BENCHMARK_CAPTURE(presented, typing_composited, JorvMood::typing, true, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(presented, sleeping_composited, JorvMood::sleeping, true, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(presented, typing_cut, JorvMood::typing, false, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(presented, sleeping_cut, JorvMood::sleeping, false, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(presented, typing_composited_cold, JorvMood::typing, true, true)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(2000);
+BENCHMARK_CAPTURE(presented, sleeping_composited_cold, JorvMood::sleeping, true, true)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(2000);
 

@@ -5,13 +5,23 @@
 #include "backdrop/Backdrop.h"
 #include "mascot/JorvDirector.h"
 #include "platform/Workspace.h"
+#include "tool/NotchTool.h"
+
+#include <QObject>
+
+#include <optional>
 
 // The mascot director's view of the notch model, the pointer and the power
 // monitor.
 class NotchJorvHost final : public JorvDirector::Host {
 public:
+    // Works the strip's width out on every call.
     NotchJorvHost(NotchModel& model, Workspace& workspace, const Power& power)
         : model_(model), workspace_(workspace), power_(power) {}
+    // Keeps the strip's width from one change of the notch, the settings or
+    // a tool's wings and banners (as the strip itself follows them) to the
+    // next: the director asks for it several times a second.
+    NotchJorvHost(NotchModel& model, Workspace& workspace, const Power& power, const NotchToolContext& tools);
 
     bool expanded() const override { return model_.expanded(); }
     bool hiddenForFullscreen() const override { return model_.hiddenForFullscreen(); }
@@ -23,7 +33,7 @@ public:
     void setJorvRoaming(bool roaming) override { model_.setJorvRoaming(roaming); }
     QRectF screenFrame() const override { return model_.screenFrame(); }
     double notchHeight() const override { return model_.metrics().height; }
-    double collapsedWidth() const override { return model_.collapsedSize().width(); }
+    double collapsedWidth() const override;
     // The notch controller's last reading, taken at least five times a second.
     QPointF pointer() const override {
         const std::optional<PointerState> latest = workspace_.latestPointer();
@@ -40,4 +50,7 @@ private:
     Workspace& workspace_;
     const Power& power_;
     const Backdrop* backdrop_ = nullptr;
+    // Hears the changes that may move the strip's width; none: nothing kept.
+    std::optional<QObject> watch_;
+    mutable std::optional<double> collapsedWidth_;
 };

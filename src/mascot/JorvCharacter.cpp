@@ -214,16 +214,16 @@ void drawPose(QPainter& p, const JorvCoat& coat, const Frame& frame, double sx) 
 
 void drawSprite(QPainter& p, const QRectF& bounds, const JorvCoat& coat, const Frame& frame,
                 StillParts* still, MovingParts* moving, Composition* composition, bool blend) {
-    if (composition) {
-        composition->parts.clear();
-        // Nothing drawn is a clear frame of no parts.
+    // Nothing drawn is a clear frame of no parts; the stage lists the parts
+    // over those of the composition's last frame.
+    if (composition)
         composition->complete = true;
-    }
-    if (frame.mood == JorvMood::hidden)
-        return;
     const QRectF canvas = canvasRect(bounds);
-    if (!(canvas.width() > 0))
+    if (frame.mood == JorvMood::hidden || !(canvas.width() > 0)) {
+        if (composition)
+            composition->parts.clear();
         return;
+    }
     const double s = canvas.width() / canvasWidth;
     // A held cat swings as a whole: nothing of it stands still.
     std::optional<Stage> stage;
@@ -233,6 +233,7 @@ void drawSprite(QPainter& p, const QRectF& bounds, const JorvCoat& coat, const F
                       resting(frame.mood) ? moving : nullptr, stageKey(coat, frame, bounds, *target), composition,
                       blend);
     } else if (composition) {
+        composition->parts.clear();
         composition->complete = false;
     }
     Stage* const outer = std::exchange(currentStage, stage ? &*stage : nullptr);
@@ -259,20 +260,24 @@ void drawSprite(QPainter& p, const QRectF& bounds, const JorvCoat& coat, const F
         sx = -1;
     }
     drawPose(p, coat, frame, sx);
+    if (stage)
+        stage->finish();
     p.restore();
     currentStage = outer;
 }
 
 bool listParts(QPainter& p, const QRectF& bounds, const JorvCoat& coat, const Frame& frame, StillParts& still,
                MovingParts& moving, Composition& composition, bool blend) {
-    composition.parts.clear();
     // Nothing drawn is a clear frame of no parts, as the walk finds it.
     composition.complete = true;
     const QRectF canvas = canvasRect(bounds);
-    if (frame.mood == JorvMood::hidden || !(canvas.width() > 0))
+    if (frame.mood == JorvMood::hidden || !(canvas.width() > 0)) {
+        composition.parts.clear();
         return true;
+    }
     QImage* const target = stageTarget(p);
     if (!target || !resting(frame.mood) || !p.worldTransform().isIdentity()) {
+        composition.parts.clear();
         composition.complete = false;
         return false;
     }
@@ -293,6 +298,7 @@ bool listParts(QPainter& p, const QRectF& bounds, const JorvCoat& coat, const Fr
         composition.complete = false;
         return false;
     }
+    stage.finish();
     if (blend) {
         for (const PartImage& part : composition.parts)
             composite(*target, part);

@@ -51,8 +51,13 @@ JorvBrainInput brainInput(const Store& store, bool expanded, bool hiddenForFulls
 
 JorvBrainInput brainInput(const Store& store, bool expanded, bool hiddenForFullscreen, bool roaming,
                           const std::function<bool()>& todayTasksEmpty) {
+    return brainInput(store, store.settings().showJorv, expanded, hiddenForFullscreen, roaming, todayTasksEmpty);
+}
+
+JorvBrainInput brainInput(const Store& store, bool showJorv, bool expanded, bool hiddenForFullscreen, bool roaming,
+                          const std::function<bool()>& todayTasksEmpty) {
     JorvBrainInput input;
-    input.showJorv = store.settings().showJorv;
+    input.showJorv = showJorv;
     input.pomodoro = store.pomodoro().phase;
     input.hiddenForFullscreen = hiddenForFullscreen;
     input.expanded = expanded;
@@ -117,6 +122,10 @@ JorvDirector::JorvDirector(Store& store, Host& host, Screens& screens, const Clo
     const auto tasksChanged = [this] { todayEmpty_.reset(); };
     connect(&store_, &Store::tasksChanged, this, tasksChanged);
     connect(&store_, &Store::tasksReset, this, tasksChanged);
+    // The settings the tick reads, copied out of the store once a change,
+    // before any other watch of them (the one below ticks at once).
+    readSettings();
+    connect(&store_, &Store::settingsChanged, this, &JorvDirector::readSettings);
 
     // A cat switched off rests its frame timer until it is switched on again.
     watchSettings(
@@ -249,15 +258,15 @@ void JorvDirector::tick(const QDateTime& now) {
         return;
     }
 
-    const Preferences settings = store_.settings();
-    sprite_->setCoatName(settings.jorvCoat);
-    sprite_->setMasked(store_.isLateNightTracking(now));
-    sprite_->setProp(settings.backdropReactions ? host_.backdropScene() : BackdropScene::none);
+    sprite_->setCoatName(jorvCoat_);
+    sprite_->setProp(backdropReactions_ ? host_.backdropScene() : BackdropScene::none);
 
     const bool roaming = mode_ == Mode::roam;
-    JorvMood mood = brain(brainInput(store_, host_.expanded(), host_.hiddenForFullscreen(), roaming,
-                                     [this, &now] { return todayTasksEmpty(now); }),
-                          now);
+    const JorvBrainInput input = brainInput(store_, showJorv_, host_.expanded(), host_.hiddenForFullscreen(),
+                                            roaming, [this, &now] { return todayTasksEmpty(now); });
+    // The late-night mask of a cat whose timer runs.
+    sprite_->setMasked(input.runningEntryStart && lateNight(now));
+    JorvMood mood = brain(input, now);
     if (now < pettedUntil_ && mood != JorvMood::hidden)
         mood = JorvMood::happy;
     else if (mood == JorvMood::walking && lastBrainMood_ != JorvMood::walking)
@@ -270,7 +279,7 @@ void JorvDirector::tick(const QDateTime& now) {
     const bool moved = roaming ? tickRoam(mood, now, dt) : tickHome(mood, now, dt);
     applyFrame();
 
-    if (mood == JorvMood::hidden && !settings.showJorv && !fading_ && !visible_) {
+    if (mood == JorvMood::hidden && !showJorv_ && !fading_ && !visible_) {
         // Switched off and faded out: the setting brings it back, not the clock.
         frameTicker_->stop();
         return;
@@ -279,6 +288,26 @@ void JorvDirector::tick(const QDateTime& now) {
         setPace(Pace::fast);
     else
         setPace(mood == JorvMood::hidden ? Pace::dormant : Pace::idle);
+}
+
+void JorvDirector::readSettings() {
+    const Preferences settings = store_.settings();
+    showJorv_ = settings.showJorv;
+    jorvCoat_ = settings.jorvCoat;
+    backdropReactions_ = settings.backdropReactions;
+}
+
+bool JorvDirector::lateNight(const QDateTime& now) {
+    // The local hour changes only on a quarter hour of UTC (every zone is a
+    // whole number of quarter hours off it, and moves its clocks on one):
+    // the local time is worked out once a quarter, not four times a second.
+    const qint64 seconds = now.toSecsSinceEpoch();
+    const qint64 quarter = seconds / 900 - (seconds % 900 < 0 ? 1 : 0);
+    if (!lateNight_ || lateNightQuarter_ != quarter) {
+        lateNightQuarter_ = quarter;
+        lateNight_ = store_.isLateNight(now);
+    }
+    return *lateNight_;
 }
 
 bool JorvDirector::todayTasksEmpty(const QDateTime& now) {

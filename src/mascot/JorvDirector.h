@@ -30,6 +30,9 @@ JorvBrainInput brainInput(const Store& store, bool expanded, bool hiddenForFulls
 // only when the rules leave it a say.
 JorvBrainInput brainInput(const Store& store, bool expanded, bool hiddenForFullscreen, bool roaming,
                           const std::function<bool()>& todayTasksEmpty);
+// The same with the setting that shows the cat as the caller read it.
+JorvBrainInput brainInput(const Store& store, bool showJorv, bool expanded, bool hiddenForFullscreen, bool roaming,
+                          const std::function<bool()>& todayTasksEmpty);
 
 // The mascot's own top-level window: frameless, translucent, out of the
 // taskbar, never focused; the sprite fills it.
@@ -171,6 +174,10 @@ private:
     // Whether the store's Today list is empty at `now`, read again only once
     // the tasks changed or the day it was read for is over.
     bool todayTasksEmpty(const QDateTime& now);
+    // Copies the settings the tick reads.
+    void readSettings();
+    // Whether `now` falls in the late night, read again once a quarter hour.
+    bool lateNight(const QDateTime& now);
 
     Store& store_;
     Host& host_;
@@ -204,6 +211,11 @@ private:
     std::optional<bool> todayEmpty_;
     QDateTime todayFrom_;
     QDateTime todayUntil_;
+    bool showJorv_ = true;
+    QString jorvCoat_;
+    bool backdropReactions_ = true;
+    std::optional<bool> lateNight_;
+    qint64 lateNightQuarter_ = 0;
 
     // The fade runs on its own short-lived timer and on the clock.
     double opacity_ = 0;

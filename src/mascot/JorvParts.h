@@ -307,12 +307,28 @@ public:
         place(found.value());
     }
 
+    // The frame's parts are all placed: the composition holds them and no more.
+    void finish() {
+        if (composition_ && composition_->parts.size() > placed_)
+            composition_->parts.erase(composition_->parts.begin() + std::ptrdiff_t(placed_),
+                                      composition_->parts.end());
+    }
+
 private:
+    // Listed over the composition's last parts, in place: a frame shares most
+    // of its parts with the one before, and an image copied again costs a
+    // reference counted up and down.
     void place(const PartImage& part) {
         if (part.image.isNull())
             return;
-        if (composition_)
-            composition_->parts.push_back(part);
+        if (composition_) {
+            std::vector<PartImage>& parts = composition_->parts;
+            if (placed_ == parts.size())
+                parts.push_back(part);
+            else if (parts[placed_].id != part.id || parts[placed_].offset != part.offset)
+                parts[placed_] = part;
+            ++placed_;
+        }
         if (blend_)
             composite(target_, part);
     }
@@ -374,6 +390,7 @@ private:
     bool painterPrepared_ = false;
     std::size_t nextStill_ = 0;
     int nextMoving_ = 0;
+    std::size_t placed_ = 0;
 };
 
 inline constinit thread_local Stage* currentStage = nullptr;

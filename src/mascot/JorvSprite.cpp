@@ -200,7 +200,8 @@ void JorvSprite::invalidate() {
 void JorvSprite::advanceFrame() {
     // The next frame is drawn into the other image.
     const int next = 1 - shown_;
-    const bool viaParts = composes_ && fillsWindow();
+    const bool fills = fillsWindow();
+    const bool viaParts = composes_ && fills;
     // Uncomposited, the cut of a new set of parts is read from the pixels:
     // drawn with the parts, in one pass, for a cat whose sets seldom come
     // back; a sleeping or peeking one finds most cuts kept.
@@ -215,7 +216,7 @@ void JorvSprite::advanceFrame() {
     shown_ = next;
     frameStale_ = false;
     tellDrawnRegion();
-    if (!presentFrame())
+    if (!presentFrame(fills))
         update();
 }
 
@@ -277,10 +278,10 @@ bool JorvSprite::fillsWindow() const {
            (top == this || (mapTo(top, QPoint()) == QPoint() && size() == top->size()));
 }
 
-bool JorvSprite::presentFrame() {
+bool JorvSprite::presentFrame(bool fills) {
     shownKept_ = 0;
     shownComposed_ = false;
-    if (!fillsWindow()) {
+    if (!fills) {
         wantExposes(true);
         return false;
     }
@@ -333,6 +334,7 @@ void JorvSprite::letPartsGo() {
     for (const FramePresenter::Kept part : std::as_const(keptParts_))
         presenter_->release(part);
     keptParts_.clear();
+    lastComposed_.clear();
     cuts_.clear();
 }
 
@@ -351,22 +353,36 @@ bool JorvSprite::composeFrame() {
     followParts();
     QVarLengthArray<FramePresenter::Layer, 16> layers;
     for (const JorvCharacter::PartImage& part : composition.parts) {
-        auto found = keptParts_.constFind(part.id);
-        if (found == keptParts_.constEnd()) {
-            const FramePresenter::Kept kept = presenter_->keep(*this, part.image);
-            if (!kept) {
-                composes_ = false;
-                return false;
+        FramePresenter::Kept kept = 0;
+        // Most parts were in the last frame composed: found there first.
+        for (const auto& [id, last] : lastComposed_) {
+            if (id == part.id) {
+                kept = last;
+                break;
             }
-            found = keptParts_.insert(part.id, kept);
         }
-        layers.append({found.value(), part.offset});
+        if (!kept) {
+            if (const auto found = keptParts_.constFind(part.id); found != keptParts_.constEnd()) {
+                kept = found.value();
+            } else {
+                kept = presenter_->keep(*this, part.image);
+                if (!kept) {
+                    composes_ = false;
+                    return false;
+                }
+                keptParts_.insert(part.id, kept);
+            }
+        }
+        layers.append({kept, part.offset});
     }
     if (!presenter_->compose(*this, images_[shown_].size(), layers, QPoint())) {
         composes_ = false;
         letPartsGo();
         return false;
     }
+    lastComposed_.clear();
+    for (qsizetype i = 0; i < layers.size(); ++i)
+        lastComposed_.emplace_back(composition.parts[std::size_t(i)].id, layers[i].image);
     return true;
 }
 

@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 class QMenu;
 class QPainter;
@@ -172,8 +173,9 @@ private:
     void followParts();
     // Whether the sprite is all its window holds, so frames may go straight onto it.
     bool fillsWindow() const;
-    // Puts the frame onto the window; false when it must be repainted instead.
-    bool presentFrame();
+    // Puts the frame onto the window (`fills`: the sprite is all it holds);
+    // false when it must be repainted instead.
+    bool presentFrame(bool fills);
     // Shows the frame on screen again, as an expose asks; false when it must
     // be repainted instead.
     bool showAgain();
@@ -200,6 +202,8 @@ private:
     // were sent from; the cut of each set of parts a sleeping or peeking cat
     // showed uncomposited.
     QHash<quint64, FramePresenter::Kept> keptParts_;
+    // The parts of the last frame composed and their images on the server.
+    std::vector<std::pair<quint64, FramePresenter::Kept>> lastComposed_;
     std::pair<int, int> keptGeneration_{-1, -1};
     QHash<QList<quint64>, QRegion> cuts_;
     // Whether frames go to the display as their parts: not once it failed to

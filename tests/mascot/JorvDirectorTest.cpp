@@ -19,8 +19,10 @@
 
 #include <QCoreApplication>
 #include <QMenu>
+#include <QTimeZone>
 
 #include <cmath>
+#include <functional>
 #include <deque>
 #include <memory>
 #include <numbers>
@@ -44,6 +46,7 @@ struct FakeHost final : JorvDirector::Host {
     QPointF pointerAt{1430, 890};
     bool isPaused = false;
     bool lowPower = false;
+    BackdropScene scene = BackdropScene::none;
 
     bool expanded() const override { return isExpanded; }
     bool hiddenForFullscreen() const override { return fullscreen; }
@@ -59,6 +62,7 @@ struct FakeHost final : JorvDirector::Host {
     QPointF pointer() const override { return pointerAt; }
     bool paused() const override { return isPaused; }
     bool lowPowerMode() const override { return lowPower; }
+    BackdropScene backdropScene() const override { return scene; }
 };
 
 void settle() {
@@ -410,6 +414,36 @@ TEST_F(JorvDirectorTest, HidingFadesOutWhereverTheCatIsAndSlowsTheTimer) {
     run(0.5);
     EXPECT_TRUE(d.window().isVisible());
     EXPECT_EQ(d.pos(), there);
+}
+
+// The coat, the scene's prop and the cat itself follow their settings from
+// the next tick on.
+TEST_F(JorvDirectorTest, TheCatFollowsItsSettings) {
+    host.scene = BackdropScene::rain;
+    JorvDirector& d = make();
+    settleAtHome();
+    ASSERT_EQ(d.sprite().prop(), BackdropScene::rain);
+    const struct {
+        const char* name;
+        std::function<void(Preferences&)> change;
+        std::function<bool()> shows;
+    } cases[] = {
+        {"another coat", [](Preferences& p) { p.jorvCoat = QStringLiteral("tuxedo"); },
+         [&] { return d.sprite().coatName() == QStringLiteral("tuxedo"); }},
+        {"no reactions to the backdrop", [](Preferences& p) { p.backdropReactions = false; },
+         [&] { return d.sprite().prop() == BackdropScene::none; }},
+        {"reactions again", [](Preferences& p) { p.backdropReactions = true; },
+         [&] { return d.sprite().prop() == BackdropScene::rain; }},
+        {"switched off", [](Preferences& p) { p.showJorv = false; }, [&] { return !d.visible(); }},
+        {"on again", [](Preferences& p) { p.showJorv = true; }, [&] { return d.visible(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.shows());
+        store->updateSettings(c.change);
+        run(0.5);
+        EXPECT_TRUE(c.shows());
+    }
 }
 
 TEST_F(JorvDirectorTest, ACatSwitchedOffRestsItsTimerUntilTheSettingComesBack) {
@@ -813,6 +847,50 @@ TEST_F(JorvDirectorTest, AnIdleCatAtHomeRedrawsNoFasterThanItsMoodsRate) {
         EXPECT_NEAR(frame->fires, 40, 1);         // 4 still frames a second
         EXPECT_EQ(windowFrame(), still);
         EXPECT_EQ(d.pace(), Pace::idle);
+    }
+}
+
+// A cat whose timer runs wears its late-night mask from 01:00 to 05:00 local
+// time, from the first tick past either hour, in a zone a whole number of
+// hours off UTC and in one that is not.
+TEST(JorvDirectorLateNight, TheMaskComesAndGoesOnTheLocalHour) {
+    for (const char* zoneName : {"Europe/Berlin", "Asia/Kathmandu"}) {
+        SCOPED_TRACE(zoneName);
+        StoreEnvironment env;
+        ScopedCalendar zone{zoneName, QStringLiteral("en_GB")};
+        const QTimeZone local(zoneName);
+        const auto at = [&](int h, int m, int s, int ms = 0) {
+            return QDateTime(QDate(2026, 3, 10), QTime(h, m, s, ms), local).toUTC();
+        };
+        env.clock.set(at(0, 40, 0));
+        auto store = std::make_unique<Store>(env.services());
+        const JorvTask task = JorvTask::make(QStringLiteral("Late"), store->today(), env.clock.now());
+        store->setTasks({task});
+        store->start(task.id);
+        FakeHost host;
+        FakeScreens screens;
+        screens.change({FakeScreens::screen(QRectF(0, 0, 1440, 900), 38, QStringLiteral("main"))});
+        JorvDirector::Options options;
+        options.frameTicker = std::make_unique<FakeTicker>(std::make_shared<FakeTicker::State>());
+        options.redrawTicker = std::make_unique<FakeTicker>(std::make_shared<FakeTicker::State>());
+        JorvDirector director(*store, host, screens, env.clock, std::move(options));
+        const struct {
+            QDateTime now;
+            bool masked;
+        } ticks[] = {
+            {at(0, 59, 59, 800), false}, {at(1, 0, 0, 50), true},   {at(3, 10, 0), true},
+            {at(4, 59, 59, 900), true},  {at(5, 0, 0, 100), false}, {at(5, 20, 0), false},
+        };
+        for (const auto& t : ticks) {
+            env.clock.set(t.now);
+            director.tick(t.now);
+            EXPECT_EQ(director.sprite().masked(), t.masked) << t.now.toString(Qt::ISODateWithMs).toStdString();
+        }
+        store->toggleTimer(task.id);
+        director.tick(at(5, 30, 0));
+        EXPECT_FALSE(director.sprite().masked());
+        director.tick(at(2, 0, 0).addDays(1));
+        EXPECT_FALSE(director.sprite().masked()) << "no timer, no mask";
     }
 }
 

@@ -13,6 +13,7 @@
 #include <QSet>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -222,6 +223,44 @@ TEST_F(JorvSpritePresent, ACatSendsEachPartOrEachFrameOnce) {
         EXPECT_TRUE(presenter.kept.isEmpty()) << "nothing kept for a cat not drawn";
         sprite->show();
         settle();
+    }
+}
+
+// Parts let go of (the cat hidden, another presenter) go to the display
+// again when the same frames come back, and the frames stay composed.
+TEST_F(JorvSpritePresent, PartsLetGoAreSentAgainWhenTheirFramesComeBack) {
+    const std::unique_ptr<JorvSprite> sprite = shownSprite(nullptr, QSize(41, 31));
+    sprite->setMood(JorvMood::sleeping);
+    const struct {
+        const char* name;
+        std::function<void()> letGo;
+    } cases[] = {
+        {"hidden and shown again",
+         [&] {
+             sprite->hide();
+             sprite->show();
+             settle();
+         }},
+        {"the presenter set again", [&] { sprite->setFramePresenter(presenter); }},
+    };
+    for (int i = 0; i < 3; ++i)
+        nextFrame();
+    ASSERT_GT(presenter.composed, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.letGo();
+        const int composed = presenter.composed;
+        const qsizetype puts = presenter.puts.size();
+        for (int i = 0; i < 8; ++i) {
+            clock.advance(0.25);
+            ticker->fire();
+            settle();
+        }
+        ASSERT_GT(presenter.puts.size(), puts);
+        EXPECT_EQ(presenter.composed - composed, presenter.puts.size() - puts) << "every frame composed";
+        for (const FramePresenter::Layer& layer : presenter.lastLayers)
+            EXPECT_TRUE(presenter.kept.contains(layer.image));
+        EXPECT_EQ(presenter.puts.last().image, sprite->frameImage());
     }
 }
 

@@ -29,7 +29,6 @@ namespace {
 
 constexpr const char* levelProperty = "tallyoWindowLevel";
 constexpr const char* inputRegionProperty = "tallyoInputRegion";
-constexpr const char* drawnRegionProperty = "tallyoDrawnRegion";
 constexpr const char* blurRegionProperty = "tallyoBlurRegion";
 constexpr const char* previousFocusProperty = "tallyoPreviousFocus";
 constexpr const char* xcbWindowTypeProperty = "_q_xcb_wm_window_type";
@@ -46,11 +45,28 @@ QList<QPointer<QWidget>>& accessoryWindows() {
     return windows;
 }
 
-// Every window that told what it draws, accessory or not: each one's cut
-// follows the compositor and outlives a new native window.
-QList<QPointer<QWidget>>& shapedWindows() {
-    static QList<QPointer<QWidget>> windows;
+// Every window that told what it draws, accessory or not, with what it
+// draws: each one's cut follows the compositor and outlives a new native
+// window. Kept here, not as a property of the window: the mascot tells a new
+// cut nearly every frame, and a property's change event would pass every
+// event filter of the application. An entry whose window is gone matches no
+// window, not even a new one made at the same address.
+struct ShapedWindow {
+    QPointer<QWidget> window;
+    QRegion drawn;
+};
+
+QList<ShapedWindow>& shapedWindows() {
+    static QList<ShapedWindow> windows;
     return windows;
+}
+
+ShapedWindow* shapedEntry(const QWidget& window) {
+    for (ShapedWindow& entry : shapedWindows()) {
+        if (entry.window.data() == &window)
+            return &entry;
+    }
+    return nullptr;
 }
 
 // _NET_WM_STATE and _NET_WM_DESKTOP: on every desktop, out of the taskbar and
@@ -333,8 +349,13 @@ public:
         if (QWidget* window = windowWithId(accessoryWindows(), id)) {
             applyBoundingShape(*window);
             applyInputRegion(*window);
-        } else if (QWidget* shaped = windowWithId(shapedWindows(), id)) {
-            applyBoundingShape(*shaped);
+        } else {
+            for (const ShapedWindow& entry : shapedWindows()) {
+                if (entry.window && entry.window->windowHandle() && xcb_window_t(entry.window->winId()) == id) {
+                    applyBoundingShape(*entry.window);
+                    break;
+                }
+            }
         }
         if (promptWindows().contains(quint64(id))) {
             // A prompt the window manager has just framed and mapped.
@@ -383,9 +404,9 @@ AccessoryWatch& watch() {
         (void)CompositorPresence::system().compositing();
         QObject::connect(&CompositorPresence::system(), &CompositorPresence::compositingChanged, made, [] {
             auto& windows = shapedWindows();
-            windows.removeAll(nullptr);
-            for (const QPointer<QWidget>& window : windows)
-                applyBoundingShape(*window);
+            windows.removeIf([](const ShapedWindow& entry) { return !entry.window; });
+            for (const ShapedWindow& entry : windows)
+                applyBoundingShape(*entry.window);
         });
         return made;
     }();
@@ -496,14 +517,14 @@ QRegion inputRegion(const QWidget& window) {
 }
 
 void setDrawnRegion(QWidget& window, const QRegion& region) {
-    const std::optional<QRegion> before = drawnRegion(window);
-    if (before == region)
-        return;
-    window.setProperty(drawnRegionProperty, QVariant::fromValue(region));
-    if (!before) {
+    if (ShapedWindow* entry = shapedEntry(window)) {
+        if (entry->drawn == region)
+            return;
+        entry->drawn = region;
+    } else {
         auto& windows = shapedWindows();
-        windows.removeAll(nullptr);
-        windows << &window;
+        windows.removeIf([](const ShapedWindow& gone) { return !gone.window; });
+        windows.append({&window, region});
         // An accessory window has it already; installing it again moves it
         // to the front, no more.
         window.installEventFilter(&watch());
@@ -514,10 +535,9 @@ void setDrawnRegion(QWidget& window, const QRegion& region) {
 }
 
 std::optional<QRegion> drawnRegion(const QWidget& window) {
-    const QVariant value = window.property(drawnRegionProperty);
-    if (!value.isValid())
-        return std::nullopt;
-    return value.value<QRegion>();
+    if (const ShapedWindow* entry = shapedEntry(window))
+        return entry->drawn;
+    return std::nullopt;
 }
 
 void setAcceptsKeyboard(QWidget& window, bool accepts) {

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QImage>
 #include <QSize>
+#include <QVarLengthArray>
 #include <QWidget>
 #include <QWindow>
 
@@ -99,12 +100,16 @@ public:
         Target* target = targetOf(display, widget);
         if (!target)
             return false;
+        // Each layer's image looked up once; nothing is kept or let go
+        // before the frame is composed.
+        QVarLengthArray<const KeptImage*, 16> images;
         for (const Layer& layer : layers) {
             const auto found = kept_.find(layer.image);
             if (found == kept_.end())
                 return false;
             if (!found->picture)
                 found->picture = XRenderCreatePicture(display, Pixmap(layer.image), argb_, 0, nullptr);
+            images.append(&found.value());
         }
         if (target->scratchSize != size) {
             freeScratch(display, *target);
@@ -115,8 +120,9 @@ public:
         const XRenderColor clear{};
         XRenderFillRectangle(display, PictOpSrc, target->scratchPicture, &clear, 0, 0, unsigned(size.width()),
                              unsigned(size.height()));
-        for (const Layer& layer : layers) {
-            const KeptImage& image = kept_.value(layer.image);
+        for (qsizetype i = 0; i < images.size(); ++i) {
+            const Layer& layer = layers[std::size_t(i)];
+            const KeptImage& image = *images[i];
             const int alpha = alphaOf(layer.opacity);
             if (alpha == 0)
                 continue;
@@ -252,6 +258,15 @@ private:
     // Kept per window and dropped with it; a window made anew (a new id,
     // maybe another visual) is asked again.
     Target* targetFor(Display* display, QWindow& handle, Window id) {
+        // Frame after frame the same window: asked of the hash only when another is.
+        if (lastHandle_ == &handle && lastTarget_->id == id)
+            return lastTarget_;
+        Target* target = lookUpTarget(display, handle, id);
+        lastHandle_ = &handle;
+        lastTarget_ = target;
+        return target;
+    }
+    Target* lookUpTarget(Display* display, QWindow& handle, Window id) {
         auto found = targets_.find(&handle);
         if (found != targets_.end() && found->id == id)
             return &found.value();
@@ -280,6 +295,9 @@ private:
 
     using Targets = QHash<const QWindow*, Target>;
     void drop(Display* display, Targets::iterator target) {
+        // The hash's entries may move once one goes.
+        lastHandle_ = nullptr;
+        lastTarget_ = nullptr;
         if (target->gc)
             XFreeGC(display, target->gc);
         freeScratch(display, *target);
@@ -300,6 +318,10 @@ private:
     XRenderPictFormat* argb_ = nullptr;
     std::array<Picture, 256> masks_{};
     Targets targets_;
+    // The target last asked for: the window's entry in the hash, valid
+    // until an entry is added or dropped (every look-up that adds one sets it).
+    const QWindow* lastHandle_ = nullptr;
+    Target* lastTarget_ = nullptr;
     // Each kept frame's pixmap, by its id.
     QHash<Kept, KeptImage> kept_;
 };
