@@ -433,7 +433,7 @@ void AppDelegate::buildViews() {
 // The cat walks once the notch is on screen.
 void AppDelegate::startMascot() {
     QPointer<AppDelegate> self(this);
-    auto host = std::make_unique<NotchJorvHost>(*model_, services_.workspace, *power_);
+    auto host = std::make_unique<NotchJorvHost>(*model_, services_.workspace, *power_, tools());
     // The scene of the ambient mix, for the cat's prop.
     host->setBackdrop(models_->find<Backdrop>());
     jorvHost_ = std::move(host);
