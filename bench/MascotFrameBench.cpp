@@ -110,12 +110,10 @@ void frame(benchmark::State& state, JorvMood mood, qreal ratio, bool cold) {
     state.counters["changed"] = benchmark::Counter(double(changed), benchmark::Counter::kAvgIterations);
 }
 
-void sprite(benchmark::State& state, JorvMood mood, bool cold) {
-    ManualClock clock;
-    JorvSprite cat(clock);
-    cat.resize(catSize);
-    cat.setMood(mood);
-    cat.setLook([] { return QPointF(0.6, -0.3); });
+// The sprite's redraw step through a minute of its mood's frame times,
+// twice before timing (every part image is made by then), then the same
+// moments again.
+void timeSteps(benchmark::State& state, bool cold, ManualClock& clock, JorvSprite& cat, JorvMood mood) {
     const QDateTime origin = clock.now();
     const int rate = frameRate(mood, false);
     const int minute = 60 * rate;
@@ -130,6 +128,15 @@ void sprite(benchmark::State& state, JorvMood mood, bool cold) {
     const int renders = cat.movingParts().renders();
     timeFrames(state, cold, draw);
     state.counters["new images"] = double(cat.movingParts().renders() - renders);
+}
+
+void sprite(benchmark::State& state, JorvMood mood, bool cold) {
+    ManualClock clock;
+    JorvSprite cat(clock);
+    cat.resize(catSize);
+    cat.setMood(mood);
+    cat.setLook([] { return QPointF(0.6, -0.3); });
+    timeSteps(state, cold, clock, cat, mood);
 }
 
 // Takes every frame as layers of parts it keeps nothing of.
@@ -174,20 +181,7 @@ void presented(benchmark::State& state, JorvMood mood, bool composited, bool col
     cat.setLook([] { return QPointF(0.6, -0.3); });
     window.show();
     QApplication::processEvents();
-    const QDateTime origin = clock.now();
-    const int rate = frameRate(mood, false);
-    const int minute = 60 * rate;
-    int next = 0;
-    const auto draw = [&] {
-        clock.set(origin.addMSecs(qint64(next % minute) * 1000 / rate));
-        ++next;
-        cat.advanceFrame();
-    };
-    for (int i = 0; i < 2 * minute; ++i)
-        draw();
-    const int renders = cat.movingParts().renders();
-    timeFrames(state, cold, draw);
-    state.counters["new images"] = double(cat.movingParts().renders() - renders);
+    timeSteps(state, cold, clock, cat, mood);
 }
 
 void parts(benchmark::State& state, JorvMood mood, bool walk, bool cold) {

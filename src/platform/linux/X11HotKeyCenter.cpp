@@ -24,34 +24,6 @@ QList<unsigned int> lockVariants(unsigned int numLock) {
 
 } // namespace
 
-// Waiting for the server's answers may queue events that the socket will not
-// announce again: each call that talks to the server reads them at the event
-// loop's next turn, rather than a look at every pass of the loop.
-class X11HotKeyCenter::AfterReplies {
-public:
-    explicit AfterReplies(const X11HotKeyCenter& center) : center_(center) {}
-    ~AfterReplies() { center_.readQueuedSoon(); }
-    AfterReplies(const AfterReplies&) = delete;
-    AfterReplies& operator=(const AfterReplies&) = delete;
-
-private:
-    const X11HotKeyCenter& center_;
-};
-
-void X11HotKeyCenter::readQueuedSoon() const {
-    if (!display_ || readQueued_ || XQLength(display_) == 0)
-        return;
-    readQueued_ = true;
-    auto* self = const_cast<X11HotKeyCenter*>(this);
-    QMetaObject::invokeMethod(
-        self,
-        [self] {
-            self->readQueued_ = false;
-            self->readEvents();
-        },
-        Qt::QueuedConnection);
-}
-
 X11HotKeyCenter::X11HotKeyCenter(std::optional<QByteArray> displayName, QObject* parent)
     : HotKeyCenter(parent), displayName_(std::move(displayName)) {}
 
@@ -102,7 +74,7 @@ unsigned int X11HotKeyCenter::numLockMask() {
 
 std::optional<HotKeyCenter::Registration> X11HotKeyCenter::registerHotKey(quint32 keyCode, quint32 modifiers,
                                                                           quint32 id) {
-    const AfterReplies replies(*this);
+    const X11QueuedEvents::After replies(queuedEvents_);
     if (!isConnected())
         return std::nullopt;
     const auto keysym = x11keys::keysymForKeyCode(keyCode);
@@ -137,7 +109,7 @@ std::optional<HotKeyCenter::Registration> X11HotKeyCenter::registerHotKey(quint3
 }
 
 bool X11HotKeyCenter::hasKey(quint32 keyCode) const {
-    const AfterReplies replies(*this);
+    const X11QueuedEvents::After replies(queuedEvents_);
     if (!display_)
         return true; // no keyboard to ask: every key counts as there
     const auto keysym = x11keys::keysymForKeyCode(keyCode);
@@ -151,7 +123,7 @@ void X11HotKeyCenter::ungrab(const Grab& grab) const {
 }
 
 void X11HotKeyCenter::unregisterHotKey(Registration registration) {
-    const AfterReplies replies(*this);
+    const X11QueuedEvents::After replies(queuedEvents_);
     const auto it = std::find_if(grabs_.begin(), grabs_.end(),
                                  [&](const Grab& g) { return g.registration == registration; });
     if (it == grabs_.end())
@@ -162,7 +134,7 @@ void X11HotKeyCenter::unregisterHotKey(Registration registration) {
 }
 
 void X11HotKeyCenter::readEvents() {
-    const AfterReplies replies(*this);
+    const X11QueuedEvents::After replies(queuedEvents_);
     if (!display_)
         return;
     bool mappingChanged = false;

@@ -2,6 +2,8 @@
 
 #include "platform/HotKeyCenter.h"
 
+#include "platform/linux/X11QueuedEvents.h"
+
 #include <QByteArray>
 #include <QSet>
 
@@ -45,15 +47,12 @@ private:
     unsigned int numLockMask();
     void ungrab(const Grab& grab) const;
     void readEvents();
-    // Reads, at the event loop's next turn, the events a call's waits for
-    // replies have queued.
-    class AfterReplies;
-    void readQueuedSoon() const;
-    mutable bool readQueued_ = false;
 
     std::optional<QByteArray> displayName_;
     bool triedToConnect_ = false;
     _XDisplay* display_ = nullptr;
+    // The events a call's waits for replies have queued.
+    X11QueuedEvents queuedEvents_{this, display_, [this] { readEvents(); }};
     unsigned long root_ = 0;
     QSocketNotifier* notifier_ = nullptr;
     std::vector<Grab> grabs_;

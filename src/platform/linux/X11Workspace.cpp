@@ -62,35 +62,6 @@ std::optional<QList<unsigned long>> longProperty(Display* display, Window window
 
 } // namespace
 
-// Waiting for a reply reads whatever the server sent before it, which the
-// socket then no longer announces. Each call that talks to the server looks
-// at what it left queued once it is done, rather than a look at every pass
-// of the event loop, which would cost the resting program each wake-up.
-class X11Workspace::AfterReplies {
-public:
-    explicit AfterReplies(const X11Workspace& workspace) : workspace_(workspace) {}
-    ~AfterReplies() { workspace_.readQueuedSoon(); }
-    AfterReplies(const AfterReplies&) = delete;
-    AfterReplies& operator=(const AfterReplies&) = delete;
-
-private:
-    const X11Workspace& workspace_;
-};
-
-void X11Workspace::readQueuedSoon() const {
-    if (!display_ || readQueued_ || XQLength(display_) == 0)
-        return;
-    readQueued_ = true;
-    auto* self = const_cast<X11Workspace*>(this);
-    QMetaObject::invokeMethod(
-        self,
-        [self] {
-            self->readQueued_ = false;
-            self->readEvents();
-        },
-        Qt::QueuedConnection);
-}
-
 X11Workspace::X11Workspace(std::optional<QByteArray> displayName, QObject* parent) : Workspace(parent) {
     connectDisplay(displayName);
 }
@@ -109,7 +80,7 @@ X11Workspace::X11Workspace(AfterFirstFrame, QObject* parent) : Workspace(parent)
 }
 
 bool X11Workspace::connectDisplay(const std::optional<QByteArray>& displayName) {
-    const AfterReplies replies(*this);
+    const X11QueuedEvents::After replies(queuedEvents_);
     display_ = XOpenDisplay(displayName ? displayName->constData() : nullptr);
     if (!display_)
         return false;
@@ -181,7 +152,7 @@ Qt::MouseButtons X11Workspace::pressedMouseButtons() const {
 }
 
 PointerState X11Workspace::queryPointer() const {
-    const AfterReplies replies(*this);
+    const X11QueuedEvents::After replies(queuedEvents_);
     if (!display_) {
         if (!qGuiApp)
             return {};
@@ -227,7 +198,7 @@ RunningApp X11Workspace::ownerOf(unsigned long window, bool withClass) const {
 }
 
 QString X11Workspace::windowTitle(quint64 window) const {
-    const AfterReplies replies(*this);
+    const X11QueuedEvents::After replies(queuedEvents_);
     if (!display_ || !window)
         return {};
     XErrorTrap trap(display_);
@@ -260,7 +231,7 @@ unsigned long X11Workspace::activeWindow() const {
 }
 
 std::optional<RunningApp> X11Workspace::frontApplication() const {
-    const AfterReplies replies(*this);
+    const X11QueuedEvents::After replies(queuedEvents_);
     if (!display_)
         return std::nullopt;
     XErrorTrap trap(display_);
@@ -279,7 +250,7 @@ std::optional<QList<WindowInfo>> X11Workspace::windowsOf(const RunningApp& app) 
 }
 
 std::optional<QList<WindowInfo>> X11Workspace::list(const RunningApp* owner) const {
-    const AfterReplies replies(*this);
+    const X11QueuedEvents::After replies(queuedEvents_);
     if (!display_)
         return std::nullopt;
     // One trap for the whole list: a window that vanishes meanwhile fails
@@ -339,7 +310,7 @@ std::optional<QList<WindowInfo>> X11Workspace::list(const RunningApp* owner) con
 }
 
 void X11Workspace::watchFront(unsigned long window) {
-    const AfterReplies replies(*this);
+    const X11QueuedEvents::After replies(queuedEvents_);
     if (window == front_)
         return;
     XErrorTrap trap(display_);
@@ -361,7 +332,7 @@ void X11Workspace::watchFront(unsigned long window) {
 }
 
 void X11Workspace::watchPointer(bool on) {
-    const AfterReplies replies(*this);
+    const X11QueuedEvents::After replies(queuedEvents_);
     if (xiOpcode_ < 0 || on == watchingPointer_)
         return;
     watchingPointer_ = on;
@@ -395,7 +366,7 @@ void X11Workspace::watchPointer(bool on) {
 }
 
 void X11Workspace::readEvents() {
-    const AfterReplies replies(*this);
+    const X11QueuedEvents::After replies(queuedEvents_);
     bool pointerMoved = false;
     bool activeChanged = false;
     bool desktopChanged = false;
@@ -468,7 +439,7 @@ void X11Workspace::readEvents() {
 }
 
 bool X11Workspace::iconifyWindow(quint64 window) {
-    const AfterReplies replies(*this);
+    const X11QueuedEvents::After replies(queuedEvents_);
     if (!display_ || !window)
         return false;
     XErrorTrap trap(display_);
@@ -478,7 +449,7 @@ bool X11Workspace::iconifyWindow(quint64 window) {
 }
 
 bool X11Workspace::activateWindow(quint64 window) {
-    const AfterReplies replies(*this);
+    const X11QueuedEvents::After replies(queuedEvents_);
     if (!display_ || !window)
         return false;
     XErrorTrap trap(display_);
@@ -496,7 +467,7 @@ bool X11Workspace::activateWindow(quint64 window) {
 }
 
 bool X11Workspace::windowIconified(quint64 window) const {
-    const AfterReplies replies(*this);
+    const X11QueuedEvents::After replies(queuedEvents_);
     if (!display_ || !window)
         return false;
     XErrorTrap trap(display_);

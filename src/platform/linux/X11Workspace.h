@@ -2,6 +2,8 @@
 
 #include "platform/Workspace.h"
 
+#include "platform/linux/X11QueuedEvents.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QSize>
@@ -57,15 +59,12 @@ private:
     bool connectDisplay(const std::optional<QByteArray>& displayName);
     void watchFront(unsigned long window);
     void readEvents();
-    // Reads, at the event loop's next turn, the events a call's waits for
-    // replies have queued.
-    class AfterReplies;
-    void readQueuedSoon() const;
-    mutable bool readQueued_ = false;
     // X reports device pixels; the desktop coordinates are device-independent.
     double scale() const;
 
     _XDisplay* display_ = nullptr;
+    // The events a call's waits for replies have queued.
+    X11QueuedEvents queuedEvents_{this, display_, [this] { readEvents(); }};
     unsigned long root_ = 0;
     QSocketNotifier* notifier_ = nullptr;
     mutable QHash<QByteArray, unsigned long> atoms_;
