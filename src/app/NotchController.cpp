@@ -8,7 +8,6 @@
 #include "model/Store.h"
 #include "platform/AccessoryWindow.h"
 #include "platform/Clock.h"
-#include "platform/DesktopSession.h"
 #include "platform/Workspace.h"
 #include "ui/EditKeys.h"
 
@@ -36,7 +35,7 @@ NotchController::NotchController(NotchModel& model, QWidget* rootView, Services 
     panel_->show();
     // XWayland may hold a position from before the start, the pointer being
     // over another program's window since: away until it moves or comes in.
-    if (DesktopSession::current().wayland)
+    if (services_.wayland)
         leftAt_ = services_.workspace.readPointer().position;
 
     connect(&services_.screens, &Screens::screensChanged, this, &NotchController::place);
@@ -167,7 +166,7 @@ void NotchController::setPassThrough(bool inside) {
     const QRect whole(0, 0, NotchPanel::panelWidth, NotchPanel::panelHeight);
     if (model_.resizing()) {
         wanted = QRegion(whole);
-    } else if (inside || model_.expanded() || (resting_ && !DesktopSession::current().wayland)) {
+    } else if (inside || model_.expanded() || (resting_ && !services_.wayland)) {
         // The part of the panel over the pointer's zone; the pointer leaving
         // it is seen by the next tick. The open panel takes all of itself
         // wherever the pointer is: a click that comes before the next tick
@@ -235,7 +234,7 @@ bool NotchController::restLooks() const {
     // a device event still enters the panel; what a look would find besides
     // is only where the mascot should gaze. XWayland's zone stays open and its
     // pointer may be stale, so there the look stays.
-    return DesktopSession::current().wayland || model_.store().settings().showJorv;
+    return services_.wayland || model_.store().settings().showJorv;
 }
 
 void NotchController::wake() {
@@ -384,7 +383,7 @@ void NotchController::panelDidResignKey() {
     // On a Wayland session XWayland moves a keyboard the compositor did not
     // give it away again, so a panel opened by a hot key or a command loses
     // it at once; it closes once the pointer has been and gone instead.
-    if (awaitsPointer_ && DesktopSession::current().wayland)
+    if (awaitsPointer_ && services_.wayland)
         return;
     if (!model_.store().away() && !pointerInZone(0) && !ownPromptShown())
         model_.collapse();
@@ -396,6 +395,8 @@ bool NotchController::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::Enter:
     case QEvent::Leave:
+    case QEvent::Move:
+    case QEvent::Resize:
     case QEvent::Show:
     case QEvent::Hide:
     case QEvent::KeyPress:
@@ -405,12 +406,27 @@ bool NotchController::eventFilter(QObject* watched, QEvent* event) {
     }
     // The native window's own crossings, not those Qt makes up for its
     // widgets from the last position it saw.
-    if (watched == panel_->windowHandle() && DesktopSession::current().wayland) {
-        if (event->type() == QEvent::Leave) {
+    if (watched == panel_->windowHandle() && services_.wayland) {
+        switch (event->type()) {
+        case QEvent::Leave:
             leftAt_ = services_.workspace.readPointer().position;
+            movedSinceLeft_ = false;
             scheduleTimer();
-        } else if (event->type() == QEvent::Enter) {
-            leftAt_.reset();
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+            movedSinceLeft_ = leftAt_.has_value();
+            break;
+        case QEvent::Enter:
+            // A window moved or resized under the position XWayland kept
+            // may get the pointer crossed back in though it is still away;
+            // a leave and enter that both follow the change are the change's
+            // own, the pointer in place.
+            if (!(movedSinceLeft_ && leftAt_ && services_.workspace.readPointer().position == *leftAt_))
+                leftAt_.reset();
+            break;
+        default:
+            break;
         }
     }
     if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && watched->isWidgetType()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/DesktopSession.h"
 #include "platform/FrameClock.h"
 #include "platform/Screens.h"
 #include "platform/Workspace.h"
@@ -41,6 +42,8 @@ public:
         const Clock& clock;
         // Null: never paused.
         Power* power = nullptr;
+        // Whether the program runs through XWayland.
+        bool wayland = DesktopSession::current().wayland;
     };
 
     // Builds the panel around `rootView` (which it takes), shows it and starts
@@ -153,6 +156,8 @@ private:
     // session: XWayland keeps that position while the pointer is over
     // another program's window, so it stands for "away" until it changes.
     std::optional<QPointF> leftAt_;
+    // Whether the panel's window was moved or resized since the pointer left.
+    bool movedSinceLeft_ = false;
     bool resting_ = false;
     qint64 dragBaseline_ = 0;
     std::optional<QDateTime> hoverSince_;

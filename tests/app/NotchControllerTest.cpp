@@ -14,6 +14,10 @@
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QMoveEvent>
+#include <optional>
+#include <vector>
+#include <QWindow>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -53,7 +57,7 @@ protected:
         make();
     }
 
-    void make() {
+    void make(bool wayland = false) {
         controller.reset();
         // The tools' rules alone: which page holds the panel open.
         model = std::make_unique<NotchModel>(
@@ -62,7 +66,8 @@ protected:
         controller = std::make_unique<NotchController>(
             *model, new QWidget,
             NotchController::Services{
-                .screens = screens, .workspace = workspace, .clock = h.clock, .power = &power});
+                .screens = screens, .workspace = workspace, .clock = h.clock, .power = &power,
+                .wayland = wayland});
     }
 
     // Moves the pointer, then runs ticks every `step` seconds for `seconds`.
@@ -219,6 +224,59 @@ TEST_F(NotchControllerTest, ComingBackInTimeCancelsTheClose) {
     EXPECT_TRUE(model->expanded());
     rest(QPointF(1136 + 40, 200), 0.1);
     EXPECT_FALSE(model->expanded());
+}
+
+// Through XWayland the pointer that has left every X window still reads
+// where XWayland last saw it: over the panel. Only the window's crossings
+// tell it has gone. A move or resize of the window afterwards may cross it
+// back in from that kept position; a move or resize under a pointer that
+// stays makes a leave and an enter of its own.
+TEST_F(NotchControllerTest, OnWaylandThePanelClosesOnceThePointerHasLeftItsWindow) {
+    const QPointF inside(900, 200);
+    const auto cross = [](QWindow* window, QEvent::Type type) {
+        if (type == QEvent::Enter) {
+            QEnterEvent enter(QPointF(0, 0), QPointF(0, 0), QPointF(0, 0));
+            QApplication::sendEvent(window, &enter);
+        } else if (type == QEvent::Move) {
+            QMoveEvent move(QPoint(1, 0), QPoint());
+            QApplication::sendEvent(window, &move);
+        } else {
+            QEvent event(type);
+            QApplication::sendEvent(window, &event);
+        }
+    };
+    const struct {
+        const char* name;
+        // What the window hears, the pointer reading `inside` unless moved.
+        std::vector<QEvent::Type> events;
+        std::optional<QPointF> movedTo;
+        bool staysOpen;
+    } cases[] = {
+        {"left for good", {QEvent::Leave}, {}, false},
+        {"crossed back in where it was kept, after a move", {QEvent::Leave, QEvent::Move, QEvent::Enter}, {}, false},
+        {"a move's own leave and enter, the pointer in place", {QEvent::Move, QEvent::Leave, QEvent::Enter}, {}, true},
+        {"left, then back at the place it left", {QEvent::Leave, QEvent::Enter}, {}, true},
+        {"back over the panel elsewhere", {QEvent::Leave, QEvent::Move, QEvent::Enter}, QPointF(800, 300), true},
+        {"moved over the panel before its crossing came", {QEvent::Leave}, QPointF(800, 300), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        make(true);
+        openOnToday();
+        rest(inside, 0.5);
+        ASSERT_TRUE(model->expanded());
+        QWindow* window = controller->panel().windowHandle();
+        ASSERT_NE(window, nullptr);
+        for (const QEvent::Type type : c.events) {
+            if (type == QEvent::Enter && c.movedTo)
+                workspace.pointer = *c.movedTo;
+            cross(window, type);
+        }
+        if (c.movedTo)
+            workspace.pointer = *c.movedTo;
+        rest(workspace.pointer, 1.0);
+        EXPECT_EQ(model->expanded(), c.staysOpen);
+    }
 }
 
 TEST_F(NotchControllerTest, StayOpenConditionsHoldThePanelWhateverThePointer) {
