@@ -1,6 +1,7 @@
 #include "app/NotchWindow.h"
 #include "platform/AccessoryWindow.h"
 #include "platform/linux/X11Workspace.h"
+#include "support/EventCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -60,19 +61,6 @@ bool runUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
     return condition();
 }
 
-// Counts the presses that reach a widget.
-class PressCounter : public QObject {
-public:
-    int presses = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::MouseButtonPress)
-            ++presses;
-        return false;
-    }
-};
-
 TEST_F(X11WmTest, TheMascotsWindowKeepsItsDesktopHintsOnEveryShow) {
     QWidget mascot;
     makeAccessoryWindow(mascot, WindowLevel::mascot);
@@ -97,7 +85,7 @@ TEST_F(X11WmTest, ClicksOutsideTheInputRegionReachTheWindowBelowFromTheFirstShow
     waitUntil([] { return false; }, 300);
 
     QWidget window;
-    PressCounter counter;
+    EventCounter counter(QEvent::MouseButtonPress);
     window.installEventFilter(&counter);
     makeAccessoryWindow(window, WindowLevel::mascot);
     window.setGeometry(600, 300, 300, 200);
@@ -108,10 +96,10 @@ TEST_F(X11WmTest, ClicksOutsideTheInputRegionReachTheWindowBelowFromTheFirstShow
 
     x.click(800, 450); // over the window, outside its region
     EXPECT_TRUE(x.receives(below, ButtonPress)) << "the click went to the window's frame";
-    EXPECT_EQ(counter.presses, 0);
+    EXPECT_EQ(counter.seen, 0);
 
     x.click(620, 320); // inside the region
-    EXPECT_TRUE(waitUntil([&] { return counter.presses == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return counter.seen == 1; }));
     EXPECT_FALSE(x.receives(below, ButtonPress, 300));
 }
 

@@ -1,7 +1,7 @@
 #include "mascot/JorvDirector.h"
 #include "mascot/ActionItem.h"
 #include "mascot/FakeTicker.h"
-#include "mascot/PaintCounter.h"
+#include "support/EventCounter.h"
 #include "model/Store.h"
 #include "platform/AccessoryWindow.h"
 #include "support/FakeIdleTime.h"
@@ -184,7 +184,7 @@ protected:
     std::shared_ptr<FakeTicker::State> redraw = std::make_shared<FakeTicker::State>();
     std::deque<double> draws;
     bool deliverPaints = false;
-    PaintCounter counter;
+    EventCounter counter{QEvent::Paint};
     std::unique_ptr<JorvDirector> director;
 };
 
@@ -834,7 +834,7 @@ TEST_F(JorvDirectorTest, AnIdleCatAtHomeRedrawsNoFasterThanItsMoodsRate) {
 
         // The pointer wanders far from the cat: only the gaze changes.
         deliverPaints = true;
-        counter.paints = 0;
+        counter.seen = 0;
         frame->fires = 0;
         const QRect still = windowFrame();
         for (int i = 0; i < 10; ++i) {
@@ -842,8 +842,8 @@ TEST_F(JorvDirectorTest, AnIdleCatAtHomeRedrawsNoFasterThanItsMoodsRate) {
             run(1);
         }
         const int rate = frameRate(c.mood, c.lowPower);
-        EXPECT_LE(counter.paints, 10 * rate);
-        EXPECT_GE(counter.paints, 10 * rate - 1); // and it does keep drawing
+        EXPECT_LE(counter.seen, 10 * rate);
+        EXPECT_GE(counter.seen, 10 * rate - 1); // and it does keep drawing
         EXPECT_NEAR(frame->fires, 40, 1);         // 4 still frames a second
         EXPECT_EQ(windowFrame(), still);
         EXPECT_EQ(d.pace(), Pace::idle);

@@ -1,7 +1,7 @@
 #include "mascot/FakeTicker.h"
 #include "mascot/JorvDirector.h"
 #include "mascot/JorvSprite.h"
-#include "mascot/PaintCounter.h"
+#include "support/EventCounter.h"
 #include "support/FakeFramePresenter.h"
 #include "support/ManualClock.h"
 
@@ -52,7 +52,7 @@ protected:
             parent->show();
         sprite->show();
         settle();
-        counter.paints = 0;
+        counter.seen = 0;
         presenter.puts.clear();
         return sprite;
     }
@@ -66,7 +66,7 @@ protected:
     ManualClock clock;
     std::shared_ptr<FakeTicker::State> ticker;
     FakeFramePresenter presenter;
-    PaintCounter counter;
+    EventCounter counter{QEvent::Paint};
 };
 
 // A shown top-level sprite puts each new frame through the presenter instead
@@ -81,7 +81,7 @@ TEST_F(JorvSpritePresent, ATopLevelSpritePutsItsFramesAndPaintsThemOnExpose) {
         EXPECT_EQ(put.widget, sprite.get());
         EXPECT_EQ(put.at, QPoint(0, 0));
         EXPECT_EQ(put.image, sprite->frameImage());
-        EXPECT_EQ(counter.paints, 0);
+        EXPECT_EQ(counter.seen, 0);
     }
     EXPECT_NE(presenter.puts[0].image, presenter.puts[1].image);
 
@@ -91,7 +91,7 @@ TEST_F(JorvSpritePresent, ATopLevelSpritePutsItsFramesAndPaintsThemOnExpose) {
     EXPECT_EQ(presenter.puts.size(), 3);
 
     sprite->repaint();
-    EXPECT_EQ(counter.paints, 1);
+    EXPECT_EQ(counter.seen, 1);
     EXPECT_EQ(painted(*sprite), presenter.puts.last().image);
 }
 
@@ -105,12 +105,12 @@ TEST_F(JorvSpritePresent, RepaintsWhereFramesCannotBePut) {
         auto sprite = shownSprite(&window, QSize(41, 31));
         window.setSprite(sprite.get());
         settle();
-        counter.paints = 0;
+        counter.seen = 0;
         nextFrame();
         ASSERT_EQ(presenter.puts.size(), 1);
         EXPECT_EQ(presenter.puts[0].at, QPoint(0, 0));
         EXPECT_EQ(presenter.puts[0].image, sprite->frameImage());
-        EXPECT_EQ(counter.paints, 0);
+        EXPECT_EQ(counter.seen, 0);
         sprite.reset();
     }
     struct Case {
@@ -134,10 +134,10 @@ TEST_F(JorvSpritePresent, RepaintsWhereFramesCannotBePut) {
             sprite->setGraphicsEffect(effect);
         }
         settle();
-        counter.paints = 0;
+        counter.seen = 0;
         nextFrame();
         EXPECT_TRUE(presenter.puts.isEmpty());
-        EXPECT_EQ(counter.paints, 1);
+        EXPECT_EQ(counter.seen, 1);
         if (!c.effect) {
             EXPECT_EQ(painted(*sprite), sprite->frameImage());
         }
@@ -166,7 +166,7 @@ TEST_F(JorvSpritePresent, ACatSendsEachPartOrEachFrameOnce) {
         sprite->setFramePresenter(presenter);
         sprite->setMood(c.mood);
         settle();
-        counter.paints = 0;
+        counter.seen = 0;
         const int rate = sprite->frameRate();
         const int sentBefore = presenter.keptEver;
         const int showsBefore = presenter.shows;
@@ -191,7 +191,7 @@ TEST_F(JorvSpritePresent, ACatSendsEachPartOrEachFrameOnce) {
             for (const JorvCharacter::PartImage& part : sprite->frameComposition().parts)
                 parts.insert(part.id);
         }
-        EXPECT_EQ(counter.paints, 0);
+        EXPECT_EQ(counter.seen, 0);
         EXPECT_GT(frames, 0);
         if (c.composes) {
             EXPECT_EQ(presenter.composed - composedBefore, frames) << "every frame is composed";

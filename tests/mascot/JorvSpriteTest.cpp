@@ -1,7 +1,7 @@
 #include "mascot/JorvSprite.h"
 #include "mascot/FakeTicker.h"
 #include "mascot/JorvCharacter.h"
-#include "mascot/PaintCounter.h"
+#include "support/EventCounter.h"
 #include "support/ManualClock.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +37,7 @@ protected:
     void showSettled() {
         sprite.show();
         settle();
-        counter.paints = 0;
+        counter.seen = 0;
     }
 
     // Moves simulated time on in small steps; the fake timer fires when its
@@ -72,7 +72,7 @@ protected:
     ManualClock clock;
     std::shared_ptr<FakeTicker::State> ticker;
     JorvSprite sprite;
-    PaintCounter counter;
+    EventCounter counter{QEvent::Paint};
 };
 
 TEST_F(JorvSpriteFixture, RedrawsNoFasterThanItsMoodsRate) {
@@ -83,21 +83,21 @@ TEST_F(JorvSpriteFixture, RedrawsNoFasterThanItsMoodsRate) {
             SCOPED_TRACE(std::to_string(int(mood)) + (lowPower ? " low power" : ""));
             sprite.setMood(mood);
             settle();
-            counter.paints = 0;
+            counter.seen = 0;
             ticker->fires = 0;
             const int rate = frameRate(mood, lowPower);
             run(4);
             if (rate == 0) {
                 EXPECT_FALSE(ticker->active);
-                EXPECT_EQ(counter.paints, 0);
+                EXPECT_EQ(counter.seen, 0);
                 continue;
             }
             ASSERT_TRUE(ticker->active);
             EXPECT_NEAR(ticker->interval, 1.0 / rate, 1e-9);
             EXPECT_NEAR(ticker->fires, 4 * rate, 1);
-            EXPECT_LE(counter.paints, 4 * rate);
+            EXPECT_LE(counter.seen, 4 * rate);
             // Every timer fire does reach the screen.
-            EXPECT_GE(counter.paints, 4 * rate - 1);
+            EXPECT_GE(counter.seen, 4 * rate - 1);
         }
     }
 }
@@ -139,10 +139,10 @@ TEST_F(JorvSpriteFixture, HidingTheCatRedrawsOnceAndStopsTheTimer) {
     showSettled();
     sprite.setMood(JorvMood::hidden);
     settle();
-    EXPECT_EQ(counter.paints, 1);
+    EXPECT_EQ(counter.seen, 1);
     EXPECT_FALSE(ticker->active);
     run(2);
-    EXPECT_EQ(counter.paints, 1);
+    EXPECT_EQ(counter.seen, 1);
 
     sprite.setMood(JorvMood::sleeping);
     EXPECT_TRUE(ticker->active);
@@ -154,13 +154,13 @@ TEST_F(JorvSpriteFixture, ConvertsTheCoatOnlyWhenItsNameChanges) {
     showSettled();
     sprite.setCoatName(QStringLiteral("tabby"));
     settle();
-    EXPECT_EQ(counter.paints, 0);
+    EXPECT_EQ(counter.seen, 0);
     sprite.setCoatName(QStringLiteral("midnight"));
     EXPECT_EQ(sprite.coat(), JorvCoat::named(QStringLiteral("midnight")));
     sprite.setCoatName(QStringLiteral("Siamese"));
     EXPECT_EQ(sprite.coat(), JorvCoat::named(QStringLiteral("tabby")));
     settle();
-    EXPECT_EQ(counter.paints, 1);
+    EXPECT_EQ(counter.seen, 1);
 }
 
 // The sprite's own painting, on a transparent ground.

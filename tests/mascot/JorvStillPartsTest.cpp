@@ -1,7 +1,7 @@
 #include "mascot/FakeTicker.h"
 #include "mascot/JorvCharacter.h"
 #include "mascot/JorvSprite.h"
-#include "mascot/PaintCounter.h"
+#include "support/EventCounter.h"
 #include "support/ManualClock.h"
 
 #include <gtest/gtest.h>
@@ -376,7 +376,7 @@ TEST(JorvSpriteFrames, RepaintOnlyWhenThePixelsChange) {
     auto ticker = std::make_shared<FakeTicker::State>();
     JorvSprite sprite(clock, std::make_unique<FakeTicker>(ticker));
     sprite.resize(41, 31);
-    PaintCounter counter;
+    EventCounter counter{QEvent::Paint};
     sprite.installEventFilter(&counter);
     sprite.setMood(JorvMood::typing);
     sprite.show();
@@ -384,18 +384,18 @@ TEST(JorvSpriteFrames, RepaintOnlyWhenThePixelsChange) {
     ASSERT_TRUE(ticker->active);
     const QImage first = sprite.frameImage();
     ASSERT_FALSE(first.isNull());
-    counter.paints = 0;
+    counter.seen = 0;
 
     // The clock stands still: the same pixels, no paint.
     ticker->fire();
     settle();
-    EXPECT_EQ(counter.paints, 0);
+    EXPECT_EQ(counter.seen, 0);
     EXPECT_EQ(sprite.frameImage(), first);
 
     clock.advance(0.1);
     ticker->fire();
     settle();
-    EXPECT_EQ(counter.paints, 1);
+    EXPECT_EQ(counter.seen, 1);
     EXPECT_NE(sprite.frameImage(), first);
 
     // What the sprite shows is the frame of that moment from the part caches

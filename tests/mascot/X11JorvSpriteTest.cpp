@@ -1,7 +1,7 @@
 #include "mascot/FakeTicker.h"
 #include "mascot/JorvDirector.h"
 #include "mascot/JorvSprite.h"
-#include "mascot/PaintCounter.h"
+#include "support/EventCounter.h"
 #include "support/FakeCompositorPresence.h"
 #include "support/ManualClock.h"
 
@@ -171,7 +171,7 @@ TEST_F(X11JorvSprite, TheWindowShowsTheLastFrameAfterAnExpose) {
     ASSERT_TRUE(waitUntil([&] { return window.isVisible() && shows(window, sprite->frameImage(), true, blendRounding); }));
     ASSERT_TRUE(ticker->active);
 
-    PaintCounter counter;
+    EventCounter counter{QEvent::Paint};
     sprite->installEventFilter(&counter);
     const QImage painted = sprite->frameImage();
     for (int i = 0; i < 3; ++i) {
@@ -180,7 +180,7 @@ TEST_F(X11JorvSprite, TheWindowShowsTheLastFrameAfterAnExpose) {
         EXPECT_TRUE(waitUntil([&] { return shows(window, sprite->frameImage(), true, blendRounding); }, 2000))
             << "frame " << i;
     }
-    EXPECT_EQ(counter.paints, 0);
+    EXPECT_EQ(counter.seen, 0);
     ASSERT_NE(sprite->frameImage(), painted);
 
     const QImage last = sprite->frameImage();
@@ -235,7 +235,7 @@ TEST_F(X11JorvSprite, TheServerComposesTheFramesThePainterDraws) {
             const int rate = sprite->frameRate();
             // The paint of the window's first expose.
             ASSERT_TRUE(waitUntil([&] { return shows(window, drawnAt(*sprite, clock), composited, 0); }, 3000));
-            PaintCounter counter;
+            EventCounter counter{QEvent::Paint};
             sprite->installEventFilter(&counter);
             for (int i = 0; i < 3 * rate; ++i) {
                 clock.advance(1.0 / rate);
@@ -247,11 +247,11 @@ TEST_F(X11JorvSprite, TheServerComposesTheFramesThePainterDraws) {
                 if (!shown)
                     break;
             }
-            EXPECT_EQ(counter.paints, 0);
+            EXPECT_EQ(counter.seen, 0);
             EXPECT_EQ(sprite->keptParts() > 0, c.composed);
 
             EXPECT_TRUE(anExposeShowsAgain(window, *sprite, drawnAt(*sprite, clock), composited, blendRounding));
-            EXPECT_EQ(counter.paints, 0);
+            EXPECT_EQ(counter.seen, 0);
         }
     }
 }
@@ -306,7 +306,7 @@ TEST_F(X11JorvSprite, AKeptFrameShowsWhatThePaintDrawsForItsMoment) {
         EXPECT_EQ(sprite->keptParts(), 0);
         // The paint of the window's first expose.
         ASSERT_TRUE(waitUntil([&] { return showsWhereDrawn(drawnAt(*sprite, clock)); }, 3000));
-        PaintCounter counter;
+        EventCounter counter{QEvent::Paint};
         sprite->installEventFilter(&counter);
         int checked = 0;
         for (int i = 0; i < 60 * rate && checked < 6; ++i) {
@@ -320,9 +320,9 @@ TEST_F(X11JorvSprite, AKeptFrameShowsWhatThePaintDrawsForItsMoment) {
         }
         EXPECT_EQ(checked, 6) << "frames come back";
 
-        EXPECT_EQ(counter.paints, 0) << "kept frames are shown with no paint";
+        EXPECT_EQ(counter.seen, 0) << "kept frames are shown with no paint";
         EXPECT_TRUE(anExposeShowsAgain(window, *sprite, drawnAt(*sprite, clock), c.composited, 0));
-        EXPECT_EQ(counter.paints, 0);
+        EXPECT_EQ(counter.seen, 0);
     }
 }
 

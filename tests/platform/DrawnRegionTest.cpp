@@ -1,4 +1,5 @@
 #include "platform/AccessoryWindow.h"
+#include "support/EventCounter.h"
 #include "support/FakeCompositorPresence.h"
 
 #include <gtest/gtest.h>
@@ -12,24 +13,11 @@
 
 namespace {
 
-// Counts the property changes that pass the application's event filters.
-class PropertyEvents final : public QObject {
-public:
-    int seen = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::DynamicPropertyChange)
-            ++seen;
-        return false;
-    }
-};
-
 // The mascot tells its window a new cut nearly every frame: the application's
 // event filters never hear of it, and each window keeps its own region.
 TEST(DrawnRegion, IsKeptPerWindowWithoutPassingTheApplicationsFilters) {
     FakeCompositorPresence presence(false);
-    PropertyEvents events;
+    EventCounter events(QEvent::DynamicPropertyChange);
     qApp->installEventFilter(&events);
     QWidget window;
     QWidget other;
