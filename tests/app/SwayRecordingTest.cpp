@@ -288,9 +288,10 @@ TEST_F(SwayPortalRecording, RecordsTheSharedOutputAtTheStreamsSize) {
     ASSERT_TRUE(sway({"output", "HEADLESS-1", "bg", "#3060c0", "solid_color"}));
     ASSERT_TRUE(spinUntil([] { return near(screen().pixel(corner), laterBackground); }, 10000))
         << "sway did not change its background";
-    // A loaded machine's stream runs behind the screen by up to a second or
-    // so: long enough after the change for its pictures to reach the file.
-    spinUntil([] { return false; }, 2500);
+    // A loaded machine's stream runs behind the screen, by some seconds while
+    // the whole suite runs beside it: long enough after the change for its
+    // pictures to reach the file.
+    spinUntil([] { return false; }, 5000);
     // The stream starts a little after its file, a still screen is sent again
     // only once a second (the movie ends with the last picture sent), and
     // the recording ends while the action is delivered.
