@@ -395,11 +395,15 @@ bool NotchController::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::Enter:
     case QEvent::Leave:
-    case QEvent::Move:
-    case QEvent::Resize:
     case QEvent::Show:
     case QEvent::Hide:
     case QEvent::KeyPress:
+        break;
+    case QEvent::Move:
+    case QEvent::Resize:
+        // Only the panel's window's, only through XWayland.
+        if (!services_.wayland || watched != panel_->windowHandle())
+            return false;
         break;
     default:
         return false;

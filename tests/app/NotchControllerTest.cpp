@@ -14,13 +14,14 @@
 
 #include <QApplication>
 #include <QEnterEvent>
-#include <QMoveEvent>
-#include <optional>
-#include <vector>
-#include <QWindow>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMoveEvent>
 #include <QVBoxLayout>
+#include <QWindow>
+
+#include <optional>
+#include <vector>
 
 using Tab = NotchModel::Tab;
 
