@@ -442,6 +442,7 @@ void AppDelegate::startMascot() {
             return;
         self->jorv_ = std::make_unique<JorvDirector>(*self->store_, *self->jorvHost_, self->services_.screens,
                                                      self->services_.clock);
+        self->notch_->watchCrossings(self->jorv_->window());
         connect(self->power_.get(), &Power::changed, self->jorv_.get(), &JorvDirector::powerChanged);
     });
 }

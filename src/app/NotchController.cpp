@@ -379,6 +379,20 @@ bool NotchController::handleKeyDown(QKeyEvent* event, QWidget* window) {
     return false;
 }
 
+void NotchController::watchCrossings(QWidget& window) {
+    crossed_.removeAll(nullptr);
+    crossed_ << &window;
+}
+
+bool NotchController::crossesHere(const QObject* watched) const {
+    if (!watched->isWindowType())
+        return false;
+    if (watched == panel_->windowHandle())
+        return true;
+    return std::any_of(crossed_.begin(), crossed_.end(),
+                       [watched](const QPointer<QWidget>& w) { return w && w->windowHandle() == watched; });
+}
+
 void NotchController::panelDidResignKey() {
     // On a Wayland session XWayland moves a keyboard the compositor did not
     // give it away again, so a panel opened by a hot key or a command loses
@@ -401,22 +415,28 @@ bool NotchController::eventFilter(QObject* watched, QEvent* event) {
         break;
     case QEvent::Move:
     case QEvent::Resize:
-        // Only the panel's window's, only through XWayland.
-        if (!services_.wayland || watched != panel_->windowHandle())
+        // Only our native windows', only through XWayland.
+        if (!services_.wayland || !crossesHere(watched))
             return false;
         break;
     default:
         return false;
     }
-    // The native window's own crossings, not those Qt makes up for its
-    // widgets from the last position it saw.
-    if (watched == panel_->windowHandle() && services_.wayland) {
+    // The native windows' own crossings, not those Qt makes up for its
+    // widgets from the last position it saw. The compositor may show the
+    // mascot over the notch and give it the pointer there: its leaving is
+    // the panel's too.
+    if (services_.wayland && crossesHere(watched)) {
         switch (event->type()) {
-        case QEvent::Leave:
-            leftAt_ = services_.workspace.readPointer().position;
-            movedSinceLeft_ = false;
+        case QEvent::Leave: {
+            // A leave that follows a window's change at the position kept
+            // is the change's own too: the pointer is still away.
+            const QPointF at = services_.workspace.readPointer().position;
+            movedSinceLeft_ = movedSinceLeft_ && leftAt_ && *leftAt_ == at;
+            leftAt_ = at;
             scheduleTimer();
             break;
+        }
         case QEvent::Move:
         case QEvent::Resize:
             movedSinceLeft_ = leftAt_.has_value();

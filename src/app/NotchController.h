@@ -100,6 +100,10 @@ public:
     // Whether the open panel waits for the pointer's first visit.
     bool awaitsPointer() const { return awaitsPointer_; }
 
+    // Another window of ours that may lie over the notch (the mascot's): on a
+    // Wayland session the pointer leaving it is heard as leaving the panel's.
+    void watchCrossings(QWidget& window);
+
     // Prompts: a dialog of ours opens where the notch does not cover it and
     // stays above the panel, which holds open under it; another program's
     // prompt closes the panel when it appears and keeps it below itself
@@ -152,12 +156,14 @@ private:
     bool mouseWasDown_ = false;
     std::optional<PointerState> sample_;
     std::optional<PointerState> lastSample_;
-    // Where the pointer was read when it left the panel's window on a Wayland
+    // Where the pointer was read when it left a window of ours on a Wayland
     // session: XWayland keeps that position while the pointer is over
     // another program's window, so it stands for "away" until it changes.
     std::optional<QPointF> leftAt_;
-    // Whether the panel's window was moved or resized since the pointer left.
+    // Whether a window of ours was moved or resized since the pointer left.
     bool movedSinceLeft_ = false;
+    QList<QPointer<QWidget>> crossed_;
+    bool crossesHere(const QObject* watched) const;
     bool resting_ = false;
     qint64 dragBaseline_ = 0;
     std::optional<QDateTime> hoverSince_;

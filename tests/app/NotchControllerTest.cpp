@@ -21,6 +21,7 @@
 #include <QWindow>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 using Tab = NotchModel::Tab;
@@ -228,10 +229,12 @@ TEST_F(NotchControllerTest, ComingBackInTimeCancelsTheClose) {
 }
 
 // Through XWayland the pointer that has left every X window still reads
-// where XWayland last saw it: over the panel. Only the window's crossings
-// tell it has gone. A move or resize of the window afterwards may cross it
-// back in from that kept position; a move or resize under a pointer that
-// stays makes a leave and an enter of its own.
+// where XWayland last saw it: over the panel. Only the crossings of our
+// windows tell it has gone: the panel's, and the mascot's, which the
+// compositor may show over the notch and give the pointer. A move or resize
+// of a window afterwards may cross it back in from that kept position; a
+// move or resize under a pointer that stays makes a leave and an enter of
+// its own.
 TEST_F(NotchControllerTest, OnWaylandThePanelClosesOnceThePointerHasLeftItsWindow) {
     const QPointF inside(900, 200);
     const auto cross = [](QWindow* window, QEvent::Type type) {
@@ -246,32 +249,47 @@ TEST_F(NotchControllerTest, OnWaylandThePanelClosesOnceThePointerHasLeftItsWindo
             QApplication::sendEvent(window, &event);
         }
     };
+    enum Of { panel, mascot };
+    using Heard = std::pair<Of, QEvent::Type>;
+    const auto L = QEvent::Leave;
+    const auto M = QEvent::Move;
+    const auto E = QEvent::Enter;
     const struct {
         const char* name;
-        // What the window hears, the pointer reading `inside` unless moved.
-        std::vector<QEvent::Type> events;
+        // What the windows hear, the pointer reading `inside` unless moved.
+        std::vector<Heard> events;
         std::optional<QPointF> movedTo;
         bool staysOpen;
     } cases[] = {
-        {"left for good", {QEvent::Leave}, {}, false},
-        {"crossed back in where it was kept, after a move", {QEvent::Leave, QEvent::Move, QEvent::Enter}, {}, false},
-        {"a move's own leave and enter, the pointer in place", {QEvent::Move, QEvent::Leave, QEvent::Enter}, {}, true},
-        {"left, then back at the place it left", {QEvent::Leave, QEvent::Enter}, {}, true},
-        {"back over the panel elsewhere", {QEvent::Leave, QEvent::Move, QEvent::Enter}, QPointF(800, 300), true},
-        {"moved over the panel before its crossing came", {QEvent::Leave}, QPointF(800, 300), true},
+        {"left for good", {{panel, L}}, {}, false},
+        {"crossed back in where it was kept, after a move", {{panel, L}, {panel, M}, {panel, E}}, {}, false},
+        {"a move's own leave and enter, the pointer in place", {{panel, M}, {panel, L}, {panel, E}}, {}, true},
+        {"left, then back at the place it left", {{panel, L}, {panel, E}}, {}, true},
+        {"back over the panel elsewhere", {{panel, L}, {panel, M}, {panel, E}}, QPointF(800, 300), true},
+        {"moved over the panel before its crossing came", {{panel, L}}, QPointF(800, 300), true},
+        {"in over the mascot and out, never in the panel's window", {{mascot, E}, {mascot, L}}, {}, false},
+        {"from the panel onto the mascot, the pointer in place", {{panel, L}, {mascot, E}}, {}, true},
+        {"the mascot walked under the kept position and on",
+         {{panel, L}, {mascot, M}, {mascot, E}, {mascot, M}, {mascot, L}, {panel, E}},
+         {},
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         make(true);
+        QWidget cat;
+        cat.winId();
+        controller->watchCrossings(cat);
         openOnToday();
         rest(inside, 0.5);
         ASSERT_TRUE(model->expanded());
-        QWindow* window = controller->panel().windowHandle();
-        ASSERT_NE(window, nullptr);
-        for (const QEvent::Type type : c.events) {
+        QWindow* windows[] = {controller->panel().windowHandle(), cat.windowHandle()};
+        ASSERT_NE(windows[panel], nullptr);
+        ASSERT_NE(windows[mascot], nullptr);
+        for (const auto& [of, type] : c.events) {
             if (type == QEvent::Enter && c.movedTo)
                 workspace.pointer = *c.movedTo;
-            cross(window, type);
+            cross(windows[of], type);
         }
         if (c.movedTo)
             workspace.pointer = *c.movedTo;
