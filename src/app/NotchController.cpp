@@ -415,8 +415,8 @@ bool NotchController::eventFilter(QObject* watched, QEvent* event) {
         break;
     case QEvent::Move:
     case QEvent::Resize:
-        // Only our native windows', only through XWayland.
-        if (!services_.wayland || !crossesHere(watched))
+        // Only the panel's window's, only through XWayland.
+        if (!services_.wayland || watched != panel_->windowHandle())
             return false;
         break;
     default:
@@ -429,11 +429,12 @@ bool NotchController::eventFilter(QObject* watched, QEvent* event) {
     if (services_.wayland && crossesHere(watched)) {
         switch (event->type()) {
         case QEvent::Leave: {
-            // A leave that follows a window's change at the position kept
-            // is the change's own too: the pointer is still away.
-            const QPointF at = services_.workspace.readPointer().position;
-            movedSinceLeft_ = movedSinceLeft_ && leftAt_ && *leftAt_ == at;
-            leftAt_ = at;
+            // The mascot's window hiding under the pointer crosses it out
+            // of it: the pointer has not gone anywhere.
+            if (watched != panel_->windowHandle() && !static_cast<QWindow*>(watched)->isVisible())
+                break;
+            leftAt_ = services_.workspace.readPointer().position;
+            movedSinceLeft_ = false;
             scheduleTimer();
             break;
         }
@@ -442,10 +443,11 @@ bool NotchController::eventFilter(QObject* watched, QEvent* event) {
             movedSinceLeft_ = leftAt_.has_value();
             break;
         case QEvent::Enter:
-            // A window moved or resized under the position XWayland kept
-            // may get the pointer crossed back in though it is still away;
-            // a leave and enter that both follow the change are the change's
-            // own, the pointer in place.
+            // The panel's window moved or resized under the position
+            // XWayland kept may get the pointer crossed back in though it is
+            // still away; a leave and enter that both follow the change are
+            // the change's own, the pointer in place. (The walking cat moves
+            // all the time: its moves tell nothing.)
             if (!(movedSinceLeft_ && leftAt_ && services_.workspace.readPointer().position == *leftAt_))
                 leftAt_.reset();
             break;

@@ -160,7 +160,7 @@ private:
     // session: XWayland keeps that position while the pointer is over
     // another program's window, so it stands for "away" until it changes.
     std::optional<QPointF> leftAt_;
-    // Whether a window of ours was moved or resized since the pointer left.
+    // Whether the panel's window was moved or resized since the pointer left.
     bool movedSinceLeft_ = false;
     QList<QPointer<QWidget>> crossed_;
     bool crossesHere(const QObject* watched) const;

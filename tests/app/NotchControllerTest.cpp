@@ -232,7 +232,7 @@ TEST_F(NotchControllerTest, ComingBackInTimeCancelsTheClose) {
 // where XWayland last saw it: over the panel. Only the crossings of our
 // windows tell it has gone: the panel's, and the mascot's, which the
 // compositor may show over the notch and give the pointer. A move or resize
-// of a window afterwards may cross it back in from that kept position; a
+// of the panel afterwards may cross it back in from that kept position; a
 // move or resize under a pointer that stays makes a leave and an enter of
 // its own.
 TEST_F(NotchControllerTest, OnWaylandThePanelClosesOnceThePointerHasLeftItsWindow) {
@@ -269,16 +269,17 @@ TEST_F(NotchControllerTest, OnWaylandThePanelClosesOnceThePointerHasLeftItsWindo
         {"moved over the panel before its crossing came", {{panel, L}}, QPointF(800, 300), true},
         {"in over the mascot and out, never in the panel's window", {{mascot, E}, {mascot, L}}, {}, false},
         {"from the panel onto the mascot, the pointer in place", {{panel, L}, {mascot, E}}, {}, true},
-        {"the mascot walked under the kept position and on",
+        {"the mascot hid from under the pointer", {{mascot, E}, {mascot, QEvent::Hide}, {mascot, L}}, {}, true},
+        {"the panel and the walking cat crossing a pointer in place",
          {{panel, L}, {mascot, M}, {mascot, E}, {mascot, M}, {mascot, L}, {panel, E}},
          {},
-         false},
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         make(true);
         QWidget cat;
-        cat.winId();
+        cat.show();
         controller->watchCrossings(cat);
         openOnToday();
         rest(inside, 0.5);
@@ -289,7 +290,10 @@ TEST_F(NotchControllerTest, OnWaylandThePanelClosesOnceThePointerHasLeftItsWindo
         for (const auto& [of, type] : c.events) {
             if (type == QEvent::Enter && c.movedTo)
                 workspace.pointer = *c.movedTo;
-            cross(windows[of], type);
+            if (type == QEvent::Hide)
+                cat.hide();
+            else
+                cross(windows[of], type);
         }
         if (c.movedTo)
             workspace.pointer = *c.movedTo;

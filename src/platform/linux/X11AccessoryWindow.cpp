@@ -461,20 +461,20 @@ WindowLevel windowLevel(const QWidget& window) {
 
 namespace {
 
-bool stacksAsMapped(Display* display);
+bool wlrootsManages(Display* display);
 
-// Weston and sway stack the unmanaged windows as they were mapped, deaf to
+// Weston stacks the unmanaged windows as they were mapped, deaf to
 // restacking, and XWayland gives the pointer to the window X stacks on top:
-// the floating windows, unmanaged on weston and shown after the notch, go
-// above it in X too, or the open panel below would take their clicks. So
-// does the mascot, unmanaged on every Wayland session: where it overlaps the
-// notch the compositor shows it and gives it the pointer, and a notch above
-// it in X would have the crossings, never hearing the pointer go.
+// the floating windows, unmanaged there and shown after the notch, go above
+// it in X too, or the open panel below would take their clicks. Sway does the
+// same with the mascot, unmanaged on every Wayland session: where it overlaps
+// the notch sway shows it and gives it the pointer, and a notch above it in X
+// would have the crossings, never hearing the pointer go.
 int stackingRank(const QWidget& window) {
     const WindowLevel level = windowLevel(window);
-    if ((level == WindowLevel::floating || level == WindowLevel::mascot) && DesktopSession::current().wayland &&
-        window.windowFlags().testFlag(Qt::X11BypassWindowManagerHint) &&
-        (level == WindowLevel::floating || stacksAsMapped(x11Display())))
+    if (!DesktopSession::current().wayland || !window.windowFlags().testFlag(Qt::X11BypassWindowManagerHint))
+        return int(level);
+    if (level == WindowLevel::floating || (level == WindowLevel::mascot && wlrootsManages(x11Display())))
         return int(WindowLevel::notch) + 1;
     return int(level);
 }
@@ -618,11 +618,9 @@ bool westonManages(Display* display) {
     return windowManagerName(display) == "Weston WM";
 }
 
-// Whether the compositor stacks XWayland's unmanaged windows in the order
-// they were mapped: weston, and those built on wlroots (sway). Mutter
-// follows the X stacking.
-bool stacksAsMapped(Display* display) {
-    return westonManages(display) || windowManagerName(display) == "wlroots wm";
+// Whether the compositor's window manager for XWayland is wlroots' (sway's).
+bool wlrootsManages(Display* display) {
+    return windowManagerName(display) == "wlroots wm";
 }
 
 // Whether the compositor gives the keyboard only to a window its window
