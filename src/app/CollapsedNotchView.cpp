@@ -148,6 +148,10 @@ double wingAscent() {
 
 // The toast's one line: a text wider than the strip ends in an ellipsis
 // rather than losing both ends.
+QFont toastFont() {
+    return pixelFont(12, QFont::Medium);
+}
+
 class ToastLine final : public QLabel {
 public:
     using QLabel::QLabel;
@@ -293,7 +297,7 @@ void CollapsedNotchView::rebuildBanners(const QList<CollapsedBanner>& previous) 
             auto* label = new ToastLine(model_.toast().value_or(QString()), this);
             label->setObjectName(QStringLiteral("toast"));
             label->setTextFormat(Qt::PlainText);
-            label->setFont(pixelFont(12, QFont::Medium));
+            label->setFont(toastFont());
             label->setAlignment(Qt::AlignCenter);
             content = label;
         } else if (bannerFactory_) {
@@ -896,6 +900,15 @@ void CollapsedNotchView::secondTick() {
         rightRoll_->setText(next.right.text); // its first frame goes out as the second's
     if (next.left.progress != before.left.progress && !presentRing())
         update(ringRect());
+}
+
+double CollapsedNotchView::toastLineWidth(const QString& text) {
+    BannerInput in;
+    in.toast = true;
+    const QList<CollapsedBanner> banners = collapsedBanners(in);
+    const QMarginsF insets = banners.isEmpty() ? QMarginsF() : banners.first().insets;
+    // Whole pixels, and one spare for the rounding of the text's advance.
+    return std::ceil(QFontMetricsF(toastFont()).horizontalAdvance(text)) + 1 + insets.left() + insets.right();
 }
 
 QList<CollapsedBanner> CollapsedNotchView::currentBanners() const {

@@ -71,6 +71,9 @@ public:
 
     QSize sizeHint() const override;
 
+    // The width of the collapsed notch whose toast line shows `text` whole.
+    static double toastLineWidth(const QString& text);
+
 public Q_SLOTS:
     // Re-reads the models and redraws.
     void refresh();

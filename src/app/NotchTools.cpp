@@ -1,6 +1,7 @@
 #include "app/NotchTools.h"
 
 #include "ai_usage/AIUsageTool.h"
+#include "app/CollapsedNotchView.h"
 #include "apps/AppLockTool.h"
 #include "backdrop/BackdropTool.h"
 #include "disk/DiskTool.h"
@@ -146,6 +147,7 @@ NotchModel::Sources notchSources(const NotchToolContext& context) {
         for (const NotchTool::Banner& banner : tool.banners)
             s.banners.append({banner.kind, [context, size = banner.size] { return size(context); }});
     s.tool = notchRules().tool;
+    s.toastWidth = &CollapsedNotchView::toastLineWidth;
     s.holdsItems = [context](NotchModel::Tab tab) {
         const auto holds = notchTool(tab).holdsItems;
         return holds && holds(context);

@@ -179,8 +179,10 @@ NotchModel::Peek NotchModel::peekSize() const {
         if (const std::optional<Peek> size = banner.size ? banner.size() : std::nullopt)
             add(*size);
     }
-    if (toast_)
-        add(Peek{32, 300});
+    if (toast_) {
+        const double wanted = sources_.toastWidth ? sources_.toastWidth(*toast_) : 0;
+        add(Peek{32, std::clamp(wanted, toastWidth, widestToast)});
+    }
     return peek;
 }
 

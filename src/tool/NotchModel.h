@@ -84,6 +84,8 @@ public:
         // The entry of a tab, whose rules size and hold the open panel; none
         // reads as the usual pane that keeps nothing open.
         std::function<const NotchTool*(Tab)> tool;
+        // How wide the toast's line must be to show a text whole.
+        std::function<double(const QString&)> toastWidth;
     };
 
     // `metrics` is the first detection (the main screen's). The toast's
@@ -144,6 +146,10 @@ public:
     // once and restarts the lifetime.
     void toast(const QString& text);
     static constexpr double toastSeconds = 2.2;
+    // The toast's line is this wide at least, wider for a longer text (a
+    // path the user must read) up to the open panel's width.
+    static constexpr double toastWidth = 300;
+    static constexpr double widestToast = 760;
     // Clears the toast once its lifetime has passed on the clock. The toast
     // timer calls it; tests call it after moving their clock.
     void expireToast();

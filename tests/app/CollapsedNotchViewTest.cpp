@@ -178,6 +178,19 @@ TEST_F(CollapsedFixture, ToastBannerSitsBelowTheWingsRow) {
     EXPECT_GT(litPixels(image, QRect(0, 32, image.width(), 30)), 5);
 }
 
+TEST_F(CollapsedFixture, ALongToastShowsWhole) {
+    CollapsedNotchView view(model, *store, features, h.clock);
+    const QString notice = QStringLiteral(
+        "Couldn't read your data \u2014 a copy was kept at /home/alexandra/.local/share/tallyo/jorv.unreadable.json");
+    model.toast(notice);
+    view.show();
+    render(view, QStringLiteral("long-toast"));
+    auto* label = view.findChild<QLabel*>(QStringLiteral("toast"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->fontMetrics().elidedText(notice, Qt::ElideRight, label->width()), notice)
+        << "a line of " << label->width() << " px";
+}
+
 TEST_F(CollapsedFixture, LyricsAreAskedForOncePerTrackWhileTheSettingIsOn) {
     store->updateSettings([](Preferences& p) { p.lyricsInNotch = true; });
     features.music.setTrack(NowPlaying::Track{"One", "Band", "Album", true, "player"});

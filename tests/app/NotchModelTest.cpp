@@ -3,6 +3,7 @@
 #include "NotchTesting.h"
 #include "StoreHarness.h"
 #include "support/TestModels.h"
+#include "app/CollapsedNotchView.h"
 #include "app/NotchTools.h"
 #include "support/BackdropDriver.h"
 #include "support/FakeDisplayInhibitor.h"
@@ -278,6 +279,31 @@ TEST_F(NotchModelTest, EachItemUnderTheCollapsedNotchAddsItsHeightAndRaisesTheWi
         ASSERT_EQ(model.peekSize(), (NotchModel::Peek{0, 0}));
         c.on();
         EXPECT_EQ(model.peekSize(), c.expected);
+    }
+}
+
+// A toast that says where a damaged file was kept must show its path: the
+// line widens to its text, as far as the open panel's width.
+TEST_F(NotchModelTest, TheToastLineWidensForALongTextUpToTheOpenPanelsWidth) {
+    const QString notice = QStringLiteral(
+        "Couldn't read your data \u2014 a copy was kept at /home/alexandra/.local/share/tallyo/jorv.unreadable.json");
+    const double noticeWidth = CollapsedNotchView::toastLineWidth(notice);
+    ASSERT_GT(noticeWidth, NotchModel::toastWidth);
+    ASSERT_LT(noticeWidth, NotchModel::widestToast);
+    const struct {
+        const char* name;
+        QString text;
+        double width;
+    } cases[] = {
+        {"short", QStringLiteral("Saved"), NotchModel::toastWidth},
+        {"a kept file's path", notice, noticeWidth},
+        {"longer than the open panel", notice + notice, NotchModel::widestToast},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        model.toast(c.text);
+        EXPECT_EQ(model.peekSize(), (NotchModel::Peek{32, c.width}));
+        EXPECT_EQ(model.collapsedSize().width(), std::max(c.width, model.metrics().width));
     }
 }
 
