@@ -428,16 +428,13 @@ bool NotchController::eventFilter(QObject* watched, QEvent* event) {
     // the panel's too.
     if (services_.wayland && crossesHere(watched)) {
         switch (event->type()) {
-        case QEvent::Leave: {
-            // The mascot's window hiding under the pointer crosses it out
-            // of it: the pointer has not gone anywhere.
-            if (watched != panel_->windowHandle() && !static_cast<QWindow*>(watched)->isVisible())
-                break;
+        case QEvent::Leave:
+            // Also when the mascot's window hides under the pointer: the
+            // crossing into the window below follows.
             leftAt_ = services_.workspace.readPointer().position;
             movedSinceLeft_ = false;
             scheduleTimer();
             break;
-        }
         case QEvent::Move:
         case QEvent::Resize:
             movedSinceLeft_ = leftAt_.has_value();
