@@ -146,12 +146,12 @@ double wingAscent() {
     return ascent;
 }
 
-// The toast's one line: a text wider than the strip ends in an ellipsis
-// rather than losing both ends.
 QFont toastFont() {
     return pixelFont(12, QFont::Medium);
 }
 
+// The toast's one line: a text wider than the strip ends in an ellipsis
+// rather than losing both ends.
 class ToastLine final : public QLabel {
 public:
     using QLabel::QLabel;
