@@ -183,19 +183,13 @@ protected:
         // The Today page's field, along the open panel's bottom, on its left,
         // once the panel (and its window, cut to it) has grown to its size.
         QRect frame;
-        QRect before;
-        QImage drawn;
-        int still = 0;
+        Stillness<std::pair<QRect, QImage>> rest;
         ASSERT_TRUE(waitUntil(
             [&] {
                 frame = panelWindow();
                 const QImage now =
                     screen().copy(frame.adjusted(0, frame.height() - 100, -frame.width() / 3, 0));
-                const bool same =
-                    frame.height() > 400 && frame == std::exchange(before, frame) && now == drawn;
-                drawn = now;
-                still = same ? still + 1 : 0;
-                return still >= 3;
+                return rest.sample({frame, now}) && frame.height() > 400;
             },
             15000))
             << "the panel did not come to rest: " << text(frame);

@@ -491,36 +491,34 @@ TEST_F(RunTallyoWayland, ATaskTypedIntoTheOpenPanelIsSaved) {
         << "hover did not open the panel";
     // The Today page's field, along the open panel's bottom, on its left,
     // once the panel and its window (cut to it) have grown to their size and
-    // stay so.
+    // stay so. Under load the growing panel can stall for a while on a frame
+    // that looks like rest: the field is looked for again before each click.
     QRect frame;
-    QRect before;
-    QByteArray shown;
-    int still = 0;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            frame = panelFrame(pid);
-            QByteArray now;
-            if (frame.height() > 400) {
-                if (XImage* image = XGetImage(seat, DefaultRootWindow(seat), frame.left(), frame.bottom() - 100,
-                                              unsigned(frame.width() * 2 / 3), 100, AllPlanes, ZPixmap)) {
-                    now = QByteArray(image->data, image->bytes_per_line * image->height);
-                    XDestroyImage(image);
+    auto comeToRest = [&] {
+        Stillness<std::pair<QRect, QByteArray>> rest;
+        return waitUntil(
+            [&] {
+                frame = panelFrame(pid);
+                QByteArray now;
+                if (frame.height() > 400) {
+                    if (XImage* image = XGetImage(seat, DefaultRootWindow(seat), frame.left(), frame.bottom() - 100,
+                                                  unsigned(frame.width() * 2 / 3), 100, AllPlanes, ZPixmap)) {
+                        now = QByteArray(image->data, image->bytes_per_line * image->height);
+                        XDestroyImage(image);
+                    }
                 }
-            }
-            const bool same = !now.isEmpty() && frame == std::exchange(before, frame) && now == shown;
-            shown = now;
-            still = same ? still + 1 : 0;
-            return still >= 5;
-        },
-        15000))
-        << "the panel did not come to rest: " << frame.width() << "x" << frame.height();
-    const QPoint field(frame.left() + frame.width() / 3, frame.bottom() - 70);
-    ASSERT_TRUE(steerTo(field)) << "the pointer did not reach the field";
-    heard.clear();
-    // Under load the first click can come before the panel takes clicks:
-    // clicked again while the user's window keeps the keyboard.
+                return rest.sample({frame, now}) && !now.isEmpty();
+            },
+            15000);
+    };
     bool lost = false;
     for (int click = 0; click < 3 && !lost; ++click) {
+        ASSERT_TRUE(comeToRest()) << "the panel did not come to rest: " << frame.width() << "x" << frame.height();
+        const QPoint field(frame.left() + frame.width() / 3, frame.bottom() - 70);
+        ASSERT_TRUE(steerTo(field)) << "the pointer did not reach the field";
+        heard.clear();
+        // Under load the first click can also come before the panel takes
+        // clicks.
         XTestFakeButtonEvent(seat, 1, True, CurrentTime);
         XTestFakeButtonEvent(seat, 1, False, CurrentTime);
         XSync(seat, False);

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 #include <X11/Xatom.h>
@@ -95,6 +96,28 @@ inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 50
     }
     return true;
 }
+
+// Whether what is sampled has stayed the same for a while. A growing window
+// stalled on one frame under load looks still for a few samples; it does
+// not for long.
+template <typename T>
+class Stillness {
+public:
+    explicit Stillness(int forMs = 300) : forMs_(forMs) {}
+    bool sample(const T& now) {
+        if (!last_ || !(*last_ == now)) {
+            last_ = now;
+            since_.start();
+            return false;
+        }
+        return since_.elapsed() >= forMs_;
+    }
+
+private:
+    int forMs_;
+    std::optional<T> last_;
+    QElapsedTimer since_;
+};
 
 class X11Client {
 public:
