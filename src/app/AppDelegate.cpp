@@ -436,6 +436,7 @@ void AppDelegate::startMascot() {
     auto host = std::make_unique<NotchJorvHost>(*model_, services_.workspace, *power_, tools());
     // The scene of the ambient mix, for the cat's prop.
     host->setBackdrop(models_->find<Backdrop>());
+    host->setStripHidesCat(!services_.waylandSession);
     jorvHost_ = std::move(host);
     whenStartupShown([self] {
         if (!self)

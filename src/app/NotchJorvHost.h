@@ -44,12 +44,16 @@ public:
     // The scene of the ambient mix, for the mascot's prop.
     void setBackdrop(const Backdrop* backdrop) { backdrop_ = backdrop; }
     BackdropScene backdropScene() const override { return backdrop_ ? backdrop_->scene() : BackdropScene::none; }
+    // False on a Wayland session, whose compositor stacks the cat over the strip.
+    void setStripHidesCat(bool hides) { stripHidesCat_ = hides; }
+    bool stripHidesCat() const override { return stripHidesCat_; }
 
 private:
     NotchModel& model_;
     Workspace& workspace_;
     const Power& power_;
     const Backdrop* backdrop_ = nullptr;
+    bool stripHidesCat_ = true;
     // Hears the changes that may move the strip's width; none: nothing kept.
     std::optional<QObject> watch_;
     mutable std::optional<double> collapsedWidth_;

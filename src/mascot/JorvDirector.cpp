@@ -467,8 +467,21 @@ bool JorvDirector::rest(JorvMood mood, const QDateTime& now) {
 
 void JorvDirector::applyFrame() {
     const QSizeF size = catSize();
-    const QRect frame(int(std::round(pos_.x() - size.width() / 2)), int(std::round(pos_.y() - size.height())),
-                      int(std::round(size.width())), int(std::round(size.height())));
+    QRect frame(int(std::round(pos_.x() - size.width() / 2)), int(std::round(pos_.y() - size.height())),
+                int(std::round(size.width())), int(std::round(size.height())));
+    if (mode_ == Mode::home && !dragging_ && !host_.stripHidesCat()) {
+        // Where nothing hides it, the cat at home waits beside the strip,
+        // clear of where hovering opens the notch: the compositor would
+        // give the pointer there to the cat, and keep it there as the cat
+        // walks away.
+        const double midX = screenFrame().center().x();
+        const double reach = host_.collapsedWidth() / 2 + stripClearance;
+        // Just hidden, it is put back at the middle: on its own side.
+        if (pos_.x() != midX ? pos_.x() > midX : homeSide_ == Side::right)
+            frame.moveLeft(std::max(frame.left(), int(std::floor(midX + reach)) + 1));
+        else
+            frame.moveRight(std::min(frame.right(), int(std::ceil(midX - reach)) - 1));
+    }
     if (frame == window_->geometry())
         return;
     const bool resized = frame.size() != window_->size();

@@ -88,6 +88,11 @@ public:
         virtual bool paused() const = 0;
         virtual bool lowPowerMode() const = 0;
         virtual BackdropScene backdropScene() const { return BackdropScene::none; }
+        // Whether the strip hides the part of the cat behind it. X stacks
+        // the cat below the notch; a Wayland compositor shows XWayland's
+        // windows in the order they were mapped, and would show the cat
+        // over the strip and give it the pointer there.
+        virtual bool stripHidesCat() const { return true; }
     };
 
     struct Options {
@@ -152,6 +157,9 @@ public:
     JorvSprite& sprite() const { return *sprite_; }
 
     static constexpr double fadeSeconds = 0.3;
+    // How far from the strip the cat at home keeps where the strip does not
+    // hide it: the margin in which hovering opens the notch.
+    static constexpr double stripClearance = 6;
     static constexpr double roamWidth = 76;
     static constexpr double roamHeight = 57;
 

@@ -26,6 +26,7 @@
 #include <deque>
 #include <memory>
 #include <numbers>
+#include <optional>
 
 namespace {
 
@@ -47,6 +48,7 @@ struct FakeHost final : JorvDirector::Host {
     bool isPaused = false;
     bool lowPower = false;
     BackdropScene scene = BackdropScene::none;
+    bool stripHides = true;
 
     bool expanded() const override { return isExpanded; }
     bool hiddenForFullscreen() const override { return fullscreen; }
@@ -63,6 +65,7 @@ struct FakeHost final : JorvDirector::Host {
     bool paused() const override { return isPaused; }
     bool lowPowerMode() const override { return lowPower; }
     BackdropScene backdropScene() const override { return scene; }
+    bool stripHidesCat() const override { return stripHides; }
 };
 
 void settle() {
@@ -331,6 +334,54 @@ TEST_F(JorvDirectorTest, ASleepingCatBesideTheStripPeeksAndTucksInWhileThePointe
     EXPECT_EQ(d.sprite().mood(), JorvMood::sleeping);
     ASSERT_TRUE(runUntil([&] { return d.pace() == Pace::idle; }, 5));
     EXPECT_NEAR(d.pos().x(), rightSpot, 1e-9);
+}
+
+// Where the strip does not hide the cat (a Wayland session), its window keeps
+// clear of where hovering opens the notch: 98 points either side of the
+// middle and 6 beyond, x from 616 to 824.
+TEST_F(JorvDirectorTest, WhereTheStripDoesNotHideTheCatItsWindowKeepsClearOfTheNotch) {
+    struct Case {
+        const char* name;
+        bool settled;
+        std::function<void()> act;
+        double spot;
+    };
+    const Case cases[] = {
+        {"walking out at the start", false, [] {}, rightSpot},
+        {"peeking", true, [&] { host.near = true; }, 720 + 98 + 48 * 0.3},
+        {"changing sides", true, [&] { host.side = Side::left; }, leftSpot},
+        {"back from the open panel", true,
+         [&] {
+             host.isExpanded = true;
+             run(1);
+             host.isExpanded = false;
+         },
+         rightSpot},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host = FakeHost{};
+        host.stripHides = false;
+        JorvDirector& d = make();
+        if (c.settled)
+            settleAtHome();
+        c.act();
+        bool shown = false;
+        std::optional<QRect> over;
+        for (int i = 0; i < 240 && !over; ++i) {
+            run(0.025);
+            if (!d.window().isVisible())
+                continue;
+            shown = true;
+            if (const QRect w = windowFrame(); w.left() < 825 && w.right() > 615)
+                over = w;
+        }
+        EXPECT_TRUE(shown);
+        EXPECT_FALSE(over) << over->left() << ".." << over->right();
+        // The cat itself still goes where it always does.
+        ASSERT_TRUE(runUntil([&] { return d.pace() == Pace::idle; }, 10));
+        EXPECT_NEAR(d.pos().x(), c.spot, 1e-9);
+    }
 }
 
 TEST_F(JorvDirectorTest, SwaysOutwardWhileItsMoodIsWalking) {
