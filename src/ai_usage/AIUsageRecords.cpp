@@ -1,5 +1,6 @@
 #include "ai_usage/AIUsageRecords.h"
 
+#include "platform/NamedFile.h"
 #include "platform/PrivateFile.h"
 
 #include <QDir>
@@ -257,11 +258,11 @@ std::optional<AccountBook> accountBookFromJson(const QJsonValue& v) {
 }
 
 std::optional<QJsonObject> readJsonObject(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = namedFile::read(path, jsonFileLimit);
+    if (!bytes)
         return std::nullopt;
     QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(*bytes, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         return std::nullopt;
     return doc.object();

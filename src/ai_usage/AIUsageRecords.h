@@ -89,8 +89,14 @@ std::optional<ProviderUsage> providerUsageFromJson(const QJsonValue& v);
 std::optional<SavedAccount> savedAccountFromJson(const QJsonValue& v);
 std::optional<AccountBook> accountBookFromJson(const QJsonValue& v);
 
-// The JSON object in a file; nothing when it cannot be read, is not JSON or
-// holds another kind of value.
+// The other tools' files are read on the page's workers, which the quit
+// waits for: a FIFO or a device in their place is refused rather than
+// waited on, and a file past this size (far above a long history in
+// ~/.claude.json) is not read into memory.
+constexpr qint64 jsonFileLimit = 32 * 1024 * 1024;
+
+// The JSON object in a regular file of at most `jsonFileLimit`; nothing when
+// it cannot be read, is not JSON or holds another kind of value.
 std::optional<QJsonObject> readJsonObject(const QString& path);
 
 // The accounts file "ai-accounts.json" in `dataDirectory`.

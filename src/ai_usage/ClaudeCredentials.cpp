@@ -2,6 +2,7 @@
 
 #include "ai_usage/AIUsageRecords.h"
 #include "ai_usage/UsageRequest.h"
+#include "platform/NamedFile.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -72,9 +73,8 @@ std::optional<Creds> loadCreds(ForeignSecrets* secrets, const QString& home, con
             }
         }
     }
-    QFile file(home + QStringLiteral("/.claude/.credentials.json"));
-    if (file.open(QIODevice::ReadOnly))
-        if (auto creds = parseCreds(file.readAll(), now))
+    if (const auto bytes = namedFile::read(home + QStringLiteral("/.claude/.credentials.json"), jsonFileLimit))
+        if (auto creds = parseCreds(*bytes, now))
             return creds;
     return std::nullopt;
 }

@@ -191,12 +191,10 @@ std::optional<QString> openClaudeSignIn(const AIUsageEnvironment& env) {
 namespace ClaudeUsage {
 
 std::optional<QString> claudePlan(const AIUsageEnvironment& env) {
-    QFile file(env.claudeAccountPath());
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QJsonObject> account = readJsonObject(env.claudeAccountPath());
+    if (!account)
         return std::nullopt;
-    const QJsonValue type = QJsonDocument::fromJson(file.readAll())
-                                .object()
-                                .value("oauthAccount")
+    const QJsonValue type = account->value("oauthAccount")
                                 .toObject()
                                 .value("organizationType");
     if (!type.isString())

@@ -2,6 +2,7 @@
 
 #include "ai_usage/UsageRequest.h"
 #include "platform/Clock.h"
+#include "platform/NamedFile.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -9,6 +10,7 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <limits>
 
 namespace CodexUsage {
 
@@ -84,6 +86,28 @@ QList<LogFile> orderLogs(QList<LogFile> logs) {
     return logs;
 }
 
+namespace {
+
+// The last lines of a session log, where its latest limits are: a long
+// session's log is not read whole, and a FIFO named like one is not waited on.
+QByteArray logTail(const QString& path) {
+    constexpr qint64 tailBytes = 8 * 1024 * 1024;
+    QFile file;
+    if (!namedFile::open(file, path, std::numeric_limits<qint64>::max()))
+        return {};
+    const qint64 size = file.size();
+    if (size <= tailBytes)
+        return file.read(tailBytes);
+    if (!file.seek(size - tailBytes))
+        return {};
+    QByteArray bytes = file.read(tailBytes);
+    // The first line is cut.
+    const qsizetype end = bytes.indexOf('\n');
+    return end < 0 ? QByteArray() : bytes.mid(end + 1);
+}
+
+} // namespace
+
 std::optional<ProviderUsage> fromSessionLogs(const AIUsageEnvironment& env) {
     const QString root = env.codexHome + QStringLiteral("/sessions");
     if (!QFileInfo(root).isDir())
@@ -102,10 +126,7 @@ std::optional<ProviderUsage> fromSessionLogs(const AIUsageEnvironment& env) {
     if (logs.size() > 5)
         logs.resize(5);
     for (const LogFile& log : logs) {
-        QFile file(log.path);
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const QList<QByteArray> lines = file.readAll().split('\n');
+        const QList<QByteArray> lines = logTail(log.path).split('\n');
         for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
             if (line->isEmpty() || !line->contains("\"rate_limits\""))
                 continue;

@@ -1,6 +1,7 @@
 #include "shelf/Thumbnails.h"
 
 #include "shelf/ImageFormats.h"
+#include "platform/NamedFile.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -9,10 +10,8 @@
 #include <QStandardPaths>
 #include <QUrl>
 
-namespace {
+namespace Thumbnails {
 
-// A tEXt entry of a PNG file, read from its chunks: Qt's reader splits keys
-// at their colons, and the cache's keys are "Thumb::URI" and "Thumb::MTime".
 std::optional<QByteArray> pngText(const QByteArray& png, const QByteArray& key) {
     qsizetype at = 8; // the signature
     while (at + 8 <= png.size()) {
@@ -34,10 +33,6 @@ std::optional<QByteArray> pngText(const QByteArray& png, const QByteArray& key) 
     return std::nullopt;
 }
 
-} // namespace
-
-namespace Thumbnails {
-
 QImage cached(const QString& path, const QString& cacheRoot) {
     const QFileInfo file(path);
     if (!file.exists())
@@ -47,10 +42,13 @@ QImage cached(const QString& path, const QString& cacheRoot) {
                          QStringLiteral(".png");
     const qint64 mtime = file.lastModified().toSecsSinceEpoch();
     for (const char* size : {"x-large", "large", "normal"}) {
-        QFile file(QDir(cacheRoot).filePath(QString::fromLatin1(size) + u'/' + name));
-        if (!file.open(QIODevice::ReadOnly))
+        // Another program writes the cache: a FIFO there would hold the
+        // worker, and the quit waiting for it, in open().
+        const std::optional<QByteArray> read =
+            namedFile::read(QDir(cacheRoot).filePath(QString::fromLatin1(size) + u'/' + name), cacheFileLimit);
+        if (!read)
             continue;
-        const QByteArray png = file.readAll();
+        const QByteArray& png = *read;
         // Stale once the file changed after it was made.
         const std::optional<QByteArray> stamp = pngText(png, "Thumb::MTime");
         if (!stamp || stamp->toLongLong() != mtime)

@@ -1,4 +1,5 @@
 #include "ai_usage/AIUsageRecords.h"
+#include "support/FifoWriter.h"
 #include "support/FileMode.h"
 #include "support/TempDir.h"
 
@@ -177,3 +178,23 @@ TEST(SavedAccount, IdentityAndEquality) {
 }
 
 } // namespace
+
+// The other tools' files are read on the page's workers, which the quit
+// waits for: a FIFO in their place (its writer would hand over an account)
+// and a file past the bound are not read.
+TEST(OtherToolsFiles, OnlyARegularFileWithinTheBoundIsRead) {
+    TempDir dir;
+    const QByteArray account = R"({"oauthAccount":{"emailAddress":"a@example.com"}})";
+    EXPECT_TRUE(readJsonObject(dir.write("claude.json", account)).has_value());
+
+    FifoWriter fifo(dir.file("fifo.json"), account);
+    ASSERT_TRUE(fifo.made());
+    EXPECT_FALSE(readJsonObject(dir.file("fifo.json")).has_value());
+
+    QFile large(dir.file("auth.json"));
+    ASSERT_TRUE(large.open(QIODevice::WriteOnly));
+    large.write(account);
+    large.write(QByteArray(jsonFileLimit, ' ')); // still a JSON object, one past the bound
+    large.close();
+    EXPECT_FALSE(readJsonObject(dir.file("auth.json")).has_value());
+}

@@ -6,6 +6,7 @@
 #include "support/LocalHttpServer.h"
 
 #include <QJsonArray>
+#include <QPointer>
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
@@ -190,4 +191,73 @@ TEST(NotesRun, FailuresAndTheProofreadingContext) {
     const QString tenth = NotesRun::proofreadPrompt(many, 10, 12);
     EXPECT_TRUE(tenth.startsWith("Earlier (context only, don't correct):\nYou: " + QString(500, u'h')));
     EXPECT_EQ(tenth.count("\nYou: "), 3) << "lines 7, 8 and 9 as context";
+}
+
+// The address is the user's: a server there that redirects (to another host
+// here) gets no transcript followed to where it points, and says so; a reply
+// that never ends is given up past its bound. The meeting stays as it was.
+TEST(NotesRun, ARedirectIsNotFollowedAndAnEndlessReplyIsGivenUp) {
+    LocalHttpServer elsewhere;
+    ASSERT_TRUE(elsewhere.listen());
+    elsewhere.setHandler([](const HttpRequest&) { return HttpResponse::json(chat({{"title", "Taken"}})); });
+    QUrl other = elsewhere.url("/v1/chat/completions");
+    other.setHost("localhost");
+
+    struct Case {
+        const char* name;
+        QString error;
+    };
+    for (const Case& c : {Case{"redirect", "The local model server sent it to another address, which isn't followed"},
+                          Case{"endless", "The local model server's answer was too long"}}) {
+        SCOPED_TRACE(c.name);
+        const bool redirect = QByteArray(c.name) == "redirect";
+        LocalHttpServer server;
+        ASSERT_TRUE(server.listen());
+        server.setHandler([&](const HttpRequest& r) {
+            if (r.path == "/v1/models")
+                return HttpResponse::json(R"({"data":[{"id":"small"}]})");
+            return HttpResponse{307, {{"Location", other.toEncoded()}}, {}};
+        });
+        // Chunks of 256 KiB, one each turn of the test's loop, until the
+        // client lets go (or far past any bound, the reply still open).
+        QList<QPointer<HttpStream>> streams; // each goes with its connection
+        qint64 sent = 0;
+        server.setStreamHandler([&](const HttpRequest& r, HttpStream* stream) {
+            if (redirect || r.path != "/v1/chat/completions")
+                return false;
+            stream->begin(200, {{"Content-Type", "application/json"}});
+            stream->write(R"({"choices":[{"message":{"content":")");
+            streams.append(stream);
+            return true;
+        });
+        HttpLanguageModel model([&] { return server.url(); }, [] { return QString(); });
+        MeetingsFixture f(&model);
+        const Meeting m = meetingWith({"the plan is secret"}, f.env.clock.now());
+        f.meetings.save(m);
+        f.transcriber.refreshModelAvailability();
+        ASSERT_TRUE(spinUntil([&] { return f.transcriber.summariesAvailable(); }));
+        f.transcriber.makeNotes(m.id);
+        const QByteArray chunk(256 * 1024, 'a');
+        ASSERT_TRUE(spinUntil(
+            [&] {
+                for (const QPointer<HttpStream>& stream : streams)
+                    if (stream && stream->isOpen() && sent < 64 * 1024 * 1024) {
+                        stream->write(chunk);
+                        sent += chunk.size();
+                    }
+                return f.transcriber.summarizing().isEmpty();
+            },
+            20000));
+        EXPECT_TRUE(elsewhere.requests().isEmpty()) << "the transcript went where the server pointed";
+        ASSERT_FALSE(f.messages.isEmpty());
+        EXPECT_EQ(f.messages.last(), "Couldn't summarize: " + c.error);
+        if (!redirect) {
+            for (const QPointer<HttpStream>& stream : streams)
+                EXPECT_FALSE(stream && stream->isOpen());
+        }
+        const std::optional<Meeting> saved = f.meetings.meeting(m.id);
+        ASSERT_TRUE(saved.has_value());
+        EXPECT_EQ(saved->lines, m.lines);
+        EXPECT_FALSE(saved->summary.has_value());
+    }
 }

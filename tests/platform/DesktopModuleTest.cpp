@@ -1,4 +1,5 @@
 #include "platform/linux/DesktopModule.h"
+#include "platform/linux/ElfBuildId.h"
 #include "platform/linux/desktop/CanberraSounds.h"
 #include "platform/linux/desktop/EdsCalendars.h"
 #include "platform/linux/desktop/SecretServiceKeychain.h"
@@ -11,6 +12,11 @@
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include <elf.h>
 
 // The services come from the library loaded at run time, not the stand-ins
 // used when it is missing.
@@ -107,4 +113,55 @@ TEST(DesktopModule, TellsALibraryOfAnotherBuildByItsBuildId) {
     EXPECT_TRUE(desktop_module::buildIdOf(text).isEmpty());
     EXPECT_FALSE(desktop_module::isOwnBuild(name, text, ids));
     EXPECT_TRUE(desktop_module::buildIdOf(dir.file(QStringLiteral("missing.so"))).isEmpty());
+}
+
+namespace {
+
+// A small ELF file: its header, one program header and, at its end, a GNU
+// build-id note of 20 bytes, with the program header's and the file's
+// offsets as given.
+QByteArray craftedElf(quint64 programHeaders, quint64 noteOffset, quint64 noteSize) {
+    Elf64_Ehdr header{};
+    std::memcpy(header.e_ident, ELFMAG, SELFMAG);
+    header.e_ident[EI_CLASS] = ELFCLASS64;
+    header.e_phoff = programHeaders;
+    header.e_phentsize = sizeof(Elf64_Phdr);
+    header.e_phnum = 1;
+    Elf64_Phdr note{};
+    note.p_type = PT_NOTE;
+    note.p_offset = noteOffset;
+    note.p_filesz = noteSize;
+    const Elf64_Nhdr id{4, 20, NT_GNU_BUILD_ID};
+    QByteArray bytes(reinterpret_cast<const char*>(&header), sizeof header);
+    bytes.append(reinterpret_cast<const char*>(&note), sizeof note);
+    bytes.append(reinterpret_cast<const char*>(&id), sizeof id);
+    bytes.append("GNU\0", 4);
+    bytes.append(QByteArray::fromHex("00112233445566778899aabbccddeeff01234567"));
+    return bytes;
+}
+
+} // namespace
+
+// Offsets that wrap when added are no offsets in the file: read, they would
+// point before its first byte.
+TEST(DesktopModule, ABuildIdIsReadOnlyWithinTheFile) {
+    const quint64 notes = sizeof(Elf64_Ehdr) + sizeof(Elf64_Phdr);
+    const quint64 noteSize = sizeof(Elf64_Nhdr) + 4 + 20;
+    const quint64 size = notes + noteSize;
+    EXPECT_EQ(elfBuildId(craftedElf(sizeof(Elf64_Ehdr), notes, noteSize)),
+              "00112233445566778899aabbccddeeff01234567");
+    const struct {
+        const char* name;
+        QByteArray elf;
+    } crafted[] = {
+        {"a note 4 bytes before the file", craftedElf(sizeof(Elf64_Ehdr), ~quint64(3), size + 4)},
+        {"program headers 8 bytes before the file", craftedElf(~quint64(7), notes, noteSize)},
+        {"a note running past the file", craftedElf(sizeof(Elf64_Ehdr), notes, noteSize + 1)},
+        {"program headers past the file", craftedElf(size, notes, noteSize)},
+    };
+    for (const auto& c : crafted) {
+        // In a buffer of exactly its size, so a read past either end is caught.
+        const std::vector<char> exact(c.elf.begin(), c.elf.end());
+        EXPECT_TRUE(elfBuildId(QByteArray::fromRawData(exact.data(), qsizetype(exact.size()))).isEmpty()) << c.name;
+    }
 }

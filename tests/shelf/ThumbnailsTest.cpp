@@ -96,3 +96,27 @@ TEST(Thumbnails, AFifoNamedLikeAnImageIsNotDecoded) {
     engine.infos.insert(pipe, {400, 300, false, ImageFormat::jpeg, 4});
     EXPECT_TRUE(Thumbnails::make(pipe, QSize(480, 352), engine).isNull());
 }
+
+// Another program writes the cache: a FIFO named like an entry is passed over
+// (a read of it would wait for a writer, and the quit with it), and the next
+// size is used.
+TEST(Thumbnails, AFifoInTheCacheIsPassedOver) {
+    TempDir dir;
+    const QString root = dir.file("thumbnails");
+    const QString doc = dir.write("report.pdf", "%PDF");
+    const qint64 mtime = QFileInfo(doc).lastModified().toSecsSinceEpoch();
+    cache(root, "x-large", doc, mtime, Qt::red);
+    cache(root, "normal", doc, mtime, Qt::green);
+    const QDir xlarge(root + "/x-large");
+    const QString entry = xlarge.filePath(xlarge.entryList(QDir::Files).value(0));
+    QFile red(entry);
+    ASSERT_TRUE(red.open(QIODevice::ReadOnly));
+    const QByteArray redPng = red.readAll();
+    red.close();
+    ASSERT_TRUE(QFile::remove(entry));
+    FifoWriter fifo(entry, redPng);
+    ASSERT_TRUE(fifo.made());
+    const QImage found = Thumbnails::cached(doc, root);
+    ASSERT_FALSE(found.isNull());
+    EXPECT_EQ(found.pixelColor(0, 0), QColor(Qt::green));
+}

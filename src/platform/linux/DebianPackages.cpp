@@ -2,6 +2,7 @@
 #include "platform/linux/DpkgStatus.h"
 #include "platform/linux/PackageKitTransaction.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -31,6 +32,12 @@ QHash<QString, DistributionPackage> installedPackages(const QString& status) {
 
 class DebianPackages final : public Packages {
 public:
+    DebianPackages() {
+        // The quit waits for the workers that wait on PackageKit.
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, &PackageKitTransaction::stopAll);
+    }
+
     QHash<QString, DistributionPackage> owners(const QStringList& files) override {
         QHash<QString, DistributionPackage> found;
         const QSet<QString> wanted(files.begin(), files.end());

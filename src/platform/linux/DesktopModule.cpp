@@ -1,4 +1,5 @@
 #include "platform/linux/DesktopModule.h"
+#include "platform/linux/ElfBuildId.h"
 
 #include "platform/DesktopLibraries.h"
 #include "platform/FirstFrame.h"
@@ -625,36 +626,7 @@ QByteArray desktop_module::buildIdOf(const QString& path) {
     if (!file.open(QIODevice::ReadOnly))
         return {};
     // The notes sit in the first pages; a library of ours is far larger.
-    const QByteArray data = file.read(1 << 20);
-    if (data.size() < qsizetype(sizeof(Elf64_Ehdr)) || !data.startsWith(ELFMAG) || data[EI_CLASS] != ELFCLASS64)
-        return {};
-    Elf64_Ehdr header;
-    std::memcpy(&header, data.constData(), sizeof header);
-    for (unsigned i = 0; i < header.e_phnum; ++i) {
-        const quint64 at = header.e_phoff + quint64(i) * header.e_phentsize;
-        if (header.e_phentsize < sizeof(Elf64_Phdr) || at + sizeof(Elf64_Phdr) > quint64(data.size()))
-            return {};
-        Elf64_Phdr segment;
-        std::memcpy(&segment, data.constData() + at, sizeof segment);
-        if (segment.p_type != PT_NOTE || segment.p_offset + segment.p_filesz > quint64(data.size()))
-            continue;
-        quint64 note = segment.p_offset;
-        const quint64 end = segment.p_offset + segment.p_filesz;
-        while (note + sizeof(Elf64_Nhdr) <= end) {
-            Elf64_Nhdr n;
-            std::memcpy(&n, data.constData() + note, sizeof n);
-            const quint64 nameAt = note + sizeof n;
-            const quint64 descAt = nameAt + ((quint64(n.n_namesz) + 3) & ~quint64(3));
-            const quint64 next = descAt + ((quint64(n.n_descsz) + 3) & ~quint64(3));
-            if (next > end)
-                break;
-            if (n.n_type == NT_GNU_BUILD_ID && n.n_namesz == 4 &&
-                std::memcmp(data.constData() + nameAt, "GNU", 4) == 0)
-                return data.mid(qsizetype(descAt), qsizetype(n.n_descsz)).toHex();
-            note = next;
-        }
-    }
-    return {};
+    return elfBuildId(file.read(1 << 20));
 }
 
 bool desktop_module::isOwnBuild(const QString& name, const QString& path, const char* const* ids) {

@@ -5,6 +5,22 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include <memory>
+
+namespace {
+
+// The address is the user's: a server there that redirects would have the
+// transcript posted to wherever it names, so no redirect is followed.
+void stayAtTheAddress(QNetworkRequest& request) {
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+}
+
+bool redirected(int status) {
+    return status >= 300 && status < 400;
+}
+
+} // namespace
+
 HttpLanguageModel::HttpLanguageModel(std::function<QUrl()> address, std::function<QString()> model,
                                      QObject* parent)
     : LanguageModel(parent), address_(std::move(address)), model_(std::move(model)) {}
@@ -23,11 +39,12 @@ void HttpLanguageModel::checkAvailability(std::function<void(Availability)> done
         network_ = new QNetworkAccessManager(this);
     QNetworkRequest request(endpoint(QStringLiteral("/v1/models")));
     request.setTransferTimeout(3000);
+    stayAtTheAddress(request);
     QNetworkReply* reply = network_->get(request);
     connect(reply, &QNetworkReply::finished, this, [reply, done = std::move(done)] {
         reply->deleteLater();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() == QNetworkReply::NoError) {
+        if (reply->error() == QNetworkReply::NoError && !redirected(status)) {
             done(Availability::available);
         } else if (status == 503) {
             done(Availability::notReady); // the server is still loading its model
@@ -64,12 +81,33 @@ void HttpLanguageModel::respond(const QString& instructions, const QString& prom
     QNetworkRequest request(endpoint(QStringLiteral("/v1/chat/completions")));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     request.setTransferTimeout(300000);
+    stayAtTheAddress(request);
     QNetworkReply* reply = network_->post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
     const bool structured = schema.has_value();
-    connect(reply, &QNetworkReply::finished, this, [reply, structured, done = std::move(done)] {
+    // A reply is read whole before it is parsed: one that grows past any
+    // answer's size is cut off rather than held in memory.
+    auto tooLong = std::make_shared<bool>(false);
+    connect(reply, &QNetworkReply::downloadProgress, this, [reply, tooLong](qint64 received, qint64 total) {
+        if (!*tooLong && (received > maxReplyBytes || total > maxReplyBytes)) {
+            *tooLong = true;
+            reply->abort();
+        }
+    });
+    connect(reply, &QNetworkReply::finished, this, [reply, structured, tooLong, done = std::move(done)] {
         reply->deleteLater();
         Answer answer;
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (*tooLong) {
+            answer.error = QStringLiteral("The local model server's answer was too long");
+            done(answer);
+            return;
+        }
+        if (redirected(status)) {
+            answer.error =
+                QStringLiteral("The local model server sent it to another address, which isn't followed");
+            done(answer);
+            return;
+        }
         if (reply->error() != QNetworkReply::NoError) {
             answer.error =
                 status == 0
@@ -78,30 +116,33 @@ void HttpLanguageModel::respond(const QString& instructions, const QString& prom
             done(answer);
             return;
         }
-        const QJsonObject object = QJsonDocument::fromJson(reply->readAll()).object();
-        const QJsonArray choices = object.value("choices").toArray();
-        const QJsonValue content =
-            choices.isEmpty() ? QJsonValue()
-                              : choices.first().toObject().value("message").toObject().value("content");
-        if (!content.isString()) {
-            answer.error = QStringLiteral("The model's answer could not be read");
-            done(answer);
-            return;
-        }
-        answer.text = content.toString();
-        if (structured) {
-            QJsonParseError error;
-            const QJsonDocument document = QJsonDocument::fromJson(answer.text.toUtf8(), &error);
-            if (error.error != QJsonParseError::NoError || !document.isObject()) {
-                answer.error = QStringLiteral("The model's answer could not be read");
-                done(answer);
-                return;
-            }
-            answer.object = document.object();
-        }
-        answer.ok = true;
-        done(answer);
+        done(readAnswer(reply->readAll(), structured));
     });
+}
+
+LanguageModel::Answer HttpLanguageModel::readAnswer(const QByteArray& bytes, bool structured) {
+    Answer answer;
+    const QJsonObject object = QJsonDocument::fromJson(bytes).object();
+    const QJsonArray choices = object.value("choices").toArray();
+    const QJsonValue content =
+        choices.isEmpty() ? QJsonValue()
+                          : choices.first().toObject().value("message").toObject().value("content");
+    if (!content.isString()) {
+        answer.error = QStringLiteral("The model's answer could not be read");
+        return answer;
+    }
+    answer.text = content.toString();
+    if (structured) {
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(answer.text.toUtf8(), &error);
+        if (error.error != QJsonParseError::NoError || !document.isObject()) {
+            answer.error = QStringLiteral("The model's answer could not be read");
+            return answer;
+        }
+        answer.object = document.object();
+    }
+    answer.ok = true;
+    return answer;
 }
 
 std::unique_ptr<LanguageModel> LanguageModel::overHttp(std::function<QUrl()> address,

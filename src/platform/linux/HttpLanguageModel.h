@@ -14,9 +14,16 @@ public:
     HttpLanguageModel(std::function<QUrl()> address, std::function<QString()> model,
                       QObject* parent = nullptr);
 
+    // Far above any summary or correction: a longer reply is given up.
+    static constexpr qint64 maxReplyBytes = 4 * 1024 * 1024;
+
     void checkAvailability(std::function<void(Availability)> done) override;
     void respond(const QString& instructions, const QString& prompt, const std::optional<QJsonObject>& schema,
                  Done done) override;
+
+    // A chat completion's reply body: its message's content, and with
+    // `structured` that content read as one JSON object.
+    static Answer readAnswer(const QByteArray& bytes, bool structured);
 
 private:
     QUrl endpoint(const QString& path) const;
