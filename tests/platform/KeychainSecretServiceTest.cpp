@@ -8,6 +8,8 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QTimer>
 
 #include <libsecret/secret.h>
 
@@ -190,4 +192,94 @@ TEST_F(KeychainSecretService, HungServiceFailsAtTheDeadline) {
         EXPECT_LT(timer.elapsed(), 10000);
     }
     EXPECT_EQ(keychainData(name), QByteArray("value"));
+}
+
+// A desktop whose login keyring does not exist yet (a new account): the first
+// item stored makes gnome-keyring ask for the new keyring's password, twice,
+// in its own prompt on the display (tests/support/with-secret-service.sh
+// --fresh under Xvfb). The user may take their time over it; the call waits
+// for their answer, and the program's events go on meanwhile.
+namespace {
+
+// Answers the keyring's prompt after `seconds`, as the user at the display.
+class PromptAnswer {
+public:
+    PromptAnswer(int seconds, const QString& keys) {
+        process_.start(QStringLiteral("bash"),
+                       {QStringLiteral("-c"),
+                        QStringLiteral("sleep %1; xdotool search --sync --onlyvisible --class gcr-prompter "
+                                       ">/dev/null && %2")
+                            .arg(seconds)
+                            .arg(keys)});
+    }
+    ~PromptAnswer() {
+        if (!process_.waitForFinished(20000))
+            process_.kill();
+    }
+    bool started() { return process_.waitForStarted(); }
+
+private:
+    QProcess process_;
+};
+
+const QString newPassword = QStringLiteral(
+    "xdotool type --delay 30 'pw-one' && xdotool key Tab && xdotool type --delay 30 'pw-one' && "
+    "xdotool key Return");
+
+} // namespace
+
+TEST(KeychainSecretServicePrompt, TheNewKeyringsPromptIsWaitedForUntilTheUserAnswers) {
+    if (qEnvironmentVariable("TALLYO_TEST_FRESH_KEYRING") != u"1")
+        GTEST_SKIP() << "needs with-secret-service.sh --fresh under Xvfb";
+    ASSERT_EQ(secretServiceUnavailable(), std::string());
+    SecretServiceKeychain keychain;
+    const QString name = QStringLiteral("prompt.test");
+
+    // The events of the program go on while the prompt is up, and a call
+    // made from one of them fails at once instead of waiting on the first.
+    QTimer ticker;
+    int ticks = 0;
+    std::optional<bool> nested;
+    qint64 nestedMs = -1;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        ++ticks;
+        if (ticks == 10 && !nested) {
+            QElapsedTimer nestedTimer;
+            nestedTimer.start();
+            nested = keychain.add(QStringLiteral("nested"), "x", KeychainAccessible::afterFirstUnlock);
+            nestedMs = nestedTimer.elapsed();
+        }
+    });
+    ticker.start(100);
+
+    {
+        SCOPED_TRACE("cancelled after the deadline's 5 s");
+        PromptAnswer answer(6, QStringLiteral("xdotool key Escape"));
+        ASSERT_TRUE(answer.started());
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_FALSE(keychain.add(name, "first", KeychainAccessible::afterFirstUnlock));
+        EXPECT_GE(timer.elapsed(), 6000) << "the prompt was withdrawn before the user answered";
+        EXPECT_LT(timer.elapsed(), 12000) << "the cancel did not end the call";
+        EXPECT_GE(ticks, 40) << "the program's events stood still while the prompt was up";
+        EXPECT_EQ(nested, std::optional<bool>(false));
+        EXPECT_LT(nestedMs, 1000);
+    }
+    {
+        SCOPED_TRACE("answered after 8 s");
+        ticks = 0;
+        PromptAnswer answer(8, newPassword);
+        ASSERT_TRUE(answer.started());
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_TRUE(keychain.add(name, "second", KeychainAccessible::afterFirstUnlock));
+        EXPECT_GE(timer.elapsed(), 8000);
+        EXPECT_GE(ticks, 60);
+    }
+    EXPECT_EQ(keychain.read(name), QByteArray("second"));
+    // The keyring made, later items are stored without a prompt.
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_TRUE(keychain.add(QStringLiteral("prompt.later"), "third", KeychainAccessible::afterFirstUnlock));
+    EXPECT_LT(timer.elapsed(), 3000);
 }
