@@ -8,6 +8,31 @@ set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME tallyo)
 set(TALLYO_INSTALL_LIBDIR lib/tallyo)
 set(TALLYO_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/tallyo)
 
+# The folders an install makes, so that `make uninstall` takes away those and
+# no folder that was there before, empty or not (a fresh system's empty
+# /usr/local/bin). Checked before the first file is copied: each folder the
+# rules below write into and those above it, up to the first that is there.
+set(TALLYO_INSTALL_FOLDERS ${CMAKE_INSTALL_BINDIR} ${TALLYO_INSTALL_LIBDIR}
+  ${TALLYO_INSTALL_DATADIR}/Backdrop ${TALLYO_INSTALL_DATADIR}/screenshots
+  ${CMAKE_INSTALL_DATADIR}/applications ${CMAKE_INSTALL_DATADIR}/mime/packages
+  ${CMAKE_INSTALL_DATADIR}/metainfo ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+  ${CMAKE_INSTALL_DOCDIR} ${CMAKE_INSTALL_DATADIR}/doc/tallyo-image-tools)
+foreach(size ${TALLYO_ICON_SIZES})
+  list(APPEND TALLYO_INSTALL_FOLDERS ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+install(CODE "set(tallyo_folders \"${TALLYO_INSTALL_FOLDERS}\")
+  set(tallyo_folders_file \"${CMAKE_BINARY_DIR}/install_folders.txt\")")
+install(CODE [[
+  set(tallyo_made "")
+  foreach(folder ${tallyo_folders})
+    set(folder "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${folder}")
+    while(NOT IS_DIRECTORY "${folder}")
+      list(APPEND tallyo_made "${folder}")
+      get_filename_component(folder "${folder}" DIRECTORY)
+    endwhile()
+  endforeach()
+]])
+
 # The build folder's program gets the same RUNPATH: CMake pads a build RUNPATH
 # with empty entries to make room for the installed one, and the dynamic
 # linker reads an empty entry as the working folder, where it would then
@@ -60,9 +85,12 @@ install(CODE [[
     set(share "${CMAKE_INSTALL_PREFIX}/share")
     set(cached "${share}/applications" "${share}/icons/hicolor" "${share}/mime")
     set(before "")
+    set(folders_before "")
     foreach(folder ${cached})
       file(GLOB_RECURSE found LIST_DIRECTORIES false "${folder}/*")
       list(APPEND before ${found})
+      file(GLOB_RECURSE found LIST_DIRECTORIES true "${folder}/*")
+      list(APPEND folders_before ${found})
     endforeach()
     find_program(update_desktop update-desktop-database)
     find_program(update_icons gtk-update-icon-cache)
@@ -84,12 +112,25 @@ install(CODE [[
           list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${file}")
         endif()
       endforeach()
+      # The caches' own folders (update-mime-database makes one a media type).
+      file(GLOB_RECURSE found LIST_DIRECTORIES true "${folder}/*")
+      foreach(made ${found})
+        list(FIND folders_before "${made}" known)
+        if(known EQUAL -1 AND IS_DIRECTORY "${made}")
+          list(APPEND tallyo_made "${made}")
+        endif()
+      endforeach()
     endforeach()
+  endif()
+  if(NOT CMAKE_INSTALL_PREFIX MATCHES "/_CPack_Packages/")
+    list(REMOVE_DUPLICATES tallyo_made)
+    list(JOIN tallyo_made "\n" made)
+    file(WRITE "${tallyo_folders_file}" "${made}\n")
   endif()
 ]])
 
 # `make uninstall`: what the manifest of the last install lists.
 add_custom_target(uninstall
   COMMAND ${CMAKE_COMMAND} -DMANIFEST=${CMAKE_BINARY_DIR}/install_manifest.txt
-    -P ${CMAKE_SOURCE_DIR}/cmake/Uninstall.cmake
+    -DFOLDERS=${CMAKE_BINARY_DIR}/install_folders.txt -P ${CMAKE_SOURCE_DIR}/cmake/Uninstall.cmake
   COMMENT "Removing what the last install put in place")
