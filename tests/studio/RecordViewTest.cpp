@@ -5,6 +5,7 @@
 #include "ui/Controls.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -142,6 +143,31 @@ TEST(RecordingControls, DiscardNeedsASecondTapWithinTheWindow) {
     row.discardTapped();
     ASSERT_TRUE(rig.waitIdle());
     EXPECT_EQ(rig.messages, QStringList{"Recording discarded"});
+}
+
+TEST(RecordingControls, TheDiscardPillSaysWhatItDoes) {
+    Rig rig;
+    rig.startRecording();
+    RecordingControlsRow row(rig.recorder);
+    row.resize(400, 40);
+    row.show();
+    // Across the row, only the discard pill (the last) has help of its own.
+    QStringList seen;
+    for (int x = 0; x < row.width(); ++x) {
+        const QString tip = row.toolTipAt(QPointF(x, 20));
+        if (seen.isEmpty() || seen.last() != tip)
+            seen << tip;
+    }
+    const QString help = QStringLiteral("Discard this recording");
+    EXPECT_EQ(seen.count(help), 1) << seen.join(u'|').toStdString();
+    EXPECT_EQ(seen.filter(QRegularExpression(".+")), QStringList{help});
+    // Armed, it still says so.
+    row.discardTapped();
+    bool armedHelp = false;
+    for (int x = 0; x < row.width(); ++x)
+        armedHelp = armedHelp || row.toolTipAt(QPointF(x, 20)) == help;
+    EXPECT_TRUE(armedHelp);
+    EXPECT_FALSE(widgettest::renderToolTip(row, help, outputDir, "discard-tooltip").isNull());
 }
 
 TEST(RecordingControls, ThePillsFollowThePhase) {
