@@ -275,22 +275,8 @@ void TabRail::rebuild() {
             buttons_.append(button);
         }
     }
-    fitButtons();
     updateLabel();
     updateEdges();
-}
-
-void TabRail::fitButtons() {
-    if (buttons_.isEmpty() || scroll_->height() <= 0)
-        return;
-    // Every tool in sight where the smaller steps allow it; the arrows and
-    // the scroll only below that.
-    const QMargins margins = contentLayout_->contentsMargins();
-    const double room = scroll_->height() - margins.top() - margins.bottom() -
-                        dividerHeight * std::max<qsizetype>(0, shown_.size() - 1);
-    const int step = tabTable::buttonStep(room, buttons_.size());
-    for (TabButton* button : buttons_)
-        button->setFrame(step);
 }
 
 bool TabRail::arrowShown(bool up) const {
@@ -460,7 +446,6 @@ void TabRail::paintEvent(QPaintEvent*) {
 
 void TabRail::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    fitButtons();
     updateEdges();
 }
 
@@ -473,8 +458,6 @@ bool TabRail::eventFilter(QObject* watched, QEvent* event) {
     if (label_ && watched == label_->parentWidget() && event->type() == QEvent::ChildAdded &&
         static_cast<QChildEvent*>(event)->child() != label_)
         raiseLabel();
-    if (watched == scroll_->viewport() && event->type() == QEvent::Resize)
-        fitButtons();
     if ((watched == content_ || watched == scroll_->viewport()) &&
         (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
         updateEdges();

@@ -114,7 +114,6 @@ protected:
 
 private:
     void updateEdges();
-    void fitButtons();
     void placeArrows();
     void updateLabel();
     // The label's top nearest `wanted`'s where it covers no control of the

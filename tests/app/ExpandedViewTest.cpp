@@ -26,7 +26,9 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QScrollArea>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -578,33 +580,63 @@ TEST_F(NotchViewsTest, TheRailsNameLabelFloatsAbovePagesBuiltWhileItShows) {
     labelCovered("with a toast");
 }
 
-// Every tool's button lies in sight in the rail, none under an arrow, on the
-// screens a new user has: no tool needs a scroll to be found.
-TEST_F(NotchViewsTest, EveryToolIsInSightInTheRailOnSmallScreens) {
+// On the screens a new user has, the rail keeps its full-size buttons and
+// every tool is reached by paging with the down arrow: each button comes
+// wholly into sight, clear of the arrows' pills, and the arrow stays until
+// the last one does.
+TEST_F(NotchViewsTest, EveryToolIsReachedThroughTheRailsArrowOnSmallScreens) {
     for (const QSize screen : {QSize(1512, 982), QSize(1280, 720)}) {
         SCOPED_TRACE(screen.height());
         auto [screenModel, shown] = onScreen(screen);
         ExpandedView& view = *shown;
         TabRail* rail = view.rail();
         ASSERT_TRUE(rail && rail->isVisible());
-        const QList<QStringList> groups = rail->shownGroups();
         qsizetype tools = 0;
-        for (const QStringList& g : groups)
+        for (const QStringList& g : rail->shownGroups())
             tools += g.size();
         EXPECT_GE(tools, 18);
         ASSERT_EQ(rail->buttons().size(), tools);
         auto* area = rail->findChild<QScrollArea*>();
         ASSERT_TRUE(area);
-        const QRect sight = area->viewport()->rect();
-        for (TabButton* button : rail->buttons()) {
-            const QRect at(button->mapTo(area->viewport(), QPoint(0, 0)), button->size());
-            EXPECT_TRUE(sight.contains(at)) << NotchModel::tabRaw(button->tab()).toStdString() << " at "
-                                            << at.y() << ".." << at.bottom() << " of " << sight.height();
-            EXPECT_GE(button->height(), tabTable::smallestButtonStep);
+        for (TabButton* button : rail->buttons())
+            EXPECT_EQ(button->height(), 24) << NotchModel::tabRaw(button->tab()).toStdString();
+        ASSERT_TRUE(rail->arrowShown(false)) << "the tools do not fit: the down arrow shows";
+
+        QSet<TabButton*> reached;
+        const auto look = [&] {
+            const QRect sight = area->viewport()->rect();
+            for (TabButton* button : rail->buttons()) {
+                const QRect at(button->mapTo(rail, QPoint(0, 0)), button->size());
+                if (!sight.translated(area->pos()).contains(at))
+                    continue;
+                bool underArrow = false;
+                for (const bool up : {true, false}) {
+                    RailArrow* arrow = rail->arrow(up);
+                    const QRect pill = arrow->pillRect().translated(arrow->pos()).toAlignedRect();
+                    underArrow = underArrow || (rail->arrowShown(up) && pill.intersects(at));
+                }
+                if (!underArrow)
+                    reached.insert(button);
+            }
+        };
+        look();
+        for (int page = 0; page < 10 && rail->arrowShown(false); ++page) {
+            RailArrow* down = rail->arrow(false);
+            ASSERT_TRUE(down->isVisible());
+            const int target = qRound(tabTable::pageScrollTarget(rail->edges(), false));
+            ASSERT_GT(target, area->verticalScrollBar()->value());
+            // A real click on the pill's middle.
+            sendClick(down, down->pillRect().center().toPoint());
+            EXPECT_TRUE(widgettest::spinUntil([&] { return area->verticalScrollBar()->value() == target; }));
+            look();
         }
         EXPECT_FALSE(rail->arrowShown(false));
-        EXPECT_FALSE(rail->arrowShown(true));
-        saveRender(&view, screen.height() == 982 ? "rail-1512x982" : "rail-1280x720");
+        EXPECT_TRUE(rail->arrowShown(true));
+        EXPECT_TRUE(reached.contains(rail->buttons().last()));
+        for (TabButton* button : rail->buttons())
+            EXPECT_TRUE(reached.contains(button)) << NotchModel::tabRaw(button->tab()).toStdString();
+        widgettest::enter(*rail->buttons().last());
+        saveRender(&view, screen.height() == 982 ? "rail-1512x982-last-tool" : "rail-1280x720-last-tool");
     }
 }
 
