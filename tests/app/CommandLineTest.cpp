@@ -140,9 +140,10 @@ TEST_F(CommandLine, AnUnknownOptionIsNamedAndEndsWithStatusTwo) {
 // the desktop do; Qt's own platform aborted with advice to reinstall. Nor
 // does a platform named in the environment make it try another way.
 TEST_F(CommandLine, WithoutADisplayOneLineSaysWhatIsMissing) {
-    const QList<std::pair<QString, QString>> wayland = {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland")},
-                                                        {QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("nowhere-0")},
-                                                        {QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland")}};
+    const QList<std::pair<QString, QString>> wayland = {
+        {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland")},
+        {QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("nowhere-0")},
+        {QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland")}};
     const struct {
         const char* name;
         QString display;

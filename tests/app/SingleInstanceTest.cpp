@@ -15,8 +15,8 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <vector>
 #include <thread>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -285,7 +285,8 @@ TEST_F(SingleInstanceTest, IdleConnectionsNeverKeepALaterStartWaiting) {
         EXPECT_EQ(connected, flood);
 
         const auto before = std::chrono::steady_clock::now();
-        EXPECT_EQ(laterStart(dataFile, {QUrl::fromLocalFile("/tmp/b.n2n")}), SingleInstance::Role::handedOver);
+        EXPECT_EQ(laterStart(dataFile, {QUrl::fromLocalFile("/tmp/b.n2n")}),
+                  SingleInstance::Role::handedOver);
         const auto waited = std::chrono::steady_clock::now() - before;
         EXPECT_LT(waited, std::chrono::seconds(2)) << "the later start waited behind idle connections";
         spinUntil([&] { return messages == 1; });
@@ -315,11 +316,14 @@ TEST_F(SingleInstanceTest, ALockThatCannotBeTakenRefusesToRun) {
         std::function<bool()> plant;
         const char* error;
     } cases[] = {
-        {"a link to a file", [&] { return QFile(elsewhere).open(QIODevice::WriteOnly) && QFile::link(elsewhere, lock); },
+        {"a link to a file",
+         [&] { return QFile(elsewhere).open(QIODevice::WriteOnly) && QFile::link(elsewhere, lock); },
          "it is a symbolic link"},
-        {"a link to nothing", [&] { return QFile::link(runtime.file("nothing"), lock); }, "it is a symbolic link"},
+        {"a link to nothing", [&] { return QFile::link(runtime.file("nothing"), lock); },
+         "it is a symbolic link"},
         {"a folder", [&] { return QDir().mkdir(lock); }, "Is a directory"},
-        {"a pipe", [&] { return ::mkfifo(QFile::encodeName(lock).constData(), 0600) == 0; }, "it is not a plain file"},
+        {"a pipe", [&] { return ::mkfifo(QFile::encodeName(lock).constData(), 0600) == 0; },
+         "it is not a plain file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

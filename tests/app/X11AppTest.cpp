@@ -445,7 +445,8 @@ TEST_F(RunTallyo, ALockThatCannotBeTakenKeepsEveryCopyFromRunning) {
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), 1);
         const QByteArray err = program.readAllStandardError();
-        const QByteArray line = "tallyo: cannot lock " + QFile::encodeName(dataFile()) + ".lock (it is a symbolic link)";
+        const QByteArray line =
+            "tallyo: cannot lock " + QFile::encodeName(dataFile()) + ".lock (it is a symbolic link)";
         EXPECT_TRUE(err.startsWith(line))
             << err.constData();
         EXPECT_EQ(err.count('\n'), 1) << err.constData();
