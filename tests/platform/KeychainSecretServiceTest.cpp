@@ -2,13 +2,13 @@
 #include "platform/KeychainSemantics.h"
 #include "platform/linux/desktop/SecretServiceKeychain.h"
 #include "support/FakeKeychain.h"
+#include "support/KeyringPrompt.h"
 
 #include <gtest/gtest.h>
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTimer>
 
 #include <libsecret/secret.h>
@@ -199,37 +199,8 @@ TEST_F(KeychainSecretService, HungServiceFailsAtTheDeadline) {
 // in its own prompt on the display (tests/support/with-secret-service.sh
 // --fresh under Xvfb). The user may take their time over it; the call waits
 // for their answer, and the program's events go on meanwhile.
-namespace {
-
-// Answers the keyring's prompt after `seconds`, as the user at the display.
-class PromptAnswer {
-public:
-    PromptAnswer(int seconds, const QString& keys) {
-        process_.start(QStringLiteral("bash"),
-                       {QStringLiteral("-c"),
-                        QStringLiteral("sleep %1; xdotool search --sync --onlyvisible --class gcr-prompter "
-                                       ">/dev/null && %2")
-                            .arg(seconds)
-                            .arg(keys)});
-    }
-    ~PromptAnswer() {
-        if (!process_.waitForFinished(20000))
-            process_.kill();
-    }
-    bool started() { return process_.waitForStarted(); }
-
-private:
-    QProcess process_;
-};
-
-const QString newPassword = QStringLiteral(
-    "xdotool type --delay 30 'pw-one' && xdotool key Tab && xdotool type --delay 30 'pw-one' && "
-    "xdotool key Return");
-
-} // namespace
-
 TEST(KeychainSecretServicePrompt, TheNewKeyringsPromptIsWaitedForUntilTheUserAnswers) {
-    if (qEnvironmentVariable("TALLYO_TEST_FRESH_KEYRING") != u"1")
+    if (!KeyringPromptAnswer::freshKeyring())
         GTEST_SKIP() << "needs with-secret-service.sh --fresh under Xvfb";
     ASSERT_EQ(secretServiceUnavailable(), std::string());
     SecretServiceKeychain keychain;
@@ -254,7 +225,7 @@ TEST(KeychainSecretServicePrompt, TheNewKeyringsPromptIsWaitedForUntilTheUserAns
 
     {
         SCOPED_TRACE("cancelled after the deadline's 5 s");
-        PromptAnswer answer(6, QStringLiteral("xdotool key Escape"));
+        KeyringPromptAnswer answer(6, KeyringPromptAnswer::cancel());
         ASSERT_TRUE(answer.started());
         QElapsedTimer timer;
         timer.start();
@@ -268,7 +239,7 @@ TEST(KeychainSecretServicePrompt, TheNewKeyringsPromptIsWaitedForUntilTheUserAns
     {
         SCOPED_TRACE("answered after 8 s");
         ticks = 0;
-        PromptAnswer answer(8, newPassword);
+        KeyringPromptAnswer answer(8, KeyringPromptAnswer::newPassword());
         ASSERT_TRUE(answer.started());
         QElapsedTimer timer;
         timer.start();
