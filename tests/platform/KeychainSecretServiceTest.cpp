@@ -3,9 +3,11 @@
 #include "platform/linux/desktop/SecretServiceKeychain.h"
 #include "support/FakeKeychain.h"
 #include "support/KeyringPrompt.h"
+#include "support/SecretServiceLock.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QElapsedTimer>
@@ -253,4 +255,13 @@ TEST(KeychainSecretServicePrompt, TheNewKeyringsPromptIsWaitedForUntilTheUserAns
     timer.start();
     EXPECT_TRUE(keychain.add(QStringLiteral("prompt.later"), "third", KeychainAccessible::afterFirstUnlock));
     EXPECT_LT(timer.elapsed(), 3000);
+
+    // Last: a quit ends every loop of the thread for good. A quit while the
+    // unlock prompt is up withdraws it and ends the call at once.
+    ASSERT_TRUE(lockDefaultCollection());
+    QTimer::singleShot(3000, [] { QCoreApplication::exit(0); });
+    timer.restart();
+    EXPECT_FALSE(keychain.update(name, "fourth"));
+    EXPECT_GE(timer.elapsed(), 3000) << "no unlock prompt was waited for";
+    EXPECT_LT(timer.elapsed(), 6000) << "the quit did not end the call";
 }
