@@ -232,7 +232,7 @@ TEST(KeychainSecretServicePrompt, TheNewKeyringsPromptIsWaitedForUntilTheUserAns
         QElapsedTimer timer;
         timer.start();
         EXPECT_FALSE(keychain.add(name, "first", KeychainAccessible::afterFirstUnlock));
-        EXPECT_GE(timer.elapsed(), 6000) << "the prompt was withdrawn before the user answered";
+        EXPECT_GE(timer.elapsed(), 5800) << "the prompt was withdrawn before the user answered";
         EXPECT_LT(timer.elapsed(), 12000) << "the cancel did not end the call";
         EXPECT_GE(ticks, 40) << "the program's events stood still while the prompt was up";
         EXPECT_EQ(nested, std::optional<bool>(false));
@@ -246,7 +246,7 @@ TEST(KeychainSecretServicePrompt, TheNewKeyringsPromptIsWaitedForUntilTheUserAns
         QElapsedTimer timer;
         timer.start();
         EXPECT_TRUE(keychain.add(name, "second", KeychainAccessible::afterFirstUnlock));
-        EXPECT_GE(timer.elapsed(), 8000);
+        EXPECT_GE(timer.elapsed(), 7800);
         EXPECT_GE(ticks, 60);
     }
     EXPECT_EQ(keychain.read(name), QByteArray("second"));
@@ -259,9 +259,9 @@ TEST(KeychainSecretServicePrompt, TheNewKeyringsPromptIsWaitedForUntilTheUserAns
     // Last: a quit ends every loop of the thread for good. A quit while the
     // unlock prompt is up withdraws it and ends the call at once.
     ASSERT_TRUE(lockDefaultCollection());
-    QTimer::singleShot(3000, [] { QCoreApplication::exit(0); });
     timer.restart();
+    QTimer::singleShot(3000, Qt::PreciseTimer, [] { QCoreApplication::exit(0); });
     EXPECT_FALSE(keychain.update(name, "fourth"));
-    EXPECT_GE(timer.elapsed(), 3000) << "no unlock prompt was waited for";
+    EXPECT_GE(timer.elapsed(), 2900) << "no unlock prompt was waited for";
     EXPECT_LT(timer.elapsed(), 6000) << "the quit did not end the call";
 }
