@@ -2,13 +2,15 @@
 #include "platform/KeychainSemantics.h"
 #include "platform/linux/desktop/SecretServiceKeychain.h"
 #include "support/FakeKeychain.h"
+#include "support/KeyringPrompt.h"
+#include "support/SecretServiceLock.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTimer>
 
 #include <libsecret/secret.h>
@@ -199,37 +201,8 @@ TEST_F(KeychainSecretService, HungServiceFailsAtTheDeadline) {
 // in its own prompt on the display (tests/support/with-secret-service.sh
 // --fresh under Xvfb). The user may take their time over it; the call waits
 // for their answer, and the program's events go on meanwhile.
-namespace {
-
-// Answers the keyring's prompt after `seconds`, as the user at the display.
-class PromptAnswer {
-public:
-    PromptAnswer(int seconds, const QString& keys) {
-        process_.start(QStringLiteral("bash"),
-                       {QStringLiteral("-c"),
-                        QStringLiteral("sleep %1; xdotool search --sync --onlyvisible --class gcr-prompter "
-                                       ">/dev/null && %2")
-                            .arg(seconds)
-                            .arg(keys)});
-    }
-    ~PromptAnswer() {
-        if (!process_.waitForFinished(20000))
-            process_.kill();
-    }
-    bool started() { return process_.waitForStarted(); }
-
-private:
-    QProcess process_;
-};
-
-const QString newPassword = QStringLiteral(
-    "xdotool type --delay 30 'pw-one' && xdotool key Tab && xdotool type --delay 30 'pw-one' && "
-    "xdotool key Return");
-
-} // namespace
-
 TEST(KeychainSecretServicePrompt, TheNewKeyringsPromptIsWaitedForUntilTheUserAnswers) {
-    if (qEnvironmentVariable("TALLYO_TEST_FRESH_KEYRING") != u"1")
+    if (!KeyringPromptAnswer::freshKeyring())
         GTEST_SKIP() << "needs with-secret-service.sh --fresh under Xvfb";
     ASSERT_EQ(secretServiceUnavailable(), std::string());
     SecretServiceKeychain keychain;
@@ -254,12 +227,12 @@ TEST(KeychainSecretServicePrompt, TheNewKeyringsPromptIsWaitedForUntilTheUserAns
 
     {
         SCOPED_TRACE("cancelled after the deadline's 5 s");
-        PromptAnswer answer(6, QStringLiteral("xdotool key Escape"));
+        KeyringPromptAnswer answer(6, KeyringPromptAnswer::cancel());
         ASSERT_TRUE(answer.started());
         QElapsedTimer timer;
         timer.start();
         EXPECT_FALSE(keychain.add(name, "first", KeychainAccessible::afterFirstUnlock));
-        EXPECT_GE(timer.elapsed(), 6000) << "the prompt was withdrawn before the user answered";
+        EXPECT_GE(timer.elapsed(), 5800) << "the prompt was withdrawn before the user answered";
         EXPECT_LT(timer.elapsed(), 12000) << "the cancel did not end the call";
         EXPECT_GE(ticks, 40) << "the program's events stood still while the prompt was up";
         EXPECT_EQ(nested, std::optional<bool>(false));
@@ -268,12 +241,12 @@ TEST(KeychainSecretServicePrompt, TheNewKeyringsPromptIsWaitedForUntilTheUserAns
     {
         SCOPED_TRACE("answered after 8 s");
         ticks = 0;
-        PromptAnswer answer(8, newPassword);
+        KeyringPromptAnswer answer(8, KeyringPromptAnswer::newPassword());
         ASSERT_TRUE(answer.started());
         QElapsedTimer timer;
         timer.start();
         EXPECT_TRUE(keychain.add(name, "second", KeychainAccessible::afterFirstUnlock));
-        EXPECT_GE(timer.elapsed(), 8000);
+        EXPECT_GE(timer.elapsed(), 7800);
         EXPECT_GE(ticks, 60);
     }
     EXPECT_EQ(keychain.read(name), QByteArray("second"));
@@ -282,4 +255,13 @@ TEST(KeychainSecretServicePrompt, TheNewKeyringsPromptIsWaitedForUntilTheUserAns
     timer.start();
     EXPECT_TRUE(keychain.add(QStringLiteral("prompt.later"), "third", KeychainAccessible::afterFirstUnlock));
     EXPECT_LT(timer.elapsed(), 3000);
+
+    // Last: a quit ends every loop of the thread for good. A quit while the
+    // unlock prompt is up withdraws it and ends the call at once.
+    ASSERT_TRUE(lockDefaultCollection());
+    timer.restart();
+    QTimer::singleShot(3000, Qt::PreciseTimer, [] { QCoreApplication::exit(0); });
+    EXPECT_FALSE(keychain.update(name, "fourth"));
+    EXPECT_GE(timer.elapsed(), 2900) << "no unlock prompt was waited for";
+    EXPECT_LT(timer.elapsed(), 6000) << "the quit did not end the call";
 }

@@ -58,6 +58,9 @@ unset WAYLAND_DISPLAY
 if [ "$fresh" = 1 ]; then
   # The prompt (gcr-prompter, started by the bus) needs no accessibility bus.
   export NO_AT_BRIDGE=1 TALLYO_TEST_FRESH_KEYRING=1
+  # The bus starts it: in the throw-away home too, on the test's display.
+  dbus-update-activation-environment HOME XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR \
+    DISPLAY NO_AT_BRIDGE
   gnome-keyring-daemon --foreground --components=secrets >"$home/keyring.log" 2>&1 &
   keyring=$!
 else

@@ -54,8 +54,9 @@ public:
     class Hold {
     public:
         explicit Hold(GCancellable* cancellable)
-            : deadline_(cancellable ? static_cast<Deadline*>(g_object_get_qdata(G_OBJECT(cancellable), quark()))
-                                    : nullptr) {
+            : deadline_(cancellable
+                            ? static_cast<Deadline*>(g_object_get_qdata(G_OBJECT(cancellable), quark()))
+                            : nullptr) {
             if (deadline_)
                 deadline_->hold(true);
         }

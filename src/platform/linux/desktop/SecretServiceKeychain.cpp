@@ -63,7 +63,8 @@ GVariant* answerPrompt(SecretPrompt* prompt, GCancellable* cancellable, const GV
     secret_prompt_perform(
         prompt, nullptr, returnType, cancellable,
         [](GObject* source, GAsyncResult* result, gpointer data) {
-            const std::unique_ptr<std::shared_ptr<PromptWait>> owned(static_cast<std::shared_ptr<PromptWait>*>(data));
+            const std::unique_ptr<std::shared_ptr<PromptWait>> owned(
+                static_cast<std::shared_ptr<PromptWait>*>(data));
             PromptWait& wait = **owned;
             wait.result = secret_prompt_perform_finish(SECRET_PROMPT(source), result, &wait.error);
             wait.done = true;
@@ -191,8 +192,8 @@ struct Service {
     explicit Service(GCancellable* cancellable) {
         ErrorHolder error;
         // Our own connection, not libsecret's shared one: its prompts are ours.
-        service = SECRET_SERVICE(secret_service_open_sync(promptingServiceType(), nullptr, SECRET_SERVICE_NONE,
-                                                          cancellable, error.out()));
+        service = SECRET_SERVICE(secret_service_open_sync(promptingServiceType(), nullptr,
+                                                          SECRET_SERVICE_NONE, cancellable, error.out()));
     }
     ~Service() {
         if (service)
