@@ -16,6 +16,16 @@ using namespace appsPieces;
 
 namespace {
 
+// A version as the package database, PackageKit or a feed wrote it: one
+// line, elided, so a long one cannot run past the row.
+QLabel* versionLabel(const QString& raw, const QColor& ink, QWidget* parent) {
+    QLabel* label = textLabel({}, {Theme::type::footnoteMedium, ink}, parent);
+    const QString text = AppUpdatesView::versionText(raw);
+    label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, AppUpdatesView::versionWidth));
+    return label;
+}
+
+
 // A centred paragraph that wraps at `maxWidth` and is always as tall as its
 // lines at the width it is given, so no line is ever cut off.
 class Paragraph final : public QLabel {
@@ -60,6 +70,22 @@ private:
 
 QString AppUpdatesView::problemText(const QString& problem) {
     return QStringLiteral("Couldn't check for updates \u00B7 ") + problem;
+}
+
+QString AppUpdatesView::versionText(const QString& raw) {
+    QString text;
+    text.reserve(std::min<qsizetype>(raw.size(), 4096));
+    for (const QChar c : QStringView(raw).left(4096)) {
+        // Controls and line breaks would break the line; the direction
+        // marks and overrides (format characters) would show it reversed.
+        const bool breaks = c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
+                            c == QChar::ParagraphSeparator;
+        if (breaks)
+            text += u' ';
+        else if (c.category() != QChar::Other_Format)
+            text += c;
+    }
+    return text.simplified();
 }
 
 QString AppUpdatesView::summaryText(int count, const std::optional<QString>& problem) {
@@ -168,10 +194,10 @@ void AppUpdatesView::rebuild() {
         texts->addWidget(textLabel(update.name, {Theme::type::bodySemibold, Qt::white}, panel));
         auto* versions = new QHBoxLayout;
         versions->setSpacing(4);
-        versions->addWidget(textLabel(update.installed, {Theme::type::footnoteMedium, whiteAt(0.4)}, panel));
+        versions->addWidget(versionLabel(update.installed, whiteAt(0.4), panel));
         versions->addWidget(
             new SymbolView(QStringLiteral("arrow.right"), 8, QFont::Bold, whiteAt(0.3), panel));
-        versions->addWidget(textLabel(update.available, {Theme::type::footnoteMedium, Theme::blue}, panel));
+        versions->addWidget(versionLabel(update.available, Theme::blue, panel));
         versions->addStretch(1);
         texts->addLayout(versions);
         line->addLayout(texts, 1);

@@ -145,6 +145,11 @@ public:
     // The header: a count, or a source that did not answer when none was found.
     static QString summaryText(int count, const std::optional<QString>& problem = std::nullopt);
     static QString problemText(const QString& problem);
+    // A version as another program wrote it, made one plain line: no
+    // control, line-break or direction characters.
+    static QString versionText(const QString& raw);
+    // The room a version's line gets in a row, past which it is elided.
+    static constexpr int versionWidth = 160;
 
 private:
     void rebuild();

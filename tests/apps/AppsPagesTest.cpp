@@ -292,6 +292,47 @@ TEST_F(PagesFixture, AnUpdateRowWithoutAnIconShowsTheGenericOne) {
     }
 }
 
+// Versions come from the package database and PackageKit: a direction
+// override and a line break show as one plain line, and a long one is
+// elided within its room.
+TEST_F(PagesFixture, AnUpdatesVersionsShowAsOneElidedPlainLine) {
+    InstalledApp zed = app("Zed", 5);
+    zed.origin = InstalledApp::Origin::package;
+    zed.package = QStringLiteral("zed");
+    const QString digits(20000, u'9');
+    zed.version = digits;
+    model->applyScan({zed});
+    const QString reversed = QStringLiteral("\u202E1.2\n3\u2066\u200F");
+    packages.available = QList<PackageUpdate>{{QStringLiteral("zed"), digits, reversed,
+                                               QStringLiteral("zed;1.2;amd64;main")}};
+    model->checkUpdates();
+    ASSERT_TRUE(waitUntil([&] { return !model->checkingUpdates(); }));
+    ASSERT_EQ(model->updates().size(), 1);
+    AppUpdatesView updates(*model, hooks);
+    updates.resize(640, 300);
+    updates.show();
+    QCoreApplication::processEvents();
+    const QLabel* available = nullptr;
+    const QLabel* installed = nullptr;
+    for (const QLabel* l : updates.findChildren<QLabel*>()) {
+        if (l->text().startsWith(QStringLiteral("1.2")))
+            available = l;
+        if (l->text().startsWith(QStringLiteral("999")))
+            installed = l;
+    }
+    ASSERT_TRUE(available && installed) << texts(updates).join(u'|').toStdString();
+    EXPECT_EQ(available->text(), QStringLiteral("1.2 3"));
+    for (const QLabel* l : {available, installed}) {
+        for (const QChar c : l->text())
+            EXPECT_TRUE(c.category() != QChar::Other_Control && c.category() != QChar::Other_Format)
+                << "U+" << QString::number(c.unicode(), 16).toStdString();
+        EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), AppUpdatesView::versionWidth);
+        EXPECT_LE(l->width(), AppUpdatesView::versionWidth + 4);
+    }
+    EXPECT_TRUE(installed->text().endsWith(QChar(0x2026))) << "elided";
+    widgettest::render(updates, QStringLiteral("apps"), QStringLiteral("apps-updates-raw-versions"));
+}
+
 TEST_F(PagesFixture, StartupSectionsCountWhatIsOn) {
     units.units = QList<UnitFile>{
         {QStringLiteral("backup.service"), dir.path() + QStringLiteral("/u/backup.service"),

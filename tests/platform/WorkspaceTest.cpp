@@ -1,6 +1,7 @@
 #include "platform/Workspace.h"
 #include "platform/linux/X11Workspace.h"
 #include "support/FakeWorkspace.h"
+#include "support/FifoWriter.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -116,6 +117,16 @@ TEST(WorkspaceProcesses, TheProgramOfAProcessAndItsSandbox) {
     const auto sandboxed = X11Workspace::readProcessImage(proc.path(), 43);
     ASSERT_TRUE(sandboxed);
     EXPECT_EQ(sandboxed->flatpakID, QStringLiteral("org.example.Sketch"));
+
+    // Any process of the user may hold a root of its own with a FIFO there
+    // (its writer would name an application): not waited on, nor read.
+    QDir().mkpath(proc.file("45/root"));
+    ASSERT_TRUE(QFile::link(program, proc.file("45/exe")));
+    FifoWriter fifo(proc.file("45/root/.flatpak-info"), "[Application]\nname=org.example.Fifo\n");
+    ASSERT_TRUE(fifo.made());
+    const auto planted = X11Workspace::readProcessImage(proc.path(), 45);
+    ASSERT_TRUE(planted);
+    EXPECT_TRUE(planted->flatpakID.isEmpty());
 
     EXPECT_FALSE(X11Workspace::readProcessImage(proc.path(), 44)) << "gone";
     EXPECT_FALSE(X11Workspace::readProcessImage(proc.path(), 0));

@@ -51,11 +51,10 @@ public:
             if (!file.open(QIODevice::ReadOnly))
                 continue;
             const QString name = list.chopped(5).section(u':', 0, 0);
-            while (!file.atEnd()) {
-                const QString line = QString::fromUtf8(file.readLine()).trimmed();
-                if (wanted.contains(line) && installed.contains(name))
-                    found.insert(line, installed.value(name));
-            }
+            if (!installed.contains(name))
+                continue;
+            for (const QString& owned : listedFiles(file, wanted))
+                found.insert(owned, installed.value(name));
             if (found.size() == wanted.size())
                 break;
         }
@@ -156,6 +155,16 @@ QHash<QString, DistributionPackage> readDpkgStatus(QIODevice& status) {
     }
     flush();
     return packages;
+}
+
+QSet<QString> listedFiles(QIODevice& list, const QSet<QString>& wanted) {
+    QSet<QString> listed;
+    while (!list.atEnd()) {
+        const QString line = QString::fromUtf8(list.readLine()).trimmed();
+        if (wanted.contains(line))
+            listed.insert(line);
+    }
+    return listed;
 }
 
 PackageUpdate packageUpdate(const QString& packageID, const QHash<QString, DistributionPackage>& installed) {

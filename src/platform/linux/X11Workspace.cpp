@@ -3,6 +3,7 @@
 #include "platform/DesktopSession.h"
 #include "platform/OnDemandLibrary.h"
 
+#include "platform/linux/FlatpakInfo.h"
 #include "platform/linux/XErrorTrap.h"
 
 #include "platform/FirstFrame.h"
@@ -503,24 +504,8 @@ std::optional<ProcessImage> X11Workspace::readProcessImage(const QString& procRo
     image.size = qint64(st.st_size);
     image.modifiedNs = qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
     // A Flatpak sandbox names its application in /.flatpak-info.
-    const QByteArray infoPath = dir + "/root/.flatpak-info";
-    const int fd = ::open(infoPath.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        QByteArray info(16384, Qt::Uninitialized);
-        const ssize_t got = ::read(fd, info.data(), size_t(info.size()));
-        ::close(fd);
-        info.truncate(got > 0 ? qsizetype(got) : 0);
-        bool application = false;
-        for (const QByteArray& raw : info.split('\n')) {
-            const QByteArray line = raw.trimmed();
-            if (line.startsWith('['))
-                application = line == "[Application]";
-            else if (application && line.startsWith("name=")) {
-                image.flatpakID = QString::fromUtf8(line.mid(5).trimmed());
-                break;
-            }
-        }
-    }
+    if (const std::optional<QString> id = flatpakInfoNameAt(QFile::decodeName(dir + "/root/.flatpak-info")))
+        image.flatpakID = *id;
     return image;
 }
 
