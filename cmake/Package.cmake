@@ -58,11 +58,10 @@ list(JOIN TALLYO_RUNTIME_DEPENDS ", " CPACK_DEBIAN_TALLYO_PACKAGE_DEPENDS)
 # What one feature each needs, which says so where it is missing: the
 # recording's encoders (bad, ugly, libav), the speech model, the calendar
 # store, the file search.
-set(CPACK_DEBIAN_TALLYO_PACKAGE_RECOMMENDS "gstreamer1.0-plugins-bad, gstreamer1.0-plugins-ugly, gstreamer1.0-libav, pocketsphinx-en-us, evolution-data-server, tracker, tracker-miner-fs, desktop-file-utils, fonts-quicksand")
+set(CPACK_DEBIAN_TALLYO_PACKAGE_RECOMMENDS "gstreamer1.0-plugins-bad, gstreamer1.0-plugins-ugly, gstreamer1.0-libav, pocketsphinx-en-us, evolution-data-server, tracker, tracker-miner-fs, fonts-quicksand")
 set(CPACK_DEBIAN_TALLYO_PACKAGE_SUGGESTS "tallyo-image-tools (= ${PROJECT_VERSION}), kdeconnect, flatpak")
-# The maintainer scripts only refresh the desktop, icon and MIME caches.
-set(CPACK_DEBIAN_TALLYO_PACKAGE_CONTROL_EXTRA
-  ${CMAKE_SOURCE_DIR}/cmake/debian/postinst ${CMAKE_SOURCE_DIR}/cmake/debian/postrm)
+# No maintainer scripts: dpkg's triggers of desktop-file-utils, the icon
+# theme and shared-mime-info bring their caches up to date.
 
 set(CPACK_DEBIAN_IMAGE_PACKAGE_NAME tallyo-image-tools)
 set(CPACK_DEBIAN_IMAGE_PACKAGE_SECTION graphics)
