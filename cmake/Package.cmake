@@ -33,7 +33,7 @@ recording, meetings, messaging, passwords, disk clean-up), with a small cat
 beside it.")
 # ...the libraries it opens on first use instead of linking (crypto, PAM, the
 # X extensions), and the services and data it calls at run time: the keyring,
-# the sound theme and sound server tools, the media framework's base plugins,
+# the sound theme, the media framework's base plugins,
 # the fonts, the MIME and icon caches. (Kept in step with the README's list.)
 set(TALLYO_RUNTIME_DEPENDS
   "libssl${TALLYO_OPENSSL_MAJOR}"
@@ -44,7 +44,6 @@ set(TALLYO_RUNTIME_DEPENDS
   "libxss1"
   "gnome-keyring | keepassxc"
   "sound-theme-freedesktop"
-  "pulseaudio-utils"
   "gstreamer1.0-plugins-base"
   "gstreamer1.0-plugins-good"
   "gstreamer1.0-pulseaudio"

@@ -249,8 +249,7 @@ TEST_F(Package, DependsOnItsLibrariesAndTheServicesItCalls) {
                                 "libecal-2.0-2", "libpulse0", "libgstreamer1.0-0", "libpocketsphinx3", "libflatpak0"})
         EXPECT_TRUE(names(depends, QString::fromLatin1(library))) << library;
     // Called at run time, never linked.
-    for (const char* service : {"gnome-keyring | keepassxc", "sound-theme-freedesktop", "pulseaudio-utils",
-                                "gstreamer1.0-plugins-good", "gstreamer1.0-pulseaudio", "fonts-inter",
+    for (const char* service : {"gnome-keyring | keepassxc", "sound-theme-freedesktop", "gstreamer1.0-plugins-good", "gstreamer1.0-pulseaudio", "fonts-inter",
                                 "fonts-material-design-icons-iconfont"})
         EXPECT_TRUE(depends.contains(QString::fromLatin1(service))) << service;
 
