@@ -5,7 +5,13 @@ include(GNUInstallDirs)
 # Everything is the program's package but the image tools' library, which
 # brings libvips and OpenCV (see Package.cmake).
 set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME tallyo)
-set(TALLYO_INSTALL_LIBDIR lib/tallyo)
+# The desktop libraries are the program's own, in its folder under the
+# multiarch one, where no package's maintainer scripts need to run ldconfig.
+if(CMAKE_LIBRARY_ARCHITECTURE)
+  set(TALLYO_INSTALL_LIBDIR lib/${CMAKE_LIBRARY_ARCHITECTURE}/tallyo)
+else()
+  set(TALLYO_INSTALL_LIBDIR lib/tallyo)
+endif()
 set(TALLYO_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/tallyo)
 
 # The folders an install makes, so that `make uninstall` takes away those and
@@ -67,10 +73,12 @@ install(DIRECTORY data/screenshots/ DESTINATION ${TALLYO_INSTALL_DATADIR}/screen
 # What Debian asks of every package's documentation: the terms it comes
 # under and a changelog (compressed, as in a package).
 install(FILES data/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
-configure_file(${CMAKE_SOURCE_DIR}/data/changelog.in ${CMAKE_BINARY_DIR}/changelog @ONLY)
+# The changelog is made from the metadata's list of releases.
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/changelog.gz
+  COMMAND ${CMAKE_COMMAND} -DMETAINFO=${CMAKE_SOURCE_DIR}/data/app.tallyo.tallyo.metainfo.xml
+    -DVERSION=${PROJECT_VERSION} -DOUT=${CMAKE_BINARY_DIR}/changelog -P ${CMAKE_SOURCE_DIR}/cmake/Changelog.cmake
   COMMAND gzip -9nc ${CMAKE_BINARY_DIR}/changelog > ${CMAKE_BINARY_DIR}/changelog.gz
-  DEPENDS ${CMAKE_BINARY_DIR}/changelog)
+  DEPENDS ${CMAKE_SOURCE_DIR}/data/app.tallyo.tallyo.metainfo.xml ${CMAKE_SOURCE_DIR}/cmake/Changelog.cmake)
 add_custom_target(tallyo_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/changelog.gz)
 install(FILES ${CMAKE_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES data/copyright ${CMAKE_BINARY_DIR}/changelog.gz
