@@ -314,7 +314,7 @@ QWidget* MeetingsView::optionsCard() {
     v->addWidget(toggleRow(QStringLiteral("Summarize when it ends"), p.meetingSummaries,
                            transcriber_.summariesAvailable(),
                            [set](bool on) { set([on](Preferences& q) { q.meetingSummaries = on; }); }));
-    if (const auto reason = transcriber_.summariesUnavailableReason())
+    if (const auto reason = transcriber_.summariesUnavailableHint())
         v->addWidget(textLabel(*reason, {Theme::type::small, whiteAt(0.4), true}));
     content->setFixedWidth(320 - 2 * 12); // the column's width inside the card's padding
     return new Card(12, content);

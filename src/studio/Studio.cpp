@@ -121,6 +121,8 @@ Studio::Studio(ScreenRecorder& recorder, Services services)
     sources.workspace = &services_.workspace;
     sources.ownPid = QCoreApplication::applicationPid();
     sources.thumbnail = [this](const SourcePickerModel::Item& item) { return thumbnailOf(item, displays()); };
+    sources.cameraPresent = [this] { return !cameras().isEmpty(); };
+    sources.microphonePresent = [this] { return !microphones().isEmpty(); };
     picker_ = std::make_unique<SourcePicker>(services_.store, sources);
 
     ScreenRecorder::Services r;
