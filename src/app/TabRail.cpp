@@ -13,6 +13,7 @@
 #include <QEasingCurve>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
+#include <QHash>
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
@@ -216,6 +217,19 @@ TabRail::TabRail(Store& store, NotchModel& model, std::function<bool()> trackPre
     if (label_->parentWidget() != this)
         label_->parentWidget()->installEventFilter(this);
 
+    reorder_ = new QVariantAnimation(this);
+    reorder_->setStartValue(0.0);
+    reorder_->setEndValue(1.0);
+    applySpringSnappy(reorder_);
+    connect(reorder_, &QVariantAnimation::valueChanged, this, &TabRail::placeSlides);
+    connect(reorder_, &QVariantAnimation::finished, this, [this] {
+        slides_.clear();
+        // The layout places them again, where the slide left them.
+        contentLayout_->setEnabled(true);
+        contentLayout_->invalidate();
+        contentLayout_->activate();
+    });
+
     scrollAnimation_ = new QVariantAnimation(this);
     scrollAnimation_->setEasingCurve(springSnappyCurve());
     scrollAnimation_->setDuration(460);
@@ -253,30 +267,92 @@ void TabRail::rebuild() {
     const QList<QStringList> groups = visibleGroups();
     if (groups == shown_ && !buttons_.isEmpty())
         return;
+    const bool first = buttons_.isEmpty();
     shown_ = groups;
-    while (QLayoutItem* item = contentLayout_->takeAt(0)) {
-        if (QWidget* w = item->widget())
-            w->deleteLater();
-        delete item;
+    // A slide under way ends where it stands; the next one starts there.
+    reorder_->stop();
+    slides_.clear();
+    contentLayout_->setEnabled(true);
+    // Buttons and dividers that stay are kept and slide from where they
+    // stood to their new places; only the tools that leave or come are
+    // removed or made.
+    QHash<QString, TabButton*> kept;
+    QHash<QWidget*, QPoint> from;
+    for (TabButton* button : std::as_const(buttons_)) {
+        kept.insert(NotchModel::tabRaw(button->tab()), button);
+        from.insert(button, button->pos());
     }
+    QList<QWidget*> dividers = dividers_;
+    for (QWidget* divider : std::as_const(dividers))
+        from.insert(divider, divider->pos());
+    while (QLayoutItem* item = contentLayout_->takeAt(0))
+        delete item;
     buttons_.clear();
+    dividers_.clear();
     for (int g = 0; g < groups.size(); ++g) {
-        if (g > 0)
-            contentLayout_->addWidget(new RailDivider(content_), 0, Qt::AlignHCenter);
+        if (g > 0) {
+            QWidget* divider = dividers.isEmpty() ? new RailDivider(content_) : dividers.takeFirst();
+            contentLayout_->addWidget(divider, 0, Qt::AlignHCenter);
+            dividers_.append(divider);
+        }
         for (const QString& raw : groups[g]) {
             auto tab = NotchModel::tabFromRaw(raw);
             if (!tab)
                 continue;
-            auto* button =
-                new TabButton(store_, model_, *tab, std::nullopt, std::nullopt, true, true, content_);
-            button->setRestOpacity(Theme::rail.iconOpacity);
-            connect(button, &TabButton::labelChanged, this, &TabRail::updateLabel);
+            TabButton* button = kept.take(raw);
+            if (!button) {
+                button = new TabButton(store_, model_, *tab, std::nullopt, std::nullopt, true, true, content_);
+                button->setRestOpacity(Theme::rail.iconOpacity);
+                connect(button, &TabButton::labelChanged, this, &TabRail::updateLabel);
+                button->show();
+            }
             contentLayout_->addWidget(button, 0, Qt::AlignHCenter);
             buttons_.append(button);
         }
     }
+    // Later: the click that changed the rail may come from inside one.
+    for (TabButton* gone : std::as_const(kept)) {
+        gone->hide();
+        gone->deleteLater();
+    }
+    for (QWidget* gone : std::as_const(dividers)) {
+        gone->hide();
+        gone->deleteLater();
+    }
+    if (!first)
+        slideToPlaces(from);
     updateLabel();
     updateEdges();
+}
+
+void TabRail::placeSlides() {
+    if (slides_.isEmpty())
+        return;
+    const double t = reorder_->currentValue().toDouble();
+    for (const Slide& s : std::as_const(slides_)) {
+        if (s.widget)
+            s.widget->move(QPointF(s.from + (s.to - s.from) * t).toPoint());
+    }
+}
+
+void TabRail::slideToPlaces(const QHash<QWidget*, QPoint>& from) {
+    contentLayout_->activate();
+    for (auto it = from.constBegin(); it != from.constEnd(); ++it) {
+        QWidget* w = it.key();
+        const bool stays = dividers_.contains(w) || std::any_of(buttons_.begin(), buttons_.end(),
+                                                                [w](TabButton* b) { return b == w; });
+        if (!stays)
+            continue;
+        if (w->pos() == it.value())
+            continue;
+        slides_.append(Slide{QPointer<QWidget>(w), it.value(), w->pos()});
+    }
+    if (slides_.isEmpty())
+        return;
+    // While they slide the layout leaves them alone.
+    contentLayout_->setEnabled(false);
+    reorder_->start();
+    placeSlides();
 }
 
 bool TabRail::arrowShown(bool up) const {
@@ -447,6 +523,13 @@ void TabRail::paintEvent(QPaintEvent*) {
 void TabRail::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     updateEdges();
+}
+
+void TabRail::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // Nothing slides out of sight: the buttons go straight to their places.
+    if (reorder_->state() == QAbstractAnimation::Running)
+        reorder_->setCurrentTime(reorder_->totalDuration());
 }
 
 void TabRail::raiseLabel() {
