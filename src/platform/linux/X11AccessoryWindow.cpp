@@ -570,11 +570,14 @@ constexpr const char* heldByGrabProperty = "tallyoKeyboardGrabbed";
 // keyboard by mapping a one-pixel window the compositor gives it to, a
 // holder, and keeps XWayland's keys by a keyboard grab, which that window
 // manager leaves alone; the compositor gives the keyboard back to the window
-// that had it once the holder goes. wlroots' compositors (sway) give it to
-// an unmanaged window that may want it (see typedUtility()) as it is mapped;
-// weston only to a window it manages, which it maps where it is put when
-// the window asks for a place and no frame. The holder sits on the window's
-// top edge, at its middle, where the notch draws its own black.
+// that had it once the holder goes. The holder is a window the compositor
+// manages, so a click into the user's window is a change of focus it tells
+// its window manager for XWayland (GrabWatch): sway, given an unmanaged one,
+// still counts the user's window focused, and a click there moves nothing.
+// XWayland hears nothing of a click on another program's Wayland window.
+// Weston maps a managed window where it is put when the window asks for a
+// place and no frame; the holder sits on the window's top edge, at its
+// middle, where the notch draws its own black.
 Window& keyboardHolder() {
     static Window holder = 0;
     return holder;
@@ -623,12 +626,14 @@ bool wlrootsManages(Display* display) {
     return windowManagerName(display) == "wlroots wm";
 }
 
-// Whether the compositor gives the keyboard only to a window its window
-// manager for XWayland manages: weston, and mutter (GNOME's), which never
-// focuses an unmanaged one.
+// Whether the holder is a window the compositor's window manager for
+// XWayland manages: weston's, mutter's (GNOME's), which never focus an
+// unmanaged one, and wlroots' (sway's), where focusing the user's window
+// again must be a change it hears. Sway floats it at its least floating
+// size, clear, in the output's middle.
 bool holderManaged(Display* display) {
     const QByteArray name = windowManagerName(display);
-    return westonManages(display) || name == "Mutter" || name == "GNOME Shell";
+    return westonManages(display) || wlrootsManages(display) || name == "Mutter" || name == "GNOME Shell";
 }
 
 // Made where it shows, each time: weston places a managed window by where it
@@ -756,7 +761,7 @@ public:
         Display* display = x11Display();
         if (!display)
             return false;
-        // Weston's window manager gives a holder it manages the X focus and
+        // A window manager that manages the holder gives it the X focus and
         // takes it away as the compositor gives the keyboard to another
         // window, of XWayland's or not.
         if (keyboardHolder() && out->event == xcb_window_t(keyboardHolder()) &&
