@@ -1,0 +1,163 @@
+#include "model/AppData.h"
+#include "model/Json.h"
+#include "support/TempDir.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/stat.h>
+
+// Xlib's macros after every other header.
+#include "support/X11Client.h"
+
+namespace {
+
+// The built program on the fixture's Xvfb (1920 × 1080) in a home of its
+// own, with only Today and one other tool on the rail, so that tool sits
+// right below the divider. Files other programs keep are planted as FIFOs
+// that nobody writes: a read of one would wait for ever.
+class RunTallyoQuit : public ::testing::Test {
+protected:
+    void SetUp() override {
+        binary = qEnvironmentVariable("TALLYO_BINARY");
+        if (binary.isEmpty() || !hasTestDisplay())
+            GTEST_SKIP() << "needs TALLYO_BINARY and the Xvfb of tests/support/xvfb.sh";
+        for (const char* folder : {"run", "config", "cache", "data"})
+            ASSERT_TRUE(QDir().mkpath(dir.file(folder)));
+        QFile::setPermissions(dir.file("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    void TearDown() override {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished(5000);
+        }
+    }
+
+    void plantFifo(const QString& path) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0) << path.toStdString();
+    }
+
+    // Starts with the rail of Today and `tool`, opens the panel and goes to `tool`.
+    void startOn(const QString& tool) {
+        AppData data;
+        data.settings.onboarded = true;
+        for (const char* raw : {"media", "backdrop", "reminders", "affirmations", "shelf", "notes", "record",
+                                   "snap", "meetings", "usage", "ai", "disk", "displays", "stats", "clipboard",
+                                   "passwords", "message", "n2n", "prompter"})
+            if (QLatin1String(raw) != tool)
+                data.settings.hiddenTools.append(QString::fromLatin1(raw));
+        QFile f(dir.file("data/jorv.json"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(json::encodeDocument(toJson(data)));
+        f.close();
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", dir.path());
+        env.insert("JORV_DATA", dir.file("data/jorv.json"));
+        env.insert("XDG_CONFIG_HOME", dir.file("config"));
+        env.insert("XDG_CACHE_HOME", dir.file("cache"));
+        env.insert("XDG_RUNTIME_DIR", dir.file("run"));
+        env.remove("CODEX_HOME");
+        env.remove("QT_QPA_PLATFORM");
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(binary, {});
+        ASSERT_TRUE(program.waitForStarted(10000));
+        ASSERT_TRUE(waitUntil([this] { return panelShown(); }, 20000));
+        waitUntil([] { return false; }, 1500);
+        X11Client x;
+        x.moveTo(960, 10);
+        waitUntil([] { return false; }, 1500);
+        x.click(960, 10);
+        waitUntil([] { return false; }, 2000);
+        x.click(621, 76); // the tool below the divider
+        waitUntil([] { return false; }, 3000);
+        ASSERT_EQ(program.state(), QProcess::Running);
+    }
+
+    bool panelShown() const {
+        X11Client x;
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        bool found = false;
+        const auto pid = static_cast<unsigned long>(program.processId());
+        if (XQueryTree(x.display, x.root, &root, &parent, &children, &count)) {
+            for (unsigned int i = 0; i < count && !found; ++i) {
+                const auto pids = x.longs(children[i], "_NET_WM_PID", XA_CARDINAL);
+                found = !pids.empty() && pids.front() == pid && x.viewable(children[i]);
+            }
+            if (children)
+                XFree(children);
+        }
+        return found;
+    }
+
+    // SIGTERM ends the program within 3 s, normally, its data file saved.
+    void expectQuickQuit() {
+        const QByteArray before = QFile(dir.file("data/jorv.json")).exists() ? readData() : QByteArray();
+        QElapsedTimer quitting;
+        quitting.start();
+        ::kill(pid_t(program.processId()), SIGTERM);
+        const bool ended = program.waitForFinished(3000);
+        EXPECT_TRUE(ended) << "still running 3 s after SIGTERM";
+        if (!ended)
+            return;
+        EXPECT_LT(quitting.elapsed(), 3000);
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+        EXPECT_FALSE(readData().isEmpty());
+        (void)before;
+    }
+
+    QByteArray readData() const {
+        QFile f(dir.file("data/jorv.json"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    QString binary;
+    TempDir dir;
+    QProcess program;
+};
+
+// The AI tools' account files as FIFOs: the page's workers do not wait on
+// them, so neither does the quit.
+TEST_F(RunTallyoQuit, AFifoAtTheAIToolsAccountsHoldsNoQuit) {
+    ASSERT_TRUE(QDir().mkpath(dir.file(".claude")));
+    plantFifo(dir.file(".claude.json"));
+    plantFifo(dir.file(".codex/auth.json"));
+    startOn(QStringLiteral("ai"));
+    expectQuickQuit();
+}
+
+// A shelf item's thumbnail cache entries as FIFOs, then the Shelf opened.
+TEST_F(RunTallyoQuit, AFifoInTheThumbnailCacheHoldsNoQuit) {
+    const QString document = dir.write("report.pdf", "%PDF-1.4\n");
+    const QByteArray uri = QUrl::fromLocalFile(document).toEncoded();
+    const QString name = QString::fromLatin1(QCryptographicHash::hash(uri, QCryptographicHash::Md5).toHex()) +
+                         QStringLiteral(".png");
+    for (const char* size : {"normal", "large", "x-large"})
+        plantFifo(dir.file(QStringLiteral("cache/thumbnails/") + QLatin1String(size) + u'/' + name));
+    const QJsonArray index{QJsonObject{{"id", "6F9619FF-8B86-D011-B42D-00C04FC964FF"},
+                                       {"url", QUrl::fromLocalFile(document).toString(QUrl::FullyEncoded)},
+                                       {"addedAt", 788594400.0},
+                                       {"owned", false}}};
+    dir.write("data/shelf.json", QJsonDocument(index).toJson(QJsonDocument::Compact));
+    startOn(QStringLiteral("shelf"));
+    expectQuickQuit();
+}
+
+} // namespace
