@@ -22,8 +22,8 @@ QString unescape(const QString& value);
 // An entry's [Desktop Entry] group as a desktop reads it (GLib's key file
 // parser, as GIO's own readers use it).
 struct Entry {
-    QString name;      // Name in the locale's language (ll_CC, then ll), else the plain Name
-    QStringList exec;  // Exec's arguments with its quoting undone; field codes (%f, %U, ...) left out
+    QString name;     // Name in the locale's language (ll_CC, then ll), else the plain Name
+    QStringList exec; // Exec's arguments with its quoting undone; field codes (%f, %U, ...) left out
     bool hidden = false;
     bool autostartEnabled = true; // X-GNOME-Autostart-enabled is not false
     QStringList onlyShowIn;

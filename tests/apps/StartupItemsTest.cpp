@@ -171,7 +171,8 @@ TEST_F(StartupFixture, AutostartEntriesAreReadAsTheDesktopReadsThem) {
     EXPECT_EQ(labels.join(u' ').toStdString(), "panel.desktop sync.desktop");
     ASSERT_TRUE(item(QStringLiteral("sync.desktop")));
     EXPECT_EQ(item(QStringLiteral("sync.desktop"))->name.toStdString(), "Abgleich");
-    EXPECT_EQ(item(QStringLiteral("sync.desktop"))->program.value_or(QString()).toStdString(), "/opt/My Tools/sync");
+    EXPECT_EQ(item(QStringLiteral("sync.desktop"))->program.value_or(QString()).toStdString(),
+              "/opt/My Tools/sync");
     EXPECT_EQ(item(QStringLiteral("panel.desktop"))->name.toStdString(), "Panel");
     EXPECT_TRUE(item(QStringLiteral("panel.desktop"))->enabled);
 }

@@ -168,7 +168,8 @@ TEST_F(Package, HoldsTheInstalledLayoutAndNothingElse) {
     // The image tools' library, with its own copyright and changelog.
     const QStringList image = contents(imageDeb).keys();
     EXPECT_EQ(QSet<QString>(image.begin(), image.end()),
-              (QSet<QString>{"/usr/" TALLYO_LIBDIR "/libtallyo_desktop_image.so", "/usr/share/doc/tallyo-image-tools/copyright",
+              (QSet<QString>{"/usr/" TALLYO_LIBDIR "/libtallyo_desktop_image.so",
+                             "/usr/share/doc/tallyo-image-tools/copyright",
                              "/usr/share/doc/tallyo-image-tools/changelog.gz"}));
     EXPECT_EQ(field(QStringLiteral("Version"), imageDeb), field(QStringLiteral("Version")));
 }
@@ -211,7 +212,8 @@ TEST_F(Package, StatesItsTermsAndItsVersionsChanges) {
                            QRegularExpression::DotMatchesEverythingOption)
             .match(QString::fromUtf8(meta));
     ASSERT_TRUE(release.hasMatch());
-    const QString entry = QString::fromUtf8(changelog.out).section(QStringLiteral("\n -- "), 0, 0).simplified();
+    const QString entry =
+        QString::fromUtf8(changelog.out).section(QStringLiteral("\n -- "), 0, 0).simplified();
     QRegularExpressionMatchIterator items =
         QRegularExpression(QStringLiteral("<(?:p|li)>([^<]*)</(?:p|li)>")).globalMatch(release.captured(1));
     ASSERT_TRUE(items.hasNext());
@@ -249,8 +251,9 @@ TEST_F(Package, DependsOnItsLibrariesAndTheServicesItCalls) {
                                 "libecal-2.0-2", "libpulse0", "libgstreamer1.0-0", "libpocketsphinx3", "libflatpak0"})
         EXPECT_TRUE(names(depends, QString::fromLatin1(library))) << library;
     // Called at run time, never linked.
-    for (const char* service : {"gnome-keyring | keepassxc", "sound-theme-freedesktop", "gstreamer1.0-plugins-good", "gstreamer1.0-pulseaudio", "fonts-inter",
-                                "fonts-material-design-icons-iconfont"})
+    for (const char* service :
+         {"gnome-keyring | keepassxc", "sound-theme-freedesktop", "gstreamer1.0-plugins-good",
+          "gstreamer1.0-pulseaudio", "fonts-inter", "fonts-material-design-icons-iconfont"})
         EXPECT_TRUE(depends.contains(QString::fromLatin1(service))) << service;
 
     // What serves one feature, which says so where it is missing, is not
@@ -514,7 +517,8 @@ TEST_F(Package, TheUnpackedProgramRunsWithNothingFromTheBuildFolder) {
     // nothing from the build or source folder.
     const QByteArray mapped = mapsOf(pid);
     ASSERT_FALSE(mapped.isEmpty());
-    EXPECT_TRUE(mapped.contains(QFile::encodeName(root + QStringLiteral("/usr/" TALLYO_LIBDIR "/libtallyo_desktop.so"))))
+    EXPECT_TRUE(mapped.contains(
+        QFile::encodeName(root + QStringLiteral("/usr/" TALLYO_LIBDIR "/libtallyo_desktop.so"))))
         << "the desktop library from the package";
     for (const QString& folder :
          {qEnvironmentVariable("TALLYO_BUILD_DIR"), qEnvironmentVariable("TALLYO_SOURCE_DIR")}) {

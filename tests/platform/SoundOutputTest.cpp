@@ -22,7 +22,8 @@ bool pactl(const QStringList& arguments) {
 // A null output with these properties, made the default.
 void useOutput(const QString& sink, const QString& properties) {
     ASSERT_TRUE(pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
-                       QStringLiteral("sink_name=") + sink, QStringLiteral("sink_properties='") + properties + u'\''}));
+                       QStringLiteral("sink_name=") + sink,
+                       QStringLiteral("sink_properties='") + properties + u'\''}));
     ASSERT_TRUE(pactl({QStringLiteral("set-default-sink"), sink}));
 }
 
@@ -43,22 +44,24 @@ TEST(PulseSoundOutput, TheDefaultOutputsNameAndWhetherADisplayPlaysIt) {
     // its listing there); the answers are the same in any language.
     TempDir locales;
     const bool german =
-        QProcess::execute(QStringLiteral("localedef"), {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"),
-                                                        QStringLiteral("UTF-8"), locales.file(QStringLiteral("de_DE.UTF-8"))}) ==
-        0;
+        QProcess::execute(QStringLiteral("localedef"),
+                          {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"),
+                           QStringLiteral("UTF-8"), locales.file(QStringLiteral("de_DE.UTF-8"))}) == 0;
     for (const bool translated : {false, true}) {
         if (translated && !german) {
             std::printf("no de_DE locale could be made: the German pass is left out\n");
             continue;
         }
         SCOPED_TRACE(translated ? "under de_DE.UTF-8" : "untranslated");
-        ScopedEnv path("LOCPATH", translated ? std::optional(QFile::encodeName(locales.path())) : std::nullopt);
+        ScopedEnv path("LOCPATH",
+                       translated ? std::optional(QFile::encodeName(locales.path())) : std::nullopt);
         ScopedEnv all("LC_ALL", translated ? std::optional(QByteArray("de_DE.UTF-8")) : std::nullopt);
         ScopedEnv language("LANGUAGE", translated ? std::optional(QByteArray("de")) : std::nullopt);
         const QString suffix = translated ? QStringLiteral("_de") : QString();
 
-        useOutput(QStringLiteral("tallyo_tv") + suffix,
-                  QStringLiteral("device.description=\"Living room TV\" device.profile.name=hdmi-stereo-extra1"));
+        useOutput(
+            QStringLiteral("tallyo_tv") + suffix,
+            QStringLiteral("device.description=\"Living room TV\" device.profile.name=hdmi-stereo-extra1"));
         expectOutput("the display's, by its card profile", "Living room TV", true);
         useOutput(QStringLiteral("tallyo_monitor") + suffix,
                   QStringLiteral("device.description=Monitor device.form_factor=tv"));

@@ -106,8 +106,8 @@ std::optional<Entry> read(const QByteArray& bytes, const QLocale& locale) {
         return std::nullopt;
     const char* group = G_KEY_FILE_DESKTOP_GROUP;
     Entry entry;
-    entry.name = text(
-        g_key_file_get_locale_string(keys, group, G_KEY_FILE_DESKTOP_KEY_NAME, locale.name().toUtf8().constData(), nullptr));
+    entry.name = text(g_key_file_get_locale_string(keys, group, G_KEY_FILE_DESKTOP_KEY_NAME,
+                                                   locale.name().toUtf8().constData(), nullptr));
     const QString exec = text(g_key_file_get_string(keys, group, G_KEY_FILE_DESKTOP_KEY_EXEC, nullptr));
     gint argc = 0;
     gchar** argv = nullptr;
@@ -118,15 +118,18 @@ std::optional<Entry> read(const QByteArray& bytes, const QLocale& locale) {
     const gboolean enabled = g_key_file_get_boolean(keys, group, "X-GNOME-Autostart-enabled", &error);
     entry.autostartEnabled = error || enabled;
     g_clear_error(&error);
-    entry.onlyShowIn = textList(g_key_file_get_string_list(keys, group, G_KEY_FILE_DESKTOP_KEY_ONLY_SHOW_IN, nullptr, nullptr));
-    entry.notShowIn = textList(g_key_file_get_string_list(keys, group, G_KEY_FILE_DESKTOP_KEY_NOT_SHOW_IN, nullptr, nullptr));
+    entry.onlyShowIn = textList(
+        g_key_file_get_string_list(keys, group, G_KEY_FILE_DESKTOP_KEY_ONLY_SHOW_IN, nullptr, nullptr));
+    entry.notShowIn = textList(
+        g_key_file_get_string_list(keys, group, G_KEY_FILE_DESKTOP_KEY_NOT_SHOW_IN, nullptr, nullptr));
     return entry;
 }
 
 bool shownOn(const QStringList& onlyShowIn, const QStringList& notShowIn, const QStringList& desktops) {
     const auto here = [&desktops](const QStringList& list) {
-        return std::any_of(list.begin(), list.end(),
-                           [&desktops](const QString& d) { return desktops.contains(d, Qt::CaseInsensitive); });
+        return std::any_of(list.begin(), list.end(), [&desktops](const QString& d) {
+            return desktops.contains(d, Qt::CaseInsensitive);
+        });
     };
     return (onlyShowIn.isEmpty() || here(onlyShowIn)) && !here(notShowIn);
 }
