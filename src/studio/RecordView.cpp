@@ -111,7 +111,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()), Card::cornerRadius, Card::cornerRadius);
-        p.fillPath(shape, QColor(0, 0, 0, 128));
+        p.fillPath(shape, blackAt(0.5));
     }
 };
 
