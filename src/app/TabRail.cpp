@@ -15,6 +15,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QHash>
 #include <QLineEdit>
+#include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -465,13 +466,20 @@ void TabRail::updateLabel() {
     const QPoint inHost = host->mapFrom(host->window(), topLeft);
     const int x = inHost.x() + 42;
     const int y = inHost.y() + announcing->height() / 2 - label_->height() / 2;
-    label_->move(x, clearOfControls(QRect(QPoint(x, y), label_->size())));
+    label_->move(x, clearOfPage(QRect(QPoint(x, y), label_->size())));
     label_->show();
     label_->raise();
 }
 
-int TabRail::clearOfControls(const QRect& wanted) const {
+int TabRail::clearOfPage(const QRect& wanted) const {
     QWidget* host = label_->parentWidget();
+    constexpr int reach = 160;
+    constexpr int margin = 2;
+    const QRect strip =
+        QRect(wanted.left(), wanted.top() - reach - margin, wanted.width(), wanted.height() + 2 * (reach + margin)) &
+        host->rect();
+    if (strip.isEmpty())
+        return wanted.top();
     // What a click may land on beside the rail, in the host's coordinates.
     QList<QRect> controls;
     for (QWidget* w : host->findChildren<QWidget*>()) {
@@ -484,19 +492,47 @@ int TabRail::clearOfControls(const QRect& wanted) const {
         if (control && !qobject_cast<QScrollBar*>(w))
             controls << QRect(w->mapTo(host, QPoint(0, 0)), w->size());
     }
-    const auto covers = [&](const QRect& r) {
-        return std::any_of(controls.begin(), controls.end(), [&](const QRect& c) { return c.intersects(r); });
+    // And what the page shows there: texts, symbols, pictures, drawn by the
+    // page itself or by its parts. The grounds of cards are too faint to count.
+    QImage drawn(strip.size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    {
+        QPainter p(&drawn);
+        for (QWidget* w : host->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (w == label_ || w == this || !w->isVisible() || !w->geometry().intersects(strip))
+                continue;
+            const QRect part = (w->geometry() & strip).translated(-w->pos());
+            w->render(&p, w->pos() - strip.topLeft() + part.topLeft(), QRegion(part), QWidget::DrawChildren);
+        }
+    }
+    QList<int> inkRows(strip.height(), 0);
+    for (int y = 0; y < drawn.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QRgb c = line[x];
+            if (std::max({qRed(c), qGreen(c), qBlue(c)}) >= 96)
+                ++inkRows[y];
+        }
+    }
+    const auto covers = [&](int top) {
+        const QRect r(wanted.left(), top, wanted.width(), wanted.height());
+        if (std::any_of(controls.begin(), controls.end(), [&](const QRect& c) { return c.intersects(r); }))
+            return true;
+        for (int y = top - margin - strip.top(); y < top + wanted.height() + margin - strip.top(); ++y) {
+            if (y >= 0 && y < inkRows.size() && inkRows[y] > 0)
+                return true;
+        }
+        return false;
     };
     // The nearest height beside the button where the label covers none,
     // inside the host; where there is none it stays beside the button.
-    const int top = 0;
     const int bottom = host->height() - wanted.height();
-    for (int shift = 0; shift <= 96; shift += 2) {
+    for (int shift = 0; shift <= reach; shift += 2) {
         for (const int sign : {-1, 1}) {
             const int y = wanted.top() + sign * shift;
-            if (y < top || y > bottom)
+            if (y < 0 || y > bottom)
                 continue;
-            if (!covers(wanted.translated(0, y - wanted.top())))
+            if (!covers(y))
                 return y;
         }
     }

@@ -123,9 +123,9 @@ private:
     void placeSlides();
     void placeArrows();
     void updateLabel();
-    // The label's top nearest `wanted`'s where it covers no control of the
-    // page or header.
-    int clearOfControls(const QRect& wanted) const;
+    // The label's top nearest `wanted`'s where it covers nothing the page or
+    // header shows or takes clicks on.
+    int clearOfPage(const QRect& wanted) const;
     void scrollToSelection();
     void updateFade();
 

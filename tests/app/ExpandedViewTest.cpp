@@ -21,7 +21,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEnterEvent>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
@@ -561,7 +563,7 @@ TEST_F(NotchViewsTest, TheRailsNameLabelFloatsAbovePagesBuiltWhileItShows) {
     RailLabel* label = view->findChild<RailLabel*>();
     ASSERT_TRUE(label);
 
-    // The hovered button's click builds its page; the pointer stays on it.
+    // The hovered button's click builds its page.
     const auto labelCovered = [&](const char* when) {
         transitions::finishAll();
         QApplication::processEvents();
@@ -575,6 +577,10 @@ TEST_F(NotchViewsTest, TheRailsNameLabelFloatsAbovePagesBuiltWhileItShows) {
     };
     sendClick(clipboard);
     ASSERT_EQ(model.tab(), Tab::clipboard);
+    // The click put the label away; the pointer comes back to it.
+    widgettest::leave(*clipboard);
+    widgettest::enter(*clipboard);
+    ASSERT_TRUE(label->isVisible());
     labelCovered("after the page switch");
     model.toast("Copied");
     labelCovered("with a toast");
@@ -698,4 +704,75 @@ TEST_F(NotchViewsTest, TheRailsNameLabelCoversNoControl) {
                                             << control.y() << ".." << control.bottom();
     EXPECT_TRUE(view->rect().contains(moved));
     saveRender(view.get(), "rail-label-clear-of-control");
+}
+
+// What the page merely shows counts too: a text beside the settings button
+// (the settings page's version line and its "Quit tallyo") is left clear.
+TEST_F(NotchViewsTest, TheRailsNameLabelCoversNoTextOfThePage) {
+    QPointer<QLabel> text;
+    auto view = makeExpanded([&](Tab, QWidget* parent) -> QWidget* {
+        auto* page = new QWidget(parent);
+        text = new QLabel(QStringLiteral("Quit tallyo"), page);
+        QPalette palette = text->palette();
+        palette.setColor(QPalette::WindowText, Qt::white);
+        text->setPalette(palette);
+        text->hide();
+        return page;
+    });
+    TabRail* rail = view->rail();
+    TabButton* settings = rail->settingsButton();
+    RailLabel* label = view->findChild<RailLabel*>();
+    ASSERT_TRUE(label && text);
+    widgettest::enter(*settings);
+    const QRect free = label->geometry();
+    widgettest::leave(*settings);
+    text->setGeometry(QRect(text->parentWidget()->mapFrom(view.get(), free.topLeft() + QPoint(4, 2)),
+                            QSize(110, free.height() - 4)));
+    text->show();
+    QApplication::processEvents();
+    widgettest::enter(*settings);
+    ASSERT_TRUE(label->isVisible());
+    // The line of text inside the label's box, centred in it.
+    const QRect box(text->mapTo(view.get(), QPoint(0, 0)), text->size());
+    const int lineHeight = text->fontMetrics().height();
+    const QRect shown(box.left(), box.center().y() - lineHeight / 2, box.width(), lineHeight);
+    EXPECT_FALSE(label->geometry().intersects(shown))
+        << "label " << label->geometry().y() << ".." << label->geometry().bottom() << ", text " << shown.y()
+        << ".." << shown.bottom();
+    saveRender(view.get(), "rail-label-clear-of-text");
+}
+
+// The pointer where a click selects nothing (a corner of the square, where
+// two buttons meet) shows no label; over the circle it does, and the click
+// that opens the tool's page puts the label away until the pointer returns.
+TEST_F(NotchViewsTest, TheRailsLabelShowsWhereAClickSelectsAndGoesWithTheClick) {
+    auto view = makeExpanded();
+    TabRail* rail = view->rail();
+    TabButton* clipboard = railButton(rail, Tab::clipboard);
+    ASSERT_TRUE(clipboard);
+    const QPoint corner(1, clipboard->height() - 2);
+    const auto moveTo = [&](QPoint at) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), clipboard->mapToGlobal(QPointF(at)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(clipboard, &move);
+    };
+    QEnterEvent enter(QPointF(corner), clipboard->mapToGlobal(QPointF(corner)),
+                      clipboard->mapToGlobal(QPointF(corner)));
+    QApplication::sendEvent(clipboard, &enter);
+    EXPECT_EQ(rail->labelTitle(), std::nullopt);
+    sendClick(clipboard, corner);
+    EXPECT_NE(model.tab(), Tab::clipboard) << "a click there selects nothing";
+
+    moveTo(clipboard->rect().center());
+    EXPECT_EQ(rail->labelTitle(), std::optional<QString>(QStringLiteral("Clipboard")));
+    moveTo(corner);
+    EXPECT_EQ(rail->labelTitle(), std::nullopt);
+    moveTo(clipboard->rect().center());
+
+    sendClick(clipboard);
+    EXPECT_EQ(model.tab(), Tab::clipboard);
+    EXPECT_EQ(rail->labelTitle(), std::nullopt) << "the click puts the label away";
+    widgettest::leave(*clipboard);
+    widgettest::enter(*clipboard);
+    EXPECT_EQ(rail->labelTitle(), std::optional<QString>(QStringLiteral("Clipboard")));
 }
