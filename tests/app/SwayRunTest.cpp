@@ -17,6 +17,7 @@
 #include <QRect>
 #include <QScopeGuard>
 #include <QStringList>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdlib>
@@ -511,6 +512,7 @@ TEST_F(RunTallyoSway, AClickBackIntoTheTerminalGivesItTheKeys) {
     EXPECT_TRUE(waitUntil([&] { return !keyboardHeld(); }, 5000)) << "the program kept the keyboard";
     EXPECT_TRUE(waitUntil([&] { return !panelOpen(); }, 10000)) << "the panel stays open";
     type("ls -la");
+    shoot("typed-into-terminal");
     press("Return");
     QByteArray heard;
     EXPECT_TRUE(waitUntil(
@@ -521,9 +523,67 @@ TEST_F(RunTallyoSway, AClickBackIntoTheTerminalGivesItTheKeys) {
         },
         5000))
         << "the terminal heard nothing";
-    shoot("typed-into-terminal");
     EXPECT_EQ(heard.toStdString(), "ls -la\n");
     EXPECT_FALSE(savedTasks().contains("ls -la")) << "the typing was saved as a task";
+}
+
+// An X11 window the user opens or clicks goes on top of X's stack, where
+// XWayland looks for the window under the pointer, though the compositor
+// shows the notch above it: the notch stays above it in X too, so each
+// click on the notch opens the panel and none reaches the window below.
+TEST_F(RunTallyoSway, ClicksOnTheNotchAfterOneIntoAnX11WindowReachTheNotch) {
+    AppData data;
+    data.settings.onboarded = true;
+    // Only a click opens the panel, and no cat comes to restack the notch.
+    data.settings.hoverToExpand = false;
+    data.settings.showJorv = false;
+    dir.write("jorv.json", json::encodeDocument(toJson(data)));
+    start();
+    // Of a fixed size, so sway floats it, in the output's middle: across
+    // the notch's place, as a large window of the user's.
+    const Window other = XCreateSimpleWindow(x.display, x.root, 0, 0, 1000, outputHeight, 0, 0,
+                                             WhitePixel(x.display, DefaultScreen(x.display)));
+    XSelectInput(x.display, other, ButtonPressMask);
+    XSizeHints size{};
+    size.flags = PMinSize | PMaxSize;
+    size.min_width = size.max_width = 1000;
+    size.min_height = size.max_height = outputHeight;
+    XSetWMNormalHints(x.display, other, &size);
+    XMapWindow(x.display, other);
+    XSync(x.display, False);
+    XWindowAttributes a{};
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return x.viewable(other) && XGetWindowAttributes(x.display, other, &a) && a.x < outputWidth / 2 - 100 &&
+                   a.x + a.width > outputWidth / 2 + 100 && a.y <= 4;
+        },
+        10000))
+        << "the X11 window is at " << a.x << "," << a.y << " " << a.width << "x" << a.height;
+    XEvent event;
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        // Into the user's window beside it, then back into the X11 window:
+        // sway focuses each in turn.
+        glideTo(100, 600);
+        ASSERT_TRUE(clickReaches(left, 100, 600)) << "the user's window heard no click";
+        glideTo(400, 600);
+        while (XCheckTypedWindowEvent(x.display, other, ButtonPress, &event)) {
+        }
+        click(400, 600);
+        ASSERT_TRUE(x.receives(other, ButtonPress, 3000)) << "the X11 window heard no click";
+        glideTo(outputWidth / 2, 8);
+        // A hand comes to rest before it clicks.
+        QThread::msleep(600);
+        click(outputWidth / 2, 8);
+        EXPECT_FALSE(x.receives(other, ButtonPress, 1000)) << "the click on the notch reached the window below";
+        EXPECT_TRUE(waitUntil([&] { return panelOpen(); }, 3000)) << "the click did not open the panel";
+        if (i == 0)
+            shoot("open-over-x11-window");
+        glideTo(400, 600);
+        ASSERT_TRUE(waitUntil([&] { return !panelOpen(); }, 10000)) << "the panel stays open";
+    }
+    XDestroyWindow(x.display, other);
+    XSync(x.display, False);
 }
 
 // An X11 window the compositor gives the keyboard to while a field of the
