@@ -11,6 +11,7 @@
 #include "ui/DotMatrix.h"
 #include "ui/Format.h"
 #include "ui/Motion.h"
+#include "ui/RollingLabel.h"
 #include "ui/SpringValue.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
@@ -589,7 +590,15 @@ AffirmationsView::AffirmationsView(Store& store, Affirmations& affirmations, con
     auto* left = new QVBoxLayout;
     left->setSpacing(10);
 
-    QHBoxLayout* header = captionRow(QStringLiteral("Affirmations"), count_, this);
+    // The count rolls its digits as lines come and go.
+    auto* header = new QHBoxLayout;
+    header->setSpacing(8);
+    header->addWidget(new SectionLabel(QStringLiteral("Affirmations"), this));
+    count_ = new RollingLabel(Symbols::systemFont(11, QFont::Medium), whiteAt(0.35), DigitRoll::Direction::up,
+                              springSnappy(), this);
+    count_->setObjectName(QStringLiteral("count"));
+    header->addWidget(count_);
+    header->addStretch(1);
     packs_ = new MenuButton(
         [this](QWidget* parent) {
             auto* m = new QMenu(parent);
@@ -649,7 +658,8 @@ AffirmationsView::AffirmationsView(Store& store, Affirmations& affirmations, con
     auto* footer = new QHBoxLayout(footer_);
     footer->setContentsMargins(0, 0, 0, 0);
     footer->setSpacing(8);
-    composerCount_ = textLabel(QString(), {{11, QFont::Medium}, whiteAt(0.4)}, footer_);
+    composerCount_ = new RollingLabel(Symbols::systemFont(11, QFont::Medium), whiteAt(0.4),
+                                      DigitRoll::Direction::up, springSnappy(), footer_);
     composerCount_->setObjectName(QStringLiteral("composerCount"));
     footer->addWidget(composerCount_);
     footer->addStretch(1);
