@@ -17,10 +17,10 @@ RollingLabel::RollingLabel(const QFont& font, const QColor& color, DigitRoll::Di
     connect(roll_->animation(), &QAbstractAnimation::finished, this, [this] { updateGeometry(); });
 }
 
-void RollingLabel::setText(const QString& text) {
+void RollingLabel::setText(const QString& text, bool animate) {
     if (text == roll_->text())
         return;
-    roll_->setText(text);
+    roll_->setText(text, animate);
     updateGeometry();
     update();
 }

@@ -16,7 +16,8 @@ public:
     RollingLabel(const QFont& font, const QColor& color, DigitRoll::Direction direction, const Spring& spring,
                  QWidget* parent = nullptr);
     QString text() const { return roll_->text(); }
-    void setText(const QString& text);
+    // Rolls from the text before when `animate` (and on screen).
+    void setText(const QString& text, bool animate = true);
     // Left (the default) or centred in the label's width.
     void setAlignment(Qt::Alignment alignment);
     const DigitRoll& roll() const { return *roll_; }
