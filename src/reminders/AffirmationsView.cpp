@@ -837,7 +837,7 @@ void AffirmationsView::rebuildList() {
     // Rows of lines still listed stay (a hovered one keeps its buttons); a
     // line that left fades out where it stood.
     QList<AffirmationRow*> old = rows_;
-    const QHash<QWidget*, QPoint> places = placesOf(QList<QWidget*>(rows_.begin(), rows_.end()));
+    const QHash<QWidget*, QPoint> places = motion::placesOf(QList<QWidget*>(rows_.begin(), rows_.end()));
     rows_.clear();
     if (editField_) {
         editField_->removeEventFilter(this);
@@ -903,5 +903,5 @@ void AffirmationsView::rebuildList() {
     motion::settleLayouts(this);
     for (AffirmationRow* r : arriving)
         transitions::arrive(r, ViewTransition::slide(Qt::TopEdge));
-    slideMoved(QList<QWidget*>(rows_.begin(), rows_.end()), places);
+    motion::slideMoved(QList<QWidget*>(rows_.begin(), rows_.end()), places);
 }
