@@ -171,7 +171,8 @@ void AwayCard::refresh() {
         delete item;
     }
     for (const auto& choice : content.choices) {
-        auto* button = new QPushButton(choice.label, card_);
+        // A button takes "&" for a mnemonic: doubled, it shows as itself.
+        auto* button = new QPushButton(QString(choice.label).replace(u'&', QStringLiteral("&&")), card_);
         button->setCursor(Qt::PointingHandCursor);
         button->setMinimumHeight(Theme::awayCard.buttonHeight);
         button->setFont(Symbols::systemFont(13, choice.prominent ? QFont::DemiBold : QFont::Normal));

@@ -35,9 +35,7 @@ public:
         change_->jump(first ? 1.0 : 0.0);
         change_->setTarget(1.0);
     }
-    QColor shown() const {
-        return mixColor(from_, to_, std::clamp(change_->value(), 0.0, 1.0));
-    }
+    QColor shown() const { return mixColor(from_, to_, std::clamp(change_->value(), 0.0, 1.0)); }
     const SpringValue& change() const { return *change_; }
 
 protected:

@@ -8,6 +8,9 @@
 #include "ui/Controls.h"
 #include "ui/DrawnShape.h"
 #include "ui/Shadow.h"
+#include "ui/Spring.h"
+#include "ui/SymbolMotion.h"
+#include "ui/SymbolView.h"
 #include "ui/Symbols.h"
 #include "ui/Transition.h"
 #include "ui/Theme.h"
@@ -31,6 +34,8 @@ namespace {
 
 constexpr double cardRadius = 32;
 constexpr double cardPadding = 30;
+// How high page 1's symbol hops, in points.
+constexpr double pitchBounceHeight = 8;
 
 // A page's text, centred or from the left, at the top of its box.
 QLabel* pageText(const QString& content, const Theme::TextStyle& style, double opacity, bool centred,
@@ -381,6 +386,11 @@ void OnboardingView::showPage(bool forwards) {
     if (isVisible()) {
         page->show();
         transitions::arrive(page, ViewTransition::slide(forwards ? Qt::RightEdge : Qt::LeftEdge));
+        // A page's symbol hops once it stands in place: the page comes in as a
+        // still picture.
+        if (auto* symbol = page->findChild<SymbolView*>(QStringLiteral("pitchSymbol")))
+            QTimer::singleShot(int(std::lround(springSnappy().settleDuration() * 1000)), symbol,
+                               [symbol] { symbol->bounce()->play(); });
     }
     if (isVisible()) {
         if (nameField_)
@@ -464,9 +474,12 @@ QWidget* OnboardingView::pitchPage() {
                               {QStringLiteral("figure.walk.departure"), QStringLiteral("Idle check-ins")},
                               {QStringLiteral("chart.bar"), QStringLiteral("Time reports")}});
     tiles->setContentsMargins(0, 6, 0, 0);
-    return column({symbolImage(QStringLiteral("rectangle.topthird.inset.filled"), 46, 0.85, 70),
-                   pageTitle(QStringLiteral("A tracker you can't lose")), body, tiles},
-                  18);
+    // The symbol hops once as the page comes in.
+    auto* symbol = new SymbolView(QStringLiteral("rectangle.topthird.inset.filled"), 46, QFont::Light,
+                                  whiteAt(0.85), QSize(120, 70), nullptr);
+    symbol->setObjectName(QStringLiteral("pitchSymbol"));
+    symbol->setBounce(pitchBounceHeight);
+    return column({symbol, pageTitle(QStringLiteral("A tracker you can't lose")), body, tiles}, 18);
 }
 
 QWidget* OnboardingView::tourPage() {

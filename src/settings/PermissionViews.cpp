@@ -134,7 +134,8 @@ void PermissionAction::setStatus(const PermissionStatus& status) {
 PermissionEntry::PermissionEntry(Permission permission, Shape shape, std::function<void()> action,
                                  QWidget* parent)
     : QWidget(parent), permission_(permission), shape_(shape),
-      action_(new PermissionAction(permission, action, this)), granted_(new SpringValue(this, springQuick())) {
+      action_(new PermissionAction(permission, action, this)),
+      granted_(new SpringValue(this, springQuick())) {
     granted_->animation()->setObjectName(QStringLiteral("grantedLook"));
     if (shape_ == Shape::card) {
         action_->setFixedHeight(26);

@@ -1,6 +1,7 @@
 #include "ui/SymbolView.h"
 
 #include "ui/Motion.h"
+#include "ui/SymbolMotion.h"
 #include "ui/Symbols.h"
 
 #include <QPainter>
@@ -42,10 +43,19 @@ bool SymbolView::pulsing() const {
     return pulse_ && pulse_->running();
 }
 
+Bounce* SymbolView::setBounce(double height) {
+    if (!bounce_) {
+        bounce_ = new Bounce(this, height);
+        bounce_->animation()->setObjectName(QStringLiteral("symbolBounce"));
+    }
+    return bounce_;
+}
+
 void SymbolView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     if (pulse_)
         p.setOpacity(pulse_->opacity());
-    Symbols::draw(p, QRectF(rect()), symbol_, size_, weight_, color_);
+    const double lift = bounce_ ? bounce_->lift() : 0.0;
+    Symbols::draw(p, QRectF(rect()).translated(0, -lift), symbol_, size_, weight_, color_);
 }

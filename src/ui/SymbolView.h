@@ -8,6 +8,7 @@
 
 // A symbol by name, drawn centred in one colour: in a square of its size, or
 // in a fixed frame of the caller's.
+class Bounce;
 class Pulse;
 
 class SymbolView : public QWidget {
@@ -23,6 +24,9 @@ public:
     bool pulsing() const;
     // The pulse, once asked for; none before.
     const Pulse* pulse() const { return pulse_; }
+    // Lets the symbol hop `height` points (Bounce); the hop is the view's.
+    Bounce* setBounce(double height);
+    Bounce* bounce() const { return bounce_; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -36,4 +40,5 @@ private:
     QColor color_;
     QSize frame_;
     Pulse* pulse_ = nullptr;
+    Bounce* bounce_ = nullptr;
 };

@@ -152,7 +152,8 @@ std::function<QPainterPath()> ScratchpadView::linkRowClip() const {
     return [row = QPointer<QWidget>(linkRow_)] {
         QPainterPath path;
         if (row && row->parentWidget())
-            path.addRect(QRectF(row->x(), 0, row->parentWidget()->width() - row->x(), row->parentWidget()->height()));
+            path.addRect(
+                QRectF(row->x(), 0, row->parentWidget()->width() - row->x(), row->parentWidget()->height()));
         return path;
     };
 }

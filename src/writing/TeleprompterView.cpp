@@ -186,8 +186,8 @@ TeleprompterView::TeleprompterView(Store& store, const Clock& clock, Pasteboard&
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
     header->addWidget(new SectionLabel(QStringLiteral("Teleprompter"), this));
-    timeLeft_ = new RollingLabel(Symbols::systemFont(11, QFont::Normal), whiteAt(0.3), DigitRoll::Direction::up,
-                                 springSnappy(), this);
+    timeLeft_ = new RollingLabel(Symbols::systemFont(11, QFont::Normal), whiteAt(0.3),
+                                 DigitRoll::Direction::up, springSnappy(), this);
     timeLeft_->setObjectName(QStringLiteral("timeLeft"));
     header->addWidget(timeLeft_);
     header->addStretch(1);

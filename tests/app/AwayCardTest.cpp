@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QKeySequence>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -76,9 +77,20 @@ struct CardFixture : ::testing::Test {
         return p;
     }
 
+    // What a button draws of its text: "&&" is an "&", a lone "&" marks the
+    // mnemonic and is not drawn.
+    static QString drawn(const QString& text) {
+        QString out;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i] == u'&' && ++i >= text.size())
+                break;
+            out += text[i];
+        }
+        return out;
+    }
     static QPushButton* button(AwayCard& card, const QString& label) {
         for (auto* b : card.findChildren<QPushButton*>())
-            if (b->text() == label)
+            if (drawn(b->text()) == label)
                 return b;
         return nullptr;
     }
@@ -97,7 +109,13 @@ TEST_F(CardFixture, EachButtonAnswersWithItsFlags) {
         post(false);
         EXPECT_FALSE(card.isHidden());
         QPushButton* b = button(card, QString::fromUtf8(c.label));
-        ASSERT_NE(b, nullptr);
+        ASSERT_NE(b, nullptr) << "the label reads as written";
+        EXPECT_TRUE(QKeySequence::mnemonic(b->text()).isEmpty()) << "no letter of it is taken for a shortcut";
+        if (QLatin1String(c.label) == QLatin1String("Remove & stop")) {
+            card.resize(760, 440);
+            card.show();
+            widgettest::render(card, "away", "idle");
+        }
         b->click();
         EXPECT_FALSE(store->away());
         EXPECT_TRUE(card.isHidden());

@@ -2,6 +2,9 @@
 
 #include "SettingsTesting.h"
 #include "settings/PermissionViews.h"
+#include "support/ManualAnimationDriver.h"
+#include "ui/SymbolMotion.h"
+#include "ui/SymbolView.h"
 #include "ui/Symbols.h"
 
 #include <gtest/gtest.h>
@@ -89,6 +92,47 @@ TEST(Onboarding, ReturnPressesTheMainButtonOnEveryPage) {
     widgettest::key(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(o.finished, 1);
     EXPECT_EQ(o.h.store->settings().userName, "ada");
+}
+
+// Page 1's symbol hops once the page has come in (not while it slides), each
+// time the page is shown, and nothing moves after the hop or out of sight.
+TEST(Onboarding, ThePitchSymbolBouncesOnceAsThePageArrives) {
+    ManualAnimationDriver driver;
+    Onboarding o;
+    o.h.store->updateSettings([](Preferences& s) { s.userName = "Ada"; });
+    o.make();
+    o.view->show();
+    driver.advance(0);
+    o.view->advance();
+    ASSERT_EQ(o.view->step(), 1);
+    auto* symbol = o.view->page()->findChild<SymbolView*>(QStringLiteral("pitchSymbol"));
+    ASSERT_TRUE(symbol);
+    ASSERT_TRUE(symbol->bounce());
+    EXPECT_FALSE(symbol->bounce()->running()) << "still while the page slides in";
+    driver.advance(int(springSnappy().settleDuration() * 1000) + 20);
+    ASSERT_TRUE(widgettest::spinUntil([&] { return symbol->bounce()->running(); }, 3000));
+    QVariantAnimation* hop = symbol->bounce()->animation();
+    QWidget* page = o.view.get();
+    for (const auto& [ms, moment] :
+         {std::pair{0, "start"}, {hop->duration() / 4, "middle"}, {hop->duration(), "end"}}) {
+        motionframes::at(hop, ms);
+        if (ms == hop->duration() / 4) {
+            EXPECT_GT(symbol->bounce()->lift(), 0.0);
+        }
+        motiontest::frame(*page, QStringLiteral("onboarding-bounce-") + QLatin1String(moment));
+    }
+    driver.advance(20);
+    EXPECT_FALSE(symbol->bounce()->running()) << "one hop, no repeat";
+    EXPECT_EQ(symbol->bounce()->lift(), 0.0);
+
+    o.view->advance();
+    o.view->back();
+    symbol = o.view->page()->findChild<SymbolView*>(QStringLiteral("pitchSymbol"));
+    ASSERT_TRUE(symbol);
+    ASSERT_TRUE(widgettest::spinUntil([&] { return symbol->bounce()->running(); }, 3000))
+        << "back on the page";
+    o.view->hide();
+    EXPECT_FALSE(symbol->bounce()->running());
 }
 
 TEST(Onboarding, TheStepIndicatorAndTheMainButtonFollowTheStep) {

@@ -178,12 +178,14 @@ TEST(PermissionViews, AStatusChangeOnScreenIsAnimated) {
     ASSERT_TRUE(card->grantedLook().moving());
     QList<QVariantAnimation*> moving = motiontest::running(*card, springQuick());
     ASSERT_EQ(moving.size(), 3) << "the two controls and the card's look";
-    for (const auto& [ms, moment] : {std::pair{0, "start"}, {60, "middle"}, {moving[0]->duration() - 1, "end"}}) {
+    for (const auto& [ms, moment] :
+         {std::pair{0, "start"}, {60, "middle"}, {moving[0]->duration() - 1, "end"}}) {
         for (QVariantAnimation* a : moving)
             motionframes::at(a, ms);
         motiontest::frame(*card, QStringLiteral("permission-card-") + QLatin1String(moment));
     }
-    EXPECT_NEAR(motionframes::at(card->grantedLook().animation(), 60), springQuick().displacement(0.06), 1e-9);
+    EXPECT_NEAR(motionframes::at(card->grantedLook().animation(), 60), springQuick().displacement(0.06),
+                1e-9);
     for (QVariantAnimation* a : moving)
         a->resume();
     driver.advance(int(springQuick().settleDuration() * 1000) + 20);

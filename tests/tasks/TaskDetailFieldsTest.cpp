@@ -130,7 +130,8 @@ TEST_F(TaskDetailFields, PriorityChipsSelectTheTaskPriorityOnTheQuickSpring) {
     // Choosing the chosen one again changes and animates nothing.
     click(*chips[1]);
     for (Chip* c : chips)
-        EXPECT_FALSE(motionframes::running(motionframes::named(*c, "chipSelection"))) << c->title().toStdString();
+        EXPECT_FALSE(motionframes::running(motionframes::named(*c, "chipSelection")))
+            << c->title().toStdString();
 }
 
 TEST_F(TaskDetailFields, DueSwitchSetsTodayAndClearsBothFields) {

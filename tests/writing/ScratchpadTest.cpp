@@ -344,7 +344,8 @@ TEST_F(ScratchpadFixture, TheFormatBarAndTheLinkRowTakeTurnsWithTheMotion) {
     EXPECT_EQ(transitions::running(), 2) << "the buttons leave as the row arrives";
     QList<QVariantAnimation*> moving = motiontest::running(*page, springQuick());
     ASSERT_EQ(moving.size(), 2);
-    for (const auto& [ms, moment] : {std::pair{0, "start"}, {60, "middle"}, {moving[0]->duration() - 1, "end"}}) {
+    for (const auto& [ms, moment] :
+         {std::pair{0, "start"}, {60, "middle"}, {moving[0]->duration() - 1, "end"}}) {
         for (QVariantAnimation* a : moving)
             motionframes::at(a, ms);
         strip(QStringLiteral("scratchpad-link-open-") + QLatin1String(moment));

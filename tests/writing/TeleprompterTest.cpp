@@ -267,7 +267,8 @@ TEST_F(PrompterFixture, TheTimeLeftAndTheSizeRollTheirDigits) {
     const auto shot = [&](const char* name) {
         motionframes::frame(*header, QStringLiteral("motion/writing"), QString::fromLatin1(name))
             .copy(QRect(strip.topLeft() * 2, strip.size() * 2))
-            .save(QStringLiteral(TALLYO_TEST_OUTPUT_DIR "/motion/writing/%1-strip.png").arg(QLatin1String(name)));
+            .save(QStringLiteral(TALLYO_TEST_OUTPUT_DIR "/motion/writing/%1-strip.png")
+                      .arg(QLatin1String(name)));
     };
     driver.advance(0);
     shot("prompter-time-start");
