@@ -138,7 +138,7 @@ bool samePoint(QPointF a, QPointF b) {
 // The right wing's texts.
 // Made once: a roll asks for it in every frame.
 const QFont& wingFont() {
-    static const QFont* const font = new QFont(pixelFont(12, QFont::DemiBold));
+    static const QFont* const font = new QFont(Theme::font({12, QFont::DemiBold, Theme::Design::rounded}));
     return *font;
 }
 
