@@ -5,6 +5,7 @@
 #include "tool/NotchModel.h"
 #include "model/Store.h"
 #include "platform/Clock.h"
+#include "ui/BatEmblem.h"
 #include "ui/Colors.h"
 #include "ui/Controls.h"
 #include "ui/Motion.h"
@@ -137,7 +138,7 @@ bool samePoint(QPointF a, QPointF b) {
 // The right wing's texts.
 // Made once: a roll asks for it in every frame.
 const QFont& wingFont() {
-    static const QFont* const font = new QFont(pixelFont(12, QFont::DemiBold));
+    static const QFont* const font = new QFont(Theme::font({12, QFont::DemiBold, Theme::Design::rounded}));
     return *font;
 }
 
@@ -1120,12 +1121,7 @@ void CollapsedNotchView::paintLeft(QPainter& p, const QRectF& box) const {
         break;
     case LeftWing::Primary::bat: {
         const double bw = 26;
-        QPainterPath bat;
-        bat.moveTo(x, cy);
-        bat.quadTo(x + bw * 0.25, cy - bw / 6, x + bw / 2, cy - bw / 8);
-        bat.quadTo(x + bw * 0.75, cy - bw / 6, x + bw, cy);
-        bat.quadTo(x + bw / 2, cy + bw / 6, x, cy);
-        p.fillPath(bat, Qt::white);
+        BatEmblem::paint(p, QPointF(x, cy - BatEmblem::height(bw) / 2), bw);
         x += bw;
         any = true;
         break;

@@ -229,19 +229,21 @@ void ExpandedView::placePage() {
 
 void ExpandedView::layoutLayers() {
     reminder_->move((width() - reminder_->width()) / 2, height() - 14 - 44);
-    toast_->move(toastPlace(toast_->width()));
+    const ToastSpot spot = toastSpot(toast_->width());
+    toast_->move(spot.place);
+    header_->setTextEnd(model_.toast() ? spot.textEnd : std::nullopt);
     if (away_)
         away_->setGeometry(rect());
     lock_->move((width() - lock_->width()) / 2, (height() - UnlockPromptCard::cardHeight) / 2);
 }
 
-QPoint ExpandedView::toastPlace(int toastWidth) const {
+ExpandedView::ToastSpot ExpandedView::toastSpot(int toastWidth) const {
     const QPoint underHeader((width() - toastWidth) / 2, int(model_.metrics().height) + 8);
     // Under the header it would cover the page's top (its tabs). Where no
     // camera housing takes the header's middle, the toast stands there,
     // between the greeting and the header's controls, when it fits.
     if (model_.metrics().hasNotch || !header_)
-        return underHeader;
+        return {underHeader, std::nullopt};
     const int middle = width() / 2;
     int left = 0;
     int right = width();
@@ -255,11 +257,25 @@ QPoint ExpandedView::toastPlace(int toastWidth) const {
             right = std::min(right, r.left());
     }
     constexpr int gap = 8;
-    if (right - left - 2 * gap < toastWidth)
-        return underHeader;
+    // The greeting is drawn by the header itself, so it is no child.
+    const int textLeft = header_->x() + int(std::floor(header_->textLeft()));
+    const int textRight = header_->x() + int(std::ceil(header_->textRight()));
     const int headerHeight = int(model_.metrics().height) + 4;
-    const int x = std::clamp(middle - toastWidth / 2, left + gap, right - gap - toastWidth);
-    return {x, std::max(0, (headerHeight - ToastLayer::boxHeight) / 2)};
+    const int y = std::max(0, (headerHeight - ToastLayer::boxHeight) / 2);
+    const int freeLeft = std::max(left, textRight);
+    if (right - freeLeft - 2 * gap >= toastWidth) {
+        const int x = std::clamp(middle - toastWidth / 2, freeLeft + gap, right - gap - toastWidth);
+        return {QPoint(x, y), std::nullopt};
+    }
+    // A long toast takes the greeting's end: the greeting is cut short
+    // before it, and keeps at least a few letters.
+    constexpr int keptText = 48;
+    const int shortest = std::max(left, textLeft + keptText);
+    if (right - shortest - 2 * gap >= toastWidth) {
+        const int x = right - gap - toastWidth;
+        return {QPoint(x, y), double(x - gap - header_->x())};
+    }
+    return {underHeader, std::nullopt};
 }
 
 void ExpandedView::layoutChildren() {

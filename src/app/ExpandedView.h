@@ -63,7 +63,12 @@ private:
     void placePage();
     void layoutLayers();
     // Where the toast stands: clear of the page where the header has room.
-    QPoint toastPlace(int toastWidth) const;
+    // Where the toast stands and where the greeting must then end.
+    struct ToastSpot {
+        QPoint place;
+        std::optional<double> textEnd;
+    };
+    ToastSpot toastSpot(int toastWidth) const;
 
     Store& store_;
     NotchModel& model_;

@@ -10,7 +10,9 @@
 #include "ui/Transition.h"
 #include "ui/Theme.h"
 #include "ui/Paint.h"
+#include "ui/BatEmblem.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLinearGradient>
 #include <QPainter>
@@ -151,38 +153,76 @@ void HeaderBar::rebuildControls() {
     }
 }
 
+namespace {
+
+constexpr double emblemWidth = 22;
+constexpr double emblemGap = 8;
+
+QFont lateNightFont() {
+    return Symbols::systemFont(12.5, QFont::Bold);
+}
+
+QFont greetingFont() {
+    return Symbols::systemFont(12.5, QFont::DemiBold);
+}
+
+} // namespace
+
+double HeaderBar::textLeft() const {
+    return sidePadding + (mascot_ ? mascotWidth + 8 : 0);
+}
+
+double HeaderBar::textLimit(bool withToast) const {
+    // The left half up to the notch's gap.
+    double limit = std::max(0.0, (width() - model_.metrics().width) / 2.0 - 6);
+    if (textEnd_ && withToast)
+        limit = std::min(limit, *textEnd_);
+    return std::max(limit, textLeft());
+}
+
+double HeaderBar::textRight() const {
+    if (!showsText())
+        return textLeft();
+    const double x = textLeft();
+    // Its own length, whether or not a toast cuts it now.
+    const double room = textLimit(false) - x;
+    if (showsLateNight()) {
+        const double words = QFontMetricsF(lateNightFont()).horizontalAdvance(QStringLiteral("Batman mode"));
+        return x + std::min(room, emblemWidth + emblemGap + words);
+    }
+    return x + std::min(room, QFontMetricsF(greetingFont()).horizontalAdvance(shownText()));
+}
+
+void HeaderBar::setTextEnd(std::optional<double> x) {
+    if (x == textEnd_)
+        return;
+    textEnd_ = x;
+    update();
+}
+
 void HeaderBar::paintEvent(QPaintEvent*) {
     if (!showsText())
         return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    double x = sidePadding;
-    if (mascot_)
-        x += mascotWidth + 8;
-    // The left half up to the notch's gap.
-    const double limit = std::max(0.0, (width() - model_.metrics().width) / 2.0 - 6);
-    const QRectF line(x, 0, std::max(0.0, limit - x), height());
+    const double x = textLeft();
+    const QRectF line(x, 0, std::max(0.0, textLimit() - x), height());
     if (showsLateNight()) {
-        // The bat's wings, 22 points across.
-        const double bw = 22;
-        const double cy = height() / 2.0;
-        QPainterPath bat;
-        bat.moveTo(x, cy);
-        bat.quadTo(x + bw * 0.25, cy - bw / 6, x + bw / 2, cy - bw / 8);
-        bat.quadTo(x + bw * 0.75, cy - bw / 6, x + bw, cy);
-        bat.quadTo(x + bw / 2, cy + bw / 6, x, cy);
-        p.fillPath(bat, Qt::white);
-        QFont font = Symbols::systemFont(12.5, QFont::Bold);
+        if (line.width() < emblemWidth)
+            return;
+        BatEmblem::paint(p, QPointF(x, height() / 2.0 - BatEmblem::height(emblemWidth) / 2), emblemWidth);
+        const QFont font = lateNightFont();
         p.setFont(font);
         QLinearGradient gradient(0, height() / 2.0 - 8, 0, height() / 2.0 + 8);
         gradient.setColorAt(0, Qt::white);
         gradient.setColorAt(1, Theme::grey(0.6));
         p.setPen(QPen(QBrush(gradient), 1));
-        p.drawText(line.adjusted(22 + 8, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                   QStringLiteral("Batman mode"));
+        const QRectF words = line.adjusted(emblemWidth + emblemGap, 0, 0, 0);
+        p.drawText(words, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                   QFontMetricsF(font).elidedText(QStringLiteral("Batman mode"), Qt::ElideRight, words.width()));
         return;
     }
-    QFont font = Symbols::systemFont(12.5, QFont::DemiBold);
+    const QFont font = greetingFont();
     p.setFont(font);
     p.setPen(whiteAt(0.85));
     const QString text = QFontMetricsF(font).elidedText(shownText(), Qt::ElideRight, line.width());

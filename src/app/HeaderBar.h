@@ -7,7 +7,9 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 
 class Calendar;
 class Clock;
@@ -41,6 +43,16 @@ public:
     QList<TabButton*> compactButtons() const { return compactButtons_; }
     QWidget* focusControl() const { return focus_; }
     QWidget* keepAwakeControl() const { return keepAwake_; }
+    // Where the left side's text (or the late-night emblem and its words)
+    // starts and where it ends at its whole length, in the bar's
+    // coordinates; equal when nothing is drawn.
+    double textLeft() const;
+    double textRight() const;
+    // Keeps the text left of `x` (cut short with an ellipsis), for a toast
+    // that stands beside it; none gives it its whole room again.
+    void setTextEnd(std::optional<double> x);
+    // Where the text ends as drawn now, a toast beside it or not.
+    double drawnTextRight() const { return std::min(textRight(), textLimit()); }
 
 public Q_SLOTS:
     void refresh();
@@ -53,6 +65,8 @@ protected:
 private:
     void rebuildControls();
     bool mascotWanted() const;
+    // The room the text may take: up to the notch's gap, or the toast.
+    double textLimit(bool withToast = true) const;
 
     Store& store_;
     NotchModel& model_;
@@ -64,5 +78,6 @@ private:
     QPointer<QWidget> keepAwake_;
     QPointer<QWidget> mascot_;
     std::optional<bool> builtRoomy_;
+    std::optional<double> textEnd_;
     QTimer minuteTimer_;
 };

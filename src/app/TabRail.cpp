@@ -493,7 +493,8 @@ int TabRail::clearOfPage(const QRect& wanted) const {
             controls << QRect(w->mapTo(host, QPoint(0, 0)), w->size());
     }
     // And what the page shows there: texts, symbols, pictures, drawn by the
-    // page itself or by its parts. The grounds of cards are too faint to count.
+    // page itself or by its parts, down to its dimmest captions (white at
+    // 30%); the grounds and edges of cards are too faint to count.
     QImage drawn(strip.size(), QImage::Format_ARGB32_Premultiplied);
     drawn.fill(Qt::transparent);
     {
@@ -510,7 +511,7 @@ int TabRail::clearOfPage(const QRect& wanted) const {
         const auto* line = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
         for (int x = 0; x < drawn.width(); ++x) {
             const QRgb c = line[x];
-            if (std::max({qRed(c), qGreen(c), qBlue(c)}) >= 96)
+            if (std::max({qRed(c), qGreen(c), qBlue(c)}) >= 60)
                 ++inkRows[y];
         }
     }

@@ -69,7 +69,7 @@ QWidget* sliderRow(const QString& level, const std::optional<QString>& name, dou
     Theme::setSliderFill(*slider, tint);
     layout->addWidget(slider, 1);
     QLabel* percent =
-        textLabel(MonitorCard::percentText(value), {Theme::type::smallMedium, whiteAt(0.6 * opacity)}, row);
+        textLabel(MonitorCard::percentText(value), {{11, QFont::Medium, Theme::Design::rounded}, whiteAt(0.6 * opacity)}, row);
     percent->setFixedWidth(36);
     percent->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     layout->addWidget(percent);

@@ -87,7 +87,7 @@ PlayerColumn::PlayerColumn(NowPlaying& music, QWidget* parent) : QWidget(parent)
     column->addWidget(scrubber_);
     column->addSpacing(3);
     auto* times = new QHBoxLayout;
-    const Theme::LabelStyle time{Theme::type::caption, whiteAt(0.4)};
+    const Theme::LabelStyle time{{10, QFont::Medium, Theme::Design::rounded}, whiteAt(0.4)};
     elapsed_ = textLabel(QString(), time, this);
     remaining_ = textLabel(QString(), time, this);
     times->addWidget(elapsed_);

@@ -45,7 +45,7 @@ void TranscriptList::setContent(const QList<TranscriptLine>& lines, const QMap<S
         v->addWidget(who);
         if (time) {
             auto* t =
-                textLabel(formatTimer(*time), {Theme::TextStyle{9.5, QFont::Normal}, whiteAt(0.3)}, column);
+                textLabel(formatTimer(*time), {Theme::TextStyle{9.5, QFont::Normal, Theme::Design::rounded}, whiteAt(0.3)}, column);
             t->setAlignment(Qt::AlignRight);
             v->addWidget(t);
         }

@@ -1,22 +1,11 @@
 #pragma once
 
-#include <QPainterPath>
 #include <QString>
 #include <QWidget>
 
 #include <optional>
 
 class QPainter;
-
-// A bat silhouette, 0.33 times as high as it is wide, filled with a grey
-// gradient over a soft shadow; the late-night tile draws it.
-struct BatEmblem {
-    // The outline in a frame `width` wide and 0.33 × `width` high at the origin.
-    static QPainterPath shape(double width);
-    static double height(double width) { return width * 0.33; }
-    // Draws it with its frame's top-left corner at `origin`.
-    static void paint(QPainter& painter, const QPointF& origin, double width);
-};
 
 // The late-night tile: the time tracked between 1 am and 5 am in the range
 // and its share of all the range's time.

@@ -40,7 +40,7 @@ constexpr double sessionMarkHeight = 12;
 constexpr double sessionMarkRadius = 1.5;
 
 const QFont& totalFont() {
-    static const QFont f = Theme::font({32, QFont::DemiBold});
+    static const QFont f = Theme::font({32, QFont::DemiBold, Theme::Design::rounded});
     return f;
 }
 const QFont& trackedFont() {

@@ -50,7 +50,7 @@ QLabel* pageText(const QString& content, const Theme::TextStyle& style, double o
 }
 
 QLabel* pageTitle(const QString& content) {
-    return pageText(content, {24, QFont::Bold}, 1.0, true, false);
+    return pageText(content, {24, QFont::Bold, Theme::Design::rounded}, 1.0, true, false);
 }
 
 QLabel* pageBody(const QString& content, bool centred) {
@@ -436,7 +436,7 @@ QWidget* OnboardingView::welcomePage() {
     auto* greetingLayout = new QVBoxLayout(greeting);
     greetingLayout->setContentsMargins(0, 0, 0, 0);
     greetingLayout->setSpacing(6);
-    greetingLayout->addWidget(pageText(QStringLiteral("Hi, I'm Jorv."), {28, QFont::Bold}, 1.0, true, false));
+    greetingLayout->addWidget(pageText(QStringLiteral("Hi, I'm Jorv."), {28, QFont::Bold, Theme::Design::rounded}, 1.0, true, false));
     greetingLayout->addWidget(
         pageText(QStringLiteral("Welcome to tallyo. I live in your notch and keep an eye on your "
                                 "tasks and time.\nNo account, no cloud. Your data stays on your "

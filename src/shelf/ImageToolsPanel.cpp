@@ -81,7 +81,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QFont f = Theme::font({12, QFont::DemiBold});
+        const QFont f = Theme::font({12, QFont::DemiBold, Theme::Design::rounded});
         p.setFont(f);
         const QFontMetricsF m(f);
         const qint64 total = panel_.model().totalBytes();

@@ -265,7 +265,7 @@ void ShelfCard::paintEvent(QPaintEvent*) {
         const QFont sizeFont = Theme::font({10});
         const QString sizeText = SizeText::bytes(*size);
         const std::optional<QString> change = badge();
-        QFont badgeFont = Theme::font({9, QFont::Black});
+        QFont badgeFont = Theme::font({9, QFont::Black, Theme::Design::rounded});
         const double sw = QFontMetricsF(sizeFont).horizontalAdvance(sizeText);
         const double bw = change ? QFontMetricsF(badgeFont).horizontalAdvance(*change) + 4 : 0;
         double x = (width() - sw - bw) / 2;

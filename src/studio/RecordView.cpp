@@ -360,7 +360,7 @@ void RecordView::rebuildMain() {
     auto* status = new QHBoxLayout;
     status->setSpacing(10);
     status->addWidget(new StatusDot(phase.kind == Kind::recording));
-    time_ = textLabel(QString(), {{26, QFont::DemiBold}, Qt::white});
+    time_ = textLabel(QString(), {{26, QFont::DemiBold, Theme::Design::rounded}, Qt::white});
     status->addWidget(time_);
     status->addStretch();
     status_ = textLabel(statusWord(), {{11.5, QFont::Medium}, whiteAt(0.5)});

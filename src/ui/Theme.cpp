@@ -19,7 +19,7 @@
 namespace Theme {
 
 QFont font(const TextStyle& style) {
-    return Symbols::systemFont(style.size, style.weight);
+    return Symbols::systemFont(style.size, style.weight, style.design == Design::rounded);
 }
 
 QColor grey(double level) {

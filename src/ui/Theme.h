@@ -81,10 +81,16 @@ QColor grey(double level);
 
 // ---- Type
 
-// A size and weight of the system font.
+// The system font's designs: the plain one, and the rounded one the
+// figures, times and a few titles use (the first installed of
+// Symbols::roundedFamilies()).
+enum class Design { standard, rounded };
+
+// A size, weight and design of the system font.
 struct TextStyle {
     double size;
     QFont::Weight weight = QFont::Normal;
+    Design design = Design::standard;
 };
 // The type scale the pages draw in.
 namespace type {

@@ -4,6 +4,7 @@
 #include "app/CollapsedNotchView.h"
 #include "app/HeaderBar.h"
 #include "app/HeaderMascot.h"
+#include "ui/BatEmblem.h"
 #include "app/NotchRootView.h"
 #include "app/TabButton.h"
 #include "app/TabRail.h"
@@ -373,6 +374,25 @@ TEST_F(NotchViewsTest, HeaderSwitchesToBatmanModeFromOneToFiveWhileTracking) {
     at(1, 0);
     EXPECT_TRUE(header.showsLateNight());
     EXPECT_EQ(header.shownText(), "Batman mode");
+    // The emblem is the bat: grey, never the plain white of a lens, and
+    // filled where its tail hangs below the wings.
+    at(2, 0);
+    header.show();
+    QImage image(header.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    header.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    widgettest::saved(image, "expanded", "header-bat-emblem");
+    const double x = header.textLeft();
+    const double top = header.height() / 2.0 - BatEmblem::height(22) / 2;
+    int brightest = 0;
+    for (int py = 0; py < header.height(); ++py)
+        for (int px = int(x); px < int(x) + 22; ++px)
+            brightest = std::max(brightest, qGray(image.pixel(px, py)));
+    EXPECT_GT(brightest, 120);
+    EXPECT_LT(brightest, 215) << "a grey silhouette, not white";
+    const QPointF tail = QPointF(x, top) + QPointF(11, BatEmblem::height(22) * 0.8);
+    EXPECT_TRUE(BatEmblem::shape(22).contains(tail - QPointF(x, top)));
+    EXPECT_GT(qGray(image.pixel(tail.toPoint())), 100);
     at(5, 0);
     EXPECT_EQ(header.shownText(), "Good morning");
 }
@@ -667,6 +687,68 @@ TEST_F(NotchViewsTest, AToastCoversNoPageContent) {
         }
     }
     saveRender(&view, "toast-in-header");
+}
+
+// A toast too long for the header's free middle takes the greeting's end:
+// the greeting is cut short before it, neither covers the other, and the
+// page's top stays clear.
+TEST_F(NotchViewsTest, ALongToastAndTheGreetingShareTheHeader) {
+    Preferences settings = store->settings();
+    settings.userName = QStringLiteral("Batman");
+    store->setSettings(settings);
+    ScreenInfo info;
+    info.frame = QRectF(0, 0, 1512, 982);
+    info.visibleFrame = info.frame;
+    auto screenModel = std::make_unique<NotchModel>(*store, NotchMetrics::detect(info, true), h.clock,
+                                                    notchSources({*store, features, h.clock}));
+    screenModel->setScreenFrame(info.frame);
+    screenModel->expand(Tab::today);
+    // The header's controls on the right, as wide as the focus and
+    // keep-awake pills.
+    HeaderBar::Parts parts;
+    parts.focusControl = [](QWidget* parent) {
+        auto* w = new QWidget(parent);
+        w->setFixedSize(110, 26);
+        return w;
+    };
+    parts.keepAwakeControl = [](QWidget* parent) {
+        auto* w = new QWidget(parent);
+        w->setFixedSize(44, 26);
+        return w;
+    };
+    ExpandedView view(*store, *screenModel, features, h.clock, {}, parts);
+    view.resize(int(screenModel->panelSize().width()) - 28, int(screenModel->panelSize().height()));
+    view.show();
+    QApplication::processEvents();
+    HeaderBar* header = view.header();
+    const double wholeGreeting = header->drawnTextRight();
+    const struct {
+        const char* text;
+        bool cutsGreeting;
+    } cases[] = {
+        {"Backdrop paused", false},
+        {"Set a password for your account first: the vault stays locked", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        screenModel->toast(QString::fromUtf8(c.text));
+        QApplication::processEvents();
+        transitions::finishAll();
+        QWidget* toast = view.toastLayer();
+        ASSERT_TRUE(toast->isVisible());
+        const QRect box(toast->pos(), QSize(toast->width(), 28));
+        EXPECT_FALSE(box.intersects(view.pageArea()));
+        const double greetingEnd = header->x() + header->drawnTextRight();
+        EXPECT_LE(greetingEnd, box.left()) << "greeting to " << greetingEnd << ", toast from " << box.left();
+        EXPECT_GT(header->drawnTextRight(), header->textLeft() + 40) << "the greeting keeps a few letters";
+        EXPECT_EQ(header->drawnTextRight() < wholeGreeting, c.cutsGreeting);
+        saveRender(&view, c.cutsGreeting ? "long-toast-and-greeting" : "short-toast-and-greeting");
+        h.clock.advance(NotchModel::toastSeconds + 1);
+        screenModel->expireToast();
+        QApplication::processEvents();
+        transitions::finishAll();
+        EXPECT_EQ(header->drawnTextRight(), wholeGreeting) << "the greeting comes back whole";
+    }
 }
 
 // A rail label never covers a control of the page: the settings page's

@@ -6,6 +6,7 @@
 #include "platform/FramePresenter.h"
 #include "ui/Motion.h"
 #include "ui/Transition.h"
+#include "support/WidgetTesting.h"
 
 #include "NotchTesting.h"
 #include "StoreHarness.h"
@@ -222,6 +223,20 @@ TEST_F(PulseFramesTest, AMinuteRedrawsOnlyWhatTheTimeChangedInTheWings) {
     EXPECT_EQ(view->wings().left.primary, LeftWing::Primary::bat);
     EXPECT_FALSE(view->pulseClockRunning());
     EXPECT_TRUE(spy.painted.intersects(view->pulseRect()));
+
+    // The bat emblem's grey silhouette, not a white lens.
+    transitions::finishAll();
+    QImage image(view->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    view->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    widgettest::saved(image, "collapsed", "wing-bat-emblem");
+    const QRect wing = view->pulseRect().adjusted(-16, -8, 16, 8) & image.rect();
+    int brightest = 0;
+    for (int y = wing.top(); y <= wing.bottom(); ++y)
+        for (int x = wing.left(); x <= wing.right(); ++x)
+            brightest = std::max(brightest, qGray(image.pixel(x, y)));
+    EXPECT_GT(brightest, 120);
+    EXPECT_LT(brightest, 215) << "a grey silhouette, not white";
 }
 
 // The same notch with its animations stepped by hand, from once it has

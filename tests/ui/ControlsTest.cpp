@@ -149,6 +149,21 @@ TEST(Symbols, TheRoundedDesignTakesARoundedFace) {
     EXPECT_EQ(rounded.weight(), QFont::Bold);
     EXPECT_EQ(rounded.pixelSize(), 13);
     EXPECT_EQ(QFontInfo(Symbols::systemFont(13, QFont::Bold)).family(), "Inter");
+    // The theme's styles name the design too; plain unless they ask.
+    const struct {
+        Theme::TextStyle style;
+        const char* family;
+    } styles[] = {
+        {{12, QFont::DemiBold, Theme::Design::rounded}, "Quicksand"},
+        {{32, QFont::DemiBold, Theme::Design::rounded}, "Quicksand"},
+        {{12, QFont::DemiBold}, "Inter"},
+        {Theme::type::body, "Inter"},
+    };
+    for (const auto& c : styles) {
+        const QFont f = Theme::font(c.style);
+        EXPECT_EQ(QFontInfo(f).family(), c.family) << c.style.size;
+        EXPECT_EQ(f.weight(), c.style.weight);
+    }
 }
 
 TEST(IconButton, InactiveShowsNoCircleUntilHovered) {
