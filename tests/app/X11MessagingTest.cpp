@@ -3,6 +3,7 @@
 #include "n2n/N2NRecords.h"
 #include "n2n/N2NWire.h"
 #include "n2n/TestRelay.h"
+#include "support/RailTools.h"
 #include "support/TempDir.h"
 
 #include <QDir>
@@ -29,7 +30,6 @@ namespace {
 // on the messaging tab.
 constexpr int notchX = 960;
 // The rail fits every tool at 17 or 18 points a step.
-const QPoint railMessaging{622, 277};
 const QPoint topicName{783, 165};
 const QPoint inviteDevice{1189, 88};
 const QPoint composer{1127, 396};
@@ -130,6 +130,7 @@ protected:
         data.settings.onboarded = true;
         data.settings.n2nEnabled = true;
         data.settings.userName = userName;
+        keepOnlyTodayAnd(data.settings, NotchModel::Tab::n2n);
         QFile f(copy.dataFile());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(json::encodeDocument(toJson(data)));
@@ -194,7 +195,7 @@ TEST_F(RunTwoCopies, InviteJoinChatAndRemoval) {
     ASSERT_TRUE(wait([&] { return programPid(a) != 0; }));
     spin(4000);
     openPanel();
-    clickAt(railMessaging);
+    clickAt(firstToolBelowDivider);
     clickAt(topicName, 300);
     type("Crew");
     shot("two-copies-1-created");

@@ -1,5 +1,6 @@
 #include "model/AppData.h"
 #include "model/Json.h"
+#include "support/RailTools.h"
 #include "support/TempDir.h"
 
 #include <QCryptographicHash>
@@ -53,11 +54,7 @@ protected:
     void startOn(const QString& tool) {
         AppData data;
         data.settings.onboarded = true;
-        for (const char* raw : {"media", "backdrop", "reminders", "affirmations", "shelf", "notes", "record",
-                                   "snap", "meetings", "usage", "ai", "disk", "displays", "stats", "clipboard",
-                                   "passwords", "message", "n2n", "prompter"})
-            if (QLatin1String(raw) != tool)
-                data.settings.hiddenTools.append(QString::fromLatin1(raw));
+        keepOnlyTodayAnd(data.settings, *NotchModel::tabFromRaw(tool));
         QFile f(dir.file("data/jorv.json"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(json::encodeDocument(toJson(data)));
@@ -82,7 +79,7 @@ protected:
         waitUntil([] { return false; }, 1500);
         x.click(960, 10);
         waitUntil([] { return false; }, 2000);
-        x.click(621, 76); // the tool below the divider
+        x.click(firstToolBelowDivider.x(), firstToolBelowDivider.y());
         waitUntil([] { return false; }, 3000);
         ASSERT_EQ(program.state(), QProcess::Running);
     }

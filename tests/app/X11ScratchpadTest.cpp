@@ -1,5 +1,6 @@
 #include "model/AppData.h"
 #include "model/Json.h"
+#include "support/RailTools.h"
 #include "support/TempDir.h"
 #include "writing/Rtf.h"
 
@@ -32,6 +33,7 @@ protected:
         QFile::setPermissions(dir.file("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         AppData data;
         data.settings.onboarded = true;
+        keepOnlyTodayAnd(data.settings, NotchModel::Tab::notes);
         QFile f(dir.file("jorv.json"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(json::encodeDocument(toJson(data)));
@@ -83,9 +85,7 @@ protected:
         waitUntil([] { return false; }, 1500);
         x.click(960, 10);
         waitUntil([] { return false; }, 2000);
-        // The rail's Notes tool, the fifth after one divider: every tool fits
-        // the rail at 17 or 18 points a step (with or without the media tool).
-        x.click(960 - 338, 120);
+        x.click(firstToolBelowDivider.x(), firstToolBelowDivider.y());
         waitUntil([] { return false; }, 2000);
         x.click(960, 300); // the text box
         waitUntil([] { return false; }, 800);
