@@ -64,7 +64,7 @@ protected:
         const QStringList libexec{"/usr/libexec", "/usr/lib/xdg-desktop-portal", "/usr/lib"};
         for (const char* name : {"pipewire", "wireplumber", "pw-cli", "grim", "swaymsg", "xdpyinfo"}) {
             if (QStandardPaths::findExecutable(name).isEmpty())
-                GTEST_SKIP() << name << " is missing (scripts/install-deps installs it)";
+                GTEST_SKIP() << name << " is missing (scripts/install-deps --test installs it)";
         }
         portal = QStandardPaths::findExecutable("xdg-desktop-portal", libexec);
         backEnd = QStandardPaths::findExecutable("xdg-desktop-portal-wlr", libexec);

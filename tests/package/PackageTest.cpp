@@ -233,7 +233,7 @@ TEST_F(Package, StatesItsTermsAndItsVersionsChanges) {
 // warnings are printed for whoever reads the log).
 TEST_F(Package, LintianFindsNoError) {
     if (QStandardPaths::findExecutable(QStringLiteral("lintian")).isEmpty())
-        GTEST_SKIP() << "needs lintian (scripts/install-deps installs it)";
+        GTEST_SKIP() << "needs lintian (scripts/install-deps --test installs it)";
     const Output lintian = run(QStringLiteral("lintian"), {QStringLiteral("--tag-display-limit"), QStringLiteral("0"),
                                                            QStringLiteral("--allow-root"), deb, imageDeb});
     const QString report = QString::fromUtf8(lintian.out + lintian.err);

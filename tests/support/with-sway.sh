@@ -24,7 +24,7 @@ if [ $# -eq 0 ]; then
 fi
 for tool in sway swaymsg Xwayland xhost dbus-run-session; do
   if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "with-sway.sh: $tool is missing (scripts/install-deps installs it)" >&2
+    echo "with-sway.sh: $tool is missing (scripts/install-deps --test installs it)" >&2
     exit 1
   fi
 done

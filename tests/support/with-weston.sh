@@ -19,7 +19,7 @@ if [ $# -eq 0 ]; then
 fi
 for tool in weston Xwayland Xvfb; do
   if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "with-weston.sh: $tool is missing (scripts/install-deps installs it)" >&2
+    echo "with-weston.sh: $tool is missing (scripts/install-deps --test installs it)" >&2
     exit 1
   fi
 done

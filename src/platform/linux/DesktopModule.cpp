@@ -31,7 +31,7 @@ extern "C" __attribute__((weak)) const char* const* tallyo_desktop_build_ids();
 namespace {
 
 // Where the program's dynamic linker looks for libraries: its RUNPATH (which
-// names "$ORIGIN/../lib/tallyo" in an installation), LD_LIBRARY_PATH and the
+// names "$ORIGIN/../lib/<multiarch>/tallyo" in an installation), LD_LIBRARY_PATH and the
 // system's folders, expanded as the linker expands them.
 QStringList librarySearchPath() {
     QStringList folders;

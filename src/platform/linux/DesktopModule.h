@@ -18,7 +18,7 @@
 // The calendar store, the keyring, the sound theme, the file index and the sound server are reached through
 // libraries that cost a tenth of the start-up to load, so they live in a
 // library of their own ("libtallyo_desktop.so", beside the program in a build
-// folder, in lib/tallyo of an installation) that is
+// folder, in lib/<multiarch>/tallyo of an installation) that is
 // loaded when one of them is first used. Without it each service fails as an
 // unreachable one would.
 namespace desktop_module {
