@@ -3,6 +3,8 @@
 #include "support/TempDir.h"
 
 #include <QCryptographicHash>
+#include <QDBusConnection>
+#include <QDBusObjectPath>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -11,12 +13,35 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScopeGuard>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <sys/stat.h>
+
+// PackageKit as one stuck on a mirror plays it: it makes a transaction and
+// takes every call on it, and the transaction never finishes.
+class StuckPackageKit : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.PackageKit")
+public Q_SLOTS:
+    QDBusObjectPath CreateTransaction() { return QDBusObjectPath(QStringLiteral("/1")); }
+};
+
+class StuckTransaction : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.PackageKit.Transaction")
+public:
+    int calls = 0;
+public Q_SLOTS:
+    void GetUpdates(qulonglong) { ++calls; }
+    void Resolve(qulonglong, const QStringList&) { ++calls; }
+    void RefreshCache(bool) { ++calls; }
+};
+
+#include "X11QuitTest.moc"
 
 // Xlib's macros after every other header.
 #include "support/X11Client.h"
@@ -50,7 +75,7 @@ protected:
     }
 
     // Starts with the rail of Today and `tool`, opens the panel and goes to `tool`.
-    void startOn(const QString& tool) {
+    void startOn(const QString& tool, const QString& systemBus = {}) {
         AppData data;
         data.settings.onboarded = true;
         for (const char* raw : {"media", "backdrop", "reminders", "affirmations", "shelf", "notes", "record",
@@ -70,6 +95,8 @@ protected:
         env.insert("XDG_CACHE_HOME", dir.file("cache"));
         env.insert("XDG_RUNTIME_DIR", dir.file("run"));
         env.remove("CODEX_HOME");
+        if (!systemBus.isEmpty())
+            env.insert("DBUS_SYSTEM_BUS_ADDRESS", systemBus);
         env.remove("QT_QPA_PLATFORM");
         program.setProcessEnvironment(env);
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -108,7 +135,6 @@ protected:
 
     // SIGTERM ends the program within 3 s, normally, its data file saved.
     void expectQuickQuit() {
-        const QByteArray before = QFile(dir.file("data/jorv.json")).exists() ? readData() : QByteArray();
         QElapsedTimer quitting;
         quitting.start();
         ::kill(pid_t(program.processId()), SIGTERM);
@@ -120,7 +146,6 @@ protected:
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), 0);
         EXPECT_FALSE(readData().isEmpty());
-        (void)before;
     }
 
     QByteArray readData() const {
@@ -157,6 +182,47 @@ TEST_F(RunTallyoQuit, AFifoInTheThumbnailCacheHoldsNoQuit) {
                                        {"owned", false}}};
     dir.write("data/shelf.json", QJsonDocument(index).toJson(QJsonDocument::Compact));
     startOn(QStringLiteral("shelf"));
+    expectQuickQuit();
+}
+
+// A PackageKit that takes GetUpdates and never finishes, then Apps >
+// Updates > Check: the quit gives up waiting for it.
+TEST_F(RunTallyoQuit, APackageKitThatNeverFinishesHoldsNoQuit) {
+    // A private bus of the test's, which the program takes for the system bus.
+    QProcess bus;
+    bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                              QStringLiteral("--print-address")});
+    ASSERT_TRUE(bus.waitForStarted(5000));
+    ASSERT_TRUE(waitUntil([&] { return bus.canReadLine(); }, 5000));
+    const QString address = QString::fromUtf8(bus.readLine()).trimmed();
+    const auto stopBus = qScopeGuard([&] {
+        QDBusConnection::disconnectFromBus(QStringLiteral("packagekit"));
+        bus.terminate();
+        bus.waitForFinished(5000);
+    });
+    QDBusConnection peer = QDBusConnection::connectToBus(address, QStringLiteral("packagekit"));
+    ASSERT_TRUE(peer.isConnected());
+    StuckPackageKit daemon;
+    StuckTransaction transaction;
+    ASSERT_TRUE(peer.registerObject(QStringLiteral("/org/freedesktop/PackageKit"), &daemon,
+                                    QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(peer.registerObject(QStringLiteral("/1"), &transaction, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(peer.registerService(QStringLiteral("org.freedesktop.PackageKit")));
+
+    startOn(QStringLiteral("disk"), address);
+    // A loaded machine may miss a click while a page is still being made:
+    // the way there is clicked again until PackageKit is asked.
+    X11Client x;
+    for (int attempt = 0; attempt < 3 && transaction.calls == 0; ++attempt) {
+        x.click(973, 49); // Apps
+        waitUntil([] { return false; }, 2000);
+        x.click(1183, 49); // Updates
+        waitUntil([] { return false; }, 2000);
+        x.click(976, 361); // Check for updates
+        waitUntil([&] { return transaction.calls > 0; }, 8000);
+    }
+    ASSERT_GT(transaction.calls, 0) << "PackageKit was never asked";
+    waitUntil([] { return false; }, 1000);
     expectQuickQuit();
 }
 
