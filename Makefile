@@ -5,10 +5,18 @@ BUILD_TEST ?= build-test
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: run test deps build build-test bench install uninstall package
+.PHONY: run test deps test-deps bench-deps build build-test bench install uninstall package
 
+# What building, installing and running need; the tests' own tools (the
+# compositors, X tools and validators they run) come with `make test` only.
 deps:
 	@bash scripts/install-deps
+
+test-deps:
+	@bash scripts/install-deps --test
+
+bench-deps:
+	@bash scripts/install-deps --bench
 
 build: deps
 	cmake -S . -B $(BUILD_RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALLYO_TESTS=OFF
@@ -17,7 +25,7 @@ build: deps
 run: build
 	./$(BUILD_RELEASE)/tallyo
 
-build-test: deps
+build-test: test-deps
 	cmake -S . -B $(BUILD_TEST) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTALLYO_SANITIZE=ON
 	cmake --build $(BUILD_TEST) -j $(JOBS)
 	@ln -sf $(BUILD_TEST)/compile_commands.json compile_commands.json
@@ -39,7 +47,7 @@ package: build
 	cd $(BUILD_RELEASE) && cpack -G DEB -B $(CURDIR)/$(BUILD_RELEASE)/package
 	cp $(BUILD_RELEASE)/package/tallyo*_*.deb .
 
-bench: deps
+bench: bench-deps
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALLYO_TESTS=OFF -DTALLYO_BENCH=ON
 	cmake --build build-bench -j $(JOBS)
 	@echo "benchmarks are in build-bench/bench/"

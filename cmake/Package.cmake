@@ -33,7 +33,7 @@ recording, meetings, messaging, passwords, disk clean-up), with a small cat
 beside it.")
 # ...the libraries it opens on first use instead of linking (crypto, PAM, the
 # X extensions), and the services and data it calls at run time: the keyring,
-# the sound theme and sound server tools, the media framework's base plugins,
+# the sound theme, the media framework's base plugins,
 # the fonts, the MIME and icon caches. (Kept in step with the README's list.)
 set(TALLYO_RUNTIME_DEPENDS
   "libssl${TALLYO_OPENSSL_MAJOR}"
@@ -44,7 +44,6 @@ set(TALLYO_RUNTIME_DEPENDS
   "libxss1"
   "gnome-keyring | keepassxc"
   "sound-theme-freedesktop"
-  "pulseaudio-utils"
   "gstreamer1.0-plugins-base"
   "gstreamer1.0-plugins-good"
   "gstreamer1.0-pulseaudio"
@@ -58,11 +57,10 @@ list(JOIN TALLYO_RUNTIME_DEPENDS ", " CPACK_DEBIAN_TALLYO_PACKAGE_DEPENDS)
 # What one feature each needs, which says so where it is missing: the
 # recording's encoders (bad, ugly, libav), the speech model, the calendar
 # store, the file search.
-set(CPACK_DEBIAN_TALLYO_PACKAGE_RECOMMENDS "gstreamer1.0-plugins-bad, gstreamer1.0-plugins-ugly, gstreamer1.0-libav, pocketsphinx-en-us, evolution-data-server, tracker, tracker-miner-fs, desktop-file-utils, fonts-quicksand")
+set(CPACK_DEBIAN_TALLYO_PACKAGE_RECOMMENDS "gstreamer1.0-plugins-bad, gstreamer1.0-plugins-ugly, gstreamer1.0-libav, pocketsphinx-en-us, evolution-data-server, tracker, tracker-miner-fs, fonts-quicksand")
 set(CPACK_DEBIAN_TALLYO_PACKAGE_SUGGESTS "tallyo-image-tools (= ${PROJECT_VERSION}), kdeconnect, flatpak")
-# The maintainer scripts only refresh the desktop, icon and MIME caches.
-set(CPACK_DEBIAN_TALLYO_PACKAGE_CONTROL_EXTRA
-  ${CMAKE_SOURCE_DIR}/cmake/debian/postinst ${CMAKE_SOURCE_DIR}/cmake/debian/postrm)
+# No maintainer scripts: dpkg's triggers of desktop-file-utils, the icon
+# theme and shared-mime-info bring their caches up to date.
 
 set(CPACK_DEBIAN_IMAGE_PACKAGE_NAME tallyo-image-tools)
 set(CPACK_DEBIAN_IMAGE_PACKAGE_SECTION graphics)

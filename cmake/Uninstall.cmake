@@ -1,51 +1,60 @@
-# Removes what an install listed in its manifest (MANIFEST), then the folders
-# of ours it leaves empty, and brings the desktop, icon and MIME caches that
-# other programs still use up to date again.
+# Removes what an install listed in its manifest (MANIFEST), then those of the
+# folders it made (FOLDERS, written by the install) that are left empty, and
+# brings the desktop, icon and MIME caches that other programs still use up
+# to date again. A folder that was there before the install stays, empty or
+# not.
 if(NOT EXISTS "${MANIFEST}")
   message(FATAL_ERROR "nothing to uninstall: ${MANIFEST} is missing (install first)")
 endif()
 file(STRINGS "${MANIFEST}" files)
-set(folders "")
+set(share "")
 foreach(file ${files})
   if(IS_SYMLINK "${file}" OR EXISTS "${file}")
     message(STATUS "Removing ${file}")
     file(REMOVE "${file}")
   endif()
-  get_filename_component(folder "${file}" DIRECTORY)
-  list(APPEND folders "${folder}")
-endforeach()
-list(REMOVE_DUPLICATES folders)
-
-# Empty folders go, deepest first, up to the first one that holds anything
-# else (the prefix's own share/, lib/ and bin/ stay when something is left).
-set(share "")
-foreach(folder ${folders})
-  if(folder MATCHES "^(.*)/share/(applications|icons/hicolor|mime)(/|$)")
+  if(file MATCHES "^(.*)/share/(applications|icons/hicolor|mime)/")
     set(share "${CMAKE_MATCH_1}/share")
   endif()
-  while(IS_DIRECTORY "${folder}")
-    file(GLOB left "${folder}/*")
-    file(GLOB hidden "${folder}/.*")
-    if(left OR hidden)
-      break()
-    endif()
-    file(REMOVE_RECURSE "${folder}")
-    get_filename_component(folder "${folder}" DIRECTORY)
-  endwhile()
 endforeach()
 
+# Deepest first: in descending order a folder comes before the one it is in.
+set(folders "")
+if(FOLDERS AND EXISTS "${FOLDERS}")
+  file(STRINGS "${FOLDERS}" folders)
+endif()
+list(SORT folders ORDER DESCENDING)
+foreach(folder ${folders})
+  if(IS_DIRECTORY "${folder}" AND NOT IS_SYMLINK "${folder}")
+    file(GLOB left "${folder}/*")
+    file(GLOB hidden "${folder}/.*")
+    if(NOT left AND NOT hidden)
+      message(STATUS "Removing ${folder}")
+      file(REMOVE_RECURSE "${folder}")
+    endif()
+  endif()
+endforeach()
+
+# A cache is brought up to date where it is still there (one the install did
+# not make) or where something is left to list, so a folder that held
+# nothing before the install gets no cache of nothing.
 if(share)
+  file(GLOB_RECURSE entries "${share}/applications/*.desktop" "${share}/applications/mimeinfo.cache")
+  file(GLOB types "${share}/mime/packages/*.xml" "${share}/mime/mime.cache")
   find_program(update_desktop update-desktop-database)
   find_program(update_icons gtk-update-icon-cache)
   find_program(update_mime update-mime-database)
-  if(update_desktop AND IS_DIRECTORY "${share}/applications")
+  if(update_desktop AND entries)
     execute_process(COMMAND ${update_desktop} -q "${share}/applications")
   endif()
   if(update_icons AND EXISTS "${share}/icons/hicolor/index.theme")
     execute_process(COMMAND ${update_icons} -q -t -f "${share}/icons/hicolor")
   endif()
-  if(update_mime AND IS_DIRECTORY "${share}/mime/packages")
+  if(update_mime AND types)
     execute_process(COMMAND ${update_mime} "${share}/mime")
   endif()
 endif()
 file(REMOVE "${MANIFEST}")
+if(FOLDERS)
+  file(REMOVE "${FOLDERS}")
+endif()

@@ -18,9 +18,14 @@
 #include <QScopeGuard>
 #include <QTimer>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <optional>
+#include <vector>
+
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -78,6 +83,8 @@ CommandLine readCommandLine(const QStringList& arguments) {
     parser.addOptions({help, version, action, unregister});
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Messaging invites (.n2n) to open."),
                                  QStringLiteral("[FILE...]"));
+    // "-platform" is one unknown option, not seven letters.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     CommandLine line;
     if (!parser.parse(arguments)) {
         line.ask = CommandLine::Ask::error;
@@ -103,6 +110,26 @@ CommandLine readCommandLine(const QStringList& arguments) {
     return line;
 }
 
+void sayNoAnswer() {
+    std::fprintf(stderr, "tallyo: another copy is using %s and does not answer\n",
+                 qPrintable(Store::dataFilePath()));
+}
+
+// The status of a start that only asks the running copy.
+int deliveryStatus(SingleInstance::Delivery delivery, const QString& notRunning) {
+    switch (delivery) {
+    case SingleInstance::Delivery::delivered:
+        return 0;
+    case SingleInstance::Delivery::notRunning:
+        std::fprintf(stderr, "tallyo: %s\n", qPrintable(notRunning));
+        return 1;
+    case SingleInstance::Delivery::noAnswer:
+        sayNoAnswer();
+        return 1;
+    }
+    return 1;
+}
+
 // `tallyo --action NAME`: the running copy does one hot key's action, so a
 // desktop's own shortcuts can call it. Needs no display.
 int sendAction(int argc, char** argv, const QString& name) {
@@ -113,19 +140,33 @@ int sendAction(int argc, char** argv, const QString& name) {
                      qPrintable(actionNames()));
         return 2;
     }
-    const QString dataFile = Store::defaultDataFile();
-    SingleInstance instance(dataFile);
-    switch (instance.sendAction(name)) {
-    case SingleInstance::Delivery::delivered:
-        return 0;
-    case SingleInstance::Delivery::notRunning:
-        std::fprintf(stderr, "tallyo: tallyo is not running; start it first\n");
-        return 1;
-    case SingleInstance::Delivery::noAnswer:
-        std::fprintf(stderr, "tallyo: another copy is using %s and does not answer\n", qPrintable(dataFile));
-        return 1;
-    }
-    return 1;
+    // Asking makes nothing: no data folder where no copy ever ran.
+    SingleInstance instance(Store::dataFilePath());
+    return deliveryStatus(instance.sendAction(name), QStringLiteral("not running; start it first"));
+}
+
+// Writes an answer to standard output; false when it could not be written
+// (a full disk, a closed pipe), which was said on standard error.
+bool writeOut(const QByteArray& text) {
+    if (std::fwrite(text.constData(), 1, size_t(text.size()), stdout) == size_t(text.size()) &&
+        std::fflush(stdout) == 0)
+        return true;
+    std::fprintf(stderr, "tallyo: cannot write the answer: %s\n", std::strerror(errno));
+    return false;
+}
+
+// Why the X display cannot be used, or nothing when it can. Qt's X11
+// platform would abort with advice to reinstall instead.
+std::optional<QString> displayProblem() {
+    const QByteArray name = qgetenv("DISPLAY");
+    if (name.isEmpty())
+        return QStringLiteral("cannot open display (DISPLAY is not set)");
+    xcb_connection_t* connection = xcb_connect(name.constData(), nullptr);
+    const bool failed = xcb_connection_has_error(connection) != 0;
+    xcb_disconnect(connection);
+    if (failed)
+        return QStringLiteral("cannot open display %1").arg(QString::fromLocal8Bit(name));
+    return std::nullopt;
 }
 
 int launchApplication(int argc, char** argv) {
@@ -136,11 +177,9 @@ int launchApplication(int argc, char** argv) {
         std::fprintf(stderr, "tallyo: %s\nTry \"tallyo --help\".\n", qPrintable(line.text));
         return 2;
     case CommandLine::Ask::help:
-        std::fputs(qPrintable(line.text), stdout);
-        return 0;
+        return writeOut(line.text.toLocal8Bit()) ? 0 : 1;
     case CommandLine::Ask::version:
-        std::printf("tallyo %s\n", TALLYO_VERSION);
-        return 0;
+        return writeOut(QByteArrayLiteral("tallyo " TALLYO_VERSION "\n")) ? 0 : 1;
     case CommandLine::Ask::action:
         return sendAction(argc, argv, line.action);
     case CommandLine::Ask::unregister: {
@@ -153,42 +192,62 @@ int launchApplication(int argc, char** argv) {
         break;
     }
 
-    // Placing a panel over the top edge and grabbing global keys need X11; on
-    // a Wayland session the program runs through XWayland.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    // Without a display Qt's X11 platform would abort with advice to reinstall.
-    if (qgetenv("QT_QPA_PLATFORM").startsWith("xcb") && qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::fprintf(stderr, "tallyo needs a graphical session (DISPLAY is not set)\n");
-        return 1;
-    }
-    if (const QString notice = DesktopSession::current().limitsNotice(); !notice.isEmpty())
-        std::fprintf(stderr, "tallyo: %s\n", qPrintable(notice));
-    QApplication app(argc, argv);
-    startupMark("application");
-    if (startupMarks)
-        whenFirstFrameShown([] { startupMark("painted"); });
-    app.setApplicationName(QStringLiteral("tallyo"));
-    app.setApplicationVersion(QStringLiteral(TALLYO_VERSION));
-    app.setDesktopFileName(QStringLiteral("app.tallyo.tallyo"));
-    // An accessory program: no main window, no taskbar entry; closing a
-    // window never ends it.
-    app.setQuitOnLastWindowClosed(false);
-    applyAppearance(app);
-
     // One running copy per data file: a later start hands its files over.
-    const QList<QUrl> files = SingleInstance::filesFromArguments(app.arguments().mid(1), QDir::currentPath());
+    QCoreApplication::setApplicationName(QStringLiteral("tallyo"));
+    const QList<QUrl> files =
+        SingleInstance::filesFromArguments(rawArguments(argc, argv).mid(1), QDir::currentPath());
+    if (const std::optional<QString> problem = displayProblem()) {
+        // Handing over needs no display; only running does.
+        SingleInstance later(Store::dataFilePath());
+        return deliveryStatus(later.sendFiles(files), *problem);
+    }
     const QString dataFile = Store::defaultDataFile();
     SingleInstance instance(dataFile);
     switch (instance.claim(files)) {
     case SingleInstance::Role::handedOver:
         return 0;
     case SingleInstance::Role::failed:
-        std::fprintf(stderr, "tallyo: another copy is using %s and does not answer\n", qPrintable(dataFile));
+        sayNoAnswer();
+        return 1;
+    case SingleInstance::Role::refused:
+        std::fprintf(stderr,
+                     "tallyo: another copy of tallyo, started in another session, is using the data file "
+                     "(its lock %s); quit that copy first\n",
+                     qPrintable(instance.dataLockPath()));
+        return 1;
+    case SingleInstance::Role::unlockable:
+        std::fprintf(stderr,
+                     "tallyo: cannot lock %s (%s); without that lock another copy could write the same "
+                     "data file, so tallyo does not start\n",
+                     qPrintable(instance.dataLockPath()), qPrintable(instance.dataLockError()));
         return 1;
     case SingleInstance::Role::running:
         break;
     }
+
+    if (const QString notice = DesktopSession::current().limitsNotice(); !notice.isEmpty())
+        std::fprintf(stderr, "tallyo: %s\n", qPrintable(notice));
+    // Placing a panel over the top edge and grabbing global keys need X11; on
+    // a Wayland session the program runs through XWayland. The platform is
+    // named on Qt's command line, never through QT_QPA_PLATFORM, which every
+    // program started from here would inherit.
+    std::vector<char*> qtArguments(argv, argv + argc);
+    char platformOption[] = "-platform";
+    char platformName[] = "xcb";
+    qtArguments.insert(qtArguments.begin() + 1, {platformOption, platformName});
+    qtArguments.push_back(nullptr);
+    int qtArgc = int(qtArguments.size()) - 1;
+    QApplication app(qtArgc, qtArguments.data());
+    startupMark("application");
+    if (startupMarks)
+        whenFirstFrameShown([] { startupMark("painted"); });
+    app.setApplicationVersion(QStringLiteral(TALLYO_VERSION));
+    app.setDesktopFileName(QStringLiteral("app.tallyo.tallyo"));
+    // An accessory program: no main window, no taskbar entry; closing a
+    // window never ends it.
+    app.setQuitOnLastWindowClosed(false);
+    applyAppearance(app);
+    instance.listen();
 
     migrateDefaultsFromJorv();
     // An earlier settings file that could not be moved is told of once, in

@@ -7,6 +7,7 @@
 #include "services/HotKeys.h"
 #include "ui/Colors.h"
 #include "ui/Controls.h"
+#include "ui/SpringValue.h"
 #include "ui/Symbols.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -33,7 +35,14 @@ QFont capFont() {
 ShortcutRecorder::ShortcutRecorder(Store& store, NotchModel& model, HotKeys& hotKeys, ShortcutAction action,
                                    QWidget* parent)
     : QAbstractButton(parent), store_(store), model_(model), hotKeys_(hotKeys), action_(action),
-      hover_(new QuickValue(this, 0.0)), record_(new QuickValue(this, 0.0)), press_(new PressStyle(this)) {
+      hover_(new QuickValue(this, 0.0)), record_(new QuickValue(this, 0.0)), press_(new PressStyle(this)),
+      fade_(new SpringValue(this, springQuick(), 1.0)) {
+    fade_->animation()->setObjectName(QStringLiteral("keyCapFade"));
+    connect(fade_, &SpringValue::changed, this, [this] { setFixedSize(sizeHint()); });
+    connect(fade_, &SpringValue::settled, this, [this] {
+        previousText_.clear();
+        setFixedSize(sizeHint());
+    });
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
@@ -62,13 +71,30 @@ QString ShortcutRecorder::toolTipText() const {
 
 void ShortcutRecorder::refresh() {
     setToolTip(toolTipText());
+    const QString t = text();
+    if (t != shownText_) {
+        if (!shownText_.isEmpty() && isVisible()) {
+            previousText_ = shownText_;
+            previousRecording_ = !recording_;
+            fade_->jump(0.0);
+            fade_->setTarget(1.0);
+        }
+        shownText_ = t;
+    }
     setFixedSize(sizeHint());
     update();
 }
 
+double ShortcutRecorder::capWidth(const QString& text) const {
+    const double w = 2 * sidePadding + Symbols::tabularWidth(text, capFont());
+    return std::max(double(minWidth), w);
+}
+
 QSize ShortcutRecorder::sizeHint() const {
-    const double w = 2 * sidePadding + Symbols::tabularWidth(text(), capFont());
-    return {std::max(minWidth, int(std::ceil(w))), capHeight};
+    double w = capWidth(text());
+    if (fade_->moving() && !previousText_.isEmpty())
+        w += (capWidth(previousText_) - w) * (1.0 - fade_->value());
+    return {int(std::ceil(w)), capHeight};
 }
 
 void ShortcutRecorder::toggle() {
@@ -177,11 +203,17 @@ void ShortcutRecorder::paintEvent(QPaintEvent*) {
         p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 5.5, 5.5);
     }
     const QFont f = capFont();
-    const QString t = text();
     const QFontMetricsF m(f);
-    const double w = Symbols::tabularWidth(t, f);
-    p.setPen(recording_ ? green() : whiteAt(0.80));
-    Symbols::drawTabular(p, QPointF((r.width() - w) / 2, (r.height() - m.height()) / 2), t, f);
+    const auto draw = [&](const QString& t, bool recording, double opacity) {
+        const double w = Symbols::tabularWidth(t, f);
+        p.setOpacity(opacity);
+        p.setPen(recording ? green() : whiteAt(0.80));
+        Symbols::drawTabular(p, QPointF((r.width() - w) / 2, (r.height() - m.height()) / 2), t, f);
+    };
+    const double t = fade_->moving() && !previousText_.isEmpty() ? std::clamp(fade_->value(), 0.0, 1.0) : 1.0;
+    if (t < 1.0)
+        draw(previousText_, previousRecording_, 1.0 - t);
+    draw(text(), recording_, t);
 }
 
 void ShortcutRecorder::enterEvent(QEnterEvent* event) {

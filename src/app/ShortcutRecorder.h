@@ -12,6 +12,7 @@ class HotKeys;
 class NotchModel;
 class PressStyle;
 class QuickValue;
+class SpringValue;
 class Store;
 
 // A key-cap button showing one action's global hot key; a click records a
@@ -29,6 +30,10 @@ public:
     bool recording() const { return recording_; }
     QString text() const;
     QString toolTipText() const;
+    // A new text cross-fades with the one before on springQuick, the cap
+    // widening or narrowing as it goes.
+    const SpringValue& textFade() const { return *fade_; }
+    QString previousText() const { return previousText_; }
 
     void toggle();
     void startRecording();
@@ -55,6 +60,7 @@ protected:
 
 private:
     void refresh();
+    double capWidth(const QString& text) const;
 
     Store& store_;
     NotchModel& model_;
@@ -65,4 +71,8 @@ private:
     QuickValue* hover_;
     QuickValue* record_;
     PressStyle* press_;
+    SpringValue* fade_;
+    QString shownText_;
+    QString previousText_;
+    bool previousRecording_ = false;
 };

@@ -1,5 +1,6 @@
 #include "app/SingleInstance.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,8 +15,10 @@
 #include <QTimer>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -60,6 +63,9 @@ SingleInstance::SingleInstance(const QString& dataFile, const QString& runtimeFo
         QCryptographicHash::hash(resolvedPath(dataFile).toUtf8(), QCryptographicHash::Sha256).toHex();
     base_ = QDir(runtimeFolder).filePath(QStringLiteral("tallyo-") + QString::fromLatin1(hash.left(16)));
     dataLock_.path = resolvedPath(dataFile) + QStringLiteral(".lock");
+    // Runs only while connections are open.
+    sweep_.setInterval(idleMs);
+    connect(&sweep_, &QTimer::timeout, this, &SingleInstance::sweep);
 }
 
 SingleInstance::~SingleInstance() {
@@ -78,14 +84,28 @@ SingleInstance::DataLockState SingleInstance::lockDataFile() {
     const QString folder = QFileInfo(dataLock_.path).absolutePath();
     if (!QFileInfo::exists(folder) && QDir().mkpath(folder))
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // Never through a link: a lock taken elsewhere would guard nothing here.
     const int fd = ::open(QFile::encodeName(dataLock_.path).constData(),
                           O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
-    if (fd < 0)
+    if (fd < 0) {
+        const int error = errno;
+        dataLock_.error = error == ELOOP ? QStringLiteral("it is a symbolic link")
+                                         : QString::fromLocal8Bit(std::strerror(error));
         return DataLockState::unavailable;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        dataLock_.error = QStringLiteral("it is not a plain file");
+        return DataLockState::unavailable;
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         ::close(fd);
-        return error == EWOULDBLOCK ? DataLockState::heldElsewhere : DataLockState::unavailable;
+        if (error == EWOULDBLOCK)
+            return DataLockState::heldElsewhere;
+        dataLock_.error = QString::fromLocal8Bit(std::strerror(error));
+        return DataLockState::unavailable;
     }
     dataLock_.fd = fd;
     return DataLockState::held;
@@ -152,27 +172,22 @@ SingleInstance::Role SingleInstance::claim(const QList<QUrl>& files, int patienc
             lock_.reset();
             return handOver(encodeMessage(files), patienceMs) ? Role::handedOver : Role::failed;
         }
-        // The runtime folder cannot hold a lock: run without the guard.
+        // The runtime folder cannot hold a lock: the one beside the data file
+        // still guards it.
         std::fprintf(stderr, "tallyo: cannot lock %s\n", qPrintable(lockPath()));
         lock_.reset();
     }
     // No copy runs with this runtime folder; one may run with another.
-    switch (lockDataFile()) {
-    case DataLockState::held:
-        break;
-    case DataLockState::heldElsewhere:
-        std::fprintf(stderr,
-                     "tallyo: another copy of tallyo, started in another session, is using the data file "
-                     "(its lock %s); quit that copy first\n",
-                     qPrintable(dataLock_.path));
-        if (lock_)
-            lock_->unlock();
-        lock_.reset();
-        return Role::failed;
-    case DataLockState::unavailable:
-        std::fprintf(stderr, "tallyo: cannot lock %s\n", qPrintable(dataLock_.path));
-        break;
-    }
+    const DataLockState state = lockDataFile();
+    if (state == DataLockState::held)
+        return Role::running;
+    if (lock_)
+        lock_->unlock();
+    lock_.reset();
+    return state == DataLockState::heldElsewhere ? Role::refused : Role::unlockable;
+}
+
+void SingleInstance::listen() {
     // A socket left by a copy that crashed.
     QLocalServer::removeServer(socketPath());
     // The socket is the user's alone from the moment it is bound, inside the
@@ -186,10 +201,17 @@ SingleInstance::Role SingleInstance::claim(const QList<QUrl>& files, int patienc
         connect(&server_, &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
     else
         std::fprintf(stderr, "tallyo: cannot listen on %s\n", qPrintable(socketPath()));
-    return Role::running;
 }
 
 SingleInstance::Delivery SingleInstance::sendAction(const QString& action, int patienceMs) {
+    return deliver(encodeMessage({}, action), patienceMs);
+}
+
+SingleInstance::Delivery SingleInstance::sendFiles(const QList<QUrl>& files, int patienceMs) {
+    return deliver(encodeMessage(files), patienceMs);
+}
+
+SingleInstance::Delivery SingleInstance::deliver(const QByteArray& message, int patienceMs) {
     QLockFile probe(lockPath());
     probe.setStaleLockTime(0);
     if (probe.tryLock(0)) {
@@ -199,10 +221,18 @@ SingleInstance::Delivery SingleInstance::sendAction(const QString& action, int p
     }
     if (probe.error() != QLockFile::LockFailedError && !QFileInfo::exists(socketPath()))
         return Delivery::notRunning;
-    return handOver(encodeMessage({}, action), patienceMs) ? Delivery::delivered : Delivery::noAnswer;
+    return handOver(message, patienceMs) ? Delivery::delivered : Delivery::noAnswer;
 }
 
 bool SingleInstance::handOver(const QByteArray& message, int patienceMs) {
+    // A later copy hands over before it makes its application (it may have
+    // no display); the socket's waits still need an event dispatcher.
+    static int coreArgc = 1;
+    static char coreName[] = "tallyo";
+    static char* coreArgv[] = {coreName, nullptr};
+    std::unique_ptr<QCoreApplication> core;
+    if (!QCoreApplication::instance())
+        core = std::make_unique<QCoreApplication>(coreArgc, coreArgv);
     QElapsedTimer elapsed;
     elapsed.start();
     do {
@@ -216,9 +246,11 @@ bool SingleInstance::handOver(const QByteArray& message, int patienceMs) {
             while (socket.bytesAvailable() < 1 && socket.state() == QLocalSocket::ConnectedState &&
                    elapsed.elapsed() < patienceMs + connectionTimeoutMs)
                 socket.waitForReadyRead(100);
-            if (socket.bytesAvailable() >= 1 && socket.read(1) == QByteArray(1, ackByte))
-                return true;
-            return false;
+            if (socket.bytesAvailable() >= 1)
+                return socket.read(1) == QByteArray(1, ackByte);
+            if (socket.state() == QLocalSocket::ConnectedState)
+                return false;
+            // Closed unread: the running copy made room for others; it took nothing.
         }
         // The running copy may not be listening yet.
         QThread::msleep(100);
@@ -226,52 +258,110 @@ bool SingleInstance::handOver(const QByteArray& message, int patienceMs) {
     return false;
 }
 
+SingleInstance::Connection* SingleInstance::find(QLocalSocket* socket) {
+    const auto it = std::find_if(connections_.begin(), connections_.end(),
+                                 [socket](const Connection& c) { return c.socket == socket; });
+    return it == connections_.end() ? nullptr : &*it;
+}
+
 void SingleInstance::acceptConnections() {
-    while (connections_ < maxConnections) {
-        QLocalSocket* socket = server_.nextPendingConnection();
-        if (!socket)
-            return;
-        ++connections_;
-        // Qt's own buffer stays small; a message is gathered below, up to its bound.
-        socket->setReadBufferSize(64 * 1024);
-        auto buffer = std::make_shared<QByteArray>();
-        QTimer::singleShot(connectionTimeoutMs, socket, [socket] {
-            socket->abort();
-            socket->deleteLater();
-        });
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QObject::destroyed, this, [this] {
-            --connections_;
-            // The next one waiting in the queue.
-            if (!closing_)
-                QTimer::singleShot(0, this, &SingleInstance::acceptConnections);
-        });
-        const auto read = [this, socket, buffer] {
-            buffer->append(socket->readAll());
-            const Reading reading = readMessage(*buffer);
-            if (reading.state == Reading::State::invalid) {
-                socket->abort();
-                socket->deleteLater();
-                return;
-            }
-            if (reading.state == Reading::State::incomplete)
-                return;
-            const QList<QUrl> files = reading.files;
-            const QString action = reading.action;
-            buffer->clear();
-            socket->write(QByteArray(1, ackByte));
-            socket->flush();
-            socket->disconnectFromServer();
-            if (!files.isEmpty() || action.isEmpty())
-                Q_EMIT filesOpened(files);
-            if (!action.isEmpty())
-                Q_EMIT actionRequested(action);
-        };
-        connect(socket, &QLocalSocket::readyRead, this, read);
-        // One that waited in the queue may have written, or gone, meanwhile.
-        if (socket->bytesAvailable() > 0)
-            read();
-        if (socket->state() == QLocalSocket::UnconnectedState)
-            socket->deleteLater();
+    while (server_.hasPendingConnections()) {
+        if (int(connections_.size()) >= maxConnections && !makeRoom())
+            return; // the sweep tries again
+        take(server_.nextPendingConnection());
     }
+}
+
+// The one that has sent nothing the longest gives its place to one that waits.
+bool SingleInstance::makeRoom() {
+    Connection* idlest = nullptr;
+    for (Connection& c : connections_) {
+        if (c.heard.elapsed() >= idleMs && (!idlest || c.heard.elapsed() > idlest->heard.elapsed()))
+            idlest = &c;
+    }
+    if (!idlest)
+        return false;
+    drop(idlest->socket);
+    return true;
+}
+
+void SingleInstance::take(QLocalSocket* socket) {
+    if (!socket)
+        return;
+    // Qt's own buffer stays small; a message is gathered below, up to its bound.
+    socket->setReadBufferSize(64 * 1024);
+    Connection connection;
+    connection.socket = socket;
+    connection.heard.start();
+    connection.opened.start();
+    connections_.push_back(std::move(connection));
+    if (!sweep_.isActive())
+        sweep_.start();
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { read(socket); });
+    connect(socket, &QLocalSocket::disconnected, this, [this, socket] { drop(socket); });
+    // One that waited in the queue may have written, or gone, meanwhile.
+    if (socket->bytesAvailable() > 0)
+        read(socket);
+    if (find(socket) && socket->state() == QLocalSocket::UnconnectedState)
+        drop(socket);
+}
+
+void SingleInstance::read(QLocalSocket* socket) {
+    Connection* connection = find(socket);
+    if (!connection)
+        return;
+    const QByteArray bytes = socket->readAll();
+    if (!bytes.isEmpty()) {
+        connection->received.append(bytes);
+        connection->heard.start();
+    }
+    const Reading reading = readMessage(connection->received);
+    if (reading.state == Reading::State::invalid) {
+        drop(socket);
+        return;
+    }
+    if (reading.state == Reading::State::incomplete)
+        return;
+    // Taken: its place is free for the next.
+    connections_.erase(connections_.begin() + (connection - connections_.data()));
+    socket->disconnect(this);
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    socket->write(QByteArray(1, ackByte));
+    socket->flush();
+    socket->disconnectFromServer();
+    if (socket->state() == QLocalSocket::UnconnectedState)
+        socket->deleteLater();
+    if (!closing_)
+        QTimer::singleShot(0, this, &SingleInstance::acceptConnections);
+    if (!reading.files.isEmpty() || reading.action.isEmpty())
+        Q_EMIT filesOpened(reading.files);
+    if (!reading.action.isEmpty())
+        Q_EMIT actionRequested(reading.action);
+}
+
+void SingleInstance::drop(QLocalSocket* socket) {
+    Connection* connection = find(socket);
+    if (!connection)
+        return;
+    connections_.erase(connections_.begin() + (connection - connections_.data()));
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+    if (!closing_)
+        QTimer::singleShot(0, this, &SingleInstance::acceptConnections);
+}
+
+// Drops the connections that went quiet or took too long, and lets in those
+// that waited for their places.
+void SingleInstance::sweep() {
+    std::vector<QLocalSocket*> ended;
+    for (const Connection& c : connections_) {
+        if (c.heard.elapsed() >= quietMs || c.opened.elapsed() >= connectionTimeoutMs)
+            ended.push_back(c.socket);
+    }
+    for (QLocalSocket* socket : ended)
+        drop(socket);
+    acceptConnections();
+    if (connections_.empty())
+        sweep_.stop();
 }

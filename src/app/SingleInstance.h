@@ -1,13 +1,18 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLockFile>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QUrl>
 
+class QLocalSocket;
+
 #include <memory>
+#include <vector>
 
 // One running copy per data file, so two copies never write one file. The
 // running copy holds a lock and listens on a local socket named after the data
@@ -19,10 +24,13 @@ class SingleInstance : public QObject {
     Q_OBJECT
 public:
     enum class Role {
-        running,    // this is the running copy; files handed over arrive by filesOpened
+        running,    // this is the running copy; call listen() once the application is made
         handedOver, // another copy runs and has the files now: exit
-        failed,     // another copy holds the data file but does not answer (or runs
-                    // with another runtime folder, out of reach)
+        failed,     // another copy holds the runtime folder's lock but does not answer
+        refused,    // a copy started with another runtime folder holds the data file: out of
+                    // reach, and this one must not run beside it
+        unlockable, // the lock beside the data file cannot be taken (dataLockError() says
+                    // why): running without it could put two copies on one file
     };
 
     // `runtimeFolder` must be private to the user (mode 0700); by default the
@@ -32,8 +40,12 @@ public:
     ~SingleInstance() override;
 
     // Becomes the running copy or hands `files` over. `patienceMs` is how long
-    // a later copy waits for a copy that is still starting.
+    // a later copy waits for a copy that is still starting. Needs no display,
+    // nor an application object: a later copy hands over before it opens one.
     Role claim(const QList<QUrl>& files, int patienceMs = 5000);
+    // The running copy takes what later copies send from now on; needs the
+    // application object. Until then later copies wait for it.
+    void listen();
 
     // Asks the running copy to do one action (a hot key's, by its command
     // name); never becomes the running copy.
@@ -43,12 +55,16 @@ public:
         noAnswer,   // a copy holds the data file but does not answer
     };
     Delivery sendAction(const QString& action, int patienceMs = 5000);
+    // Hands files to the running copy; never becomes it (a start that cannot
+    // run, as without a display, still hands over).
+    Delivery sendFiles(const QList<QUrl>& files, int patienceMs = 5000);
 
     // The socket and lock paths of a data file (absolute, symbolic links resolved).
     QString socketPath() const { return base_ + QStringLiteral(".socket"); }
     QString lockPath() const { return base_ + QStringLiteral(".lock"); }
-    // The lock beside the data file.
+    // The lock beside the data file, and why it could not be taken.
     QString dataLockPath() const { return dataLock_.path; }
+    QString dataLockError() const { return dataLock_.error; }
 
     static QString defaultRuntimeFolder();
 
@@ -60,9 +76,14 @@ public:
     // Largest message accepted from another copy.
     static constexpr qint64 maxMessageBytes = 1 << 20;
     // Connections read at once; later ones wait in the socket's queue until
-    // one ends, so a flood of them costs no memory.
+    // one ends, so a flood of them costs no memory. One that waits takes the
+    // place of one that has sent nothing for `idleMs`, and none stays open
+    // longer than `quietMs` without sending: idle ones never keep a later
+    // copy waiting.
     static constexpr int maxConnections = 8;
-    int openConnections() const { return connections_; }
+    static constexpr int idleMs = 100;
+    static constexpr int quietMs = 500;
+    int openConnections() const { return int(connections_.size()); }
 
     // What a later copy sends: the body's length (4 bytes, big-endian), then
     // the body, {"files": [address, ...]}, with "action": name when it asks
@@ -90,20 +111,37 @@ Q_SIGNALS:
 
 private:
     void acceptConnections();
+    void take(QLocalSocket* socket);
+    void read(QLocalSocket* socket);
+    void drop(QLocalSocket* socket);
+    bool makeRoom();
+    void sweep();
     bool handOver(const QByteArray& message, int patienceMs);
+    Delivery deliver(const QByteArray& message, int patienceMs);
 
     // An flock on a file beside the data file; released when the descriptor closes.
     struct DataLock {
         QString path;
         int fd = -1;
+        QString error;
     };
     enum class DataLockState { held, heldElsewhere, unavailable };
     DataLockState lockDataFile();
+
+    // One open connection and what it has sent so far.
+    struct Connection {
+        QLocalSocket* socket = nullptr;
+        QByteArray received;
+        QElapsedTimer heard; // since it last sent anything (or was taken)
+        QElapsedTimer opened;
+    };
+    Connection* find(QLocalSocket* socket);
 
     QString base_;
     DataLock dataLock_;
     std::unique_ptr<QLockFile> lock_;
     QLocalServer server_;
-    int connections_ = 0;
+    std::vector<Connection> connections_;
+    QTimer sweep_;
     bool closing_ = false;
 };

@@ -8,8 +8,10 @@
 #include "ui/TabTable.h"
 
 #include <QContextMenuEvent>
+#include <QEnterEvent>
 #include <QFontMetricsF>
 #include <QMenu>
+#include <QMouseEvent>
 
 #include <cmath>
 
@@ -20,6 +22,8 @@ TabButton::TabButton(Store& store, NotchModel& model, NotchModel::Tab tab,
       model_(model), tab_(tab), symbolOverride_(std::move(symbolOverride)),
       helpOverride_(std::move(helpOverride)), labelOnHover_(labelOnHover) {
     setAction([this] { select(); });
+    if (labelOnHover_)
+        setMouseTracking(true);
     connect(&model_, &NotchModel::tabChanged, this, &TabButton::refresh);
     connect(&model_, &NotchModel::changed, this, &TabButton::refresh);
     watchSettings(store_, this, [](const Preferences& p) { return p.shortcuts; }, [this] { refresh(); });
@@ -78,14 +82,40 @@ QMenu* TabButton::buildMenu(QWidget* parent) {
 
 void TabButton::enterEvent(QEnterEvent* event) {
     IconButton::enterEvent(event);
-    if (labelOnHover_)
+    if (labelOnHover_) {
+        // Only where a click selects it: the rail's buttons touch, and at
+        // their corners the pointer is over no circle.
+        setHovered(hitButton(event->position().toPoint()));
         Q_EMIT labelChanged();
+    }
 }
 
 void TabButton::leaveEvent(QEvent* event) {
     IconButton::leaveEvent(event);
+    labelDismissed_ = false;
     if (labelOnHover_)
         Q_EMIT labelChanged();
+}
+
+void TabButton::mouseMoveEvent(QMouseEvent* event) {
+    IconButton::mouseMoveEvent(event);
+    if (!labelOnHover_)
+        return;
+    const bool over = hitButton(event->position().toPoint());
+    if (over != hovered()) {
+        setHovered(over);
+        Q_EMIT labelChanged();
+    }
+}
+
+void TabButton::mousePressEvent(QMouseEvent* event) {
+    IconButton::mousePressEvent(event);
+    // The click opens the tool's page; its name would only cover it.
+    if (labelOnHover_ && event->button() == Qt::LeftButton && hitButton(event->position().toPoint()) &&
+        !labelDismissed_) {
+        labelDismissed_ = true;
+        Q_EMIT labelChanged();
+    }
 }
 
 void TabButton::contextMenuEvent(QContextMenuEvent* event) {

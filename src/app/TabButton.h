@@ -20,8 +20,9 @@ public:
 
     NotchModel::Tab tab() const { return tab_; }
     bool labelOnHover() const { return labelOnHover_; }
-    // True while it announces its name label to the rail.
-    bool showsLabel() const { return labelOnHover_ && hovered(); }
+    // True while it announces its name label to the rail: while the pointer
+    // is over its circle, until it is clicked.
+    bool showsLabel() const { return labelOnHover_ && hovered() && !labelDismissed_; }
     QString labelTitle() const;
     static double labelWidth(const QString& title);
 
@@ -40,6 +41,8 @@ public Q_SLOTS:
 protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
@@ -49,4 +52,5 @@ private:
     std::optional<QString> symbolOverride_;
     std::optional<QString> helpOverride_;
     bool labelOnHover_;
+    bool labelDismissed_ = false;
 };

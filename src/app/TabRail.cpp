@@ -13,7 +13,9 @@
 #include <QEasingCurve>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
+#include <QHash>
 #include <QLineEdit>
+#include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -216,6 +218,19 @@ TabRail::TabRail(Store& store, NotchModel& model, std::function<bool()> trackPre
     if (label_->parentWidget() != this)
         label_->parentWidget()->installEventFilter(this);
 
+    reorder_ = new QVariantAnimation(this);
+    reorder_->setStartValue(0.0);
+    reorder_->setEndValue(1.0);
+    applySpringSnappy(reorder_);
+    connect(reorder_, &QVariantAnimation::valueChanged, this, &TabRail::placeSlides);
+    connect(reorder_, &QVariantAnimation::finished, this, [this] {
+        slides_.clear();
+        // The layout places them again, where the slide left them.
+        contentLayout_->setEnabled(true);
+        contentLayout_->invalidate();
+        contentLayout_->activate();
+    });
+
     scrollAnimation_ = new QVariantAnimation(this);
     scrollAnimation_->setEasingCurve(springSnappyCurve());
     scrollAnimation_->setDuration(460);
@@ -253,44 +268,92 @@ void TabRail::rebuild() {
     const QList<QStringList> groups = visibleGroups();
     if (groups == shown_ && !buttons_.isEmpty())
         return;
+    const bool first = buttons_.isEmpty();
     shown_ = groups;
-    while (QLayoutItem* item = contentLayout_->takeAt(0)) {
-        if (QWidget* w = item->widget())
-            w->deleteLater();
-        delete item;
+    // A slide under way ends where it stands; the next one starts there.
+    reorder_->stop();
+    slides_.clear();
+    contentLayout_->setEnabled(true);
+    // Buttons and dividers that stay are kept and slide from where they
+    // stood to their new places; only the tools that leave or come are
+    // removed or made.
+    QHash<QString, TabButton*> kept;
+    QHash<QWidget*, QPoint> from;
+    for (TabButton* button : std::as_const(buttons_)) {
+        kept.insert(NotchModel::tabRaw(button->tab()), button);
+        from.insert(button, button->pos());
     }
+    QList<QWidget*> dividers = dividers_;
+    for (QWidget* divider : std::as_const(dividers))
+        from.insert(divider, divider->pos());
+    while (QLayoutItem* item = contentLayout_->takeAt(0))
+        delete item;
     buttons_.clear();
+    dividers_.clear();
     for (int g = 0; g < groups.size(); ++g) {
-        if (g > 0)
-            contentLayout_->addWidget(new RailDivider(content_), 0, Qt::AlignHCenter);
+        if (g > 0) {
+            QWidget* divider = dividers.isEmpty() ? new RailDivider(content_) : dividers.takeFirst();
+            contentLayout_->addWidget(divider, 0, Qt::AlignHCenter);
+            dividers_.append(divider);
+        }
         for (const QString& raw : groups[g]) {
             auto tab = NotchModel::tabFromRaw(raw);
             if (!tab)
                 continue;
-            auto* button =
-                new TabButton(store_, model_, *tab, std::nullopt, std::nullopt, true, true, content_);
-            button->setRestOpacity(Theme::rail.iconOpacity);
-            connect(button, &TabButton::labelChanged, this, &TabRail::updateLabel);
+            TabButton* button = kept.take(raw);
+            if (!button) {
+                button = new TabButton(store_, model_, *tab, std::nullopt, std::nullopt, true, true, content_);
+                button->setRestOpacity(Theme::rail.iconOpacity);
+                connect(button, &TabButton::labelChanged, this, &TabRail::updateLabel);
+                button->show();
+            }
             contentLayout_->addWidget(button, 0, Qt::AlignHCenter);
             buttons_.append(button);
         }
     }
-    fitButtons();
+    // Later: the click that changed the rail may come from inside one.
+    for (TabButton* gone : std::as_const(kept)) {
+        gone->hide();
+        gone->deleteLater();
+    }
+    for (QWidget* gone : std::as_const(dividers)) {
+        gone->hide();
+        gone->deleteLater();
+    }
+    if (!first)
+        slideToPlaces(from);
     updateLabel();
     updateEdges();
 }
 
-void TabRail::fitButtons() {
-    if (buttons_.isEmpty() || scroll_->height() <= 0)
+void TabRail::placeSlides() {
+    if (slides_.isEmpty())
         return;
-    // Every tool in sight where the smaller steps allow it; the arrows and
-    // the scroll only below that.
-    const QMargins margins = contentLayout_->contentsMargins();
-    const double room = scroll_->height() - margins.top() - margins.bottom() -
-                        dividerHeight * std::max<qsizetype>(0, shown_.size() - 1);
-    const int step = tabTable::buttonStep(room, buttons_.size());
-    for (TabButton* button : buttons_)
-        button->setFrame(step);
+    const double t = reorder_->currentValue().toDouble();
+    for (const Slide& s : std::as_const(slides_)) {
+        if (s.widget)
+            s.widget->move(QPointF(s.from + (s.to - s.from) * t).toPoint());
+    }
+}
+
+void TabRail::slideToPlaces(const QHash<QWidget*, QPoint>& from) {
+    contentLayout_->activate();
+    for (auto it = from.constBegin(); it != from.constEnd(); ++it) {
+        QWidget* w = it.key();
+        const bool stays = dividers_.contains(w) || std::any_of(buttons_.begin(), buttons_.end(),
+                                                                [w](TabButton* b) { return b == w; });
+        if (!stays)
+            continue;
+        if (w->pos() == it.value())
+            continue;
+        slides_.append(Slide{QPointer<QWidget>(w), it.value(), w->pos()});
+    }
+    if (slides_.isEmpty())
+        return;
+    // While they slide the layout leaves them alone.
+    contentLayout_->setEnabled(false);
+    reorder_->start();
+    placeSlides();
 }
 
 bool TabRail::arrowShown(bool up) const {
@@ -403,13 +466,20 @@ void TabRail::updateLabel() {
     const QPoint inHost = host->mapFrom(host->window(), topLeft);
     const int x = inHost.x() + 42;
     const int y = inHost.y() + announcing->height() / 2 - label_->height() / 2;
-    label_->move(x, clearOfControls(QRect(QPoint(x, y), label_->size())));
+    label_->move(x, clearOfPage(QRect(QPoint(x, y), label_->size())));
     label_->show();
     label_->raise();
 }
 
-int TabRail::clearOfControls(const QRect& wanted) const {
+int TabRail::clearOfPage(const QRect& wanted) const {
     QWidget* host = label_->parentWidget();
+    constexpr int reach = 160;
+    constexpr int margin = 2;
+    const QRect strip =
+        QRect(wanted.left(), wanted.top() - reach - margin, wanted.width(), wanted.height() + 2 * (reach + margin)) &
+        host->rect();
+    if (strip.isEmpty())
+        return wanted.top();
     // What a click may land on beside the rail, in the host's coordinates.
     QList<QRect> controls;
     for (QWidget* w : host->findChildren<QWidget*>()) {
@@ -422,19 +492,47 @@ int TabRail::clearOfControls(const QRect& wanted) const {
         if (control && !qobject_cast<QScrollBar*>(w))
             controls << QRect(w->mapTo(host, QPoint(0, 0)), w->size());
     }
-    const auto covers = [&](const QRect& r) {
-        return std::any_of(controls.begin(), controls.end(), [&](const QRect& c) { return c.intersects(r); });
+    // And what the page shows there: texts, symbols, pictures, drawn by the
+    // page itself or by its parts. The grounds of cards are too faint to count.
+    QImage drawn(strip.size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    {
+        QPainter p(&drawn);
+        for (QWidget* w : host->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (w == label_ || w == this || !w->isVisible() || !w->geometry().intersects(strip))
+                continue;
+            const QRect part = (w->geometry() & strip).translated(-w->pos());
+            w->render(&p, w->pos() - strip.topLeft() + part.topLeft(), QRegion(part), QWidget::DrawChildren);
+        }
+    }
+    QList<int> inkRows(strip.height(), 0);
+    for (int y = 0; y < drawn.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QRgb c = line[x];
+            if (std::max({qRed(c), qGreen(c), qBlue(c)}) >= 96)
+                ++inkRows[y];
+        }
+    }
+    const auto covers = [&](int top) {
+        const QRect r(wanted.left(), top, wanted.width(), wanted.height());
+        if (std::any_of(controls.begin(), controls.end(), [&](const QRect& c) { return c.intersects(r); }))
+            return true;
+        for (int y = top - margin - strip.top(); y < top + wanted.height() + margin - strip.top(); ++y) {
+            if (y >= 0 && y < inkRows.size() && inkRows[y] > 0)
+                return true;
+        }
+        return false;
     };
     // The nearest height beside the button where the label covers none,
     // inside the host; where there is none it stays beside the button.
-    const int top = 0;
     const int bottom = host->height() - wanted.height();
-    for (int shift = 0; shift <= 96; shift += 2) {
+    for (int shift = 0; shift <= reach; shift += 2) {
         for (const int sign : {-1, 1}) {
             const int y = wanted.top() + sign * shift;
-            if (y < top || y > bottom)
+            if (y < 0 || y > bottom)
                 continue;
-            if (!covers(wanted.translated(0, y - wanted.top())))
+            if (!covers(y))
                 return y;
         }
     }
@@ -460,8 +558,14 @@ void TabRail::paintEvent(QPaintEvent*) {
 
 void TabRail::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    fitButtons();
     updateEdges();
+}
+
+void TabRail::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // Nothing slides out of sight: the buttons go straight to their places.
+    if (reorder_->state() == QAbstractAnimation::Running)
+        reorder_->setCurrentTime(reorder_->totalDuration());
 }
 
 void TabRail::raiseLabel() {
@@ -473,8 +577,6 @@ bool TabRail::eventFilter(QObject* watched, QEvent* event) {
     if (label_ && watched == label_->parentWidget() && event->type() == QEvent::ChildAdded &&
         static_cast<QChildEvent*>(event)->child() != label_)
         raiseLabel();
-    if (watched == scroll_->viewport() && event->type() == QEvent::Resize)
-        fitButtons();
     if ((watched == content_ || watched == scroll_->viewport()) &&
         (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
         updateEdges();

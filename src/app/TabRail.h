@@ -4,6 +4,7 @@
 #include "ui/Controls.h"
 #include "ui/TabTable.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -100,6 +101,9 @@ public:
     std::optional<QString> labelTitle() const;
 
     void scrollPage(bool up);
+    // The motion that carries the buttons to their new places after a pin,
+    // hide or reorder; stopped at rest.
+    QVariantAnimation* reorderMotion() const { return reorder_; }
     // Puts the name label above everything else in its host (pages and
     // layers stacked after it would cover it).
     void raiseLabel();
@@ -110,16 +114,18 @@ public Q_SLOTS:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void updateEdges();
-    void fitButtons();
+    void slideToPlaces(const QHash<QWidget*, QPoint>& from);
+    void placeSlides();
     void placeArrows();
     void updateLabel();
-    // The label's top nearest `wanted`'s where it covers no control of the
-    // page or header.
-    int clearOfControls(const QRect& wanted) const;
+    // The label's top nearest `wanted`'s where it covers nothing the page or
+    // header shows or takes clicks on.
+    int clearOfPage(const QRect& wanted) const;
     void scrollToSelection();
     void updateFade();
 
@@ -141,5 +147,13 @@ private:
     double fadeBelow_ = 0;
     QList<QStringList> shown_;
     QList<TabButton*> buttons_;
+    QList<QWidget*> dividers_;
+    struct Slide {
+        QPointer<QWidget> widget;
+        QPoint from;
+        QPoint to;
+    };
+    QList<Slide> slides_;
+    QVariantAnimation* reorder_ = nullptr;
     tabTable::ScrollEdges edges_;
 };

@@ -2,6 +2,7 @@
 
 #include "apps/AppActivity.h"
 #include "apps/InstalledApp.h"
+#include "platform/DesktopFile.h"
 #include "tool/Notices.h"
 
 #include <QDateTime>
@@ -92,6 +93,8 @@ public:
         // Where the switched-off autostart entries of the system are hidden.
         QString autostartHome = {};
         QStringList autostartSystem = {};
+        // The session's desktops, which an entry's OnlyShowIn and NotShowIn name.
+        QStringList desktops = desktopFile::sessionDesktops();
     };
 
     AppsModel(Services services, const QString& dataDir, QObject* parent = nullptr);

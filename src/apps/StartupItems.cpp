@@ -93,14 +93,6 @@ QByteArray withEntryKey(const QByteArray& entry, const QString& key, const QStri
 
 namespace {
 
-bool isTrue(const QString& value) {
-    return value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-}
-
-bool isFalse(const QString& value) {
-    return value.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0;
-}
-
 QString unitBase(const QString& name) {
     const qsizetype dot = name.lastIndexOf(u'.');
     return dot > 0 ? name.left(dot) : name;
@@ -164,21 +156,21 @@ AppsModel::StartupList AppsModel::listStartup(const QList<InstalledApp>& apps) c
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             continue;
-        const QHash<QString, QString> keys = desktopFile::entryKeys(file.readAll());
+        const std::optional<desktopFile::Entry> entry = desktopFile::read(file.readAll(), QLocale());
+        // An entry for other desktops is not started on this one.
+        if (!entry || !desktopFile::shownOn(entry->onlyShowIn, entry->notShowIn, services_.desktops))
+            continue;
         StartupItem item;
         item.kind = StartupItem::Kind::loginItem;
         item.label = name;
         item.path = path;
-        item.enabled = !isTrue(keys.value(QStringLiteral("Hidden"))) &&
-                       !isFalse(keys.value(QStringLiteral("X-GNOME-Autostart-enabled")));
-        const QString exec = desktopFile::unescape(keys.value(QStringLiteral("Exec")));
-        const std::optional<QString> program =
-            exec.isEmpty() ? std::nullopt : std::optional<QString>(exec.section(u' ', 0, 0));
-        const auto app = apps::owner(unitBase(name), program, apps);
+        item.enabled = !entry->hidden && entry->autostartEnabled;
+        if (!entry->exec.isEmpty())
+            item.program = entry->exec.first();
+        const auto app = apps::owner(unitBase(name), item.program, apps);
         if (app)
             item.appPath = app->path;
-        const QString entryName = desktopFile::unescape(keys.value(QStringLiteral("Name")));
-        item.name = !entryName.isEmpty() ? entryName : app ? app->name : unitBase(name);
+        item.name = !entry->name.isEmpty() ? entry->name : app ? app->name : unitBase(name);
         list.items.append(item);
     }
 

@@ -7,9 +7,11 @@
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -168,8 +170,28 @@ void BackdropTile::paintEvent(QPaintEvent*) {
     p.drawText(title, Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetricsF(p.font()).elidedText(layer_.title, Qt::ElideRight, title.width()));
     if (layer_.headphones)
-        Symbols::draw(p, QRectF(width() - 9 - 10, 29, 10, 12), QStringLiteral("headphones"), 8.5,
+        Symbols::draw(p, headphonesRect(), QStringLiteral("headphones"), 8.5,
                       QFont::DemiBold, whiteAt(0.35));
+}
+
+QRectF BackdropTile::headphonesRect() const {
+    return layer_.headphones ? QRectF(width() - 9 - 10, 29, 10, 12) : QRectF();
+}
+
+QString BackdropTile::toolTipAt(QPointF at) const {
+    // A little slack around the small symbol, so the pointer finds it.
+    if (headphonesRect().adjusted(-3, -4, 3, 4).contains(at))
+        return QStringLiteral("Needs headphones: each ear hears a slightly different tone");
+    return toolTip();
+}
+
+bool BackdropTile::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        QToolTip::showText(help->globalPos(), toolTipAt(help->pos()), this);
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void BackdropTile::mousePressEvent(QMouseEvent* event) {

@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace backdropPieces;
 
@@ -112,6 +113,40 @@ private:
 
 // MARK: BackdropView
 
+BackdropStatus::BackdropStatus(QWidget* parent)
+    : QWidget(parent), fade_(new SpringValue(this, springQuick(), 1.0)) {
+    fade_->animation()->setObjectName(QStringLiteral("statusFade"));
+    setMinimumWidth(8);
+    setFixedHeight(int(std::ceil(QFontMetricsF(Theme::font(Theme::type::smallMedium)).height())));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void BackdropStatus::setText(const QString& text) {
+    if (text == text_)
+        return;
+    previous_ = text_;
+    text_ = text;
+    fade_->jump(0.0);
+    fade_->setTarget(1.0);
+    update();
+}
+
+void BackdropStatus::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setFont(Theme::font(Theme::type::smallMedium));
+    const QFontMetricsF m(p.font());
+    const double v = std::clamp(fade_->value(), 0.0, 1.0);
+    const auto draw = [&](const QString& words, double opacity) {
+        if (words.isEmpty() || opacity <= 0)
+            return;
+        p.setPen(whiteAt(0.4 * opacity));
+        p.drawText(QRectF(rect()), Qt::AlignLeft | Qt::AlignVCenter,
+                   m.elidedText(words, Qt::ElideRight, width()));
+    };
+    draw(previous_, 1.0 - v);
+    draw(text_, v);
+}
+
 BackdropView::BackdropView(Context context, QWidget* parent) : QWidget(parent), c_(std::move(context)) {
     auto* page = new QHBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
@@ -123,8 +158,7 @@ BackdropView::BackdropView(Context context, QWidget* parent) : QWidget(parent), 
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
     header->addWidget(new SectionLabel(QStringLiteral("Backdrop"), this));
-    status_ = textLabel({}, {Theme::type::smallMedium, whiteAt(0.4)}, this);
-    status_->setMinimumWidth(8);
+    status_ = new BackdropStatus(this);
     header->addWidget(status_, 1);
     auto* volume = new QWidget(this);
     volume->setToolTip(QStringLiteral("Backdrop volume"));

@@ -71,8 +71,13 @@ public:
     // The lead tile's symbol pulses while the mix plays.
     const Pulse& leadPulse() const { return *pulse_; }
     QSize sizeHint() const override { return {104, 50}; }
+    // Where the headphones symbol stands (empty when the sound needs none).
+    QRectF headphonesRect() const;
+    // The tooltip shown at `at`: the headphones symbol has its own.
+    QString toolTipAt(QPointF at) const;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent*) override;
@@ -86,6 +91,26 @@ private:
     SpringValue* on_;
     SpringValue* hoverSpring_;
     Pulse* pulse_;
+};
+
+// The header's status words: new words cross-fade with the old on springQuick.
+class BackdropStatus : public QWidget {
+    Q_OBJECT
+public:
+    explicit BackdropStatus(QWidget* parent = nullptr);
+    QString text() const { return text_; }
+    QString previous() const { return previous_; }
+    void setText(const QString& text);
+    // 0 when the change begins, 1 once the new words stand alone.
+    const SpringValue& fade() const { return *fade_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QString text_;
+    QString previous_;
+    SpringValue* fade_;
 };
 
 // The Backdrop page: header, tiles by group, the sound packs, and the side
@@ -140,7 +165,7 @@ private:
     QWidget* picker(QMap<QString, QUuid> Preferences::*map, const QString& key, const QString& none);
 
     Context c_;
-    QLabel* status_ = nullptr;
+    BackdropStatus* status_ = nullptr;
     VolumeBar* volume_ = nullptr;
     class PlayButton* play_ = nullptr;
     QVBoxLayout* groups_ = nullptr;

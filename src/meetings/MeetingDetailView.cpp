@@ -137,7 +137,7 @@ void MeetingDetailView::refresh() {
         auto* text = textLabel(*m->summary, {Theme::TextStyle{12.5, QFont::Normal}, whiteAt(0.85), true});
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
         sv->addWidget(text);
-    } else if (const auto reason = transcriber_.summariesUnavailableReason()) {
+    } else if (const auto reason = transcriber_.summariesUnavailableHint()) {
         sv->addWidget(textLabel(*reason, {Theme::type::body, whiteAt(0.45), true}));
     } else {
         auto* chip = new Chip(QStringLiteral("Summarize"), QStringLiteral("sparkles"), true, meetingTeal(),

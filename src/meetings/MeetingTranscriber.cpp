@@ -674,6 +674,13 @@ std::optional<QString> MeetingTranscriber::summariesUnavailableReason() const {
     }
 }
 
+std::optional<QString> MeetingTranscriber::summariesUnavailableHint() const {
+    const auto reason = summariesUnavailableReason();
+    if (!reason || LanguageModel::Availability(*modelAvailability_) == LanguageModel::Availability::notReady)
+        return reason;
+    return *reason + QStringLiteral(": set its address in Settings > General > Meetings");
+}
+
 void MeetingTranscriber::refreshModelAvailability() {
     if (!services_.model)
         return;

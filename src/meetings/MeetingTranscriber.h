@@ -148,6 +148,9 @@ public:
     // Notes.
     bool summariesAvailable() const;
     std::optional<QString> summariesUnavailableReason() const;
+    // The same, for the meetings pages: with where the server's address is
+    // set when no server answers.
+    std::optional<QString> summariesUnavailableHint() const;
     // Asks the model server again; the answer arrives with changed().
     void refreshModelAvailability();
     void makeNotes(const QUuid& id);

@@ -185,4 +185,9 @@ private:
     // the overview shows no list.
     QPointer<QVBoxLayout> rowsLayout_;
     QList<QPointer<QWidget>> rows_;
+    // The overview's download card (while one shows) and options card.
+    QPointer<QWidget> left_;
+    QPointer<QWidget> right_;
+    QPointer<QWidget> downloadCard_;
+    QPointer<QWidget> optionsCard_;
 };

@@ -11,6 +11,7 @@
 #include "ui/SymbolView.h"
 #include "ui/Theme.h"
 
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -43,8 +44,26 @@ QWidget* toggleRow(const QString& title, bool on, bool enabled, std::function<vo
     return row;
 }
 
+// `w`, laid out anew, moves on springSnappy from where it stood at `wasY`
+// into its place.
+void moveFrom(QWidget* w, int wasY) {
+    if (w->height() <= 0 || w->y() == wasY)
+        return;
+    ViewTransition move;
+    move.opacity = 1.0;
+    move.offset = QPointF(0, double(wasY - w->y()) / w->height());
+    transitions::arrive(w, move);
+}
+
+// How the delete button comes and goes with the pointer: a fade on springQuick.
+ViewTransition hoverFade() {
+    ViewTransition t;
+    t.timing = ViewTransition::Timing::quick;
+    return t;
+}
+
 // One saved meeting in the list: the delete button and the ground show
-// while the pointer is over it.
+// while the pointer is over it, easing in and out on springQuick.
 class MeetingRow : public PressButton {
 public:
     MeetingRow(std::function<void()> open, QWidget* parent = nullptr)
@@ -54,23 +73,27 @@ public:
 protected:
     void enterEvent(QEnterEvent* event) override {
         PressButton::enterEvent(event);
-        if (trash)
+        if (trash && trash->isHidden()) {
             trash->show();
-        update();
+            transitions::arrive(trash, hoverFade());
+        }
     }
     void leaveEvent(QEvent* event) override {
         PressButton::leaveEvent(event);
-        if (trash)
+        if (trash && !trash->isHidden()) {
+            if (isVisible())
+                transitions::leave(trash, hoverFade());
             trash->hide();
-        update();
+        }
     }
     void paintEvent(QPaintEvent*) override {
-        if (!hovered())
+        const double h = std::clamp(hoverAmount(), 0.0, 1.0);
+        if (h <= 0)
             return;
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(whiteAt(0.07));
+        p.setBrush(whiteAt(0.07 * h));
         p.drawRoundedRect(QRectF(rect()), 10, 10);
     }
 };
@@ -168,22 +191,60 @@ void MeetingsView::choose() {
 }
 
 void MeetingsView::rebuildOverview() {
+    // The download card coming or going on the overview on screen drops in
+    // from the top (or goes back up) while the options card moves to its
+    // new place, on springSnappy.
+    const bool onScreen = isVisible() && stack_->currentWidget() == overview_;
+    const bool hadCard = downloadCard_;
+    const bool hasCard = transcriber_.download().has_value();
+    const bool moving = onScreen && hadCard != hasCard;
+    const int optionsWas = optionsCard_ ? optionsCard_->y() : 0;
+    if (moving && hadCard)
+        transitions::leave(downloadCard_, ViewTransition::slide(Qt::TopEdge));
     auto* h = static_cast<QHBoxLayout*>(overview_->layout());
     rowsLayout_ = nullptr;
     rows_.clear();
-    clear(h);
-    auto* left = new QWidget(overview_);
-    left->setFixedWidth(320);
-    auto* lv = new QVBoxLayout(left);
-    lv->setContentsMargins(0, 0, 0, 0);
-    lv->setSpacing(12);
+    // The left column stays, so a card leaving it moves on among its new contents.
+    if (!left_) {
+        left_ = new QWidget(overview_);
+        left_->setFixedWidth(320);
+        auto* lv = new QVBoxLayout(left_);
+        lv->setContentsMargins(0, 0, 0, 0);
+        lv->setSpacing(12);
+        h->addWidget(left_, 0, Qt::AlignTop);
+    }
+    auto* lv = static_cast<QVBoxLayout*>(left_->layout());
+    clear(lv);
+    if (right_) {
+        h->removeWidget(right_);
+        right_->hide();
+        right_->setParent(nullptr);
+        right_->deleteLater();
+    }
     lv->addWidget(startCard());
-    if (const auto download = transcriber_.download())
-        lv->addWidget(new Card(12, new LanguageDownloadPrompt(transcriber_, *download, false)));
-    lv->addWidget(optionsCard());
+    downloadCard_ = nullptr;
+    if (const auto download = transcriber_.download()) {
+        downloadCard_ = new Card(12, new LanguageDownloadPrompt(transcriber_, *download, false));
+        downloadCard_->setObjectName(QStringLiteral("downloadCard"));
+        lv->addWidget(downloadCard_);
+    }
+    optionsCard_ = optionsCard();
+    lv->addWidget(optionsCard_);
     lv->addStretch();
-    h->addWidget(left, 0, Qt::AlignTop);
-    h->addWidget(meetingsColumn(), 1);
+    right_ = meetingsColumn();
+    h->addWidget(right_, 1);
+    if (!moving)
+        return;
+    // Shown now rather than on the layout's queued call, so they are laid
+    // out and drawn for the motion.
+    for (int i = 0; i < lv->count(); ++i)
+        if (QWidget* w = lv->itemAt(i)->widget())
+            w->show();
+    right_->show();
+    motion::settleLayouts(this);
+    if (hasCard)
+        transitions::arrive(downloadCard_, ViewTransition::slide(Qt::TopEdge));
+    moveFrom(optionsCard_, optionsWas);
 }
 
 QWidget* MeetingsView::startCard() {
@@ -253,7 +314,7 @@ QWidget* MeetingsView::optionsCard() {
     v->addWidget(toggleRow(QStringLiteral("Summarize when it ends"), p.meetingSummaries,
                            transcriber_.summariesAvailable(),
                            [set](bool on) { set([on](Preferences& q) { q.meetingSummaries = on; }); }));
-    if (const auto reason = transcriber_.summariesUnavailableReason())
+    if (const auto reason = transcriber_.summariesUnavailableHint())
         v->addWidget(textLabel(*reason, {Theme::type::small, whiteAt(0.4), true}));
     content->setFixedWidth(320 - 2 * 12); // the column's width inside the card's padding
     return new Card(12, content);
@@ -383,5 +444,17 @@ void MeetingsView::meetingRemoved(const QUuid&, int index) {
     if (page_ != Page::overview || !rowsLayout_ || meetings_.meetings().isEmpty() || index < 0 ||
         index >= rows_.size())
         return choose();
-    dropRow(rows_.takeAt(index));
+    QWidget* gone = rows_.takeAt(index);
+    if (!isVisible())
+        return dropRow(gone);
+    // The row fades where it stood while the ones below it move up into
+    // its place, all on springSnappy.
+    QHash<QWidget*, int> before;
+    for (qsizetype i = index; i < rows_.size(); ++i)
+        before.insert(rows_[i], rows_[i]->y());
+    transitions::leave(gone, ViewTransition{});
+    dropRow(gone);
+    rowsLayout_->activate();
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        moveFrom(it.key(), it.value());
 }

@@ -76,16 +76,25 @@ Store::~Store() {
     writer_.reset();
 }
 
+namespace {
+QString jorvFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Jorv");
+}
+} // namespace
+
+QString Store::dataFilePath() {
+    if (qEnvironmentVariableIsSet("JORV_DATA"))
+        return qEnvironmentVariable("JORV_DATA");
+    return jorvFolder() + QStringLiteral("/jorv.json");
+}
+
 QString Store::defaultDataFile() {
-    const QString folder =
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Jorv");
+    const QString folder = jorvFolder();
     // The folder is ours alone: one left open by an earlier run is closed too.
     // A failure shows later as a failed save.
     if (privateFile::makeFolder(folder))
         privateFile::tighten(folder);
-    if (qEnvironmentVariableIsSet("JORV_DATA"))
-        return qEnvironmentVariable("JORV_DATA");
-    return folder + QStringLiteral("/jorv.json");
+    return dataFilePath();
 }
 
 // Published fields.

@@ -61,6 +61,9 @@ public:
     // (~/.local/share/Jorv). The Jorv folder is created in either case; the
     // folder of a JORV_DATA path is not.
     static QString defaultDataFile();
+    // The same path, making no folder: for a command that only asks the
+    // running copy.
+    static QString dataFilePath();
 
     // The fields of a task typed on one line, as the quick-entry parser gives them.
     struct NewTask {

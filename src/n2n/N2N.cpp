@@ -462,7 +462,9 @@ bool N2N::importInvite(const QString& path) {
         return true;
     }
     setPendingInvite(invite);
-    if (notch_.expand)
+    if (notch_.present)
+        notch_.present();
+    else if (notch_.expand)
         notch_.expand();
     return true;
 }

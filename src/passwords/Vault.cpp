@@ -73,8 +73,9 @@ void Vault::unlock(std::function<void()> then) {
     Q_EMIT lockChanged();
     Q_EMIT changed();
     QPointer<Vault> self(this);
+    // The question says what the answer does: the first open makes the vault.
     services_.owner->authenticate(
-        QStringLiteral("unlock your passwords"),
+        hasFile() ? QStringLiteral("unlock your passwords") : QStringLiteral("create your vault"),
         [self, then = std::move(then)](OwnerAuthentication::Result result) {
             if (!self)
                 return;

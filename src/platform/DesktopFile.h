@@ -2,7 +2,11 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QLocale>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 // Reading freedesktop.org desktop entry files (.desktop).
 namespace desktopFile {
@@ -14,5 +18,24 @@ QHash<QString, QString> entryKeys(const QByteArray& bytes);
 // Undoes the escapes of a string-typed value (\s \n \t \r \\); any other
 // backslash pair is kept for the Exec quoting rules.
 QString unescape(const QString& value);
+
+// An entry's [Desktop Entry] group as a desktop reads it (GLib's key file
+// parser, as GIO's own readers use it).
+struct Entry {
+    QString name;     // Name in the locale's language (ll_CC, then ll), else the plain Name
+    QStringList exec; // Exec's arguments with its quoting undone; field codes (%f, %U, ...) left out
+    bool hidden = false;
+    bool autostartEnabled = true; // X-GNOME-Autostart-enabled is not false
+    QStringList onlyShowIn;
+    QStringList notShowIn;
+};
+// None when the bytes are no key file or hold no [Desktop Entry] group.
+std::optional<Entry> read(const QByteArray& bytes, const QLocale& locale);
+
+// Whether an entry with these OnlyShowIn and NotShowIn lists is shown on the
+// session's desktops (names compared without case).
+bool shownOn(const QStringList& onlyShowIn, const QStringList& notShowIn, const QStringList& desktops);
+// The session's desktops, as XDG_CURRENT_DESKTOP names them.
+QStringList sessionDesktops();
 
 } // namespace desktopFile

@@ -32,7 +32,9 @@ struct KeychainLookup {
 };
 
 // The store behind the functions below. Implementations are safe to call from
-// any thread and never block for long: an unreachable store fails.
+// any thread and never block for long: an unreachable store fails. Only a
+// prompt of the store's own (a keyring's password asked) is waited for until
+// the user answers it.
 class KeychainBackend {
 public:
     virtual ~KeychainBackend() = default;

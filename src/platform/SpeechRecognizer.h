@@ -41,7 +41,9 @@ public:
                                                    SpeechRecognizer::Results results) = 0;
     // The package that would provide a language's model.
     virtual QString packageFor(const QString& language) const {
-        return QStringLiteral("pocketsphinx-") + language.section(u'-', 0, 0).toLower();
+        // Debian ships English as its US model alone.
+        const QString base = language.section(u'-', 0, 0).toLower();
+        return QStringLiteral("pocketsphinx-") + (base == u"en" ? QStringLiteral("en-us") : base);
     }
 
     // Over PocketSphinx, loaded on first use.

@@ -35,7 +35,9 @@ public:
 // folders), and the trash folders of the mounted volumes for `uid`.
 class FreedesktopTrash final : public Trash {
 public:
-    FreedesktopTrash(const QString& dataHome, unsigned uid, bool volumes = true);
+    // `mounts` is the mount table the volumes' trash folders are found from.
+    FreedesktopTrash(const QString& dataHome, unsigned uid, bool volumes = true,
+                     QString mounts = QStringLiteral("/proc/self/mounts"));
     bool moveToTrash(const QString& path) override;
     std::optional<qint64> size() override;
     Emptied empty() override;
@@ -48,4 +50,5 @@ private:
     QString home_;
     unsigned uid_;
     bool volumes_;
+    QString mounts_;
 };

@@ -11,6 +11,7 @@
 #include "ui/DotMatrix.h"
 #include "ui/Format.h"
 #include "ui/Motion.h"
+#include "ui/RollingLabel.h"
 #include "ui/SpringValue.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
@@ -589,7 +590,15 @@ AffirmationsView::AffirmationsView(Store& store, Affirmations& affirmations, con
     auto* left = new QVBoxLayout;
     left->setSpacing(10);
 
-    QHBoxLayout* header = captionRow(QStringLiteral("Affirmations"), count_, this);
+    // The count rolls its digits as lines come and go.
+    auto* header = new QHBoxLayout;
+    header->setSpacing(8);
+    header->addWidget(new SectionLabel(QStringLiteral("Affirmations"), this));
+    count_ = new RollingLabel(Symbols::systemFont(11, QFont::Medium), whiteAt(0.35), DigitRoll::Direction::up,
+                              springSnappy(), this);
+    count_->setObjectName(QStringLiteral("count"));
+    header->addWidget(count_);
+    header->addStretch(1);
     packs_ = new MenuButton(
         [this](QWidget* parent) {
             auto* m = new QMenu(parent);
@@ -649,7 +658,8 @@ AffirmationsView::AffirmationsView(Store& store, Affirmations& affirmations, con
     auto* footer = new QHBoxLayout(footer_);
     footer->setContentsMargins(0, 0, 0, 0);
     footer->setSpacing(8);
-    composerCount_ = textLabel(QString(), {{11, QFont::Medium}, whiteAt(0.4)}, footer_);
+    composerCount_ = new RollingLabel(Symbols::systemFont(11, QFont::Medium), whiteAt(0.4),
+                                      DigitRoll::Direction::up, springSnappy(), footer_);
     composerCount_->setObjectName(QStringLiteral("composerCount"));
     footer->addWidget(composerCount_);
     footer->addStretch(1);
@@ -827,7 +837,7 @@ void AffirmationsView::rebuildList() {
     // Rows of lines still listed stay (a hovered one keeps its buttons); a
     // line that left fades out where it stood.
     QList<AffirmationRow*> old = rows_;
-    const QHash<QWidget*, QPoint> places = placesOf(QList<QWidget*>(rows_.begin(), rows_.end()));
+    const QHash<QWidget*, QPoint> places = motion::placesOf(QList<QWidget*>(rows_.begin(), rows_.end()));
     rows_.clear();
     if (editField_) {
         editField_->removeEventFilter(this);
@@ -893,5 +903,5 @@ void AffirmationsView::rebuildList() {
     motion::settleLayouts(this);
     for (AffirmationRow* r : arriving)
         transitions::arrive(r, ViewTransition::slide(Qt::TopEdge));
-    slideMoved(QList<QWidget*>(rows_.begin(), rows_.end()), places);
+    motion::slideMoved(QList<QWidget*>(rows_.begin(), rows_.end()), places);
 }

@@ -244,7 +244,7 @@ void ReminderComposer::refresh() {
     for (const auto& [part, on] : parts)
         if (part->isVisible())
             shown << part;
-    const QHash<QWidget*, QPoint> before = placesOf(shown);
+    const QHash<QWidget*, QPoint> before = motion::placesOf(shown);
     const bool animate = isVisible();
     QList<QWidget*> arriving;
     bool changed = false;
@@ -271,7 +271,7 @@ void ReminderComposer::refresh() {
         motion::settleLayouts(this);
         for (QWidget* part : arriving)
             transitions::arrive(part, hoverFade());
-        slideMoved(shown, before, ViewTransition::Timing::quick);
+        motion::slideMoved(shown, before, ViewTransition::Timing::quick);
     }
     refreshing_ = false;
     update();

@@ -32,14 +32,6 @@ inline ViewTransition hoverFade() {
     return t;
 }
 
-// Where each of `rows` stands now, in its parent.
-QHash<QWidget*, QPoint> placesOf(const QList<QWidget*>& rows);
-// The rows that stood elsewhere in `before` slide from there into their new
-// place, on springSnappy unless told, as the list around them changed (call
-// once laid out).
-void slideMoved(const QList<QWidget*>& rows, const QHash<QWidget*, QPoint>& before,
-                ViewTransition::Timing timing = ViewTransition::Timing::snappy);
-
 // Two or more segments on a faint capsule; the selected one is white with
 // black text. Emits picked(index) on a click.
 class SegmentedChoice : public QWidget {

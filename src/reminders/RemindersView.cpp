@@ -108,7 +108,7 @@ void RemindersView::rebuild() {
     // switch moves in place; a reminder that left the list fades out where
     // it stood.
     QHash<QUuid, ReminderRow*> kept;
-    const QHash<QWidget*, QPoint> before = placesOf(QList<QWidget*>(rows_.begin(), rows_.end()));
+    const QHash<QWidget*, QPoint> before = motion::placesOf(QList<QWidget*>(rows_.begin(), rows_.end()));
     for (ReminderRow* r : rows_) {
         const QUuid id = r->reminder().id;
         if (std::any_of(list.begin(), list.end(), [&](const CustomReminder& c) { return c.id == id; })) {
@@ -154,7 +154,7 @@ void RemindersView::rebuild() {
     motion::settleLayouts(this);
     for (ReminderRow* r : arriving)
         transitions::arrive(r, ViewTransition::slide(Qt::TopEdge));
-    slideMoved(QList<QWidget*>(rows_.begin(), rows_.end()), before);
+    motion::slideMoved(QList<QWidget*>(rows_.begin(), rows_.end()), before);
 }
 
 void RemindersView::refreshLabels() {

@@ -3,26 +3,42 @@
 #include "model/Store.h"
 #include "settings/SettingsRows.h"
 #include "ui/Colors.h"
+#include "ui/Motion.h"
+#include "ui/Paint.h"
 #include "ui/Symbols.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QSpacerItem>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
+// A new colour eases in over the old one on springQuick.
 class ColorDot : public PressButton {
 public:
     ColorDot(std::function<void()> action, QWidget* parent = nullptr)
-        : PressButton(std::move(action), parent) {
+        : PressButton(std::move(action), parent), change_(new SpringValue(this, springQuick(), 1.0)) {
+        change_->animation()->setObjectName(QStringLiteral("dotColour"));
         setFixedSize(12, 12);
         setToolTip(QStringLiteral("Change colour"));
     }
     void setColor(const QColor& color) {
-        color_ = color;
-        update();
+        if (color == to_)
+            return;
+        const bool first = !to_.isValid();
+        from_ = first ? color : shown();
+        to_ = color;
+        change_->jump(first ? 1.0 : 0.0);
+        change_->setTarget(1.0);
     }
+    QColor shown() const {
+        return mixColor(from_, to_, std::clamp(change_->value(), 0.0, 1.0));
+    }
+    const SpringValue& change() const { return *change_; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -31,12 +47,14 @@ protected:
         const QRectF r(rect());
         pressStyle().apply(p, r);
         p.setPen(Qt::NoPen);
-        p.setBrush(color_);
+        p.setBrush(shown());
         p.drawEllipse(r);
     }
 
 private:
-    QColor color_;
+    SpringValue* change_;
+    QColor from_;
+    QColor to_;
 };
 
 class CategoryRow : public QWidget {
@@ -86,6 +104,7 @@ CategoryEditor::CategoryEditor(Store& store, QWidget* parent) : QWidget(parent),
     layout->addWidget(rowsHost);
 
     auto* add = new QWidget(this);
+    addRow_ = add;
     auto* addLayout = new QHBoxLayout(add);
     addLayout->setContentsMargins(0, 0, 0, 0);
     addLayout->setSpacing(8);
@@ -100,6 +119,10 @@ CategoryEditor::CategoryEditor(Store& store, QWidget* parent) : QWidget(parent),
     layout->addWidget(add);
     connect(newName_, &QLineEdit::returnPressed, this, &CategoryEditor::submit);
 
+    collapse_ = new SpringValue(this, springSnappy(), 0.0);
+    collapse_->animation()->setObjectName(QStringLiteral("rowGapClose"));
+    connect(collapse_, &SpringValue::changed, this, &CategoryEditor::closeGaps);
+    connect(collapse_, &SpringValue::settled, this, &CategoryEditor::dropGaps);
     connect(&store_, &Store::categoriesChanged, this, &CategoryEditor::rebuild);
     rebuild();
 }
@@ -110,30 +133,120 @@ void CategoryEditor::rebuild() {
     for (const TaskCategory& c : categories)
         ids.append(c.id);
     // Renaming keeps the rows (and the field being typed in); only a change
-    // of the list itself makes them anew.
-    if (ids != shown_) {
-        shown_ = ids;
-        // The row whose button asked for the change is still in its click.
-        while (QLayoutItem* item = rows_->takeAt(0)) {
-            item->widget()->hide();
-            item->widget()->deleteLater();
-            delete item;
-        }
-        for (const QUuid& id : ids)
-            rows_->addWidget(new CategoryRow(*this, id));
-        rows_->parentWidget()->setVisible(!ids.isEmpty());
+    // of the list itself places them anew.
+    if (ids == shown_) {
+        showCategories(categories);
+        return;
     }
-    for (int i = 0; i < rows_->count(); ++i)
-        static_cast<CategoryRow*>(rows_->itemAt(i)->widget())->show(categories[i]);
+    collapse_->finish();
+    const bool animated = isVisible();
+    while (QLayoutItem* item = rows_->takeAt(0))
+        delete item;
+    QHash<QUuid, QWidget*> old;
+    for (qsizetype i = 0; i < shown_.size(); ++i)
+        old.insert(shown_[i], rowList_[i]);
+    // Fewer rows, those that stay in their order: a removal, whose gap closes.
+    bool removal = ids.size() < shown_.size();
+    for (qsizetype i = 0, at = 0; removal && i < ids.size(); ++i) {
+        while (at < shown_.size() && shown_[at] != ids[i])
+            ++at;
+        removal = at++ < shown_.size();
+    }
+    QList<QWidget*> moving(rowList_.begin(), rowList_.end());
+    moving << addRow_;
+    const QHash<QWidget*, QPoint> before = motion::placesOf(moving);
+    QList<QWidget*> arriving;
+    QList<QWidget*> rows;
+    qsizetype kept = 0;
+    for (qsizetype i = 0; removal && i < shown_.size(); ++i) {
+        QWidget* r = rowList_[i];
+        if (kept < ids.size() && ids[kept] == shown_[i]) {
+            rows_->addWidget(r);
+            rows << r;
+            ++kept;
+        } else if (animated) {
+            // Its place closes on springSnappy as it fades.
+            const int h = r->height() + (ids.isEmpty() ? 0 : rows_->spacing());
+            auto* gap = new QSpacerItem(0, h, QSizePolicy::Minimum, QSizePolicy::Fixed);
+            rows_->addItem(gap);
+            gaps_.append({gap, h});
+        }
+    }
+    for (qsizetype i = 0; !removal && i < ids.size(); ++i) {
+        QWidget* r = old.value(ids[i]);
+        if (!r) {
+            r = new CategoryRow(*this, ids[i]);
+            arriving << r;
+        }
+        rows_->addWidget(r);
+        r->setVisible(true);
+        rows << r;
+    }
+    for (QWidget* r : rowList_) {
+        if (rows.contains(r))
+            continue;
+        if (animated)
+            transitions::leave(r, ViewTransition{});
+        // The row whose button asked for the change is still in its click.
+        r->hide();
+        r->deleteLater();
+    }
+    rowList_ = rows;
+    shown_ = ids;
+    rows_->parentWidget()->setVisible(!ids.isEmpty() || !gaps_.isEmpty());
+    showCategories(categories);
+    if (!animated)
+        return;
+    motion::settleLayouts(this);
+    motion::settleLayouts(rows_->parentWidget());
+    if (!gaps_.isEmpty()) {
+        collapse_->jump(1.0);
+        collapse_->setTarget(0.0);
+        return;
+    }
+    // A new row fades in as those below it (the new-category row) move down.
+    for (QWidget* r : arriving)
+        transitions::arrive(r, ViewTransition{});
+    motion::slideMoved(moving, before);
+}
+
+void CategoryEditor::closeGaps(double share) {
+    for (const auto& [gap, height] : gaps_)
+        gap->changeSize(0, int(std::lround(std::max(0.0, share) * height)), QSizePolicy::Minimum,
+                        QSizePolicy::Fixed);
+    rows_->invalidate();
+    // The rows' host, then the editor and what holds it, take the new height
+    // in this frame.
+    for (QWidget* w = rows_->parentWidget(); w; w = w->parentWidget()) {
+        if (w->layout())
+            w->layout()->activate();
+        if (w->isWindow())
+            break;
+    }
+}
+
+void CategoryEditor::dropGaps() {
+    for (const auto& [gap, height] : gaps_) {
+        rows_->removeItem(gap);
+        delete gap;
+    }
+    gaps_.clear();
+    rows_->parentWidget()->setVisible(!shown_.isEmpty());
+    rows_->invalidate();
+}
+
+void CategoryEditor::showCategories(const QList<TaskCategory>& categories) {
+    for (qsizetype i = 0; i < rowList_.size(); ++i)
+        static_cast<CategoryRow*>(rowList_[i])->show(categories[i]);
 }
 
 QWidget* CategoryEditor::row(const QUuid& id) const {
     const qsizetype i = shown_.indexOf(id);
-    return i < 0 ? nullptr : rows_->itemAt(int(i))->widget();
+    return i < 0 ? nullptr : rowList_[i];
 }
 
 int CategoryEditor::rowCount() const {
-    return rows_->count();
+    return int(rowList_.size());
 }
 
 void CategoryEditor::cycleColor(QUuid id) {
@@ -176,6 +289,7 @@ void CategoryEditor::submit() {
     QList<TaskCategory> categories = store_.categories();
     const QStringList& palette = TaskCategory::palette();
     categories.append(TaskCategory::make(name, palette[categories.size() % palette.size()]));
-    store_.setCategories(std::move(categories));
+    // Emptied first, so the field moves down already empty.
     newName_->clear();
+    store_.setCategories(std::move(categories));
 }

@@ -4,9 +4,14 @@
 #include <QUuid>
 #include <QWidget>
 
+#include <utility>
+
 class PlainField;
+class QSpacerItem;
 class QVBoxLayout;
+class SpringValue;
 class Store;
+struct TaskCategory;
 
 // The task categories: one row per category (its colour dot, which cycles
 // through the palette, its name, a remove cross), then a field that adds one.
@@ -33,9 +38,17 @@ public:
 
 private:
     void rebuild();
+    void showCategories(const QList<TaskCategory>& categories);
+    // A removed row's place, `share` of its height still open.
+    void closeGaps(double share);
+    void dropGaps();
 
     Store& store_;
     QVBoxLayout* rows_;
+    QWidget* addRow_;
     PlainField* newName_;
     QList<QUuid> shown_;
+    QList<QWidget*> rowList_;
+    QList<std::pair<QSpacerItem*, int>> gaps_;
+    SpringValue* collapse_;
 };

@@ -3,6 +3,7 @@
 #include "model/Store.h"
 #include "settings/SettingsRows.h"
 #include "ui/Colors.h"
+#include "ui/Motion.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
 
@@ -12,11 +13,18 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 using Kind = PermissionStatus::Kind;
+
+ViewTransition actionTransition(Kind kind) {
+    ViewTransition t = kind == Kind::granted ? ViewTransition::grow(0.00001) : ViewTransition{};
+    t.timing = ViewTransition::Timing::quick;
+    return t;
+}
 
 } // namespace
 
@@ -113,6 +121,10 @@ void PermissionAction::setStatus(const PermissionStatus& status) {
     case Kind::unavailable:
         break;
     }
+    // Shown now, not on the next turn, so the size and a snapshot are of them.
+    for (int i = 0; i < layout_->count(); ++i)
+        if (QWidget* w = layout_->itemAt(i)->widget())
+            w->show();
     adjustSize();
     updateGeometry();
 }
@@ -122,7 +134,8 @@ void PermissionAction::setStatus(const PermissionStatus& status) {
 PermissionEntry::PermissionEntry(Permission permission, Shape shape, std::function<void()> action,
                                  QWidget* parent)
     : QWidget(parent), permission_(permission), shape_(shape),
-      action_(new PermissionAction(permission, action, this)) {
+      action_(new PermissionAction(permission, action, this)), granted_(new SpringValue(this, springQuick())) {
+    granted_->animation()->setObjectName(QStringLiteral("grantedLook"));
     if (shape_ == Shape::card) {
         action_->setFixedHeight(26);
         QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -210,9 +223,21 @@ void PermissionEntry::resizeEvent(QResizeEvent* event) {
 }
 
 void PermissionEntry::setStatus(const PermissionStatus& status) {
+    const bool animated = statusShown_ && status.kind != status_.kind && isVisible();
+    if (animated)
+        transitions::leave(action_, actionTransition(status_.kind));
     status_ = status;
     action_->setStatus(status);
     placeAction();
+    const double granted = status.kind == Kind::granted ? 1.0 : 0.0;
+    if (animated) {
+        motion::settleLayouts(this);
+        transitions::arrive(action_, actionTransition(status.kind));
+        granted_->setTarget(granted);
+    } else {
+        granted_->jump(granted);
+    }
+    statusShown_ = true;
     update();
 }
 
@@ -235,9 +260,9 @@ void PermissionEntry::paintEvent(QPaintEvent*) {
     const double actionLeft = action_->geometry().left();
 
     if (shape_ == Shape::card) {
-        const bool granted = status_.kind == Kind::granted;
-        paintRoundedPanel(p, r, 14, whiteAt(granted ? 0.04 : 0.07),
-                          granted ? withOpacity(Theme::brightGreen, 0.35) : whiteAt(0.08));
+        const double granted = std::clamp(granted_->value(), 0.0, 1.0);
+        paintRoundedPanel(p, r, 14, mixColor(whiteAt(0.07), whiteAt(0.04), granted),
+                          mixColor(whiteAt(0.08), withOpacity(Theme::brightGreen, 0.35), granted));
         const QRectF icon(11, 10, 26, 26);
         paintRoundedPanel(p, icon, 8, withOpacity(tint, 0.16), Qt::transparent);
         Symbols::draw(p, icon, info.symbol, 11.5, QFont::DemiBold, tint);

@@ -15,6 +15,7 @@ class QColor;
 class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
+class SpringValue;
 class Store;
 
 // The tint of a permission's symbol.
@@ -52,7 +53,12 @@ public:
                     QWidget* parent = nullptr);
     Permission permission() const { return permission_; }
     PermissionAction* action() const { return action_; }
+    // A change of kind on screen swaps the control with a fade ("Allowed"
+    // also grows in from nothing and shrinks away) and eases a card's
+    // ground and border, on springQuick.
     void setStatus(const PermissionStatus& status);
+    // 0 ... 1: how far a card has turned to its granted look.
+    const SpringValue& grantedLook() const { return *granted_; }
     // The row's second line: the waiting text when later, else the purpose.
     QString detail() const;
     QSize sizeHint() const override;
@@ -83,7 +89,9 @@ private:
     Permission permission_;
     Shape shape_;
     PermissionStatus status_;
+    bool statusShown_ = false;
     PermissionAction* action_;
+    SpringValue* granted_;
 };
 
 // What both permission views share: the entries in order without the

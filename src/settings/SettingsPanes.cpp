@@ -10,6 +10,7 @@
 #include "settings/SettingsView.h"
 #include "settings/SidebarSettings.h"
 #include "tool/NotchTool.h"
+#include "ui/SpringValue.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
 
@@ -182,17 +183,20 @@ QList<QWidget*> trackingCards(Store& store) {
 
 // ---- Appearance
 
+// The chosen coat's ring brightens and its swatch grows to 1.15 on springQuick.
 class CoatSwatch : public PressButton {
 public:
     CoatSwatch(const QString& coat, QColor color, std::function<void()> action)
-        : PressButton(std::move(action)), coat_(coat), color_(color) {
+        : PressButton(std::move(action)), coat_(coat), color_(color),
+          selection_(new SpringValue(this, springQuick())) {
+        selection_->animation()->setObjectName(QStringLiteral("swatchSelection"));
         setFixedSize(20, 20);
         setToolTip(settingsLabels::capitalized(coat));
         setAccessibleName(coat);
     }
     void setSelected(bool selected) {
         selected_ = selected;
-        update();
+        selection_->setTarget(selected ? 1.0 : 0.0);
     }
     bool selected() const { return selected_; }
 
@@ -201,12 +205,13 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF circle(2, 2, 16, 16);
-        pressStyle().apply(p, circle, selected_ ? 1.15 : 1.0);
+        const double s = selection_->value();
+        pressStyle().apply(p, circle, 1.0 + 0.15 * s);
         p.setPen(Qt::NoPen);
         p.setBrush(color_);
         p.drawEllipse(circle);
         p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(whiteAt(selected_ ? 0.9 : 0.15), 1.5));
+        p.setPen(QPen(whiteAt(std::clamp(0.15 + 0.75 * s, 0.0, 1.0)), 1.5));
         p.drawEllipse(circle.adjusted(0.75, 0.75, -0.75, -0.75));
     }
 
@@ -214,6 +219,7 @@ private:
     QString coat_;
     QColor color_;
     bool selected_ = false;
+    SpringValue* selection_;
 };
 
 QWidget* coatPicker(Store& store, const SettingsLinks& links) {

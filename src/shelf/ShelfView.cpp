@@ -9,6 +9,7 @@
 #include "shelf/ShelfPaint.h"
 #include "shelf/Thumbnails.h"
 #include "ui/Controls.h"
+#include "ui/SymbolMotion.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
 #include "ui/Transition.h"
@@ -75,7 +76,11 @@ private:
 
 class EmptyState : public QWidget {
 public:
-    using QWidget::QWidget;
+    explicit EmptyState(QWidget* parent) : QWidget(parent), bounce_(new Bounce(this, 4)) {
+        // One hop, then a rest, for as long as the empty shelf shows.
+        bounce_->setRepeating(ShelfView::emptyBouncePauseMs);
+    }
+    Bounce* bounce() const { return bounce_; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -83,7 +88,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const double total = 36 + 10 + 17 + 10 + 15;
         double y = (height() - total) / 2;
-        Symbols::draw(p, QRectF(0, y, width(), 36), QStringLiteral("tray.and.arrow.down"), 30, QFont::Light,
+        Symbols::draw(p, QRectF(0, y - bounce_->lift(), width(), 36), QStringLiteral("tray.and.arrow.down"), 30, QFont::Light,
                       whiteAt(0.35));
         y += 36 + 10;
         p.setFont(Theme::font({13, QFont::Medium}));
@@ -97,6 +102,9 @@ protected:
                    QStringLiteral(
                        "Files, images, links or text. Drag them back out into any app when you need them."));
     }
+
+private:
+    Bounce* bounce_;
 };
 
 class DropHighlight : public QWidget {
@@ -218,6 +226,10 @@ QString ShelfView::countText() const {
     const qsizetype n = context_.shelf.items().size();
     return n == 0 ? QString()
                   : QString::number(n) + (n == 1 ? QStringLiteral(" item") : QStringLiteral(" items"));
+}
+
+Bounce* ShelfView::emptyBounce() const {
+    return static_cast<EmptyState*>(empty_)->bounce();
 }
 
 bool ShelfView::emptyShown() const {

@@ -11,6 +11,7 @@
 
 #include <optional>
 
+class Bounce;
 class Chip;
 class ImageCropPanel;
 class ImageToolsPanel;
@@ -39,7 +40,11 @@ public:
     SharingCorner* corner() const { return corner_; }
     ImageToolsPanel* toolsPanel() const;
     ImageCropPanel* cropPanel() const;
+    static constexpr int emptyBouncePauseMs = 2500;
+
     bool emptyShown() const;
+    // The empty state's symbol hop.
+    Bounce* emptyBounce() const;
     // Says that the image tools' package is missing, while an image is on
     // the shelf; hidden otherwise.
     QLabel* missingToolsNote() const { return missingTools_; }

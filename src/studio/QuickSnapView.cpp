@@ -193,8 +193,15 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setOpacity(isEnabled() ? 1.0 : 0.45);
         pressStyle().apply(p, QRectF(rect()));
+        if (!isEnabled()) {
+            // Nothing to snap with: a faint empty ring, not a live shutter.
+            p.setPen(QPen(whiteAt(0.25), 3));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5));
+            p.fillPath(rounded(QRectF(5, 5, 40, 40), 20), whiteAt(0.08));
+            return;
+        }
         p.setPen(QPen(whiteAt(0.9), 3));
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5));
@@ -482,6 +489,8 @@ QString QuickSnapView::previewIndicator(const QuickSnap& snap) {
 }
 
 QString QuickSnapView::shutterTip() const {
+    if (snap_.cameraMissing())
+        return QStringLiteral("No camera found");
     return snap_.countdown() ? QStringLiteral("Cancel the timer") : QStringLiteral("Snap  (Space)");
 }
 

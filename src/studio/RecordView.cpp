@@ -86,6 +86,35 @@ private:
     Pulse pulse_;
 };
 
+// Dims the card it lies on while the options cannot change: the notch's
+// black at half strength over it. (An opacity effect on the card was drawn
+// out of its place when the page was drawn into an image, as for the
+// snapshot of its arrival.)
+class Veil final : public QWidget {
+public:
+    explicit Veil(QWidget* card) : QWidget(card) {
+        setObjectName(QStringLiteral("optionsVeil"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(card->rect());
+        card->installEventFilter(this);
+        hide();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == parentWidget() && event->type() == QEvent::Resize)
+            setGeometry(parentWidget()->rect());
+        return QWidget::eventFilter(watched, event);
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), Card::cornerRadius, Card::cornerRadius);
+        p.fillPath(shape, blackAt(0.5));
+    }
+};
+
 QString deviceName(const QList<std::pair<QString, QString>>& devices, const QString& id) {
     for (const auto& d : devices)
         if (d.first == id)
@@ -232,6 +261,7 @@ RecordView::RecordView(ScreenRecorder& recorder, Store& store, const Clock& cloc
     optionsHolder_ = new QVBoxLayout(optionsContent);
     optionsHolder_->setContentsMargins(0, 0, 0, 0);
     optionsCard_ = new Card(12, optionsContent, left);
+    veil_ = new Veil(optionsCard_);
     leftBox->addWidget(optionsCard_);
     leftBox->addStretch();
     page->addWidget(left, 0, Qt::AlignTop);
@@ -385,19 +415,29 @@ void RecordView::rebuildOptions() {
         bool Preferences::*flag;
         QString Preferences::*device;
         std::function<QList<std::pair<QString, QString>>()> list;
+        const char* missing = "";
     };
     const std::vector<Option> options = {
-        {"Camera bubble", &Preferences::recCamera, &Preferences::recCameraID, calls_.cameras},
-        {"Microphone", &Preferences::recMic, &Preferences::recMicID, calls_.microphones},
+        {"Camera bubble", &Preferences::recCamera, &Preferences::recCameraID, calls_.cameras, "No camera found"},
+        {"Microphone", &Preferences::recMic, &Preferences::recMicID, calls_.microphones, "No microphone found"},
         {"Computer audio", &Preferences::recSystemAudio, nullptr, {}},
         {"3-second countdown", &Preferences::recCountdown, nullptr, {}},
     };
     for (const Option& o : options) {
-        auto* row = new QHBoxLayout;
+        auto* line = new QWidget;
+        auto* row = new QHBoxLayout(line);
+        row->setContentsMargins(0, 0, 0, 0);
         row->addWidget(textLabel(QString::fromUtf8(o.title), {{12, QFont::Normal}, Qt::white}));
         row->addStretch();
-        if (o.device && prefs.*o.flag && o.list) {
-            const auto devices = o.list();
+        const QList<std::pair<QString, QString>> devices =
+            o.device && o.list ? o.list() : QList<std::pair<QString, QString>>{};
+        // A device that is not there is off, whatever was chosen, and says so.
+        const bool missing = o.device && o.list && devices.isEmpty();
+        if (missing) {
+            const QString why = QString::fromUtf8(o.missing);
+            row->addWidget(textLabel(why, {{11, QFont::Normal}, whiteAt(0.4)}));
+            line->setToolTip(why);
+        } else if (o.device && prefs.*o.flag && o.list) {
             const QString stored = prefs.*o.device;
             auto* menu = new MenuButton([this, devices, stored, device = o.device](QWidget* parent) {
                 auto* m = new QMenu(parent);
@@ -419,12 +459,13 @@ void RecordView::rebuildOptions() {
         }
         auto* toggle = new ToggleSwitch;
         toggle->setTint(Theme::brightGreen);
-        toggle->setChecked(prefs.*o.flag);
+        toggle->setChecked(prefs.*o.flag && !missing);
+        toggle->setEnabled(!missing);
         connect(toggle, &ToggleSwitch::clicked, this, [this, flag = o.flag](bool on) {
             store_.updateSettings([&](Preferences& p) { p.*flag = on; });
         });
         row->addWidget(toggle);
-        optionsBox_->addLayout(row);
+        optionsBox_->addWidget(line);
     }
     auto* note = textLabel(
         QStringLiteral("Drag the bubble anywhere, drag its edge (or pinch) to resize, right-click for more."),
@@ -433,9 +474,8 @@ void RecordView::rebuildOptions() {
     optionsBox_->addWidget(note);
     const bool idle = recorder_.phase().kind == Kind::idle;
     optionsCard_->setEnabled(idle);
-    auto* fade = new QGraphicsOpacityEffect(optionsCard_);
-    fade->setOpacity(idle ? 1.0 : 0.5);
-    optionsCard_->setGraphicsEffect(fade);
+    veil_->setVisible(!idle);
+    veil_->raise();
 }
 
 void RecordView::rebuildRecents() {

@@ -97,6 +97,7 @@ private:
     QWidget* recent_ = nullptr;
     QVBoxLayout* mainBox_ = nullptr;
     QWidget* optionsCard_ = nullptr;
+    QWidget* veil_ = nullptr;
     QVBoxLayout* optionsBox_ = nullptr;
     QVBoxLayout* recentBox_ = nullptr;
     QLabel* time_ = nullptr;

@@ -6,9 +6,11 @@
 #include "ui/Motion.h"
 #include "ui/Symbols.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -65,6 +67,7 @@ QList<RecordingControlsRow::Pill> RecordingControlsRow::pills() const {
         Pill discard = confirmDiscard_ ? Pill{"trash", "Discard?", studio::recorderRed,
                                               withOpacity(studio::recorderRed, 0.25), [self] { self->discardTapped(); }, {}}
                                        : Pill{"trash", "", whiteAt(0.6), whiteAt(0.08), [self] { self->discardTapped(); }, {}};
+        discard.help = QStringLiteral("Discard this recording");
         return {pause, {"stop.fill", "Stop", Qt::black, studio::recorderRed, [self] { self->recorder_.stopAndSave(); }, {}},
                 discard};
     }
@@ -131,6 +134,26 @@ void RecordingControlsRow::discardTapped() {
         self->armed_->setTarget(0);
         self->update();
     });
+}
+
+QString RecordingControlsRow::toolTipAt(QPointF at) const {
+    for (const Pill& p : laidOut())
+        if (p.rect.contains(at))
+            return p.help;
+    return {};
+}
+
+bool RecordingControlsRow::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QString text = toolTipAt(help->pos());
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), text, this);
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void RecordingControlsRow::mousePressEvent(QMouseEvent* event) {

@@ -25,8 +25,11 @@ public:
     // How far the discard pill has widened to its question (0 ... 1, springing).
     double discardArmed() const;
     const DigitRoll& captionRoll() const { return *caption_; }
+    // The help shown over the pill at `at`; empty elsewhere.
+    QString toolTipAt(QPointF at) const;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -39,6 +42,7 @@ private:
         QColor fill;
         std::function<void()> action;
         QRectF rect;
+        QString help = {};
     };
     QList<Pill> pills() const;
     QList<Pill> laidOut() const;

@@ -252,7 +252,8 @@ private:
 
 class PickerPanel final : public QWidget {
 public:
-    PickerPanel(SourcePickerModel& model, Store& store, std::function<void(std::optional<Item>)> done)
+    PickerPanel(SourcePickerModel& model, Store& store, const SourcePickerModel::Sources& sources,
+                std::function<void(std::optional<Item>)> done)
         : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool), model_(model), store_(store), done_(std::move(done)) {
         setFixedSize(QSize(800, 580).grownBy(WindowCard::margins()));
         auto* box = new QVBoxLayout(this);
@@ -275,14 +276,21 @@ public:
         box->addLayout(area_, 1);
         auto* options = new QHBoxLayout;
         options->setSpacing(8);
-        auto option = [&](const char* title, bool Preferences::*flag, const char* on, const char* off) {
+        auto option = [&](const char* title, bool Preferences::*flag, const char* on, const char* off,
+                          const std::function<bool()>& present = {}, const char* missing = "",
+                          const char* why = "") {
             auto* chip = new Chip(QString::fromUtf8(title), QString::fromLatin1(on), false, Theme::mint,
                                   [this, flag] { store_.updateSettings([&](Preferences& p) { p.*flag = !(p.*flag); }); });
-            optionChips_.append({chip, flag, QString::fromLatin1(on), QString::fromLatin1(off)});
+            // A device that is not there is off, whatever was chosen, and says so.
+            optionChips_.append({chip, flag, QString::fromLatin1(on), QString::fromLatin1(off),
+                                 !present || present(), QString::fromUtf8(title), QString::fromUtf8(missing),
+                                 QString::fromUtf8(why)});
             options->addWidget(chip);
         };
-        option("Camera", &Preferences::recCamera, "video.fill", "video.slash");
-        option("Mic", &Preferences::recMic, "mic.fill", "mic.slash");
+        option("Camera", &Preferences::recCamera, "video.fill", "video.slash", sources.cameraPresent, "No camera",
+               "No camera found");
+        option("Mic", &Preferences::recMic, "mic.fill", "mic.slash", sources.microphonePresent, "No mic",
+               "No microphone found");
         option("Computer audio", &Preferences::recSystemAudio, "speaker.wave.2.fill", "speaker.slash");
         hint_ = textLabel(QStringLiteral("The bubble is recorded when it's over the window"),
                           {{11, QFont::Normal}, whiteAt(0.4)});
@@ -323,12 +331,19 @@ private:
         for (auto& [chip, mode] : modeChips_)
             chip->setSelected(model_.mode() == mode);
         const Preferences prefs = store_.settings();
+        bool cameraOn = false;
         for (auto& o : optionChips_) {
-            o.chip->setSelected(prefs.*o.flag);
-            o.chip->setSymbol(prefs.*o.flag ? o.on : o.off);
+            const bool on = o.present && prefs.*o.flag;
+            o.chip->setSelected(on);
+            o.chip->setSymbol(on ? o.on : o.off);
+            o.chip->setTitle(o.present ? o.title : o.missing);
+            o.chip->setEnabled(o.present);
+            o.chip->setToolTip(o.present ? QString() : o.why);
+            if (o.flag == &Preferences::recCamera)
+                cameraOn = on;
         }
         const auto selected = model_.selectedItem();
-        hint_->setVisible(selected && selected->source.kind == CaptureSource::Kind::window && prefs.recCamera);
+        hint_->setVisible(selected && selected->source.kind == CaptureSource::Kind::window && cameraOn);
         start_->setEnabled(selected.has_value());
         const QString key = QStringLiteral("%1/%2/%3/%4")
                                 .arg(model_.loading())
@@ -373,6 +388,10 @@ private:
         bool Preferences::*flag;
         QString on;
         QString off;
+        bool present;
+        QString title;
+        QString missing;
+        QString why;
     };
     SourcePickerModel& model_;
     Store& store_;
@@ -405,7 +424,7 @@ void SourcePicker::show(std::function<void(CaptureSource)> onPick) {
     }
     model_ = new SourcePickerModel(sources_, this);
     QPointer<SourcePicker> self(this);
-    auto* panel = new PickerPanel(*model_, store_, [self](std::optional<Item> item) {
+    auto* panel = new PickerPanel(*model_, store_, sources_, [self](std::optional<Item> item) {
         if (self)
             self->finish(item);
     });

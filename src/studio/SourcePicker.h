@@ -44,6 +44,9 @@ public:
         qint64 ownPid = 0;
         // One picture of a source, at most 960 pixels on its longer side.
         std::function<QImage(const Item&)> thumbnail;
+        // Whether a camera and a microphone are there to record; unset: they are.
+        std::function<bool()> cameraPresent;
+        std::function<bool()> microphonePresent;
     };
 
     explicit SourcePickerModel(Sources sources, QObject* parent = nullptr);

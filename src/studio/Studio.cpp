@@ -3,6 +3,7 @@
 #include "model/Store.h"
 #include "platform/Camera.h"
 #include "platform/DesktopSession.h"
+#include "platform/FileManager.h"
 #include "platform/Pasteboard.h"
 #include "platform/ScreenCapture.h"
 #include "platform/Screens.h"
@@ -23,6 +24,8 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
@@ -73,15 +76,22 @@ QImage thumbnailOf(const SourcePickerModel::Item& item, const QList<DisplayInfo>
     }
     if (shot.isNull())
         return {};
-    return shot.toImage().scaled(QSize(960, 960), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return Studio::thumbnailFrom(shot.toImage());
 }
 
 void reveal(const QString& path) {
-    // The file manager shows the folder with the file in it.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+    // The file manager shows the file selected in its folder.
+    revealInFileManager(path);
 }
 
 } // namespace
+
+QImage Studio::thumbnailFrom(const QImage& shot) {
+    constexpr int longest = 960;
+    if (std::max(shot.width(), shot.height()) <= longest)
+        return shot;
+    return shot.scaled(QSize(longest, longest), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
 
 struct Studio::Lazy {
     LazyCamera camera;
@@ -111,6 +121,8 @@ Studio::Studio(ScreenRecorder& recorder, Services services)
     sources.workspace = &services_.workspace;
     sources.ownPid = QCoreApplication::applicationPid();
     sources.thumbnail = [this](const SourcePickerModel::Item& item) { return thumbnailOf(item, displays()); };
+    sources.cameraPresent = [this] { return !cameras().isEmpty(); };
+    sources.microphonePresent = [this] { return !microphones().isEmpty(); };
     picker_ = std::make_unique<SourcePicker>(services_.store, sources);
 
     ScreenRecorder::Services r;

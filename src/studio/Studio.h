@@ -2,6 +2,7 @@
 
 #include "studio/QuickSnap.h"
 
+#include <QImage>
 #include <QRectF>
 #include <QSizeF>
 
@@ -53,6 +54,10 @@ public:
     RecordCalls recordCalls(std::function<void(const QString&)> putOnShelf, std::function<void()> collapse,
                             std::function<QString()> recordKeys) const;
     SnapCalls snapCalls() const;
+
+    // A source's thumbnail from its grab: at most 960 on the longer side, a
+    // smaller grab as it is.
+    static QImage thumbnailFrom(const QImage& shot);
 
 private:
     struct Lazy;

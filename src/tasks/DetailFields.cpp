@@ -9,7 +9,7 @@
 #include "ui/Controls.h"
 #include "ui/Format.h"
 #include "ui/Symbols.h"
-#include "ui/Transition.h"
+#include "ui/Spring.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -88,6 +88,7 @@ DetailFields::DetailFields(Store& store, const Clock& clock, Store::TaskBinding 
         auto* chip = new Chip(
             priorityChipTitle(p), std::nullopt, false, priorityChipTint(p), [this, p] { choosePriority(p); },
             priorityRow_);
+        chip->animateSelection(springQuick());
         chips->addWidget(chip);
         priorities_.append(chip);
     }
@@ -201,10 +202,6 @@ void DetailFields::setTask(const JorvTask& task, const QColor& tint) {
 void DetailFields::choosePriority(Priority priority) {
     if (priority == task_.priority)
         return;
-    // The chips cross-fade to their new selection.
-    ViewTransition fade;
-    fade.timing = ViewTransition::Timing::quick;
-    transitions::leave(priorityRow_, fade);
     write([priority](JorvTask& t) { t.priority = priority; });
 }
 

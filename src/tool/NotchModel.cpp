@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -153,11 +154,20 @@ void NotchModel::expand(std::optional<Tab> tab) {
     setExpanded(true);
 }
 
+void NotchModel::present(Tab tab) {
+    expand(tab);
+    presented_ = Presented{tab, clock_.now()};
+}
+
 void NotchModel::collapse() {
     if (!expanded_)
         return;
+    const std::optional<Presented> presented = std::exchange(presented_, std::nullopt);
     setExpanded(false);
     suppressHover_ = true;
+    // An Escape or a leave queued behind the arrival: the user has not seen it.
+    if (presented && presented->at.msecsTo(clock_.now()) <= qint64(presentGraceSeconds * 1000))
+        expand(presented->tab);
 }
 
 void NotchModel::toggle(Tab tab) {

@@ -156,6 +156,11 @@ public:
 
     // Opens the panel, optionally on a tab (with none it may switch to Media).
     void expand(std::optional<Tab> tab = std::nullopt);
+    // Opens the panel on `tab` for something that has just arrived for the
+    // user (an invite opened from the file manager): a close in the next
+    // moments was asked for before it arrived, so it opens again.
+    void present(Tab tab);
+    static constexpr double presentGraceSeconds = 0.3;
     // Closes an open panel and suppresses hover until the pointer leaves.
     void collapse();
     // Closes when open on `tab`, otherwise opens there.
@@ -232,6 +237,12 @@ private:
     QRectF screenFrame_;
     bool suppressHover_ = false;
     bool recordingShortcut_ = false;
+
+    struct Presented {
+        Tab tab;
+        QDateTime at;
+    };
+    std::optional<Presented> presented_;
 
     // The pending clearing of the toast.
     QTimer toastTimer_;

@@ -67,6 +67,11 @@ ToolNotch notchHandle(NotchModel& model, NotchModel::Tab tab) {
                 if (notch)
                     notch->expand(tab);
             },
+        .present =
+            [notch, tab] {
+                if (notch)
+                    notch->present(tab);
+            },
         .collapse = collapses(model),
         .shows = [notch, tab] { return notch && notch->expanded() && notch->tab() == tab; },
     };
@@ -83,6 +88,11 @@ ToolNotch notchHandle(std::function<NotchModel*()> model, NotchModel::Tab tab) {
             [model, tab] {
                 if (NotchModel* notch = model())
                     notch->expand(tab);
+            },
+        .present =
+            [model, tab] {
+                if (NotchModel* notch = model())
+                    notch->present(tab);
             },
         .collapse =
             [model] {

@@ -2,6 +2,7 @@
 
 #include "ui/Paint.h"
 #include "ui/Spring.h"
+#include "ui/SymbolReplace.h"
 #include "ui/Symbols.h"
 
 #include <QEnterEvent>
@@ -48,6 +49,13 @@ void AccentPill::setParts(const QList<Part>& parts) {
     if (parts == parts_)
         return;
     parts_ = parts;
+    while (symbols_.size() < parts_.size()) {
+        symbols_.append(new SymbolReplace(springSnappy(), this));
+        symbols_.last()->animation()->setObjectName(QStringLiteral("pillSymbolReplace"));
+    }
+    // The colour is the pill's, given when painting.
+    for (qsizetype i = 0; i < parts_.size(); ++i)
+        symbols_[i]->setSymbol(parts_[i].symbol, Qt::transparent);
     setFixedSize(sizeHint());
     update();
 }
@@ -123,8 +131,7 @@ void AccentPill::paintEvent(QPaintEvent*) {
                        colors_.border);
         double x = box.left() + part.leading;
         if (!part.symbol.isEmpty()) {
-            Symbols::draw(p, QRectF(x, 0, s.symbolSize, r.height()), part.symbol, s.symbolSize, QFont::Bold,
-                          content);
+            symbols_[i]->paint(p, QRectF(x, 0, s.symbolSize, r.height()), s.symbolSize, QFont::Bold, content);
             x += s.symbolSize + s.spacing;
         }
         if (!part.text.isEmpty() || !part.number.isEmpty()) {

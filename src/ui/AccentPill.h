@@ -19,6 +19,7 @@ class QPainter;
 class QLabel;
 class QScrollArea;
 class QVariantAnimation;
+class SymbolReplace;
 
 // The colours of an accent pill: its content, its fill at rest and hovered,
 // and its 1-point border (transparent for none).
@@ -36,7 +37,8 @@ struct PillColors {
 // The header's pills (focus, keep awake): a capsule of one or more clickable
 // parts side by side, each a symbol, a text with an optional running number
 // and an optional chevron, parted by a thin line in the border colour. A
-// click on a part emits partClicked with its index.
+// click on a part emits partClicked with its index. A part's new symbol
+// replaces the old one in place on springSnappy.
 class AccentPill : public QWidget {
     Q_OBJECT
 public:
@@ -60,6 +62,8 @@ public:
 
     // The clickable rectangle of part `index`, in the pill's coordinates.
     QRectF partRect(int index) const;
+    // The replace motion of part `index`'s symbol.
+    const SymbolReplace& symbolReplace(int index) const { return *symbols_.at(index); }
     bool hovered() const { return hovered_; }
     QColor fillColor() const;
     QColor contentColor() const { return colors_.content; }
@@ -85,6 +89,7 @@ private:
     int partAt(const QPointF& pos) const;
 
     QList<Part> parts_;
+    QList<SymbolReplace*> symbols_;
     PillColors colors_;
     QuickValue* hover_;
     bool hovered_ = false;

@@ -291,4 +291,29 @@ void settleLayouts(QWidget* top) {
         top->layout()->activate();
 }
 
+QHash<QWidget*, QPoint> placesOf(const QList<QWidget*>& rows) {
+    QHash<QWidget*, QPoint> places;
+    for (QWidget* row : rows)
+        places.insert(row, row->pos());
+    return places;
+}
+
+void slideMoved(const QList<QWidget*>& rows, const QHash<QWidget*, QPoint>& before,
+                ViewTransition::Timing timing) {
+    for (QWidget* row : rows) {
+        const auto it = before.constFind(row);
+        if (it == before.cend() || row->size().isEmpty())
+            continue;
+        // A pixel or two is the column sharing out its height anew, not a move.
+        const QPoint d = it.value() - row->pos();
+        if (d.manhattanLength() < 4)
+            continue;
+        ViewTransition move;
+        move.opacity = 1.0;
+        move.timing = timing;
+        move.offset = QPointF(double(d.x()) / row->width(), double(d.y()) / row->height());
+        transitions::arrive(row, move);
+    }
+}
+
 } // namespace motion

@@ -5,8 +5,10 @@
 #include "ui/Transition.h"
 
 #include <QFont>
+#include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPoint>
 #include <QPointF>
 #include <QString>
 #include <QVariantAnimation>
@@ -142,5 +144,13 @@ ViewTransition blurReplaceDownUp(bool arriving);
 // lay out a request at a time), so a transition's snapshot is of the
 // arriving view's final look.
 void settleLayouts(QWidget* top);
+
+// Where each of `rows` stands now, in its parent.
+QHash<QWidget*, QPoint> placesOf(const QList<QWidget*>& rows);
+// The rows that stood elsewhere in `before` slide from there into their new
+// place, on springSnappy unless told, as the list around them changed (call
+// once laid out).
+void slideMoved(const QList<QWidget*>& rows, const QHash<QWidget*, QPoint>& before,
+                ViewTransition::Timing timing = ViewTransition::Timing::snappy);
 
 } // namespace motion

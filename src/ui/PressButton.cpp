@@ -96,6 +96,13 @@ void PressButton::leaveEvent(QEvent* event) {
     QAbstractButton::leaveEvent(event);
 }
 
+void PressButton::setHovered(bool hovered) {
+    if (hovered == hovered_)
+        return;
+    hovered_ = hovered;
+    hover_.setTarget(hovered ? 1.0 : 0.0);
+}
+
 void PressButton::hideEvent(QHideEvent* event) {
     hovered_ = false;
     hover_.setTarget(0.0);

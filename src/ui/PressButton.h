@@ -75,6 +75,8 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    // For a button whose hover follows its clickable shape.
+    void setHovered(bool hovered);
 
 private:
     std::function<void()> action_;

@@ -141,12 +141,6 @@ ScrollEdges scrollEdges(double offset, double visible, double content) {
     };
 }
 
-int buttonStep(double room, qsizetype buttons) {
-    if (buttons <= 0 || !(room > 0))
-        return fullButtonStep;
-    return std::clamp(int(std::floor(room / double(buttons))), smallestButtonStep, fullButtonStep);
-}
-
 double pageScrollTarget(const ScrollEdges& edges, bool up) {
     const double step = std::max(edges.visible - 48, 48.0);
     if (up)

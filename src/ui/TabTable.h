@@ -79,11 +79,5 @@ ScrollEdges scrollEdges(double offset, double visible, double content);
 // The offset one page up or down from `edges`.
 double pageScrollTarget(const ScrollEdges& edges, bool up);
 
-// The side of each tool's button, so that `buttons` of them fit `room`
-// points: the full 24 where they fit, smaller down to 16, below which the
-// rail scrolls.
-inline constexpr int fullButtonStep = 24;
-inline constexpr int smallestButtonStep = 16;
-int buttonStep(double room, qsizetype buttons);
 
 } // namespace tabTable

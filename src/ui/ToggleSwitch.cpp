@@ -44,6 +44,14 @@ void ToggleSwitch::animateToggle(const Spring& spring) {
     connect(this, &QAbstractButton::toggled, on_, [this](bool on) { on_->setTarget(on ? 1.0 : 0.0); });
 }
 
+void ToggleSwitch::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::EnabledChange) {
+        setCursor(isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        update();
+    }
+    QAbstractButton::changeEvent(event);
+}
+
 double ToggleSwitch::onAmount() const {
     if (!on_)
         return isChecked() ? 1.0 : 0.0;
@@ -53,6 +61,8 @@ double ToggleSwitch::onAmount() const {
 void ToggleSwitch::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled())
+        p.setOpacity(disabledOpacity);
     const auto& style = Theme::toggleSwitch;
     const QRectF track(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
     const double a = onAmount();

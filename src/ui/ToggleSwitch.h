@@ -39,9 +39,12 @@ public:
     void animateToggle(const Spring& spring);
     // 0 off ... 1 on, as drawn now.
     double onAmount() const;
+    // A disabled switch is drawn faded, so it does not look like one to flip.
+    static constexpr double disabledOpacity = 0.4;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     QColor tint_ = Theme::accent;

@@ -1,6 +1,7 @@
 #include "writing/ScratchpadView.h"
 
 #include "ui/Controls.h"
+#include "ui/Motion.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
 #include "writing/Ground.h"
@@ -11,11 +12,27 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
+
+// The format buttons fade; the link row fades in from the leading edge and
+// goes back that way. Both on springQuick.
+ViewTransition buttonsFade() {
+    ViewTransition t;
+    t.timing = ViewTransition::Timing::quick;
+    return t;
+}
+
+ViewTransition linkRowSlide() {
+    ViewTransition t = ViewTransition::slide(Qt::LeftEdge);
+    t.timing = ViewTransition::Timing::quick;
+    return t;
+}
 
 } // namespace
 
@@ -112,8 +129,15 @@ void ScratchpadView::beginLink() {
     linkLength_ = c.selectionEnd() - c.selectionStart();
     linkField_->clear();
     linkMode_ = true;
+    const bool animated = isVisible();
+    if (animated)
+        transitions::leave(formatButtons_, buttonsFade());
     formatButtons_->hide();
     linkRow_->show();
+    if (animated) {
+        motion::settleLayouts(this);
+        transitions::arrive(linkRow_, linkRowSlide(), linkRowClip());
+    }
     QTimer::singleShot(0, linkField_, [field = linkField_] { field->setFocus(Qt::OtherFocusReason); });
 }
 
@@ -123,16 +147,35 @@ void ScratchpadView::submitLink() {
     editor_->setFocus(Qt::OtherFocusReason);
 }
 
-void ScratchpadView::endLink() {
+std::function<QPainterPath()> ScratchpadView::linkRowClip() const {
+    // The row comes out from under the caption, not over it.
+    return [row = QPointer<QWidget>(linkRow_)] {
+        QPainterPath path;
+        if (row && row->parentWidget())
+            path.addRect(QRectF(row->x(), 0, row->parentWidget()->width() - row->x(), row->parentWidget()->height()));
+        return path;
+    };
+}
+
+void ScratchpadView::endLink(bool animated) {
+    if (!linkMode_)
+        return;
     linkMode_ = false;
+    animated = animated && isVisible();
+    if (animated)
+        transitions::leave(linkRow_, linkRowSlide(), linkRowClip());
     linkRow_->hide();
     formatButtons_->show();
+    if (animated) {
+        motion::settleLayouts(this);
+        transitions::arrive(formatButtons_, buttonsFade());
+    }
 }
 
 bool ScratchpadView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == linkField_ && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        endLink();
+        endLink(false);
         return true;
     }
     return QWidget::eventFilter(watched, event);

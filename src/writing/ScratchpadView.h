@@ -2,9 +2,12 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class IconButton;
 class JorvTextView;
 class QLineEdit;
+class QPainterPath;
 class Scratchpad;
 
 // The Notes page: the format bar (or the link entry row in its place) over
@@ -24,12 +27,15 @@ public:
     void beginLink();
     // Return in the field.
     void submitLink();
-    void endLink();
+    // "Cancel" and Return close the row with the motion; Escape at once.
+    void endLink(bool animated = true);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    std::function<QPainterPath()> linkRowClip() const;
+
     Scratchpad& pad_;
     JorvTextView* editor_;
     QWidget* formatButtons_;

@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "platform/Pasteboard.h"
 #include "ui/Controls.h"
+#include "ui/RollingLabel.h"
 #include "ui/SymbolReplace.h"
 #include "ui/Symbols.h"
 #include "writing/Ground.h"
@@ -185,11 +186,9 @@ TeleprompterView::TeleprompterView(Store& store, const Clock& clock, Pasteboard&
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
     header->addWidget(new SectionLabel(QStringLiteral("Teleprompter"), this));
-    timeLeft_ = new QLabel(this);
-    timeLeft_->setFont(Symbols::systemFont(11, QFont::Normal));
-    QPalette dim = timeLeft_->palette();
-    dim.setColor(QPalette::WindowText, whiteAt(0.3));
-    timeLeft_->setPalette(dim);
+    timeLeft_ = new RollingLabel(Symbols::systemFont(11, QFont::Normal), whiteAt(0.3), DigitRoll::Direction::up,
+                                 springSnappy(), this);
+    timeLeft_->setObjectName(QStringLiteral("timeLeft"));
     header->addWidget(timeLeft_);
     header->addStretch(1);
     paste_ = new Chip(
@@ -268,13 +267,11 @@ TeleprompterView::TeleprompterView(Store& store, const Clock& clock, Pasteboard&
     smaller_ = new IconButton(
         QStringLiteral("textformat.size.smaller"), false, Qt::white, 12.5, QStringLiteral("Smaller text"), 26,
         [this] { stepFontSize(-4); }, controlsHolder);
-    size_ = new QLabel(controlsHolder);
+    size_ = new RollingLabel(Symbols::systemFont(11, QFont::DemiBold), whiteAt(0.5), DigitRoll::Direction::up,
+                             springQuick(), controlsHolder);
+    size_->setObjectName(QStringLiteral("fontSize"));
     size_->setFixedWidth(22);
-    size_->setAlignment(Qt::AlignCenter);
-    size_->setFont(Symbols::systemFont(11, QFont::DemiBold));
-    QPalette sizePalette = size_->palette();
-    sizePalette.setColor(QPalette::WindowText, whiteAt(0.5));
-    size_->setPalette(sizePalette);
+    size_->setAlignment(Qt::AlignHCenter);
     larger_ = new IconButton(
         QStringLiteral("textformat.size.larger"), false, Qt::white, 12.5, QStringLiteral("Larger text"), 26,
         [this] { stepFontSize(4); }, controlsHolder);
@@ -455,7 +452,10 @@ void TeleprompterView::scrub(double delta) {
 
 void TeleprompterView::measured(double textHeight) {
     textHeight_ = textHeight;
+    // A new layout of the text is no count to watch: its time just shows.
+    measuring_ = true;
     refresh();
+    measuring_ = false;
 }
 
 void TeleprompterView::pinnedChanged() {
@@ -482,8 +482,12 @@ void TeleprompterView::refresh() {
     const bool showEditor = editing_ || blank;
     stage_->setCurrentWidget(showEditor ? editorGround_ : static_cast<QWidget*>(player_));
     placeholder_->setVisible(store_.settings().prompterText.isEmpty());
-    timeLeft_->setVisible(!editing_ && !blank);
-    timeLeft_->setText(timeLeft());
+    // A time that comes back into view shows at once; one in view rolls.
+    const bool timeShown = !editing_ && !blank;
+    if (!timeShown)
+        timeLeft_->hide();
+    timeLeft_->setText(timeLeft(), !measuring_);
+    timeLeft_->setVisible(timeShown);
     paste_->setVisible(editing_);
     clear_->setVisible(editing_);
     const bool pinned = notch_.pinned && notch_.pinned();

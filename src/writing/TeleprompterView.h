@@ -12,6 +12,7 @@ class Clock;
 class IconButton;
 class Pasteboard;
 class QLabel;
+class RollingLabel;
 class QPlainTextEdit;
 class QSlider;
 class QStackedLayout;
@@ -92,10 +93,11 @@ private:
     bool playing_ = false;
     double offset_ = 0;
     double textHeight_ = 0;
+    bool measuring_ = false;
     std::optional<QDateTime> lastFrame_;
     QTimer frames_;
 
-    QLabel* timeLeft_;
+    RollingLabel* timeLeft_;
     Chip* paste_;
     Chip* clear_;
     IconButton* pin_;
@@ -107,7 +109,7 @@ private:
     IconButton* editToggle_;
     QWidget* play_;
     IconButton* smaller_;
-    QLabel* size_;
+    RollingLabel* size_;
     IconButton* larger_;
     QSlider* slider_;
 };

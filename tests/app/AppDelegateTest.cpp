@@ -11,6 +11,9 @@
 #include "app/Updater.h"
 #include "model/AppData.h"
 #include "model/Json.h"
+#include "n2n/N2N.h"
+#include "n2n/N2NRecords.h"
+#include "n2n/N2NTopicList.h"
 #include "services/ClipboardMonitor.h"
 #include "services/HotKeys.h"
 #include "services/UsageTracker.h"
@@ -646,4 +649,62 @@ TEST_F(AppDelegateTest, AnAILimitsResetShowsOnTheSignWithAChimeOnlyWhileItsAlert
     EXPECT_TRUE(store().settings().messageOn);
     EXPECT_EQ(store().settings().messageText, "Claude \u00b7 5-hour limit reset");
     EXPECT_EQ(h.sounds.played, QStringList{"Glass"});
+}
+
+namespace {
+
+// The open panel's widgets of one kind that are on screen.
+template <typename T>
+QList<T*> shownIn(QWidget& window) {
+    QList<T*> shown;
+    for (T* w : window.findChildren<T*>())
+        if (w->isVisibleTo(&window))
+            shown << w;
+    return shown;
+}
+
+} // namespace
+
+// An invite opened from the file manager while the user closes the panel: the
+// close was asked for before the invite arrived, so it must not hide it.
+TEST_F(AppDelegateTest, AnInviteThatArrivesAsThePanelClosesIsShown) {
+    struct Case {
+        const char* what;
+        double closeAfter; // seconds after the hand-over; below zero: before it
+        bool shown;
+    };
+    const Case cases[] = {
+        {"Escape handled after the hand-over in the same turn", 0, true},
+        {"Escape handled just after", 0.1, true},
+        {"closed before the invite arrived", -0.05, true},
+        {"closed by the user who saw it", 1.5, false},
+    };
+    delegate->start();
+    NotchPanel& panel = delegate->notch()->panel();
+    const QByteArray key(32, 'k');
+    const QString path =
+        h.dir.write("Crew.n2n", n2n::inviteToJson(N2NInvite{.name = "Crew", .key = key, .from = "Bea"}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        model().expand(Tab::passwords);
+        QCoreApplication::processEvents();
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        if (c.closeAfter < 0)
+            QApplication::sendEvent(&panel, &escape);
+        delegate->openFiles({QUrl::fromLocalFile(path)});
+        if (c.closeAfter >= 0) {
+            h.clock.advance(c.closeAfter);
+            QApplication::sendEvent(&panel, &escape);
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(model().expanded(), c.shown);
+        if (c.shown) {
+            EXPECT_EQ(model().tab(), Tab::n2n);
+            EXPECT_EQ(shownIn<N2NInviteBanner>(panel).size(), 1) << "the invite's banner is on screen";
+        }
+        // Still waiting for an answer, whatever the panel did.
+        EXPECT_TRUE(delegate->models()->get<N2N>().pendingInvite());
+        model().collapse();
+        h.clock.advance(5);
+    }
 }

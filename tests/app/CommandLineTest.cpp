@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -27,8 +28,10 @@ protected:
             GTEST_SKIP() << "needs TALLYO_BINARY";
     }
 
-    // Runs the program in a private home; `display` is DISPLAY, unset when empty.
-    Outcome run(const QStringList& arguments, const QString& display) {
+    // Runs the program in a private home; `display` is DISPLAY, unset when
+    // empty; `extra` is set beside it.
+    Outcome run(const QStringList& arguments, const QString& display,
+                const QList<std::pair<QString, QString>>& extra = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE", "JORV_DATA"})
             env.remove(QString::fromLatin1(name));
@@ -38,9 +41,16 @@ protected:
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.file(QStringLiteral("home/.config")));
         env.insert(QStringLiteral("XDG_DATA_HOME"), dir.file(QStringLiteral("home/.local/share")));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.file(QStringLiteral("run")));
+        for (const auto& [name, value] : extra)
+            env.insert(name, value);
+        // As a session's runtime folder is.
         QDir().mkpath(dir.file(QStringLiteral("run")));
+        QFile::setPermissions(dir.file(QStringLiteral("run")),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QProcess process;
         process.setProcessEnvironment(env);
+        if (!standardOutput.isEmpty())
+            process.setStandardOutputFile(standardOutput);
         process.start(binary, arguments);
         Outcome result;
         if (!process.waitForFinished(30000)) {
@@ -54,13 +64,15 @@ protected:
         return result;
     }
 
-    // Nothing of a started program was left behind: no settings, no data.
+    // Nothing of a started program was left behind: no settings, no data
+    // folder.
     void expectNothingStarted() {
         EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("home/.config/tallyo"))));
-        EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("home/.local/share/Jorv/jorv.json"))));
+        EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("home/.local/share/Jorv"))));
     }
 
     QString binary;
+    QString standardOutput; // where the program writes its answers, when set
     TempDir dir;
 };
 
@@ -90,6 +102,17 @@ TEST_F(CommandLine, HelpAndVersionAnswerWithoutOpeningTheDisplay) {
     expectNothingStarted();
 }
 
+// An answer that could not be written (a full disk) is not a success.
+TEST_F(CommandLine, AnAnswerThatCannotBeWrittenEndsWithAFailure) {
+    standardOutput = QStringLiteral("/dev/full");
+    for (const QString& option : {QStringLiteral("--help"), QStringLiteral("--version")}) {
+        SCOPED_TRACE(option.toStdString());
+        const Outcome r = run({option}, QString());
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.err, QByteArray("tallyo: cannot write the answer: No space left on device\n"));
+    }
+}
+
 TEST_F(CommandLine, AnUnknownOptionIsNamedAndEndsWithStatusTwo) {
     const struct {
         QStringList arguments;
@@ -99,6 +122,8 @@ TEST_F(CommandLine, AnUnknownOptionIsNamedAndEndsWithStatusTwo) {
         {{QStringLiteral("-x")}, "'x'"},
         {{QStringLiteral("invite.n2n"), QStringLiteral("--frobnicate=3")}, "'frobnicate'"},
         {{QStringLiteral("--action")}, "'--action'"}, // its name is missing
+        // One word after one dash is one option, not a row of letters.
+        {{QStringLiteral("-platform"), QStringLiteral("x")}, "Unknown option 'platform'."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(u' ').toStdString());
@@ -111,18 +136,42 @@ TEST_F(CommandLine, AnUnknownOptionIsNamedAndEndsWithStatusTwo) {
     expectNothingStarted();
 }
 
+// Without a display the program says so in one line, as other programs of
+// the desktop do; Qt's own platform aborted with advice to reinstall. Nor
+// does a platform named in the environment make it try another way.
 TEST_F(CommandLine, WithoutADisplayOneLineSaysWhatIsMissing) {
-    for (const QStringList& arguments : {QStringList{}, QStringList{QStringLiteral("invite.n2n")}}) {
-        const Outcome r = run(arguments, QString());
-        EXPECT_EQ(r.code, 1);
-        EXPECT_EQ(r.err, QByteArray("tallyo needs a graphical session (DISPLAY is not set)\n"));
-        EXPECT_TRUE(r.out.isEmpty());
+    const QList<std::pair<QString, QString>> wayland = {
+        {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland")},
+        {QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("nowhere-0")},
+        {QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland")}};
+    const struct {
+        const char* name;
+        QString display;
+        QList<std::pair<QString, QString>> extra;
+        QByteArray line;
+    } cases[] = {
+        {"unset", QString(), {}, "tallyo: cannot open display (DISPLAY is not set)\n"},
+        {"nobody serves it", unreachableDisplay, {}, "tallyo: cannot open display :987\n"},
+        {"Qt told of Wayland", unreachableDisplay, wayland, "tallyo: cannot open display :987\n"},
+    };
+    for (const auto& c : cases) {
+        for (const QStringList& arguments : {QStringList{}, QStringList{QStringLiteral("invite.n2n")}}) {
+            SCOPED_TRACE(std::string(c.name) + " " + arguments.join(u' ').toStdString());
+            const Outcome r = run(arguments, c.display, c.extra);
+            EXPECT_EQ(r.code, 1);
+            EXPECT_EQ(r.err, c.line);
+            EXPECT_TRUE(r.out.isEmpty());
+        }
     }
     expectNothingStarted();
-    // An action needs no display: it says there is no running copy.
-    const Outcome action = run({QStringLiteral("--action"), QStringLiteral("toggle-timer")}, QString());
-    EXPECT_EQ(action.code, 1);
-    EXPECT_TRUE(action.err.contains("not running")) << action.err.constData();
+    // An action needs no display: it says there is no running copy, and
+    // makes nothing.
+    for (const QString& display : {QString(), unreachableDisplay}) {
+        const Outcome action = run({QStringLiteral("--action"), QStringLiteral("toggle-timer")}, display);
+        EXPECT_EQ(action.code, 1);
+        EXPECT_EQ(action.err, QByteArray("tallyo: not running; start it first\n"));
+    }
+    expectNothingStarted();
 }
 
 } // namespace

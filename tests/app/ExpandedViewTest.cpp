@@ -21,12 +21,16 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEnterEvent>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QScrollArea>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -559,7 +563,7 @@ TEST_F(NotchViewsTest, TheRailsNameLabelFloatsAbovePagesBuiltWhileItShows) {
     RailLabel* label = view->findChild<RailLabel*>();
     ASSERT_TRUE(label);
 
-    // The hovered button's click builds its page; the pointer stays on it.
+    // The hovered button's click builds its page.
     const auto labelCovered = [&](const char* when) {
         transitions::finishAll();
         QApplication::processEvents();
@@ -573,38 +577,72 @@ TEST_F(NotchViewsTest, TheRailsNameLabelFloatsAbovePagesBuiltWhileItShows) {
     };
     sendClick(clipboard);
     ASSERT_EQ(model.tab(), Tab::clipboard);
+    // The click put the label away; the pointer comes back to it.
+    widgettest::leave(*clipboard);
+    widgettest::enter(*clipboard);
+    ASSERT_TRUE(label->isVisible());
     labelCovered("after the page switch");
     model.toast("Copied");
     labelCovered("with a toast");
 }
 
-// Every tool's button lies in sight in the rail, none under an arrow, on the
-// screens a new user has: no tool needs a scroll to be found.
-TEST_F(NotchViewsTest, EveryToolIsInSightInTheRailOnSmallScreens) {
+// On the screens a new user has, the rail keeps its full-size buttons and
+// every tool is reached by paging with the down arrow: each button comes
+// wholly into sight, clear of the arrows' pills, and the arrow stays until
+// the last one does.
+TEST_F(NotchViewsTest, EveryToolIsReachedThroughTheRailsArrowOnSmallScreens) {
     for (const QSize screen : {QSize(1512, 982), QSize(1280, 720)}) {
         SCOPED_TRACE(screen.height());
         auto [screenModel, shown] = onScreen(screen);
         ExpandedView& view = *shown;
         TabRail* rail = view.rail();
         ASSERT_TRUE(rail && rail->isVisible());
-        const QList<QStringList> groups = rail->shownGroups();
         qsizetype tools = 0;
-        for (const QStringList& g : groups)
+        for (const QStringList& g : rail->shownGroups())
             tools += g.size();
         EXPECT_GE(tools, 18);
         ASSERT_EQ(rail->buttons().size(), tools);
         auto* area = rail->findChild<QScrollArea*>();
         ASSERT_TRUE(area);
-        const QRect sight = area->viewport()->rect();
-        for (TabButton* button : rail->buttons()) {
-            const QRect at(button->mapTo(area->viewport(), QPoint(0, 0)), button->size());
-            EXPECT_TRUE(sight.contains(at)) << NotchModel::tabRaw(button->tab()).toStdString() << " at "
-                                            << at.y() << ".." << at.bottom() << " of " << sight.height();
-            EXPECT_GE(button->height(), tabTable::smallestButtonStep);
+        for (TabButton* button : rail->buttons())
+            EXPECT_EQ(button->height(), 24) << NotchModel::tabRaw(button->tab()).toStdString();
+        ASSERT_TRUE(rail->arrowShown(false)) << "the tools do not fit: the down arrow shows";
+
+        QSet<TabButton*> reached;
+        const auto look = [&] {
+            const QRect sight = area->viewport()->rect();
+            for (TabButton* button : rail->buttons()) {
+                const QRect at(button->mapTo(rail, QPoint(0, 0)), button->size());
+                if (!sight.translated(area->pos()).contains(at))
+                    continue;
+                bool underArrow = false;
+                for (const bool up : {true, false}) {
+                    RailArrow* arrow = rail->arrow(up);
+                    const QRect pill = arrow->pillRect().translated(arrow->pos()).toAlignedRect();
+                    underArrow = underArrow || (rail->arrowShown(up) && pill.intersects(at));
+                }
+                if (!underArrow)
+                    reached.insert(button);
+            }
+        };
+        look();
+        for (int page = 0; page < 10 && rail->arrowShown(false); ++page) {
+            RailArrow* down = rail->arrow(false);
+            ASSERT_TRUE(down->isVisible());
+            const int target = qRound(tabTable::pageScrollTarget(rail->edges(), false));
+            ASSERT_GT(target, area->verticalScrollBar()->value());
+            // A real click on the pill's middle.
+            sendClick(down, down->pillRect().center().toPoint());
+            EXPECT_TRUE(widgettest::spinUntil([&] { return area->verticalScrollBar()->value() == target; }));
+            look();
         }
         EXPECT_FALSE(rail->arrowShown(false));
-        EXPECT_FALSE(rail->arrowShown(true));
-        saveRender(&view, screen.height() == 982 ? "rail-1512x982" : "rail-1280x720");
+        EXPECT_TRUE(rail->arrowShown(true));
+        EXPECT_TRUE(reached.contains(rail->buttons().last()));
+        for (TabButton* button : rail->buttons())
+            EXPECT_TRUE(reached.contains(button)) << NotchModel::tabRaw(button->tab()).toStdString();
+        widgettest::enter(*rail->buttons().last());
+        saveRender(&view, screen.height() == 982 ? "rail-1512x982-last-tool" : "rail-1280x720-last-tool");
     }
 }
 
@@ -666,4 +704,75 @@ TEST_F(NotchViewsTest, TheRailsNameLabelCoversNoControl) {
                                             << control.y() << ".." << control.bottom();
     EXPECT_TRUE(view->rect().contains(moved));
     saveRender(view.get(), "rail-label-clear-of-control");
+}
+
+// What the page merely shows counts too: a text beside the settings button
+// (the settings page's version line and its "Quit tallyo") is left clear.
+TEST_F(NotchViewsTest, TheRailsNameLabelCoversNoTextOfThePage) {
+    QPointer<QLabel> text;
+    auto view = makeExpanded([&](Tab, QWidget* parent) -> QWidget* {
+        auto* page = new QWidget(parent);
+        text = new QLabel(QStringLiteral("Quit tallyo"), page);
+        QPalette palette = text->palette();
+        palette.setColor(QPalette::WindowText, Qt::white);
+        text->setPalette(palette);
+        text->hide();
+        return page;
+    });
+    TabRail* rail = view->rail();
+    TabButton* settings = rail->settingsButton();
+    RailLabel* label = view->findChild<RailLabel*>();
+    ASSERT_TRUE(label && text);
+    widgettest::enter(*settings);
+    const QRect free = label->geometry();
+    widgettest::leave(*settings);
+    text->setGeometry(QRect(text->parentWidget()->mapFrom(view.get(), free.topLeft() + QPoint(4, 2)),
+                            QSize(110, free.height() - 4)));
+    text->show();
+    QApplication::processEvents();
+    widgettest::enter(*settings);
+    ASSERT_TRUE(label->isVisible());
+    // The line of text inside the label's box, centred in it.
+    const QRect box(text->mapTo(view.get(), QPoint(0, 0)), text->size());
+    const int lineHeight = text->fontMetrics().height();
+    const QRect shown(box.left(), box.center().y() - lineHeight / 2, box.width(), lineHeight);
+    EXPECT_FALSE(label->geometry().intersects(shown))
+        << "label " << label->geometry().y() << ".." << label->geometry().bottom() << ", text " << shown.y()
+        << ".." << shown.bottom();
+    saveRender(view.get(), "rail-label-clear-of-text");
+}
+
+// The pointer where a click selects nothing (a corner of the square, where
+// two buttons meet) shows no label; over the circle it does, and the click
+// that opens the tool's page puts the label away until the pointer returns.
+TEST_F(NotchViewsTest, TheRailsLabelShowsWhereAClickSelectsAndGoesWithTheClick) {
+    auto view = makeExpanded();
+    TabRail* rail = view->rail();
+    TabButton* clipboard = railButton(rail, Tab::clipboard);
+    ASSERT_TRUE(clipboard);
+    const QPoint corner(1, clipboard->height() - 2);
+    const auto moveTo = [&](QPoint at) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), clipboard->mapToGlobal(QPointF(at)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(clipboard, &move);
+    };
+    QEnterEvent enter(QPointF(corner), clipboard->mapToGlobal(QPointF(corner)),
+                      clipboard->mapToGlobal(QPointF(corner)));
+    QApplication::sendEvent(clipboard, &enter);
+    EXPECT_EQ(rail->labelTitle(), std::nullopt);
+    sendClick(clipboard, corner);
+    EXPECT_NE(model.tab(), Tab::clipboard) << "a click there selects nothing";
+
+    moveTo(clipboard->rect().center());
+    EXPECT_EQ(rail->labelTitle(), std::optional<QString>(QStringLiteral("Clipboard")));
+    moveTo(corner);
+    EXPECT_EQ(rail->labelTitle(), std::nullopt);
+    moveTo(clipboard->rect().center());
+
+    sendClick(clipboard);
+    EXPECT_EQ(model.tab(), Tab::clipboard);
+    EXPECT_EQ(rail->labelTitle(), std::nullopt) << "the click puts the label away";
+    widgettest::leave(*clipboard);
+    widgettest::enter(*clipboard);
+    EXPECT_EQ(rail->labelTitle(), std::optional<QString>(QStringLiteral("Clipboard")));
 }

@@ -4,7 +4,9 @@
 #include "tool/NotchModel.h"
 #include "services/HotKeys.h"
 #include "support/FakeHotKeyCenter.h"
+#include "support/ManualAnimationDriver.h"
 #include "support/WidgetTesting.h"
+#include "ui/SpringValue.h"
 
 #include "StoreHarness.h"
 
@@ -172,4 +174,41 @@ TEST_F(RecorderFixture, KeyPressesElsewhereGoToTheRecorder) {
     QKeyEvent after(QEvent::KeyPress, Qt::Key_P, Qt::NoModifier);
     QApplication::sendEvent(&other, &after);
     EXPECT_EQ(seen, 1);
+}
+
+// The key cap's text cross-fades on springQuick, its width following from
+// the old text's to the new one's; hidden mid-way it takes the new one at once.
+TEST_F(RecorderFixture, TheKeyCapCrossFadesToItsNewText) {
+    ManualAnimationDriver driver;
+    ShortcutRecorder r(*store, model, hotKeys, ShortcutAction::clipboard);
+    r.show();
+    driver.advance(0);
+    const int idleWidth = r.width();
+    EXPECT_FALSE(r.textFade().moving()) << "the first text stands";
+
+    r.startRecording();
+    EXPECT_EQ(r.previousText(), "Shift+Super+V");
+    ASSERT_TRUE(r.textFade().moving());
+    EXPECT_EQ(r.width(), idleWidth) << "it widens from the old text's width";
+    driver.advance(0);
+    motiontest::frame(r, "shortcut-recorder-start");
+    driver.advance(60);
+    const double d = springQuick().displacement(0.06);
+    EXPECT_NEAR(r.textFade().value(), d, 1e-9);
+    motiontest::frame(r, "shortcut-recorder-middle");
+    const int middleWidth = r.width();
+    driver.advance(int(springQuick().settleDuration() * 1000) + 20);
+    EXPECT_FALSE(r.textFade().moving());
+    EXPECT_TRUE(r.previousText().isEmpty());
+    motiontest::frame(r, "shortcut-recorder-end");
+    const int recordingWidth = r.width();
+    EXPECT_GT(middleWidth, idleWidth);
+    EXPECT_LT(middleWidth, recordingWidth);
+
+    EXPECT_TRUE(press(r, Qt::Key_Escape, Qt::NoModifier));
+    EXPECT_EQ(r.previousText(), "Type shortcut…");
+    ASSERT_TRUE(r.textFade().moving());
+    r.hide();
+    EXPECT_FALSE(r.textFade().moving());
+    EXPECT_EQ(r.width(), idleWidth);
 }

@@ -4,16 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QtEndian>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
-#include <vector>
 #include <thread>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -61,6 +64,14 @@ protected:
         return reply;
     }
 
+    // Becomes the running copy and takes later starts.
+    static bool run(SingleInstance& instance) {
+        if (instance.claim({}) != SingleInstance::Role::running)
+            return false;
+        instance.listen();
+        return true;
+    }
+
     static QByteArray message(const QByteArray& body) {
         QByteArray m(4, '\0');
         qToBigEndian<quint32>(quint32(body.size()), m.data());
@@ -72,7 +83,7 @@ protected:
 
 TEST_F(SingleInstanceTest, ALaterStartHandsItsFilesToTheRunningCopy) {
     SingleInstance running(dataFile, runtime.path());
-    ASSERT_EQ(running.claim({}), SingleInstance::Role::running);
+    ASSERT_TRUE(run(running));
     QList<QUrl> received;
     QObject::connect(&running, &SingleInstance::filesOpened,
                      [&](const QList<QUrl>& files) { received = files; });
@@ -92,7 +103,7 @@ TEST_F(SingleInstanceTest, ALaterStartHandsItsFilesToTheRunningCopy) {
 
 TEST_F(SingleInstanceTest, TheSameDataFileByAnotherPathIsTheSameCopy) {
     SingleInstance running(dataFile, runtime.path());
-    ASSERT_EQ(running.claim({}), SingleInstance::Role::running);
+    ASSERT_TRUE(run(running));
     QFile(dataFile).open(QIODevice::WriteOnly);
     ASSERT_TRUE(QFile::link(data.path(), runtime.file("link")));
     SingleInstance other(runtime.file("link") + "/./jorv.json", runtime.path());
@@ -101,16 +112,16 @@ TEST_F(SingleInstanceTest, TheSameDataFileByAnotherPathIsTheSameCopy) {
 
 TEST_F(SingleInstanceTest, AnotherDataFileRunsItsOwnCopy) {
     SingleInstance first(dataFile, runtime.path());
-    ASSERT_EQ(first.claim({}), SingleInstance::Role::running);
+    ASSERT_TRUE(run(first));
     SingleInstance second(data.file("other.json"), runtime.path());
     EXPECT_NE(second.socketPath(), first.socketPath());
-    EXPECT_EQ(second.claim({}), SingleInstance::Role::running);
+    EXPECT_TRUE(run(second));
 }
 
 TEST_F(SingleInstanceTest, TheSocketIsTheUsersAloneAndTheProcessMaskIsKept) {
     const mode_t before = ::umask(0022);
     SingleInstance first(dataFile, runtime.path());
-    ASSERT_EQ(first.claim({}), SingleInstance::Role::running);
+    ASSERT_TRUE(run(first));
     const mode_t after = ::umask(before);
     EXPECT_EQ(after, mode_t(0022)) << "files made later keep the user's mask";
     struct stat info {};
@@ -124,13 +135,13 @@ TEST_F(SingleInstanceTest, TheSocketIsTheUsersAloneAndTheProcessMaskIsKept) {
 TEST_F(SingleInstanceTest, ACopyThatEndedLeavesNothingInTheWay) {
     {
         SingleInstance first(dataFile, runtime.path());
-        ASSERT_EQ(first.claim({}), SingleInstance::Role::running);
+        ASSERT_TRUE(run(first));
     }
     // A socket left behind by a crash, with no lock.
     SingleInstance probe(dataFile, runtime.path());
     QFile(probe.socketPath()).open(QIODevice::WriteOnly);
     SingleInstance next(dataFile, runtime.path());
-    EXPECT_EQ(next.claim({}), SingleInstance::Role::running);
+    EXPECT_TRUE(run(next));
     EXPECT_EQ(laterStart(dataFile, {}), SingleInstance::Role::handedOver);
 }
 
@@ -143,7 +154,7 @@ TEST_F(SingleInstanceTest, ACopyThatHoldsTheFileButDoesNotAnswerIsReportedNotJoi
 
 TEST_F(SingleInstanceTest, OnlyLocalFilesAreTakenFromAMessage) {
     SingleInstance running(dataFile, runtime.path());
-    ASSERT_EQ(running.claim({}), SingleInstance::Role::running);
+    ASSERT_TRUE(run(running));
     QList<QUrl> received;
     bool arrived = false;
     QObject::connect(&running, &SingleInstance::filesOpened, [&](const QList<QUrl>& files) {
@@ -159,7 +170,7 @@ TEST_F(SingleInstanceTest, OnlyLocalFilesAreTakenFromAMessage) {
 
 TEST_F(SingleInstanceTest, AnOversizedMessageIsDroppedAndTheCopyKeepsListening) {
     SingleInstance running(dataFile, runtime.path());
-    ASSERT_EQ(running.claim({}), SingleInstance::Role::running);
+    ASSERT_TRUE(run(running));
     int messages = 0;
     QObject::connect(&running, &SingleInstance::filesOpened, [&] { ++messages; });
     QByteArray huge(4, '\0');
@@ -173,7 +184,7 @@ TEST_F(SingleInstanceTest, AnOversizedMessageIsDroppedAndTheCopyKeepsListening) 
 
 TEST_F(SingleInstanceTest, AnActionReachesTheRunningCopyAndOpensNoFiles) {
     SingleInstance running(dataFile, runtime.path());
-    ASSERT_EQ(running.claim({}), SingleInstance::Role::running);
+    ASSERT_TRUE(run(running));
     QStringList actions;
     int fileMessages = 0;
     QObject::connect(&running, &SingleInstance::actionRequested, [&](const QString& a) { actions << a; });
@@ -198,7 +209,7 @@ TEST_F(SingleInstanceTest, AnActionReachesTheRunningCopyAndOpensNoFiles) {
 TEST_F(SingleInstanceTest, AnActionWithoutARunningCopySaysSoAndLeavesNoLock) {
     {
         SingleInstance ended(dataFile, runtime.path());
-        ASSERT_EQ(ended.claim({}), SingleInstance::Role::running);
+        ASSERT_TRUE(run(ended));
     }
     SingleInstance sender(dataFile, runtime.path());
     EXPECT_EQ(sender.sendAction(QStringLiteral("record"), 300), SingleInstance::Delivery::notRunning);
@@ -216,10 +227,10 @@ TEST_F(SingleInstanceTest, ACopyWithAnotherRuntimeFolderDoesNotRunBesideTheRunni
     TempDir otherRuntime;
     {
         SingleInstance running(dataFile, runtime.path());
-        ASSERT_EQ(running.claim({}), SingleInstance::Role::running);
+        ASSERT_TRUE(run(running));
         EXPECT_EQ(running.dataLockPath(), dataFile + ".lock");
         SingleInstance elsewhere(dataFile, otherRuntime.path());
-        EXPECT_EQ(elsewhere.claim({}, 300), SingleInstance::Role::failed);
+        EXPECT_EQ(elsewhere.claim({}, 300), SingleInstance::Role::refused);
         // It left its own runtime folder free, and the running copy still takes later starts.
         SingleInstance probe(dataFile, otherRuntime.path());
         QLockFile free(probe.lockPath());
@@ -233,47 +244,107 @@ TEST_F(SingleInstanceTest, ACopyWithAnotherRuntimeFolderDoesNotRunBesideTheRunni
 }
 
 // Thousands of idle connections used to be read at once, each with its
-// socket and buffer, and the memory was never returned.
-TEST_F(SingleInstanceTest, AFloodOfConnectionsIsReadAFewAtATimeAndLaterStartsStillArrive) {
+// socket and buffer, and the memory was never returned. Then the few read at
+// once could be held by connections that sent nothing (or half a message),
+// keeping later starts waiting up to 10 s each.
+TEST_F(SingleInstanceTest, IdleConnectionsNeverKeepALaterStartWaiting) {
     SingleInstance running(dataFile, runtime.path());
-    ASSERT_EQ(running.claim({}), SingleInstance::Role::running);
+    ASSERT_TRUE(run(running));
     int messages = 0;
     QObject::connect(&running, &SingleInstance::filesOpened, [&] { ++messages; });
 
-    constexpr int flood = 40;
-    std::atomic<int> connected = 0;
-    std::atomic<bool> release = false;
-    std::thread other([&] {
-        std::vector<std::unique_ptr<QLocalSocket>> sockets;
-        for (int i = 0; i < flood; ++i) {
-            auto socket = std::make_unique<QLocalSocket>();
-            socket->connectToServer(running.socketPath());
-            if (socket->waitForConnected(2000)) {
-                // Half a message: each waits for the rest.
-                socket->write(QByteArray(2, '\0'));
-                socket->waitForBytesWritten(1000);
-                ++connected;
+    // Silent ones, and ones that stop after half a message's length.
+    for (const QByteArray& sent : {QByteArray(), QByteArray(2, '\0')}) {
+        SCOPED_TRACE(sent.size());
+        constexpr int flood = 40;
+        std::atomic<int> connected = 0;
+        std::atomic<bool> release = false;
+        std::thread other([&] {
+            std::vector<std::unique_ptr<QLocalSocket>> sockets;
+            for (int i = 0; i < flood; ++i) {
+                auto socket = std::make_unique<QLocalSocket>();
+                socket->connectToServer(running.socketPath());
+                if (socket->waitForConnected(2000)) {
+                    if (!sent.isEmpty()) {
+                        socket->write(sent);
+                        socket->waitForBytesWritten(1000);
+                    }
+                    ++connected;
+                }
+                sockets.push_back(std::move(socket));
             }
-            sockets.push_back(std::move(socket));
+            // Kept open on this side until the test ends.
+            while (!release)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        });
+        int most = 0;
+        spinUntil([&] {
+            most = std::max(most, running.openConnections());
+            return connected == flood && running.openConnections() > 0;
+        });
+        EXPECT_EQ(connected, flood);
+
+        const auto before = std::chrono::steady_clock::now();
+        EXPECT_EQ(laterStart(dataFile, {QUrl::fromLocalFile("/tmp/b.n2n")}),
+                  SingleInstance::Role::handedOver);
+        const auto waited = std::chrono::steady_clock::now() - before;
+        EXPECT_LT(waited, std::chrono::seconds(2)) << "the later start waited behind idle connections";
+        spinUntil([&] { return messages == 1; });
+        EXPECT_EQ(messages, 1);
+
+        // Each is dropped by the running copy, though its sender keeps it open.
+        spinUntil([&] {
+            most = std::max(most, running.openConnections());
+            return running.openConnections() == 0;
+        });
+        EXPECT_EQ(running.openConnections(), 0);
+        EXPECT_LE(most, SingleInstance::maxConnections);
+        release = true;
+        other.join();
+        messages = 0;
+    }
+}
+
+// The lock beside the data file is what keeps a copy of another runtime
+// folder away; one that cannot be taken (a link planted in its place, a
+// folder, a pipe) used to be reported and the copy ran without it.
+TEST_F(SingleInstanceTest, ALockThatCannotBeTakenRefusesToRun) {
+    const QString lock = dataFile + ".lock";
+    const QString elsewhere = runtime.file("elsewhere");
+    const struct {
+        const char* name;
+        std::function<bool()> plant;
+        const char* error;
+    } cases[] = {
+        {"a link to a file",
+         [&] { return QFile(elsewhere).open(QIODevice::WriteOnly) && QFile::link(elsewhere, lock); },
+         "it is a symbolic link"},
+        {"a link to nothing", [&] { return QFile::link(runtime.file("nothing"), lock); },
+         "it is a symbolic link"},
+        {"a folder", [&] { return QDir().mkdir(lock); }, "Is a directory"},
+        {"a pipe", [&] { return ::mkfifo(QFile::encodeName(lock).constData(), 0600) == 0; },
+         "it is not a plain file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.plant());
+        {
+            SingleInstance first(dataFile, runtime.path());
+            EXPECT_EQ(first.claim({}), SingleInstance::Role::unlockable);
+            EXPECT_EQ(first.dataLockError(), QString::fromLatin1(c.error));
+            // It holds nothing: another start is refused the same way, not handed over.
+            SingleInstance second(dataFile, runtime.path());
+            EXPECT_EQ(second.claim({}, 300), SingleInstance::Role::unlockable);
         }
-        while (!release)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        for (auto& socket : sockets)
-            socket->abort();
-    });
-    spinUntil([&] { return connected == flood && running.openConnections() >= SingleInstance::maxConnections; });
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::processEvents();
-    EXPECT_EQ(connected, flood);
-    EXPECT_EQ(running.openConnections(), SingleInstance::maxConnections);
-    release = true;
-    other.join();
-    spinUntil([&] { return running.openConnections() == 0; });
-    EXPECT_EQ(running.openConnections(), 0);
-    EXPECT_EQ(messages, 0);
-    EXPECT_EQ(laterStart(dataFile, {QUrl::fromLocalFile("/tmp/b.n2n")}), SingleInstance::Role::handedOver);
-    spinUntil([&] { return messages == 1; });
-    EXPECT_EQ(messages, 1);
+        EXPECT_FALSE(QFileInfo::exists(runtime.file("nothing"))) << "nothing was made through the link";
+        if (QFileInfo(lock).isDir())
+            QDir().rmdir(lock);
+        else
+            QFile::remove(lock);
+        QFile::remove(elsewhere);
+    }
+    SingleInstance next(dataFile, runtime.path());
+    EXPECT_TRUE(run(next));
 }
 
 TEST(SingleInstanceMessage, AnActionTravelsBesideTheFilesAndOlderMessagesHaveNone) {

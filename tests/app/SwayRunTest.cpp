@@ -1,8 +1,8 @@
 #include "StoreHarness.h"
-#include "support/CompositorScreen.h"
-#include "support/QtPrinters.h"
 #include "model/AppData.h"
 #include "model/Json.h"
+#include "support/CompositorScreen.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,9 @@
 #include <QPoint>
 #include <QProcess>
 #include <QRect>
+#include <QScopeGuard>
 #include <QStringList>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdlib>
@@ -77,7 +79,8 @@ protected:
                     std::swap(windows[0], windows[1]);
                 const QRect l = placed(windows[0]->processId());
                 const QRect r = placed(windows[1]->processId());
-                return l.right() < outputWidth / 2 && r.left() >= outputWidth / 2 && l.height() > outputHeight / 2;
+                return l.right() < outputWidth / 2 && r.left() >= outputWidth / 2 &&
+                       l.height() > outputHeight / 2;
             },
             10000))
             << "the two windows are not side by side: " << placed(windows[0]->processId()).x() << ", "
@@ -129,12 +132,14 @@ protected:
 
     // Where sway shows the window of process `pid`; empty while it is not.
     static QRect placed(qint64 pid) {
-        return rectOf(
-            node([&](const QJsonObject& n) { return n.value("pid").toInteger() == pid && n.value("visible").toBool(); }));
+        return rectOf(node([&](const QJsonObject& n) {
+            return n.value("pid").toInteger() == pid && n.value("visible").toBool();
+        }));
     }
     static QRect rectOf(const QJsonObject& node) {
         const QJsonObject r = node.value("rect").toObject();
-        return {r.value("x").toInt(), r.value("y").toInt(), r.value("width").toInt(), r.value("height").toInt()};
+        return {r.value("x").toInt(), r.value("y").toInt(), r.value("width").toInt(),
+                r.value("height").toInt()};
     }
     // The first node of sway's tree that `match` takes; empty for none.
     static QJsonObject node(const std::function<bool(const QJsonObject&)>& match) {
@@ -252,6 +257,19 @@ protected:
     // Opens the panel by hover and clicks into the Today page's field; the
     // keyboard leaves `user`, the user's window that had it.
     void clickIntoTheTodayField(QProcess* user) {
+        user->readAllStandardOutput();
+        ASSERT_NO_FATAL_FAILURE(clickTheTodayField());
+        // The compositor moves the keyboard a moment after the click.
+        QByteArray heard;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                heard += user->readAllStandardOutput();
+                return heard.contains("focus lost");
+            },
+            5000))
+            << "the user's window kept the keyboard: " << heard.constData();
+    }
+    void clickTheTodayField() {
         ASSERT_TRUE(hoverOpen()) << "hover did not open the panel";
         // The Today page's field, along the open panel's bottom, on its left,
         // once the panel (and its window, cut to it) has grown to its size.
@@ -270,18 +288,21 @@ protected:
         glideTo(field.x(), field.y());
         ASSERT_TRUE(waitUntil([&] { return xPointer() == field; }, 5000))
             << "XWayland did not see the pointer come";
-        user->readAllStandardOutput();
         send("press");
         send("release");
-        // The compositor moves the keyboard a moment after the click.
-        QByteArray heard;
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                heard += user->readAllStandardOutput();
-                return heard.contains("focus lost");
-            },
-            5000))
-            << "the user's window kept the keyboard: " << heard.constData();
+    }
+    // Whether the program holds the keyboard (its one-pixel window is shown).
+    bool keyboardHeld() const {
+        const std::vector<Window> tops = x.children(x.root);
+        return std::any_of(tops.begin(), tops.end(),
+                           [&](Window top) { return titled(top, "tallyo keyboard") && x.viewable(top); });
+    }
+    bool titled(Window window, const char* title) const {
+        char* name = nullptr;
+        const bool same = XFetchName(x.display, window, &name) && name && QByteArray(name) == title;
+        if (name)
+            XFree(name);
+        return same;
     }
 
     // Where XWayland has the pointer.
@@ -291,12 +312,8 @@ protected:
     QRect panelWindow() const {
         QRect largest;
         for (const Window top : x.children(x.root)) {
-            char* name = nullptr;
-            const bool titled = XFetchName(x.display, top, &name) && name && QByteArray(name) == "tallyo";
-            if (name)
-                XFree(name);
             XWindowAttributes a;
-            if (!titled || !x.viewable(top) || !XGetWindowAttributes(x.display, top, &a))
+            if (!titled(top, "tallyo") || !x.viewable(top) || !XGetWindowAttributes(x.display, top, &a))
                 continue;
             const QRect r(a.x, a.y, a.width, a.height);
             if (r.width() * r.height() > largest.width() * largest.height())
@@ -455,6 +472,118 @@ TEST_F(RunTallyoSway, AKeymapWithoutTheHotKeysKeysShowsNoConflict) {
     }
     EXPECT_FALSE(widened) << "a toast showed: the notch is " << notchWidth() << " wide, " << collapsed
                           << " before";
+}
+
+// A click back into the terminal that had the keyboard, which the compositor
+// still counts as focused, gives it the keys again and closes the panel:
+// what is typed next is the terminal's, not a task.
+TEST_F(RunTallyoSway, AClickBackIntoTheTerminalGivesItTheKeys) {
+    plugKeyboard();
+    start();
+    const QString received = dir.file("received");
+    QProcess terminal;
+    terminal.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    terminal.start(
+        "foot", {"--title=terminal", "sh", "-c", QStringLiteral("read l; echo \"$l\" > '%1'").arg(received)});
+    ASSERT_TRUE(terminal.waitForStarted(5000));
+    const auto closeTerminal = qScopeGuard([&] {
+        terminal.kill();
+        terminal.waitForFinished(3000);
+    });
+    QRect r;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const QJsonObject shown = node([&](const QJsonObject& n) {
+                return n.value("pid").toInteger() == terminal.processId() && n.value("focused").toBool();
+            });
+            r = rectOf(shown);
+            return !shown.isEmpty() && r.height() > outputHeight / 2;
+        },
+        10000))
+        << "the terminal did not show focused";
+
+    ASSERT_NO_FATAL_FAILURE(clickTheTodayField());
+    ASSERT_TRUE(waitUntil([&] { return keyboardHeld(); }, 5000)) << "the field did not take the keyboard";
+    // Low in the terminal, clear of the panel.
+    const QPoint inTerminal(r.center().x(), r.bottom() - 60);
+    glideTo(inTerminal.x(), inTerminal.y());
+    send("press");
+    send("release");
+    EXPECT_TRUE(waitUntil([&] { return !keyboardHeld(); }, 5000)) << "the program kept the keyboard";
+    EXPECT_TRUE(waitUntil([&] { return !panelOpen(); }, 10000)) << "the panel stays open";
+    type("ls -la");
+    shoot("typed-into-terminal");
+    press("Return");
+    QByteArray heard;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            QFile f(received);
+            heard = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+            return !heard.isEmpty();
+        },
+        5000))
+        << "the terminal heard nothing";
+    EXPECT_EQ(heard.toStdString(), "ls -la\n");
+    EXPECT_FALSE(savedTasks().contains("ls -la")) << "the typing was saved as a task";
+}
+
+// An X11 window the user opens or clicks goes on top of X's stack, where
+// XWayland looks for the window under the pointer, though the compositor
+// shows the notch above it: the notch stays above it in X too, so each
+// click on the notch opens the panel and none reaches the window below.
+TEST_F(RunTallyoSway, ClicksOnTheNotchAfterOneIntoAnX11WindowReachTheNotch) {
+    AppData data;
+    data.settings.onboarded = true;
+    // Only a click opens the panel, and no cat comes to restack the notch.
+    data.settings.hoverToExpand = false;
+    data.settings.showJorv = false;
+    dir.write("jorv.json", json::encodeDocument(toJson(data)));
+    start();
+    // Of a fixed size, so sway floats it, in the output's middle: across
+    // the notch's place, as a large window of the user's.
+    const Window other = XCreateSimpleWindow(x.display, x.root, 0, 0, 1000, outputHeight, 0, 0,
+                                             WhitePixel(x.display, DefaultScreen(x.display)));
+    XSelectInput(x.display, other, ButtonPressMask);
+    XSizeHints size{};
+    size.flags = PMinSize | PMaxSize;
+    size.min_width = size.max_width = 1000;
+    size.min_height = size.max_height = outputHeight;
+    XSetWMNormalHints(x.display, other, &size);
+    XMapWindow(x.display, other);
+    XSync(x.display, False);
+    XWindowAttributes a{};
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return x.viewable(other) && XGetWindowAttributes(x.display, other, &a) && a.x < outputWidth / 2 - 100 &&
+                   a.x + a.width > outputWidth / 2 + 100 && a.y <= 4;
+        },
+        10000))
+        << "the X11 window is at " << a.x << "," << a.y << " " << a.width << "x" << a.height;
+    XEvent event;
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        // Into the user's window beside it, then back into the X11 window:
+        // sway focuses each in turn.
+        glideTo(100, 600);
+        ASSERT_TRUE(clickReaches(left, 100, 600)) << "the user's window heard no click";
+        glideTo(400, 600);
+        while (XCheckTypedWindowEvent(x.display, other, ButtonPress, &event)) {
+        }
+        click(400, 600);
+        ASSERT_TRUE(x.receives(other, ButtonPress, 3000)) << "the X11 window heard no click";
+        glideTo(outputWidth / 2, 8);
+        // A hand comes to rest before it clicks.
+        QThread::msleep(600);
+        click(outputWidth / 2, 8);
+        EXPECT_FALSE(x.receives(other, ButtonPress, 1000)) << "the click on the notch reached the window below";
+        EXPECT_TRUE(waitUntil([&] { return panelOpen(); }, 3000)) << "the click did not open the panel";
+        if (i == 0)
+            shoot("open-over-x11-window");
+        glideTo(400, 600);
+        ASSERT_TRUE(waitUntil([&] { return !panelOpen(); }, 10000)) << "the panel stays open";
+    }
+    XDestroyWindow(x.display, other);
+    XSync(x.display, False);
 }
 
 // An X11 window the compositor gives the keyboard to while a field of the

@@ -9,7 +9,9 @@
 #include <QGraphicsOpacityEffect>
 #include <QLinearGradient>
 #include <QScrollArea>
+#include <QLayout>
 #include <QScrollBar>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -165,4 +167,57 @@ TEST_F(TabRailLook, ToolsBehindAnArrowAreClearAndTheFadeStartsAtThePill) {
         std::find_if(buttons.begin(), buttons.end(), [](TabButton* b) { return !b->active(); });
     ASSERT_NE(resting, buttons.end());
     EXPECT_NEAR((*resting)->symbolColor().alphaF(), Theme::rail.iconOpacity, 0.01);
+}
+
+// Pinning, hiding or unhiding a tool carries the buttons that stay from
+// their old places to their new ones with a spring that stops at its end;
+// the buttons are the same widgets throughout.
+TEST_F(TabRailLook, PinningAndHidingSlideTheButtonsToTheirNewPlaces) {
+    auto rail = makeRail(1400);
+    const auto buttonFor = [&](const QString& raw) -> TabButton* {
+        for (TabButton* b : rail->buttons())
+            if (NotchModel::tabRaw(b->tab()) == raw)
+                return b;
+        return nullptr;
+    };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        const char* watched;
+    } cases[] = {
+        {"pin", [&] { store->togglePin(QStringLiteral("stats")); }, "stats"},
+        {"hide", [&] { store->setHidden(QStringLiteral("today"), true); }, "reminders"},
+        {"unhide", [&] { store->setHidden(QStringLiteral("today"), false); }, "reminders"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TabButton* watched = buttonFor(QString::fromLatin1(c.watched));
+        ASSERT_TRUE(watched);
+        const QPoint before = watched->pos();
+        c.change();
+        QApplication::processEvents();
+        ASSERT_EQ(buttonFor(QString::fromLatin1(c.watched)), watched) << "the same button moves";
+        QVariantAnimation* motion = rail->reorderMotion();
+        ASSERT_EQ(motion->state(), QAbstractAnimation::Running);
+        motion->pause();
+        motion->setCurrentTime(0);
+        EXPECT_EQ(watched->pos(), before);
+        const QImage start = widgettest::render(*rail, "rail", QStringLiteral("reorder-%1-start").arg(c.what));
+        motion->setCurrentTime(motion->duration() / 4);
+        const int middle = watched->y();
+        const QImage mid = widgettest::render(*rail, "rail", QStringLiteral("reorder-%1-middle").arg(c.what));
+        motion->setCurrentTime(motion->duration());
+        ASSERT_TRUE(spinUntil([&] { return motion->state() == QAbstractAnimation::Stopped; }, 2000));
+        const QImage end = widgettest::render(*rail, "rail", QStringLiteral("reorder-%1-end").arg(c.what));
+        const int after = watched->y();
+        EXPECT_NE(after, before.y());
+        EXPECT_TRUE(std::min(before.y(), after) < middle && middle < std::max(before.y(), after))
+            << before.y() << " .. " << middle << " .. " << after;
+        EXPECT_NE(start, mid);
+        EXPECT_NE(mid, end);
+        // At rest the layout's own place: another layout pass moves nothing.
+        rail->findChild<QScrollArea*>()->widget()->layout()->invalidate();
+        rail->findChild<QScrollArea*>()->widget()->layout()->activate();
+        EXPECT_EQ(watched->y(), after);
+    }
 }

@@ -3,6 +3,7 @@
 #include "StoreHarness.h"
 #include "app/CapturePrivacy.h"
 #include "app/NotchController.h"
+#include "app/SingleInstance.h"
 #include "tool/NotchModel.h"
 #include "app/NotchWindow.h"
 #include "app/Updater.h"
@@ -27,9 +28,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QElapsedTimer>
+#include <QLocalSocket>
 #include <QProcess>
 
 #include <algorithm>
+#include <memory>
+#include <optional>
+#include <vector>
 #include <csignal>
 
 #include "DesktopRun.h"
@@ -262,7 +268,7 @@ protected:
 
     QString dataFile() const { return dir.file("jorv.json"); }
 
-    void start(const QString& display = {}) {
+    void start(const QString& display = {}, const QList<std::pair<QString, QString>>& extra = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("JORV_DATA", dataFile());
         env.insert("XDG_CONFIG_HOME", dir.file("config"));
@@ -270,8 +276,10 @@ protected:
         env.remove("QT_QPA_PLATFORM"); // the program chooses xcb itself
         if (!display.isEmpty())
             env.insert("DISPLAY", display);
+        for (const auto& [name, value] : extra)
+            env.insert(name, value);
         program.setProcessEnvironment(env);
-        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.setProcessChannelMode(channels);
         program.start(binary, {});
         ASSERT_TRUE(program.waitForStarted(10000));
     }
@@ -298,6 +306,7 @@ protected:
     TempDir dir;
     QByteArray written;
     QProcess program;
+    QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel; // of the program started
 };
 
 TEST_F(RunTallyo, StartsStaysUpAndQuitsCleanlyOnSigterm) {
@@ -365,8 +374,151 @@ TEST_F(RunTallyo, ACopyFromAnotherSessionOnTheSameDataFileRefusesToRun) {
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 1);
     const QByteArray err = second.readAllStandardError();
-    EXPECT_TRUE(err.contains("another copy of tallyo")) << err.constData();
+    EXPECT_TRUE(err.startsWith("tallyo: another copy of tallyo")) << err.constData();
+    EXPECT_EQ(err.count('\n'), 1) << "one line, and no false one after it: " << err.constData();
     ASSERT_EQ(program.state(), QProcess::Running);
+}
+
+// A second start run by a file manager or a script with no X server at hand
+// (DISPLAY unset, or naming a display that is gone) hands its file to the
+// running copy over the socket, which needs no display.
+TEST_F(RunTallyo, AStartWithoutADisplayStillHandsItsFileToTheRunningCopy) {
+    start();
+    ASSERT_TRUE(waitUntil([&] { return startedUp(); }, 20000));
+    for (const QString& display : {QString(), QStringLiteral(":987")}) {
+        SCOPED_TRACE(display.toStdString());
+        QProcessEnvironment env = program.processEnvironment();
+        env.remove("DISPLAY");
+        if (!display.isEmpty())
+            env.insert("DISPLAY", display);
+        QProcess second;
+        second.setProcessEnvironment(env);
+        second.start(binary, {dir.file("team.n2n")});
+        ASSERT_TRUE(second.waitForFinished(20000));
+        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second.exitCode(), 0);
+        EXPECT_EQ(second.readAllStandardError(), QByteArray());
+    }
+    ASSERT_EQ(program.state(), QProcess::Running);
+}
+
+// Connections to the running copy's socket that send nothing used to hold
+// the few places it reads at once for 10 s each, so the user's own command
+// waited behind them.
+TEST_F(RunTallyo, IdleConnectionsDoNotKeepAnActionWaiting) {
+    start();
+    ASSERT_TRUE(waitUntil([&] { return startedUp(); }, 20000));
+    const SingleInstance probe(dataFile(), dir.file("run"));
+    std::vector<std::unique_ptr<QLocalSocket>> idle;
+    for (int i = 0; i < SingleInstance::maxConnections; ++i) {
+        auto socket = std::make_unique<QLocalSocket>();
+        socket->connectToServer(probe.socketPath());
+        ASSERT_TRUE(socket->waitForConnected(2000));
+        idle.push_back(std::move(socket));
+    }
+    // The running copy has taken them.
+    waitUntil([] { return false; }, 300);
+    QProcess action;
+    action.setProcessEnvironment(program.processEnvironment());
+    QElapsedTimer took;
+    took.start();
+    action.start(binary, {"--action", "toggle-timer"});
+    ASSERT_TRUE(action.waitForFinished(20000));
+    EXPECT_EQ(action.exitCode(), 0) << action.readAllStandardError().constData();
+    EXPECT_LT(took.elapsed(), 1500) << "the action waited behind the idle connections";
+    ASSERT_EQ(program.state(), QProcess::Running);
+}
+
+// The lock beside the data file planted as a link (or anything that is not
+// a plain file) used to be reported, and the copy ran without it, so a copy
+// of another session ran beside it.
+TEST_F(RunTallyo, ALockThatCannotBeTakenKeepsEveryCopyFromRunning) {
+    ASSERT_TRUE(QFile(dir.file("elsewhere")).open(QIODevice::WriteOnly));
+    ASSERT_TRUE(QFile::link(dir.file("elsewhere"), dataFile() + ".lock"));
+    ASSERT_TRUE(QDir().mkpath(dir.file("other-run")));
+    QFile::setPermissions(dir.file("other-run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    for (const char* runtime : {"run", "other-run"}) {
+        SCOPED_TRACE(runtime);
+        channels = QProcess::SeparateChannels;
+        start({}, {{"XDG_RUNTIME_DIR", dir.file(runtime)}});
+        ASSERT_TRUE(program.waitForFinished(20000)) << "it ran without the lock";
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 1);
+        const QByteArray err = program.readAllStandardError();
+        const QByteArray line =
+            "tallyo: cannot lock " + QFile::encodeName(dataFile()) + ".lock (it is a symbolic link)";
+        EXPECT_TRUE(err.startsWith(line))
+            << err.constData();
+        EXPECT_EQ(err.count('\n'), 1) << err.constData();
+    }
+    EXPECT_FALSE(startedUp()) << "the data file was not touched";
+}
+
+// The platform is named to Qt by the program itself: one set in the session
+// for other programs (QT_QPA_PLATFORM=wayland on sway) used to abort it,
+// and the one it set for itself was inherited by every program it started.
+TEST_F(RunTallyo, ThePlatformIsChosenWithoutTheEnvironmentThatLaunchedProgramsGet) {
+    // An application of the capture bar's list that writes down what it got.
+    const QString script = dir.file("envdump.sh");
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nenv > \"$0.env.tmp\" && mv \"$0.env.tmp\" \"$0.env\"\n");
+    }
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(QDir().mkpath(dir.file("data/applications")));
+    {
+        QFile f(dir.file("data/applications/envdump.desktop"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Desktop Entry]\nType=Application\nName=Envdump\nExec=" + QFile::encodeName(script) + "\n");
+    }
+    const struct {
+        const char* name;
+        QList<std::pair<QString, QString>> extra;
+        std::optional<QString> inherited;
+    } cases[] = {
+        {"unset", {}, std::nullopt},
+        {"wayland", {{"QT_QPA_PLATFORM", "wayland"}}, QStringLiteral("wayland")},
+    };
+    X11Client x;
+    ASSERT_TRUE(x.display);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(script + ".env");
+        QList<std::pair<QString, QString>> extra = c.extra;
+        extra.append({"XDG_DATA_HOME", dir.file("data")});
+        start({}, extra);
+        ASSERT_TRUE(waitUntil([&] { return startedUp() || program.state() != QProcess::Running; }, 20000));
+        ASSERT_EQ(program.state(), QProcess::Running) << "it did not start";
+        // Open the bar, type the application's name and Return.
+        bool launched = false;
+        for (int attempt = 0; attempt < 4 && !launched; ++attempt) {
+            QProcess action;
+            action.setProcessEnvironment(program.processEnvironment());
+            action.start(binary, {"--action", "quick-capture"});
+            ASSERT_TRUE(action.waitForFinished(20000));
+            waitUntil([] { return false; }, 1500);
+            for (const KeySym key : {XK_e, XK_n, XK_v, XK_d, XK_u, XK_m, XK_p})
+                x.type({key});
+            waitUntil([] { return false; }, 500);
+            x.type({XK_Return});
+            launched = waitUntil([&] { return QFileInfo::exists(script + ".env"); }, 5000);
+            if (!launched)
+                x.type({XK_Escape});
+        }
+        ASSERT_TRUE(launched) << "the application was never started";
+        QFile f(script + ".env");
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        std::optional<QString> platform;
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            if (line.startsWith("QT_QPA_PLATFORM="))
+                platform = QString::fromUtf8(line.mid(16));
+        }
+        EXPECT_EQ(platform, c.inherited);
+        ::kill(pid_t(program.processId()), SIGTERM);
+        ASSERT_TRUE(program.waitForFinished(20000));
+        EXPECT_EQ(program.exitCode(), 0);
+    }
 }
 
 // A desktop's own shortcut runs `tallyo --action NAME`, which the running

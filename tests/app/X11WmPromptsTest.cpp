@@ -5,6 +5,7 @@
 #include "app/AppDelegate.h"
 #include "app/NotchController.h"
 #include "app/NotchWindow.h"
+#include "platform/Keychain.h"
 #include "platform/linux/PamOwnerAuthentication.h"
 #include "remote/AntiTheftConsentSheet.h"
 #include "tool/NotchModel.h"
@@ -15,10 +16,12 @@
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
 #include "ui/WindowCard.h"
 
 #include "DesktopRun.h"
+#include "support/KeyringPrompt.h"
 #include "support/X11Client.h"
 
 namespace {
@@ -214,6 +217,61 @@ TEST_F(X11WmPrompts, AnotherProgramsPromptMakesThePanelGiveWay) {
         model->collapse();
         ASSERT_TRUE(waitUntil([&] { return !model->expanded(); }));
     }
+}
+
+// The keyring's own prompt (a new keyring's password, on a desktop whose login
+// keyring does not exist yet) is another program's window: while the first
+// secret waits for it, the open panel makes way for it, and the secret is
+// stored once the user answers (tests/support/with-secret-service.sh --fresh).
+TEST_F(X11WmPrompts, TheKeyringsOwnPromptIsSeenAndAnswered) {
+    if (!KeyringPromptAnswer::freshKeyring())
+        GTEST_SKIP() << "needs with-secret-service.sh --fresh";
+    openPanel();
+    const Window p = Window(panel->winId());
+
+    // Looked at while the store waits for the answer.
+    Window prompt = 0;
+    bool madeWay = false;
+    bool covered = false;
+    QElapsedTimer since;
+    QTimer look;
+    // The whole screen as the user sees it, for a look.
+    const auto shoot = [](const QString& name) {
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QString dir = QStringLiteral(TALLYO_TEST_OUTPUT_DIR "/prompts");
+            QDir().mkpath(dir);
+            screen->grabWindow(0).save(dir + u'/' + name);
+        }
+    };
+    shoot(QStringLiteral("keyring-prompt-before.png"));
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (!prompt || !x.viewable(prompt)) {
+            prompt = x.findClass(x.root, "Gcr-prompter");
+            if (!prompt || !x.viewable(prompt))
+                return;
+            since.start();
+        }
+        if (since.elapsed() < 1500)
+            return;
+        const bool below = x.stackIndex(p) < x.stackIndex(prompt);
+        madeWay = madeWay || (below && !model->expanded());
+        if (since.elapsed() > 2500 && !(below || !model->expanded()))
+            covered = true;
+        if (since.elapsed() > 2500 && since.elapsed() < 2700)
+            shoot(QStringLiteral("keyring-prompt-up.png"));
+    });
+    look.start(100);
+
+    KeyringPromptAnswer answer(8, KeyringPromptAnswer::newPassword());
+    ASSERT_TRUE(answer.started());
+    const QString account = QStringLiteral("x11wm.first.secret");
+    EXPECT_TRUE(keychainAdd(account, "first", KeychainAccessible::afterFirstUnlock));
+    look.stop();
+    EXPECT_NE(prompt, Window(0)) << "no prompt was seen";
+    EXPECT_TRUE(madeWay) << "the open panel stayed over the keyring's prompt";
+    EXPECT_FALSE(covered);
+    EXPECT_EQ(keychainData(account), QByteArray("first"));
+    keychainDelete(account);
 }
 
 } // namespace

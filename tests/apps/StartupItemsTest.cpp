@@ -83,6 +83,7 @@ protected:
         s.systemUnits = &systemUnits;
         s.autostartHome = userAutostart();
         s.autostartSystem = {systemAutostart()};
+        s.desktops = {QStringLiteral("XFCE")};
         model = std::make_unique<AppsModel>(s, dir.path());
         model->setNotices(notices);
     }
@@ -145,6 +146,35 @@ TEST_F(StartupFixture, AutostartEntriesAreSwitchedInTheUsersCopyOnly) {
     EXPECT_TRUE(item(QStringLiteral("sync.desktop"))->enabled);
     EXPECT_TRUE(item(QStringLiteral("off.desktop"))->enabled);
     EXPECT_TRUE(messages.isEmpty());
+}
+
+// Entries read as the desktop reads them: those for other desktops are not
+// started here, names in the user's language, Exec's quoting undone.
+TEST_F(StartupFixture, AutostartEntriesAreReadAsTheDesktopReadsThem) {
+    writeFile(systemAutostart() + QStringLiteral("/gnome-keyring-ssh.desktop"),
+              "[Desktop Entry]\nType=Application\nName=SSH Key Agent\n"
+              "Exec=/usr/bin/gnome-keyring-daemon --start --components=ssh\nOnlyShowIn=GNOME;Unity;MATE;\n");
+    writeFile(systemAutostart() + QStringLiteral("/tray.desktop"),
+              "[Desktop Entry]\nType=Application\nName=Tray\nExec=tray\nNotShowIn=KDE;xfce;\n");
+    writeFile(systemAutostart() + QStringLiteral("/panel.desktop"),
+              "[Desktop Entry]\nType=Application\nName=Panel\nExec=xfce4-panel\nOnlyShowIn=XFCE;\n");
+    writeFile(systemAutostart() + QStringLiteral("/sync.desktop"),
+              "[Desktop Entry]\nType=Application\nName=Sync\nName[de]=Abgleich\nName[fr]=Synchro\n"
+              "Exec=\"/opt/My Tools/sync\" --quiet %U\n");
+    const QLocale before;
+    QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
+    load();
+    QLocale::setDefault(before);
+    QStringList labels;
+    for (const StartupItem& i : model->startup())
+        labels << i.label;
+    EXPECT_EQ(labels.join(u' ').toStdString(), "panel.desktop sync.desktop");
+    ASSERT_TRUE(item(QStringLiteral("sync.desktop")));
+    EXPECT_EQ(item(QStringLiteral("sync.desktop"))->name.toStdString(), "Abgleich");
+    EXPECT_EQ(item(QStringLiteral("sync.desktop"))->program.value_or(QString()).toStdString(),
+              "/opt/My Tools/sync");
+    EXPECT_EQ(item(QStringLiteral("panel.desktop"))->name.toStdString(), "Panel");
+    EXPECT_TRUE(item(QStringLiteral("panel.desktop"))->enabled);
 }
 
 TEST_F(StartupFixture, UnitsAreSwitchedThroughTheUserManagerAndDaemonsNever) {

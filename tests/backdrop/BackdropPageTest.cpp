@@ -12,8 +12,10 @@
 #include "support/WidgetTesting.h"
 #include "ui/Motion.h"
 
+#include <QHelpEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -322,6 +324,8 @@ TEST_F(Page, ThePlayButtonReplacesItsSymbolAndTheSidePagesCrossFade) {
     motiontest::frames(*play, {symbol}, "backdrop-play-replace");
     motionframes::expectSpring(symbol, springQuick(), 0, 1);
     transitions::finishAll();
+    // The status words' own fade at rest too.
+    static_cast<SpringValue*>(motionframes::named(*view, "statusFade")->parent())->finish();
 
     // The side panel's sub-pages: the one that goes fades out as the other fades in.
     driver.restart();
@@ -339,6 +343,69 @@ TEST_F(Page, ThePlayButtonReplacesItsSymbolAndTheSidePagesCrossFade) {
     view->hide();
     view->showRules(false);
     EXPECT_EQ(transitions::running(), 0) << "out of sight, at once";
+}
+
+TEST_F(Page, TheStatusLineCrossFadesToItsNewWords) {
+    ManualAnimationDriver driver;
+    mix({{"brown", 0.5}});
+    open();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(view->status(), "Paused");
+    QVariantAnimation* fade = motionframes::named(*view, "statusFade");
+    ASSERT_TRUE(fade);
+    auto* line = static_cast<BackdropStatus*>(fade->parent()->parent());
+    static_cast<SpringValue*>(fade->parent())->finish();
+
+    driver.restart();
+    backdrop.play(0);
+    EXPECT_EQ(view->status(), "Brown noise");
+    EXPECT_EQ(line->previous(), "Paused");
+    ASSERT_TRUE(motionframes::running(fade));
+    driver.advance(0);
+    QList<QImage> frames;
+    const int d = fade->duration();
+    for (const auto& [ms, moment] : {std::pair{0, "start"}, {d / 4, "middle"}, {d - 1, "end"}}) {
+        motionframes::at(fade, ms);
+        frames << motiontest::frame(*line, QStringLiteral("backdrop-status-fade-") + moment);
+    }
+    EXPECT_NE(frames[0], frames[1]);
+    EXPECT_NE(frames[1], frames[2]);
+    motionframes::expectSpring(fade, springQuick(), 0, 1);
+    fade->resume();
+    driver.advance(d + 20);
+
+    // The same words again move nothing; out of sight the words just change.
+    backdrop.timerTick();
+    EXPECT_FALSE(motionframes::running(fade));
+    view->hide();
+    backdrop.pause(0);
+    EXPECT_EQ(view->status(), "Paused");
+    EXPECT_FALSE(motionframes::running(fade));
+    EXPECT_DOUBLE_EQ(line->fade().value(), 1.0);
+}
+
+TEST_F(Page, TheHeadphonesSymbolSaysWhyItIsThere) {
+    mix({});
+    open();
+    BackdropTile* needs = nullptr;
+    BackdropTile* plain = nullptr;
+    for (BackdropTile* t : view->tiles())
+        (t->layer().headphones ? needs : plain) = t;
+    ASSERT_TRUE(needs && plain);
+    const QString why = QStringLiteral("Needs headphones: each ear hears a slightly different tone");
+    EXPECT_EQ(needs->toolTipAt(needs->headphonesRect().center()), why);
+    EXPECT_EQ(needs->toolTipAt(QPointF(20, 14)), "Click to add to the mix");
+    EXPECT_TRUE(plain->headphonesRect().isEmpty());
+    EXPECT_EQ(plain->toolTipAt(QPointF(plain->width() - 14, 35)), "Click to add to the mix");
+    // Asked there by the pointer, the tip shows.
+    QHelpEvent help(QEvent::ToolTip, needs->headphonesRect().center().toPoint(),
+                    needs->mapToGlobal(needs->headphonesRect().center().toPoint()));
+    QApplication::sendEvent(needs, &help);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QToolTip::text(), why);
+    QToolTip::hideText();
+    EXPECT_FALSE(widgettest::renderToolTip(*needs, why, "backdrop", "headphones-tooltip").isNull());
 }
 
 } // namespace

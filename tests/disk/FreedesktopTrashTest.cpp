@@ -157,3 +157,42 @@ TEST(FreedesktopTrash, ThePageModelMovesAndEmptiesARealTrash) {
         QThreadPool::globalInstance()->waitForDone();
     }
 }
+
+// Each volume's trash is found from the mount table, whose mount points write
+// a space, a tab, a newline and a backslash as octal escapes.
+TEST(FreedesktopTrash, VolumesTrashesAreFoundUnderEscapedMountPoints) {
+    TempDir dir;
+    const QString id = QString::number(getuid());
+    struct Volume {
+        const char* folder;  // the mount point's name
+        const char* written; // as the table writes it
+    } volumes[] = {{"My Disk", "My\\040Disk"},
+                   {"tab\tbed", "tab\\011bed"},
+                   {"two\nlines", "two\\012lines"},
+                   {"back\\slash", "back\\134slash"},
+                   {"plain", "plain"}};
+    QByteArray table = "proc /proc proc rw,nosuid 0 0\n";
+    QStringList expected{dir.file(QStringLiteral("home/Trash"))};
+    for (const Volume& v : volumes) {
+        const QString trash = dir.file(QString::fromUtf8(v.folder) + QStringLiteral("/.Trash-") + id);
+        ASSERT_TRUE(QDir().mkpath(trash)) << v.folder;
+        expected << trash;
+        table += "/dev/sdb1 " + QFile::encodeName(dir.path()) + '/' + v.written + " ext4 rw,relatime 0 0\n";
+    }
+    // A volume without a trash of this user adds nothing.
+    ASSERT_TRUE(QDir().mkpath(dir.file(QStringLiteral("empty"))));
+    table += "/dev/sdc1 " + QFile::encodeName(dir.path()) + "/empty vfat rw 0 0\n";
+    const QString mounts = dir.file(QStringLiteral("mounts"));
+    QFile file(mounts);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(table);
+    file.close();
+
+    const FreedesktopTrash trash{dir.file(QStringLiteral("home")), unsigned(getuid()), true, mounts};
+    EXPECT_EQ(trash.trashFolders().join(u'|').toStdString(), expected.join(u'|').toStdString());
+    EXPECT_EQ(FreedesktopTrash(dir.file(QStringLiteral("home")), unsigned(getuid()), true,
+                               dir.file(QStringLiteral("no-such-table")))
+                  .trashFolders(),
+              QStringList{dir.file(QStringLiteral("home/Trash"))})
+        << "without a table, the home trash alone";
+}

@@ -3,9 +3,14 @@
 #include "meetings/MeetingsPages.h"
 #include "support/ManualAnimationDriver.h"
 #include "ui/Motion.h"
+#include "ui/PressButton.h"
 #include "ui/SymbolView.h"
+#include "support/WidgetTesting.h"
 
 #include <QCoreApplication>
+#include <QImage>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -159,4 +164,113 @@ TEST(MeetingsMotion, ARowsIconPulsesWhileItsNotesAreWritten) {
         model.release();
         return f.transcriber.summarizing().isEmpty();
     }));
+}
+
+TEST(MeetingsMotion, ARowsHoverEasesInOnTheQuickSpringAndADeletedOneLeavesOnTheSnappySpring) {
+    ManualAnimationDriver driver;
+    MotionFixture f;
+    f.saved("Alpha");
+    const Meeting b = f.saved("Beta");
+    MeetingsView view(*f.store, f.meetings, f.transcriber, f.hooks);
+    view.resize(760, 420);
+    view.show();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    auto rows = view.findChildren<PressButton*>(QStringLiteral("meetingRow"));
+    ASSERT_EQ(rows.size(), 2);
+    std::sort(rows.begin(), rows.end(), [](QWidget* a, QWidget* c) { return a->y() < c->y(); });
+    PressButton* top = rows[0];
+    const QImage rest = motiontest::frame(view, "meetings-row-rest");
+
+    // Hover: the ground eases in and the delete button fades in, both on springQuick.
+    driver.restart();
+    widgettest::enter(*top);
+    EXPECT_TRUE(top->findChild<QWidget*>(QStringLiteral("delete"))->isVisibleTo(top));
+    EXPECT_EQ(transitions::running(), 1) << "the delete button fades in";
+    driver.advance(0);
+    QList<QVariantAnimation*> moving = motiontest::running(view, springQuick());
+    ASSERT_EQ(moving.size(), 2) << "the ground and the button";
+    const int d = moving.first()->duration();
+    QList<QImage> frames;
+    for (const auto& [ms, moment] : {std::pair{0, "start"}, {d / 4, "middle"}, {d - 1, "end"}}) {
+        for (QVariantAnimation* a : moving)
+            motionframes::at(a, ms);
+        frames << motiontest::frame(view, QStringLiteral("meetings-row-hover-") + moment);
+    }
+    EXPECT_EQ(frames[0], rest) << "nothing jumps at the first frame";
+    EXPECT_NE(frames[1], frames[0]);
+    EXPECT_NE(frames[1], frames[2]);
+    EXPECT_NEAR(top->hoverAmount(), springQuick().displacement((d - 1) / 1000.0), 1e-6);
+    for (QVariantAnimation* a : moving)
+        a->resume();
+    driver.advance(d + 20);
+    transitions::finishAll();
+
+    // Deleting it: the row fades where it stood and the one below moves up,
+    // each on springSnappy.
+    driver.restart();
+    ASSERT_EQ(f.meetings.meetings().first().id, b.id);
+    widgettest::click(*top->findChild<QWidget*>(QStringLiteral("delete")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.meetings.meetings().size(), 1);
+    EXPECT_EQ(transitions::running(), 2) << "the row leaving and the row below moving up";
+    driver.advance(0);
+    moving = motiontest::running(view, springSnappy());
+    ASSERT_EQ(moving.size(), 2);
+    motiontest::frames(view, moving, "meetings-row-delete");
+    for (QVariantAnimation* a : moving)
+        motionframes::expectSpring(a, springSnappy(), 0, 1);
+    transitions::finishAll();
+
+    // Hidden, a deletion leaves nothing moving.
+    view.hide();
+    f.meetings.remove(f.meetings.meetings().first().id);
+    EXPECT_EQ(transitions::running(), 0);
+}
+
+TEST(MeetingsMotion, TheDownloadCardDropsInFromTheTopAndTheOptionsCardMovesOnTheSnappySpring) {
+    ManualAnimationDriver driver;
+    MotionFixture f;
+    MeetingsView view(*f.store, f.meetings, f.transcriber, f.hooks);
+    view.resize(760, 520);
+    view.show();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(transitions::running(), 0);
+
+    driver.restart();
+    f.transcriber.chooseLanguage("de-DE", [](const QString&) {});
+    ASSERT_TRUE(f.transcriber.download());
+    ASSERT_TRUE(view.findChild<QWidget*>(QStringLiteral("downloadCard")));
+    EXPECT_EQ(transitions::running(), 2) << "the card arriving and the options card moving down";
+    driver.advance(0);
+    QList<QVariantAnimation*> moving = motiontest::running(view, springSnappy());
+    ASSERT_EQ(moving.size(), 2);
+    motiontest::frames(view, moving, "meetings-download-card-in");
+    for (QVariantAnimation* a : moving)
+        motionframes::expectSpring(a, springSnappy(), 0, 1);
+    transitions::finishAll();
+
+    // Cancelled: it goes back up and the options card follows.
+    driver.restart();
+    f.transcriber.cancelDownload();
+    ASSERT_FALSE(f.transcriber.download());
+    EXPECT_EQ(transitions::running(), 2);
+    driver.advance(0);
+    moving = motiontest::running(view, springSnappy());
+    ASSERT_EQ(moving.size(), 2);
+    motiontest::frames(view, moving, "meetings-download-card-out");
+    transitions::finishAll();
+
+    // A change that keeps the card (or keeps it away) moves nothing.
+    f.transcriber.chooseLanguage("de-DE", [](const QString&) {});
+    transitions::finishAll();
+    f.transcriber.confirmDownload();
+    EXPECT_EQ(transitions::running(), 0);
+    f.transcriber.cancelDownload();
+    transitions::finishAll();
+    // Hidden, it just changes.
+    view.hide();
+    f.transcriber.chooseLanguage("de-DE", [](const QString&) {});
+    EXPECT_EQ(transitions::running(), 0);
 }

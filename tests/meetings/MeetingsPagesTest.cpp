@@ -143,13 +143,18 @@ TEST(MeetingsPages, SettingsRowsWriteThePreferences) {
     spinUntil([&] { return f.transcriber.summariesUnavailableReason().has_value(); });
     MeetingsView view(*f.store, f.meetings, f.transcriber, f.hooks);
     view.resize(760, 440);
-    EXPECT_TRUE(shows(view, "Start a local model server to get summaries"));
+    // The page says where the server's address goes.
+    EXPECT_TRUE(shows(view, "Start a local model server to get summaries: set its address in "
+                            "Settings > General > Meetings"));
     QList<ToggleSwitch*> toggles = view.findChildren<ToggleSwitch*>();
     ASSERT_EQ(toggles.size(), 4);
     EXPECT_TRUE(toggles[0]->isChecked());
     EXPECT_FALSE(toggles[1]->isChecked());
     EXPECT_FALSE(toggles[3]->isEnabled()) << "no notes without a model";
     EXPECT_TRUE(toggles[3]->isChecked()) << "the stored value shows";
+    // Both on in the same tint, the one that cannot be flipped looks it.
+    ASSERT_TRUE(toggles[0]->isChecked() && toggles[0]->isEnabled());
+    EXPECT_NE(toggles[3]->grab().toImage(), toggles[0]->grab().toImage()) << "the disabled switch looks enabled";
     render(view, "meetings", "settings-rows");
     toggles[1]->click();
     EXPECT_TRUE(f.store->settings().meetingCaptions);

@@ -7,6 +7,19 @@
 using Kind = MeetingTranscriber::Phase::Kind;
 using Result = MeetingTranscriber::Result;
 
+TEST(SpeechModels, TheHintNamesTheDebianPackageThatBringsTheModel) {
+    FakeSpeechEngine engine;
+    const std::pair<const char*, const char*> cases[] = {
+        {"en-US", "pocketsphinx-en-us"}, // Debian's English model is the US one
+        {"en-GB", "pocketsphinx-en-us"},
+        {"EN", "pocketsphinx-en-us"},
+        {"de-DE", "pocketsphinx-de"},
+        {"fr", "pocketsphinx-fr"},
+    };
+    for (const auto& [language, package] : cases)
+        EXPECT_EQ(engine.packageFor(QString::fromLatin1(language)), QString::fromLatin1(package)) << language;
+}
+
 TEST(Transcriber, StartWithoutACallTitlesItMeetingAndStopDiscardsSilence) {
     MeetingsFixture f;
     ASSERT_TRUE(f.startLive());

@@ -142,9 +142,9 @@ TEST_F(Package, HoldsTheInstalledLayoutAndNothingElse) {
     const QString id = QStringLiteral("app.tallyo.tallyo");
     QSet<QString> expected{
         "/usr/bin/tallyo",
-        "/usr/lib/tallyo/libtallyo_desktop.so",
-        "/usr/lib/tallyo/libtallyo_desktop_apps.so",
-        "/usr/lib/tallyo/libtallyo_desktop_media.so",
+        "/usr/" TALLYO_LIBDIR "/libtallyo_desktop.so",
+        "/usr/" TALLYO_LIBDIR "/libtallyo_desktop_apps.so",
+        "/usr/" TALLYO_LIBDIR "/libtallyo_desktop_media.so",
         "/usr/share/tallyo/info.json",
         "/usr/share/tallyo/screenshots/notch.png",
         "/usr/share/tallyo/screenshots/panel.png",
@@ -168,7 +168,8 @@ TEST_F(Package, HoldsTheInstalledLayoutAndNothingElse) {
     // The image tools' library, with its own copyright and changelog.
     const QStringList image = contents(imageDeb).keys();
     EXPECT_EQ(QSet<QString>(image.begin(), image.end()),
-              (QSet<QString>{"/usr/lib/tallyo/libtallyo_desktop_image.so", "/usr/share/doc/tallyo-image-tools/copyright",
+              (QSet<QString>{"/usr/" TALLYO_LIBDIR "/libtallyo_desktop_image.so",
+                             "/usr/share/doc/tallyo-image-tools/copyright",
                              "/usr/share/doc/tallyo-image-tools/changelog.gz"}));
     EXPECT_EQ(field(QStringLiteral("Version"), imageDeb), field(QStringLiteral("Version")));
 }
@@ -204,6 +205,23 @@ TEST_F(Package, StatesItsTermsAndItsVersionsChanges) {
                     .match(QString::fromUtf8(changelog.out))
                     .hasMatch())
         << "a trailer line as dpkg-parsechangelog reads it";
+    // This version's entry says what the metadata's release says.
+    const QRegularExpressionMatch release =
+        QRegularExpression(QStringLiteral("<release version=\"%1\"[^>]*>(.*?)</release>")
+                               .arg(QRegularExpression::escape(version)),
+                           QRegularExpression::DotMatchesEverythingOption)
+            .match(QString::fromUtf8(meta));
+    ASSERT_TRUE(release.hasMatch());
+    const QString entry =
+        QString::fromUtf8(changelog.out).section(QStringLiteral("\n -- "), 0, 0).simplified();
+    QRegularExpressionMatchIterator items =
+        QRegularExpression(QStringLiteral("<(?:p|li)>([^<]*)</(?:p|li)>")).globalMatch(release.captured(1));
+    ASSERT_TRUE(items.hasNext());
+    while (items.hasNext()) {
+        const QString item = items.next().captured(1).simplified();
+        EXPECT_TRUE(entry.contains(QStringLiteral("* ") + item)) << item.toStdString() << "\nin\n"
+                                                                 << entry.toStdString();
+    }
     // Compressed with xz.
     for (const QString& package : {deb, imageDeb}) {
         const Output members = run(QStringLiteral("ar"), {QStringLiteral("t"), package});
@@ -233,9 +251,9 @@ TEST_F(Package, DependsOnItsLibrariesAndTheServicesItCalls) {
                                 "libecal-2.0-2", "libpulse0", "libgstreamer1.0-0", "libpocketsphinx3", "libflatpak0"})
         EXPECT_TRUE(names(depends, QString::fromLatin1(library))) << library;
     // Called at run time, never linked.
-    for (const char* service : {"gnome-keyring | keepassxc", "sound-theme-freedesktop", "pulseaudio-utils",
-                                "gstreamer1.0-plugins-good", "gstreamer1.0-pulseaudio", "fonts-inter",
-                                "fonts-material-design-icons-iconfont"})
+    for (const char* service :
+         {"gnome-keyring | keepassxc", "sound-theme-freedesktop", "gstreamer1.0-plugins-good",
+          "gstreamer1.0-pulseaudio", "fonts-inter", "fonts-material-design-icons-iconfont"})
         EXPECT_TRUE(depends.contains(QString::fromLatin1(service))) << service;
 
     // What serves one feature, which says so where it is missing, is not
@@ -369,28 +387,15 @@ TEST_F(Package, AddsLittleToAPlainGnomeDesktop) {
         EXPECT_FALSE(simulated.out.contains(heavy)) << heavy;
 }
 
-// The maintainer scripts refresh the desktop, icon and MIME caches and do
-// nothing else.
-TEST_F(Package, MaintainerScriptsOnlyRefreshTheCaches) {
-    const QString control = dir->file(QStringLiteral("control"));
-    ASSERT_EQ(run(QStringLiteral("dpkg-deb"), {QStringLiteral("-e"), deb, control}).code, 0);
-    const QStringList scripts = QDir(control).entryList(QDir::Files);
-    EXPECT_EQ(QSet<QString>(scripts.begin(), scripts.end()),
-              (QSet<QString>{"control", "md5sums", "postinst", "postrm"}));
-    const QRegularExpression allowed(QStringLiteral(
-        R"(^(#.*|set -e|exit 0|fi|if .*; then|if command -v (update-desktop-database|gtk-update-icon-cache|update-mime-database) >/dev/null 2>&1; then|update-desktop-database -q /usr/share/applications \|\| true|gtk-update-icon-cache -q -t -f /usr/share/icons/hicolor \|\| true|update-mime-database /usr/share/mime \|\| true)$)"));
-    for (const QString& script : {QStringLiteral("postinst"), QStringLiteral("postrm")}) {
-        SCOPED_TRACE(script.toStdString());
-        QFile file(control + u'/' + script);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
-        for (const QString& line : lines)
-            EXPECT_TRUE(allowed.match(line.trimmed()).hasMatch()) << line.toStdString();
-        for (const char* refresh : {"update-desktop-database -q", "gtk-update-icon-cache -q", "update-mime-database "})
-            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
-                                    [refresh](const QString& l) { return l.trimmed().startsWith(refresh); }))
-                << refresh;
-        EXPECT_TRUE(QFileInfo(file).isExecutable());
+// Neither package has maintainer scripts: dpkg's triggers bring the desktop,
+// icon and MIME caches up to date, and the private libraries need no ldconfig.
+TEST_F(Package, HasNoMaintainerScripts) {
+    for (const QString& package : {deb, imageDeb}) {
+        SCOPED_TRACE(package.toStdString());
+        const QString control = dir->file(QFileInfo(package).completeBaseName());
+        ASSERT_EQ(run(QStringLiteral("dpkg-deb"), {QStringLiteral("-e"), package, control}).code, 0);
+        const QStringList files = QDir(control).entryList(QDir::Files);
+        EXPECT_EQ(QSet<QString>(files.begin(), files.end()), (QSet<QString>{"control", "md5sums"}));
     }
 }
 
@@ -512,7 +517,8 @@ TEST_F(Package, TheUnpackedProgramRunsWithNothingFromTheBuildFolder) {
     // nothing from the build or source folder.
     const QByteArray mapped = mapsOf(pid);
     ASSERT_FALSE(mapped.isEmpty());
-    EXPECT_TRUE(mapped.contains(QFile::encodeName(root + QStringLiteral("/usr/lib/tallyo/libtallyo_desktop.so"))))
+    EXPECT_TRUE(mapped.contains(
+        QFile::encodeName(root + QStringLiteral("/usr/" TALLYO_LIBDIR "/libtallyo_desktop.so"))))
         << "the desktop library from the package";
     for (const QString& folder :
          {qEnvironmentVariable("TALLYO_BUILD_DIR"), qEnvironmentVariable("TALLYO_SOURCE_DIR")}) {
@@ -571,7 +577,7 @@ TEST_F(Package, ARunningProgramRefusesALibraryOfAnotherBuild) {
     const QString root = dir->file(QStringLiteral("upgraded"));
     ASSERT_TRUE(unpack(root));
     const QString program = root + QStringLiteral("/usr/bin/tallyo");
-    const QString media = root + QStringLiteral("/usr/lib/tallyo/libtallyo_desktop_media.so");
+    const QString media = root + QStringLiteral("/usr/" TALLYO_LIBDIR "/libtallyo_desktop_media.so");
 
     const QProcessEnvironment env = privateHome(dir->file(QStringLiteral("upgrading")));
     QProcess tallyo;
@@ -591,7 +597,7 @@ TEST_F(Package, ARunningProgramRefusesALibraryOfAnotherBuild) {
     waitUntil([] { return false; }, 2000);
     // The libraries of its own build load: the desktop services are up.
     EXPECT_TRUE(mapsOf(pid).contains(
-        QFile::encodeName(root + QStringLiteral("/usr/lib/tallyo/libtallyo_desktop.so"))));
+        QFile::encodeName(root + QStringLiteral("/usr/" TALLYO_LIBDIR "/libtallyo_desktop.so"))));
     ASSERT_FALSE(mapsOf(pid).contains("libtallyo_desktop_media.so")) << "the media library is not loaded yet";
     QByteArray said = tallyo.readAll();
     EXPECT_FALSE(said.contains("tallyo was updated")) << said.constData();

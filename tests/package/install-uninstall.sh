@@ -1,43 +1,63 @@
 #!/usr/bin/env bash
-# `make install` into a fresh prefix and `make uninstall` after it: every file
-# the install leaves (the desktop, icon and MIME caches it makes among them)
-# is in its manifest, and the uninstall leaves nothing behind.
+# `make install` into a prefix and `make uninstall` after it: every file the
+# install leaves (the desktop, icon and MIME caches it makes among them) is in
+# its manifest, and the uninstall takes away what the install made and
+# nothing that was there before, the empty folders of a fresh system's prefix
+# among them. Done twice: into a prefix that is there, and into one the
+# install makes.
 #   install-uninstall.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1 source=$2
-prefix=$(mktemp -d "${TMPDIR:-/tmp}/tallyo-prefix.XXXXXX")
-trap 'rm -rf "$prefix"' EXIT
-# The prefix's share/ holds the icon theme's index, as a real one does, so
-# the icon cache is made too.
-mkdir -p "$prefix/share/icons/hicolor"
+root=$(mktemp -d "${TMPDIR:-/tmp}/tallyo-prefix.XXXXXX")
+trap 'rm -rf "$root"' EXIT
+manifest=$build/install_manifest.txt
+folders=$build/install_folders.txt
+fail=0
+
+# roundtrip PREFIX CACHE...: installs, checks the manifest and that it lists
+# the caches made, uninstalls, and compares what is left with what was there.
+roundtrip() {
+  local prefix=$1 before after
+  shift
+  before=$(find "$root" -mindepth 1 | sort)
+  rm -f "$manifest" "$folders"
+  cmake --install "$build" --prefix "$prefix" >/dev/null
+  while IFS= read -r file; do
+    if ! grep -qxF "$file" "$manifest"; then
+      grep -qxF "$file" <<<"$before" || { echo "not in the manifest: $file"; fail=1; }
+    fi
+  done < <(find "$prefix" -type f -o -type l)
+  for cache in "$@"; do
+    grep -qxF "$prefix/$cache" "$manifest" || { echo "the cache $cache was not made or not listed"; fail=1; }
+  done
+  echo "installed $(wc -l <"$manifest") files into $prefix"
+
+  cmake -DMANIFEST="$manifest" -DFOLDERS="$folders" -P "$source/cmake/Uninstall.cmake" >/dev/null
+  after=$(find "$root" -mindepth 1 | sort)
+  if [ "$after" != "$before" ]; then
+    echo "left after uninstall:"; comm -13 <(echo "$before") <(echo "$after")
+    echo "taken away by uninstall:"; comm -23 <(echo "$before") <(echo "$after")
+    fail=1
+  fi
+  [ ! -e "$manifest" ] || { echo "the manifest was kept"; fail=1; }
+  [ ! -e "$folders" ] || { echo "the list of folders was kept"; fail=1; }
+}
+
+# A fresh system's prefix: empty bin/, lib/ and share/ folders, and the icon
+# theme's index, as a real one has, so the icon cache is made too.
+existing=$root/usr/local
+mkdir -p "$existing/bin" "$existing/lib" "$existing/share/applications" "$existing/share/icons/hicolor"
 if [ -f /usr/share/icons/hicolor/index.theme ]; then
-  cp /usr/share/icons/hicolor/index.theme "$prefix/share/icons/hicolor/"
+  cp /usr/share/icons/hicolor/index.theme "$existing/share/icons/hicolor/"
 else
   printf '[Icon Theme]\nName=Hicolor\nDirectories=scalable/apps\n\n[scalable/apps]\nSize=64\nType=Scalable\n' \
-    >"$prefix/share/icons/hicolor/index.theme"
+    >"$existing/share/icons/hicolor/index.theme"
 fi
+roundtrip "$existing" share/mime/mime.cache share/applications/mimeinfo.cache share/icons/hicolor/icon-theme.cache
 
-manifest=$build/install_manifest.txt
-rm -f "$manifest"
-cmake --install "$build" --prefix "$prefix" >/dev/null
-fail=0
-while IFS= read -r file; do
-  [ "$file" = "$prefix/share/icons/hicolor/index.theme" ] && continue
-  if ! grep -qxF "$file" "$manifest"; then
-    echo "not in the manifest: $file"; fail=1
-  fi
-done < <(find "$prefix" -type f -o -type l)
-for cache in share/mime/mime.cache share/applications/mimeinfo.cache share/icons/hicolor/icon-theme.cache; do
-  grep -qxF "$prefix/$cache" "$manifest" || { echo "the cache $cache was not made or not listed"; fail=1; }
-done
-echo "installed $(wc -l <"$manifest") files"
+# A prefix of its own, which the install makes (and the folder above it);
+# without the icon theme's index there is no icon cache to make.
+roundtrip "$root/opt/tallyo" share/mime/mime.cache share/applications/mimeinfo.cache
 
-cmake -DMANIFEST="$manifest" -P "$source/cmake/Uninstall.cmake" >/dev/null
-left=$(find "$prefix" -mindepth 1 ! -path "$prefix/share" ! -path "$prefix/share/icons" \
-  ! -path "$prefix/share/icons/hicolor" ! -path "$prefix/share/icons/hicolor/index.theme")
-if [ -n "$left" ]; then
-  echo "left after uninstall:"; echo "$left"; fail=1
-fi
-[ ! -e "$manifest" ] || { echo "the manifest was kept"; fail=1; }
 [ $fail = 0 ] && echo "install and uninstall: clean"
 exit $fail

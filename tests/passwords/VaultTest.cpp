@@ -31,7 +31,8 @@ TEST(VaultTest, FirstUnlockMakesOneKeyAndOpensEmpty) {
     f.vault->unlock([&] { ++completions; });
     EXPECT_TRUE(f.vault->isUnlocked());
     EXPECT_EQ(completions, 1);
-    EXPECT_EQ(f.owner.reasons, QStringList{QStringLiteral("unlock your passwords")});
+    // The first open makes the vault, and its question says so.
+    EXPECT_EQ(f.owner.reasons, QStringList{QStringLiteral("create your vault")});
     const auto item = f.keychain.item(QStringLiteral("vault.key"));
     ASSERT_TRUE(item);
     EXPECT_EQ(item->data.size(), 32);
@@ -55,6 +56,8 @@ TEST(VaultTest, FirstUnlockMakesOneKeyAndOpensEmpty) {
     // A later unlock uses the same key and adds nothing.
     f.vault->lock();
     f.vault->unlock();
+    EXPECT_EQ(f.owner.reasons,
+              (QStringList{QStringLiteral("create your vault"), QStringLiteral("unlock your passwords")}));
     EXPECT_EQ(f.keychain.accounts(), QStringList{QStringLiteral("vault.key")});
     EXPECT_EQ(f.keychain.item(QStringLiteral("vault.key"))->data, item->data);
     EXPECT_EQ(f.vault->items().size(), 1);

@@ -2,12 +2,16 @@
 #include "platform/KeychainSemantics.h"
 #include "platform/linux/desktop/SecretServiceKeychain.h"
 #include "support/FakeKeychain.h"
+#include "support/KeyringPrompt.h"
+#include "support/SecretServiceLock.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include <libsecret/secret.h>
 
@@ -190,4 +194,74 @@ TEST_F(KeychainSecretService, HungServiceFailsAtTheDeadline) {
         EXPECT_LT(timer.elapsed(), 10000);
     }
     EXPECT_EQ(keychainData(name), QByteArray("value"));
+}
+
+// A desktop whose login keyring does not exist yet (a new account): the first
+// item stored makes gnome-keyring ask for the new keyring's password, twice,
+// in its own prompt on the display (tests/support/with-secret-service.sh
+// --fresh under Xvfb). The user may take their time over it; the call waits
+// for their answer, and the program's events go on meanwhile.
+TEST(KeychainSecretServicePrompt, TheNewKeyringsPromptIsWaitedForUntilTheUserAnswers) {
+    if (!KeyringPromptAnswer::freshKeyring())
+        GTEST_SKIP() << "needs with-secret-service.sh --fresh under Xvfb";
+    ASSERT_EQ(secretServiceUnavailable(), std::string());
+    SecretServiceKeychain keychain;
+    const QString name = QStringLiteral("prompt.test");
+
+    // The events of the program go on while the prompt is up, and a call
+    // made from one of them fails at once instead of waiting on the first.
+    QTimer ticker;
+    int ticks = 0;
+    std::optional<bool> nested;
+    qint64 nestedMs = -1;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        ++ticks;
+        if (ticks == 10 && !nested) {
+            QElapsedTimer nestedTimer;
+            nestedTimer.start();
+            nested = keychain.add(QStringLiteral("nested"), "x", KeychainAccessible::afterFirstUnlock);
+            nestedMs = nestedTimer.elapsed();
+        }
+    });
+    ticker.start(100);
+
+    {
+        SCOPED_TRACE("cancelled after the deadline's 5 s");
+        KeyringPromptAnswer answer(6, KeyringPromptAnswer::cancel());
+        ASSERT_TRUE(answer.started());
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_FALSE(keychain.add(name, "first", KeychainAccessible::afterFirstUnlock));
+        EXPECT_GE(timer.elapsed(), 5800) << "the prompt was withdrawn before the user answered";
+        EXPECT_LT(timer.elapsed(), 12000) << "the cancel did not end the call";
+        EXPECT_GE(ticks, 40) << "the program's events stood still while the prompt was up";
+        EXPECT_EQ(nested, std::optional<bool>(false));
+        EXPECT_LT(nestedMs, 1000);
+    }
+    {
+        SCOPED_TRACE("answered after 8 s");
+        ticks = 0;
+        KeyringPromptAnswer answer(8, KeyringPromptAnswer::newPassword());
+        ASSERT_TRUE(answer.started());
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_TRUE(keychain.add(name, "second", KeychainAccessible::afterFirstUnlock));
+        EXPECT_GE(timer.elapsed(), 7800);
+        EXPECT_GE(ticks, 60);
+    }
+    EXPECT_EQ(keychain.read(name), QByteArray("second"));
+    // The keyring made, later items are stored without a prompt.
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_TRUE(keychain.add(QStringLiteral("prompt.later"), "third", KeychainAccessible::afterFirstUnlock));
+    EXPECT_LT(timer.elapsed(), 3000);
+
+    // Last: a quit ends every loop of the thread for good. A quit while the
+    // unlock prompt is up withdraws it and ends the call at once.
+    ASSERT_TRUE(lockDefaultCollection());
+    timer.restart();
+    QTimer::singleShot(3000, Qt::PreciseTimer, [] { QCoreApplication::exit(0); });
+    EXPECT_FALSE(keychain.update(name, "fourth"));
+    EXPECT_GE(timer.elapsed(), 2900) << "no unlock prompt was waited for";
+    EXPECT_LT(timer.elapsed(), 6000) << "the quit did not end the call";
 }

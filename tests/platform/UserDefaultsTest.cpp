@@ -154,8 +154,9 @@ TEST(SettingsMove, TheFolderAndTheKeptFileAreTheUsersAloneFromTheMoveAndOnLaterS
     EXPECT_EQ(fileMode(outside), 0644);
 }
 
-// A huge earlier file was copied whole and then read on every start.
-TEST(SettingsMove, AnEarlierFileTooLargeForSettingsIsKeptWhereItIsAndToldOnce) {
+// A huge earlier file was copied whole and then read on every start; left
+// where it was, it also stayed readable by everyone.
+TEST(SettingsMove, AnEarlierFileTooLargeForSettingsIsKeptAsideAsPrivateAndToldOnce) {
     TempDir config;
     const QString earlier = config.file(QStringLiteral("app.tallyo.mac.conf"));
     {
@@ -164,11 +165,16 @@ TEST(SettingsMove, AnEarlierFileTooLargeForSettingsIsKeptWhereItIsAndToldOnce) {
         file.write(earlierSettings);
         ASSERT_TRUE(file.resize(QSettingsUserDefaults::maxEarlierBytes + 1));
     }
+    setFileMode(earlier, 0644);
     const QString current = QSettingsUserDefaults::settingsFile(config.path());
     const QSettingsUserDefaults::Move move = QSettingsUserDefaults::moveEarlierSettings(earlier, current);
     EXPECT_EQ(move.outcome, QSettingsUserDefaults::Move::Outcome::unreadable);
-    EXPECT_EQ(move.keptAt, earlier);
-    EXPECT_EQ(QFileInfo(earlier).size(), QSettingsUserDefaults::maxEarlierBytes + 1);
+    const QString aside = earlier + QStringLiteral(".migrated");
+    EXPECT_EQ(move.keptAt, aside);
+    EXPECT_TRUE(QSettingsUserDefaults::unreadableNotice(move.keptAt).endsWith(aside));
+    EXPECT_FALSE(QFileInfo::exists(earlier));
+    EXPECT_EQ(QFileInfo(aside).size(), QSettingsUserDefaults::maxEarlierBytes + 1);
+    EXPECT_EQ(fileMode(aside), 0600);
     EXPECT_EQ(QFileInfo(current).size(), 0);
     EXPECT_EQ(QSettingsUserDefaults::moveEarlierSettings(earlier, current).outcome,
               QSettingsUserDefaults::Move::Outcome::nothing);

@@ -18,6 +18,7 @@
 #include "ui/DotMatrix.h"
 #include "ui/MenuButton.h"
 #include "ui/Motion.h"
+#include "ui/RollingLabel.h"
 #include "ui/SymbolMotion.h"
 #include "ui/SymbolReplace.h"
 #include "ui/Symbols.h"
@@ -29,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPauseAnimation>
+#include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -637,6 +639,8 @@ TEST_F(Banner, AnAffirmationRowsHoverEasesAndNewLinesSlideIn) {
     EXPECT_EQ(page.rows()[0], row);
     EXPECT_EQ(transitions::running(), 1) << "only the new line arrives";
     moving = motiontest::running(page, springSnappy());
+    // The header's count rolls on the same spring; the list's motion is the rest.
+    EXPECT_EQ(moving.removeIf([](QVariantAnimation* a) { return a->objectName() == "labelRoll"; }), 1);
     ASSERT_EQ(moving.size(), 1);
     heldFrames(page, moving, QStringLiteral("affirmation-arrive"));
     expectSpring(moving[0], springSnappy(), 0, 1);
@@ -656,6 +660,7 @@ TEST_F(Banner, AnAffirmationRowsHoverEasesAndNewLinesSlideIn) {
     EXPECT_LT(next->pos().y(), from.y());
     EXPECT_EQ(transitions::running(), 2) << "the fade and the slide";
     moving = motiontest::running(page, springSnappy());
+    EXPECT_EQ(moving.removeIf([](QVariantAnimation* a) { return a->objectName() == "labelRoll"; }), 1);
     ASSERT_EQ(moving.size(), 2);
     heldFrames(page, moving, QStringLiteral("affirmation-remove"));
     transitions::finishAll();
@@ -666,3 +671,53 @@ TEST_F(Banner, AnAffirmationRowsHoverEasesAndNewLinesSlideIn) {
 }
 
 } // namespace
+
+// The header's "N in rotation" and the composer's line count roll their
+// digits upwards as they grow; hidden, a roll ends at once.
+TEST_F(Banner, TheAffirmationCountsRollUp) {
+    ManualAnimationDriver driver;
+    auto view = page();
+    driver.advance(0);
+    auto* header = view->findChild<RollingLabel*>(QStringLiteral("count"));
+    auto* lines = view->findChild<RollingLabel*>(QStringLiteral("composerCount"));
+    ASSERT_NE(header, nullptr);
+    ASSERT_NE(lines, nullptr);
+    EXPECT_EQ(header->text(), "20 in rotation");
+    EXPECT_FALSE(header->roll().rolling()) << "the first count stands";
+
+    affirmations.add(QStringLiteral("I finish what I start"));
+    EXPECT_EQ(view->headerCount(), "21 in rotation");
+    ASSERT_TRUE(header->roll().rolling());
+    EXPECT_EQ(header->roll().previous(), "20 in rotation");
+    EXPECT_EQ(header->roll().standingHead(), 1) << "only the changed digit rolls";
+    driver.advance(0);
+    motionframes::frame(*header->parentWidget(), folder, "affirmations-count-start");
+    driver.advance(90);
+    // Counting up: the new digit rises from below.
+    EXPECT_NEAR(header->roll().incomingOffset(), 1.0 - springSnappy().displacement(0.09), 1e-9);
+    EXPECT_GT(header->roll().incomingOffset(), 0.0);
+    motionframes::frame(*header->parentWidget(), folder, "affirmations-count-middle");
+    driver.advance(int(springSnappy().settleDuration() * 1000) + 20);
+    EXPECT_FALSE(header->roll().rolling());
+    motionframes::frame(*header->parentWidget(), folder, "affirmations-count-end");
+
+    view->composerField()->setFocus();
+    view->composerField()->setPlainText(QStringLiteral("Breathe"));
+    EXPECT_EQ(view->composerCount(), "1 line");
+    EXPECT_EQ(lines->roll().previous(), "Nothing to add yet");
+    driver.advance(int(springSnappy().settleDuration() * 1000) + 20);
+    view->composerField()->setPlainText(QStringLiteral("Breathe\nRest"));
+    EXPECT_EQ(view->composerCount(), "2 lines");
+    ASSERT_TRUE(lines->roll().rolling());
+    EXPECT_EQ(lines->roll().previous(), "1 line");
+    QWidget* footer = lines->parentWidget();
+    driver.advance(0);
+    motionframes::frame(*footer, folder, "composer-lines-start");
+    driver.advance(90);
+    EXPECT_GT(lines->roll().incomingOffset(), 0.0);
+    motionframes::frame(*footer, folder, "composer-lines-middle");
+    view->hide();
+    EXPECT_FALSE(lines->roll().rolling());
+    view->show();
+    motionframes::frame(*footer, folder, "composer-lines-end");
+}

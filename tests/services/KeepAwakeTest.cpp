@@ -4,9 +4,11 @@
 #include "support/FakeDisplayInhibitor.h"
 #include "support/FakeDisplaySleep.h"
 #include "support/ListNotices.h"
+#include "support/ManualAnimationDriver.h"
 #include "support/ManualClock.h"
 #include "support/StoreEnvironment.h"
 #include "support/WidgetTesting.h"
+#include "ui/SymbolReplace.h"
 
 #include <QMenu>
 
@@ -282,4 +284,35 @@ TEST_F(KeepAwakeControlFixture, Renders) {
     const QImage on = render(control, "keep-awake", "on-60m");
     EXPECT_EQ(on.size(), control.size() * 2);
     EXPECT_GT(litPixels(on), litPixels(off));
+}
+
+// Switching on replaces the moon by the sun in place, and back; nothing moves
+// once it is done, and a change made while the control is hidden just shows.
+TEST_F(KeepAwakeControlFixture, TheSymbolChangesByTheReplaceEffect) {
+    ManualAnimationDriver driver;
+    KeepAwakeControl control(keepAwake, *store, env.clock);
+    control.show();
+    driver.advance(0);
+    const SymbolReplace& replace = control.symbolReplace(0);
+    EXPECT_FALSE(replace.replacing()) << "the first symbol stands";
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        keepAwake.set(on ? Mode::forMinutes(30) : Mode::offMode());
+        EXPECT_EQ(replace.symbol(), on ? "sun.max.fill" : "moon.zzz");
+        EXPECT_EQ(replace.previous(), on ? "moon.zzz" : "sun.max.fill");
+        ASSERT_TRUE(replace.replacing());
+        const QString name = on ? QStringLiteral("keep-awake-on") : QStringLiteral("keep-awake-off");
+        driver.advance(0);
+        motiontest::frame(control, name + "-start");
+        driver.advance(90);
+        EXPECT_NEAR(replace.progress(), springSnappy().displacement(0.09), 1e-9);
+        motiontest::frame(control, name + "-middle");
+        driver.advance(int(springSnappy().settleDuration() * 1000));
+        EXPECT_FALSE(replace.replacing());
+        motiontest::frame(control, name + "-end");
+    }
+    control.hide();
+    keepAwake.set(Mode::indefiniteMode());
+    EXPECT_EQ(replace.symbol(), "sun.max.fill");
+    EXPECT_FALSE(replace.replacing());
 }

@@ -1,10 +1,15 @@
 #include "settings/CategoryEditor.h"
 
 #include "SettingsTesting.h"
+#include "support/ManualAnimationDriver.h"
+#include "ui/Colors.h"
+#include "ui/Transition.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLayout>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -141,6 +146,103 @@ TEST(CategoryEditor, RemovingKeepsItsTasksUncategorised) {
         EXPECT_EQ(t.entries, tasks[i].entries);
         EXPECT_EQ(t.categoryID, i < 3 ? std::nullopt : std::optional<QUuid>(kept.id));
     }
+}
+
+// The colour of a dot's centre as `editor` draws it now.
+QColor dotCentre(CategoryEditor& editor, QWidget* dot, const QString& name) {
+    const QImage image = motiontest::frame(editor, name);
+    const QPoint centre = dot->mapTo(&editor, dot->rect().center()) * 2;
+    return image.pixelColor(centre);
+}
+
+bool near(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 12;
+}
+
+// A new colour eases in over the old on springQuick; a new category fades
+// in and a removed one out while the rows below slide, on springSnappy.
+TEST(CategoryEditor, ColoursAdditionsAndRemovalsMove) {
+    ManualAnimationDriver driver;
+    SettingsHarness h;
+    const TaskCategory a = TaskCategory::make("Work", "#4DABF7");
+    const TaskCategory b = TaskCategory::make("Home", "#69DB7C");
+    h.store->setCategories({a, b});
+    // In a card it takes its own height, whatever the rows.
+    QWidget card;
+    auto* column = new QVBoxLayout(&card);
+    auto* editorPtr = new CategoryEditor(*h.store, &card);
+    CategoryEditor& editor = *editorPtr;
+    column->addWidget(editorPtr);
+    column->addStretch(1);
+    card.resize(320, 200);
+    card.show();
+    driver.advance(0);
+    EXPECT_EQ(transitions::running(), 0);
+
+    auto* dot = editor.row(a.id)->findChild<PressButton*>();
+    widgettest::click(*dot);
+    QVariantAnimation* colour = motionframes::named(*dot, "dotColour");
+    ASSERT_TRUE(motionframes::running(colour));
+    motionframes::at(colour, 0);
+    EXPECT_TRUE(near(dotCentre(editor, dot, "category-colour-start"), colorFromHex("#4DABF7")));
+    motionframes::at(colour, 60);
+    const QColor middle = dotCentre(editor, dot, "category-colour-middle");
+    EXPECT_FALSE(near(middle, colorFromHex("#4DABF7")));
+    EXPECT_FALSE(near(middle, colorFromHex("#69DB7C")));
+    motionframes::at(colour, colour->duration());
+    EXPECT_TRUE(near(dotCentre(editor, dot, "category-colour-end"), colorFromHex("#69DB7C")));
+    motionframes::expectSpring(colour, springQuick(), 0, 1);
+    colour->resume();
+    driver.advance(int(springQuick().settleDuration() * 1000) + 20);
+    EXPECT_FALSE(motionframes::running(colour));
+
+    QWidget* first = editor.row(a.id);
+    QWidget* second = editor.row(b.id);
+    editor.newNameField()->setText(QStringLiteral("Errands"));
+    editor.submit();
+    ASSERT_EQ(editor.rowCount(), 3);
+    EXPECT_EQ(editor.row(a.id), first) << "the rows that stay are the same rows";
+    EXPECT_EQ(editor.row(b.id), second);
+    EXPECT_EQ(transitions::running(), 2) << "the new row fades in as the new-category row moves down";
+    QList<QVariantAnimation*> moving = motiontest::running(editor, springSnappy());
+    ASSERT_EQ(moving.size(), 2);
+    motiontest::frames(card, moving, QStringLiteral("category-add"));
+    for (QVariantAnimation* m : moving)
+        m->resume();
+    driver.advance(int(springSnappy().settleDuration() * 1000) + 20);
+    EXPECT_EQ(transitions::running(), 0);
+
+    // A removed row fades where it stood as its place closes: the rows
+    // below and the field rise through it.
+    QWidget* field = editor.newNameField()->parentWidget();
+    const int fieldAt = field->y();
+    const int lastAt = editor.row(editor.rowCount() == 3 ? h.store->categories()[2].id : b.id)->y();
+    widgettest::click(*first->findChild<RemoveButton*>());
+    ASSERT_EQ(editor.rowCount(), 2);
+    EXPECT_EQ(editor.row(b.id), second);
+    EXPECT_EQ(transitions::running(), 1) << "the removed row fades out";
+    QVariantAnimation* closing = motionframes::named(editor, "rowGapClose");
+    ASSERT_TRUE(motionframes::running(closing));
+    EXPECT_EQ(field->y(), fieldAt) << "the place stays open at first";
+    moving = motiontest::running(card, springSnappy());
+    ASSERT_EQ(moving.size(), 2);
+    motiontest::frames(card, moving, QStringLiteral("category-remove"));
+    motionframes::at(closing, 60);
+    EXPECT_LT(field->y(), fieldAt);
+    EXPECT_GT(field->y(), lastAt);
+    for (QVariantAnimation* m : moving)
+        m->resume();
+    driver.advance(int(springSnappy().settleDuration() * 1000) + 20);
+    EXPECT_EQ(transitions::running(), 0);
+    EXPECT_FALSE(motionframes::running(closing));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_EQ(field->y(), lastAt) << "closed, the field stands where the last row stood";
+
+    card.hide();
+    editor.newNameField()->setText(QStringLiteral("Unseen"));
+    editor.submit();
+    EXPECT_EQ(editor.rowCount(), 3);
+    EXPECT_EQ(transitions::running(), 0) << "out of sight nothing moves";
 }
 
 } // namespace

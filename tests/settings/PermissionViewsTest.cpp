@@ -1,6 +1,9 @@
 #include "settings/PermissionViews.h"
 
 #include "SettingsTesting.h"
+#include "support/ManualAnimationDriver.h"
+#include "ui/SpringValue.h"
+#include "ui/Transition.h"
 
 #include <gtest/gtest.h>
 
@@ -149,6 +152,79 @@ TEST(PermissionViews, TheDenseListHasSmallerRows) {
     PermissionList roomy(*h.store, *h.permissions, false);
     EXPECT_EQ(dense.entries()[0]->height(), 34);
     EXPECT_EQ(roomy.entries()[0]->height(), 46);
+}
+
+// A status that changes on screen swaps the control with the quick spring:
+// "Allowed" grows in as the chip fades, and the card's ground and border
+// ease to the granted look. Out of sight it all changes at once.
+TEST(PermissionViews, AStatusChangeOnScreenIsAnimated) {
+    ManualAnimationDriver driver;
+    SettingsHarness h;
+    h.permissions->refresh();
+    PermissionGrid grid(*h.store, *h.permissions);
+    grid.resize(440, 420);
+    grid.show();
+    driver.advance(0);
+    PermissionEntry* card = grid.entry(Permission::calendar);
+    ASSERT_TRUE(card);
+    ASSERT_EQ(card->action()->chip()->title(), "Allow");
+    EXPECT_EQ(card->grantedLook().value(), 0.0);
+    EXPECT_EQ(transitions::running(), 0);
+
+    h.calendars.current = Calendars::Access::granted;
+    grid.tick();
+    EXPECT_EQ(card->action()->text(), "Allowed");
+    EXPECT_EQ(transitions::running(), 2) << "the chip leaves as Allowed arrives";
+    ASSERT_TRUE(card->grantedLook().moving());
+    QList<QVariantAnimation*> moving = motiontest::running(*card, springQuick());
+    ASSERT_EQ(moving.size(), 3) << "the two controls and the card's look";
+    for (const auto& [ms, moment] : {std::pair{0, "start"}, {60, "middle"}, {moving[0]->duration() - 1, "end"}}) {
+        for (QVariantAnimation* a : moving)
+            motionframes::at(a, ms);
+        motiontest::frame(*card, QStringLiteral("permission-card-") + QLatin1String(moment));
+    }
+    EXPECT_NEAR(motionframes::at(card->grantedLook().animation(), 60), springQuick().displacement(0.06), 1e-9);
+    for (QVariantAnimation* a : moving)
+        a->resume();
+    driver.advance(int(springQuick().settleDuration() * 1000) + 20);
+    EXPECT_EQ(transitions::running(), 0);
+    EXPECT_FALSE(card->grantedLook().moving());
+    EXPECT_EQ(card->grantedLook().value(), 1.0);
+
+    // The same refresh again moves nothing.
+    grid.tick();
+    EXPECT_EQ(transitions::running(), 0);
+
+    grid.hide();
+    h.calendars.current = Calendars::Access::denied;
+    h.permissions->refresh();
+    EXPECT_EQ(card->action()->chip()->title(), "Open Settings");
+    EXPECT_EQ(transitions::running(), 0);
+    EXPECT_EQ(card->grantedLook().value(), 0.0);
+}
+
+// A list row swaps its control the same way.
+TEST(PermissionViews, AListRowSwapsItsControlOnScreen) {
+    ManualAnimationDriver driver;
+    SettingsHarness h;
+    h.permissions->refresh();
+    PermissionList list(*h.store, *h.permissions, false);
+    list.resize(520, list.sizeHint().height());
+    list.show();
+    driver.advance(0);
+    PermissionEntry* row = list.entry(Permission::calendar);
+    ASSERT_TRUE(row);
+    h.calendars.current = Calendars::Access::granted;
+    list.tick();
+    EXPECT_EQ(row->action()->text(), "Allowed");
+    EXPECT_EQ(transitions::running(), 2);
+    driver.advance(0);
+    motiontest::frame(*row, "permission-row-start");
+    driver.advance(60);
+    motiontest::frame(*row, "permission-row-middle");
+    driver.advance(int(springQuick().settleDuration() * 1000) + 20);
+    EXPECT_EQ(transitions::running(), 0);
+    motiontest::frame(*row, "permission-row-end");
 }
 
 } // namespace

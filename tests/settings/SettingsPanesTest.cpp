@@ -3,6 +3,7 @@
 #include "apps/AppLockSettings.h"
 
 #include "SettingsTesting.h"
+#include "support/ManualAnimationDriver.h"
 #include "platform/Bundle.h"
 #include "settings/CategoryEditor.h"
 #include "settings/PermissionViews.h"
@@ -327,6 +328,44 @@ TEST(SettingsPanes, TheCoatPickerFollowsTheStoredCoat) {
     EXPECT_EQ(h.store->settings().jorvCoat, "silver");
     EXPECT_EQ(caption->text(), "Coat · Silver");
     EXPECT_EQ(previews, QStringList({"calico", "silver"}));
+}
+
+// Picking a coat moves the ring and the 1.15 scale from the old swatch to
+// the new one on springQuick.
+TEST(SettingsPanes, TheCoatSwatchesSpringToTheirSelection) {
+    ManualAnimationDriver driver;
+    SettingsHarness h;
+    h.store->updateSettings([](Preferences& s) { s.jorvCoat = QStringLiteral("tabby"); });
+    auto view = h.page(SettingsPane::appearance);
+    view->show();
+    driver.advance(0);
+    QList<PressButton*> swatches;
+    for (PressButton* b : view->detail()->findChildren<PressButton*>())
+        if (!b->accessibleName().isEmpty())
+            swatches << b;
+    ASSERT_EQ(swatches.size(), 5);
+    QVariantAnimation* leaving = motionframes::named(*swatches[0], "swatchSelection");
+    QVariantAnimation* taking = motionframes::named(*swatches[1], "swatchSelection");
+    EXPECT_FALSE(motionframes::running(taking)) << "the stored coat stands chosen from the start";
+
+    click(*swatches[1]);
+    EXPECT_EQ(h.store->settings().jorvCoat, "silver");
+    ASSERT_TRUE(motionframes::running(taking));
+    ASSERT_TRUE(motionframes::running(leaving));
+    EXPECT_FALSE(motionframes::running(motionframes::named(*swatches[2], "swatchSelection")));
+    QWidget* row = swatches[0]->parentWidget();
+    for (const auto& [ms, moment] : {std::pair{0, "start"}, {60, "middle"}, {taking->duration(), "end"}}) {
+        motionframes::at(taking, ms);
+        motionframes::at(leaving, ms);
+        motiontest::frame(*row, QStringLiteral("coat-swatches-") + QLatin1String(moment));
+    }
+    motionframes::expectSpring(taking, springQuick(), 0, 1);
+    motionframes::expectSpring(leaving, springQuick(), 1, 0);
+    taking->resume();
+    leaving->resume();
+    driver.advance(int(springQuick().settleDuration() * 1000) + 20);
+    EXPECT_FALSE(motionframes::running(taking));
+    EXPECT_FALSE(motionframes::running(leaving));
 }
 
 TEST(SettingsPanes, ResetToDefaultsShowsOnlyWithRecordedShortcuts) {

@@ -15,11 +15,13 @@
 #include "ui/Motion.h"
 #include "ui/PressButton.h"
 #include "ui/Spring.h"
+#include "ui/SymbolMotion.h"
 #include "ui/Transition.h"
 
 #include <QCoreApplication>
 #include <QEnterEvent>
 #include <QImage>
+#include <QPauseAnimation>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -366,4 +368,42 @@ TEST(ShelfMotion, TheCropReadOutRollsToAPresetAndFollowsADragAtOnce) {
     panel->changed();
     EXPECT_FALSE(panel->readoutRoll().rolling());
     EXPECT_EQ(panel->readoutRoll().text(), panel->readout());
+}
+
+TEST(ShelfMotion, TheEmptyShelfsSymbolHopsThenRestsWhileItShowsAndStopsWhenHidden) {
+    ManualAnimationDriver driver;
+    Shelf s;
+    ShelfView& view = s.build();
+    ASSERT_TRUE(view.emptyShown());
+    Bounce* bounce = view.emptyBounce();
+    ASSERT_TRUE(bounce->running());
+    driver.advance(0);
+    QVariantAnimation* hop = bounce->animation();
+    const int hopMs = hop->duration();
+    QList<QImage> frames;
+    for (const auto& [ms, name] : {std::pair{0, "start"}, {hopMs / 4, "middle"}, {hopMs - 1, "end"}}) {
+        driver.advance(ms - int(hop->currentTime()));
+        EXPECT_NEAR(bounce->lift(), 4 * Bounce::hop(hop->currentTime() / 1000.0), 1e-9);
+        frames << motiontest::frame(view, QStringLiteral("shelf-empty-bounce-%1").arg(QLatin1String(name)));
+    }
+    EXPECT_NE(frames[0], frames[1]) << "the symbol is up in the middle of its hop";
+    // A rest of 2.5 s, then the next hop.
+    driver.advance(10);
+    EXPECT_EQ(hop->state(), QAbstractAnimation::Stopped);
+    ASSERT_EQ(bounce->pause()->state(), QAbstractAnimation::Running);
+    EXPECT_EQ(bounce->pause()->duration(), 2500);
+    bounce->pause()->setCurrentTime(2500);
+    EXPECT_EQ(hop->state(), QAbstractAnimation::Running);
+
+    // Hidden with its page, nothing ticks; shown again, it hops again.
+    view.hide();
+    EXPECT_FALSE(bounce->running());
+    view.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(bounce->running());
+    // An item on the shelf hides the empty state and stops the hop.
+    s.image("photo.png");
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(view.emptyShown());
+    EXPECT_FALSE(bounce->running());
 }

@@ -6,6 +6,7 @@
 #include "support/FakeWorkspace.h"
 #include "support/StoreEnvironment.h"
 #include "support/WidgetTesting.h"
+#include "ui/Chip.h"
 
 #include <QPainter>
 
@@ -160,6 +161,51 @@ TEST(SourcePickerModel, AWindowResolvesToTheScreenHoldingMostOfItCutToIt) {
     EXPECT_EQ(d->screen, twoDisplays[0].frame);
     EXPECT_FALSE(d->rect);
     EXPECT_FALSE(resolveTarget(CaptureSource::display(1), {}, workspace));
+}
+
+// With no camera and no microphone the picker's chips for them are off,
+// cannot be turned on and say why; the stored choice stays.
+TEST(SourcePickerPanel, ChipsForDevicesThatAreNotThereAreOffAndSayWhy) {
+    StoreEnvironment env;
+    Store store(env.services());
+    ASSERT_TRUE(store.settings().recCamera && store.settings().recMic);
+    FakeCamera camera;
+    camera.list.clear();
+    QList<QString> microphones;
+    FakeWorkspace workspace;
+    SourcePickerModel::Sources s;
+    s.displays = [] { return twoDisplays; };
+    s.workspace = &workspace;
+    s.thumbnail = [](const Item&) {
+        QImage image(300, 190, QImage::Format_RGB32);
+        image.fill(QColor(0x2a, 0x40, 0x60));
+        return image;
+    };
+    s.cameraPresent = [&camera] { return !camera.devices().isEmpty(); };
+    s.microphonePresent = [&microphones] { return !microphones.isEmpty(); };
+    SourcePicker picker(store, s);
+    picker.show([](CaptureSource) {});
+    QWidget* panel = picker.panel();
+    ASSERT_TRUE(panel);
+    spinUntil([&] { return picker.model()->thumbs().size() == 2; });
+    const auto chip = [&](const QString& title) -> Chip* {
+        for (Chip* c : panel->findChildren<Chip*>())
+            if (c->title() == title)
+                return c;
+        return nullptr;
+    };
+    for (const auto& [title, why] : {std::pair{"No camera", "No camera found"}, {"No mic", "No microphone found"}}) {
+        Chip* c = chip(QString::fromLatin1(title));
+        ASSERT_TRUE(c) << title;
+        EXPECT_FALSE(c->selected()) << title;
+        EXPECT_FALSE(c->isEnabled()) << title;
+        EXPECT_EQ(c->toolTip(), QString::fromLatin1(why));
+    }
+    ASSERT_TRUE(chip("Computer audio"));
+    EXPECT_TRUE(chip("Computer audio")->isEnabled());
+    widgettest::render(*panel, "studio", "picker-no-camera-no-microphone");
+    EXPECT_TRUE(store.settings().recCamera && store.settings().recMic) << "the stored choice stays";
+    picker.finish(std::nullopt);
 }
 
 TEST(SourcePickerPanel, ASecondShowKeepsOnePanelAndTheLatestHandlerGetsThePick) {

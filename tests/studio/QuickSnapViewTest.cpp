@@ -55,8 +55,17 @@ TEST(QuickSnapView, WithoutACameraThePreviewShowsTheCameraOffSymbol) {
     page.show();
     EXPECT_EQ(QuickSnapView::previewIndicator(rig.snap), "video.slash.fill");
     EXPECT_FALSE(page.shutterEnabled());
+    EXPECT_EQ(page.shutterTip(), "No camera found");
     EXPECT_FALSE(rig.snap.light().shown());
-    widgettest::render(page, "studio", "snap-page-no-camera");
+    const QImage drawn = widgettest::render(page, "studio", "snap-page-no-camera");
+    // The shutter is an empty faint ring, not the white disc of a live one.
+    QWidget* shutter = nullptr;
+    for (QWidget* w : page.findChildren<QWidget*>())
+        if (w->size() == QSize(50, 50) && w->inherits("QAbstractButton"))
+            shutter = w;
+    ASSERT_TRUE(shutter);
+    const QPoint centre = shutter->mapTo(&page, QPoint(25, 25)) * 2;
+    EXPECT_LT(qGray(drawn.pixel(centre)), 60) << "the shutter looks live";
     page.hide();
 
     SnapRig live(scene());

@@ -2,10 +2,15 @@
 
 #include "studio/RecordView.h"
 #include "studio/RecordingControlsRow.h"
+#include "support/FakeCamera.h"
 #include "ui/Controls.h"
 
 #include <QFile>
+#include <QLabel>
+#include <QRegularExpression>
 #include <QTimer>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -87,6 +92,97 @@ TEST(RecordView, EachPhaseShowsItsStatusTimeAndControls) {
     }
 }
 
+// No camera and no microphone on the machine: their switches are off and
+// cannot be turned on, each saying why; the stored choice stays for when one
+// is plugged in.
+TEST(RecordView, ASwitchForADeviceThatIsNotThereIsOffAndSaysWhy) {
+    Rig rig;
+    FakeCamera camera;
+    camera.list.clear();
+    rig.capture.mics.clear();
+    RecordCalls c = calls();
+    c.cameras = [&camera] {
+        QList<std::pair<QString, QString>> list;
+        for (const CameraDevice& d : camera.devices())
+            list.append({d.id, d.name});
+        return list;
+    };
+    c.microphones = [&rig] {
+        QList<std::pair<QString, QString>> list;
+        for (const AudioInput& m : rig.capture.microphones())
+            list.append({m.id, m.name});
+        return list;
+    };
+    ASSERT_TRUE(rig.store.settings().recCamera && rig.store.settings().recMic);
+    RecordView view(rig.recorder, rig.store, rig.env.clock, c);
+    view.resize(720, 400);
+    view.show();
+    const QImage drawn = widgettest::render(view, outputDir, "record-no-camera-no-microphone");
+    const QList<ToggleSwitch*> toggles = view.findChildren<ToggleSwitch*>();
+    ASSERT_EQ(toggles.size(), 4);
+    for (int i : {0, 1}) {
+        EXPECT_FALSE(toggles[i]->isChecked()) << i;
+        EXPECT_FALSE(toggles[i]->isEnabled()) << i;
+    }
+    EXPECT_TRUE(toggles[3]->isEnabled()) << "the countdown needs no device";
+    QStringList texts;
+    for (const QLabel* l : view.findChildren<QLabel*>())
+        texts << l->text();
+    EXPECT_TRUE(texts.contains("No camera found"));
+    EXPECT_TRUE(texts.contains("No microphone found"));
+    EXPECT_EQ(toggles[0]->parentWidget()->toolTip(), "No camera found");
+    EXPECT_TRUE(rig.store.settings().recCamera && rig.store.settings().recMic) << "the stored choice stays";
+
+    // A camera plugged in: its switch shows the stored choice again.
+    camera.list = {{"cam-a", "Front"}};
+    rig.store.updateSettings([](Preferences& p) { p.recCountdown = !p.recCountdown; });
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QList<ToggleSwitch*> now = view.findChildren<ToggleSwitch*>();
+    ASSERT_EQ(now.size(), 4);
+    EXPECT_TRUE(now[0]->isEnabled());
+    EXPECT_TRUE(now[0]->isChecked());
+    EXPECT_FALSE(now[1]->isEnabled()) << "still no microphone";
+}
+
+// The options card is drawn where it is laid out, 12 points under the main
+// card, on the page's first showing as later; while recording it is dimmed
+// in place.
+TEST(RecordView, TheOptionsCardIsDrawnWhereItIsLaidOut) {
+    Rig rig;
+    RecordView view(rig.recorder, rig.store, rig.env.clock, calls());
+    view.resize(720, 400);
+    view.show();
+    QList<Card*> cards;
+    for (Card* c : view.findChildren<Card*>())
+        if (c->x() == 0)
+            cards << c;
+    std::sort(cards.begin(), cards.end(), [](Card* a, Card* b) { return a->y() < b->y(); });
+    ASSERT_EQ(cards.size(), 2);
+    Card* main = cards[0];
+    Card* options = cards[1];
+    EXPECT_EQ(options->y(), main->geometry().bottom() + 1 + 12);
+    const auto ground = [&](const QImage& image, Card* card) {
+        // Just inside the card's top edge, left of its content.
+        const QPoint at = card->mapTo(&view, QPoint(card->width() / 2, 4)) * 2;
+        return image.pixel(at);
+    };
+    const auto gapAt = [&](const QImage& image) {
+        return image.pixel(QPoint(main->width() / 2, options->geometry().bottom() + 30) * 2);
+    };
+    const QImage first = widgettest::render(view, outputDir, "record-first-showing");
+    EXPECT_EQ(ground(first, options), ground(first, main)) << "the options card is drawn elsewhere";
+    EXPECT_EQ(qGray(gapAt(first)), 0) << "something is drawn below the options card";
+
+    rig.startRecording();
+    QCoreApplication::processEvents();
+    const QImage recording = widgettest::render(view, outputDir, "record-options-dimmed");
+    EXPECT_LT(qGray(ground(recording, options)), qGray(ground(first, options)));
+    EXPECT_GT(qGray(ground(recording, options)), 0);
+    EXPECT_EQ(qGray(gapAt(recording)), 0);
+    EXPECT_FALSE(view.optionsEnabled());
+}
+
 TEST(RecordView, AHiddenPageAndAnIdleRecorderRunNoTimer) {
     Rig rig;
     RecordView view(rig.recorder, rig.store, rig.env.clock, calls());
@@ -142,6 +238,31 @@ TEST(RecordingControls, DiscardNeedsASecondTapWithinTheWindow) {
     row.discardTapped();
     ASSERT_TRUE(rig.waitIdle());
     EXPECT_EQ(rig.messages, QStringList{"Recording discarded"});
+}
+
+TEST(RecordingControls, TheDiscardPillSaysWhatItDoes) {
+    Rig rig;
+    rig.startRecording();
+    RecordingControlsRow row(rig.recorder);
+    row.resize(400, 40);
+    row.show();
+    // Across the row, only the discard pill (the last) has help of its own.
+    QStringList seen;
+    for (int x = 0; x < row.width(); ++x) {
+        const QString tip = row.toolTipAt(QPointF(x, 20));
+        if (seen.isEmpty() || seen.last() != tip)
+            seen << tip;
+    }
+    const QString help = QStringLiteral("Discard this recording");
+    EXPECT_EQ(seen.count(help), 1) << seen.join(u'|').toStdString();
+    EXPECT_EQ(seen.filter(QRegularExpression(".+")), QStringList{help});
+    // Armed, it still says so.
+    row.discardTapped();
+    bool armedHelp = false;
+    for (int x = 0; x < row.width(); ++x)
+        armedHelp = armedHelp || row.toolTipAt(QPointF(x, 20)) == help;
+    EXPECT_TRUE(armedHelp);
+    EXPECT_FALSE(widgettest::renderToolTip(row, help, outputDir, "discard-tooltip").isNull());
 }
 
 TEST(RecordingControls, ThePillsFollowThePhase) {

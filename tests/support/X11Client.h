@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <optional>
@@ -254,6 +255,23 @@ public:
         unsigned int mask = 0;
         XQueryPointer(display, root, &rootReturn, &child, &rootX, &rootY, &x, &y, &mask);
         return child;
+    }
+    // The first window below `from` (depth first) whose WM_CLASS class is
+    // `resClass`, as another program's window is found; 0 for none.
+    Window findClass(Window from, const char* resClass) const {
+        for (const Window w : children(from)) {
+            XClassHint hint{};
+            if (XGetClassHint(display, w, &hint)) {
+                const bool match = hint.res_class && std::strcmp(hint.res_class, resClass) == 0;
+                XFree(hint.res_name);
+                XFree(hint.res_class);
+                if (match)
+                    return w;
+            }
+            if (const Window inside = findClass(w, resClass))
+                return inside;
+        }
+        return 0;
     }
     bool viewable(Window w) const {
         XWindowAttributes attributes;

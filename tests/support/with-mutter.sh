@@ -25,12 +25,12 @@ if [ $# -eq 0 ]; then
   exit 2
 fi
 if ! command -v mutter >/dev/null 2>&1; then
-  echo "with-mutter.sh: SKIPPED: mutter is not installed (scripts/install-deps installs it)" >&2
+  echo "with-mutter.sh: SKIPPED: mutter is not installed (scripts/install-deps --test installs it)" >&2
   exit 77
 fi
 for tool in Xwayland xhost dbus-run-session dbus-daemon; do
   if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "with-mutter.sh: $tool is missing (scripts/install-deps installs it)" >&2
+    echo "with-mutter.sh: $tool is missing (scripts/install-deps --test installs it)" >&2
     exit 1
   fi
 done
@@ -52,8 +52,24 @@ fi
 
 if [ "${TALLYO_MUTTER_INSIDE:-}" = 1 ]; then
   # XWayland's sockets and lock files, seen only here: a lock file left
-  # behind would take a display number from everyone else.
+  # behind would take a display number from everyone else. What the command
+  # needs of /tmp (a checkout or build folder there: the working folder, the
+  # command, the folders its arguments and environment name) stays in view,
+  # bound again from a descriptor opened before the mount.
+  kept=()
+  while IFS= read -r path; do
+    if [ -d "$path" ] && [ "$path" != /tmp/.X11-unix ]; then
+      exec {fd}<"$path"
+      kept+=("$fd:$path")
+    fi
+  done < <({ pwd; printf '%s\n' "$0" "$@"; env; } | grep -o '/tmp/[^/:;,= ]\+' | sort -u)
   mount -t tmpfs -o mode=1777 tmpfs /tmp
+  for entry in "${kept[@]}"; do
+    fd=${entry%%:*} path=${entry#*:}
+    mkdir -p "$path"
+    mount --no-canonicalize --bind "/proc/self/fd/$fd" "$path"
+    exec {fd}<&-
+  done
   ip link set lo up 2>/dev/null || true
 fi
 mkdir -p /tmp/.X11-unix 2>/dev/null && chmod 1777 /tmp/.X11-unix 2>/dev/null || true

@@ -6,6 +6,7 @@
 #include "ui/Transition.h"
 
 #include "DetailHarness.h"
+#include "support/ManualAnimationDriver.h"
 
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -90,28 +91,46 @@ TEST_F(TaskDetailFields, AClickOpensTheMenuAndEscapeClosesItWithoutAChange) {
     EXPECT_EQ(closes, 0);
 }
 
-TEST_F(TaskDetailFields, PriorityChipsSelectTheTaskPriorityAndCrossFade) {
+TEST_F(TaskDetailFields, PriorityChipsSelectTheTaskPriorityOnTheQuickSpring) {
+    ManualAnimationDriver driver;
     const QUuid id = addTask("Prioritise");
     DetailFields* fields = openFields(id);
     const QList<Chip*> chips = fields->priorityChips();
     EXPECT_EQ(chipTitles(chips), (QStringList{"–", "Low", "Medium", "High"}));
     EXPECT_TRUE(chips[0]->selected());
     EXPECT_EQ(chips[0]->contentColor(), QColor(Qt::white));
+    driver.advance(0);
 
     click(*chips[3]);
     EXPECT_EQ(task(id).priority, Priority::high);
     EXPECT_TRUE(chips[3]->selected());
-    EXPECT_EQ(chips[3]->contentColor(), colorFromHex("#FF8787"));
     EXPECT_FALSE(chips[0]->selected());
-    EXPECT_GT(transitions::running(), 0);
-    ASSERT_TRUE(spinUntil([] { return transitions::running() == 0; }));
+    // The old chip lets go of the selection as the new one takes it.
+    QVariantAnimation* taking = motionframes::named(*chips[3], "chipSelection");
+    QVariantAnimation* leaving = motionframes::named(*chips[0], "chipSelection");
+    ASSERT_TRUE(motionframes::running(taking));
+    ASSERT_TRUE(motionframes::running(leaving));
+    EXPECT_FALSE(motionframes::running(motionframes::named(*chips[1], "chipSelection")));
+    driver.advance(0);
+    motiontest::frame(*fields->priorityChips()[0]->parentWidget(), "priority-chips-start");
+    driver.advance(60);
+    const double d = springQuick().displacement(0.06);
+    EXPECT_NEAR(chips[3]->selectionAmount(), std::min(d, 1.0), 1e-6);
+    EXPECT_NEAR(chips[0]->selectionAmount(), std::clamp(1.0 - d, 0.0, 1.0), 1e-6);
+    motiontest::frame(*chips[0]->parentWidget(), "priority-chips-middle");
+    driver.advance(int(springQuick().settleDuration() * 1000) + 20);
+    EXPECT_FALSE(motionframes::running(taking));
+    EXPECT_FALSE(motionframes::running(leaving));
+    EXPECT_EQ(chips[3]->contentColor(), colorFromHex("#FF8787"));
+    motiontest::frame(*chips[0]->parentWidget(), "priority-chips-end");
 
     click(*chips[1]);
     EXPECT_EQ(task(id).priority, Priority::low);
+    driver.advance(int(springQuick().settleDuration() * 1000) + 20);
     // Choosing the chosen one again changes and animates nothing.
-    transitions::finishAll();
     click(*chips[1]);
-    EXPECT_EQ(transitions::running(), 0);
+    for (Chip* c : chips)
+        EXPECT_FALSE(motionframes::running(motionframes::named(*c, "chipSelection"))) << c->title().toStdString();
 }
 
 TEST_F(TaskDetailFields, DueSwitchSetsTodayAndClearsBothFields) {

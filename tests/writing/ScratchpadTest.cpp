@@ -2,9 +2,12 @@
 #include "support/ListNotices.h"
 #include "writing/ScratchpadView.h"
 
+#include "support/ManualAnimationDriver.h"
 #include "support/ManualClock.h"
 #include "support/TempDir.h"
 #include "support/WidgetTesting.h"
+#include "ui/IconButton.h"
+#include "ui/Transition.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -315,4 +318,54 @@ TEST_F(ScratchpadFixture, TheUnderlineCommandRemovesAnyKindOfUnderline) {
                       c.active ? QTextCharFormat::NoUnderline : QTextCharFormat::SingleUnderline)
                 << i;
     }
+}
+
+// "Add link" fades the format buttons out as the link row comes in from the
+// leading edge, on springQuick, and "Cancel" plays it back; Escape swaps at once.
+TEST_F(ScratchpadFixture, TheFormatBarAndTheLinkRowTakeTurnsWithTheMotion) {
+    ManualAnimationDriver driver;
+    open();
+    page->show();
+    driver.advance(0);
+    QWidget* buttons = page->formatButton(QStringLiteral("bold"))->parentWidget();
+    QWidget* row = page->linkField()->parentWidget();
+    const QWidget* bar = buttons->parentWidget();
+    const auto strip = [&](const QString& name) {
+        motiontest::frame(*page, name);
+        const QImage all(QStringLiteral(TALLYO_TEST_OUTPUT_DIR "/motion/%1.png").arg(name));
+        all.copy(0, 0, all.width(), 2 * (row->geometry().bottom() + 6))
+            .save(QStringLiteral(TALLYO_TEST_OUTPUT_DIR "/motion/%1-bar.png").arg(name));
+    };
+    ASSERT_EQ(bar, row->parentWidget());
+
+    page->beginLink();
+    EXPECT_TRUE(row->isVisible());
+    EXPECT_FALSE(buttons->isVisible());
+    EXPECT_EQ(transitions::running(), 2) << "the buttons leave as the row arrives";
+    QList<QVariantAnimation*> moving = motiontest::running(*page, springQuick());
+    ASSERT_EQ(moving.size(), 2);
+    for (const auto& [ms, moment] : {std::pair{0, "start"}, {60, "middle"}, {moving[0]->duration() - 1, "end"}}) {
+        for (QVariantAnimation* a : moving)
+            motionframes::at(a, ms);
+        strip(QStringLiteral("scratchpad-link-open-") + QLatin1String(moment));
+    }
+    for (QVariantAnimation* a : moving)
+        a->resume();
+    driver.advance(int(springQuick().settleDuration() * 1000) + 20);
+    EXPECT_EQ(transitions::running(), 0);
+    EXPECT_EQ(row->graphicsEffect(), nullptr) << "the row is drawn by itself again";
+
+    page->endLink();
+    EXPECT_FALSE(row->isVisible());
+    EXPECT_TRUE(buttons->isVisible());
+    EXPECT_EQ(transitions::running(), 2);
+    driver.advance(int(springQuick().settleDuration() * 1000) + 20);
+    EXPECT_EQ(transitions::running(), 0);
+
+    page->beginLink();
+    transitions::finishAll();
+    key(page->linkField(), Qt::Key_Escape);
+    EXPECT_FALSE(page->linkMode());
+    EXPECT_TRUE(buttons->isVisible());
+    EXPECT_EQ(transitions::running(), 0) << "Escape closes the row at once";
 }

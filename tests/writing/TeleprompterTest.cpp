@@ -1,9 +1,11 @@
 #include "writing/TeleprompterView.h"
 
 #include "support/FakePasteboard.h"
+#include "support/ManualAnimationDriver.h"
 #include "support/MotionFrames.h"
 #include "support/StoreEnvironment.h"
 #include "support/WidgetTesting.h"
+#include "ui/RollingLabel.h"
 
 #include <QCoreApplication>
 
@@ -243,3 +245,54 @@ TEST_F(PrompterFixture, PlayAndPauseReplaceEachOther) {
 }
 
 } // namespace
+
+// The time left rolls its changed digits upwards as the script plays, like
+// the other counters; coming back into view after editing it just shows.
+// The text size rolls the same way on the quick spring.
+TEST_F(PrompterFixture, TheTimeLeftAndTheSizeRollTheirDigits) {
+    ManualAnimationDriver driver;
+    openScript(830);
+    driver.advance(0);
+    auto* time = page->findChild<RollingLabel*>(QStringLiteral("timeLeft"));
+    ASSERT_NE(time, nullptr);
+    EXPECT_FALSE(time->roll().rolling()) << "the first time stands";
+    page->togglePlay();
+    page->frame(env.clock.now());
+    frameAfter(0.02);
+    EXPECT_EQ(page->shownTimeLeft(), QStringLiteral("1m 39s left"));
+    ASSERT_TRUE(time->roll().rolling());
+    EXPECT_EQ(time->roll().previous(), QStringLiteral("1m 40s left"));
+    QWidget* header = time->parentWidget();
+    const QRect strip(0, 0, header->width(), 30);
+    const auto shot = [&](const char* name) {
+        motionframes::frame(*header, QStringLiteral("motion/writing"), QString::fromLatin1(name))
+            .copy(QRect(strip.topLeft() * 2, strip.size() * 2))
+            .save(QStringLiteral(TALLYO_TEST_OUTPUT_DIR "/motion/writing/%1-strip.png").arg(QLatin1String(name)));
+    };
+    driver.advance(0);
+    shot("prompter-time-start");
+    driver.advance(90);
+    // Not counting down: the new digits rise from below.
+    EXPECT_NEAR(time->roll().incomingOffset(), 1.0 - springSnappy().displacement(0.09), 1e-9);
+    shot("prompter-time-middle");
+    driver.advance(int(springSnappy().settleDuration() * 1000) + 20);
+    EXPECT_FALSE(time->roll().rolling());
+    shot("prompter-time-end");
+
+    page->toggleEditing();
+    EXPECT_TRUE(page->shownTimeLeft().isEmpty());
+    page->scrub(-400);
+    page->toggleEditing();
+    EXPECT_FALSE(page->shownTimeLeft().isEmpty());
+    EXPECT_FALSE(time->roll().rolling()) << "back in view it shows at once";
+
+    auto* size = page->findChild<RollingLabel*>(QStringLiteral("fontSize"));
+    ASSERT_NE(size, nullptr);
+    EXPECT_EQ(size->text(), QStringLiteral("30"));
+    page->stepFontSize(4);
+    EXPECT_EQ(size->text(), QStringLiteral("34"));
+    ASSERT_TRUE(size->roll().rolling());
+    EXPECT_EQ(size->roll().animation()->duration(), std::lround(springQuick().settleDuration() * 1000));
+    page->hide();
+    EXPECT_FALSE(size->roll().rolling()) << "hidden, nothing runs";
+}

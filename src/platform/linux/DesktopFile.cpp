@@ -1,5 +1,11 @@
 #include "platform/DesktopFile.h"
 
+#include <QScopeGuard>
+
+#include <algorithm>
+
+#include <glib.h>
+
 namespace desktopFile {
 
 QHash<QString, QString> entryKeys(const QByteArray& bytes) {
@@ -50,6 +56,86 @@ QString unescape(const QString& value) {
         }
     }
     return out;
+}
+
+namespace {
+
+QString text(gchar* owned) {
+    const QString value = QString::fromUtf8(owned);
+    g_free(owned);
+    return value;
+}
+
+QStringList textList(gchar** owned) {
+    QStringList list;
+    for (gchar** item = owned; item && *item; ++item)
+        list << QString::fromUtf8(*item);
+    g_strfreev(owned);
+    return list;
+}
+
+// Exec's field codes are what a launcher fills in (files, URLs, the icon):
+// an argument that is one goes, "%%" is a percent sign.
+QStringList withoutFieldCodes(const QStringList& arguments) {
+    QStringList out;
+    for (const QString& argument : arguments) {
+        if (argument.size() == 2 && argument[0] == u'%' && argument[1] != u'%')
+            continue;
+        QString kept;
+        for (qsizetype i = 0; i < argument.size(); ++i) {
+            if (argument[i] == u'%' && i + 1 < argument.size()) {
+                if (argument[++i] == u'%')
+                    kept += u'%';
+                continue;
+            }
+            kept += argument[i];
+        }
+        out << kept;
+    }
+    return out;
+}
+
+} // namespace
+
+std::optional<Entry> read(const QByteArray& bytes, const QLocale& locale) {
+    GKeyFile* keys = g_key_file_new();
+    const auto freeKeys = qScopeGuard([keys] { g_key_file_unref(keys); });
+    if (!g_key_file_load_from_data(keys, bytes.constData(), gsize(bytes.size()), G_KEY_FILE_KEEP_TRANSLATIONS,
+                                   nullptr) ||
+        !g_key_file_has_group(keys, G_KEY_FILE_DESKTOP_GROUP))
+        return std::nullopt;
+    const char* group = G_KEY_FILE_DESKTOP_GROUP;
+    Entry entry;
+    entry.name = text(g_key_file_get_locale_string(keys, group, G_KEY_FILE_DESKTOP_KEY_NAME,
+                                                   locale.name().toUtf8().constData(), nullptr));
+    const QString exec = text(g_key_file_get_string(keys, group, G_KEY_FILE_DESKTOP_KEY_EXEC, nullptr));
+    gint argc = 0;
+    gchar** argv = nullptr;
+    if (!exec.isEmpty() && g_shell_parse_argv(exec.toUtf8().constData(), &argc, &argv, nullptr))
+        entry.exec = withoutFieldCodes(textList(argv));
+    entry.hidden = g_key_file_get_boolean(keys, group, G_KEY_FILE_DESKTOP_KEY_HIDDEN, nullptr);
+    GError* error = nullptr;
+    const gboolean enabled = g_key_file_get_boolean(keys, group, "X-GNOME-Autostart-enabled", &error);
+    entry.autostartEnabled = error || enabled;
+    g_clear_error(&error);
+    entry.onlyShowIn = textList(
+        g_key_file_get_string_list(keys, group, G_KEY_FILE_DESKTOP_KEY_ONLY_SHOW_IN, nullptr, nullptr));
+    entry.notShowIn = textList(
+        g_key_file_get_string_list(keys, group, G_KEY_FILE_DESKTOP_KEY_NOT_SHOW_IN, nullptr, nullptr));
+    return entry;
+}
+
+bool shownOn(const QStringList& onlyShowIn, const QStringList& notShowIn, const QStringList& desktops) {
+    const auto here = [&desktops](const QStringList& list) {
+        return std::any_of(list.begin(), list.end(), [&desktops](const QString& d) {
+            return desktops.contains(d, Qt::CaseInsensitive);
+        });
+    };
+    return (onlyShowIn.isEmpty() || here(onlyShowIn)) && !here(notShowIn);
+}
+
+QStringList sessionDesktops() {
+    return qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(u':', Qt::SkipEmptyParts);
 }
 
 } // namespace desktopFile

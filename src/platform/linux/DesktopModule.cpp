@@ -224,6 +224,17 @@ PermissionProbes::Device microphone(std::chrono::milliseconds timeout) {
     return PermissionProbes::Device::none;
 }
 
+std::unique_ptr<SoundOutput> makeSoundOutput(std::chrono::milliseconds timeout) {
+    using Make = SoundOutput* (*)(qint64);
+    if (auto make = reinterpret_cast<Make>(resolve("tallyo_desktop_sound_output")))
+        return std::unique_ptr<SoundOutput>(make(qint64(timeout.count())));
+    class Unknown final : public SoundOutput {
+    public:
+        Transport outputTransport() override { return {}; }
+    };
+    return std::make_unique<Unknown>();
+}
+
 std::unique_ptr<ForeignSecrets> makeForeignSecrets(std::chrono::milliseconds deadline) {
     using Make = ForeignSecrets* (*)(qint64);
     if (auto make = reinterpret_cast<Make>(resolve("tallyo_desktop_foreign_secrets")))

@@ -7,6 +7,7 @@
 #include "platform/ImageEngine.h"
 #include "platform/Keychain.h"
 #include "platform/PermissionCenter.h"
+#include "platform/SoundOutput.h"
 #include "platform/Sounds.h"
 #include "platform/AudioCapture.h"
 #include "platform/SpeechRecognizer.h"
@@ -34,6 +35,9 @@ std::unique_ptr<Sounds> makeSounds();
 std::unique_ptr<FileIndex> makeFileIndex();
 // Whether the sound server has an input, waiting at most `timeout`.
 PermissionProbes::Device microphone(std::chrono::milliseconds timeout);
+// The sound server's default output, each question waiting at most `timeout`;
+// without the library it knows nothing of it.
+std::unique_ptr<SoundOutput> makeSoundOutput(std::chrono::milliseconds timeout);
 // The shelf's image engine (libvips, libwebp, OpenCV); lives for the whole run.
 ImageEngine& imageEngine();
 

@@ -4,14 +4,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStandardPaths>
 
+#include <mntent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-FreedesktopTrash::FreedesktopTrash(const QString& dataHome, unsigned uid, bool volumes)
-    : home_(dataHome + QStringLiteral("/Trash")), uid_(uid), volumes_(volumes) {}
+#include <vector>
+
+FreedesktopTrash::FreedesktopTrash(const QString& dataHome, unsigned uid, bool volumes, QString mounts)
+    : home_(dataHome + QStringLiteral("/Trash")), uid_(uid), volumes_(volumes), mounts_(std::move(mounts)) {}
 
 bool FreedesktopTrash::moveToTrash(const QString& path) {
     // QFile::moveToTrash falls back to folders relative to the working
@@ -34,17 +38,18 @@ QStringList FreedesktopTrash::trashFolders() const {
     QStringList out{home_};
     if (!volumes_)
         return out;
-    QFile mounts(QStringLiteral("/proc/self/mounts"));
-    if (!mounts.open(QIODevice::ReadOnly))
+    // getmntent_r undoes the table's octal escapes (space, tab, newline,
+    // backslash).
+    FILE* table = setmntent(QFile::encodeName(mounts_).constData(), "r");
+    if (!table)
         return out;
+    const auto close = qScopeGuard([table] { endmntent(table); });
     QSet<QString> seen{home_};
     const QString id = QString::number(uid_);
-    for (const QByteArray& line : mounts.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.split(' ');
-        if (fields.size() < 2)
-            continue;
-        // Spaces and the like are written as octal escapes.
-        QString top = QString::fromUtf8(fields[1]).replace(QStringLiteral("\\040"), QStringLiteral(" "));
+    mntent entry{};
+    std::vector<char> buffer(8192);
+    while (getmntent_r(table, &entry, buffer.data(), int(buffer.size()))) {
+        QString top = QFile::decodeName(entry.mnt_dir);
         if (top == u"/")
             top.clear();
         // $topdir/.Trash/$uid when .Trash is a real sticky folder, else $topdir/.Trash-$uid.

@@ -93,7 +93,17 @@ QSettingsUserDefaults::Move QSettingsUserDefaults::moveEarlierSettings(const QSt
         // Begun empty, so the next start does not tell again.
         if (!writeWhole(current, {}))
             return {};
-        return {Move::Outcome::unreadable, earlier};
+        // A plain file refused for what it holds is kept aside as a moved one
+        // is, and as private; anything else is left exactly where it is.
+        if (!earlierInfo.isFile() || earlierInfo.isSymLink() || !earlierInfo.isReadable())
+            return {Move::Outcome::unreadable, earlier};
+        const QString aside = freeMigratedName(earlier);
+        if (!QFile::rename(earlier, aside)) {
+            privateFile::tighten(earlier);
+            return {Move::Outcome::unreadable, earlier};
+        }
+        privateFile::tighten(aside);
+        return {Move::Outcome::unreadable, aside};
     }
 
     // The bytes as they are: every value keeps the form it was stored in.

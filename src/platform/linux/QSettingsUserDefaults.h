@@ -27,8 +27,10 @@ public:
     // The first start that finds the earlier file and no current one moves
     // its contents over whole and renames it "<name>.migrated" (it is never
     // deleted). An earlier file that cannot be read stays where it is, and
-    // an empty current file is begun, so the user is told once; so does one
-    // larger than `maxEarlierBytes`, which no settings file of ours ever was.
+    // an empty current file is begun, so the user is told once. One that
+    // reads but holds no settings (not INI, or larger than `maxEarlierBytes`,
+    // which no settings file of ours ever was) is told the same way and kept
+    // aside under the moved file's name, as private as a moved one.
     // Every start makes the current file's folder and the kept files the
     // user's alone, whatever an earlier version left.
     static constexpr qint64 maxEarlierBytes = qint64(4) << 20;

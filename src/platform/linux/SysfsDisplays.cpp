@@ -2,6 +2,7 @@
 #include "platform/DisplayOutputs.h"
 #include "platform/I2cBus.h"
 #include "platform/SoundOutput.h"
+#include "platform/linux/DesktopModule.h"
 #include "platform/linux/Edid.h"
 
 #include <QDBusConnection>
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 
 #include <fcntl.h>
@@ -169,34 +169,18 @@ public:
     }
 };
 
-// The default sink as pactl describes it.
-class PactlSoundOutput final : public SoundOutput {
+// The sound server's default output, through the desktop library (libpulse),
+// loaded at the first question rather than at start.
+class DesktopSoundOutput final : public SoundOutput {
 public:
     Transport outputTransport() override {
-        Transport t;
-        QProcess p;
-        p.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("sinks")});
-        QProcess def;
-        def.start(QStringLiteral("pactl"), {QStringLiteral("get-default-sink")});
-        if (!p.waitForFinished(500) || !def.waitForFinished(500))
-            return t;
-        const QString wanted = QString::fromUtf8(def.readAllStandardOutput()).trimmed();
-        bool inSink = false;
-        for (const QString& raw : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
-            const QString line = raw.trimmed();
-            if (line.startsWith(QStringLiteral("Name: ")))
-                inSink = line.mid(6) == wanted;
-            if (!inSink)
-                continue;
-            if (line.startsWith(QStringLiteral("Description: ")))
-                t.name = line.mid(13);
-            else if (line.startsWith(QStringLiteral("Flags: ")))
-                t.ownVolume = line.contains(QStringLiteral("HW_VOLUME_CTRL"));
-            else if (line.startsWith(QStringLiteral("Active Port: ")))
-                t.display = line.contains(QStringLiteral("hdmi")) || line.contains(QStringLiteral("displayport"));
-        }
-        return t;
+        if (!output_)
+            output_ = desktop_module::makeSoundOutput(std::chrono::milliseconds(500));
+        return output_->outputTransport();
     }
+
+private:
+    std::unique_ptr<SoundOutput> output_;
 };
 
 } // namespace
@@ -212,6 +196,6 @@ Backlight& Backlight::system() {
 }
 
 SoundOutput& SoundOutput::system() {
-    static PactlSoundOutput output;
+    static DesktopSoundOutput output;
     return output;
 }

@@ -8,8 +8,10 @@
 
 #include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QHash>
 #include <QPointer>
 #include <QTimer>
 #include <QVariant>
@@ -365,6 +367,145 @@ public:
     }
 };
 
+// Through XWayland the compositor shows our unmanaged windows above every
+// other, but XWayland gives a click to the window X stacks on top at that
+// place: a window the window manager raises (as it focuses it) would take
+// the clicks on the notch. One it maps or raises above an unmanaged window
+// of ours puts ours back on top, heard from the root's children, never on a
+// clock. A move keeps the window's place in the stack and asks nothing.
+class StackingWatch final : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        Display* display = x11Display();
+        if (!display)
+            return false;
+        const auto root = xcb_window_t(DefaultRootWindow(display));
+        // Only ours asked for the root's children's events: Qt, given them,
+        // would count a child's move as the screens changing.
+        switch (event->response_type & ~0x80) {
+        case XCB_CONFIGURE_NOTIFY: {
+            const auto* configure = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
+            if (configure->event != root || configure->window == root)
+                return false;
+            // A restack moves the others too, unheard: each is asked again
+            // after one.
+            const auto below = below_.constFind(configure->window);
+            if (below == below_.cend() || *below != configure->above_sibling) {
+                below_.clear();
+                below_.insert(configure->window, configure->above_sibling);
+                if (!configure->override_redirect)
+                    check(display, configure->window);
+            }
+            return true;
+        }
+        case XCB_MAP_NOTIFY: {
+            const auto* map = reinterpret_cast<const xcb_map_notify_event_t*>(event);
+            if (map->event != root || map->window == root)
+                return false;
+            if (!map->override_redirect)
+                check(display, map->window);
+            return true;
+        }
+        case XCB_DESTROY_NOTIFY: {
+            const auto* destroy = reinterpret_cast<const xcb_destroy_notify_event_t*>(event);
+            if (destroy->event != root || destroy->window == root)
+                return false;
+            below_.remove(destroy->window);
+            return true;
+        }
+        case XCB_UNMAP_NOTIFY:
+            return reinterpret_cast<const xcb_unmap_notify_event_t*>(event)->event == root;
+        case XCB_REPARENT_NOTIFY:
+            return reinterpret_cast<const xcb_reparent_notify_event_t*>(event)->event == root;
+        case XCB_GRAVITY_NOTIFY:
+            return reinterpret_cast<const xcb_gravity_notify_event_t*>(event)->event == root;
+        case XCB_CIRCULATE_NOTIFY:
+            return reinterpret_cast<const xcb_circulate_notify_event_t*>(event)->event == root;
+        case XCB_CREATE_NOTIFY:
+            return reinterpret_cast<const xcb_create_notify_event_t*>(event)->parent == root;
+        default:
+            return false;
+        }
+    }
+
+private:
+    // Whether `raised`, a managed child of the root, is shown above an
+    // unmanaged window of ours without being ours or a prompt.
+    void check(Display* display, xcb_window_t raised) {
+        XErrorTrap trap(display); // windows that went meanwhile
+        QList<Window> ours;
+        QList<Window> unmanaged;
+        for (const QPointer<QWidget>& window : accessoryWindows()) {
+            if (!window || !window->windowHandle() || !window->isVisible())
+                continue;
+            const Window id = Window(window->winId());
+            if (window->windowFlags().testFlag(Qt::X11BypassWindowManagerHint))
+                unmanaged << id;
+            else
+                ours << topLevelOf(display, id);
+        }
+        if (unmanaged.isEmpty() || unmanaged.contains(Window(raised)) || ours.contains(Window(raised)))
+            return;
+        for (const quint64 prompt : promptWindows()) {
+            if (topLevelOf(display, Window(prompt)) == Window(raised))
+                return;
+        }
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, Window(raised), &attributes) || attributes.map_state != IsViewable)
+            return;
+        Window rootReturn = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, DefaultRootWindow(display), &rootReturn, &parent, &children, &count))
+            return;
+        bool above = false;
+        bool passedOurs = false;
+        for (unsigned int i = 0; i < count && !above; ++i) {
+            passedOurs = passedOurs || unmanaged.contains(children[i]);
+            above = passedOurs && children[i] == Window(raised);
+        }
+        if (children)
+            XFree(children);
+        if (!above || pending_)
+            return;
+        // A window manager that raised its window again after each would
+        // have us restack without end: a few times a second at most.
+        if (burst_.isValid() && burst_.elapsed() < 1000) {
+            if (++inBurst_ > 8)
+                return;
+        } else {
+            burst_.start();
+            inBurst_ = 0;
+        }
+        pending_ = true;
+        // Once the burst of the window manager's restacking is through.
+        QTimer::singleShot(0, qGuiApp, [this] {
+            pending_ = false;
+            restackAccessoryWindows();
+        });
+    }
+
+    // What each child of the root was last seen above.
+    QHash<xcb_window_t, xcb_window_t> below_;
+    bool pending_ = false;
+    QElapsedTimer burst_;
+    int inBurst_ = 0;
+};
+
+void watchStacking(Display* display) {
+    static StackingWatch stacking;
+    if (qGuiApp)
+        qGuiApp->installNativeEventFilter(&stacking);
+    // Added to what this client hears of the root already.
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, DefaultRootWindow(display), &attributes))
+        XSelectInput(display, DefaultRootWindow(display), attributes.your_event_mask | SubstructureNotifyMask);
+}
+
 // Keeps an accessory window's native hints across re-creation and restacks
 // on every show.
 class AccessoryWatch final : public QObject {
@@ -398,6 +539,8 @@ AccessoryWatch& watch() {
     static auto* watch = [] {
         if (qGuiApp)
             qGuiApp->installNativeEventFilter(&shapes);
+        if (Display* display = x11Display(); display && DesktopSession::current().wayland)
+            watchStacking(display);
         auto* made = new AccessoryWatch();
         // A compositor that comes or goes takes the cut away or brings it;
         // asking now starts following the desktop's.
@@ -570,11 +713,14 @@ constexpr const char* heldByGrabProperty = "tallyoKeyboardGrabbed";
 // keyboard by mapping a one-pixel window the compositor gives it to, a
 // holder, and keeps XWayland's keys by a keyboard grab, which that window
 // manager leaves alone; the compositor gives the keyboard back to the window
-// that had it once the holder goes. wlroots' compositors (sway) give it to
-// an unmanaged window that may want it (see typedUtility()) as it is mapped;
-// weston only to a window it manages, which it maps where it is put when
-// the window asks for a place and no frame. The holder sits on the window's
-// top edge, at its middle, where the notch draws its own black.
+// that had it once the holder goes. The holder is a window the compositor
+// manages, so a click into the user's window is a change of focus it tells
+// its window manager for XWayland (GrabWatch): sway, given an unmanaged one,
+// still counts the user's window focused, and a click there moves nothing.
+// XWayland hears nothing of a click on another program's Wayland window.
+// Weston maps a managed window where it is put when the window asks for a
+// place and no frame; the holder sits on the window's top edge, at its
+// middle, where the notch draws its own black.
 Window& keyboardHolder() {
     static Window holder = 0;
     return holder;
@@ -623,12 +769,14 @@ bool wlrootsManages(Display* display) {
     return windowManagerName(display) == "wlroots wm";
 }
 
-// Whether the compositor gives the keyboard only to a window its window
-// manager for XWayland manages: weston, and mutter (GNOME's), which never
-// focuses an unmanaged one.
+// Whether the holder is a window the compositor's window manager for
+// XWayland manages: weston's, mutter's (GNOME's), which never focus an
+// unmanaged one, and wlroots' (sway's), where focusing the user's window
+// again must be a change it hears. Sway floats it at its least floating
+// size, clear, in the output's middle.
 bool holderManaged(Display* display) {
     const QByteArray name = windowManagerName(display);
-    return westonManages(display) || name == "Mutter" || name == "GNOME Shell";
+    return westonManages(display) || wlrootsManages(display) || name == "Mutter" || name == "GNOME Shell";
 }
 
 // Made where it shows, each time: weston places a managed window by where it
@@ -756,7 +904,7 @@ public:
         Display* display = x11Display();
         if (!display)
             return false;
-        // Weston's window manager gives a holder it manages the X focus and
+        // A window manager that manages the holder gives it the X focus and
         // takes it away as the compositor gives the keyboard to another
         // window, of XWayland's or not.
         if (keyboardHolder() && out->event == xcb_window_t(keyboardHolder()) &&

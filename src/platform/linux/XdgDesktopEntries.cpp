@@ -1,5 +1,6 @@
 #include "platform/linux/XdgDesktopEntries.h"
 
+#include "platform/DesktopFile.h"
 #include "platform/linux/GioLibrary.h"
 
 #include <QDir>
@@ -73,7 +74,7 @@ XdgDesktopEntries::XdgDesktopEntries(QStringList folders, QLocale locale, QStrin
     : folders_(std::move(folders)), locale_(std::move(locale)), desktops_(std::move(desktops)) {}
 
 QStringList XdgDesktopEntries::sessionDesktops() {
-    return qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(u':', Qt::SkipEmptyParts);
+    return desktopFile::sessionDesktops();
 }
 
 QStringList XdgDesktopEntries::sessionFolders() {
@@ -151,12 +152,7 @@ void XdgDesktopEntries::scan() const {
             if (!parsed.shown)
                 continue;
             parsed.entry.id = id;
-            const auto shownHere = [&](const QStringList& list) {
-                return std::any_of(list.begin(), list.end(),
-                                   [&](const QString& d) { return desktops_.contains(d, Qt::CaseInsensitive); });
-            };
-            if (!parsed.noDisplay && (parsed.onlyShowIn.isEmpty() || shownHere(parsed.onlyShowIn)) &&
-                !shownHere(parsed.notShowIn))
+            if (!parsed.noDisplay && desktopFile::shownOn(parsed.onlyShowIn, parsed.notShowIn, desktops_))
                 menu_.append(id);
             if (!parsed.entry.startupWMClass.isEmpty()) {
                 byClass_.insert(parsed.entry.startupWMClass, id);

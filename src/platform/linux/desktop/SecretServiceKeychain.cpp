@@ -2,11 +2,142 @@
 
 #include "platform/linux/desktop/GDeadline.h"
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QPointer>
+#include <QThread>
+
 #include <libsecret/secret.h>
+
+#include <memory>
 
 using desktop_glib::Deadline;
 
 namespace {
+
+// MARK: the service's own prompts
+
+// Set while this thread waits for the user to answer a prompt with the
+// program's events running: a call made from one of those events is not
+// nested into the one waiting (its write lock is this thread's already).
+thread_local int answeringPrompt = 0;
+
+// The program's main thread, turning its events through GLib's main context,
+// as Qt does on Linux unless told otherwise.
+bool onEventThread() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return false;
+    const QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    return dispatcher && dispatcher->inherits("QEventDispatcherGlib");
+}
+
+struct PromptWait {
+    bool done = false;
+    GVariant* result = nullptr;
+    GError* error = nullptr;
+    QPointer<QEventLoop> loop;
+    ~PromptWait() {
+        if (result)
+            g_variant_unref(result);
+        g_clear_error(&error);
+    }
+};
+
+// A prompt the service shows (a keyring to create or unlock) waits for the
+// user, however long they take: it ends with their answer, their cancel or
+// the service going away. The deadline is for a service that does not answer
+// at all, so it is held meanwhile. On the main thread the program's events
+// go on (not the user's input), so its windows can make way for the prompt.
+// A dismissed prompt is no result and no error.
+GVariant* answerPrompt(SecretPrompt* prompt, GCancellable* cancellable, const GVariantType* returnType,
+                       GError** error) {
+    const Deadline::Hold held(cancellable);
+    if (!onEventThread())
+        return secret_prompt_perform_sync(prompt, nullptr, cancellable, returnType, error);
+
+    auto wait = std::make_shared<PromptWait>();
+    // The prompt's signals are heard where the program's events are turned.
+    g_main_context_push_thread_default(nullptr);
+    secret_prompt_perform(
+        prompt, nullptr, returnType, cancellable,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            const std::unique_ptr<std::shared_ptr<PromptWait>> owned(
+                static_cast<std::shared_ptr<PromptWait>*>(data));
+            PromptWait& wait = **owned;
+            wait.result = secret_prompt_perform_finish(SECRET_PROMPT(source), result, &wait.error);
+            wait.done = true;
+            if (wait.loop)
+                wait.loop->quit();
+        },
+        new std::shared_ptr<PromptWait>(wait));
+    ++answeringPrompt;
+    if (!wait->done) {
+        QEventLoop loop;
+        wait->loop = &loop;
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    --answeringPrompt;
+    g_main_context_pop_thread_default(nullptr);
+    if (!wait->done) {
+        // The program is quitting: the prompt is withdrawn.
+        g_cancellable_cancel(cancellable);
+        g_set_error_literal(error, G_IO_ERROR, G_IO_ERROR_CANCELLED, "quitting");
+        return nullptr;
+    }
+    if (wait->error) {
+        g_propagate_error(error, std::exchange(wait->error, nullptr));
+        return nullptr;
+    }
+    return std::exchange(wait->result, nullptr);
+}
+
+GVariant* promptSync(SecretService*, SecretPrompt* prompt, GCancellable* cancellable,
+                     const GVariantType* returnType, GError** error) {
+    return answerPrompt(prompt, cancellable, returnType, error);
+}
+
+// The synchronous calls run the asynchronous ones on a private loop; the
+// prompt is answered there too, and a dismissal completes the call (failed)
+// rather than leaving it waiting for ever.
+void promptAsync(SecretService* self, SecretPrompt* prompt, const GVariantType* returnType,
+                 GCancellable* cancellable, GAsyncReadyCallback callback, gpointer data) {
+    GTask* task = g_task_new(self, cancellable, callback, data);
+    GError* error = nullptr;
+    GVariant* result = answerPrompt(prompt, cancellable, returnType, &error);
+    if (error)
+        g_task_return_error(task, error);
+    else
+        g_task_return_pointer(task, result, result ? GDestroyNotify(g_variant_unref) : nullptr);
+    g_object_unref(task);
+}
+
+GVariant* promptFinish(SecretService*, GAsyncResult* result, GError** error) {
+    return static_cast<GVariant*>(g_task_propagate_pointer(G_TASK(result), error));
+}
+
+// A service of libsecret's own kind with the prompts above.
+GType promptingServiceType() {
+    static const GType type = [] {
+        constexpr const char* name = "TallyoPromptingSecretService";
+        if (const GType known = g_type_from_name(name))
+            return known;
+        GTypeInfo info{};
+        info.class_size = sizeof(SecretServiceClass);
+        info.class_init = [](gpointer klass, gpointer) {
+            auto* service = static_cast<SecretServiceClass*>(klass);
+            service->prompt_sync = promptSync;
+            service->prompt_async = promptAsync;
+            service->prompt_finish = promptFinish;
+        };
+        info.instance_size = sizeof(SecretService);
+        return g_type_register_static(SECRET_TYPE_SERVICE, name, &info, GTypeFlags(0));
+    }();
+    return type;
+}
+
+// MARK: items
 
 const SecretSchema* schema() {
     static const SecretSchema value = [] {
@@ -60,7 +191,9 @@ struct Service {
     SecretService* service;
     explicit Service(GCancellable* cancellable) {
         ErrorHolder error;
-        service = secret_service_get_sync(SECRET_SERVICE_NONE, cancellable, error.out());
+        // Our own connection, not libsecret's shared one: its prompts are ours.
+        service = SECRET_SERVICE(secret_service_open_sync(promptingServiceType(), nullptr,
+                                                          SECRET_SERVICE_NONE, cancellable, error.out()));
     }
     ~Service() {
         if (service)
@@ -93,6 +226,8 @@ ItemList search(SecretService* service, const QString& account, SecretSearchFlag
 SecretServiceKeychain::SecretServiceKeychain(std::chrono::milliseconds deadline) : deadline_(deadline) {}
 
 std::optional<QByteArray> SecretServiceKeychain::read(const QString& account) {
+    if (answeringPrompt)
+        return std::nullopt;
     Deadline deadline(deadline_);
     Service service(deadline.cancellable());
     Attributes attributes(account);
@@ -111,6 +246,8 @@ std::optional<QByteArray> SecretServiceKeychain::read(const QString& account) {
 }
 
 KeychainLookup SecretServiceKeychain::lookup(const QString& account) {
+    if (answeringPrompt)
+        return {KeychainLookup::Status::failed, {}};
     Deadline deadline(deadline_);
     Service service(deadline.cancellable());
     Attributes attributes(account);
@@ -130,6 +267,8 @@ KeychainLookup SecretServiceKeychain::lookup(const QString& account) {
 }
 
 bool SecretServiceKeychain::contains(const QString& account) {
+    if (answeringPrompt)
+        return false;
     Deadline deadline(deadline_);
     Service service(deadline.cancellable());
     if (!service)
@@ -139,6 +278,8 @@ bool SecretServiceKeychain::contains(const QString& account) {
 
 bool SecretServiceKeychain::add(const QString& account, const QByteArray& data,
                                 KeychainAccessible accessible) {
+    if (answeringPrompt)
+        return false;
     std::lock_guard lock(writeMutex_);
     Deadline deadline(deadline_);
     Service service(deadline.cancellable());
@@ -174,6 +315,8 @@ bool SecretServiceKeychain::add(const QString& account, const QByteArray& data,
 }
 
 bool SecretServiceKeychain::update(const QString& account, const QByteArray& data) {
+    if (answeringPrompt)
+        return false;
     std::lock_guard lock(writeMutex_);
     Deadline deadline(deadline_);
     Service service(deadline.cancellable());
@@ -197,6 +340,8 @@ bool SecretServiceKeychain::update(const QString& account, const QByteArray& dat
 }
 
 void SecretServiceKeychain::remove(const QString& account) {
+    if (answeringPrompt)
+        return;
     std::lock_guard lock(writeMutex_);
     Deadline deadline(deadline_);
     Service service(deadline.cancellable());

@@ -9,9 +9,11 @@
 // found by the attributes "service" (always the keychain service) and
 // "account"; the accessibility class is kept in the attribute "accessible".
 //
-// Every call is bounded: when the service does not answer within the deadline
-// (hung daemon, an unlock prompt nobody answers) the call is cancelled and
-// fails like an unreachable service.
+// A service that does not answer within the deadline (a hung daemon) has the
+// call cancelled, failing like an unreachable one. A prompt the service shows
+// (a new keyring's password, an unlock) is the user's to answer: the call
+// waits for their answer or cancel, on the main thread with the program's
+// events going on, and a call made meanwhile from one of them fails.
 class SecretServiceKeychain final : public KeychainBackend {
 public:
     explicit SecretServiceKeychain(std::chrono::milliseconds deadline = std::chrono::seconds(5));
