@@ -1,5 +1,6 @@
 #include "model/AppData.h"
 #include "model/Json.h"
+#include "support/LocalHttpServer.h"
 #include "support/TempDir.h"
 
 #include <QCryptographicHash>
@@ -14,6 +15,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -67,6 +69,19 @@ protected:
             program.kill();
             program.waitForFinished(5000);
         }
+        if (bus.state() != QProcess::NotRunning) {
+            bus.terminate();
+            bus.waitForFinished(5000);
+        }
+    }
+
+    // A private bus of the test's, which the program takes for the system bus.
+    void startBus() {
+        bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                  QStringLiteral("--print-address")});
+        ASSERT_TRUE(bus.waitForStarted(5000));
+        ASSERT_TRUE(waitUntil([&] { return bus.canReadLine(); }, 5000));
+        busAddress = QString::fromUtf8(bus.readLine()).trimmed();
     }
 
     void plantFifo(const QString& path) {
@@ -75,12 +90,12 @@ protected:
     }
 
     // Starts with the rail of Today and `tool`, opens the panel and goes to `tool`.
-    void startOn(const QString& tool, const QString& systemBus = {}) {
+    void startOn(const QString& tool, const QString& systemBus = {}, const QProcessEnvironment& extra = {}) {
         AppData data;
         data.settings.onboarded = true;
         for (const char* raw : {"media", "backdrop", "reminders", "affirmations", "shelf", "notes", "record",
-                                   "snap", "meetings", "usage", "ai", "disk", "displays", "stats", "clipboard",
-                                   "passwords", "message", "n2n", "prompter"})
+                                "snap", "meetings", "usage", "ai", "disk", "displays", "stats", "clipboard",
+                                "passwords", "message", "n2n", "prompter"})
             if (QLatin1String(raw) != tool)
                 data.settings.hiddenTools.append(QString::fromLatin1(raw));
         QFile f(dir.file("data/jorv.json"));
@@ -98,6 +113,7 @@ protected:
         if (!systemBus.isEmpty())
             env.insert("DBUS_SYSTEM_BUS_ADDRESS", systemBus);
         env.remove("QT_QPA_PLATFORM");
+        env.insert(extra);
         program.setProcessEnvironment(env);
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program.start(binary, {});
@@ -148,6 +164,20 @@ protected:
         EXPECT_FALSE(readData().isEmpty());
     }
 
+    // Apps > Updates > Check, clicked again until `asked` (a loaded machine
+    // may miss a click while a page is still being made).
+    void checkForUpdatesUntil(const std::function<bool()>& asked) {
+        X11Client x;
+        for (int attempt = 0; attempt < 3 && !asked(); ++attempt) {
+            x.click(973, 49); // Apps
+            waitUntil([] { return false; }, 2000);
+            x.click(1183, 49); // Updates
+            waitUntil([] { return false; }, 2000);
+            x.click(976, 361); // Check for updates
+            waitUntil(asked, 8000);
+        }
+    }
+
     QByteArray readData() const {
         QFile f(dir.file("data/jorv.json"));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -156,6 +186,8 @@ protected:
     QString binary;
     TempDir dir;
     QProcess program;
+    QProcess bus;
+    QString busAddress;
 };
 
 // The AI tools' account files as FIFOs: the page's workers do not wait on
@@ -188,19 +220,10 @@ TEST_F(RunTallyoQuit, AFifoInTheThumbnailCacheHoldsNoQuit) {
 // A PackageKit that takes GetUpdates and never finishes, then Apps >
 // Updates > Check: the quit gives up waiting for it.
 TEST_F(RunTallyoQuit, APackageKitThatNeverFinishesHoldsNoQuit) {
-    // A private bus of the test's, which the program takes for the system bus.
-    QProcess bus;
-    bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                              QStringLiteral("--print-address")});
-    ASSERT_TRUE(bus.waitForStarted(5000));
-    ASSERT_TRUE(waitUntil([&] { return bus.canReadLine(); }, 5000));
-    const QString address = QString::fromUtf8(bus.readLine()).trimmed();
-    const auto stopBus = qScopeGuard([&] {
-        QDBusConnection::disconnectFromBus(QStringLiteral("packagekit"));
-        bus.terminate();
-        bus.waitForFinished(5000);
-    });
-    QDBusConnection peer = QDBusConnection::connectToBus(address, QStringLiteral("packagekit"));
+    ASSERT_NO_FATAL_FAILURE(startBus());
+    const auto disconnect =
+        qScopeGuard([] { QDBusConnection::disconnectFromBus(QStringLiteral("packagekit")); });
+    QDBusConnection peer = QDBusConnection::connectToBus(busAddress, QStringLiteral("packagekit"));
     ASSERT_TRUE(peer.isConnected());
     StuckPackageKit daemon;
     StuckTransaction transaction;
@@ -209,19 +232,57 @@ TEST_F(RunTallyoQuit, APackageKitThatNeverFinishesHoldsNoQuit) {
     ASSERT_TRUE(peer.registerObject(QStringLiteral("/1"), &transaction, QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(peer.registerService(QStringLiteral("org.freedesktop.PackageKit")));
 
-    startOn(QStringLiteral("disk"), address);
-    // A loaded machine may miss a click while a page is still being made:
-    // the way there is clicked again until PackageKit is asked.
-    X11Client x;
-    for (int attempt = 0; attempt < 3 && transaction.calls == 0; ++attempt) {
-        x.click(973, 49); // Apps
-        waitUntil([] { return false; }, 2000);
-        x.click(1183, 49); // Updates
-        waitUntil([] { return false; }, 2000);
-        x.click(976, 361); // Check for updates
-        waitUntil([&] { return transaction.calls > 0; }, 8000);
-    }
+    startOn(QStringLiteral("disk"), busAddress);
+    checkForUpdatesUntil([&] { return transaction.calls > 0; });
     ASSERT_GT(transaction.calls, 0) << "PackageKit was never asked";
+    waitUntil([] { return false; }, 1000);
+    expectQuickQuit();
+}
+
+// A Flatpak app of the user's whose remote takes the request for its
+// summary and never answers, then Apps > Updates > Check: the quit does not
+// wait for libflatpak.
+TEST_F(RunTallyoQuit, AFlatpakRemoteThatNeverAnswersHoldsNoQuit) {
+    const QString flatpak = QStandardPaths::findExecutable(QStringLiteral("flatpak"));
+    if (flatpak.isEmpty())
+        GTEST_SKIP() << "needs the flatpak command to make an installation";
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", dir.path());
+    env.insert("FLATPAK_USER_DIR", dir.file("flatpak-user"));
+    env.insert("FLATPAK_SYSTEM_DIR", dir.file("flatpak-system"));
+    const auto run = [&](const QStringList& arguments) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(flatpak, arguments);
+        return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    };
+    // The smallest app a repository takes: its metadata and one file.
+    ASSERT_TRUE(QDir().mkpath(dir.file("build/files/bin")));
+    ASSERT_TRUE(QDir().mkpath(dir.file("build/export")));
+    dir.write("build/files/bin/stall", "#!/bin/sh\n");
+    dir.write("build/metadata", "[Application]\nname=org.example.Stall\nruntime=org.example.Base/x86_64/1\n"
+                                "sdk=org.example.Base/x86_64/1\ncommand=stall\n");
+    ASSERT_TRUE(run({"build-export", "--disable-sandbox", dir.file("repo"), dir.file("build")}));
+    ASSERT_TRUE(run({"--user", "remote-add", "--no-gpg-verify", "stall", dir.file("repo")}));
+    ASSERT_TRUE(
+        run({"--user", "install", "-y", "--noninteractive", "--no-deps", "stall", "org.example.Stall"}));
+
+    LocalHttpServer remote;
+    ASSERT_TRUE(remote.listen());
+    remote.setStreamHandler([](const HttpRequest&, HttpStream*) { return true; });
+    ASSERT_TRUE(
+        run({"--user", "remote-modify", "--url=" + remote.url(QStringLiteral("/repo")).toString(), "stall"}));
+
+    // A bus without PackageKit for the system bus, so only the remote is asked.
+    ASSERT_NO_FATAL_FAILURE(startBus());
+
+    QProcessEnvironment extra;
+    extra.insert("FLATPAK_USER_DIR", dir.file("flatpak-user"));
+    extra.insert("FLATPAK_SYSTEM_DIR", dir.file("flatpak-system"));
+    startOn(QStringLiteral("disk"), busAddress, extra);
+    checkForUpdatesUntil([&] { return !remote.requests().isEmpty(); });
+    ASSERT_FALSE(remote.requests().isEmpty()) << "the remote was never asked";
     waitUntil([] { return false; }, 1000);
     expectQuickQuit();
 }
