@@ -189,6 +189,9 @@ void AppsModel::applyScan(const QList<InstalledApp>& scanned) {
 
 QList<InstalledApp> AppsModel::measureFootprints(const QList<InstalledApp>& apps, const QString& home) {
     QList<InstalledApp> result = apps;
+    // Detached here, once: a write through the list itself would detach it
+    // on every worker at once.
+    InstalledApp* out = result.data();
     QStringList ids;
     for (const InstalledApp& app : apps)
         ids.append(app.bundleID);
@@ -198,7 +201,7 @@ QList<InstalledApp> AppsModel::measureFootprints(const QList<InstalledApp>& apps
         app.bundleSize =
             app.origin == InstalledApp::Origin::package ? app.packageSize : allocatedSize(app.path);
         app.leftovers = apps::leftovers(app, home, ids);
-        result[i] = app;
+        out[i] = app;
     });
     return result;
 }

@@ -39,6 +39,9 @@ public:
     // Asks the remotes; nothing when none answers.
     virtual QList<FlatpakUpdate> updates() = 0;
     virtual bool update(const QString& id, bool user) = 0;
+    // From any thread, as the program quits: the calls under way return at
+    // once (nothing found, nothing done) and later ones do nothing.
+    virtual void stopAll() {}
 
     // libflatpak's user and system installations; without the desktop library
     // nothing is installed and nothing can be changed.

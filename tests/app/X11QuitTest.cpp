@@ -1,9 +1,12 @@
 #include "model/AppData.h"
 #include "model/Json.h"
+#include "support/LocalHttpServer.h"
 #include "support/RailTools.h"
 #include "support/TempDir.h"
 
 #include <QCryptographicHash>
+#include <QDBusConnection>
+#include <QDBusObjectPath>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -12,12 +15,36 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <sys/stat.h>
+
+// PackageKit as one stuck on a mirror plays it: it makes a transaction and
+// takes every call on it, and the transaction never finishes.
+class StuckPackageKit : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.PackageKit")
+public Q_SLOTS:
+    QDBusObjectPath CreateTransaction() { return QDBusObjectPath(QStringLiteral("/1")); }
+};
+
+class StuckTransaction : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.PackageKit.Transaction")
+public:
+    int calls = 0;
+public Q_SLOTS:
+    void GetUpdates(qulonglong) { ++calls; }
+    void Resolve(qulonglong, const QStringList&) { ++calls; }
+    void RefreshCache(bool) { ++calls; }
+};
+
+#include "X11QuitTest.moc"
 
 // Xlib's macros after every other header.
 #include "support/X11Client.h"
@@ -43,6 +70,19 @@ protected:
             program.kill();
             program.waitForFinished(5000);
         }
+        if (bus.state() != QProcess::NotRunning) {
+            bus.terminate();
+            bus.waitForFinished(5000);
+        }
+    }
+
+    // A private bus of the test's, which the program takes for the system bus.
+    void startBus() {
+        bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                  QStringLiteral("--print-address")});
+        ASSERT_TRUE(bus.waitForStarted(5000));
+        ASSERT_TRUE(waitUntil([&] { return bus.canReadLine(); }, 5000));
+        busAddress = QString::fromUtf8(bus.readLine()).trimmed();
     }
 
     void plantFifo(const QString& path) {
@@ -51,7 +91,7 @@ protected:
     }
 
     // Starts with the rail of Today and `tool`, opens the panel and goes to `tool`.
-    void startOn(const QString& tool) {
+    void startOn(const QString& tool, const QString& systemBus = {}, const QProcessEnvironment& extra = {}) {
         AppData data;
         data.settings.onboarded = true;
         keepOnlyTodayAnd(data.settings, *NotchModel::tabFromRaw(tool));
@@ -67,7 +107,10 @@ protected:
         env.insert("XDG_CACHE_HOME", dir.file("cache"));
         env.insert("XDG_RUNTIME_DIR", dir.file("run"));
         env.remove("CODEX_HOME");
+        if (!systemBus.isEmpty())
+            env.insert("DBUS_SYSTEM_BUS_ADDRESS", systemBus);
         env.remove("QT_QPA_PLATFORM");
+        env.insert(extra);
         program.setProcessEnvironment(env);
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program.start(binary, {});
@@ -105,7 +148,6 @@ protected:
 
     // SIGTERM ends the program within 3 s, normally, its data file saved.
     void expectQuickQuit() {
-        const QByteArray before = QFile(dir.file("data/jorv.json")).exists() ? readData() : QByteArray();
         QElapsedTimer quitting;
         quitting.start();
         ::kill(pid_t(program.processId()), SIGTERM);
@@ -117,7 +159,20 @@ protected:
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), 0);
         EXPECT_FALSE(readData().isEmpty());
-        (void)before;
+    }
+
+    // Apps > Updates > Check, clicked again until `asked` (a loaded machine
+    // may miss a click while a page is still being made).
+    void checkForUpdatesUntil(const std::function<bool()>& asked) {
+        X11Client x;
+        for (int attempt = 0; attempt < 3 && !asked(); ++attempt) {
+            x.click(973, 49); // Apps
+            waitUntil([] { return false; }, 2000);
+            x.click(1183, 49); // Updates
+            waitUntil([] { return false; }, 2000);
+            x.click(976, 361); // Check for updates
+            waitUntil(asked, 8000);
+        }
     }
 
     QByteArray readData() const {
@@ -128,6 +183,8 @@ protected:
     QString binary;
     TempDir dir;
     QProcess program;
+    QProcess bus;
+    QString busAddress;
 };
 
 // The AI tools' account files as FIFOs: the page's workers do not wait on
@@ -154,6 +211,76 @@ TEST_F(RunTallyoQuit, AFifoInTheThumbnailCacheHoldsNoQuit) {
                                        {"owned", false}}};
     dir.write("data/shelf.json", QJsonDocument(index).toJson(QJsonDocument::Compact));
     startOn(QStringLiteral("shelf"));
+    expectQuickQuit();
+}
+
+// A PackageKit that takes GetUpdates and never finishes, then Apps >
+// Updates > Check: the quit gives up waiting for it.
+TEST_F(RunTallyoQuit, APackageKitThatNeverFinishesHoldsNoQuit) {
+    ASSERT_NO_FATAL_FAILURE(startBus());
+    const auto disconnect =
+        qScopeGuard([] { QDBusConnection::disconnectFromBus(QStringLiteral("packagekit")); });
+    QDBusConnection peer = QDBusConnection::connectToBus(busAddress, QStringLiteral("packagekit"));
+    ASSERT_TRUE(peer.isConnected());
+    StuckPackageKit daemon;
+    StuckTransaction transaction;
+    ASSERT_TRUE(peer.registerObject(QStringLiteral("/org/freedesktop/PackageKit"), &daemon,
+                                    QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(peer.registerObject(QStringLiteral("/1"), &transaction, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(peer.registerService(QStringLiteral("org.freedesktop.PackageKit")));
+
+    startOn(QStringLiteral("disk"), busAddress);
+    checkForUpdatesUntil([&] { return transaction.calls > 0; });
+    ASSERT_GT(transaction.calls, 0) << "PackageKit was never asked";
+    waitUntil([] { return false; }, 1000);
+    expectQuickQuit();
+}
+
+// A Flatpak app of the user's whose remote takes the request for its
+// summary and never answers, then Apps > Updates > Check: the quit does not
+// wait for libflatpak.
+TEST_F(RunTallyoQuit, AFlatpakRemoteThatNeverAnswersHoldsNoQuit) {
+    const QString flatpak = QStandardPaths::findExecutable(QStringLiteral("flatpak"));
+    if (flatpak.isEmpty())
+        GTEST_SKIP() << "needs the flatpak command to make an installation";
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", dir.path());
+    env.insert("FLATPAK_USER_DIR", dir.file("flatpak-user"));
+    env.insert("FLATPAK_SYSTEM_DIR", dir.file("flatpak-system"));
+    const auto run = [&](const QStringList& arguments) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(flatpak, arguments);
+        return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    };
+    // The smallest app a repository takes: its metadata and one file.
+    ASSERT_TRUE(QDir().mkpath(dir.file("build/files/bin")));
+    ASSERT_TRUE(QDir().mkpath(dir.file("build/export")));
+    dir.write("build/files/bin/stall", "#!/bin/sh\n");
+    dir.write("build/metadata", "[Application]\nname=org.example.Stall\nruntime=org.example.Base/x86_64/1\n"
+                                "sdk=org.example.Base/x86_64/1\ncommand=stall\n");
+    ASSERT_TRUE(run({"build-export", "--disable-sandbox", dir.file("repo"), dir.file("build")}));
+    ASSERT_TRUE(run({"--user", "remote-add", "--no-gpg-verify", "stall", dir.file("repo")}));
+    ASSERT_TRUE(
+        run({"--user", "install", "-y", "--noninteractive", "--no-deps", "stall", "org.example.Stall"}));
+
+    LocalHttpServer remote;
+    ASSERT_TRUE(remote.listen());
+    remote.setStreamHandler([](const HttpRequest&, HttpStream*) { return true; });
+    ASSERT_TRUE(
+        run({"--user", "remote-modify", "--url=" + remote.url(QStringLiteral("/repo")).toString(), "stall"}));
+
+    // A bus without PackageKit for the system bus, so only the remote is asked.
+    ASSERT_NO_FATAL_FAILURE(startBus());
+
+    QProcessEnvironment extra;
+    extra.insert("FLATPAK_USER_DIR", dir.file("flatpak-user"));
+    extra.insert("FLATPAK_SYSTEM_DIR", dir.file("flatpak-system"));
+    startOn(QStringLiteral("disk"), busAddress, extra);
+    checkForUpdatesUntil([&] { return !remote.requests().isEmpty(); });
+    ASSERT_FALSE(remote.requests().isEmpty()) << "the remote was never asked";
+    waitUntil([] { return false; }, 1000);
     expectQuickQuit();
 }
 

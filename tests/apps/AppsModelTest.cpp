@@ -247,6 +247,22 @@ TEST_F(ModelFixture, SearchTrimsBlanksAndMatchesNameOrIdInAnyCase) {
     }
 }
 
+// The workers write into one list that shares its data with the scan's:
+// every app comes back measured, each time.
+TEST_F(ModelFixture, EveryAppComesBackMeasuredFromTheWorkers) {
+    for (int i = 0; i < 48; ++i)
+        put(QStringLiteral("Applications/App%1.AppImage").arg(i), "x");
+    const QList<InstalledApp> scanned = apps::scanApplications(AppSources{home(), {}, {at("Applications")}});
+    ASSERT_EQ(scanned.size(), 48);
+    for (int round = 0; round < 300; ++round) {
+        const QList<InstalledApp> measured = AppsModel::measureFootprints(scanned, home());
+        ASSERT_EQ(measured.size(), scanned.size());
+        for (const InstalledApp& app : measured)
+            ASSERT_TRUE(app.bundleSize) << "round " << round << ": " << app.name.toStdString();
+        EXPECT_FALSE(scanned.first().bundleSize) << "the scan itself is left as it was";
+    }
+}
+
 TEST_F(ModelFixture, MeasuredFootprintsReorderAndKeepTheSelection) {
     put(QStringLiteral("Applications/Big.AppImage"), QByteArray(64 * 1024, 'x'));
     put(QStringLiteral("Applications/Small.AppImage"), "x");

@@ -1,7 +1,10 @@
 #include "platform/AppSources.h"
+#include "support/LocalHttpServer.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -9,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <memory>
+#include <thread>
 
 // The desktop library's entry point for Flatpak's installations.
 extern "C" Flatpaks* tallyo_desktop_flatpaks();
@@ -114,6 +119,52 @@ TEST_F(FlatpakInstallationTest, ListsUpdatesAndUninstallsTheUsersApp) {
     ASSERT_TRUE(flatpaks->uninstall(*updated));
     EXPECT_FALSE(tiny());
     EXPECT_FALSE(flatpaks->uninstall(*updated)) << "nothing left to remove";
+}
+
+// The app's remote takes the request for its summary and never answers:
+// libflatpak would wait on it for ever, the quit does not. (The library
+// stays stopped for the rest of the process: keep this case last.)
+TEST_F(FlatpakInstallationTest, TheQuitEndsAWaitOnARemoteThatNeverAnswers) {
+    LocalHttpServer remote;
+    ASSERT_TRUE(remote.listen());
+    remote.setStreamHandler([](const HttpRequest&, HttpStream*) { return true; });
+    ASSERT_TRUE(flatpak(
+        {"--user", "remote-modify", "--url=" + remote.url(QStringLiteral("/repo")).toString(), "local"}));
+
+    const auto spin = [](const std::function<bool()>& done, int ms) {
+        const QDeadlineTimer deadline(ms);
+        while (!done() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    };
+    const auto ready = [](const auto& f) {
+        return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    };
+    // On threads of their own that nothing joins, so a failure does not hang the test.
+    const auto later = [](auto call) {
+        auto promise = std::make_shared<std::promise<decltype(call())>>();
+        std::thread([promise, call] { promise->set_value(call()); }).detach();
+        return promise->get_future();
+    };
+    Flatpaks* library = flatpaks.get();
+    auto check = later([library] { return library->updates(); });
+    auto update = later([library] { return library->update(QStringLiteral("org.tallyo.Tiny"), true); });
+    ASSERT_TRUE(spin([&] { return remote.requests().size() >= 2; }, 20000)) << "the remote was never asked";
+    // Still waiting a good while later.
+    spin([] { return false; }, 2000);
+    ASSERT_FALSE(ready(check));
+    ASSERT_FALSE(ready(update));
+
+    flatpaks->stopAll();
+    ASSERT_TRUE(spin([&] { return ready(check) && ready(update); }, 2000)) << "still waiting once stopped";
+    EXPECT_TRUE(check.get().isEmpty());
+    EXPECT_FALSE(update.get());
+    // Nothing starts afterwards.
+    const auto requests = remote.requests().size();
+    EXPECT_TRUE(flatpaks->updates().isEmpty());
+    EXPECT_FALSE(flatpaks->update(QStringLiteral("org.tallyo.Tiny"), true));
+    spin([] { return false; }, 200);
+    EXPECT_EQ(remote.requests().size(), requests);
 }
 
 } // namespace

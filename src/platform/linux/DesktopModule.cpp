@@ -606,17 +606,35 @@ namespace {
 // Loads libflatpak on the first question, on whichever worker asks it.
 class FirstUseFlatpaks final : public Flatpaks {
 public:
+    FirstUseFlatpaks() {
+        // The quit waits for the workers that wait on the remotes.
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, [this] { stopAll(); });
+    }
     QList<FlatpakApp> installed() override { return real() ? real()->installed() : QList<FlatpakApp>{}; }
     bool uninstall(const FlatpakApp& app) override { return real() && real()->uninstall(app); }
     QList<FlatpakUpdate> updates() override { return real() ? real()->updates() : QList<FlatpakUpdate>{}; }
     bool update(const QString& id, bool user) override { return real() && real()->update(id, user); }
+    void stopAll() override {
+        const std::lock_guard lock(mutex_);
+        stopped_ = true;
+        if (real_)
+            real_->stopAll();
+    }
 
 private:
+    // Not loaded at all once the quit has begun.
     Flatpaks* real() {
-        std::call_once(once_, [this] { real_ = desktop_module::makeFlatpaks(); });
+        const std::lock_guard lock(mutex_);
+        if (!loaded_ && !stopped_) {
+            loaded_ = true;
+            real_ = desktop_module::makeFlatpaks();
+        }
         return real_.get();
     }
-    std::once_flag once_;
+    std::mutex mutex_;
+    bool loaded_ = false;
+    bool stopped_ = false;
     std::unique_ptr<Flatpaks> real_;
 };
 
