@@ -113,7 +113,7 @@ ActivityBlock::ActivityBlock(const std::optional<AppActivity::Summary>& summary,
         tf.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
         t->setFont(tf);
         box->addWidget(t);
-        box->addWidget(textLabel(value, {Theme::TextStyle{13, QFont::Bold}, Qt::white}, this));
+        box->addWidget(textLabel(value, {Theme::TextStyle{13, QFont::Bold, Theme::Design::rounded}, Qt::white}, this));
         if (!detail.isEmpty())
             box->addWidget(textLabel(detail, {Theme::TextStyle{9, QFont::Normal}, whiteAt(0.35)}, this));
         box->addStretch(1);
@@ -202,7 +202,7 @@ AppDetail::AppDetail(AppsModel& model, const InstalledApp& app, const AppsPageHo
     title->addWidget(new SectionLabel(QStringLiteral("Footprint"), content));
     title->addStretch(1);
     title->addWidget(textLabel(app.bundleSize ? bytes(hooks, app.footprint()) : QStringLiteral("Measuring…"),
-                               {Theme::type::smallBold, Theme::blue}, content));
+                               {Theme::TextStyle{11, QFont::Bold, Theme::Design::rounded}, Theme::blue}, content));
     footprint->addLayout(title);
     const auto row = [&](const QString& symbol, const QString& kind, const QString& path,
                          const std::optional<qint64>& size) {

@@ -243,6 +243,9 @@ BackdropView::BackdropView(Context context, QWidget* parent) : QWidget(parent), 
             return menu;
         },
         sleep);
+    MenuButton::Decor rounded;
+    rounded.font = Symbols::systemFont(Theme::menuButton.fontSize, QFont::Medium, true);
+    sleepMenu_->setDecor(rounded);
     srow->addWidget(sleepMenu_);
     mixesCol->addWidget(sleep);
     side_->addWidget(mixes);

@@ -118,7 +118,7 @@ protected:
                 const qint64 percent = SizeText::percentSmaller(1.0 - double(*e) / double(total));
                 const QString badge = SizeText::change(percent);
                 const QColor color = percent >= 0 ? Theme::mint : Theme::orange;
-                const QFont bf = Theme::font({11, QFont::Black});
+                const QFont bf = Theme::font({11, QFont::Black, Theme::Design::rounded});
                 const double bw = QFontMetricsF(bf).horizontalAdvance(badge) + 12;
                 const QRectF pill(x, (height() - 18) / 2.0, bw, 18);
                 QColor ground = color;

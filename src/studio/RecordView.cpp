@@ -453,6 +453,9 @@ void RecordView::rebuildOptions() {
                                  });
                 return m;
             });
+            MenuButton::Decor rounded;
+            rounded.font = Symbols::systemFont(Theme::menuButton.fontSize, QFont::Medium, true);
+            menu->setDecor(rounded);
             menu->setLabel(deviceName(devices, stored));
             menu->setMaximumWidth(120);
             row->addWidget(menu);

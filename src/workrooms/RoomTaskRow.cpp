@@ -335,7 +335,8 @@ void RoomTaskRow::rebuild() {
 
     auto* timeRow = new QHBoxLayout;
     timeRow->setSpacing(5);
-    time_ = text(timeText(), 10.5, QFont::Medium, isRunning ? QColor(runningGreen) : whiteAt(0.4), content_);
+    time_ = textLabel(timeText(), {{10.5, QFont::Medium, Theme::Design::rounded}, isRunning ? QColor(runningGreen) : whiteAt(0.4)},
+                      content_);
     time_->setObjectName(QStringLiteral("time"));
     time_->setToolTip(timeHelp());
     time_->setVisible(!time_->text().isEmpty());
