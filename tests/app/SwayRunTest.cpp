@@ -297,6 +297,17 @@ protected:
         return std::any_of(tops.begin(), tops.end(),
                            [&](Window top) { return titled(top, "tallyo keyboard") && x.viewable(top); });
     }
+    // Whether X stacks a window of the program's that covers `at` above
+    // `other`: XWayland gives a click to the window X stacks on top.
+    bool stackedAbove(Window other, QPoint at) const {
+        const std::vector<Window> tops = x.children(x.root);
+        const auto below = std::find(tops.begin(), tops.end(), other);
+        return std::any_of(below, tops.end(), [&](Window top) {
+            XWindowAttributes a;
+            return titled(top, "tallyo") && x.viewable(top) && XGetWindowAttributes(x.display, top, &a) &&
+                   QRect(a.x, a.y, a.width, a.height).contains(at);
+        });
+    }
     bool titled(Window window, const char* title) const {
         char* name = nullptr;
         const bool same = XFetchName(x.display, window, &name) && name && QByteArray(name) == title;
@@ -571,10 +582,14 @@ TEST_F(RunTallyoSway, ClicksOnTheNotchAfterOneIntoAnX11WindowReachTheNotch) {
         }
         click(400, 600);
         ASSERT_TRUE(x.receives(other, ButtonPress, 3000)) << "the X11 window heard no click";
-        glideTo(outputWidth / 2, 8);
+        const QPoint notch(outputWidth / 2, 8);
+        glideTo(notch.x(), notch.y());
+        ASSERT_TRUE(waitUntil([&] { return stackedAbove(other, notch); }, 5000))
+            << "X stacks the X11 window above the notch";
+        ASSERT_TRUE(waitUntil([&] { return xPointer() == notch; }, 5000)) << "XWayland did not see the pointer come";
         // A hand comes to rest before it clicks.
         QThread::msleep(600);
-        click(outputWidth / 2, 8);
+        click(notch.x(), notch.y());
         EXPECT_FALSE(x.receives(other, ButtonPress, 1000)) << "the click on the notch reached the window below";
         EXPECT_TRUE(waitUntil([&] { return panelOpen(); }, 3000)) << "the click did not open the panel";
         if (i == 0)

@@ -473,17 +473,19 @@ private:
         if (!above || pending_)
             return;
         // A window manager that raised its window again after each would
-        // have us restack without end: a few times a second at most.
+        // have us restack without end: a few times a second at most, the
+        // last one left for the second's end so that we do not stay below.
+        int wait = 0;
         if (burst_.isValid() && burst_.elapsed() < 1000) {
             if (++inBurst_ > 8)
-                return;
+                wait = int(1000 - burst_.elapsed());
         } else {
             burst_.start();
             inBurst_ = 0;
         }
         pending_ = true;
         // Once the burst of the window manager's restacking is through.
-        QTimer::singleShot(0, qGuiApp, [this] {
+        QTimer::singleShot(wait, qGuiApp, [this] {
             pending_ = false;
             restackAccessoryWindows();
         });
