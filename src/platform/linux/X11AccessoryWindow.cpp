@@ -396,8 +396,7 @@ public:
             if (below == below_.cend() || *below != configure->above_sibling) {
                 below_.clear();
                 below_.insert(configure->window, configure->above_sibling);
-                if (!configure->override_redirect)
-                    check(display, configure->window);
+                check(display, configure->window);
             }
             return true;
         }
@@ -432,9 +431,10 @@ public:
     }
 
 private:
-    // Whether `raised`, a managed child of the root, is shown above an
-    // unmanaged window of ours without being ours or a prompt.
-    void check(Display* display, xcb_window_t raised) {
+    // Whether `moved`, a child of the root, is a managed window shown above
+    // an unmanaged window of ours without being ours or a prompt, or is an
+    // unmanaged window of ours that went below such a window.
+    void check(Display* display, xcb_window_t moved) {
         XErrorTrap trap(display); // windows that went meanwhile
         QList<Window> ours;
         QList<Window> unmanaged;
@@ -447,14 +447,24 @@ private:
             else
                 ours << topLevelOf(display, id);
         }
-        if (unmanaged.isEmpty() || unmanaged.contains(Window(raised)) || ours.contains(Window(raised)))
+        if (unmanaged.isEmpty() || ours.contains(Window(moved)))
             return;
-        for (const quint64 prompt : promptWindows()) {
-            if (topLevelOf(display, Window(prompt)) == Window(raised))
-                return;
-        }
-        XWindowAttributes attributes;
-        if (!XGetWindowAttributes(display, Window(raised), &attributes) || attributes.map_state != IsViewable)
+        const auto prompt = [&](Window window) {
+            for (const quint64 id : promptWindows()) {
+                if (topLevelOf(display, Window(id)) == window)
+                    return true;
+            }
+            return false;
+        };
+        const bool oursMoved = unmanaged.contains(Window(moved));
+        const auto covers = [&](Window window) {
+            if (ours.contains(window) || unmanaged.contains(window) || prompt(window))
+                return false;
+            XWindowAttributes attributes;
+            return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable &&
+                   !attributes.override_redirect;
+        };
+        if (!oursMoved && !covers(Window(moved)))
             return;
         Window rootReturn = 0;
         Window parent = 0;
@@ -465,8 +475,13 @@ private:
         bool above = false;
         bool passedOurs = false;
         for (unsigned int i = 0; i < count && !above; ++i) {
-            passedOurs = passedOurs || unmanaged.contains(children[i]);
-            above = passedOurs && children[i] == Window(raised);
+            if (unmanaged.contains(children[i])) {
+                passedOurs = true;
+                continue;
+            }
+            // Ours stacked below a window the window manager shows: by a
+            // restack of Qt's or of the window manager's, unheard otherwise.
+            above = passedOurs && (oursMoved ? covers(children[i]) : children[i] == Window(moved));
         }
         if (children)
             XFree(children);
