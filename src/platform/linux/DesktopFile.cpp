@@ -1,5 +1,7 @@
 #include "platform/DesktopFile.h"
 
+#include "platform/linux/GText.h"
+
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -60,20 +62,6 @@ QString unescape(const QString& value) {
 
 namespace {
 
-QString text(gchar* owned) {
-    const QString value = QString::fromUtf8(owned);
-    g_free(owned);
-    return value;
-}
-
-QStringList textList(gchar** owned) {
-    QStringList list;
-    for (gchar** item = owned; item && *item; ++item)
-        list << QString::fromUtf8(*item);
-    g_strfreev(owned);
-    return list;
-}
-
 // Exec's field codes are what a launcher fills in (files, URLs, the icon):
 // an argument that is one goes, "%%" is a percent sign.
 QStringList withoutFieldCodes(const QStringList& arguments) {
@@ -106,21 +94,21 @@ std::optional<Entry> read(const QByteArray& bytes, const QLocale& locale) {
         return std::nullopt;
     const char* group = G_KEY_FILE_DESKTOP_GROUP;
     Entry entry;
-    entry.name = text(g_key_file_get_locale_string(keys, group, G_KEY_FILE_DESKTOP_KEY_NAME,
+    entry.name = gtext::take(g_key_file_get_locale_string(keys, group, G_KEY_FILE_DESKTOP_KEY_NAME,
                                                    locale.name().toUtf8().constData(), nullptr));
-    const QString exec = text(g_key_file_get_string(keys, group, G_KEY_FILE_DESKTOP_KEY_EXEC, nullptr));
+    const QString exec = gtext::take(g_key_file_get_string(keys, group, G_KEY_FILE_DESKTOP_KEY_EXEC, nullptr));
     gint argc = 0;
     gchar** argv = nullptr;
     if (!exec.isEmpty() && g_shell_parse_argv(exec.toUtf8().constData(), &argc, &argv, nullptr))
-        entry.exec = withoutFieldCodes(textList(argv));
+        entry.exec = withoutFieldCodes(gtext::takeList(argv));
     entry.hidden = g_key_file_get_boolean(keys, group, G_KEY_FILE_DESKTOP_KEY_HIDDEN, nullptr);
     GError* error = nullptr;
     const gboolean enabled = g_key_file_get_boolean(keys, group, "X-GNOME-Autostart-enabled", &error);
     entry.autostartEnabled = error || enabled;
     g_clear_error(&error);
-    entry.onlyShowIn = textList(
+    entry.onlyShowIn = gtext::takeList(
         g_key_file_get_string_list(keys, group, G_KEY_FILE_DESKTOP_KEY_ONLY_SHOW_IN, nullptr, nullptr));
-    entry.notShowIn = textList(
+    entry.notShowIn = gtext::takeList(
         g_key_file_get_string_list(keys, group, G_KEY_FILE_DESKTOP_KEY_NOT_SHOW_IN, nullptr, nullptr));
     return entry;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/DesktopFile.h"
 #include "platform/linux/GioLibrary.h"
+#include "platform/linux/GText.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -25,20 +26,6 @@ struct Parsed {
     QStringList notShowIn;
 };
 
-QString text(gchar* owned) {
-    const QString value = QString::fromUtf8(owned);
-    g_free(owned);
-    return value;
-}
-
-QStringList textList(gchar** owned) {
-    QStringList list;
-    for (gchar** item = owned; item && *item; ++item)
-        list << QString::fromUtf8(*item);
-    g_strfreev(owned);
-    return list;
-}
-
 // The [Desktop Entry] group of a file as GIO reads it; names in the locale's
 // language (ll_CC, then ll), else the plain Name.
 Parsed parse(const QString& path, const QLocale& locale) {
@@ -57,13 +44,13 @@ Parsed parse(const QString& path, const QLocale& locale) {
     const auto freeInfo = qScopeGuard([&gio, info] { gio.g_object_unref(info); });
     parsed.shown = !gio.g_desktop_app_info_get_is_hidden(info);
     parsed.noDisplay = gio.g_desktop_app_info_get_nodisplay(info);
-    parsed.onlyShowIn = textList(gio.g_desktop_app_info_get_string_list(info, "OnlyShowIn", nullptr));
-    parsed.notShowIn = textList(gio.g_desktop_app_info_get_string_list(info, "NotShowIn", nullptr));
+    parsed.onlyShowIn = gtext::takeList(gio.g_desktop_app_info_get_string_list(info, "OnlyShowIn", nullptr));
+    parsed.notShowIn = gtext::takeList(gio.g_desktop_app_info_get_string_list(info, "NotShowIn", nullptr));
     if (const char* exec = gio.g_app_info_get_commandline(asAppInfo(info)))
         parsed.entry.exec = QString::fromUtf8(exec);
-    parsed.entry.icon = text(gio.g_desktop_app_info_get_string(info, "Icon"));
+    parsed.entry.icon = gtext::take(gio.g_desktop_app_info_get_string(info, "Icon"));
     parsed.entry.startupWMClass = QString::fromUtf8(gio.g_desktop_app_info_get_startup_wm_class(info));
-    parsed.entry.name = text(g_key_file_get_locale_string(keys, G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_NAME,
+    parsed.entry.name = gtext::take(g_key_file_get_locale_string(keys, G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_NAME,
                                                           locale.name().toUtf8().constData(), nullptr));
     return parsed;
 }
