@@ -139,6 +139,9 @@ public:
     }
 
 protected:
+    // Out of sight nothing moves: the view stands where it goes.
+    void hideEvent(QHideEvent*) override { finish(); }
+
     void paintEvent(QPaintEvent*) override {
         // 1 at the transition's state, 0 in place; a spring's overshoot
         // carries it a little past 0.
