@@ -6,8 +6,10 @@
 #include "platform/Pasteboard.h"
 #include "ui/Controls.h"
 #include "ui/RollingLabel.h"
+#include "ui/SpringValue.h"
 #include "ui/SymbolReplace.h"
 #include "ui/Symbols.h"
+#include "ui/Transition.h"
 #include "writing/Ground.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -81,8 +83,11 @@ private:
 class PrompterStage : public QWidget {
 public:
     PrompterStage(std::function<void(double)> scrub, std::function<void()> measured, QWidget* parent)
-        : QWidget(parent), scrub_(std::move(scrub)), measured_(std::move(measured)) {
+        : QWidget(parent), scrub_(std::move(scrub)), measured_(std::move(measured)),
+          appear_(new SpringValue(this, springSnappy(), 1.0)), rewind_(new SpringValue(this, springSnappy(), 0.0)) {
         document_.setDocumentMargin(0);
+        appear_->animation()->setObjectName(QStringLiteral("prompterAppear"));
+        rewind_->animation()->setObjectName(QStringLiteral("prompterRewind"));
     }
 
     void setScript(const QString& text, double fontSize) {
@@ -97,6 +102,22 @@ public:
         update();
     }
     double textHeight() const { return height_; }
+    // Where the text is drawn now: the offset, plus what is left of a spring
+    // towards it. The spring is added on top, so the text still plays on
+    // while it springs back.
+    double shownOffset() const { return offset_ + rewind_->value(); }
+    // What is drawn now springs from `shown` to the offset, on springSnappy.
+    void springFrom(double shown) {
+        rewind_->jump(shown - offset_);
+        rewind_->setTarget(0);
+    }
+    // The player comes in by fading in; it draws itself while it does, so a
+    // script that starts playing moves from the first frame.
+    void fadeIn() {
+        appear_->jump(0);
+        appear_->setTarget(1);
+    }
+    double opacity() const { return std::clamp(appear_->value(), 0.0, 1.0); }
 
 protected:
     void resizeEvent(QResizeEvent*) override { layOut(); }
@@ -110,7 +131,7 @@ protected:
             QPainter p(&image);
             p.setRenderHint(QPainter::Antialiasing);
             p.setRenderHint(QPainter::TextAntialiasing);
-            p.translate(12, readingLine * height() - offset_);
+            p.translate(12, readingLine * height() - shownOffset());
             QAbstractTextDocumentLayout::PaintContext context;
             context.palette.setColor(QPalette::Text, Qt::white);
             document_.documentLayout()->draw(&p, context);
@@ -126,6 +147,7 @@ protected:
             p.fillRect(rect(), fade);
         }
         QPainter painter(this);
+        painter.setOpacity(opacity());
         painter.drawImage(QPointF(0, 0), image);
     }
 
@@ -170,6 +192,8 @@ private:
     double offset_ = 0;
     double height_ = 0;
     double lastY_ = 0;
+    SpringValue* appear_;
+    SpringValue* rewind_;
 };
 
 TeleprompterView::TeleprompterView(Store& store, const Clock& clock, Pasteboard& pasteboard, Notch notch,
@@ -371,7 +395,9 @@ void TeleprompterView::toggleEditing() {
     if (!editing_)
         setPlaying(false);
     editing_ = !editing_;
+    crossFade_ = true;
     refresh();
+    crossFade_ = false;
 }
 
 void TeleprompterView::togglePlay() {
@@ -379,16 +405,54 @@ void TeleprompterView::togglePlay() {
         setPlaying(false);
         return;
     }
-    if (editing_)
+    if (editing_) {
         editing_ = false;
+        crossFade_ = true;
+        refresh();
+        crossFade_ = false;
+    }
     if (offset_ >= endOffset())
         offset_ = 0;
     setPlaying(true);
 }
 
 void TeleprompterView::backToTop() {
+    const double shown = player_->shownOffset();
     offset_ = 0;
+    player_->setOffset(offset_);
+    player_->springFrom(shown);
     refresh();
+}
+
+double TeleprompterView::shownOffset() const {
+    return player_->shownOffset();
+}
+
+double TeleprompterView::playerOpacity() const {
+    return player_->opacity();
+}
+
+bool TeleprompterView::showsEditor() const {
+    return stage_->currentWidget() == editorGround_;
+}
+
+void TeleprompterView::showStage(bool editor) {
+    QWidget* next = editor ? editorGround_ : static_cast<QWidget*>(player_);
+    QWidget* current = stage_->currentWidget();
+    if (current == next)
+        return;
+    // Asked for from the controls, the two cross-fade on springSnappy; a
+    // change from elsewhere (the script emptied) swaps at once.
+    const bool animate = crossFade_ && isVisible();
+    if (animate)
+        transitions::leave(current, ViewTransition{});
+    stage_->setCurrentWidget(next);
+    if (!animate)
+        return;
+    if (editor)
+        transitions::arrive(editorGround_, ViewTransition{});
+    else
+        player_->fadeIn();
 }
 
 void TeleprompterView::pasteScript() {
@@ -480,7 +544,7 @@ void TeleprompterView::relayout() {
 void TeleprompterView::refresh() {
     const bool blank = isBlank();
     const bool showEditor = editing_ || blank;
-    stage_->setCurrentWidget(showEditor ? editorGround_ : static_cast<QWidget*>(player_));
+    showStage(showEditor);
     placeholder_->setVisible(store_.settings().prompterText.isEmpty());
     // A time that comes back into view shows at once; one in view rolls.
     const bool timeShown = !editing_ && !blank;

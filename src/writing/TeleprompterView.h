@@ -41,6 +41,12 @@ public:
     bool playing() const { return playing_; }
     QWidget* playButton() const { return play_; }
     double offset() const { return offset_; }
+    // The offset the text is drawn at now (it springs back to the top).
+    double shownOffset() const;
+    // The player's opacity now (it fades in as it replaces the editor).
+    double playerOpacity() const;
+    // The stage shows the editor, not the player.
+    bool showsEditor() const;
     double textHeight() const { return textHeight_; }
     double endOffset() const;
     bool isBlank() const;
@@ -82,6 +88,7 @@ private:
     void refresh();
     void relayout();
     void syncFrames();
+    void showStage(bool editor);
     void writeText(const QString& text);
 
     Store& store_;
@@ -94,6 +101,7 @@ private:
     double offset_ = 0;
     double textHeight_ = 0;
     bool measuring_ = false;
+    bool crossFade_ = false;
     std::optional<QDateTime> lastFrame_;
     QTimer frames_;
 

@@ -6,11 +6,14 @@
 #include "support/StoreEnvironment.h"
 #include "support/WidgetTesting.h"
 #include "ui/RollingLabel.h"
+#include "ui/Transition.h"
 
 #include <QCoreApplication>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -296,4 +299,159 @@ TEST_F(PrompterFixture, TheTimeLeftAndTheSizeRollTheirDigits) {
     EXPECT_EQ(size->roll().animation()->duration(), std::lround(springQuick().settleDuration() * 1000));
     page->hide();
     EXPECT_FALSE(size->roll().rolling()) << "hidden, nothing runs";
+}
+
+namespace {
+
+// A script long enough to fill the stage at every place it is drawn.
+QString longScript() {
+    QStringList lines;
+    for (int i = 1; i <= 30; ++i)
+        lines << QStringLiteral("Line %1 of the script").arg(i);
+    return lines.join(u'\n');
+}
+
+bool anyRunning(const QWidget& w) {
+    const QList<QVariantAnimation*> all = w.findChildren<QVariantAnimation*>();
+    return std::any_of(all.begin(), all.end(), [](const QVariantAnimation* a) { return motionframes::running(a); });
+}
+
+const QString folder = QStringLiteral("motion/writing");
+
+// `w` at the start, a quarter in and the end of `moving`, held together
+// (held, not ended: the end is its last moment before it stops).
+QList<QImage> heldFrames(QWidget& w, const QList<QVariantAnimation*>& moving, const QString& name) {
+    QList<QImage> out;
+    const int d = moving.first()->duration();
+    for (const auto& [ms, moment] : {std::pair{0, "start"}, {d / 4, "middle"}, {d - 1, "end"}}) {
+        for (QVariantAnimation* a : moving)
+            motionframes::at(a, ms);
+        out << motionframes::frame(w, folder, name + QStringLiteral("-") + QLatin1String(moment));
+    }
+    return out;
+}
+
+} // namespace
+
+// The editor and the player cross-fade on the snappy spring when the
+// controls swap them: the one leaving fades out as the other fades in.
+TEST_F(PrompterFixture, TheEditorAndThePlayerCrossFade) {
+    ManualAnimationDriver driver;
+    open([](Preferences& p) {
+        p.prompterText = longScript();
+        p.prompterSpeed = 40;
+    });
+    driver.advance(0);
+    ASSERT_FALSE(page->showsEditor());
+    ASSERT_FALSE(anyRunning(*page)) << "nothing moves at rest";
+
+    page->toggleEditing();
+    EXPECT_TRUE(page->showsEditor());
+    EXPECT_EQ(transitions::running(), 2) << "the player leaving, the editor arriving";
+    QList<QVariantAnimation*> moving = motiontest::running(*page, springSnappy());
+    ASSERT_EQ(moving.size(), 2);
+    QList<QImage> frames = heldFrames(*page, moving, QStringLiteral("prompter-to-editor"));
+    EXPECT_NE(frames[0], frames[1]);
+    EXPECT_NE(frames[1], frames[2]);
+    EXPECT_GT(widgettest::meanBrightness(frames[2]), widgettest::meanBrightness(frames[0]))
+        << "the editor's ground is lighter than the played text's stage";
+    transitions::finishAll();
+
+    // Done editing: the editor's snapshot fades out while the player draws
+    // itself fading in.
+    page->toggleEditing();
+    EXPECT_FALSE(page->showsEditor());
+    EXPECT_EQ(transitions::running(), 1) << "the editor leaving";
+    QVariantAnimation* appear = motionframes::named(*page, "prompterAppear");
+    ASSERT_TRUE(motionframes::running(appear));
+    moving = motiontest::running(*page, springSnappy());
+    ASSERT_EQ(moving.size(), 2);
+    frames = heldFrames(*page, moving, QStringLiteral("prompter-to-player"));
+    EXPECT_NE(frames[0], frames[1]);
+    EXPECT_NE(frames[1], frames[2]);
+    motionframes::at(appear, 60);
+    EXPECT_GT(page->playerOpacity(), 0.2);
+    EXPECT_LT(page->playerOpacity(), 1.0);
+    motionframes::expectSpring(appear, springSnappy(), 0, 1);
+    transitions::finishAll();
+    EXPECT_EQ(page->playerOpacity(), 1.0);
+
+    // Play from the editor fades the player in too, and it plays from the
+    // first frame. Hidden midway, everything stops where it was going.
+    page->toggleEditing();
+    transitions::finishAll();
+    driver.advance(0);
+    page->togglePlay();
+    EXPECT_TRUE(page->playing());
+    EXPECT_TRUE(motionframes::running(appear));
+    EXPECT_EQ(transitions::running(), 1);
+    page->hide();
+    EXPECT_EQ(transitions::running(), 0);
+    EXPECT_FALSE(anyRunning(*page));
+    EXPECT_EQ(page->playerOpacity(), 1.0);
+
+    // A script emptied from elsewhere shows the editor at once.
+    page->show();
+    driver.advance(0);
+    store->updateSettings([](Preferences& p) { p.prompterText.clear(); });
+    EXPECT_TRUE(page->showsEditor());
+    EXPECT_EQ(transitions::running(), 0);
+    EXPECT_FALSE(anyRunning(*page));
+}
+
+// "Back to the top" springs the text up to its start on the snappy spring;
+// the time left is the top's at once, and a playing script plays on under
+// the spring.
+TEST_F(PrompterFixture, BackToTheTopSpringsTheTextToItsStart) {
+    ManualAnimationDriver driver;
+    open([](Preferences& p) {
+        p.prompterText = longScript();
+        p.prompterSpeed = 40;
+    });
+    driver.advance(0);
+    ASSERT_GT(page->endOffset(), 400);
+    page->scrub(-300);
+    ASSERT_EQ(page->offset(), 300);
+    EXPECT_EQ(page->shownOffset(), 300);
+    const QString fromTop = [&] {
+        const double at = page->offset();
+        page->scrub(at);
+        const QString t = page->timeLeft();
+        page->scrub(-at);
+        return t;
+    }();
+
+    page->backToTop();
+    EXPECT_EQ(page->offset(), 0);
+    EXPECT_EQ(page->timeLeft(), fromTop);
+    QVariantAnimation* rewind = motionframes::named(*page, "prompterRewind");
+    ASSERT_TRUE(motionframes::running(rewind));
+    EXPECT_EQ(page->shownOffset(), 300) << "it starts where the text stood";
+    const QList<QImage> frames = heldFrames(*page, {rewind}, QStringLiteral("prompter-rewind"));
+    EXPECT_NE(frames[0], frames[1]);
+    EXPECT_NE(frames[1], frames[2]);
+    motionframes::at(rewind, 60);
+    EXPECT_GT(page->shownOffset(), 0);
+    EXPECT_LT(page->shownOffset(), 300);
+    motionframes::expectSpring(rewind, springSnappy(), 300, 0);
+    EXPECT_FALSE(motionframes::running(rewind));
+    EXPECT_EQ(page->shownOffset(), 0);
+
+    // Playing, the text moves on from the top while it springs there.
+    page->scrub(-200);
+    page->togglePlay();
+    page->frame(env.clock.now());
+    page->backToTop();
+    ASSERT_TRUE(motionframes::running(rewind));
+    motionframes::at(rewind, 100);
+    const double spring = page->shownOffset();
+    frameAfter(0.05);
+    EXPECT_NEAR(page->offset(), 0.05 * 40, 1e-6);
+    EXPECT_NEAR(page->shownOffset(), spring + 0.05 * 40, 1e-6);
+
+    // Hidden, the spring ends: the text stands at its offset.
+    page->hide();
+    EXPECT_FALSE(motionframes::running(rewind));
+    EXPECT_EQ(page->shownOffset(), page->offset());
+    EXPECT_FALSE(anyRunning(*page));
 }
