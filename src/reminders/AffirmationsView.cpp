@@ -654,6 +654,10 @@ AffirmationsView::AffirmationsView(Store& store, Affirmations& affirmations, con
     composer_->installEventFilter(this);
     connect(composer_, &QPlainTextEdit::textChanged, this, &AffirmationsView::refreshComposer);
     cardColumn->addWidget(composer_);
+    // The footer is placed by hand: it comes in from the top of its place
+    // while the card grows into room for it.
+    footerRoom_ = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    cardColumn->addItem(footerRoom_);
     footer_ = new QWidget(card);
     auto* footer = new QHBoxLayout(footer_);
     footer->setContentsMargins(0, 0, 0, 0);
@@ -674,7 +678,15 @@ AffirmationsView::AffirmationsView(Store& store, Affirmations& affirmations, con
     add_->setFill(sparkleGradient());
     add_->setObjectName(QStringLiteral("add"));
     footer->addWidget(add_);
-    cardColumn->addWidget(footer_);
+    footerFade_ = new QGraphicsOpacityEffect(footer_);
+    footerFade_->setEnabled(false);
+    footer_->setGraphicsEffect(footerFade_);
+    footer_->hide();
+    expansion_ = new SpringValue(card, springQuick(), 0.0);
+    expansion_->animation()->setObjectName(QStringLiteral("composerExpand"));
+    connect(expansion_, &SpringValue::changed, this, &AffirmationsView::showExpansion);
+    connect(expansion_, &SpringValue::settled, this, &AffirmationsView::showExpansion);
+    card->installEventFilter(this);
     left->addWidget(card);
     auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
     connect(shortcut, &QShortcut::activated, this, [this] {
@@ -726,6 +738,11 @@ AffirmationsView::AffirmationsView(Store& store, Affirmations& affirmations, con
     refreshComposer();
 }
 
+AffirmationsView::~AffirmationsView() {
+    // The card's spring ends as the card goes, after this page is gone.
+    expansion_->disconnect(this);
+}
+
 QString AffirmationsView::headerCount() const {
     return count_->isVisibleTo(this) ? count_->text() : QString();
 }
@@ -735,7 +752,47 @@ bool AffirmationsView::showsEmptyState() const {
 }
 
 QString AffirmationsView::composerCount() const {
-    return footer_->isVisibleTo(this) ? composerCount_->text() : QString();
+    return expanded_ ? composerCount_->text() : QString();
+}
+
+double AffirmationsView::composerExpansion() const {
+    return expansion_->value();
+}
+
+double AffirmationsView::footerOpacity() const {
+    if (!footer_->isVisibleTo(this))
+        return 0.0;
+    return footerFade_->isEnabled() ? footerFade_->opacity() : 1.0;
+}
+
+// The editor grows from one line to four, the card with it, and the footer
+// fades in while it moves down from the top of its place; back the other
+// way on collapsing. All on one spring, 0 collapsed ... 1 expanded.
+void AffirmationsView::showExpansion() {
+    const double v = expansion_->value();
+    composer_->setFixedHeight(int(std::lround(collapsedHeight + (expandedHeight - collapsedHeight) * v)));
+    const int footerHeight = footer_->sizeHint().height();
+    footerRoom_->changeSize(0, int(std::lround(std::max(0.0, v) * (6 + footerHeight))), QSizePolicy::Minimum,
+                            QSizePolicy::Fixed);
+    card_->layout()->invalidate();
+    card_->updateGeometry();
+    // Each frame laid out now, not a turn later: the card's height is the
+    // spring's as it is drawn.
+    if (layout())
+        layout()->activate();
+    const bool moving = expansion_->moving();
+    footer_->setVisible(expanded_ || moving);
+    footerFade_->setEnabled(moving);
+    footerFade_->setOpacity(std::clamp(v, 0.0, 1.0));
+    placeFooter();
+}
+
+void AffirmationsView::placeFooter() {
+    const int footerHeight = footer_->sizeHint().height();
+    const double v = expansion_->value();
+    const double rest = 10 + expandedHeight + 6;
+    footer_->setGeometry(10, int(std::lround(rest - (1.0 - v) * footerHeight)), std::max(0, card_->width() - 20),
+                         footerHeight);
 }
 
 void AffirmationsView::refreshComposer() {
@@ -746,17 +803,22 @@ void AffirmationsView::refreshComposer() {
         expanded ? QStringLiteral("One per line. Paste a whole list \u2014 bullets and numbers "
                                   "are tidied up.")
                  : QStringLiteral("Write or paste affirmations\u2026"));
-    composer_->setFixedHeight(expanded ? 64 : 22);
-    footer_->setVisible(expanded);
+    const bool changed = expanded != expanded_;
+    expanded_ = expanded;
     composerCount_->setText(composerCountText(count));
     clear_->setVisible(!draft.isEmpty());
     add_->setText(count < 2 ? QStringLiteral("Add") : QStringLiteral("Add %1").arg(count));
     add_->setEnabled(count > 0);
     add_->updateGeometry();
+    if (changed)
+        expansion_->setTarget(expanded ? 1.0 : 0.0);
+    showExpansion();
     card_->update();
 }
 
 bool AffirmationsView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == card_ && event->type() == QEvent::Resize)
+        placeFooter();
     if (watched == composer_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
         refreshComposer();
     if (editField_ && watched == editField_) {

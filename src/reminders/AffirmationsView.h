@@ -12,8 +12,10 @@ class CapsuleButton;
 class Chip;
 class Clock;
 class MenuButton;
+class QGraphicsOpacityEffect;
 class QLabel;
 class QLineEdit;
+class QSpacerItem;
 class QPlainTextEdit;
 class QVBoxLayout;
 class RollingLabel;
@@ -120,6 +122,7 @@ class AffirmationsView : public QWidget {
 public:
     AffirmationsView(Store& store, Affirmations& affirmations, const Clock& clock,
                      std::function<void(const QString&)> toast, QWidget* parent = nullptr);
+    ~AffirmationsView() override;
 
     void addFromComposer();
     void addPack(int index);
@@ -130,7 +133,14 @@ public:
     void cancelEdit();
 
     QPlainTextEdit* composerField() const { return composer_; }
+    // The footer's count; empty while the composer is collapsed.
     QString composerCount() const;
+    QWidget* composerFooter() const { return footer_; }
+    // The composer's expansion now: 0 one line, 1 open with its footer.
+    double composerExpansion() const;
+    double footerOpacity() const;
+    static constexpr int collapsedHeight = 22;
+    static constexpr int expandedHeight = 64;
     CapsuleButton* addButton() const { return add_; }
     MenuButton* packsMenu() const { return packs_; }
     QLineEdit* editField() const { return editField_; }
@@ -145,6 +155,8 @@ protected:
 private:
     void rebuildList();
     void refreshComposer();
+    void showExpansion();
+    void placeFooter();
 
     Store& store_;
     Affirmations& affirmations_;
@@ -157,6 +169,10 @@ private:
     QWidget* card_;
     QPlainTextEdit* composer_;
     QWidget* footer_;
+    QSpacerItem* footerRoom_;
+    QGraphicsOpacityEffect* footerFade_;
+    SpringValue* expansion_;
+    bool expanded_ = false;
     RollingLabel* composerCount_;
     TextButton* clear_;
     CapsuleButton* add_;

@@ -721,3 +721,97 @@ TEST_F(Banner, TheAffirmationCountsRollUp) {
     view->show();
     motionframes::frame(*footer, folder, "composer-lines-end");
 }
+
+// Used, the composer springs open on the quick spring: the editor grows from
+// one line to four and the card with it, while the footer fades in moving
+// down from the top of its place. Emptied, it closes the same way.
+TEST_F(Banner, TheComposerSpringsOpenAndItsFooterComesDown) {
+    ManualAnimationDriver driver;
+    auto view = page();
+    QPlainTextEdit* field = view->composerField();
+    QWidget* footer = view->composerFooter();
+    QWidget* card = field->parentWidget();
+    ASSERT_EQ(footer->parentWidget(), card);
+    const int settle = int(springQuick().settleDuration() * 1000) + 20;
+    // Closed: neither focused nor written in.
+    field->clearFocus();
+    driver.advance(0);
+    driver.advance(settle);
+    EXPECT_EQ(field->height(), AffirmationsView::collapsedHeight);
+    EXPECT_FALSE(footer->isVisible());
+    const int closedCard = card->height();
+    const int footerHeight = footer->height() > 0 ? footer->height() : footer->sizeHint().height();
+    const int rest = 10 + AffirmationsView::expandedHeight + 6; // the footer's place, open
+
+    struct Look {
+        int field, card, footerY;
+        double opacity;
+    };
+    const auto look = [&] {
+        return Look{field->height(), card->height(), footer->y(), view->footerOpacity()};
+    };
+
+    driver.restart();
+    field->setPlainText(QStringLiteral("Breathe"));
+    QVariantAnimation* expand = named(*view, "composerExpand");
+    ASSERT_TRUE(motionframes::running(expand));
+    EXPECT_TRUE(footer->isVisible());
+    driver.advance(0);
+    const Look start = look();
+    motionframes::frame(*card, folder, QStringLiteral("composer-open-start"));
+    driver.advance(60);
+    const Look middle = look();
+    motionframes::frame(*card, folder, QStringLiteral("composer-open-middle"));
+    driver.advance(settle);
+    const Look end = look();
+    motionframes::frame(*card, folder, QStringLiteral("composer-open-end"));
+    EXPECT_FALSE(motionframes::running(expand)) << "it stops at the end";
+
+    EXPECT_EQ(start.field, AffirmationsView::collapsedHeight);
+    EXPECT_EQ(start.card, closedCard);
+    EXPECT_EQ(start.opacity, 0.0);
+    EXPECT_EQ(start.footerY, rest - footerHeight) << "a footer's height above its place";
+    EXPECT_GT(middle.field, start.field);
+    EXPECT_LT(middle.field, AffirmationsView::expandedHeight);
+    EXPECT_GT(middle.card, start.card);
+    EXPECT_LT(middle.card, end.card);
+    EXPECT_GT(middle.opacity, 0.0);
+    EXPECT_LT(middle.opacity, 1.0);
+    EXPECT_GT(middle.footerY, start.footerY);
+    EXPECT_LT(middle.footerY, rest);
+    EXPECT_EQ(end.field, AffirmationsView::expandedHeight);
+    EXPECT_EQ(end.opacity, 1.0);
+    EXPECT_EQ(end.footerY, rest);
+    EXPECT_EQ(end.card, rest + footerHeight + 10);
+    motionframes::expectSpring(expand, springQuick(), 0, 1);
+
+    // Emptied (and without the focus) it closes: the footer fades out going
+    // up and is gone once closed.
+    driver.restart();
+    field->clear();
+    field->clearFocus();
+    ASSERT_TRUE(motionframes::running(expand));
+    driver.advance(0);
+    driver.advance(60);
+    const Look closing = look();
+    EXPECT_TRUE(footer->isVisible());
+    EXPECT_LT(closing.opacity, 1.0);
+    EXPECT_LT(closing.footerY, rest);
+    EXPECT_LT(closing.field, AffirmationsView::expandedHeight);
+    driver.advance(settle);
+    EXPECT_FALSE(footer->isVisible());
+    EXPECT_EQ(field->height(), AffirmationsView::collapsedHeight);
+    EXPECT_EQ(card->height(), closedCard);
+    motionframes::expectSpring(expand, springQuick(), 1, 0);
+
+    // Hidden midway, it lands open at once.
+    driver.restart();
+    field->setPlainText(QStringLiteral("Rest"));
+    driver.advance(0);
+    driver.advance(60);
+    view->hide();
+    EXPECT_FALSE(motionframes::running(expand));
+    EXPECT_EQ(field->height(), AffirmationsView::expandedHeight);
+    EXPECT_EQ(view->footerOpacity(), 1.0);
+    EXPECT_EQ(view->composerExpansion(), 1.0);
+}
