@@ -130,6 +130,12 @@ void GuideExample::paintEvent(QPaintEvent*) {
     }
 }
 
+ViewTransition FileSearchGuide::transition() {
+    ViewTransition t = ViewTransition::slide(Qt::TopEdge);
+    t.timing = ViewTransition::Timing::quick;
+    return t;
+}
+
 const QList<FileSearchGuide::Topic>& FileSearchGuide::topics() {
     static const QList<Topic> list{
         {"Where", "folder.fill", "#74C0FC", {"on desktop", "in downloads"}, "in:~/Code/jorv"},

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/Controls.h"
+#include "ui/Transition.h"
 
 #include <QList>
 #include <QString>
@@ -52,6 +53,10 @@ public:
     static const QList<Topic>& topics();
     // The whole example queries.
     static const QStringList& full();
+
+    // How the whole guide comes and goes: a fade with a move from the top
+    // edge, on springQuick.
+    static ViewTransition transition();
 
     // Every example, topic cards first, in order.
     QList<GuideExample*> examples() const { return examples_; }

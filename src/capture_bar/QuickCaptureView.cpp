@@ -7,6 +7,7 @@
 #include "ui/Colors.h"
 #include "ui/Controls.h"
 #include "ui/DrawnShape.h"
+#include "ui/Motion.h"
 #include "ui/Spring.h"
 #include "ui/SpringValue.h"
 #include "ui/SymbolReplace.h"
@@ -576,7 +577,18 @@ void QuickCaptureView::refresh() {
     const bool results = !added;
     divider_->setVisible(results);
     strip_->setVisible(results && text.isEmpty());
-    guide_->setVisible(results && help);
+    // The guide comes down from under the divider and goes back up there,
+    // never over the field above it.
+    const bool guideWas = guide_->isVisibleTo(this);
+    const bool guideNow = results && help;
+    const auto guideClip = [this] {
+        QPainterPath below;
+        below.addRect(QRectF(0, divider_->geometry().bottom() + 1, width(), height()));
+        return below;
+    };
+    if (guideWas && !guideNow && isVisible())
+        transitions::leave(guide_, FileSearchGuide::transition(), guideClip);
+    guide_->setVisible(guideNow);
     const bool listed = results && !help && !rows.isEmpty();
     scroll_->setVisible(listed);
     empty_->setVisible(results && !help && rows.isEmpty());
@@ -597,6 +609,10 @@ void QuickCaptureView::refresh() {
         height_->setTarget(natural);
     } else {
         fitHeight();
+    }
+    if (guideNow && !guideWas && isVisible()) {
+        motion::settleLayouts(this);
+        transitions::arrive(guide_, FileSearchGuide::transition(), guideClip);
     }
     update();
 }

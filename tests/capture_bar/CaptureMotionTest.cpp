@@ -1,11 +1,13 @@
 #include "capture_bar/QuickCaptureView.h"
 
 #include "CaptureFixture.h"
+#include "capture_bar/FileSearchGuide.h"
 #include "capture_bar/PowerRow.h"
 #include "support/ManualAnimationDriver.h"
 #include "ui/Spring.h"
 #include "ui/SpringValue.h"
 #include "ui/SymbolReplace.h"
+#include "ui/Transition.h"
 
 #include <QLayout>
 #include <QScrollArea>
@@ -172,4 +174,60 @@ TEST_F(CaptureMotionTest, APinnedClippingSlidesToItsNewPlace) {
     // New rows (typing) take their places at once.
     state.setText(QStringLiteral("al"));
     EXPECT_FALSE(view->reordering().moving());
+}
+
+// "f ?" brings the guide in with a fade while it moves down from the top,
+// on the quick spring, under the divider and never over the field; it
+// leaves the same way, and out of sight nothing moves.
+TEST_F(CaptureMotionTest, TheGuideFadesInMovingDownAndLeavesTheWayItCame) {
+    driver.restart();
+    state.setText(QStringLiteral("f ?"));
+    ASSERT_TRUE(view->guideShown());
+    auto* guide = view->findChild<FileSearchGuide*>();
+    ASSERT_NE(guide, nullptr);
+    EXPECT_EQ(transitions::running(), 1) << "the guide arriving";
+    driver.advance(0);
+    const QList<QVariantAnimation*> moving = motiontest::running(*view, springQuick());
+    ASSERT_EQ(moving.size(), 1);
+    QList<QImage> frames;
+    const int d = moving.first()->duration();
+    for (const auto& [ms, name] : {std::pair{0, "start"}, {d / 8, "middle"}, {d, "end"}}) {
+        motionframes::at(moving.first(), ms);
+        frames << motiontest::frame(*view, QStringLiteral("capture-guide-in-%1").arg(QLatin1String(name)));
+    }
+    const auto part = [](const QImage& frame, int top, int bottom) {
+        return frame.copy(QRect(0, top * 2, frame.width(), (bottom - top) * 2));
+    };
+    const int guideTop = guide->y();
+    // Above the divider, which stands the layout's 12 points over the guide.
+    const int above = guideTop - 12;
+    // The guide's place brightens as it comes in; above it nothing changes.
+    EXPECT_LT(widgettest::meanBrightness(part(frames[0], guideTop, view->height())),
+              widgettest::meanBrightness(part(frames[1], guideTop, view->height())));
+    EXPECT_LT(widgettest::meanBrightness(part(frames[1], guideTop, view->height())),
+              widgettest::meanBrightness(part(frames[2], guideTop, view->height())));
+    EXPECT_EQ(part(frames[0], 0, above), part(frames[1], 0, above));
+    EXPECT_EQ(part(frames[1], 0, above), part(frames[2], 0, above));
+    // Moving down from above its place, its last rows are not there yet.
+    const int bottom = guide->geometry().bottom() + 1;
+    EXPECT_EQ(part(frames[1], bottom - 20, bottom), part(frames[0], bottom - 20, bottom));
+    EXPECT_NE(part(frames[2], bottom - 20, bottom), part(frames[0], bottom - 20, bottom));
+    transitions::finishAll();
+    EXPECT_EQ(transitions::running(), 0) << "nothing runs at rest";
+
+    // Picking an example: the guide goes the way it came.
+    state.setText(QStringLiteral("f on desktop"));
+    EXPECT_FALSE(view->guideShown());
+    EXPECT_EQ(transitions::running(), 1) << "the guide leaving";
+    transitions::finishAll();
+
+    // Hidden midway, it stops.
+    state.setText(QStringLiteral("f ?"));
+    EXPECT_EQ(transitions::running(), 1);
+    view->hide();
+    EXPECT_EQ(transitions::running(), 0);
+    // Typed while hidden, it just shows.
+    state.setText(QString());
+    state.setText(QStringLiteral("f ?"));
+    EXPECT_EQ(transitions::running(), 0);
 }
