@@ -72,12 +72,25 @@ class EstimateLine : public QWidget {
 public:
     explicit EstimateLine(const ImageToolsPanel& panel, QWidget* parent)
         : QWidget(parent), panel_(panel),
-          roll_(new DigitRoll(springQuick(), DigitRoll::Direction::up, this)) {
+          roll_(new DigitRoll(springQuick(), DigitRoll::Direction::up, this)),
+          badgeRoll_(new DigitRoll(springQuick(), DigitRoll::Direction::up, this)) {
         setMinimumSize(160, 20);
+        roll_->animation()->setObjectName(QStringLiteral("estimateRoll"));
+        badgeRoll_->animation()->setObjectName(QStringLiteral("estimateBadgeRoll"));
     }
     const DigitRoll& rolling() const { return *roll_; }
+    const DigitRoll& badgeRolling() const { return *badgeRoll_; }
+    // Where the size-change badge was last drawn; empty without one.
+    QRectF badgeRect() const { return badgeRect_; }
 
 protected:
+    // Out of sight the digits stand at their new values.
+    void hideEvent(QHideEvent* event) override {
+        roll_->finish();
+        badgeRoll_->finish();
+        QWidget::hideEvent(event);
+    }
+
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -96,6 +109,7 @@ protected:
                       QFont::Bold, whiteAt(0.35));
         x += 10 + 8;
         const std::optional<qint64> e = panel_.estimate();
+        badgeRect_ = QRectF();
         if (!e) {
             text(QStringLiteral("…"), whiteAt(0.4));
         } else {
@@ -118,20 +132,26 @@ protected:
                 const qint64 percent = SizeText::percentSmaller(1.0 - double(*e) / double(total));
                 const QString badge = SizeText::change(percent);
                 const QColor color = percent >= 0 ? Theme::mint : Theme::orange;
-                const QFont bf = Theme::font({11, QFont::Black, Theme::Design::rounded});
+                const QFont bf = badgeFont();
                 const double bw = QFontMetricsF(bf).horizontalAdvance(badge) + 12;
                 const QRectF pill(x, (height() - 18) / 2.0, bw, 18);
+                badgeRect_ = pill;
                 QColor ground = color;
                 ground.setAlphaF(0.15f);
                 p.setPen(Qt::NoPen);
                 p.setBrush(ground);
                 p.drawRoundedRect(pill, 9, 9);
+                // Its digits roll with the estimate's, inside the capsule.
+                badgeRoll_->setText(badge);
+                p.save();
                 p.setFont(bf);
                 p.setPen(color);
-                p.drawText(pill, Qt::AlignCenter, badge);
+                p.setClipRect(pill);
+                badgeRoll_->paintCentred(p, pill);
+                p.restore();
                 x += bw + 8;
                 if (percent < 0) {
-                    p.setFont(Theme::font({11}));
+                    p.setFont(Theme::font({10.5}));
                     QColor warn = Theme::orange;
                     warn.setAlphaF(0.85f);
                     p.setPen(warn);
@@ -146,9 +166,14 @@ protected:
         }
     }
 
+public:
+    static QFont badgeFont() { return Theme::font({10.5, QFont::Black, Theme::Design::rounded}); }
+
 private:
     const ImageToolsPanel& panel_;
     DigitRoll* roll_;
+    DigitRoll* badgeRoll_;
+    QRectF badgeRect_;
 };
 
 QLabel* caption(const QString& text, QWidget* parent) {
@@ -455,6 +480,11 @@ void ImageToolsPanel::restartEstimate() {
     estimating_ = true;
     delay_.start();
     estimateLine_->update();
+}
+
+QRectF ImageToolsPanel::estimateBadgeRect() const {
+    const QRectF r = static_cast<const EstimateLine*>(estimateLine_)->badgeRect();
+    return r.isEmpty() ? r : r.translated(estimateLine_->mapTo(this, QPoint(0, 0)));
 }
 
 void ImageToolsPanel::measureNow() {

@@ -33,6 +33,9 @@ public:
     std::optional<int> working() const { return working_; }
     QString mainButtonText() const;
     void convert();
+    // Where the estimate's size-change badge was last drawn, in the panel;
+    // empty while there is none.
+    QRectF estimateBadgeRect() const;
     // Measures now instead of after the pause.
     void measureNow();
 

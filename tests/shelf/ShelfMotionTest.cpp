@@ -16,9 +16,12 @@
 #include "ui/PressButton.h"
 #include "ui/Spring.h"
 #include "ui/SymbolMotion.h"
+#include "ui/Theme.h"
 #include "ui/Transition.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QFontMetricsF>
 #include <QEnterEvent>
 #include <QImage>
 #include <QPauseAnimation>
@@ -406,4 +409,84 @@ TEST(ShelfMotion, TheEmptyShelfsSymbolHopsThenRestsWhileItShowsAndStopsWhenHidde
     QCoreApplication::processEvents();
     EXPECT_FALSE(view.emptyShown());
     EXPECT_FALSE(bounce->running());
+}
+
+// A new estimate rolls the size-change badge's digits on the quick spring
+// with the "≈ size" beside it; the badge is 10.5-point type with 6 points
+// either side, 18 high.
+TEST(ShelfMotion, TheEstimatesBadgeRollsItsDigitsWithTheSize) {
+    ManualAnimationDriver driver;
+    Shelf s;
+    s.image("photo.png");
+    const ShelfItem item = s.shelf.items()[0];
+    const qint64 bytes = QFileInfo(item.path).size();
+    s.engine.outputs.insert(item.path, QByteArray(bytes / 2, 'a'));
+    ShelfView& view = s.build();
+    view.openTools(s.shelf.items());
+    ImageToolsPanel* panel = view.toolsPanel();
+    ASSERT_TRUE(panel);
+    driver.advance(0);
+    driver.advance(int(springSnappy().settleDuration() * 1000) + 20);
+    transitions::finishAll();
+    const auto estimate = [&] {
+        const std::optional<qint64> before = panel->estimate();
+        panel->measureNow();
+        widgettest::spinUntil(
+            [&] {
+                QThreadPool::globalInstance()->waitForDone(10);
+                QCoreApplication::processEvents();
+                return panel->estimate() != before && !panel->estimating();
+            },
+            10'000);
+    };
+    estimate();
+    QVariantAnimation* size = panel->findChild<QVariantAnimation*>("estimateRoll");
+    QVariantAnimation* badge = panel->findChild<QVariantAnimation*>("estimateBadgeRoll");
+    ASSERT_TRUE(size && badge);
+    QWidget* line = qobject_cast<QWidget*>(badge->parent()->parent());
+    ASSERT_TRUE(line);
+    motionframes::frame(*line, QStringLiteral("motion"), QStringLiteral("shelf-estimate-first"));
+    EXPECT_FALSE(motionframes::running(badge)) << "the first estimate just shows";
+
+    const QRectF pill = panel->estimateBadgeRect();
+    const QFont type = Theme::font({10.5, QFont::Black, Theme::Design::rounded});
+    EXPECT_NEAR(pill.width(), QFontMetricsF(type).horizontalAdvance(QStringLiteral("\u221250%")) + 12, 0.01);
+    EXPECT_EQ(pill.height(), 18);
+
+    // Larger than the original now: "−50%" rolls to "+20%".
+    driver.restart();
+    s.engine.outputs.insert(item.path, QByteArray(bytes * 6 / 5, 'a'));
+    estimate();
+    motionframes::frame(*line, QStringLiteral("motion"), QStringLiteral("shelf-estimate-change"));
+    ASSERT_TRUE(motionframes::running(badge));
+    ASSERT_TRUE(motionframes::running(size));
+    driver.advance(0);
+    QList<QImage> frames;
+    const int d = badge->duration();
+    for (const auto& [ms, name] : {std::pair{0, "start"}, {d / 4, "middle"}, {d, "end"}}) {
+        motionframes::at(badge, ms);
+        motionframes::at(size, ms);
+        frames << motionframes::frame(*line, QStringLiteral("motion"),
+                                      QStringLiteral("shelf-estimate-badge-%1").arg(QLatin1String(name)));
+    }
+    // The badge's part of the line changes between each moment.
+    const QRect badgeArea = (pill.translated(-QPointF(line->mapTo(panel, QPoint(0, 0)))).toAlignedRect()
+                                 .adjusted(-2, 0, 40, 0)) &
+                            line->rect();
+    const auto badgePart = [&](const QImage& f) {
+        return f.copy(QRect(badgeArea.topLeft() * 2, badgeArea.size() * 2));
+    };
+    EXPECT_NE(badgePart(frames[0]), badgePart(frames[1]));
+    EXPECT_NE(badgePart(frames[1]), badgePart(frames[2]));
+    motionframes::expectSpring(badge, springQuick(), 0, 1);
+
+    // Hidden, the digits stand at the new text.
+    driver.restart();
+    s.engine.outputs.insert(item.path, QByteArray(bytes / 4, 'a'));
+    estimate();
+    line->repaint();
+    ASSERT_TRUE(motionframes::running(badge));
+    view.hide();
+    EXPECT_FALSE(motionframes::running(badge));
+    EXPECT_FALSE(motionframes::running(size));
 }
