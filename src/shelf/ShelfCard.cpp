@@ -12,10 +12,12 @@
 
 #include <QEnterEvent>
 #include <QFileInfo>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -261,25 +263,72 @@ void ShelfCard::paintEvent(QPaintEvent*) {
     const QRectF nameRect(0, tile.bottom() + 6, width(), 14);
     p.drawText(nameRect, Qt::AlignHCenter | Qt::AlignVCenter,
                QFontMetricsF(nameFont).elidedText(item_.fileName(), Qt::ElideMiddle, width()));
-    if (const std::optional<qint64> size = item_.fileSize(); size && !QFileInfo(item_.path).isDir()) {
-        const QFont sizeFont = Theme::font({10});
-        const QString sizeText = SizeText::bytes(*size);
-        const std::optional<QString> change = badge();
-        QFont badgeFont = Theme::font({9, QFont::Black, Theme::Design::rounded});
-        const double sw = QFontMetricsF(sizeFont).horizontalAdvance(sizeText);
-        const double bw = change ? QFontMetricsF(badgeFont).horizontalAdvance(*change) + 4 : 0;
-        double x = (width() - sw - bw) / 2;
-        const QRectF line(0, nameRect.bottom() + 1, width(), 13);
-        p.setFont(sizeFont);
+    if (const std::optional<SizeLine> line = sizeLine()) {
+        p.setFont(sizeFont());
         p.setPen(whiteAt(0.4));
-        p.drawText(QRectF(x, line.top(), sw + 1, line.height()), Qt::AlignVCenter | Qt::AlignLeft, sizeText);
-        if (change) {
-            p.setFont(badgeFont);
-            p.setPen(change->startsWith(u'+') ? Theme::orange : Theme::mint);
-            p.drawText(QRectF(x + sw + 4, line.top(), bw, line.height()), Qt::AlignVCenter | Qt::AlignLeft,
-                       *change);
+        p.drawText(line->size, Qt::AlignVCenter | Qt::AlignLeft, line->sizeText);
+        if (line->change) {
+            p.setFont(badgeFont());
+            p.setPen(line->change->startsWith(u'+') ? Theme::orange : Theme::mint);
+            p.drawText(line->badge, Qt::AlignVCenter | Qt::AlignLeft, *line->change);
         }
     }
+}
+
+QFont ShelfCard::sizeFont() {
+    return Theme::font({10});
+}
+
+QFont ShelfCard::badgeFont() {
+    return Theme::font({9, QFont::Black, Theme::Design::rounded});
+}
+
+// The size and its change, centred together under the name.
+std::optional<ShelfCard::SizeLine> ShelfCard::sizeLine() const {
+    const std::optional<qint64> size = item_.fileSize();
+    if (!size || QFileInfo(item_.path).isDir())
+        return std::nullopt;
+    SizeLine out;
+    out.sizeText = SizeText::bytes(*size);
+    out.change = badge();
+    const double sw = QFontMetricsF(sizeFont()).horizontalAdvance(out.sizeText);
+    const double bw = out.change ? QFontMetricsF(badgeFont()).horizontalAdvance(*out.change) : 0;
+    const double gap = out.change ? 4 : 0;
+    const double x = (width() - sw - gap - bw) / 2;
+    const double top = tileHeight + 6 + 14 + 1;
+    out.size = QRectF(x, top, sw + 1, 13);
+    if (out.change)
+        out.badge = QRectF(x + sw + gap, top, bw + 1, 13);
+    return out;
+}
+
+std::optional<QString> ShelfCard::badgeHelp() const {
+    const std::optional<QString> change = badge();
+    if (!change)
+        return std::nullopt;
+    return change->startsWith(u'+') ? QStringLiteral("Larger than the original")
+                                    : QStringLiteral("Smaller than the original");
+}
+
+QRectF ShelfCard::badgeRect() const {
+    const std::optional<SizeLine> line = sizeLine();
+    return line && line->change ? line->badge : QRectF();
+}
+
+bool ShelfCard::event(QEvent* event) {
+    // The size change tells what it compares with; the rest of the card how
+    // to use it.
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QRectF badgeArea = badgeRect();
+        if (const std::optional<QString> text = badgeHelp(); text && badgeArea.contains(help->pos())) {
+            QToolTip::showText(help->globalPos(), *text, this, badgeArea.toAlignedRect());
+            return true;
+        }
+        QToolTip::showText(help->globalPos(), toolTip(), this);
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void ShelfCard::mousePressEvent(QMouseEvent* event) {

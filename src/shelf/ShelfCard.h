@@ -37,6 +37,9 @@ public:
     void setHovered(bool hover);
     // The size-change badge's text, none below 1 %.
     std::optional<QString> badge() const;
+    // The badge's tooltip and where it is drawn (empty without a badge).
+    std::optional<QString> badgeHelp() const;
+    QRectF badgeRect() const;
     QMenu* menu();
     void convert(ImageFormat format);
     void compress(const std::optional<ImageInfo>& info);
@@ -53,6 +56,7 @@ public:
     QSize minimumSizeHint() const override { return QSize(60, sizeHint().height()); }
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
@@ -63,6 +67,15 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    struct SizeLine {
+        QString sizeText;
+        std::optional<QString> change;
+        QRectF size;
+        QRectF badge;
+    };
+    std::optional<SizeLine> sizeLine() const;
+    static QFont sizeFont();
+    static QFont badgeFont();
     void run(const ImageOptions& options);
     void setBusy(bool busy);
     void layoutButtons();

@@ -17,11 +17,13 @@
 #include <QLabel>
 #include <QFile>
 #include <QGridLayout>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QPointer>
 #include <QThreadPool>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -243,10 +245,22 @@ TEST(ShelfView, CardMenusAndBadges) {
     EXPECT_EQ(titles(view.cards()[1]->menu()->actions()[7]->menu()),
               (QStringList{"JPEG", "PNG", "WEBP", "TIFF"}));
 
+    // The badge tells what it compares with in its own tooltip; the rest of
+    // the card keeps the card's.
+    const auto tipAt = [](ShelfCard& card, QPointF at) {
+        QHelpEvent help(QEvent::ToolTip, at.toPoint(), card.mapToGlobal(at.toPoint()));
+        QCoreApplication::sendEvent(&card, &help);
+        const QString text = QToolTip::isVisible() ? QToolTip::text() : QString();
+        QToolTip::hideText();
+        return text;
+    };
     const struct {
         qint64 out;
         std::optional<QString> badge;
-    } cases[] = {{654, QString("\u221235%")}, {996, std::nullopt}, {1120, QString("+12%")}};
+        QString tip;
+    } cases[] = {{654, QString("\u221235%"), "Smaller than the original"},
+                 {996, std::nullopt, {}},
+                 {1120, QString("+12%"), "Larger than the original"}};
     ShelfContext context = p.context();
     for (const auto& c : cases) {
         const QString source = p.files.write("src.bin", QByteArray(1000, 's'));
@@ -256,7 +270,22 @@ TEST(ShelfView, CardMenusAndBadges) {
         const auto out = p.shelf.addOutput(QByteArray(c.out, 'o'), from, "out", "jpg", false, true);
         ShelfCard card(
             context, *out, [] {}, [] {});
+        card.resize(120, card.sizeHint().height());
+        card.show();
         EXPECT_EQ(card.badge(), c.badge) << c.out;
+        EXPECT_EQ(tipAt(card, QPointF(60, ShelfCard::tileHeight / 2)), "Drag out to use · double-click to open")
+            << c.out;
+        if (c.tip.isEmpty()) {
+            EXPECT_TRUE(card.badgeRect().isEmpty()) << c.out;
+            continue;
+        }
+        const QRectF badge = card.badgeRect();
+        ASSERT_FALSE(badge.isEmpty()) << c.out;
+        EXPECT_GT(badge.top(), ShelfCard::tileHeight) << "under the tile, beside the size";
+        EXPECT_EQ(tipAt(card, badge.center()), c.tip) << c.out;
+        EXPECT_EQ(tipAt(card, QPointF(badge.left() - 12, badge.center().y())),
+                  "Drag out to use · double-click to open")
+            << "the size beside it is the card's";
     }
     Q_UNUSED(png);
 }
