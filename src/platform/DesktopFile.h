@@ -32,6 +32,14 @@ struct Entry {
 // None when the bytes are no key file or hold no [Desktop Entry] group.
 std::optional<Entry> read(const QByteArray& bytes, const QLocale& locale);
 
+// A link entry (Type=Link) named `name` that points at `url`: file managers
+// and the desktop's opener take it to the URL. GLib writes the values with
+// their escapes, so no text can end a value and start another key.
+QByteArray linkEntry(const QString& name, const QString& url);
+// The URL of a link entry; none for bytes that are no key file, or an entry
+// of another type.
+std::optional<QString> linkUrl(const QByteArray& bytes);
+
 // Whether an entry with these OnlyShowIn and NotShowIn lists is shown on the
 // session's desktops (names compared without case).
 bool shownOn(const QStringList& onlyShowIn, const QStringList& notShowIn, const QStringList& desktops);

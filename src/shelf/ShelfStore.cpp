@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/PrivateFile.h"
+#include "shelf/ShelfLink.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -32,20 +33,13 @@ bool exists(const QString& path) {
     return QFileInfo::exists(path);
 }
 
-QByteArray weblocFor(const QUrl& url) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-           "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-           "<plist version=\"1.0\">\n<dict>\n\t<key>URL</key>\n\t<string>" +
-           url.toString(QUrl::FullyEncoded).toHtmlEscaped().toUtf8() + "</string>\n</dict>\n</plist>\n";
-}
-
 // The links a drop names besides its file list: Firefox's text/x-moz-url
-// (UTF-16, a link and its title a line each) and _NETSCAPE_URL.
+// (UTF-16, a link and its title a line each) and _NETSCAPE_URL. Only web
+// pages and mail addresses count.
 QList<QUrl> linksOf(const QMimeData& data) {
     QList<QUrl> links;
     for (const QUrl& url : data.urls())
-        if (!url.isLocalFile() && url.isValid() && !url.scheme().isEmpty())
+        if (!url.isLocalFile() && shelflink::allowed(url))
             links.append(url);
     if (!links.isEmpty())
         return links;
@@ -59,7 +53,7 @@ QList<QUrl> linksOf(const QMimeData& data) {
         candidate = firstLine(QString::fromUtf8(data.data(QStringLiteral("_NETSCAPE_URL"))));
     }
     const QUrl url(candidate, QUrl::StrictMode);
-    if (url.isValid() && !url.scheme().isEmpty())
+    if (shelflink::allowed(url))
         links.append(url);
     return links;
 }
@@ -453,8 +447,8 @@ IngestResult ShelfStore::ingest(const QMimeData& data) {
         result.matched = true;
         for (const QUrl& link : links) {
             const QString host = link.host(QUrl::FullyEncoded);
-            if (addCreated(weblocFor(link), host.isEmpty() ? QStringLiteral("Link") : host,
-                           QStringLiteral("webloc")))
+            const QString kind = host.isEmpty() ? QStringLiteral("Link") : host;
+            if (addCreated(shelflink::file(link, kind), kind, shelflink::extension))
                 ++result.parked;
         }
         return result;

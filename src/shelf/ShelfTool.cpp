@@ -5,6 +5,7 @@
 #include "platform/FileManager.h"
 #include "platform/ImageEngine.h"
 #include "platform/Pasteboard.h"
+#include "shelf/ShelfLink.h"
 #include "shelf/ShelfStore.h"
 #include "shelf/ShelfView.h"
 #include "shelf/Thumbnails.h"
@@ -29,7 +30,8 @@ QWidget* shelfPage(const NotchToolContext& c, NotchModel& model, QWidget* parent
                 if (notch)
                     notch->setShelfDragActive(active);
             },
-        .open = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); },
+        // A link opens its page; the desktop has no type for the file itself.
+        .open = [](const QString& path) { QDesktopServices::openUrl(shelflink::openTarget(path)); },
         .reveal = [](const QString& path) { revealInFileManager(path); },
         .copy =
             [pasteboard](const QString& path) {

@@ -1,4 +1,7 @@
 #include "shelf/ShelfStore.h"
+#include "platform/DesktopFile.h"
+#include "platform/NamedFile.h"
+#include "shelf/ShelfLink.h"
 #include "support/ListNotices.h"
 
 #include "support/FileMode.h"
@@ -11,7 +14,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMimeData>
+#include <QMimeDatabase>
 #include <QUrl>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -333,11 +339,17 @@ TEST(ShelfIngest, EachKindOfDrop) {
              m.setUrls({QUrl("https://www.example.org/page?q=1")});
              m.setText("https://www.example.org/page?q=1");
          },
-         1, "www.example.org ", "webloc",
-         "<key>URL</key>\n\t<string>https://www.example.org/page?q=1</string>"},
+         1, "www.example.org ", "desktop",
+         "URL=https://www.example.org/page?q=1"},
         {"a link without a host",
-         [&](QMimeData& m) { m.setData("_NETSCAPE_URL", "mailto:me@example.org\nMe"); }, 1, "Link ", "webloc",
-         "mailto:me@example.org"},
+         [&](QMimeData& m) { m.setData("_NETSCAPE_URL", "mailto:me@example.org\nMe"); }, 1, "Link ", "desktop",
+         "URL=mailto:me@example.org"},
+        {"a script's address, which is no link to keep",
+         [&](QMimeData& m) {
+             m.setUrls({QUrl("javascript:alert(1)")});
+             m.setText("javascript:alert(1)");
+         },
+         1, "javascript-alert(1) ", "txt", "javascript:alert(1)"},
         {"text", [&](QMimeData& m) { m.setText("  hello world  "); }, 1, "hello world ", "txt",
          "  hello world  "},
         {"white space", [&](QMimeData& m) { m.setText(" \n "); }, 1, "Text ", "txt", " \n "},
@@ -481,4 +493,91 @@ TEST(ShelfStore, EachOperationNamesItsItemOnce) {
     // The index kept up with every step.
     EXPECT_TRUE(s.store.items().isEmpty());
     EXPECT_EQ(s.index().size(), 0);
+}
+
+// A dropped link is kept as a freedesktop link, a type the desktop knows
+// and opens in the browser; "Open" on the shelf opens its page.
+TEST(ShelfLinks, ADroppedLinkIsALinkEntryThatOpensItsPage) {
+    Shelf s;
+    QMimeData data;
+    const QUrl page("https://www.example.org/a%20page?q=1&r=%C3%A9#top");
+    data.setUrls({page});
+    ASSERT_EQ(s.store.ingest(data).parked, 1);
+    const QString path = s.store.items().last().path;
+    EXPECT_EQ(QMimeDatabase().mimeTypeForFile(path).name(), "application/x-desktop");
+    const std::optional<QByteArray> bytes = namedFile::read(path, 1 << 16);
+    ASSERT_TRUE(bytes);
+    const QHash<QString, QString> keys = desktopFile::entryKeys(*bytes);
+    EXPECT_EQ(keys.value("Type"), "Link");
+    EXPECT_EQ(keys.value("Name"), "www.example.org");
+    EXPECT_EQ(shelflink::read(path), page);
+    EXPECT_EQ(shelflink::openTarget(path), page);
+}
+
+// What a link file holds is outside input: no URL or name can add a key,
+// and only pages and mail addresses are opened from one.
+TEST(ShelfLinks, TheFileHoldsOnlyTheLinkAndOnlyAllowedLinksOpen) {
+    const QString sneaky = "Evil\nType=Application\nExec=sh -c 'touch /tmp/owned'\n[Desktop Action x]";
+    const QByteArray entry = shelflink::file(QUrl("https://example.org/"), sneaky);
+    const QHash<QString, QString> keys = desktopFile::entryKeys(entry);
+    EXPECT_EQ(keys.value("Type"), "Link");
+    EXPECT_FALSE(keys.contains("Exec"));
+    const QStringList lines = QString::fromUtf8(entry).split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const QString& l) { return l.startsWith(u'['); }), 1)
+        << "one group: " << entry.toStdString();
+    EXPECT_EQ(desktopFile::linkUrl(entry), "https://example.org/");
+    const std::optional<desktopFile::Entry> read = desktopFile::read(entry, QLocale::c());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->name, sneaky) << "the name survives whole, escaped";
+
+    const struct {
+        const char* url;
+        bool allowed;
+    } links[] = {{"https://example.org/x", true},
+                 {"HTTP://example.org", true},
+                 {"mailto:me@example.org", true},
+                 {"http://", false},
+                 {"mailto:", false},
+                 {"javascript:alert(1)", false},
+                 {"file:///etc/passwd", false},
+                 {"data:text/html,<script>x</script>", false},
+                 {"ftp://example.org/f", false}};
+    for (const auto& l : links)
+        EXPECT_EQ(shelflink::allowed(QUrl(QString::fromLatin1(l.url))), l.allowed) << l.url;
+
+    TempDir dir;
+    const QString fifo = dir.file("pipe.desktop");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString webloc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+                           "\t<key>URL</key>\n\t<string>%1</string>\n</dict>\n</plist>\n";
+    const struct {
+        const char* what;
+        QString name;
+        QByteArray bytes;
+        std::optional<QUrl> link;
+    } files[] = {
+        {"a link entry", "a.desktop", shelflink::file(QUrl("https://example.org/p"), "example.org"),
+         QUrl("https://example.org/p")},
+        {"an older shelf's web location", "b.webloc",
+         webloc.arg("https://example.org/old?a=1&amp;b=2").toUtf8(), QUrl("https://example.org/old?a=1&b=2")},
+        {"a web location of a script", "c.webloc", webloc.arg("javascript:alert(1)").toUtf8(), std::nullopt},
+        {"a link entry of a local file", "d.desktop",
+         "[Desktop Entry]\nType=Link\nName=x\nURL=file:///usr/bin/xterm\n", std::nullopt},
+        {"an application entry", "e.desktop", "[Desktop Entry]\nType=Application\nName=x\nExec=xterm\n",
+         std::nullopt},
+        {"no key file", "f.desktop", "just text", std::nullopt},
+        {"a web location with no URL", "g.webloc", "<plist><dict><key>Name</key><string>x</string></dict></plist>",
+         std::nullopt},
+        {"a text file that names a link", "h.txt", "https://example.org/", std::nullopt},
+        {"a link entry too large to be one", "i.desktop",
+         "[Desktop Entry]\nType=Link\nURL=https://example.org/\nName=" + QByteArray(100'000, 'x') + "\n",
+         std::nullopt},
+    };
+    for (const auto& f : files) {
+        const QString path = dir.write(f.name, f.bytes);
+        EXPECT_EQ(shelflink::read(path), f.link) << f.what;
+        EXPECT_EQ(shelflink::openTarget(path), f.link ? *f.link : QUrl::fromLocalFile(path)) << f.what;
+    }
+    EXPECT_EQ(shelflink::read(fifo), std::nullopt) << "a pipe is never waited on";
+    EXPECT_EQ(shelflink::read(dir.file("missing.desktop")), std::nullopt);
 }

@@ -113,6 +113,34 @@ std::optional<Entry> read(const QByteArray& bytes, const QLocale& locale) {
     return entry;
 }
 
+QByteArray linkEntry(const QString& name, const QString& url) {
+    GKeyFile* keys = g_key_file_new();
+    const auto freeKeys = qScopeGuard([keys] { g_key_file_unref(keys); });
+    const char* group = G_KEY_FILE_DESKTOP_GROUP;
+    g_key_file_set_string(keys, group, G_KEY_FILE_DESKTOP_KEY_TYPE, G_KEY_FILE_DESKTOP_TYPE_LINK);
+    g_key_file_set_string(keys, group, G_KEY_FILE_DESKTOP_KEY_NAME, name.toUtf8().constData());
+    g_key_file_set_string(keys, group, G_KEY_FILE_DESKTOP_KEY_URL, url.toUtf8().constData());
+    gsize length = 0;
+    gchar* data = g_key_file_to_data(keys, &length, nullptr);
+    const QByteArray bytes(data, qsizetype(length));
+    g_free(data);
+    return bytes;
+}
+
+std::optional<QString> linkUrl(const QByteArray& bytes) {
+    GKeyFile* keys = g_key_file_new();
+    const auto freeKeys = qScopeGuard([keys] { g_key_file_unref(keys); });
+    const char* group = G_KEY_FILE_DESKTOP_GROUP;
+    if (!g_key_file_load_from_data(keys, bytes.constData(), gsize(bytes.size()), G_KEY_FILE_NONE, nullptr) ||
+        gtext::take(g_key_file_get_string(keys, group, G_KEY_FILE_DESKTOP_KEY_TYPE, nullptr)) !=
+            QLatin1StringView(G_KEY_FILE_DESKTOP_TYPE_LINK))
+        return std::nullopt;
+    gchar* url = g_key_file_get_string(keys, group, G_KEY_FILE_DESKTOP_KEY_URL, nullptr);
+    if (!url)
+        return std::nullopt;
+    return gtext::take(url);
+}
+
 bool shownOn(const QStringList& onlyShowIn, const QStringList& notShowIn, const QStringList& desktops) {
     const auto here = [&desktops](const QStringList& list) {
         return std::any_of(list.begin(), list.end(), [&desktops](const QString& d) {
