@@ -80,8 +80,10 @@ public:
     }
     const DigitRoll& rolling() const { return *roll_; }
     const DigitRoll& badgeRolling() const { return *badgeRoll_; }
-    // Where the size-change badge was last drawn; empty without one.
+    // Where the size-change badge was last drawn, and in what type; empty
+    // without one.
     QRectF badgeRect() const { return badgeRect_; }
+    QFont badgeType() const { return badgeType_; }
 
 protected:
     // Out of sight the digits stand at their new values.
@@ -136,6 +138,7 @@ protected:
                 const double bw = QFontMetricsF(bf).horizontalAdvance(badge) + 12;
                 const QRectF pill(x, (height() - 18) / 2.0, bw, 18);
                 badgeRect_ = pill;
+                badgeType_ = bf;
                 QColor ground = color;
                 ground.setAlphaF(0.15f);
                 p.setPen(Qt::NoPen);
@@ -174,6 +177,7 @@ private:
     DigitRoll* roll_;
     DigitRoll* badgeRoll_;
     QRectF badgeRect_;
+    QFont badgeType_;
 };
 
 QLabel* caption(const QString& text, QWidget* parent) {
@@ -480,6 +484,10 @@ void ImageToolsPanel::restartEstimate() {
     estimating_ = true;
     delay_.start();
     estimateLine_->update();
+}
+
+QFont ImageToolsPanel::estimateBadgeFont() const {
+    return static_cast<const EstimateLine*>(estimateLine_)->badgeType();
 }
 
 QRectF ImageToolsPanel::estimateBadgeRect() const {

@@ -3,6 +3,7 @@
 #include "shelf/ImageToolsModel.h"
 #include "shelf/ShelfContext.h"
 
+#include <QFont>
 #include <QTimer>
 #include <QWidget>
 
@@ -36,6 +37,7 @@ public:
     // Where the estimate's size-change badge was last drawn, in the panel;
     // empty while there is none.
     QRectF estimateBadgeRect() const;
+    QFont estimateBadgeFont() const;
     // Measures now instead of after the pause.
     void measureNow();
 

@@ -452,6 +452,7 @@ TEST(ShelfMotion, TheEstimatesBadgeRollsItsDigitsWithTheSize) {
     const QFont type = Theme::font({10.5, QFont::Black, Theme::Design::rounded});
     EXPECT_NEAR(pill.width(), QFontMetricsF(type).horizontalAdvance(QStringLiteral("\u221250%")) + 12, 0.01);
     EXPECT_EQ(pill.height(), 18);
+    EXPECT_EQ(panel->estimateBadgeFont(), type);
 
     // Larger than the original now: "−50%" rolls to "+20%".
     driver.restart();
