@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -88,6 +89,10 @@ TEST_F(AffirmationsPage, PastedListIsCountedTidiedAndReported) {
     paste("- Stay\n- stay\n\n2. Stay");
     EXPECT_EQ(page->composerCount(), "3 lines");
     EXPECT_EQ(page->addButton()->text(), "Add 3");
+    // Drawn once it has sprung open.
+    auto* opening = page->findChild<QVariantAnimation*>("composerExpand");
+    ASSERT_NE(opening, nullptr);
+    widgettest::spinUntil([&] { return opening->state() == QAbstractAnimation::Stopped; }, 5000);
     widgettest::render(*page, "reminders", "affirmations-composer");
     widgettest::click(*page->addButton());
     EXPECT_EQ(store->settings().affirmations.last(), "Stay");
