@@ -791,8 +791,8 @@ void AffirmationsView::placeFooter() {
     const int footerHeight = footer_->sizeHint().height();
     const double v = expansion_->value();
     const double rest = 10 + expandedHeight + 6;
-    footer_->setGeometry(10, int(std::lround(rest - (1.0 - v) * footerHeight)), std::max(0, card_->width() - 20),
-                         footerHeight);
+    footer_->setGeometry(10, int(std::lround(rest - (1.0 - v) * footerHeight)),
+                         std::max(0, card_->width() - 20), footerHeight);
 }
 
 void AffirmationsView::refreshComposer() {

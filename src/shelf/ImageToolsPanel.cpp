@@ -71,8 +71,7 @@ private:
 class EstimateLine : public QWidget {
 public:
     explicit EstimateLine(const ImageToolsPanel& panel, QWidget* parent)
-        : QWidget(parent), panel_(panel),
-          roll_(new DigitRoll(springQuick(), DigitRoll::Direction::up, this)),
+        : QWidget(parent), panel_(panel), roll_(new DigitRoll(springQuick(), DigitRoll::Direction::up, this)),
           badgeRoll_(new DigitRoll(springQuick(), DigitRoll::Direction::up, this)) {
         setMinimumSize(160, 20);
         roll_->animation()->setObjectName(QStringLiteral("estimateRoll"));

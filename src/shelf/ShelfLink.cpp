@@ -63,7 +63,8 @@ std::optional<QUrl> read(const QString& path) {
     const std::optional<QByteArray> bytes = namedFile::read(path, maxLinkBytes);
     if (!bytes)
         return std::nullopt;
-    const std::optional<QString> text = suffix == extension ? desktopFile::linkUrl(*bytes) : weblocUrl(*bytes);
+    const std::optional<QString> text =
+        suffix == extension ? desktopFile::linkUrl(*bytes) : weblocUrl(*bytes);
     if (!text)
         return std::nullopt;
     const QUrl url(*text, QUrl::StrictMode);

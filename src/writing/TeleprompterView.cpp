@@ -84,7 +84,8 @@ class PrompterStage : public QWidget {
 public:
     PrompterStage(std::function<void(double)> scrub, std::function<void()> measured, QWidget* parent)
         : QWidget(parent), scrub_(std::move(scrub)), measured_(std::move(measured)),
-          appear_(new SpringValue(this, springSnappy(), 1.0)), rewind_(new SpringValue(this, springSnappy(), 0.0)) {
+          appear_(new SpringValue(this, springSnappy(), 1.0)),
+          rewind_(new SpringValue(this, springSnappy(), 0.0)) {
         document_.setDocumentMargin(0);
         appear_->animation()->setObjectName(QStringLiteral("prompterAppear"));
         rewind_->animation()->setObjectName(QStringLiteral("prompterRewind"));

@@ -20,9 +20,9 @@
 #include "ui/Transition.h"
 
 #include <QCoreApplication>
+#include <QEnterEvent>
 #include <QFileInfo>
 #include <QFontMetricsF>
-#include <QEnterEvent>
 #include <QImage>
 #include <QPauseAnimation>
 #include <QThreadPool>
@@ -471,9 +471,9 @@ TEST(ShelfMotion, TheEstimatesBadgeRollsItsDigitsWithTheSize) {
                                       QStringLiteral("shelf-estimate-badge-%1").arg(QLatin1String(name)));
     }
     // The badge's part of the line changes between each moment.
-    const QRect badgeArea = (pill.translated(-QPointF(line->mapTo(panel, QPoint(0, 0)))).toAlignedRect()
-                                 .adjusted(-2, 0, 40, 0)) &
-                            line->rect();
+    const QRect badgeArea =
+        (pill.translated(-QPointF(line->mapTo(panel, QPoint(0, 0)))).toAlignedRect().adjusted(-2, 0, 40, 0)) &
+        line->rect();
     const auto badgePart = [&](const QImage& f) {
         return f.copy(QRect(badgeArea.topLeft() * 2, badgeArea.size() * 2));
     };

@@ -339,11 +339,10 @@ TEST(ShelfIngest, EachKindOfDrop) {
              m.setUrls({QUrl("https://www.example.org/page?q=1")});
              m.setText("https://www.example.org/page?q=1");
          },
-         1, "www.example.org ", "desktop",
-         "URL=https://www.example.org/page?q=1"},
+         1, "www.example.org ", "desktop", "URL=https://www.example.org/page?q=1"},
         {"a link without a host",
-         [&](QMimeData& m) { m.setData("_NETSCAPE_URL", "mailto:me@example.org\nMe"); }, 1, "Link ", "desktop",
-         "URL=mailto:me@example.org"},
+         [&](QMimeData& m) { m.setData("_NETSCAPE_URL", "mailto:me@example.org\nMe"); }, 1, "Link ",
+         "desktop", "URL=mailto:me@example.org"},
         {"a script's address, which is no link to keep",
          [&](QMimeData& m) {
              m.setUrls({QUrl("javascript:alert(1)")});
@@ -523,7 +522,8 @@ TEST(ShelfLinks, TheFileHoldsOnlyTheLinkAndOnlyAllowedLinksOpen) {
     EXPECT_EQ(keys.value("Type"), "Link");
     EXPECT_FALSE(keys.contains("Exec"));
     const QStringList lines = QString::fromUtf8(entry).split(u'\n', Qt::SkipEmptyParts);
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const QString& l) { return l.startsWith(u'['); }), 1)
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const QString& l) { return l.startsWith(u'['); }),
+              1)
         << "one group: " << entry.toStdString();
     EXPECT_EQ(desktopFile::linkUrl(entry), "https://example.org/");
     const std::optional<desktopFile::Entry> read = desktopFile::read(entry, QLocale::c());
@@ -566,8 +566,8 @@ TEST(ShelfLinks, TheFileHoldsOnlyTheLinkAndOnlyAllowedLinksOpen) {
         {"an application entry", "e.desktop", "[Desktop Entry]\nType=Application\nName=x\nExec=xterm\n",
          std::nullopt},
         {"no key file", "f.desktop", "just text", std::nullopt},
-        {"a web location with no URL", "g.webloc", "<plist><dict><key>Name</key><string>x</string></dict></plist>",
-         std::nullopt},
+        {"a web location with no URL", "g.webloc",
+         "<plist><dict><key>Name</key><string>x</string></dict></plist>", std::nullopt},
         {"a text file that names a link", "h.txt", "https://example.org/", std::nullopt},
         {"a link entry too large to be one", "i.desktop",
          "[Desktop Entry]\nType=Link\nURL=https://example.org/\nName=" + QByteArray(100'000, 'x') + "\n",

@@ -14,10 +14,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QLabel>
 #include <QFile>
 #include <QGridLayout>
 #include <QHelpEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
@@ -273,7 +273,8 @@ TEST(ShelfView, CardMenusAndBadges) {
         card.resize(120, card.sizeHint().height());
         card.show();
         EXPECT_EQ(card.badge(), c.badge) << c.out;
-        EXPECT_EQ(tipAt(card, QPointF(60, ShelfCard::tileHeight / 2)), "Drag out to use · double-click to open")
+        EXPECT_EQ(tipAt(card, QPointF(60, ShelfCard::tileHeight / 2)),
+                  "Drag out to use · double-click to open")
             << c.out;
         if (c.tip.isEmpty()) {
             EXPECT_TRUE(card.badgeRect().isEmpty()) << c.out;

@@ -313,7 +313,8 @@ QString longScript() {
 
 bool anyRunning(const QWidget& w) {
     const QList<QVariantAnimation*> all = w.findChildren<QVariantAnimation*>();
-    return std::any_of(all.begin(), all.end(), [](const QVariantAnimation* a) { return motionframes::running(a); });
+    return std::any_of(all.begin(), all.end(),
+                       [](const QVariantAnimation* a) { return motionframes::running(a); });
 }
 
 const QString folder = QStringLiteral("motion/writing");
