@@ -3,6 +3,7 @@
 #include "ai_usage/LimitGauge.h"
 #include "platform/Clock.h"
 #include "ui/Controls.h"
+#include "ui/LiteralText.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
 
@@ -220,7 +221,7 @@ QWidget* ProviderCard::buildHeader() {
                 if (item.label.isEmpty())
                     popup->addSeparator();
                 else
-                    popup->addAction(item.label, this, item.run);
+                    popup->addAction(literalText(item.label), this, item.run);
             }
             popup->popup(button ? button->mapToGlobal(QPoint(0, button->height())) : QCursor::pos());
         });

@@ -2,6 +2,7 @@
 
 #include "model/Store.h"
 #include "ui/Controls.h"
+#include "ui/LiteralText.h"
 #include "ui/Symbols.h"
 
 #include <QHBoxLayout>
@@ -172,7 +173,7 @@ void AwayCard::refresh() {
     }
     for (const auto& choice : content.choices) {
         // A button takes "&" for a mnemonic: doubled, it shows as itself.
-        auto* button = new QPushButton(QString(choice.label).replace(u'&', QStringLiteral("&&")), card_);
+        auto* button = new QPushButton(literalText(choice.label), card_);
         button->setCursor(Qt::PointingHandCursor);
         button->setMinimumHeight(Theme::awayCard.buttonHeight);
         button->setFont(Symbols::systemFont(13, choice.prominent ? QFont::DemiBold : QFont::Normal));

@@ -3,6 +3,7 @@
 
 #include "model/Store.h"
 #include "platform/Sounds.h"
+#include "ui/LiteralText.h"
 
 #include <QMenu>
 
@@ -61,7 +62,7 @@ QMenu* FocusControl::buildMenu(QWidget* parent) {
         addMenuHeading(menu, "Focus " + n + " min on…");
         for (const JorvTask& t : open.mid(0, maxTasks)) {
             const QUuid id = t.id;
-            menu->addAction(t.isRunning() ? t.title + "  (tracking)" : t.title, this,
+            menu->addAction(literalText(t.isRunning() ? t.title + "  (tracking)" : t.title), this,
                             [this, id] { start(id); });
         }
     }

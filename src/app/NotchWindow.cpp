@@ -43,6 +43,9 @@ NotchPanel::NotchPanel(QWidget* parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral("tallyo"));
     setFixedSize(panelWidth, panelHeight);
     makeAccessoryWindow(*this, WindowLevel::notch);
+    // Never the active window (it takes the keyboard only to type), where Qt
+    // would show no tooltip of the notch, the panel or a banner.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     // Clear until its view draws the notch, which then tells its outline.
     setDrawnRegion(*this, QRegion());
     qApp->installEventFilter(this);

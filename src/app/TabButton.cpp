@@ -52,7 +52,10 @@ QString TabButton::helpText() const {
 void TabButton::refresh() {
     setSymbol(symbolOverride_.value_or(notchTool(tab_).symbol(model_.toolHoldsItems(tab_))));
     setActive(model_.tab() == tab_);
-    setHelp(helpOverride_.value_or(helpText()));
+    // A rail button's name floats beside it: a tooltip would name it twice.
+    const QString help = helpOverride_.value_or(helpText());
+    setHelp(labelOnHover_ ? QString() : help);
+    setAccessibleDescription(help);
 }
 
 void TabButton::select() {

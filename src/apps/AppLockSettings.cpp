@@ -7,6 +7,7 @@
 #include "platform/DesktopSession.h"
 #include "platform/Dialogs.h"
 #include "tool/NotchTool.h"
+#include "ui/LiteralText.h"
 #include "ui/SettingsRows.h"
 #include "ui/Symbols.h"
 
@@ -63,7 +64,7 @@ QWidget* appLockSettingsCard(const SettingsSectionContext& c) {
             const QString title =
                 !app.name.isEmpty() ? app.name : (!app.id.isEmpty() ? app.id : QStringLiteral("App"));
             const QString id = app.id;
-            m->addAction(QIcon(), title, [&store, lock, id] {
+            m->addAction(QIcon(), literalText(title), [&store, lock, id] {
                 if (id.isEmpty())
                     return;
                 if (lock)

@@ -2,6 +2,7 @@
 
 #include "apps/AppsPieces.h"
 #include "ui/Controls.h"
+#include "ui/LiteralText.h"
 #include "ui/Motion.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
@@ -19,7 +20,7 @@ namespace {
 class SectionPill : public QAbstractButton {
 public:
     SectionPill(const QString& title, QWidget* parent) : QAbstractButton(parent) {
-        setText(title);
+        setLiteralText(*this, title);
         setCursor(Qt::PointingHandCursor);
     }
     void setCurrent(bool current) {

@@ -171,6 +171,12 @@ void BackdropView::refreshSleep() {
         sleepLabel_->setText(QStringLiteral("Stop after"));
     }
     sleepMenu_->setLabel(until ? QStringLiteral("Change") : QStringLiteral("Never"));
+    // In the tint of the mix, as the play button.
+    MenuButton::Decor look = sleepMenu_->decor();
+    if (look.ink != mixTint()) {
+        look.ink = mixTint();
+        sleepMenu_->setDecor(look);
+    }
 }
 
 QString BackdropView::sleepText() const {

@@ -6,6 +6,7 @@
 #include "model/Store.h"
 #include "ui/Colors.h"
 #include "ui/Controls.h"
+#include "ui/LiteralText.h"
 #include "ui/SymbolView.h"
 #include "ui/Theme.h"
 
@@ -70,18 +71,20 @@ QWidget* BackdropView::picker(QMap<QString, QUuid> Preferences::*map, const QStr
         }
     auto* button = new MenuButton([this, map, key, none, offered, selected](QWidget* parent) {
         auto* menu = new QMenu(parent);
-        menu->addAction((selected ? QString() : QStringLiteral("\u2713 ")) + none, [this, map, key] {
-            c_.store.updateSettings([&](Preferences& p) { (p.*map).remove(key); });
-            c_.backdrop.rulesChanged();
-        });
+        menu->addAction(literalText((selected ? QString() : QStringLiteral("\u2713 ")) + none),
+                        [this, map, key] {
+                            c_.store.updateSettings([&](Preferences& p) { (p.*map).remove(key); });
+                            c_.backdrop.rulesChanged();
+                        });
         menu->addSeparator();
         for (const BackdropPreset& preset : offered) {
             const bool chosen = selected && selected->id == preset.id;
-            menu->addAction(
-                (chosen ? QStringLiteral("\u2713 ") : QString()) + preset.name, [this, map, key, preset] {
-                    c_.store.updateSettings([&](Preferences& p) { (p.*map).insert(key, preset.id); });
-                    c_.backdrop.rulesChanged();
-                });
+            menu->addAction(literalText((chosen ? QStringLiteral("\u2713 ") : QString()) + preset.name),
+                            [this, map, key, preset] {
+                                c_.store.updateSettings(
+                                    [&](Preferences& p) { (p.*map).insert(key, preset.id); });
+                                c_.backdrop.rulesChanged();
+                            });
         }
         return menu;
     });

@@ -244,7 +244,10 @@ BackdropView::BackdropView(Context context, QWidget* parent) : QWidget(parent), 
         },
         sleep);
     MenuButton::Decor rounded;
-    rounded.font = Symbols::systemFont(Theme::menuButton.fontSize, QFont::Medium, true);
+    rounded.font = Symbols::systemFont(11.5, QFont::Medium, true);
+    rounded.trailing = QStringLiteral("chevron.up.chevron.down");
+    rounded.trailingSize = 8;
+    rounded.spacing = 4;
     sleepMenu_->setDecor(rounded);
     srow->addWidget(sleepMenu_);
     mixesCol->addWidget(sleep);

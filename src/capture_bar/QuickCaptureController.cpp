@@ -41,6 +41,8 @@ public:
         resize(cut_.whole());
         content_->resize(cut_.whole());
         makeAccessoryWindow(*this, WindowLevel::floating);
+        // Its tooltips show while another window has the keyboard too.
+        setAttribute(Qt::WA_AlwaysShowToolTips);
         setAcceptsKeyboard(*this, true);
         cut_.setEnabled(DesktopSession::current().wayland);
     }

@@ -7,6 +7,7 @@
 #include "ui/Colors.h"
 #include "ui/Controls.h"
 #include "ui/DrawnShape.h"
+#include "ui/LiteralText.h"
 #include "ui/Motion.h"
 #include "ui/Spring.h"
 #include "ui/SpringValue.h"
@@ -113,7 +114,7 @@ private:
 class ExampleChip final : public QAbstractButton {
 public:
     ExampleChip(const QString& shown, QWidget* parent) : QAbstractButton(parent) {
-        setText(shown);
+        setLiteralText(*this, shown);
         setCursor(Qt::PointingHandCursor);
         setFixedSize(int(std::ceil(QFontMetricsF(monoFont(QFont::Medium)).horizontalAdvance(shown) + 12)), 20);
     }

@@ -1,10 +1,11 @@
 #include "disk/DiskControls.h"
 
 #include "disk/DiskScanner.h"
+#include "ui/LiteralText.h"
+#include "ui/Paint.h"
 #include "ui/Shadow.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
-#include "ui/Paint.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -140,7 +141,7 @@ QString EmptyTrashButton::titleFor(bool emptying, std::optional<qint64> trashSiz
 }
 
 void EmptyTrashButton::refresh() {
-    setText(titleFor(disk_.emptying(), disk_.trashSize()));
+    setLiteralText(*this, titleFor(disk_.emptying(), disk_.trashSize()));
     setBusy(disk_.emptying());
     setEnabled(!disk_.emptying() && disk_.trashSize() != std::optional<qint64>(0));
 }

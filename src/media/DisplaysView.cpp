@@ -2,6 +2,8 @@
 
 #include "media/MediaParts.h"
 #include "ui/Controls.h"
+#include "ui/FigureLabel.h"
+#include "ui/LiteralText.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
 
@@ -68,8 +70,8 @@ QWidget* sliderRow(const QString& level, const std::optional<QString>& name, dou
     slider->setValue(int(std::round(value * 1000)));
     Theme::setSliderFill(*slider, tint);
     layout->addWidget(slider, 1);
-    QLabel* percent =
-        textLabel(MonitorCard::percentText(value), {{11, QFont::Medium, Theme::Design::rounded}, whiteAt(0.6 * opacity)}, row);
+    QLabel* percent = figureLabel(MonitorCard::percentText(value),
+                                  {{11, QFont::Medium, Theme::Design::rounded}, whiteAt(0.6 * opacity)}, row);
     percent->setFixedWidth(36);
     percent->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     layout->addWidget(percent);
@@ -153,8 +155,8 @@ MonitorCard::MonitorCard(const DisplayManager::Monitor& monitor, DisplayManager&
                                     QStringLiteral("How tallyo controls this monitor"), 22, {}, content);
         menu->setAction([menu, items, d, id] {
             QMenu m(menu);
-            m.addAction(items[0], [d, id] { d->setSoftware(id, false); });
-            m.addAction(items[1], [d, id] { d->setSoftware(id, true); });
+            m.addAction(literalText(items[0]), [d, id] { d->setSoftware(id, false); });
+            m.addAction(literalText(items[1]), [d, id] { d->setSoftware(id, true); });
             m.exec(menu->mapToGlobal(QPoint(0, menu->height())));
         });
         header->addWidget(menu);

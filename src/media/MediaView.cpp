@@ -9,6 +9,7 @@
 #include "media/Visualizer.h"
 #include "platform/Clock.h"
 #include "ui/Controls.h"
+#include "ui/FigureLabel.h"
 #include "ui/Format.h"
 #include "ui/Motion.h"
 #include "ui/Symbols.h"
@@ -88,8 +89,8 @@ PlayerColumn::PlayerColumn(NowPlaying& music, QWidget* parent) : QWidget(parent)
     column->addSpacing(3);
     auto* times = new QHBoxLayout;
     const Theme::LabelStyle time{{10, QFont::Medium, Theme::Design::rounded}, whiteAt(0.4)};
-    elapsed_ = textLabel(QString(), time, this);
-    remaining_ = textLabel(QString(), time, this);
+    elapsed_ = figureLabel(QString(), time, this);
+    remaining_ = figureLabel(QString(), time, this);
     times->addWidget(elapsed_);
     times->addStretch(1);
     times->addWidget(remaining_);

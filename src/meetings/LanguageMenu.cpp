@@ -2,6 +2,7 @@
 
 #include "meetings/MeetingsPieces.h"
 #include "ui/Label.h"
+#include "ui/LiteralText.h"
 #include "ui/Paint.h"
 #include "ui/SymbolView.h"
 #include "ui/Theme.h"
@@ -46,7 +47,7 @@ QMenu* LanguageMenu::build(QWidget* parent) {
     auto* menu = new QMenu(parent);
     auto item = [&](const QString& choice, const QString& title) {
         const QString shown = choice == selection_ ? QStringLiteral("\u2713 ") + title : title;
-        menu->addAction(shown, [this, choice] { transcriber_.chooseLanguage(choice, pick_); });
+        menu->addAction(literalText(shown), [this, choice] { transcriber_.chooseLanguage(choice, pick_); });
     };
     const auto mac = transcriber_.macLanguage();
     item(QString(), QStringLiteral("System language (") +

@@ -2,6 +2,7 @@
 
 #include "meetings/MeetingsPieces.h"
 #include "platform/Clock.h"
+#include "ui/FigureLabel.h"
 #include "ui/Format.h"
 #include "ui/Label.h"
 #include "ui/Paint.h"
@@ -31,7 +32,8 @@ LiveMeetingView::LiveMeetingView(MeetingTranscriber& transcriber, const MeetingP
     title_ = titleField(this);
     connect(title_, &QLineEdit::textEdited, this, [this](const QString& t) { transcriber_.renameLive(t); });
     header->addWidget(title_, 1);
-    elapsed_ = textLabel({}, {Theme::TextStyle{14, QFont::DemiBold, Theme::Design::rounded}, whiteAt(0.7)}, this);
+    elapsed_ =
+        figureLabel({}, {Theme::TextStyle{14, QFont::DemiBold, Theme::Design::rounded}, whiteAt(0.7)}, this);
     header->addWidget(elapsed_);
     stop_ = meetingButton(
         QStringLiteral("Stop"), QStringLiteral("stop.fill"), Theme::red, 30, 12.5,

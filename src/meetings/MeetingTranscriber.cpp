@@ -226,12 +226,15 @@ void MeetingTranscriber::confirmDownload() {
     if (!download_ || download_->kind == LanguageDownload::Kind::downloading)
         return;
     // Speech models come with the system's packages; none can be fetched
-    // from here, so the prompt says which package brings the language.
+    // from here, so the prompt says which package brings the language, or
+    // that none does.
     const QString id = download_->id;
-    const QString package = services_.speech ? services_.speech->packageFor(id) : QString();
-    download_ =
-        LanguageDownload{id, LanguageDownload::Kind::failed, 0,
-                         QStringLiteral("Install the package ") + package + QStringLiteral(" to add it.")};
+    const auto package = services_.speech ? services_.speech->packageFor(id) : std::nullopt;
+    const QString failure =
+        package ? QStringLiteral("Install the package ") + *package + QStringLiteral(" to add it.")
+                : QStringLiteral("No speech model is packaged for ") + MeetingLanguage{id}.name() +
+                      QStringLiteral(" on this system.");
+    download_ = LanguageDownload{id, LanguageDownload::Kind::failed, 0, failure};
     emitChanged();
 }
 

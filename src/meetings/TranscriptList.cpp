@@ -1,6 +1,7 @@
 #include "meetings/MeetingsPages.h"
 
 #include "meetings/MeetingsPieces.h"
+#include "ui/FigureLabel.h"
 #include "ui/Format.h"
 #include "ui/Label.h"
 #include "ui/Paint.h"
@@ -44,8 +45,9 @@ void TranscriptList::setContent(const QList<TranscriptLine>& lines, const QMap<S
         who->setAlignment(Qt::AlignRight);
         v->addWidget(who);
         if (time) {
-            auto* t =
-                textLabel(formatTimer(*time), {Theme::TextStyle{9.5, QFont::Normal, Theme::Design::rounded}, whiteAt(0.3)}, column);
+            auto* t = figureLabel(
+                formatTimer(*time),
+                {Theme::TextStyle{9.5, QFont::Normal, Theme::Design::rounded}, whiteAt(0.3)}, column);
             t->setAlignment(Qt::AlignRight);
             v->addWidget(t);
         }

@@ -4,6 +4,7 @@
 #include "n2n/N2NAvatar.h"
 #include "ui/Controls.h"
 #include "ui/Format.h"
+#include "ui/LiteralText.h"
 #include "ui/Motion.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
@@ -394,12 +395,15 @@ void N2NChat::openMenu() {
         if (!others.isEmpty()) {
             QMenu* remove = menu->addMenu(QStringLiteral("Remove member"));
             for (const N2NMember& m : others)
-                remove->addAction(m.name, this, [this, m] { setConfirm(Confirm{Confirm::Kind::remove, m}); });
+                remove->addAction(literalText(m.name), this, [this, m] {
+                    setConfirm(Confirm{Confirm::Kind::remove, m});
+                });
         }
         menu->addSeparator();
         menu->addAction(QStringLiteral("New key…"), this, [this] { setConfirm(Confirm{Confirm::Kind::rotate}); });
         const QStringList titles = menuTitles();
-        menu->addAction(titles.last(), this, [this] { setConfirm(Confirm{Confirm::Kind::leave}); });
+        menu->addAction(literalText(titles.last()), this,
+                        [this] { setConfirm(Confirm{Confirm::Kind::leave}); });
     }
     menu->popup(menuButton_->mapToGlobal(QPoint(0, menuButton_->height())));
 }

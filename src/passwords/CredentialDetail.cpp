@@ -3,8 +3,9 @@
 #include "passwords/Vault.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
-#include "ui/Symbols.h"
+#include "ui/LiteralText.h"
 #include "ui/SymbolView.h"
+#include "ui/Symbols.h"
 #include "ui/Theme.h"
 
 #include <QHBoxLayout>
@@ -132,7 +133,7 @@ CredentialDetail::CredentialDetail(const PasswordsLinks& links, const Credential
             QMenu menu(history);
             const QStringList items = historyItems();
             for (int i = 0; i < items.size(); ++i)
-                menu.addAction(items.at(i), [this, i] { copyPrevious(i); });
+                menu.addAction(literalText(items.at(i)), [this, i] { copyPrevious(i); });
             menu.exec(history->mapToGlobal(QPoint(0, history->height())));
         });
         dates->addWidget(history);

@@ -4,8 +4,9 @@
 #include "passwords/CredentialEditor.h"
 #include "passwords/Vault.h"
 #include "platform/Clock.h"
-#include "ui/Symbols.h"
+#include "ui/LiteralText.h"
 #include "ui/SymbolView.h"
+#include "ui/Symbols.h"
 #include "ui/Theme.h"
 
 #include <QCollator>
@@ -95,7 +96,8 @@ protected:
     }
     void contextMenuEvent(QContextMenuEvent* event) override {
         QMenu menu(this);
-        menu.addAction(QStringLiteral("Fill Username & Password"), [this] { fill_(AutoFill::Mode::both); });
+        menu.addAction(literalText(QStringLiteral("Fill Username & Password")),
+                       [this] { fill_(AutoFill::Mode::both); });
         menu.addAction(QStringLiteral("Fill Password"), [this] { fill_(AutoFill::Mode::password); });
         menu.addSeparator();
         menu.addAction(QStringLiteral("Copy Username"), copyUsername_);

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // One recognition result. Times are seconds of the audio fed so far.
 struct SpeechHypothesis {
@@ -39,11 +40,12 @@ public:
     // decoder as far as it can.
     virtual std::unique_ptr<SpeechRecognizer> make(const QString& language, const QStringList& vocabulary,
                                                    SpeechRecognizer::Results results) = 0;
-    // The package that would provide a language's model.
-    virtual QString packageFor(const QString& language) const {
-        // Debian ships English as its US model alone.
-        const QString base = language.section(u'-', 0, 0).toLower();
-        return QStringLiteral("pocketsphinx-") + (base == u"en" ? QStringLiteral("en-us") : base);
+    // The package that provides a language's model; nothing when the
+    // system packages none. Debian ships one model, US English.
+    virtual std::optional<QString> packageFor(const QString& language) const {
+        if (language.section(u'-', 0, 0).toLower() == u"en")
+            return QStringLiteral("pocketsphinx-en-us");
+        return std::nullopt;
     }
 
     // Over PocketSphinx, loaded on first use.

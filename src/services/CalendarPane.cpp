@@ -7,6 +7,7 @@
 #include "services/PaneParts.h"
 #include "ui/Controls.h"
 #include "ui/Format.h"
+#include "ui/LiteralText.h"
 #include "ui/LocalePattern.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
@@ -35,7 +36,7 @@ constexpr double barHeight = 14;
 class SegmentButton : public QAbstractButton {
 public:
     SegmentButton(const QString& title, QWidget* parent) : QAbstractButton(parent) {
-        setText(title);
+        setLiteralText(*this, title);
         setCheckable(true);
         setAutoExclusive(false);
         setCursor(Qt::PointingHandCursor);

@@ -4,6 +4,7 @@
 #include "model/Store.h"
 #include "platform/Clock.h"
 #include "services/HotKeys.h"
+#include "ui/LiteralText.h"
 #include "ui/Symbols.h"
 
 #include <QFontMetricsF>
@@ -124,7 +125,7 @@ QMenu* KeepAwakeControl::buildMenu(QWidget* parent) {
     addMenuHeading(menu, QStringLiteral("Stop this computer from sleeping"));
     for (const auto& [title, mode] : menuItems()) {
         const KeepAwake::Mode m = mode;
-        menu->addAction(title, this, [this, m] { choose(m); });
+        menu->addAction(literalText(title), this, [this, m] { choose(m); });
     }
     return menu;
 }

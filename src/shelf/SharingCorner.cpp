@@ -2,6 +2,7 @@
 
 #include "platform/DeviceShare.h"
 #include "shelf/ShelfStore.h"
+#include "ui/LiteralText.h"
 #include "ui/SpringValue.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
@@ -98,7 +99,7 @@ void SharingCorner::send(const QStringList& paths) {
         delete self->chooser_;
         self->chooser_ = new QMenu(self);
         for (const DeviceShare::Device& d : devices)
-            self->chooser_->addAction(d.name, [self, paths, d] {
+            self->chooser_->addAction(literalText(d.name), [self, paths, d] {
                 if (self)
                     self->sendTo(paths, d.id, d.name);
             });

@@ -6,6 +6,7 @@
 #include "shelf/ShelfPaint.h"
 #include "shelf/Thumbnails.h"
 #include "ui/Controls.h"
+#include "ui/LiteralText.h"
 #include "ui/SpringValue.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
@@ -380,11 +381,11 @@ QMenu* ShelfCard::menu() {
         for (ImageFormat format : ImageFormats::writable(context_.engine)) {
             if (info && info->format == format)
                 continue;
-            to->addAction(ImageFormats::label(format), [this, format] { convert(format); });
+            to->addAction(literalText(ImageFormats::label(format)), [this, format] { convert(format); });
         }
         menu_->addAction(QStringLiteral("Compress"), [this, info] { compress(info); });
         // "&&": a single "&" would mark a mnemonic.
-        menu_->addAction(QStringLiteral("Convert && Compress…"), [this] { openTools_(); });
+        menu_->addAction(literalText(QStringLiteral("Convert & Compress…")), [this] { openTools_(); });
     }
     menu_->addSeparator();
     QPointer<ShelfStore> shelf(&context_.shelf);

@@ -1,5 +1,6 @@
 #include "shelf/ShelfPaint.h"
 
+#include "ui/LiteralText.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
 
@@ -40,7 +41,7 @@ CapsuleButton* actionButton(std::function<void()> action, QWidget* parent) {
 
 void setAction(CapsuleButton* button, const QString& symbol, const QString& text, bool busy) {
     button->setSymbol(symbol);
-    button->setText(text);
+    setLiteralText(*button, text);
     button->setBusy(busy);
 }
 

@@ -4,6 +4,7 @@
 #include "platform/Camera.h"
 #include "ui/Controls.h"
 #include "ui/DrawnShape.h"
+#include "ui/LiteralText.h"
 #include "ui/Motion.h"
 #include "ui/Symbols.h"
 
@@ -157,7 +158,7 @@ protected:
         const QStringList titles = bubble_.menuTitles();
         CameraBubble* bubble = &bubble_;
         for (int i = 0; i < 3; ++i)
-            menu->addAction(titles[i], [bubble, i] { bubble->pick(i); });
+            menu->addAction(literalText(titles[i]), [bubble, i] { bubble->pick(i); });
         menu->addSeparator();
         menu->addAction(titles[3], [bubble] { bubble->pick(-1); });
         menu->popup(e->globalPos());

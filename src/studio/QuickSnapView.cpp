@@ -5,6 +5,7 @@
 #include "studio/QuickSnap.h"
 #include "studio/StudioParts.h"
 #include "ui/Controls.h"
+#include "ui/LiteralText.h"
 #include "ui/Motion.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
@@ -557,8 +558,9 @@ void QuickSnapView::rebuildRight() {
             auto* menu = new QMenu(menuButton);
             menu->setAttribute(Qt::WA_DeleteOnClose);
             for (const auto& c : snap_.cameras())
-                menu->addAction((c.first == snap_.cameraID() ? QStringLiteral("✓ ") : QString()) + c.second,
-                                [this, id = c.first] { snap_.selectCamera(id); });
+                menu->addAction(
+                    literalText((c.first == snap_.cameraID() ? QStringLiteral("✓ ") : QString()) + c.second),
+                    [this, id = c.first] { snap_.selectCamera(id); });
             popupBelow(menu, menuButton);
         });
         header->addWidget(menuButton);

@@ -6,7 +6,9 @@
 #include "studio/ScreenRecorder.h"
 #include "studio/StudioParts.h"
 #include "ui/Controls.h"
+#include "ui/FigureLabel.h"
 #include "ui/Format.h"
+#include "ui/LiteralText.h"
 #include "ui/Motion.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
@@ -360,7 +362,7 @@ void RecordView::rebuildMain() {
     auto* status = new QHBoxLayout;
     status->setSpacing(10);
     status->addWidget(new StatusDot(phase.kind == Kind::recording));
-    time_ = textLabel(QString(), {{26, QFont::DemiBold, Theme::Design::rounded}, Qt::white});
+    time_ = figureLabel(QString(), {{26, QFont::DemiBold, Theme::Design::rounded}, Qt::white});
     status->addWidget(time_);
     status->addStretch();
     status_ = textLabel(statusWord(), {{11.5, QFont::Medium}, whiteAt(0.5)});
@@ -447,14 +449,19 @@ void RecordView::rebuildOptions() {
                                  store_.updateSettings([&](Preferences& p) { p.*device = QString(); });
                              });
                 for (const auto& d : devices)
-                    m->addAction((d.first == stored ? QStringLiteral("✓ ") : QString()) + d.second,
-                                 [this, device, id = d.first] {
-                                     store_.updateSettings([&](Preferences& p) { p.*device = id; });
-                                 });
+                    m->addAction(
+                        literalText((d.first == stored ? QStringLiteral("✓ ") : QString()) + d.second),
+                        [this, device, id = d.first] {
+                            store_.updateSettings([&](Preferences& p) { p.*device = id; });
+                        });
                 return m;
             });
             MenuButton::Decor rounded;
-            rounded.font = Symbols::systemFont(Theme::menuButton.fontSize, QFont::Medium, true);
+            rounded.font = Symbols::systemFont(11, QFont::Medium, true);
+            rounded.ink = Theme::mint;
+            rounded.trailing = QStringLiteral("chevron.up.chevron.down");
+            rounded.trailingSize = 8;
+            rounded.spacing = 4;
             menu->setDecor(rounded);
             menu->setLabel(deviceName(devices, stored));
             menu->setMaximumWidth(120);

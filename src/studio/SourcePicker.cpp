@@ -430,6 +430,9 @@ void SourcePicker::show(std::function<void(CaptureSource)> onPick) {
     });
     panel_ = panel;
     makeAccessoryWindow(*panel, WindowLevel::floating);
+    // A missing source's chip tells why in a tooltip, which Qt shows only
+    // over the active window otherwise.
+    panel->setAttribute(Qt::WA_AlwaysShowToolTips);
     // On the screen under the pointer, centred in its work area.
     const QPointF pointer = sources_.workspace ? sources_.workspace->pointerPosition() : QPointF(QCursor::pos());
     QScreen* screen = QGuiApplication::screenAt(pointer.toPoint());

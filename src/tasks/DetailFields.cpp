@@ -1,15 +1,16 @@
 #include "tasks/DetailFields.h"
 
+#include "model/NaturalDate.h"
 #include "platform/Calendar.h"
 #include "platform/Clock.h"
 #include "tasks/DateTimeField.h"
 #include "tasks/DetailControls.h"
-#include "model/NaturalDate.h"
 #include "ui/Colors.h"
 #include "ui/Controls.h"
 #include "ui/Format.h"
-#include "ui/Symbols.h"
+#include "ui/LiteralText.h"
 #include "ui/Spring.h"
+#include "ui/Symbols.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -45,10 +46,8 @@ QWidget* makeRow(const QString& title, QWidget* parent, QHBoxLayout*& controls, 
     return row;
 }
 
-// Menu titles are plain text: a "&" is no mnemonic.
 QString menuTitle(const QString& text, bool current) {
-    QString title = text;
-    title.replace(u'&', QStringLiteral("&&"));
+    const QString title = literalText(text);
     return current ? QStringLiteral("✓ ") + title : title;
 }
 

@@ -1,17 +1,18 @@
 #include "tasks/TaskRow.h"
 
+#include "model/NaturalDate.h"
 #include "model/Store.h"
 #include "platform/Calendar.h"
 #include "platform/Clock.h"
-#include "model/NaturalDate.h"
 #include "ui/Colors.h"
 #include "ui/Controls.h"
 #include "ui/Format.h"
+#include "ui/LiteralText.h"
 #include "ui/LocalePattern.h"
 #include "ui/Motion.h"
 #include "ui/Spring.h"
-#include "ui/Symbols.h"
 #include "ui/SymbolReplace.h"
+#include "ui/Symbols.h"
 
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
@@ -670,7 +671,7 @@ QMenu* TaskRow::buildMenu(QWidget* parent) {
     category->addAction(QStringLiteral("None"), [store, id] { store->clearCategory(id); });
     for (const TaskCategory& c : store_.categories()) {
         const QUuid categoryID = c.id;
-        category->addAction(c.name, [store, id, categoryID] {
+        category->addAction(literalText(c.name), [store, id, categoryID] {
             store->updateTask(id, [categoryID](JorvTask& t) { t.categoryID = categoryID; });
         });
     }

@@ -1,5 +1,6 @@
 #include "ui/CapsuleButton.h"
 
+#include "ui/LiteralText.h"
 #include "ui/Paint.h"
 #include "ui/Shadow.h"
 #include "ui/Symbols.h"
@@ -16,7 +17,7 @@
 CapsuleButton::CapsuleButton(const QString& text, const Theme::CapsuleButtonStyle& style,
                              std::function<void()> action, QWidget* parent)
     : PressButton(std::move(action), parent), style_(style), fill_(style.fill) {
-    setText(text);
+    setLiteralText(*this, text);
     setCursor(Qt::PointingHandCursor);
 }
 

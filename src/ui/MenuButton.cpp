@@ -1,4 +1,5 @@
 #include "ui/MenuButton.h"
+#include "ui/LiteralText.h"
 
 #include "ui/Paint.h"
 #include "ui/Spring.h"
@@ -21,7 +22,7 @@
 #include <cmath>
 
 QAction* addMenuHeading(QMenu* menu, const QString& title) {
-    QAction* heading = menu->addAction(title);
+    QAction* heading = menu->addAction(literalText(title));
     heading->setEnabled(false);
     QFont font = heading->font();
     font.setWeight(QFont::DemiBold);
@@ -50,7 +51,7 @@ QFont MenuButton::labelFont() {
 void MenuButton::setLabel(const QString& label) {
     if (label == text())
         return;
-    setText(label);
+    setLiteralText(*this, label);
     updateGeometry();
     update();
 }
@@ -119,8 +120,16 @@ void MenuButton::paintEvent(QPaintEvent*) {
     const QFont font = decor_.font.value_or(labelFont());
     p.setFont(font);
     p.setPen(ink);
-    const double textWidth = QFontMetricsF(font).horizontalAdvance(text());
-    p.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+    const QFontMetricsF metrics(font);
+    // Held narrower than its label, the text gives way at its tail, and the
+    // chevron after it stays.
+    QString shown = text();
+    const double over = sizeHint().width() - width();
+    if (over > 0)
+        shown =
+            metrics.elidedText(shown, Qt::ElideRight, std::max(0.0, metrics.horizontalAdvance(shown) - over));
+    const double textWidth = metrics.horizontalAdvance(shown);
+    p.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
     x += textWidth;
     if (!decor_.trailing.isEmpty()) {
         x += decor_.spacing;

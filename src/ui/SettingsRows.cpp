@@ -1,4 +1,5 @@
 #include "ui/SettingsRows.h"
+#include "ui/LiteralText.h"
 
 #include "ui/Symbols.h"
 
@@ -135,7 +136,7 @@ QFont ValueMenu::font() {
 void ValueMenu::setValueText(const QString& text) {
     if (text == this->text())
         return;
-    setText(text);
+    setLiteralText(*this, text);
     updateGeometry();
     update();
 }
@@ -175,7 +176,7 @@ MenuRow::MenuRow(const QString& label, QList<qint64> options, std::function<QStr
     menu_ = new ValueMenu(
         [this](QMenu* menu) {
             for (const qint64 option : options_)
-                menu->addAction(optionLabel_(option), this, [this, option] { choose(option); });
+                menu->addAction(literalText(optionLabel_(option)), this, [this, option] { choose(option); });
         },
         this);
     auto* layout = rowLayout(this);

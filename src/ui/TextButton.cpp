@@ -1,4 +1,5 @@
 #include "ui/TextButton.h"
+#include "ui/LiteralText.h"
 
 #include "ui/Paint.h"
 #include "ui/Symbols.h"
@@ -13,7 +14,7 @@
 TextButton::TextButton(const QString& text, const Theme::TextButtonStyle& style, std::function<void()> action,
                        QWidget* parent)
     : PressButton(std::move(action), parent), style_(style) {
-    setText(text);
+    setLiteralText(*this, text);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }

@@ -3,7 +3,9 @@
 #include "n2n/N2N.h"
 #include "n2n/N2NAvatar.h"
 #include "ui/Controls.h"
+#include "ui/FigureLabel.h"
 #include "ui/Format.h"
+#include "ui/LiteralText.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
 #include "workrooms/RoomLook.h"
@@ -166,9 +168,8 @@ QMenu* RoomTaskRow::statusMenu() {
     const QString topicID = topic_.id;
     for (qsizetype i = 0; i < live.size(); ++i) {
         const QString statusID = live[i].id;
-        menu->addAction(titles[i], this, [this, taskID, statusID, topicID] {
-            rooms_.setStatus(taskID, statusID, topicID);
-        });
+        menu->addAction(literalText(titles[i]), this,
+                        [this, taskID, statusID, topicID] { rooms_.setStatus(taskID, statusID, topicID); });
     }
     menu->addSeparator();
     menu->addAction(QStringLiteral("Edit statuses…"), this, [this] { editStatuses_(); });
@@ -183,7 +184,8 @@ QMenu* RoomTaskRow::assignMenu() {
     const QString topicID = topic_.id;
     for (qsizetype i = 0; i < topic_.members.size(); ++i) {
         const QString id = topic_.members[i].id;
-        menu->addAction(titles[i], this, [this, taskID, id, topicID] { rooms_.assign(taskID, id, topicID); });
+        menu->addAction(literalText(titles[i]), this,
+                        [this, taskID, id, topicID] { rooms_.assign(taskID, id, topicID); });
     }
     if (!task_.assignee.isEmpty()) {
         menu->addSeparator();
@@ -335,8 +337,10 @@ void RoomTaskRow::rebuild() {
 
     auto* timeRow = new QHBoxLayout;
     timeRow->setSpacing(5);
-    time_ = textLabel(timeText(), {{10.5, QFont::Medium, Theme::Design::rounded}, isRunning ? QColor(runningGreen) : whiteAt(0.4)},
-                      content_);
+    time_ = figureLabel(
+        timeText(),
+        {{10.5, QFont::Medium, Theme::Design::rounded}, isRunning ? QColor(runningGreen) : whiteAt(0.4)},
+        content_);
     time_->setObjectName(QStringLiteral("time"));
     time_->setToolTip(timeHelp());
     time_->setVisible(!time_->text().isEmpty());

@@ -71,7 +71,10 @@ TEST_F(PanelMenus, TheRailButtonsMenuAndTheRailsToolTipsInsideTheRail) {
     std::unique_ptr<QMenu> menu(button->buildMenu(button));
     ASSERT_TRUE(menu);
     expectReadable(*menu, "rail-button-menu");
-    expectReadableTip(*button, button->toolTip(), "rail-button-tooltip");
+    // Its own buttons show their name beside them, no tip; a tip inside the
+    // rail (over an arrow) still takes its look.
+    EXPECT_EQ(button->toolTip(), QString());
+    expectReadableTip(*button, button->helpText(), "rail-button-tooltip");
     expectReadableTip(*rail.arrow(false), rail.arrow(false)->toolTip(), "rail-arrow-tooltip");
 }
 

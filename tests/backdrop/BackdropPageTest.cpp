@@ -6,12 +6,14 @@
 #include "platform/Digest.h"
 #include "support/FakeAudioOutput.h"
 #include "support/LocalHttpServer.h"
-#include "support/StoreEnvironment.h"
-#include "ui/SpringValue.h"
 #include "support/ManualAnimationDriver.h"
+#include "support/StoreEnvironment.h"
 #include "support/WidgetTesting.h"
+#include "ui/MenuButton.h"
 #include "ui/Motion.h"
+#include "ui/SpringValue.h"
 
+#include <QFontInfo>
 #include <QHelpEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -409,3 +411,24 @@ TEST_F(Page, TheHeadphonesSymbolSaysWhyItIsThere) {
 }
 
 } // namespace
+
+// The timer's menu reads in the rounded face with a chevron after it, in the
+// colour of the sound that leads the mix (white with none).
+TEST_F(Page, TheSleepTimerMenuTakesTheMixesTintAndAChevron) {
+    open();
+    MenuButton* menu = nullptr;
+    for (MenuButton* m : view->findChildren<MenuButton*>())
+        if (m->label() == "Never")
+            menu = m;
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->ink(), QColor(Qt::white));
+    EXPECT_EQ(menu->decor().trailing, "chevron.up.chevron.down");
+    EXPECT_EQ(menu->decor().trailingSize, 8);
+    EXPECT_EQ(menu->decor().spacing, 4);
+    EXPECT_EQ(QFontInfo(*menu->decor().font).family(), "Quicksand");
+    mix({{"brown", 0.6}});
+    Q_EMIT backdrop.changed();
+    EXPECT_EQ(menu->ink(), view->playTint()) << "the play button's colour";
+    EXPECT_NE(menu->ink(), QColor(Qt::white));
+    widgettest::render(*menu, "backdrop", "sleep-timer-menu");
+}

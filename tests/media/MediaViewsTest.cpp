@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QLabel>
 
 namespace {
 
@@ -334,4 +335,37 @@ TEST(MediaView, RendersWithLyrics) {
     view.lyrics()->synced()->advance(rig.env.clock.now(), false);
     widgettest::spinUntil([] { return false; }, 300);
     widgettest::render(view, QStringLiteral("media"), QStringLiteral("media-page-lyrics"));
+}
+
+// The track's times keep their width as they run: each digit sits in a cell
+// of the rounded face's widest digit.
+TEST(MediaView, TheTrackTimesKeepTheirWidthFromSecondToSecond) {
+    QList<QPair<int, int>> widths;
+    for (const double position : {11.0, 40.0}) {
+        SCOPED_TRACE(position);
+        Rig rig;
+        MediaView view(rig.music, rig.store);
+        view.resize(680, 380);
+        view.show();
+        rig.play(QStringLiteral("Neon Highway"), 200, false);
+        rig.music.clock().sync(position, 200, false);
+        PlayerColumn* column = view.player();
+        ASSERT_TRUE(column);
+        column->refresh();
+        QCoreApplication::processEvents();
+        QLabel* elapsed = nullptr;
+        QLabel* remaining = nullptr;
+        for (QLabel* l : column->findChildren<QLabel*>()) {
+            if (l->text() == column->elapsedText())
+                elapsed = l;
+            else if (l->text() == column->remainingText())
+                remaining = l;
+        }
+        ASSERT_TRUE(elapsed && remaining) << column->elapsedText().toStdString();
+        widgettest::render(view, QStringLiteral("media"),
+                           QStringLiteral("media-times-%1s").arg(int(position)));
+        widths << qMakePair(elapsed->width(), remaining->width());
+    }
+    EXPECT_EQ(widths[0].first, widths[1].first) << "elapsed 00:11 and 00:40";
+    EXPECT_EQ(widths[0].second, widths[1].second) << "remaining 03:09 and 02:40";
 }

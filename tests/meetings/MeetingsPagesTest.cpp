@@ -262,7 +262,8 @@ TEST(MeetingsPages, OfferBannerAndLanguagePrompt) {
     f.transcriber.confirmDownload();
     LanguageDownloadPrompt failed(f.transcriber, *f.transcriber.download(), false);
     failed.resize(320, 110);
-    EXPECT_TRUE(shows(failed, "pocketsphinx-de")) << "the failure says which package brings it";
+    EXPECT_TRUE(shows(failed, "No speech model is packaged for German (Germany) on this system."))
+        << "the failure names no package that does not exist";
     render(failed, "meetings", "language-prompt-failed");
     f.transcriber.decline();
     EXPECT_FALSE(f.transcriber.offer());

@@ -7,17 +7,18 @@
 using Kind = MeetingTranscriber::Phase::Kind;
 using Result = MeetingTranscriber::Result;
 
-TEST(SpeechModels, TheHintNamesTheDebianPackageThatBringsTheModel) {
+TEST(SpeechModels, TheHintNamesTheDebianPackageThatBringsTheModelOrNone) {
     FakeSpeechEngine engine;
-    const std::pair<const char*, const char*> cases[] = {
+    const std::pair<const char*, std::optional<QString>> cases[] = {
         {"en-US", "pocketsphinx-en-us"}, // Debian's English model is the US one
         {"en-GB", "pocketsphinx-en-us"},
         {"EN", "pocketsphinx-en-us"},
-        {"de-DE", "pocketsphinx-de"},
-        {"fr", "pocketsphinx-fr"},
+        {"de-DE", std::nullopt}, // no pocketsphinx-de, -fr ... exists
+        {"fr", std::nullopt},
+        {"english", std::nullopt},
     };
     for (const auto& [language, package] : cases)
-        EXPECT_EQ(engine.packageFor(QString::fromLatin1(language)), QString::fromLatin1(package)) << language;
+        EXPECT_EQ(engine.packageFor(QString::fromLatin1(language)), package) << language;
 }
 
 TEST(Transcriber, StartWithoutACallTitlesItMeetingAndStopDiscardsSilence) {
@@ -215,7 +216,9 @@ TEST(Transcriber, LanguagesSortMixedFirstAndPromptForMissingModels) {
     EXPECT_EQ(f.transcriber.download()->kind, LanguageDownload::Kind::confirm);
     f.transcriber.confirmDownload();
     ASSERT_EQ(f.transcriber.download()->kind, LanguageDownload::Kind::failed);
-    EXPECT_TRUE(f.transcriber.download()->failure.contains("pocketsphinx-de"));
+    EXPECT_EQ(f.transcriber.download()->failure,
+              "No speech model is packaged for German (Germany) on this system.")
+        << "names no package that does not exist";
     f.transcriber.cancelDownload();
     EXPECT_FALSE(f.transcriber.download());
 }

@@ -3,9 +3,11 @@
 #include "studio/RecordView.h"
 #include "studio/RecordingControlsRow.h"
 #include "support/FakeCamera.h"
+#include "ui/Colors.h"
 #include "ui/Controls.h"
 
 #include <QFile>
+#include <QFontInfo>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTimer>
@@ -287,3 +289,76 @@ TEST(RecordingControls, ThePillsFollowThePhase) {
 }
 
 } // namespace
+
+namespace {
+// The label that shows `text` in `view`.
+QLabel* labelShowing(QWidget& view, const QString& text) {
+    for (QLabel* l : view.findChildren<QLabel*>())
+        if (l->isVisible() && l->text() == text)
+            return l;
+    return nullptr;
+}
+} // namespace
+
+// The rounded face's digits are not all one width ("1" is about half a
+// "0"): the running time draws each in a cell of the widest, so it neither
+// grows nor shrinks from second to second.
+TEST(RecordView, TheRunningTimeKeepsItsWidthFromSecondToSecond) {
+    QList<int> widths;
+    for (const int seconds : {11, 40}) {
+        SCOPED_TRACE(seconds);
+        Rig rig;
+        RecordView view(rig.recorder, rig.store, rig.env.clock, calls());
+        rig.startRecording();
+        rig.env.clock.advance(seconds);
+        view.resize(720, 400);
+        view.show();
+        QCoreApplication::processEvents();
+        QLabel* time = labelShowing(view, view.timeText());
+        ASSERT_TRUE(time) << view.timeText().toStdString();
+        widgettest::render(view, outputDir, QStringLiteral("record-time-%1s").arg(seconds));
+        widths << time->width();
+        EXPECT_EQ(time->width(), time->sizeHint().width());
+    }
+    EXPECT_EQ(widths[0], widths[1]) << "00:11 and 00:40";
+}
+
+// A device's menu is its name in green in the rounded face, a chevron after
+// it; a long name gives way at its tail within 120 points, the chevron kept.
+TEST(RecordView, TheDeviceMenuReadsInGreenWithAChevronAndTruncatesLongNames) {
+    Rig rig;
+    RecordCalls c = calls();
+    c.cameras = [] {
+        return QList<std::pair<QString, QString>>{{"cam-a", "Front camera"},
+                                                  {"cam-b", "A very long external camera name, model 2"}};
+    };
+    rig.store.updateSettings([](Preferences& p) {
+        p.recCamera = true;
+        p.recCameraID = "cam-b";
+    });
+    RecordView view(rig.recorder, rig.store, rig.env.clock, c);
+    view.resize(720, 400);
+    view.show();
+    QCoreApplication::processEvents();
+    MenuButton* menu = nullptr;
+    for (MenuButton* m : view.findChildren<MenuButton*>())
+        if (m->label().startsWith("A very long"))
+            menu = m;
+    ASSERT_TRUE(menu);
+    const QColor green = colorFromHex("#8CE99A");
+    EXPECT_EQ(menu->ink(), green);
+    EXPECT_EQ(menu->decor().trailing, "chevron.up.chevron.down");
+    EXPECT_EQ(menu->decor().trailingSize, 8);
+    EXPECT_EQ(menu->decor().font->pixelSize(), 11);
+    EXPECT_EQ(QFontInfo(*menu->decor().font).family(), "Quicksand");
+    EXPECT_EQ(menu->width(), 120);
+    const QImage drawn = widgettest::render(*menu, outputDir, "record-device-menu-long");
+    // The chevron, in the menu's green, at the right end.
+    int greenAtEnd = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = drawn.width() - drawn.width() / 10; x < drawn.width(); ++x) {
+            const QColor p = drawn.pixelColor(x, y);
+            greenAtEnd += p.alpha() > 100 && p.green() > 150 && p.green() > p.red() + 30;
+        }
+    EXPECT_GT(greenAtEnd, 4);
+}

@@ -9,9 +9,13 @@
 #include "workrooms/RoomTaskRow.h"
 #include "workrooms/StatusEditor.h"
 
+#include <QAction>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -397,4 +401,21 @@ TEST(RoomChatTest, AWorkroomTopicShowsItsBoardBesideTheChat) {
     EXPECT_FALSE(h.timers.roomTimer());
     EXPECT_EQ(qobject_cast<RoomBoard*>(chat.board())->content(), RoomBoard::Content::summary);
     render(chat, "chat-ended");
+}
+
+// Statuses are named by people: an "&" in a name stays in the menu built
+// from them, and sets no key there.
+TEST(RoomTaskRowTest, TheStatusMenuShowsTheAmpersandOfAName) {
+    PageHarness h;
+    h.add("Write");
+    h.rooms->addRoomStatus("Review & sign", Phase::active, h.id);
+    RoomTaskRow row(
+        *h.rooms, *h.n2n->topic(h.id), h.task(), false, [] {}, [] {});
+    std::unique_ptr<QMenu> menu(row.statusMenu());
+    QStringList shown;
+    for (QAction* a : menu->actions()) {
+        shown << a->iconText();
+        EXPECT_TRUE(QKeySequence::mnemonic(a->text()).isEmpty()) << a->text().toStdString();
+    }
+    EXPECT_TRUE(shown.contains("Review & sign")) << shown.join('|').toStdString();
 }
