@@ -4,9 +4,8 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
-#include <QPointer>
-#include <QThread>
 #include <QMetaObject>
+#include <QThread>
 
 #include <libsecret/secret.h>
 
