@@ -115,6 +115,9 @@ TEST_F(X11WmKeyringWaits, FirstTopicWaitsForTheKeyringsPromptCancelledThenAnswer
                               20000))
             << toasts.join(u'|').toStdString();
         EXPECT_TRUE(n2n->topics().isEmpty());
+        // One clear line: the wait itself is no failure to reach the keyring.
+        EXPECT_FALSE(toasts.contains(QStringLiteral("Couldn't reach the keyring · messaging tries again")))
+            << toasts.join(u'|').toStdString();
         // Opened again, the name typed is there to try again.
         open(NotchModel::Tab::n2n);
         N2NNewTopicField* form = shown<N2NNewTopicField>();
@@ -132,6 +135,8 @@ TEST_F(X11WmKeyringWaits, FirstTopicWaitsForTheKeyringsPromptCancelledThenAnswer
         ASSERT_TRUE(waitUntil([&] { return !n2n->topics().isEmpty(); }, 30000));
         EXPECT_EQ(n2n->topics().first().name, QStringLiteral("Team"));
         EXPECT_TRUE(toasts.contains(QStringLiteral("Created Team · invite people with an invite file")));
+        EXPECT_FALSE(toasts.contains(QStringLiteral("Couldn't reach the keyring · messaging tries again")))
+            << toasts.join(u'|').toStdString();
     }
     // Listed, and the "+" field takes what is typed at once.
     open(NotchModel::Tab::n2n);
