@@ -214,8 +214,9 @@ private:
     void loadKeyAsync(const QString& account, bool identity, std::function<void(std::optional<Key>)> then);
     // Both keys, had or made (the keyring may ask first), then `then`.
     void withKeys(std::function<void(bool)> then);
-    // After a look-up that had no answer here: once more where the keyring
-    // may ask; the stream starts again once the keys are had.
+    // After a look-up that had no answer here: said, and tried once more
+    // where the keyring may ask; the stream starts again once the keys are had.
+    void keysFailed();
     void loadKeysLater();
     void setCreating(bool creating);
     void reportKeysUnavailable();

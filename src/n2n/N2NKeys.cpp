@@ -40,8 +40,7 @@ std::optional<N2N::Key> N2N::loadKey(const QString& account, bool isIdentity) {
         // A locked or unreachable keyring is not an absent key: making a new
         // one here would change this computer's identity. Try again later,
         // where the keyring may ask to be unlocked.
-        reportKeysUnavailable();
-        loadKeysLater();
+        keysFailed();
         return std::nullopt;
     }
     if (lookup.status == KeychainLookup::Status::found) {
@@ -57,8 +56,7 @@ std::optional<N2N::Key> N2N::loadKey(const QString& account, bool isIdentity) {
     if (!publicKey)
         return std::nullopt;
     if (!keychainAdd(account, fresh, KeychainAccessible::afterFirstUnlockThisDeviceOnly)) {
-        reportKeysUnavailable();
-        loadKeysLater();
+        keysFailed();
         return std::nullopt;
     }
     keysReported_ = false;
@@ -134,6 +132,16 @@ void N2N::withKeys(std::function<void(bool)> then) {
         identity_ = key;
         loadAgreement();
     });
+}
+
+void N2N::keysFailed() {
+    // Asked again once per failure noticed, not on every use meanwhile: a
+    // keyring that does not answer costs its wait once, and a prompt the
+    // user cancelled does not come back by itself.
+    const bool first = !keysReported_;
+    reportKeysUnavailable();
+    if (first)
+        loadKeysLater();
 }
 
 void N2N::loadKeysLater() {
