@@ -272,9 +272,10 @@ void N2N::flush() {
 
 // MARK: lifecycle
 
-void N2N::createTopic(const QString& name, bool room) {
+void N2N::createTopic(const QString& name, bool room, QObject* context, std::function<void(bool)> done) {
     const QString trimmed = n2n::trimmed(name);
-    if (trimmed.isEmpty())
+    // One at a time: a second Return while the keyring asks makes no second topic.
+    if (trimmed.isEmpty() || creating_)
         return;
     const QByteArray key = crypto::randomBytes(32);
     if (key.size() != 32)
@@ -282,32 +283,69 @@ void N2N::createTopic(const QString& name, bool room) {
     N2NTopic topic{.id = n2n::topicID(key),
                    .name = n2n::cutCharacters(trimmed, n2n::nameLimit),
                    .joined = services_.clock.now()};
-    if (room)
-        topic.room = rooms_.create ? rooms_.create(myID()) : QJsonObject{};
-    if (!join(topic, key))
-        return;
-    toast(QStringLiteral("Created ") + trimmed + QStringLiteral(" · invite people with an invite file"));
+    setCreating(true);
+    const QPointer<QObject> guard(context);
+    const bool guarded = context != nullptr;
+    join(
+        topic, key,
+        [this, trimmed, guard, guarded, done = std::move(done)](bool joined) {
+            setCreating(false);
+            if (joined) {
+                topicDraft_.clear();
+                toast(QStringLiteral("Created ") + trimmed + QStringLiteral(" · invite people with an invite file"));
+            }
+            if (done && (!guarded || guard))
+                done(joined);
+        },
+        // The room names its creator, whose identity the join has made sure of.
+        [this, room](N2NTopic& made) {
+            if (room)
+                made.room = rooms_.create ? rooms_.create(myID()) : QJsonObject{};
+        });
 }
 
-bool N2N::join(N2NTopic topic, const QByteArray& key) {
-    // Without its key a topic can neither send nor read: make none.
-    if (!storeTopicKey(key, topic.id)) {
-        toast(QStringLiteral("Couldn't save the topic's key · try again"));
-        return false;
-    }
-    topic.members = {N2NMember{myID(), myName(), agreementPublicKey()}};
-    if (topic.members.first().ka->isEmpty())
-        topic.members.first().ka.reset();
-    topic.announced = true;
-    QList<N2NTopic> list = topics_;
-    list.prepend(topic);
-    setTopics(list);
-    setSelectedID(topic.id);
-    if (!enabled())
-        services_.store.updateSettings([](Preferences& p) { p.n2nEnabled = true; });
-    scheduleSave();
-    restartStream();
-    return true;
+void N2N::setCreating(bool creating) {
+    if (creating_ == creating)
+        return;
+    creating_ = creating;
+    Q_EMIT creatingTopicChanged();
+}
+
+void N2N::join(N2NTopic topic, const QByteArray& key, std::function<void(bool)> done,
+               std::function<void(N2NTopic&)> prepare) {
+    // Without its key a topic can neither send nor read: make none. The
+    // keyring may ask first (a new keyring's password, an unlock).
+    storeTopicKey(key, topic.id, [this, topic, done, prepare](bool stored) mutable {
+        if (!stored) {
+            toast(QStringLiteral("Couldn't save the topic's key · try again"));
+            done(false);
+            return;
+        }
+        withKeys([this, topic, done, prepare](bool keys) mutable {
+            if (!keys) {
+                // The keys' own line has been shown; the topic's key goes
+                // with the topic that was not made.
+                deleteTopicKey(topic.id);
+                done(false);
+                return;
+            }
+            if (prepare)
+                prepare(topic);
+            topic.members = {N2NMember{myID(), myName(), agreementPublicKey()}};
+            if (topic.members.first().ka->isEmpty())
+                topic.members.first().ka.reset();
+            topic.announced = true;
+            QList<N2NTopic> list = topics_;
+            list.prepend(topic);
+            setTopics(list);
+            setSelectedID(topic.id);
+            if (!enabled())
+                services_.store.updateSettings([](Preferences& p) { p.n2nEnabled = true; });
+            scheduleSave();
+            restartStream();
+            done(true);
+        });
+    });
 }
 
 void N2N::acceptInvite() {
@@ -320,12 +358,14 @@ void N2N::acceptInvite() {
                    .joined = services_.clock.now()};
     if (invite.room.value_or(false))
         topic.room = QJsonObject{};
-    if (!join(topic, invite.key)) {
-        setPendingInvite(invite); // the banner comes back for another try
-        return;
-    }
-    broadcast(Kind::join, {}, topic.id);
-    toast(QStringLiteral("Joined ") + invite.name);
+    join(topic, invite.key, [this, invite, id = topic.id](bool joined) {
+        if (!joined) {
+            setPendingInvite(invite); // the banner comes back for another try
+            return;
+        }
+        broadcast(Kind::join, {}, id);
+        toast(QStringLiteral("Joined ") + invite.name);
+    });
 }
 
 void N2N::leave(const QString& topicID) {

@@ -110,13 +110,24 @@ public:
 
     static QString topicKeyAccount(const QString& topicID);
     std::optional<QByteArray> topicKey(const QString& topicID);
-    // True when the key is in the keyring.
-    bool storeTopicKey(const QByteArray& key, const QString& topicID);
+    // Keeps the key in the keyring (which may ask the user first), then says
+    // whether it is there.
+    void storeTopicKey(const QByteArray& key, const QString& topicID, std::function<void(bool)> done);
 
-    // Topic lifecycle.
-    void createTopic(const QString& name, bool room);
-    // False, with a toast and nothing made, when the key could not be kept.
-    bool join(N2NTopic topic, const QByteArray& key);
+    // Topic lifecycle. The keyring may ask the user before a topic's key is
+    // kept: a topic is made once it is, and `done` (unless `context` went
+    // first) says whether it was. Nothing is made while another one waits.
+    void createTopic(const QString& name, bool room, QObject* context = nullptr,
+                     std::function<void(bool)> done = {});
+    bool creatingTopic() const { return creating_; }
+    // The name the new-topic form holds, kept while its page comes and goes;
+    // cleared once a topic is made.
+    QString topicDraft() const { return topicDraft_; }
+    void setTopicDraft(const QString& name) { topicDraft_ = name; }
+    // `done(false)`, with a toast and nothing made, when the key could not
+    // be kept. `prepare` fills in the topic once this computer's keys are had.
+    void join(N2NTopic topic, const QByteArray& key, std::function<void(bool)> done,
+              std::function<void(N2NTopic&)> prepare = {});
     void acceptInvite();
     void leave(const QString& topicID);
     void remove(const QString& topicID);
@@ -178,6 +189,7 @@ Q_SIGNALS:
     void rotatingChanged();
     // The keyring could not be reached for this computer's keys.
     void keysUnavailable();
+    void creatingTopicChanged();
     // A reconnection waits this many (unscaled) seconds.
     void retryScheduled(double seconds);
     void saved();
@@ -198,6 +210,15 @@ private:
     void setPendingInvite(const std::optional<N2NInvite>& invite);
     N2NTopic* find(QList<N2NTopic>& list, const QString& id);
     std::optional<Key> loadKey(const QString& account, bool identity);
+    // As loadKey, where the keyring may ask to be unlocked or made first.
+    void loadKeyAsync(const QString& account, bool identity, std::function<void(std::optional<Key>)> then);
+    // Both keys, had or made (the keyring may ask first), then `then`.
+    void withKeys(std::function<void(bool)> then);
+    // After a look-up that had no answer here: said, and tried once more
+    // where the keyring may ask; the stream starts again once the keys are had.
+    void keysFailed();
+    void loadKeysLater();
+    void setCreating(bool creating);
     void reportKeysUnavailable();
     std::optional<Key> identity();
     std::optional<Key> agreement();
@@ -218,6 +239,7 @@ private:
     void finishRotation(const QStringList& bodies, const QString& oldID, const N2NTopic& before,
                         const QStringList& names, const QByteArray& newKey, const QSet<QString>& drop);
     void adoptKey(const QByteArray& newKey, const QString& oldID, const QSet<QString>& drop, const N2NMessage& line);
+    void moveToKey(const QByteArray& newKey, const QString& oldID, const QSet<QString>& drop, const N2NMessage& line);
     void receiveRekey(const n2n::Payload& payload, const N2NTopic& topic, N2NMessage line);
     void countUnread(const QString& topicID);
     void receiveReaction(const n2n::Payload& payload, const N2NTopic& topic, const QString& senderID,
@@ -254,6 +276,10 @@ private:
     QStringList inviteFiles_;
     bool wasEnabled_ = false;
     bool keysReported_ = false;
+    bool keysLoading_ = false;
+    QList<std::function<void(bool)>> keyWaiters_;
+    bool creating_ = false;
+    QString topicDraft_;
     Rooms rooms_;
 };
 

@@ -26,19 +26,25 @@ QString base64(const QByteArray& bytes) {
 
 // MARK: keys
 
+namespace {
+
+std::optional<QByteArray> publicKeyOf(const QByteArray& key, bool isIdentity) {
+    return isIdentity ? crypto::ed25519PublicKey(key) : crypto::x25519PublicKey(key);
+}
+
+} // namespace
+
 std::optional<N2N::Key> N2N::loadKey(const QString& account, bool isIdentity) {
-    auto publicOf = [isIdentity](const QByteArray& key) {
-        return isIdentity ? crypto::ed25519PublicKey(key) : crypto::x25519PublicKey(key);
-    };
     const KeychainLookup lookup = keychainLookup(account);
     if (lookup.status == KeychainLookup::Status::failed) {
         // A locked or unreachable keyring is not an absent key: making a new
-        // one here would change this computer's identity. Try again later.
-        reportKeysUnavailable();
+        // one here would change this computer's identity. Try again later,
+        // where the keyring may ask to be unlocked.
+        keysFailed();
         return std::nullopt;
     }
     if (lookup.status == KeychainLookup::Status::found) {
-        if (auto publicKey = publicOf(lookup.data)) {
+        if (auto publicKey = publicKeyOf(lookup.data, isIdentity)) {
             keysReported_ = false;
             return Key{lookup.data, *publicKey};
         }
@@ -46,15 +52,105 @@ std::optional<N2N::Key> N2N::loadKey(const QString& account, bool isIdentity) {
         keychainDelete(account);
     }
     const QByteArray fresh = crypto::randomBytes(32);
-    auto publicKey = publicOf(fresh);
+    auto publicKey = publicKeyOf(fresh, isIdentity);
     if (!publicKey)
         return std::nullopt;
     if (!keychainAdd(account, fresh, KeychainAccessible::afterFirstUnlockThisDeviceOnly)) {
-        reportKeysUnavailable();
+        keysFailed();
         return std::nullopt;
     }
     keysReported_ = false;
     return Key{fresh, *publicKey};
+}
+
+void N2N::loadKeyAsync(const QString& account, bool isIdentity, std::function<void(std::optional<Key>)> then) {
+    keychainLookupAsync(account, this, [this, account, isIdentity, then](const KeychainLookup& lookup) {
+        if (lookup.status == KeychainLookup::Status::failed) {
+            reportKeysUnavailable();
+            then(std::nullopt);
+            return;
+        }
+        if (lookup.status == KeychainLookup::Status::found) {
+            if (auto publicKey = publicKeyOf(lookup.data, isIdentity)) {
+                keysReported_ = false;
+                then(Key{lookup.data, *publicKey});
+                return;
+            }
+            keychainDelete(account);
+        }
+        const QByteArray fresh = crypto::randomBytes(32);
+        const std::optional<QByteArray> publicKey = publicKeyOf(fresh, isIdentity);
+        if (!publicKey) {
+            then(std::nullopt);
+            return;
+        }
+        keychainAddAsync(account, fresh, KeychainAccessible::afterFirstUnlockThisDeviceOnly, this,
+                         [this, key = Key{fresh, *publicKey}, then](bool added) {
+                             if (!added) {
+                                 reportKeysUnavailable();
+                                 then(std::nullopt);
+                                 return;
+                             }
+                             keysReported_ = false;
+                             then(key);
+                         });
+    });
+}
+
+void N2N::withKeys(std::function<void(bool)> then) {
+    if (identity_ && agreement_) {
+        if (then)
+            then(true);
+        return;
+    }
+    keyWaiters_.push_back(std::move(then));
+    if (keysLoading_)
+        return;
+    keysLoading_ = true;
+    auto finish = [this](bool ok) {
+        keysLoading_ = false;
+        const QList<std::function<void(bool)>> waiters = std::exchange(keyWaiters_, {});
+        for (const auto& waiter : waiters) {
+            if (waiter)
+                waiter(ok);
+        }
+    };
+    auto loadAgreement = [this, finish] {
+        if (agreement_)
+            return finish(true);
+        loadKeyAsync(QString::fromLatin1(agreementAccount), false, [this, finish](std::optional<Key> key) {
+            if (key)
+                agreement_ = key;
+            finish(key.has_value());
+        });
+    };
+    if (identity_)
+        return loadAgreement();
+    loadKeyAsync(QString::fromLatin1(identityAccount), true, [this, finish, loadAgreement](std::optional<Key> key) {
+        if (!key)
+            return finish(false);
+        identity_ = key;
+        loadAgreement();
+    });
+}
+
+void N2N::keysFailed() {
+    // Asked again once per failure noticed, not on every use meanwhile: a
+    // keyring that does not answer costs its wait once, and a prompt the
+    // user cancelled does not come back by itself.
+    const bool first = !keysReported_;
+    reportKeysUnavailable();
+    if (first)
+        loadKeysLater();
+}
+
+void N2N::loadKeysLater() {
+    if (keysLoading_)
+        return;
+    withKeys([this](bool ok) {
+        if (ok)
+            restartStream();
+    });
 }
 
 void N2N::reportKeysUnavailable() {
@@ -114,16 +210,14 @@ std::optional<QByteArray> N2N::topicKey(const QString& topicID) {
     return key;
 }
 
-bool N2N::storeTopicKey(const QByteArray& key, const QString& topicID) {
-    const QString account = topicKeyAccount(topicID);
-    KeychainBackend& keychain = keychainBackend();
-    // Replace in place: deleting first would lose the key when the add fails.
-    bool stored = keychain.contains(account)
-                      ? keychain.update(account, key)
-                      : keychain.add(account, key, KeychainAccessible::afterFirstUnlockThisDeviceOnly);
-    if (stored)
-        topicKeys_.insert(topicID, key);
-    return stored;
+void N2N::storeTopicKey(const QByteArray& key, const QString& topicID, std::function<void(bool)> done) {
+    // Replaced in place: deleting first would lose the key when the add fails.
+    keychainStoreAsync(topicKeyAccount(topicID), key, KeychainAccessible::afterFirstUnlockThisDeviceOnly, this,
+                       [this, key, topicID, done = std::move(done)](bool stored) {
+                           if (stored)
+                               topicKeys_.insert(topicID, key);
+                           done(stored);
+                       });
 }
 
 void N2N::deleteTopicKey(const QString& topicID) {
@@ -233,8 +327,23 @@ void N2N::adoptKey(const QByteArray& newKey, const QString& oldID, const QSet<QS
     if (topic(newID))
         return;
     // The new key first: the old one goes only once its successor is kept.
-    if (!storeTopicKey(newKey, newID)) {
-        toast(QStringLiteral("Couldn't keep the new key in the keyring"));
+    storeTopicKey(newKey, newID, [this, newKey, oldID, drop, line](bool stored) {
+        if (!stored) {
+            toast(QStringLiteral("Couldn't keep the new key in the keyring"));
+            return;
+        }
+        moveToKey(newKey, oldID, drop, line);
+    });
+}
+
+void N2N::moveToKey(const QByteArray& newKey, const QString& oldID, const QSet<QString>& drop,
+                    const N2NMessage& line) {
+    const QString newID = n2n::topicID(newKey);
+    if (topic(newID))
+        return;
+    // The topic may have gone while the keyring asked: its new key goes too.
+    if (!topic(oldID)) {
+        deleteTopicKey(newID);
         return;
     }
     deleteTopicKey(oldID);

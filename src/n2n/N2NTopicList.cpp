@@ -2,6 +2,7 @@
 
 #include "n2n/N2N.h"
 #include "n2n/N2NAvatar.h"
+#include "platform/AccessoryWindow.h"
 #include "ui/Controls.h"
 #include "ui/Format.h"
 #include "ui/Motion.h"
@@ -39,6 +40,36 @@ QWidget* kindButton(const QString& title, const QString& symbol, bool chosen, st
     button->setFixedHeight(22);
     button->setAccessibleName(title);
     return button;
+}
+
+// Keeps a one-line label to the width its column gives it, cut with "…":
+// the row never grows past the column, so neither does its highlight.
+class Elider : public QObject {
+public:
+    Elider(QLabel* label) : QObject(label), label_(label), full_(label->text()) {
+        label->setMinimumWidth(10);
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        label->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == label_ && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange)) {
+            const QString shown = label_->fontMetrics().elidedText(full_, Qt::ElideRight, label_->width());
+            if (shown != label_->text())
+                label_->setText(shown);
+        }
+        return false;
+    }
+
+private:
+    QLabel* label_;
+    QString full_;
+};
+
+QLabel* elided(QLabel* label) {
+    new Elider(label);
+    return label;
 }
 
 bool isSystemKind(N2NMessage::Kind kind) {
@@ -86,8 +117,15 @@ N2NNewTopicField::N2NNewTopicField(N2N& n2n, bool compact, std::function<void()>
     setToolTip(QStringLiteral(
         "A workroom adds a shared task list with statuses and time tracking, and ends with a summary."));
 
-    connect(field_, &QLineEdit::textChanged, this, [this] { refresh(); });
+    // The name typed outlives the page: a topic the keyring did not let
+    // be made is there to try again.
+    field_->setText(n2n_.topicDraft());
+    connect(field_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        n2n_.setTopicDraft(text);
+        refresh();
+    });
     connect(field_, &QLineEdit::returnPressed, this, [this] { create(); });
+    connect(&n2n_, &N2N::creatingTopicChanged, this, [this] { refresh(); });
     refresh();
 }
 
@@ -100,7 +138,7 @@ void N2NNewTopicField::refresh() {
     const QString name = field_->text();
     const bool blank = name.trimmed().isEmpty();
     create_->setSelected(!name.isEmpty());
-    create_->setEnabled(!blank);
+    create_->setEnabled(!blank && !n2n_.creatingTopic());
     if (compact_)
         field_->setPlaceholderText(room_ ? QStringLiteral("Room name") : QStringLiteral("Topic name"));
     else
@@ -124,13 +162,18 @@ void N2NNewTopicField::refresh() {
 }
 
 void N2NNewTopicField::create() {
-    if (field_->text().trimmed().isEmpty())
+    if (field_->text().trimmed().isEmpty() || n2n_.creatingTopic())
         return;
-    const QString name = field_->text();
-    n2n_.createTopic(name, room_);
-    field_->clear();
-    if (onDone_)
-        onDone_();
+    // The keyring may ask first, and this form may be gone by its answer
+    // (the panel makes way for the prompt): nothing here is touched then.
+    n2n_.createTopic(field_->text(), room_, this, [this](bool made) {
+        // A name the topic was not made with stays to try again.
+        if (!made)
+            return;
+        field_->clear();
+        if (onDone_)
+            onDone_();
+    });
 }
 
 void N2NNewTopicField::showEvent(QShowEvent* event) {
@@ -221,6 +264,9 @@ void N2NTopicList::setAdding(bool adding) {
         form_ = new N2NNewTopicField(n2n_, true, [this] { setAdding(false); }, formHolder_);
         formHolder_->layout()->addWidget(form_);
         formHolder_->show();
+        // Typed into at once, as a click into it would let it be.
+        if (isVisible())
+            takeKeyboard(*window());
         form_->field()->setFocus();
         if (isVisible()) {
             // The form fades in and out on springQuick.
@@ -327,8 +373,9 @@ QWidget* N2NTopicList::makeRow(const N2NTopic& topic) {
         auto* top = new QHBoxLayout;
         top->setSpacing(4);
         const bool strong = selected || topic.unread >= 1;
-        QLabel* name = text(topic.name, 12, strong ? QFont::DemiBold : QFont::Medium,
-                            selected ? whiteAt(0.95) : whiteAt(0.75), ground);
+        QLabel* name = elided(text(topic.name, 12, strong ? QFont::DemiBold : QFont::Medium,
+                                   selected ? whiteAt(0.95) : whiteAt(0.75), ground));
+        name->setObjectName(QStringLiteral("topicName"));
         top->addWidget(name, 1);
         for (auto it = topic.messages.crbegin(); it != topic.messages.crend(); ++it) {
             if (!isSystemKind(it->kind)) {
@@ -339,10 +386,8 @@ QWidget* N2NTopicList::makeRow(const N2NTopic& topic) {
         texts->addLayout(top);
         auto* bottom = new QHBoxLayout;
         bottom->setSpacing(4);
-        QLabel* summaryLabel = text(summary(topic, me, n2n_.rooms().progress), 10.5, QFont::Normal,
-                                    topic.unread > 0 ? whiteAt(0.6) : whiteAt(0.4), ground);
-        summaryLabel->setMinimumWidth(10);
-        summaryLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        QLabel* summaryLabel = elided(text(summary(topic, me, n2n_.rooms().progress), 10.5, QFont::Normal,
+                                           topic.unread > 0 ? whiteAt(0.6) : whiteAt(0.4), ground));
         bottom->addWidget(summaryLabel, 1);
         if (topic.unread >= 1) {
             auto* capsule = new N2NGround(Theme::blue, -1, ground);

@@ -87,21 +87,25 @@ void Vault::unlock(std::function<void()> then) {
                 Q_EMIT self->changed();
                 return;
             }
-            const bool made = !self->hasFile();
-            if (const std::optional<LoadError> error = self->load()) {
-                Q_EMIT self->lockChanged();
-                Q_EMIT self->changed();
-                if (*error == LoadError::keyringLocked)
-                    self->message(QStringLiteral("Your keyring is locked · unlock it, then try again"));
-                else if (*error == LoadError::key)
-                    self->message(QStringLiteral("Couldn't open your passwords"));
-                return;
-            }
-            // The vault exists from its first open, empty until a login is saved.
-            if (made)
-                self->save();
-            if (then)
-                then();
+            self->unlocking_ = true;
+            self->loadOrCreateKey([self, then](const std::variant<QByteArray, KeyError>& key) {
+                self->unlocking_ = false;
+                const bool made = !self->hasFile();
+                if (const std::optional<LoadError> error = self->load(key)) {
+                    Q_EMIT self->lockChanged();
+                    Q_EMIT self->changed();
+                    if (*error == LoadError::keyringLocked)
+                        self->message(QStringLiteral("Your keyring is locked · unlock it, then try again"));
+                    else if (*error == LoadError::key)
+                        self->message(QStringLiteral("Couldn't open your passwords"));
+                    return;
+                }
+                // The vault exists from its first open, empty until a login is saved.
+                if (made)
+                    self->save();
+                if (then)
+                    then();
+            });
         });
 }
 
@@ -113,8 +117,7 @@ QString Vault::secretNeededText() {
     return QStringLiteral("Set a password for your account to protect your passwords");
 }
 
-std::optional<Vault::LoadError> Vault::load() {
-    const std::variant<QByteArray, KeyError> key = loadOrCreateKey();
+std::optional<Vault::LoadError> Vault::load(const std::variant<QByteArray, KeyError>& key) {
     if (const KeyError* error = std::get_if<KeyError>(&key))
         return *error == KeyError::keyringLocked ? LoadError::keyringLocked : LoadError::key;
     const QByteArray& secret = std::get<QByteArray>(key);
@@ -167,24 +170,32 @@ void Vault::lock() {
     Q_EMIT changed();
 }
 
-std::variant<QByteArray, Vault::KeyError> Vault::loadOrCreateKey() {
+void Vault::loadOrCreateKey(std::function<void(const std::variant<QByteArray, KeyError>&)> done) {
     const QString account = QString::fromLatin1(keyAccount);
-    const KeychainLookup found = keychainLookup(account);
-    if (found.status == KeychainLookup::Status::found && found.data.size() == 32)
-        return found.data;
-    // A keyring that did not answer is not an empty one: a key made now would
-    // leave the vault sealed under the old key unreadable for good.
-    if (found.status == KeychainLookup::Status::failed)
-        return KeyError::keyringLocked;
-    // Listed but not given: the item sits in a locked collection.
-    if (found.status == KeychainLookup::Status::missing && keychainBackend().contains(account))
-        return KeyError::keyringLocked;
-    if (hasFile())
-        return KeyError::unreadable;
-    const QByteArray fresh = crypto::randomBytes(32);
-    if (fresh.size() != 32 || !keychainAdd(account, fresh, KeychainAccessible::whenUnlockedThisDeviceOnly))
-        return KeyError::refused;
-    return fresh;
+    // The keyring may ask first (an unlock, a new keyring's password): the
+    // answer comes later, and not at all once the vault is gone.
+    keychainLookupAsync(account, this, [this, account, done](const KeychainLookup& found) {
+        if (found.status == KeychainLookup::Status::found && found.data.size() == 32)
+            return done(found.data);
+        // A keyring that did not answer is not an empty one: a key made now
+        // would leave the vault sealed under the old key unreadable for good.
+        if (found.status == KeychainLookup::Status::failed)
+            return done(KeyError::keyringLocked);
+        // Listed but not given: the item sits in a locked collection.
+        if (found.status == KeychainLookup::Status::missing && keychainBackend().contains(account))
+            return done(KeyError::keyringLocked);
+        if (hasFile())
+            return done(KeyError::unreadable);
+        const QByteArray fresh = crypto::randomBytes(32);
+        if (fresh.size() != 32)
+            return done(KeyError::refused);
+        keychainAddAsync(account, fresh, KeychainAccessible::whenUnlockedThisDeviceOnly, this,
+                         [fresh, done](bool added) {
+                             if (!added)
+                                 return done(KeyError::refused);
+                             done(fresh);
+                         });
+    });
 }
 
 // MARK: auto-lock

@@ -79,7 +79,9 @@ public:
     // Shows a message to the user.
     void setNotices(Notices& notices) { notices_ = &notices; }
 
-    std::variant<QByteArray, KeyError> loadOrCreateKey();
+    // The vault's key, had or made; the keyring may ask the user first, so
+    // `done` runs once it has answered (not at all once the vault is gone).
+    void loadOrCreateKey(std::function<void(const std::variant<QByteArray, KeyError>&)> done);
 
     // A bare lower-case host without "www." from any site text.
     static QString host(const QString& site);
@@ -113,7 +115,7 @@ Q_SIGNALS:
 private:
     Notices* notices_ = &Notices::none();
     enum class LoadError { key, keyringLocked, file };
-    std::optional<LoadError> load();
+    std::optional<LoadError> load(const std::variant<QByteArray, KeyError>& key);
     void scheduleAutoLock();
     void message(const QString& text);
     // Moves an unreadable file out of the way so no save replaces it.

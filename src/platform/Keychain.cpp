@@ -1,8 +1,11 @@
 #include "platform/Keychain.h"
 
+#include <QObject>
+#include <QPointer>
 #include <QStringDecoder>
 
 #include <atomic>
+#include <memory>
 
 namespace {
 
@@ -40,6 +43,11 @@ KeychainBackend& keychainBackend() {
 
 KeychainBackend* setKeychainBackend(KeychainBackend* backend) {
     return installedBackend.exchange(backend);
+}
+
+void KeychainBackend::perform(std::function<void()> work, std::function<void()> done) {
+    work();
+    done();
 }
 
 KeychainLookup KeychainBackend::lookup(const QString& account) {
@@ -81,11 +89,58 @@ std::optional<QString> keychainString(const QString& account) {
     return text;
 }
 
-void keychainSetString(const QString& text, const QString& account) {
-    KeychainBackend& backend = keychainBackend();
-    const QByteArray bytes = text.toUtf8();
+namespace {
+
+bool store(KeychainBackend& backend, const QString& account, const QByteArray& bytes,
+           KeychainAccessible accessible) {
+    // Replaced in place: deleting first would lose the old value when the add fails.
     if (!backend.contains(account))
-        backend.add(account, bytes, KeychainAccessible::afterFirstUnlock);
-    else
-        backend.update(account, bytes);
+        return backend.add(account, bytes, accessible);
+    return backend.update(account, bytes);
+}
+
+// Runs `work` through the backend and hands its result to `done`, unless the
+// context went meanwhile.
+template <class Result>
+void performFor(QObject* context, std::function<Result(KeychainBackend&)> work, std::function<void(Result)> done) {
+    KeychainBackend& backend = keychainBackend();
+    auto result = std::make_shared<Result>();
+    const QPointer<QObject> guard(context);
+    backend.perform([&backend, result, work = std::move(work)] { *result = work(backend); },
+                    [guard, guarded = context != nullptr, result, done = std::move(done)] {
+                        if ((guarded && !guard) || !done)
+                            return;
+                        done(*result);
+                    });
+}
+
+} // namespace
+
+void keychainSetString(const QString& text, const QString& account) {
+    store(keychainBackend(), account, text.toUtf8(), KeychainAccessible::afterFirstUnlock);
+}
+
+void keychainLookupAsync(const QString& account, QObject* context, std::function<void(KeychainLookup)> done) {
+    performFor<KeychainLookup>(
+        context, [account](KeychainBackend& backend) { return backend.lookup(account); }, std::move(done));
+}
+
+void keychainAddAsync(const QString& account, const QByteArray& data, KeychainAccessible accessible,
+                      QObject* context, std::function<void(bool)> done) {
+    performFor<bool>(
+        context, [account, data, accessible](KeychainBackend& backend) { return backend.add(account, data, accessible); },
+        std::move(done));
+}
+
+void keychainStoreAsync(const QString& account, const QByteArray& data, KeychainAccessible accessible,
+                        QObject* context, std::function<void(bool)> done) {
+    performFor<bool>(
+        context,
+        [account, data, accessible](KeychainBackend& backend) { return store(backend, account, data, accessible); },
+        std::move(done));
+}
+
+void keychainSetStringAsync(const QString& text, const QString& account, QObject* context,
+                            std::function<void(bool)> done) {
+    keychainStoreAsync(account, text.toUtf8(), KeychainAccessible::afterFirstUnlock, context, std::move(done));
 }

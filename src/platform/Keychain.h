@@ -3,7 +3,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
+
+class QObject;
 
 // The program's secrets (messaging keys, the vault's key, the bot token) live
 // outside the data file, as items of one service in the user's keyring, each
@@ -32,9 +35,10 @@ struct KeychainLookup {
 };
 
 // The store behind the functions below. Implementations are safe to call from
-// any thread and never block for long: an unreachable store fails. Only a
-// prompt of the store's own (a keyring's password asked) is waited for until
-// the user answers it.
+// any thread and never block for long: an unreachable store fails. A call
+// that would have the store ask the user something of its own (a new
+// keyring's password, an unlock) fails on the program's main thread; it is
+// answered only through perform().
 class KeychainBackend {
 public:
     virtual ~KeychainBackend() = default;
@@ -52,6 +56,13 @@ public:
     virtual bool update(const QString& account, const QByteArray& data) = 0;
     // Deletes the item; a missing item is not an error.
     virtual void remove(const QString& account) = 0;
+
+    // Runs `work` (calls of this backend) where the store may ask the user
+    // and wait for their answer, then `done` on the calling thread: at once
+    // when nothing had to be asked, else later from the program's events,
+    // never from a loop turned beneath the caller. The default runs both at
+    // once.
+    virtual void perform(std::function<void()> work, std::function<void()> done);
 
     // The Secret Service (libsecret).
     static KeychainBackend& system();
@@ -75,3 +86,19 @@ std::optional<QString> keychainString(const QString& account);
 // Adds the text (readable after the first unlock) or replaces the value of the
 // existing item, keeping its class. Failures are dropped.
 void keychainSetString(const QString& text, const QString& account);
+
+// The forms for callers that may meet the store's own questions. `done` runs
+// on the main thread once the answer is in (at once when nothing was asked),
+// and not at all once `context` is gone: a page closed meanwhile is never
+// called back.
+void keychainLookupAsync(const QString& account, QObject* context, std::function<void(KeychainLookup)> done);
+// True when the item was added; an existing item is left as it is.
+void keychainAddAsync(const QString& account, const QByteArray& data, KeychainAccessible accessible,
+                      QObject* context, std::function<void(bool)> done);
+// Adds the item, or replaces the value of the existing one in place (its
+// class kept); true when the store kept the bytes.
+void keychainStoreAsync(const QString& account, const QByteArray& data, KeychainAccessible accessible,
+                        QObject* context, std::function<void(bool)> done);
+// As keychainSetString, saying whether the store kept the text.
+void keychainSetStringAsync(const QString& text, const QString& account, QObject* context,
+                            std::function<void(bool)> done);

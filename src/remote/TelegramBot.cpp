@@ -18,6 +18,7 @@ namespace {
 const QString couldNotReach = QStringLiteral("Couldn't reach Telegram with that token");
 const QString noToken = QStringLiteral("No bot token");
 const QString keyringSilent = QStringLiteral("The keyring didn't answer; unlock it, then re-check");
+const QString notKept = QStringLiteral("The keyring didn't keep the token; connect again to retry");
 const QString notAToken = QStringLiteral("That isn't a bot token. Copy it again from @BotFather.");
 const QString conflict = QStringLiteral(
     "Another app is already receiving this bot's messages. Create a fresh bot with @BotFather just for tallyo.");
@@ -45,8 +46,7 @@ struct TokenRead {
     QString token;
 };
 
-TokenRead readToken() {
-    const KeychainLookup found = keychainLookup(QString::fromLatin1(TelegramBot::tokenAccount));
+TokenRead tokenOf(const KeychainLookup& found) {
     if (found.status != KeychainLookup::Status::found)
         return {found.status, {}};
     QStringDecoder utf8(QStringDecoder::Utf8);
@@ -54,6 +54,12 @@ TokenRead readToken() {
     if (utf8.hasError())
         return {KeychainLookup::Status::missing, {}};
     return {KeychainLookup::Status::found, text};
+}
+
+// Where the keyring may have to be unlocked first: `then` once it answers,
+// unless `context` went meanwhile.
+void readTokenThen(QObject* context, std::function<void(const KeychainLookup&)> then) {
+    keychainLookupAsync(QString::fromLatin1(TelegramBot::tokenAccount), context, std::move(then));
 }
 
 } // namespace
@@ -107,13 +113,19 @@ void TelegramBot::setLastEvent(const std::optional<QString>& event) {
 void TelegramBot::startIfEnabled() {
     if (!services_.store.settings().telegramEnabled)
         return;
-    if (readToken().status == KeychainLookup::Status::missing)
-        return;
-    start(true);
+    readTokenThen(this, [this](const KeychainLookup& found) {
+        if (tokenOf(found).status == KeychainLookup::Status::missing)
+            return;
+        startWith(found, true);
+    });
 }
 
 void TelegramBot::start(bool fresh) {
-    const TokenRead read = readToken();
+    readTokenThen(this, [this, fresh](const KeychainLookup& found) { startWith(found, fresh); });
+}
+
+void TelegramBot::startWith(const KeychainLookup& found, bool fresh) {
+    const TokenRead read = tokenOf(found);
     if (read.status != KeychainLookup::Status::found) {
         setStatus(Status::failed(read.status == KeychainLookup::Status::missing ? noToken : keyringSilent));
         return;
@@ -134,29 +146,53 @@ void TelegramBot::start(bool fresh) {
     contact(run_, 1);
 }
 
-void TelegramBot::setToken(const QString& text) {
+void TelegramBot::setToken(const QString& text, QObject* context, std::function<void()> taken) {
     const QString token = text.trimmed();
-    if (token.isEmpty())
+    if (token.isEmpty() || storingToken_)
         return;
+    const QPointer<QObject> guard(context);
+    auto handedOver = [guard, guarded = context != nullptr, taken] {
+        if (taken && (!guarded || guard))
+            taken();
+    };
     if (!TelegramAPI::isValidToken(token)) {
         // Never stored: only a token of the service's form reaches an address.
         setStatus(Status::failed(notAToken));
+        handedOver();
         return;
     }
-    keychainSetString(token, QString::fromLatin1(tokenAccount));
-    services_.store.updateSettings([](Preferences& p) { p.telegramEnabled = true; });
-    services_.store.updateSettings([](Preferences& p) { p.telegramOwnerChatID.clear(); });
-    services_.store.updateSettings([](Preferences& p) { p.telegramAllowedChats.clear(); });
-    seen_.clear();
+    storingToken_ = true;
+    unkeptToken_.clear();
     Q_EMIT changed();
-    start(true);
+    // The keyring may ask first (a new keyring's password, an unlock); the
+    // remote turns on only once it holds the token.
+    keychainSetStringAsync(token, QString::fromLatin1(tokenAccount), this, [this, text, handedOver](bool stored) {
+        storingToken_ = false;
+        if (!stored) {
+            // Refused, cancelled or the keyring gone: the remote stays as it
+            // was, and the token typed is offered again.
+            unkeptToken_ = text;
+            status_ = Status::failed(notKept);
+            Q_EMIT changed();
+            return;
+        }
+        services_.store.updateSettings([](Preferences& p) { p.telegramEnabled = true; });
+        services_.store.updateSettings([](Preferences& p) { p.telegramOwnerChatID.clear(); });
+        services_.store.updateSettings([](Preferences& p) { p.telegramAllowedChats.clear(); });
+        seen_.clear();
+        Q_EMIT changed();
+        handedOver();
+        start(true);
+    });
 }
 
 void TelegramBot::refresh() {
-    if (readToken().status == KeychainLookup::Status::missing)
-        return;
-    setLastEvent(QStringLiteral("Refreshing…"));
-    start(false);
+    readTokenThen(this, [this](const KeychainLookup& found) {
+        if (tokenOf(found).status == KeychainLookup::Status::missing)
+            return;
+        setLastEvent(QStringLiteral("Refreshing…"));
+        startWith(found, false);
+    });
 }
 
 void TelegramBot::abortPoll() {
@@ -376,7 +412,7 @@ void TelegramBot::allow(const TelegramContact& contact) {
     QTimer::singleShot(0, this, [self, id = contact.id] {
         if (!self)
             return;
-        const TokenRead read = readToken();
+        const TokenRead read = tokenOf(keychainLookup(QString::fromLatin1(tokenAccount)));
         self->services_.api.sendMessage(read.token, id,
                                         QStringLiteral("✅ You're now allowed to command this computer. Try /help."),
                                         [](bool) {});

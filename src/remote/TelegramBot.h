@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/TelegramContact.h"
+#include "platform/Keychain.h"
 #include "platform/Location.h"
 #include "remote/TelegramAPI.h"
 
@@ -70,7 +71,14 @@ public:
     // The link.
     void startIfEnabled();
     void start(bool fresh);
-    void setToken(const QString& text);
+    // Keeps the token in the keyring, which may ask the user first, then
+    // links with it. `taken` (unless `context` went first) runs once the text
+    // needs no second try: kept, or no token at all.
+    void setToken(const QString& text, QObject* context = nullptr, std::function<void()> taken = {});
+    bool storingToken() const { return storingToken_; }
+    // The token typed when the keyring did not keep it, for the form to
+    // offer again (held in memory only); cleared by the next try.
+    QString unkeptToken() const { return unkeptToken_; }
     void refresh();
     void stop();
     void disconnect();
@@ -118,6 +126,8 @@ private:
     struct SnapRun;
 
     void setStatus(const Status& status);
+    // Start, with the keyring's answer for the token.
+    void startWith(const KeychainLookup& found, bool fresh);
     void setLastEvent(const std::optional<QString>& event);
     void reply(const QString& token, const QString& chatID, const QString& text, std::function<void()> then);
     void abortPoll();
@@ -145,4 +155,6 @@ private:
     QDateTime linkStart_;
     std::shared_ptr<Run> run_;
     QPointer<QNetworkReply> inFlight_;
+    bool storingToken_ = false;
+    QString unkeptToken_;
 };

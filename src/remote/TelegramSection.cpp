@@ -124,6 +124,15 @@ QWidget* chatRow(const TelegramContact& contact, bool allowed, bool owner, Teleg
     return row;
 }
 
+// Only spaces and tabs around it leave nothing to connect with.
+bool blankToken(QString text) {
+    while (!text.isEmpty() && (text.front() == u' ' || text.front() == u'\t'))
+        text.remove(0, 1);
+    while (!text.isEmpty() && (text.back() == u' ' || text.back() == u'\t'))
+        text.chop(1);
+    return text.isEmpty();
+}
+
 } // namespace
 
 TelegramSection::TelegramSection(Store& store, TelegramBot& bot, std::function<Location*()> location, QWidget* parent)
@@ -166,9 +175,11 @@ TelegramSection::TelegramSection(Store& store, TelegramBot& bot, std::function<L
     connectRow->addStretch();
     connect_ = new Chip(QStringLiteral("Connect"), QStringLiteral("link"), false, Theme::blue,
                         [this] {
-                            const QString typed = tokenField_->text();
-                            tokenField_->clear();
-                            bot_.setToken(typed);
+                            // Emptied once the keyring keeps the token; the
+                            // keyring may ask first, and this page may be
+                            // gone by then.
+                            bot_.setToken(tokenField_->text(), this, [this] { tokenField_->clear(); });
+                            refresh();
                         },
                         setup_);
     connectRow->addWidget(connect_);
@@ -177,16 +188,11 @@ TelegramSection::TelegramSection(Store& store, TelegramBot& bot, std::function<L
         QStringLiteral("The token is stored in your computer's keyring, never in tallyo's data file."), 10.5,
         QFont::Normal, whiteAt(0.3), true, setup_));
     stack->addWidget(setup_);
-    // Only spaces and tabs around it leave nothing to connect with.
-    connect(tokenField_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        QString trimmed = text;
-        while (!trimmed.isEmpty() && (trimmed.front() == u' ' || trimmed.front() == u'\t'))
-            trimmed.remove(0, 1);
-        while (!trimmed.isEmpty() && (trimmed.back() == u' ' || trimmed.back() == u'\t'))
-            trimmed.chop(1);
-        connect_->setEnabled(!trimmed.isEmpty());
-    });
+    connect(tokenField_, &QLineEdit::textChanged, this,
+            [this](const QString& text) { connect_->setEnabled(!bot_.storingToken() && !blankToken(text)); });
     connect_->setEnabled(false);
+    // A token the keyring did not keep is there to try again.
+    tokenField_->setText(bot_.unkeptToken());
 
     linked_ = new QWidget(this);
     linkedStack_ = new QVBoxLayout(linked_);
@@ -219,6 +225,7 @@ void TelegramSection::refresh() {
     const bool failed = status.kind == TelegramBot::Status::Kind::failed;
     failureBox_->setVisible(failed);
     failure_->setText(failed ? status.text : QString());
+    connect_->setEnabled(!bot_.storingToken() && !blankToken(tokenField_->text()));
     if (linked)
         rebuildLinked();
 }

@@ -221,8 +221,9 @@ TEST_F(X11WmPrompts, AnotherProgramsPromptMakesThePanelGiveWay) {
 
 // The keyring's own prompt (a new keyring's password, on a desktop whose login
 // keyring does not exist yet) is another program's window: while the first
-// secret waits for it, the open panel makes way for it, and the secret is
-// stored once the user answers (tests/support/with-secret-service.sh --fresh).
+// secret waits for it (no loop turned beneath the asker), the open panel makes
+// way for it, and the secret is stored once the user answers
+// (tests/support/with-secret-service.sh --fresh).
 TEST_F(X11WmPrompts, TheKeyringsOwnPromptIsSeenAndAnswered) {
     if (!KeyringPromptAnswer::freshKeyring())
         GTEST_SKIP() << "needs with-secret-service.sh --fresh";
@@ -265,7 +266,12 @@ TEST_F(X11WmPrompts, TheKeyringsOwnPromptIsSeenAndAnswered) {
     KeyringPromptAnswer answer(8, KeyringPromptAnswer::newPassword());
     ASSERT_TRUE(answer.started());
     const QString account = QStringLiteral("x11wm.first.secret");
-    EXPECT_TRUE(keychainAdd(account, "first", KeychainAccessible::afterFirstUnlock));
+    std::optional<bool> stored;
+    QObject asker;
+    keychainAddAsync(account, "first", KeychainAccessible::afterFirstUnlock, &asker,
+                     [&stored](bool added) { stored = added; });
+    EXPECT_TRUE(waitUntil([&] { return stored.has_value(); }, 30000));
+    EXPECT_EQ(stored, std::optional<bool>(true));
     look.stop();
     EXPECT_NE(prompt, Window(0)) << "no prompt was seen";
     EXPECT_TRUE(madeWay) << "the open panel stayed over the keyring's prompt";

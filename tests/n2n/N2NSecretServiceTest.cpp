@@ -31,6 +31,8 @@ TEST(N2NSecretService, ALockedKeyringMakesNoTopicAndLosesNoLine) {
 
     h.toasts.clear();
     h.n2n->createTopic(QStringLiteral("Crew"), false);
+    // The unlock the store asks for has no display to show on: refused.
+    EXPECT_TRUE(h.settle([&] { return !h.toasts.isEmpty(); }, 15000));
     EXPECT_EQ(h.toasts, QStringList{"Couldn't save the topic's key · try again"});
     ASSERT_EQ(h.n2n->topics().size(), 1);
     EXPECT_EQ(h.n2n->topics()[0].id, kept);

@@ -4,8 +4,11 @@
 #include "n2n/N2NTopicList.h"
 #include "n2n/N2NView.h"
 
+#include "platform/AccessoryWindow.h"
 #include "ui/Controls.h"
+#include "ui/IconButton.h"
 
+#include <QLabel>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
@@ -261,3 +264,126 @@ TEST(PagesTest, AWorkroomWidensThePanelWhileShown) {
 }
 
 } // namespace
+
+namespace {
+
+// The start card's form of a page, or the inline one of its list.
+N2NNewTopicField* shownForm(QWidget& page) {
+    for (N2NNewTopicField* form : page.findChildren<N2NNewTopicField*>()) {
+        if (form->isVisibleTo(&page))
+            return form;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// The keyring may ask before a topic's key is kept (a new keyring's
+// password), and the page may go meanwhile (the panel makes way for the
+// prompt): a topic is made only once the key is kept, a name it was not made
+// with stays to try again, and nothing of a page that went is touched.
+TEST(PagesTest, TheNewTopicFormWaitsForTheKeyringAndKeepsAnUnmadeName) {
+    const struct {
+        const char* name;
+        bool allowed;
+        bool pageGoes;
+    } cases[] = {
+        {"cancelled", false, false},
+        {"cancelled, the page gone meanwhile", false, true},
+        {"answered", true, false},
+        {"answered, the page gone meanwhile", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PageHarness h;
+        h.keychain.setAsks(true);
+        auto page = h.view();
+        N2NNewTopicField* form = shownForm(*page);
+        ASSERT_TRUE(form);
+        form->field()->setText("Team");
+        Q_EMIT form->field()->returnPressed();
+        ASSERT_EQ(h.keychain.waiting(), 1);
+        EXPECT_TRUE(h.n2n->topics().isEmpty());
+        EXPECT_FALSE(form->createChip()->isEnabled());
+        Q_EMIT form->field()->returnPressed(); // no second topic
+        EXPECT_EQ(h.keychain.waiting(), 1);
+        if (c.pageGoes)
+            page.reset();
+        h.keychain.setAsks(false);
+        h.keychain.answer(c.allowed);
+        QCoreApplication::processEvents();
+        if (c.allowed) {
+            ASSERT_EQ(h.n2n->topics().size(), 1);
+            EXPECT_EQ(h.n2n->topics()[0].name, "Team");
+            EXPECT_EQ(h.toasts.last(), "Created Team · invite people with an invite file");
+        } else {
+            EXPECT_TRUE(h.n2n->topics().isEmpty());
+            EXPECT_EQ(h.toasts.last(), "Couldn't save the topic's key · try again");
+            EXPECT_TRUE(h.keychain.accounts().isEmpty());
+        }
+        if (!page)
+            page = h.view();
+        if (c.allowed)
+            continue;
+        form = shownForm(*page);
+        ASSERT_TRUE(form);
+        EXPECT_EQ(form->field()->text(), "Team");
+        EXPECT_TRUE(form->createChip()->isEnabled());
+        // Tried again, with the keyring answering at once.
+        Q_EMIT form->field()->returnPressed();
+        ASSERT_EQ(h.n2n->topics().size(), 1);
+        EXPECT_EQ(h.n2n->topic(h.n2n->topics()[0].id)->name, "Team");
+    }
+}
+
+// The panel takes no keyboard until a text field asks for it: the inline
+// form opened by "+" asks at once, so what is typed first is not lost.
+TEST(PagesTest, TheFormOpenedByPlusTakesTheKeyboard) {
+    PageHarness h;
+    h.createTopic("First");
+    QWidget window;
+    window.setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+    auto* list = new N2NTopicList(*h.n2n, &window);
+    window.resize(240, 360);
+    list->resize(240, 360);
+    window.show();
+    ASSERT_FALSE(acceptsKeyboard(window));
+    IconButton* plus = nullptr;
+    for (IconButton* b : list->findChildren<IconButton*>()) {
+        if (b->symbol() == "plus")
+            plus = b;
+    }
+    ASSERT_TRUE(plus);
+    widgettest::click(*plus, QRectF(plus->rect()).center());
+    ASSERT_TRUE(list->adding());
+    auto* form = list->findChild<N2NNewTopicField*>();
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(acceptsKeyboard(window));
+    EXPECT_EQ(window.focusWidget(), form->field());
+}
+
+// A name wider than its column is cut with "…" inside it, and the row, with
+// the selected one's highlight, stays within the column.
+TEST(PagesTest, LongTopicAndWorkroomNamesAreCutWithAnEllipsis) {
+    PageHarness h;
+    h.createTopic("Crew");
+    h.n2n->createTopic("Weekly planning with the whole design team", true);
+    h.createTopic("Retrospective notes for the spring release");
+    N2NTopicList list(*h.n2n);
+    list.resize(200, 360);
+    list.show();
+    render(list, "n2n", "topic-list-long-names");
+    ASSERT_EQ(list.rows().size(), 3);
+    for (QWidget* row : list.rows()) {
+        SCOPED_TRACE(row->accessibleName().toStdString());
+        const QRect inList(row->mapTo(&list, QPoint(0, 0)), row->size());
+        EXPECT_LE(inList.right(), list.width() - 1) << "the row runs past the column";
+        auto* name = row->findChild<QLabel*>("topicName");
+        ASSERT_TRUE(name);
+        EXPECT_LE(name->fontMetrics().horizontalAdvance(name->text()), name->width());
+        if (row->accessibleName() == "Crew")
+            EXPECT_EQ(name->text(), "Crew");
+        else
+            EXPECT_TRUE(name->text().endsWith(QStringLiteral("…"))) << name->text().toStdString();
+    }
+}

@@ -2,6 +2,7 @@
 #include "platform/linux/desktop/SecretServiceKeychain.h"
 #include "support/SecretServiceLock.h"
 #include "support/ListNotices.h"
+#include "support/WidgetTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,8 @@ TEST(VaultSecretService, KeyIsMadeOnceAndASilentOrLockedKeyringNeverGetsASecond)
     messages.clear();
     ASSERT_TRUE(lockDefaultCollection());
     vault->unlock();
+    // The unlock the keyring asks for has no display to show on: refused.
+    EXPECT_TRUE(widgettest::spinUntil([&] { return !messages.isEmpty(); }, 15000));
     EXPECT_FALSE(vault->isUnlocked());
     EXPECT_EQ(messages, QStringList{QStringLiteral("Your keyring is locked · unlock it, then try again")});
     EXPECT_EQ(itemsUnderKeyAccount(), 1);

@@ -352,3 +352,43 @@ TEST(VaultTest, FailedSaveIsShownAndTheChangeKept) {
 }
 
 } // namespace
+
+namespace {
+
+// The keyring may ask the user before it gives or takes the vault's key (an
+// unlock, a new keyring's password): the vault opens once it has answered,
+// a refusal leaves it locked, and a vault gone meanwhile is never called.
+TEST(VaultTest, TheKeyWaitsForTheKeyringsAnswer) {
+    const struct {
+        const char* name;
+        bool allowed;
+        bool vaultGoes;
+    } cases[] = {{"answered", true, false}, {"cancelled", false, false}, {"the vault gone meanwhile", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VaultFixture f;
+        f.keychain.setAsks(true);
+        int completions = 0;
+        f.vault->unlock([&] { ++completions; });
+        EXPECT_FALSE(f.vault->isUnlocked());
+        EXPECT_TRUE(f.vault->unlocking());
+        ASSERT_EQ(f.keychain.waiting(), 1);
+        if (c.vaultGoes)
+            f.vault.reset();
+        f.keychain.answer(c.allowed);
+        // The look-up answered, the new key is asked for in turn.
+        f.keychain.setAsks(false);
+        f.keychain.answer(c.allowed);
+        if (c.vaultGoes) {
+            EXPECT_EQ(completions, 0);
+            continue;
+        }
+        EXPECT_EQ(f.vault->isUnlocked(), c.allowed);
+        EXPECT_FALSE(f.vault->unlocking());
+        EXPECT_EQ(completions, c.allowed ? 1 : 0);
+        EXPECT_EQ(f.keychain.item(QStringLiteral("vault.key")).has_value(), c.allowed);
+        EXPECT_EQ(f.vault->hasFile(), c.allowed);
+    }
+}
+
+} // namespace

@@ -11,11 +11,15 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTimer>
 
 #include <libsecret/secret.h>
 
 #include <signal.h>
+
+#include <functional>
+#include <memory>
 
 // These run against a real Secret Service: the private one that
 // tests/support/with-secret-service.sh starts (gnome-keyring in its own D-Bus
@@ -199,69 +203,129 @@ TEST_F(KeychainSecretService, HungServiceFailsAtTheDeadline) {
 // A desktop whose login keyring does not exist yet (a new account): the first
 // item stored makes gnome-keyring ask for the new keyring's password, twice,
 // in its own prompt on the display (tests/support/with-secret-service.sh
-// --fresh under Xvfb). The user may take their time over it; the call waits
-// for their answer, and the program's events go on meanwhile.
-TEST(KeychainSecretServicePrompt, TheNewKeyringsPromptIsWaitedForUntilTheUserAnswers) {
+// --fresh under Xvfb). The user may take their time over it. The call returns
+// at once and completes with their answer; the program's events go on
+// meanwhile, and no loop is turned beneath the caller.
+namespace {
+
+// Spins the program's events until `done` or `ms` have passed.
+bool spinUntil(const std::function<bool()>& done, int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return done();
+}
+
+// A store through the asynchronous form: how long the call itself took, and
+// its answer once it came.
+struct Stored {
+    qint64 callMs = -1;
+    std::optional<bool> stored;
+    QElapsedTimer since;
+};
+
+std::shared_ptr<Stored> storeAsync(const QString& account, const QByteArray& data, QObject* context) {
+    auto result = std::make_shared<Stored>();
+    result->since.start();
+    keychainAddAsync(account, data, KeychainAccessible::afterFirstUnlock, context,
+                     [result](bool stored) { result->stored = stored; });
+    result->callMs = result->since.elapsed();
+    return result;
+}
+
+} // namespace
+
+TEST(KeychainSecretServicePrompt, TheNewKeyringsPromptIsAnsweredWithoutWaitingBeneathTheCaller) {
     if (!KeyringPromptAnswer::freshKeyring())
         GTEST_SKIP() << "needs with-secret-service.sh --fresh under Xvfb";
     ASSERT_EQ(secretServiceUnavailable(), std::string());
     SecretServiceKeychain keychain;
+    ScopedKeychainBackend scope(keychain);
     const QString name = QStringLiteral("prompt.test");
-
-    // The events of the program go on while the prompt is up, and a call
-    // made from one of them fails at once instead of waiting on the first.
-    QTimer ticker;
-    int ticks = 0;
-    std::optional<bool> nested;
-    qint64 nestedMs = -1;
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        ++ticks;
-        if (ticks == 10 && !nested) {
-            QElapsedTimer nestedTimer;
-            nestedTimer.start();
-            nested = keychain.add(QStringLiteral("nested"), "x", KeychainAccessible::afterFirstUnlock);
-            nestedMs = nestedTimer.elapsed();
-        }
-    });
-    ticker.start(100);
+    QObject context;
 
     {
         SCOPED_TRACE("cancelled after the deadline's 5 s");
         KeyringPromptAnswer answer(6, KeyringPromptAnswer::cancel());
         ASSERT_TRUE(answer.started());
-        QElapsedTimer timer;
-        timer.start();
-        EXPECT_FALSE(keychain.add(name, "first", KeychainAccessible::afterFirstUnlock));
-        EXPECT_GE(timer.elapsed(), 5800) << "the prompt was withdrawn before the user answered";
-        EXPECT_LT(timer.elapsed(), 12000) << "the cancel did not end the call";
-        EXPECT_GE(ticks, 40) << "the program's events stood still while the prompt was up";
-        EXPECT_EQ(nested, std::optional<bool>(false));
-        EXPECT_LT(nestedMs, 1000);
+        const auto result = storeAsync(name, "first", &context);
+        EXPECT_LT(result->callMs, 3000) << "the call waited for the prompt beneath its caller";
+        EXPECT_FALSE(result->stored) << "answered before the user did";
+        // A write made here meanwhile fails at once rather than wait too.
+        QElapsedTimer meanwhile;
+        meanwhile.start();
+        EXPECT_FALSE(keychain.add(QStringLiteral("meanwhile"), "x", KeychainAccessible::afterFirstUnlock));
+        EXPECT_LT(meanwhile.elapsed(), 3000);
+        ASSERT_TRUE(spinUntil([&] { return result->stored.has_value(); }, 20000));
+        EXPECT_EQ(result->stored, std::optional<bool>(false));
+        EXPECT_GE(result->since.elapsed(), 5800) << "the prompt was withdrawn before the user answered";
     }
     {
-        SCOPED_TRACE("answered after 8 s");
-        ticks = 0;
+        SCOPED_TRACE("answered after 8 s, its asker gone meanwhile");
         KeyringPromptAnswer answer(8, KeyringPromptAnswer::newPassword());
         ASSERT_TRUE(answer.started());
-        QElapsedTimer timer;
-        timer.start();
-        EXPECT_TRUE(keychain.add(name, "second", KeychainAccessible::afterFirstUnlock));
-        EXPECT_GE(timer.elapsed(), 7800);
-        EXPECT_GE(ticks, 60);
+        auto gone = std::make_unique<QObject>();
+        bool called = false;
+        keychainAddAsync(name, "second", KeychainAccessible::afterFirstUnlock, gone.get(),
+                         [&called](bool) { called = true; });
+        // Behind it, in the order asked.
+        const auto result = storeAsync(QStringLiteral("prompt.behind"), "behind", &context);
+        EXPECT_LT(result->callMs, 3000);
+        gone.reset();
+        ASSERT_TRUE(spinUntil([&] { return result->stored.has_value(); }, 30000));
+        EXPECT_EQ(result->stored, std::optional<bool>(true));
+        EXPECT_GE(result->since.elapsed(), 7800);
+        EXPECT_FALSE(called) << "a completion ran for an asker that was gone";
     }
     EXPECT_EQ(keychain.read(name), QByteArray("second"));
-    // The keyring made, later items are stored without a prompt.
+    // The keyring made, later items are stored without a prompt, at once.
+    const auto later = storeAsync(QStringLiteral("prompt.later"), "third", &context);
+    EXPECT_EQ(later->stored, std::optional<bool>(true));
+
+    // Last: an unlock prompt still up when the keychain goes is withdrawn,
+    // and its completion is not run.
+    ASSERT_TRUE(lockDefaultCollection());
+    auto leaving = std::make_unique<SecretServiceKeychain>();
+    ScopedKeychainBackend inner(*leaving);
+    bool called = false;
+    keychainStoreAsync(name, "fourth", KeychainAccessible::afterFirstUnlock, &context,
+                       [&called](bool) { called = true; });
+    EXPECT_FALSE(called);
+    QElapsedTimer shown;
+    shown.start();
+    // Up on the display before the keychain goes.
+    QProcess wait;
+    wait.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"),
+                                           QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
+                                           QStringLiteral("gcr-prompter")});
+    ASSERT_TRUE(wait.waitForFinished(15000));
     QElapsedTimer timer;
     timer.start();
-    EXPECT_TRUE(keychain.add(QStringLiteral("prompt.later"), "third", KeychainAccessible::afterFirstUnlock));
-    EXPECT_LT(timer.elapsed(), 3000);
+    leaving.reset();
+    EXPECT_LT(timer.elapsed(), 3000) << "the prompt held the keychain's end";
+    spinUntil([] { return false; }, 300);
+    EXPECT_FALSE(called);
+}
 
-    // Last: a quit ends every loop of the thread for good. A quit while the
-    // unlock prompt is up withdraws it and ends the call at once.
-    ASSERT_TRUE(lockDefaultCollection());
-    timer.restart();
-    QTimer::singleShot(3000, Qt::PreciseTimer, [] { QCoreApplication::exit(0); });
-    EXPECT_FALSE(keychain.update(name, "fourth"));
-    EXPECT_GE(timer.elapsed(), 2900) << "no unlock prompt was waited for";
-    EXPECT_LT(timer.elapsed(), 6000) << "the quit did not end the call";
+// The keyring's daemon killed while its prompt shows: the store fails, plainly
+// (a refusal, not a result of nothing), and later calls fail at once.
+TEST(KeychainSecretServicePromptGone, TheDaemonKilledWhileItsPromptShowsFailsTheStore) {
+    if (!KeyringPromptAnswer::freshKeyring())
+        GTEST_SKIP() << "needs with-secret-service.sh --fresh under Xvfb";
+    ASSERT_EQ(secretServiceUnavailable(), std::string());
+    const pid_t daemon = pid_t(qEnvironmentVariableIntValue("TALLYO_SECRET_SERVICE_PID"));
+    ASSERT_GT(daemon, 0);
+    SecretServiceKeychain keychain;
+    ScopedKeychainBackend scope(keychain);
+    QObject context;
+    const auto result = storeAsync(QStringLiteral("prompt.gone"), "value", &context);
+    QProcess wait;
+    wait.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"),
+                                           QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
+                                           QStringLiteral("gcr-prompter")});
+    ASSERT_TRUE(wait.waitForFinished(15000));
+    ASSERT_EQ(kill(daemon, SIGKILL), 0);
+    ASSERT_TRUE(spinUntil([&] { return result->stored.has_value(); }, 20000));
+    EXPECT_EQ(result->stored, std::optional<bool>(false));
 }

@@ -248,3 +248,66 @@ TEST(CaptureNotice, ASecondShowingReplacesTheCard) {
 }
 
 } // namespace
+
+namespace {
+
+// A token the keyring does not keep (refused, its prompt cancelled, or the
+// keyring gone meanwhile) never turns the remote on: the section says so,
+// and the token typed stays in the field, in a section made again after the
+// page went while the keyring asked too.
+TEST(TelegramSection, ATokenTheKeyringDoesNotKeepStaysToTryAgain) {
+    const struct {
+        const char* name;
+        bool asks;      // the keyring asks first (its answer: refused)
+        bool pageGoes;  // while it asks
+    } cases[] = {
+        {"refused at once", false, false},
+        {"cancelled", true, false},
+        {"cancelled, the page gone meanwhile", true, true},
+    };
+    const QString token = QString::fromLatin1(BotServer::token);
+    const QString notKept = QStringLiteral("The keyring didn't keep the token; connect again to retry");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BotHarness h;
+        auto section = std::make_unique<TelegramSection>(h.store, *h.bot, [&h] { return &h.location; });
+        section->resize(460, section->sizeHint().height());
+        section->show();
+        if (c.asks)
+            h.keychain.setAsks(true);
+        else
+            h.keychain.setWritable(false);
+        section->tokenField()->setText(token);
+        widgettest::click(*section->connectChip(), QRectF(section->connectChip()->rect()).center());
+        if (c.asks) {
+            EXPECT_EQ(section->tokenField()->text(), token);
+            EXPECT_FALSE(section->connectChip()->isEnabled()) << "a second store while one waits";
+            if (c.pageGoes)
+                section.reset();
+            h.keychain.setAsks(false);
+            h.keychain.answer(false);
+        }
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(h.bot->isLinked());
+        EXPECT_EQ(h.bot->status().text, notKept);
+        EXPECT_FALSE(h.store.settings().telegramEnabled);
+        EXPECT_FALSE(h.keychain.item(QString::fromLatin1(TelegramBot::tokenAccount)));
+        if (!section)
+            section = std::make_unique<TelegramSection>(h.store, *h.bot, [&h] { return &h.location; });
+        EXPECT_EQ(section->tokenField()->text(), token);
+        EXPECT_FALSE(section->failureNotice()->isHidden());
+        EXPECT_EQ(section->failureNotice()->text(), notKept);
+        ASSERT_TRUE(section->connectChip()->isEnabled());
+
+        // Again, with the keyring keeping it: the field empties and the link starts.
+        h.keychain.setWritable(true);
+        section->show();
+        widgettest::click(*section->connectChip(), QRectF(section->connectChip()->rect()).center());
+        EXPECT_TRUE(section->tokenField()->text().isEmpty());
+        EXPECT_EQ(h.keychain.item(QString::fromLatin1(TelegramBot::tokenAccount))->data, BotServer::token);
+        EXPECT_TRUE(h.store.settings().telegramEnabled);
+        EXPECT_TRUE(spinUntil([&] { return h.bot->isLinked(); }));
+    }
+}
+
+} // namespace

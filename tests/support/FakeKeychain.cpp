@@ -49,6 +49,49 @@ void FakeKeychain::remove(const QString& account) {
         items_.erase(account);
 }
 
+void FakeKeychain::perform(std::function<void()> work, std::function<void()> done) {
+    {
+        std::lock_guard lock(mutex_);
+        if (asks_) {
+            waiting_.emplace_back(std::move(work), std::move(done));
+            return;
+        }
+    }
+    work();
+    done();
+}
+
+void FakeKeychain::setAsks(bool asks) {
+    std::lock_guard lock(mutex_);
+    asks_ = asks;
+}
+
+int FakeKeychain::waiting() const {
+    std::lock_guard lock(mutex_);
+    return int(waiting_.size());
+}
+
+void FakeKeychain::answer(bool allowed) {
+    std::deque<std::pair<std::function<void()>, std::function<void()>>> calls;
+    bool wasAvailable = true;
+    {
+        std::lock_guard lock(mutex_);
+        calls.swap(waiting_);
+        wasAvailable = available_;
+        if (!allowed)
+            available_ = false;
+    }
+    for (auto& [work, done] : calls)
+        work();
+    {
+        std::lock_guard lock(mutex_);
+        if (!allowed)
+            available_ = wasAvailable;
+    }
+    for (auto& [work, done] : calls)
+        done();
+}
+
 void FakeKeychain::setAvailable(bool available) {
     std::lock_guard lock(mutex_);
     available_ = available;

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 
@@ -23,6 +25,18 @@ public:
     bool add(const QString& account, const QByteArray& data, KeychainAccessible accessible) override;
     bool update(const QString& account, const QByteArray& data) override;
     void remove(const QString& account) override;
+    // At once, unless the keychain asks first (setAsks).
+    void perform(std::function<void()> work, std::function<void()> done) override;
+
+    // Every call through perform() waits, as behind the keyring's own prompt,
+    // until answer() says what the user did.
+    void setAsks(bool asks);
+    // Calls waiting for an answer.
+    int waiting() const;
+    // The user answered the prompt: the waiting calls run, against the store
+    // when allowed, else as against one that refused them; their completions
+    // follow.
+    void answer(bool allowed);
 
     // An unreachable keychain: reads give nothing, writes fail.
     void setAvailable(bool available);
@@ -40,6 +54,8 @@ private:
     std::map<QString, Item> items_;
     bool available_ = true;
     bool writable_ = true;
+    bool asks_ = false;
+    std::deque<std::pair<std::function<void()>, std::function<void()>>> waiting_;
 };
 
 // Installs a backend for the keychain functions while in scope, then puts

@@ -4,13 +4,15 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
-#include <QEventLoop>
-#include <QPointer>
+#include <QMetaObject>
 #include <QThread>
 
 #include <libsecret/secret.h>
 
+#include <condition_variable>
+#include <deque>
 #include <memory>
+#include <thread>
 
 using desktop_glib::Deadline;
 
@@ -18,10 +20,9 @@ namespace {
 
 // MARK: the service's own prompts
 
-// Set while this thread waits for the user to answer a prompt with the
-// program's events running: a call made from one of those events is not
-// nested into the one waiting (its write lock is this thread's already).
-thread_local int answeringPrompt = 0;
+// Set on the program's thread when a call met a prompt of the service's and
+// declined it: perform() makes the call again where it may wait.
+thread_local bool declinedPrompt = false;
 
 // The program's main thread, turning its events through GLib's main context,
 // as Qt does on Linux unless told otherwise.
@@ -33,64 +34,29 @@ bool onEventThread() {
     return dispatcher && dispatcher->inherits("QEventDispatcherGlib");
 }
 
-struct PromptWait {
-    bool done = false;
-    GVariant* result = nullptr;
-    GError* error = nullptr;
-    QPointer<QEventLoop> loop;
-    ~PromptWait() {
-        if (result)
-            g_variant_unref(result);
-        g_clear_error(&error);
-    }
-};
-
 // A prompt the service shows (a keyring to create or unlock) waits for the
 // user, however long they take: it ends with their answer, their cancel or
 // the service going away. The deadline is for a service that does not answer
-// at all, so it is held meanwhile. On the main thread the program's events
-// go on (not the user's input), so its windows can make way for the prompt.
-// A dismissed prompt is no result and no error.
+// at all, so it is held meanwhile. The program's thread never waits for one:
+// a loop turned there beneath a page's call could delete the page.
 GVariant* answerPrompt(SecretPrompt* prompt, GCancellable* cancellable, const GVariantType* returnType,
                        GError** error) {
+    if (onEventThread()) {
+        // Left unshown: the call made again asks anew.
+        declinedPrompt = true;
+        g_set_error_literal(error, G_IO_ERROR, G_IO_ERROR_WOULD_BLOCK, "the keyring asks the user first");
+        return nullptr;
+    }
     const Deadline::Hold held(cancellable);
-    if (!onEventThread())
-        return secret_prompt_perform_sync(prompt, nullptr, cancellable, returnType, error);
-
-    auto wait = std::make_shared<PromptWait>();
-    // The prompt's signals are heard where the program's events are turned.
-    g_main_context_push_thread_default(nullptr);
-    secret_prompt_perform(
-        prompt, nullptr, returnType, cancellable,
-        [](GObject* source, GAsyncResult* result, gpointer data) {
-            const std::unique_ptr<std::shared_ptr<PromptWait>> owned(
-                static_cast<std::shared_ptr<PromptWait>*>(data));
-            PromptWait& wait = **owned;
-            wait.result = secret_prompt_perform_finish(SECRET_PROMPT(source), result, &wait.error);
-            wait.done = true;
-            if (wait.loop)
-                wait.loop->quit();
-        },
-        new std::shared_ptr<PromptWait>(wait));
-    ++answeringPrompt;
-    if (!wait->done) {
-        QEventLoop loop;
-        wait->loop = &loop;
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    }
-    --answeringPrompt;
-    g_main_context_pop_thread_default(nullptr);
-    if (!wait->done) {
-        // The program is quitting: the prompt is withdrawn.
-        g_cancellable_cancel(cancellable);
-        g_set_error_literal(error, G_IO_ERROR, G_IO_ERROR_CANCELLED, "quitting");
-        return nullptr;
-    }
-    if (wait->error) {
-        g_propagate_error(error, std::exchange(wait->error, nullptr));
-        return nullptr;
-    }
-    return std::exchange(wait->result, nullptr);
+    GError* failure = nullptr;
+    GVariant* result = secret_prompt_perform_sync(prompt, nullptr, cancellable, returnType, &failure);
+    // Dismissed, or the service gone while it showed: no result and no error
+    // either way, and nothing was done.
+    if (!result && !failure)
+        failure = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CANCELLED, "the prompt was dismissed");
+    if (failure)
+        g_propagate_error(error, failure);
+    return result;
 }
 
 GVariant* promptSync(SecretService*, SecretPrompt* prompt, GCancellable* cancellable,
@@ -221,14 +187,130 @@ ItemList search(SecretService* service, const QString& account, SecretSearchFlag
     return list;
 }
 
+// Cancels `target` when `source` is cancelled, while it lives.
+class Linked {
+public:
+    Linked(GCancellable* source, GCancellable* target) : source_(source) {
+        id_ = g_cancellable_connect(
+            source, G_CALLBACK(+[](GCancellable*, gpointer target) { g_cancellable_cancel(G_CANCELLABLE(target)); }),
+            target, nullptr);
+    }
+    ~Linked() { g_cancellable_disconnect(source_, id_); }
+    Linked(const Linked&) = delete;
+    Linked& operator=(const Linked&) = delete;
+
+private:
+    GCancellable* source_;
+    gulong id_ = 0;
+};
+
 } // namespace
 
-SecretServiceKeychain::SecretServiceKeychain(std::chrono::milliseconds deadline) : deadline_(deadline) {}
+// The keychain's own thread: the calls that wait for the user's answer to a
+// prompt, one after another in the order asked.
+struct SecretServiceKeychain::Worker {
+    GCancellable* quit = g_cancellable_new();
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::function<void()>> jobs;
+    bool running = false; // a job is under way
+    bool stopping = false;
+    std::thread thread;
+
+    ~Worker() {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+            jobs.clear();
+        }
+        // A prompt still up is withdrawn.
+        g_cancellable_cancel(quit);
+        changed.notify_one();
+        if (thread.joinable())
+            thread.join();
+        g_object_unref(quit);
+    }
+
+    bool busy() {
+        std::lock_guard lock(mutex);
+        return running || !jobs.empty();
+    }
+
+    bool stopped() {
+        std::lock_guard lock(mutex);
+        return stopping;
+    }
+
+    void post(std::function<void()> job) {
+        std::lock_guard lock(mutex);
+        if (stopping)
+            return;
+        jobs.push_back(std::move(job));
+        if (!thread.joinable())
+            thread = std::thread([this] { run(); });
+        changed.notify_one();
+    }
+
+    void run() {
+        std::unique_lock lock(mutex);
+        while (true) {
+            changed.wait(lock, [this] { return stopping || !jobs.empty(); });
+            if (stopping)
+                return;
+            std::function<void()> job = std::move(jobs.front());
+            jobs.pop_front();
+            running = true;
+            lock.unlock();
+            job();
+            job = nullptr;
+            lock.lock();
+            running = false;
+        }
+    }
+};
+
+SecretServiceKeychain::SecretServiceKeychain(std::chrono::milliseconds deadline)
+    : deadline_(deadline), worker_(std::make_unique<Worker>()) {}
+
+SecretServiceKeychain::~SecretServiceKeychain() = default;
+
+bool SecretServiceKeychain::takeWriteLock(std::unique_lock<std::mutex>& lock) {
+    // The program's thread never waits on a write that waits for the user.
+    if (onEventThread())
+        return lock.try_lock();
+    lock.lock();
+    return true;
+}
+
+void SecretServiceKeychain::perform(std::function<void()> work, std::function<void()> done) {
+    if (!onEventThread()) {
+        work();
+        done();
+        return;
+    }
+    // Tried here first: nothing to ask, and the answer is in at once. Behind
+    // a call that waits for the user, the work waits its turn.
+    if (!worker_->busy()) {
+        declinedPrompt = false;
+        work();
+        if (!std::exchange(declinedPrompt, false)) {
+            done();
+            return;
+        }
+    }
+    worker_->post([worker = worker_.get(), work = std::move(work), done = std::move(done)]() mutable {
+        work();
+        // A keychain going away withdrew the prompt: nothing was answered.
+        if (worker->stopped())
+            return;
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, std::move(done), Qt::QueuedConnection);
+    });
+}
 
 std::optional<QByteArray> SecretServiceKeychain::read(const QString& account) {
-    if (answeringPrompt)
-        return std::nullopt;
     Deadline deadline(deadline_);
+    const Linked quitting(worker_->quit, deadline.cancellable());
     Service service(deadline.cancellable());
     Attributes attributes(account);
     if (!service || !attributes.table)
@@ -246,9 +328,8 @@ std::optional<QByteArray> SecretServiceKeychain::read(const QString& account) {
 }
 
 KeychainLookup SecretServiceKeychain::lookup(const QString& account) {
-    if (answeringPrompt)
-        return {KeychainLookup::Status::failed, {}};
     Deadline deadline(deadline_);
+    const Linked quitting(worker_->quit, deadline.cancellable());
     Service service(deadline.cancellable());
     Attributes attributes(account);
     if (!service || !attributes.table)
@@ -267,9 +348,8 @@ KeychainLookup SecretServiceKeychain::lookup(const QString& account) {
 }
 
 bool SecretServiceKeychain::contains(const QString& account) {
-    if (answeringPrompt)
-        return false;
     Deadline deadline(deadline_);
+    const Linked quitting(worker_->quit, deadline.cancellable());
     Service service(deadline.cancellable());
     if (!service)
         return false;
@@ -278,10 +358,11 @@ bool SecretServiceKeychain::contains(const QString& account) {
 
 bool SecretServiceKeychain::add(const QString& account, const QByteArray& data,
                                 KeychainAccessible accessible) {
-    if (answeringPrompt)
+    std::unique_lock lock(writeMutex_, std::defer_lock);
+    if (!takeWriteLock(lock))
         return false;
-    std::lock_guard lock(writeMutex_);
     Deadline deadline(deadline_);
+    const Linked quitting(worker_->quit, deadline.cancellable());
     Service service(deadline.cancellable());
     if (!service)
         return false;
@@ -315,10 +396,11 @@ bool SecretServiceKeychain::add(const QString& account, const QByteArray& data,
 }
 
 bool SecretServiceKeychain::update(const QString& account, const QByteArray& data) {
-    if (answeringPrompt)
+    std::unique_lock lock(writeMutex_, std::defer_lock);
+    if (!takeWriteLock(lock))
         return false;
-    std::lock_guard lock(writeMutex_);
     Deadline deadline(deadline_);
+    const Linked quitting(worker_->quit, deadline.cancellable());
     Service service(deadline.cancellable());
     if (!service)
         return false;
@@ -340,10 +422,11 @@ bool SecretServiceKeychain::update(const QString& account, const QByteArray& dat
 }
 
 void SecretServiceKeychain::remove(const QString& account) {
-    if (answeringPrompt)
+    std::unique_lock lock(writeMutex_, std::defer_lock);
+    if (!takeWriteLock(lock))
         return;
-    std::lock_guard lock(writeMutex_);
     Deadline deadline(deadline_);
+    const Linked quitting(worker_->quit, deadline.cancellable());
     Service service(deadline.cancellable());
     Attributes attributes(account);
     if (!service || !attributes.table)
