@@ -144,12 +144,16 @@ TEST_F(NotchViewsTest, TodayClosesAnOpenDetailOnlyWhenAlreadyOnToday) {
 }
 
 TEST_F(NotchViewsTest, HelpLabelAndHotKeyOfButtons) {
+    // A rail button names itself by its floating label only; its help and
+    // hot key stay its accessible description.
     TabButton record(*store, model, Tab::record, std::nullopt, std::nullopt, true, true);
-    EXPECT_EQ(record.toolTip(), QString::fromUtf8("Record screen  Ctrl+Alt+R"));
+    EXPECT_TRUE(record.toolTip().isEmpty());
+    EXPECT_EQ(record.accessibleDescription(), QString::fromUtf8("Record screen  Ctrl+Alt+R"));
     EXPECT_EQ(record.labelTitle(), "Record");
     store->updateSettings(
         [](Preferences& p) { p.shortcuts["record"] = HotKeyCombo{.keyCode = 9, .modifiers = 768}; });
-    EXPECT_EQ(record.toolTip(), QString::fromUtf8("Record screen  Shift+Super+V"));
+    EXPECT_EQ(record.accessibleDescription(), QString::fromUtf8("Record screen  Shift+Super+V"));
+    EXPECT_TRUE(record.toolTip().isEmpty());
 
     TabButton all(*store, model, Tab::today, QStringLiteral("square.grid.2x2"), QStringLiteral("All tools"));
     EXPECT_EQ(all.toolTip(), "All tools");
