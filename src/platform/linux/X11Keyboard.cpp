@@ -7,10 +7,13 @@
 #include "platform/linux/XErrorTrap.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QByteArray>
 #include <QGuiApplication>
+#include <QLocalSocket>
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
+#include <QTimer>
 #include <QVariant>
 #include <QWidget>
 #include <QWindow>
@@ -18,8 +21,10 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
 #include <xcb/xcb.h>
 
+#include <cstring>
 #include <utility>
 
 using namespace x11accessory;
@@ -43,10 +48,61 @@ constexpr const char* heldByGrabProperty = "tallyoKeyboardGrabbed";
 // XWayland hears nothing of a click on another program's Wayland window.
 // Weston maps a managed window where it is put when the window asks for a
 // place and no frame; the holder sits on the window's top edge, at its
-// middle, where the notch draws its own black.
+// middle, where the notch draws its own black. Clear where it is managed, it
+// is never seen, and it lets every click through.
 Window& keyboardHolder() {
     static Window holder = 0;
     return holder;
+}
+
+// Where the holder was asked to be, and whether sway was told to put it
+// there.
+struct HolderPlace {
+    QPoint at;
+    bool told = false;
+};
+
+HolderPlace& holderPlace() {
+    static HolderPlace place;
+    return place;
+}
+
+// Sway floats a managed window of a fixed size at its least floating size in
+// the output's middle, deaf to the place it asks for and to every move of
+// X's, and gives that window the pointer there, whatever its input shape
+// (XWayland tells the compositor none): a click over it would reach neither
+// the user's window below nor its window manager. Sway's own command moves
+// it under the open panel, which takes the pointer there. The answer is read
+// before the connection goes: sway drops a command whose sender hung up.
+void moveUnderThePanel(Window holder, const QPoint& at) {
+    const QString path = qEnvironmentVariable("SWAYSOCK");
+    if (path.isEmpty())
+        return;
+    const QByteArray command = QByteArrayLiteral("[id=") + QByteArray::number(qulonglong(holder)) +
+                               "] move absolute position " + QByteArray::number(at.x()) + ' ' +
+                               QByteArray::number(at.y());
+    QByteArray message("i3-ipc");
+    const quint32 header[2] = {quint32(command.size()), 0}; // RUN_COMMAND
+    message.append(reinterpret_cast<const char*>(header), sizeof header);
+    message.append(command);
+    auto* socket = new QLocalSocket(qGuiApp);
+    const auto done = [socket] { socket->deleteLater(); };
+    QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket] {
+        // The header's 14 bytes and the reply they announce.
+        const QByteArray reply = socket->peek(socket->bytesAvailable());
+        if (reply.size() < 14)
+            return;
+        quint32 length = 0;
+        std::memcpy(&length, reply.constData() + 6, sizeof length);
+        if (reply.size() >= 14 + qsizetype(length))
+            socket->disconnectFromServer();
+    });
+    QObject::connect(socket, &QLocalSocket::disconnected, socket, done);
+    QObject::connect(socket, &QLocalSocket::errorOccurred, socket, done);
+    // A sway that never answers holds the connection no longer.
+    QTimer::singleShot(5000, socket, done);
+    socket->connectToServer(path);
+    socket->write(message);
 }
 
 QWidget* windowWithId(const QList<QPointer<QWidget>>& windows, xcb_window_t id) {
@@ -163,10 +219,16 @@ void grabKeyboard(Display* display, QWidget& window) {
     const qreal ratio = window.devicePixelRatioF();
     const QRect frame = window.geometry();
     Window& holder = keyboardHolder();
-    holder = makeKeyboardHolder(
-        display, QPoint(qRound((frame.x() + frame.width() / 2) * ratio), qRound(frame.y() * ratio)));
+    const QPoint at(qRound((frame.x() + frame.width() / 2) * ratio), qRound(frame.y() * ratio));
+    holder = makeKeyboardHolder(display, at);
+    holderPlace() = HolderPlace{at, false};
     if (holder) {
         XStoreName(display, holder, "tallyo keyboard");
+        // It takes no pointer anywhere: sway floats it at its least floating
+        // size in the output's middle, wherever it asks to be, and a click
+        // there must reach the user's window below, which then takes the
+        // keyboard.
+        XShapeCombineRectangles(display, holder, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
         XMapRaised(display, holder);
     }
     // Gone once the new one is there, so the compositor moves the keyboard
@@ -198,12 +260,25 @@ public:
         if (type != "xcb_generic_event_t")
             return false;
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & ~0x80) != XCB_FOCUS_OUT)
-            return false;
-        const auto* out = reinterpret_cast<const xcb_focus_out_event_t*>(event);
+        const int kind = event->response_type & ~0x80;
         Display* display = x11Display();
         if (!display)
             return false;
+        if (kind == XCB_FOCUS_IN) {
+            // The holder focused: sway has it placed by then, and a command
+            // naming it finds it.
+            const auto* in = reinterpret_cast<const xcb_focus_in_event_t*>(event);
+            HolderPlace& place = holderPlace();
+            if (keyboardHolder() && in->event == xcb_window_t(keyboardHolder()) && !place.told &&
+                wlrootsManages(display)) {
+                place.told = true;
+                moveUnderThePanel(keyboardHolder(), place.at);
+            }
+            return false;
+        }
+        if (kind != XCB_FOCUS_OUT)
+            return false;
+        const auto* out = reinterpret_cast<const xcb_focus_out_event_t*>(event);
         // A window manager that manages the holder gives it the X focus and
         // takes it away as the compositor gives the keyboard to another
         // window, of XWayland's or not.
