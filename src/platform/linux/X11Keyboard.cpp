@@ -404,6 +404,12 @@ void returnKeyboard(QWidget& window) {
     XWindowAttributes attributes;
     const bool shown = previous != 0 && XGetWindowAttributes(display, previous, &attributes) &&
                        attributes.map_state == IsViewable;
+    // On a Wayland session X's focus was none when a Wayland window had the
+    // keyboard, and X cannot name that window: the compositor gives it the
+    // keyboard back once ours goes. The pointer's root, set now, would have
+    // it give the keyboard to no window at all (mutter does).
+    if (!shown && DesktopSession::current().wayland)
+        return;
     XSetInputFocus(display, shown ? previous : PointerRoot, RevertToPointerRoot, CurrentTime);
     XFlush(display);
 }
