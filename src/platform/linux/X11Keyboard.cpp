@@ -49,7 +49,7 @@ constexpr const char* heldByGrabProperty = "tallyoKeyboardGrabbed";
 // Weston maps a managed window where it is put when the window asks for a
 // place and no frame; the holder sits on the window's top edge, at its
 // middle, where the notch draws its own black. Clear where it is managed, it
-// is never seen, and it lets every click through.
+// is never seen.
 Window& keyboardHolder() {
     static Window holder = 0;
     return holder;
@@ -224,10 +224,9 @@ void grabKeyboard(Display* display, QWidget& window) {
     holderPlace() = HolderPlace{at, false};
     if (holder) {
         XStoreName(display, holder, "tallyo keyboard");
-        // It takes no pointer anywhere: sway floats it at its least floating
-        // size in the output's middle, wherever it asks to be, and a click
-        // there must reach the user's window below, which then takes the
-        // keyboard.
+        // It takes no pointer of X's: a click X gives it would reach no
+        // window. The compositor hears nothing of the shape; sway, which
+        // floats it in the output's middle, moves it (moveUnderThePanel()).
         XShapeCombineRectangles(display, holder, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
         XMapRaised(display, holder);
     }
