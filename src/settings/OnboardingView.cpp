@@ -543,10 +543,18 @@ QWidget* OnboardingView::hotKeysPage() {
         row->setObjectName(shortcutActionRaw(line.action));
         layout->addWidget(row);
     }
+    // On a Wayland session without the desktop's shortcuts, the key grabs
+    // hear only X11 windows.
+    const HotKeyWay way = links_.hotKeyWay ? links_.hotKeyWay() : HotKeyWay::grabs;
+    const QString reach =
+        way == HotKeyWay::commands
+            ? QStringLiteral("On Wayland these work only while an X11 app is in front. For every app, bind "
+                             "\"tallyo --action NAME\" in your desktop's keyboard settings "
+                             "(Settings › Shortcuts lists the commands).")
+            : QStringLiteral("These work from any app. Change them any time in Settings.");
+    const bool wraps = way == HotKeyWay::commands;
     return column({pageTitle(QStringLiteral("You never have to open it")),
-                   pageText(QStringLiteral("These work from any app. Change them any time in Settings."),
-                            {13.5, QFont::Normal}, 0.6, false, false),
-                   list},
+                   pageText(reach, {13.5, QFont::Normal}, 0.6, wraps, wraps), list},
                   16);
 }
 

@@ -13,6 +13,7 @@
 #include <QPoint>
 #include <QProcess>
 #include <QRect>
+#include <QScopeGuard>
 #include <QStringList>
 
 #include <algorithm>
@@ -459,6 +460,67 @@ TEST_F(RunTallyoMutter, AnX11WindowFocusedWhileThePanelHasTheKeyboardHearsItsKey
     EXPECT_TRUE(x.receives(other, KeyPress, 3000)) << "the panel kept the X11 window's keys";
     XDestroyWindow(x.display, other);
     XSync(x.display, False);
+}
+
+// A terminal (a Wayland client) has the keyboard; the capture bar takes it
+// as it opens and, as it closes on Return or on Escape, gives it back: the
+// keys typed next are the terminal's.
+TEST_F(RunTallyoMutter, KeysTypedAfterTheCaptureBarClosesReachTheTerminal) {
+    ASSERT_TRUE(waitUntil([&] { return focused() == user; }, 5000)) << "mutter did not focus the user's window";
+    start();
+    const QString received = dir.file("received");
+    QProcess terminal;
+    terminal.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    terminal.start("foot", {"--title=terminal", "sh", "-c",
+                            QStringLiteral("while read l; do echo \"$l\" >> '%1'; done").arg(received)});
+    ASSERT_TRUE(terminal.waitForStarted(5000));
+    const auto closeTerminal = qScopeGuard([&] {
+        terminal.kill();
+        terminal.waitForFinished(3000);
+    });
+    const auto terminalHeard = [&] {
+        QFile f(received);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts)
+                                           : QStringList();
+    };
+    // Mutter gives a new window the keyboard, X's focus leaving the X11
+    // window for none.
+    ASSERT_TRUE(waitUntil([&] { return focused() != user; }, 10000)) << "mutter did not focus the terminal";
+    press("Shift_L");
+    type("before");
+    press("Return");
+    ASSERT_TRUE(waitUntil([&] { return terminalHeard().contains("before"); }, 5000))
+        << "the terminal heard: " << terminalHeard().join(", ").toStdString();
+
+    const struct {
+        const char* task;
+        const char* closeKey;
+        const char* after;
+    } cases[] = {
+        {"buy milk", "Return", "afterreturn"},
+        {"tea", "Escape", "afterescape"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.closeKey);
+        ASSERT_TRUE(action("quick-capture"));
+        Window bar = 0;
+        ASSERT_TRUE(waitUntil([&] { return (bar = shown("tallyo quick capture")) != 0; }, 15000))
+            << "no capture bar";
+        ASSERT_TRUE(waitUntil([&] { return focused() == bar; }, 5000)) << "mutter did not give the bar the keyboard";
+        press("Shift_L");
+        type(QLatin1StringView(c.task));
+        press(c.closeKey);
+        ASSERT_TRUE(waitUntil([&] { return shown("tallyo quick capture") == 0; }, 10000)) << "the bar stays";
+        type(QLatin1StringView(c.after));
+        press("Return");
+        EXPECT_TRUE(waitUntil([&] { return terminalHeard().contains(QLatin1StringView(c.after)); }, 5000))
+            << "the terminal heard: " << terminalHeard().join(", ").toStdString() << "; X's focus is "
+            << focused();
+        if (HasFailure())
+            return;
+    }
+    EXPECT_TRUE(savedTasks().contains("buy milk")) << "saved: " << savedTasks().join(", ").toStdString();
+    EXPECT_FALSE(savedTasks().contains("tea")) << "saved: " << savedTasks().join(", ").toStdString();
 }
 
 } // namespace

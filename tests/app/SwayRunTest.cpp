@@ -627,4 +627,136 @@ TEST_F(RunTallyoSway, AnX11WindowFocusedWhileThePanelHasTheKeyboardHearsItsKeys)
     XSync(x.display, False);
 }
 
+// While a field of the panel has the keyboard, a click anywhere in the
+// user's windows ends typing: low in them, and just under the open panel in
+// the output's middle, where sway floats the window that holds the
+// keyboard. Each time the panel closes and the word typed next is that
+// window's, not a task. Focus moves by clicks only, as many set sway.
+TEST_F(RunTallyoSway, AClickAnywhereInTheUsersWindowsEndsTyping) {
+    // The program's windows come and go while they are looked at.
+    auto* lenient = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    const auto strictAgain = qScopeGuard([lenient] { XSetErrorHandler(lenient); });
+    ASSERT_EQ(QProcess::execute("swaymsg", {"focus_follows_mouse", "no"}), 0);
+    const auto followAgain = qScopeGuard([] { QProcess::execute("swaymsg", {"focus_follows_mouse", "yes"}); });
+    // A terminal (a Wayland client) on the left half and an X11 window on
+    // the right one, nothing else.
+    for (const auto& window : windows) {
+        window->terminate();
+        window->waitForFinished(3000);
+    }
+    plugKeyboard();
+    start();
+    const QString received = dir.file("received");
+    QProcess terminal;
+    terminal.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    terminal.start("foot", {"--title=terminal", "sh", "-c",
+                            QStringLiteral("while read l; do echo \"$l\" >> '%1'; done").arg(received)});
+    ASSERT_TRUE(terminal.waitForStarted(5000));
+    const auto closeTerminal = qScopeGuard([&] {
+        terminal.kill();
+        terminal.waitForFinished(3000);
+    });
+    ASSERT_TRUE(waitUntil([&] { return placed(terminal.processId()).isValid(); }, 10000)) << "no terminal";
+    const Window other = x.window(0, 0, 400, 400, 1, "other", KeyPressMask);
+    XSetWindowBackground(x.display, other, WhitePixel(x.display, DefaultScreen(x.display)));
+    XClearWindow(x.display, other);
+    XSync(x.display, False);
+    const auto closeOther = qScopeGuard([&] {
+        XDestroyWindow(x.display, other);
+        XSync(x.display, False);
+    });
+    const auto otherPlaced = [&] {
+        return rectOf(node([&](const QJsonObject& n) { return Window(n.value("window").toInteger()) == other; }));
+    };
+    QRect foot;
+    QRect x11;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            foot = placed(terminal.processId());
+            x11 = otherPlaced();
+            return foot.right() < outputWidth / 2 && x11.left() >= outputWidth / 2 &&
+                   foot.height() > outputHeight / 2 && x11.height() > outputHeight / 2;
+        },
+        10000))
+        << "the terminal and the X11 window are not side by side";
+
+    // The words the terminal and the X11 window heard, line by line.
+    const auto terminalHeard = [&] {
+        QFile f(received);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts)
+                                           : QStringList();
+    };
+    QString x11Typed;
+    const auto x11Heard = [&] {
+        XEvent event;
+        while (XCheckTypedWindowEvent(x.display, other, KeyPress, &event)) {
+            char text[8] = {};
+            KeySym sym = 0;
+            if (XLookupString(&event.xkey, text, sizeof text - 1, &sym, nullptr) > 0 && text[0] >= ' ')
+                x11Typed += QLatin1StringView(text);
+        }
+        return x11Typed;
+    };
+
+    enum Place { low, underThePanel };
+    const struct {
+        const char* word;
+        bool inTerminal;
+        Place place;
+    } cases[] = {
+        {"footlow", true, low},
+        {"xlow", false, low},
+        {"footmiddle", true, underThePanel},
+        {"xmiddle", false, underThePanel},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        // Under load the panel can look at rest before it is: the field is
+        // looked for again when a click missed it.
+        bool held = false;
+        for (int click = 0; click < 3 && !held; ++click) {
+            ASSERT_NO_FATAL_FAILURE(clickTheTodayField());
+            held = waitUntil([&] { return keyboardHeld(); }, 3000);
+        }
+        ASSERT_TRUE(held) << "the field did not take the keyboard";
+        const QRect panel = panelWindow();
+        const QRect window = c.inTerminal ? foot : x11;
+        QPoint target(window.center().x(), window.bottom() - 60);
+        if (c.place == underThePanel) {
+            // Just under the panel, beside the output's middle line.
+            target = QPoint(outputWidth / 2 + (c.inTerminal ? -16 : 16), std::max(panel.bottom() + 12, 480));
+            const QJsonObject holder = named("tallyo keyboard");
+            if (!holder.isEmpty()) {
+                const QRect held = rectOf(holder);
+                if (held.bottom() > panel.bottom() + 4)
+                    target.setY(std::max(held.center().y(), panel.bottom() + 8));
+            }
+        }
+        ASSERT_TRUE(window.contains(target)) << target.x() << "," << target.y();
+        glideTo(target.x(), target.y());
+        const bool shown = c.place == underThePanel && c.inTerminal;
+        if (shown)
+            shoot("before-click-under-the-panel");
+        send("press");
+        send("release");
+        EXPECT_TRUE(waitUntil([&] { return !keyboardHeld(); }, 5000)) << "the program kept the keyboard";
+        EXPECT_TRUE(waitUntil([&] { return !panelOpen(); }, 10000)) << "the panel stays open";
+        x11Heard();
+        x11Typed.clear();
+        type(QLatin1StringView(c.word));
+        press("Return");
+        if (c.inTerminal)
+            EXPECT_TRUE(waitUntil([&] { return terminalHeard().contains(QLatin1StringView(c.word)); }, 5000))
+                << "the terminal heard: " << terminalHeard().join(", ").toStdString();
+        else
+            EXPECT_TRUE(waitUntil([&] { return x11Heard() == QLatin1StringView(c.word); }, 5000))
+                << "the X11 window heard: " << x11Typed.toStdString();
+        EXPECT_FALSE(savedTasks().contains(QLatin1StringView(c.word))) << "the typing was saved as a task";
+        if (shown)
+            shoot("typed-after-click-under-the-panel");
+        if (HasFailure())
+            return;
+    }
+}
+
 } // namespace

@@ -14,6 +14,7 @@
 #include <QPoint>
 #include <QProcess>
 #include <QRect>
+#include <QScopeGuard>
 #include <QStringList>
 
 #include <csignal>
@@ -697,6 +698,78 @@ TEST_F(RunTallyoWayland, TheCameraBubbleShowsUnframedWhereItIsPut) {
                                          << onRoot(shown.second).width() << "x" << onRoot(shown.second).height();
     EXPECT_EQ(onRoot(own), CameraBubble::placement(target.visibleScreen, 210, std::nullopt).toRect());
     EXPECT_GT(share, 0.95) << "the compositor shows something else where the bubble is";
+}
+
+// A terminal has the keyboard; the capture bar takes it as it opens and, as
+// it closes on Return or on Escape, gives it back: the keys typed next are
+// the terminal's.
+TEST_F(RunTallyoWayland, KeysTypedAfterTheCaptureBarClosesReachTheTerminal) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const QString received = dir.file("received");
+    QProcess terminal;
+    terminal.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    terminal.start("foot", {"--title=terminal", "sh", "-c",
+                            QStringLiteral("while read l; do echo \"$l\" >> '%1'; done").arg(received)});
+    ASSERT_TRUE(terminal.waitForStarted(5000));
+    const auto closeTerminal = qScopeGuard([&] {
+        terminal.kill();
+        terminal.waitForFinished(3000);
+    });
+    const auto terminalHeard = [&] {
+        QFile f(received);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts)
+                                           : QStringList();
+    };
+    // Weston gives the terminal the keyboard as it shows.
+    bool ready = false;
+    for (int i = 0; i < 10 && !ready; ++i) {
+        typeOnSeat("r e a d y Return");
+        ready = waitUntil([&] { return terminalHeard().contains("ready"); }, 1000);
+    }
+    ASSERT_TRUE(ready) << "the terminal got no keyboard";
+
+    const struct {
+        const char* task;
+        const char* closeKey;
+        const char* after;
+        const char* afterKeys;
+    } cases[] = {
+        {"b u y space m i l k", "Return", "afterreturn", "a f t e r r e t u r n Return"},
+        {"t e a", "Escape", "afterescape", "a f t e r e s c a p e Return"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.closeKey);
+        ASSERT_TRUE(action("quick-capture"));
+        ASSERT_TRUE(waitUntil([&] { return captureBar().first != 0; }, 15000)) << "no capture bar";
+        // The bar has the keyboard once X's focus is on its holder.
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                Window focused = 0;
+                int revert = 0;
+                XGetInputFocus(x.display, &focused, &revert);
+                return focused != None && focused != PointerRoot;
+            },
+            5000))
+            << "the bar did not take the keyboard";
+        typeOnSeat(QLatin1StringView(c.task) + u' ' + QLatin1StringView(c.closeKey));
+        ASSERT_TRUE(waitUntil([&] { return captureBar().first == 0; }, 10000)) << "the bar stays";
+        // Weston gives the keyboard back as its close animation of the window
+        // that held it ends, which this rig draws only at a later repaint
+        // (a second or two): the word is typed again, on a line of its own,
+        // until it arrives.
+        bool arrived = false;
+        for (int i = 0; i < 8 && !arrived; ++i) {
+            typeOnSeat(QLatin1StringView(c.afterKeys));
+            arrived = waitUntil([&] { return terminalHeard().contains(QLatin1StringView(c.after)); }, 1000);
+        }
+        EXPECT_TRUE(arrived) << "the terminal heard: " << terminalHeard().join(", ").toStdString();
+        EXPECT_FALSE(savedTasks().contains(QLatin1StringView(c.after))) << "the typing was saved as a task";
+        if (HasFailure())
+            return;
+    }
+    shoot("typed-after-the-bar");
+    EXPECT_TRUE(savedTasks().contains("buy milk")) << "saved: " << savedTasks().join(", ").toStdString();
+    EXPECT_FALSE(savedTasks().contains("tea")) << "saved: " << savedTasks().join(", ").toStdString();
 }
 
 } // namespace

@@ -175,6 +175,37 @@ TEST(Onboarding, TheHotKeysPageShowsStoredCombinationsOrTheDefaults) {
                                  "Clipboard history=768/9", "Keep your computer awake=6144/40"}));
 }
 
+// Where the key grabs hear only X11 windows, the page says so and what works
+// from every app; where they or the desktop's shortcuts reach every app, it
+// says that.
+TEST(Onboarding, TheHotKeysPageSaysFromWhichAppsTheKeysWork) {
+    const struct {
+        HotKeyWay way;
+        const char* says;
+        const char* saysNot;
+    } cases[] = {
+        {HotKeyWay::grabs, "These work from any app.", "X11"},
+        {HotKeyWay::portal, "These work from any app.", "X11"},
+        {HotKeyWay::commands, "tallyo --action NAME", "from any app"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.way));
+        Onboarding o;
+        o.h.store->updateSettings([](Preferences& s) { s.userName = "Ada"; });
+        SettingsLinks links = o.h.links();
+        const HotKeyWay way = c.way;
+        links.hotKeyWay = [way] { return way; };
+        o.view = std::make_unique<OnboardingView>(*o.h.store, *o.h.permissions, links, [] {});
+        for (int i = 0; i < 3; ++i)
+            o.view->advance();
+        QString text;
+        for (const QLabel* label : o.view->page()->findChildren<QLabel*>())
+            text += label->text() + u'\n';
+        EXPECT_TRUE(text.contains(QLatin1StringView(c.says))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QLatin1StringView(c.saysNot))) << text.toStdString();
+    }
+}
+
 TEST(Onboarding, TheLastPageAppliesTheStartDefaultsOnce) {
     Onboarding o;
     o.h.store->updateSettings([](Preferences& s) {

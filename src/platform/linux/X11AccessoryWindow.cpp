@@ -3,7 +3,9 @@
 #include "platform/CompositorPresence.h"
 #include "platform/DesktopSession.h"
 
+#include "platform/linux/X11Compositors.h"
 #include "platform/linux/X11FlushSoon.h"
+#include "platform/linux/X11Keyboard.h"
 #include "platform/linux/XErrorTrap.h"
 
 #include <QAbstractEventDispatcher>
@@ -27,15 +29,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace {
-
-constexpr const char* levelProperty = "tallyoWindowLevel";
-constexpr const char* inputRegionProperty = "tallyoInputRegion";
-constexpr const char* blurRegionProperty = "tallyoBlurRegion";
-constexpr const char* previousFocusProperty = "tallyoPreviousFocus";
-constexpr const char* xcbWindowTypeProperty = "_q_xcb_wm_window_type";
-constexpr int xcbDockType = 0x4;
-constexpr int xcbUtilityType = 0x20;
+namespace x11accessory {
 
 Display* x11Display() {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
@@ -46,6 +40,19 @@ QList<QPointer<QWidget>>& accessoryWindows() {
     static QList<QPointer<QWidget>> windows;
     return windows;
 }
+
+} // namespace x11accessory
+
+using namespace x11accessory;
+
+namespace {
+
+constexpr const char* levelProperty = "tallyoWindowLevel";
+constexpr const char* inputRegionProperty = "tallyoInputRegion";
+constexpr const char* blurRegionProperty = "tallyoBlurRegion";
+constexpr const char* xcbWindowTypeProperty = "_q_xcb_wm_window_type";
+constexpr int xcbDockType = 0x4;
+constexpr int xcbUtilityType = 0x20;
 
 // Every window that told what it draws, accessory or not, with what it
 // draws: each one's cut follows the compositor and outlives a new native
@@ -230,8 +237,6 @@ void applyBlurRegion(QWidget& window) {
 bool typedUtility() {
     return DesktopSession::current().wayland;
 }
-
-bool westonManages(Display* display);
 
 void applyNative(QWidget& window) {
     if (QWindow* handle = window.windowHandle()) {
@@ -621,8 +626,6 @@ WindowLevel windowLevel(const QWidget& window) {
 
 namespace {
 
-bool wlrootsManages(Display* display);
-
 // Weston stacks the unmanaged windows as they were mapped, deaf to
 // restacking, and XWayland gives the pointer to the window X stacks on top:
 // the floating windows, unmanaged there and shown after the notch, go above
@@ -704,336 +707,6 @@ std::optional<QRegion> drawnRegion(const QWidget& window) {
     if (const ShapedWindow* entry = shapedEntry(window))
         return entry->drawn;
     return std::nullopt;
-}
-
-void setAcceptsKeyboard(QWidget& window, bool accepts) {
-    Qt::WindowFlags flags = window.windowFlags();
-    flags.setFlag(Qt::WindowDoesNotAcceptFocus, !accepts);
-    if (flags == window.windowFlags())
-        return;
-    window.overrideWindowFlags(flags);
-    if (QWindow* handle = window.windowHandle())
-        handle->setFlags(flags);
-}
-
-bool acceptsKeyboard(const QWidget& window) {
-    return !window.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus);
-}
-
-namespace {
-
-constexpr const char* heldByGrabProperty = "tallyoKeyboardGrabbed";
-
-// On a Wayland session the compositor, not X, chooses who has the keyboard,
-// and its window manager for XWayland sets the X focus back to what it chose
-// whenever a client moves it. So an unmanaged window of ours takes the
-// keyboard by mapping a one-pixel window the compositor gives it to, a
-// holder, and keeps XWayland's keys by a keyboard grab, which that window
-// manager leaves alone; the compositor gives the keyboard back to the window
-// that had it once the holder goes. The holder is a window the compositor
-// manages, so a click into the user's window is a change of focus it tells
-// its window manager for XWayland (GrabWatch): sway, given an unmanaged one,
-// still counts the user's window focused, and a click there moves nothing.
-// XWayland hears nothing of a click on another program's Wayland window.
-// Weston maps a managed window where it is put when the window asks for a
-// place and no frame; the holder sits on the window's top edge, at its
-// middle, where the notch draws its own black.
-Window& keyboardHolder() {
-    static Window holder = 0;
-    return holder;
-}
-
-// The name the compositor's window manager for XWayland gives itself.
-QByteArray windowManagerName(Display* display) {
-    static const QByteArray wmName = [display] {
-        const Window root = DefaultRootWindow(display);
-        const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-        const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
-        const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-        auto read = [&](Window window, Atom property, Atom type) {
-            QByteArray value;
-            Atom actual = 0;
-            int format = 0;
-            unsigned long count = 0;
-            unsigned long remaining = 0;
-            unsigned char* data = nullptr;
-            if (XGetWindowProperty(display, window, property, 0, 64, False, type, &actual, &format, &count,
-                                   &remaining, &data) == Success &&
-                data) {
-                if (actual == type)
-                    value = QByteArray(reinterpret_cast<const char*>(data),
-                                       int(format == 32 ? count * sizeof(long) : count));
-                XFree(data);
-            }
-            return value;
-        };
-        const QByteArray checked = read(root, check, XA_WINDOW);
-        if (checked.size() < int(sizeof(long)))
-            return QByteArray();
-        XErrorTrap trap(display); // a window manager that went
-        return read(Window(*reinterpret_cast<const long*>(checked.constData())), name, utf8);
-    }();
-    return wmName;
-}
-
-// Whether the compositor's window manager for XWayland is weston's.
-bool westonManages(Display* display) {
-    return windowManagerName(display) == "Weston WM";
-}
-
-// Whether the compositor's window manager for XWayland is wlroots' (sway's).
-bool wlrootsManages(Display* display) {
-    return windowManagerName(display) == "wlroots wm";
-}
-
-// Whether the holder is a window the compositor's window manager for
-// XWayland manages: weston's, mutter's (GNOME's), which never focus an
-// unmanaged one, and wlroots' (sway's), where focusing the user's window
-// again must be a change it hears. Sway floats it at its least floating
-// size, clear, in the output's middle.
-bool holderManaged(Display* display) {
-    const QByteArray name = windowManagerName(display);
-    return westonManages(display) || wlrootsManages(display) || name == "Mutter" || name == "GNOME Shell";
-}
-
-// Made where it shows, each time: weston places a managed window by where it
-// was made.
-Window makeKeyboardHolder(Display* display, const QPoint& at) {
-    const Window root = DefaultRootWindow(display);
-    XSetWindowAttributes attributes{};
-    if (!holderManaged(display)) {
-        attributes.override_redirect = True;
-        attributes.background_pixel = BlackPixel(display, DefaultScreen(display));
-        return XCreateWindow(display, root, at.x(), at.y(), 1, 1, 0, CopyFromParent, InputOutput,
-                             CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
-    }
-    // Managed: clear, unframed, of a fixed size, where it is put.
-    XVisualInfo visual{};
-    if (!XMatchVisualInfo(display, DefaultScreen(display), 32, TrueColor, &visual))
-        return 0;
-    attributes.colormap = XCreateColormap(display, root, visual.visual, AllocNone);
-    const Window holder = XCreateWindow(display, root, at.x(), at.y(), 1, 1, 0, 32, InputOutput,
-                                        visual.visual, CWColormap | CWBackPixel | CWBorderPixel, &attributes);
-    XFreeColormap(display, attributes.colormap);
-    const Atom motif = XInternAtom(display, "_MOTIF_WM_HINTS", False);
-    const long noFrame[5] = {2, 0, 0, 0, 0}; // decorations: none
-    XChangeProperty(display, holder, motif, motif, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(noFrame), 5);
-    XWMHints hints{};
-    hints.flags = InputHint;
-    hints.input = True;
-    XSetWMHints(display, holder, &hints);
-    XSizeHints size{};
-    size.flags = USPosition | PPosition | PMinSize | PMaxSize;
-    size.x = at.x();
-    size.y = at.y();
-    size.min_width = size.max_width = 1;
-    size.min_height = size.max_height = 1;
-    XSetWMNormalHints(display, holder, &size);
-    const Atoms& names = atoms(display);
-    XChangeProperty(display, holder, names.wmState, XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(names.states), 3);
-    // Heard by GrabWatch: the keyboard going elsewhere.
-    XSelectInput(display, holder, FocusChangeMask);
-    return holder;
-}
-
-bool holdsByGrab(const QWidget& window) {
-    return DesktopSession::current().wayland && window.windowFlags().testFlag(Qt::X11BypassWindowManagerHint);
-}
-
-void watchFocusLeavingRoot(Display* display);
-
-void grabKeyboard(Display* display, QWidget& window) {
-    const Window id = Window(window.winId());
-    Window focused = 0;
-    int revert = 0;
-    XGetInputFocus(display, &focused, &revert);
-    // One grab and one holder at a time: a window of ours that holds them
-    // (the open panel's field, as the capture bar opens) hands them over,
-    // with the focus to give back at the end, and returning the keyboard
-    // later takes nothing from the new one.
-    Window handedOver = 0;
-    for (const QPointer<QWidget>& other : accessoryWindows()) {
-        if (!other || other == &window || !other->property(heldByGrabProperty).toBool())
-            continue;
-        focused = Window(other->property(previousFocusProperty).toULongLong());
-        other->setProperty(heldByGrabProperty, QVariant());
-        other->setProperty(previousFocusProperty, QVariant());
-        handedOver = std::exchange(keyboardHolder(), Window(0));
-    }
-    // From a focus of None, as that window manager leaves it, a grab tells
-    // the window nothing; from the pointer's root it tells the window it
-    // has the focus, which that window manager lets pass.
-    XSetInputFocus(display, PointerRoot, RevertToPointerRoot, CurrentTime);
-    if (XGrabKeyboard(display, id, False, GrabModeAsync, GrabModeAsync, CurrentTime) != GrabSuccess) {
-        if (handedOver) {
-            XUngrabKeyboard(display, CurrentTime);
-            XDestroyWindow(display, handedOver);
-        }
-        XSetInputFocus(display, focused, RevertToPointerRoot, CurrentTime);
-        return;
-    }
-    window.setProperty(heldByGrabProperty, true);
-    window.setProperty(previousFocusProperty, qulonglong(focused));
-    watchFocusLeavingRoot(display);
-    const qreal ratio = window.devicePixelRatioF();
-    const QRect frame = window.geometry();
-    Window& holder = keyboardHolder();
-    holder = makeKeyboardHolder(
-        display, QPoint(qRound((frame.x() + frame.width() / 2) * ratio), qRound(frame.y() * ratio)));
-    if (holder) {
-        XStoreName(display, holder, "tallyo keyboard");
-        XMapRaised(display, holder);
-    }
-    // Gone once the new one is there, so the compositor moves the keyboard
-    // between the two and never back to the user's window.
-    if (handedOver)
-        XDestroyWindow(display, handedOver);
-    XFlush(display);
-}
-
-// Lets the grab go and the holder with it, the X focus left as it is.
-void releaseGrab(Display* display, QWidget& window) {
-    window.setProperty(heldByGrabProperty, QVariant());
-    XUngrabKeyboard(display, CurrentTime);
-    if (Window& holder = keyboardHolder()) {
-        XDestroyWindow(display, holder);
-        holder = 0;
-    }
-    XFlush(display);
-}
-
-// The compositor gives the keyboard to another window without telling the
-// holder; when that window is one of XWayland's, its window manager moves
-// the X focus away from the pointer's root (or from a holder it manages and
-// focused), and the grab would keep that window's keys. The grab goes then,
-// and the window hears it lost the focus.
-class GrabWatch final : public QAbstractNativeEventFilter {
-public:
-    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-        if (type != "xcb_generic_event_t")
-            return false;
-        const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & ~0x80) != XCB_FOCUS_OUT)
-            return false;
-        const auto* out = reinterpret_cast<const xcb_focus_out_event_t*>(event);
-        Display* display = x11Display();
-        if (!display)
-            return false;
-        // A window manager that manages the holder gives it the X focus and
-        // takes it away as the compositor gives the keyboard to another
-        // window, of XWayland's or not.
-        if (keyboardHolder() && out->event == xcb_window_t(keyboardHolder()) &&
-            (out->mode == XCB_NOTIFY_MODE_NORMAL || out->mode == XCB_NOTIFY_MODE_WHILE_GRABBED) &&
-            out->detail != XCB_NOTIFY_DETAIL_INFERIOR && out->detail != XCB_NOTIFY_DETAIL_POINTER) {
-            releaseGrabs(display);
-            return false;
-        }
-        if (out->event != xcb_window_t(DefaultRootWindow(display)) || out->detail != XCB_NOTIFY_DETAIL_POINTER_ROOT)
-            return false;
-        Window focused = 0;
-        int revert = 0;
-        XGetInputFocus(display, &focused, &revert);
-        if (focused == None || focused == PointerRoot || focused == keyboardHolder() ||
-            windowWithId(accessoryWindows(), xcb_window_t(focused)))
-            return false;
-        releaseGrabs(display);
-        return false;
-    }
-
-private:
-    static void releaseGrabs(Display* display) {
-        for (const QPointer<QWidget>& window : accessoryWindows()) {
-            if (window && window->property(heldByGrabProperty).toBool())
-                releaseGrab(display, *window);
-        }
-    }
-};
-
-void watchFocusLeavingRoot(Display* display) {
-    static GrabWatch grabs;
-    static const bool installed = [display] {
-        if (qGuiApp)
-            qGuiApp->installNativeEventFilter(&grabs);
-        // Added to what this client hears of the root already.
-        XWindowAttributes attributes;
-        if (XGetWindowAttributes(display, DefaultRootWindow(display), &attributes))
-            XSelectInput(display, DefaultRootWindow(display), attributes.your_event_mask | FocusChangeMask);
-        return true;
-    }();
-    (void)installed;
-}
-
-void ungrabKeyboard(Display* display, QWidget& window) {
-    if (!window.property(heldByGrabProperty).toBool())
-        return;
-    window.setProperty(heldByGrabProperty, QVariant());
-    XUngrabKeyboard(display, CurrentTime);
-    // The X focus as that window manager had it; the compositor gives the
-    // keyboard back once the holder goes.
-    Window previous = Window(window.property(previousFocusProperty).toULongLong());
-    window.setProperty(previousFocusProperty, QVariant());
-    XErrorTrap trap(display); // that window may be gone
-    XWindowAttributes attributes;
-    if (previous != None && previous != PointerRoot &&
-        !(XGetWindowAttributes(display, previous, &attributes) && attributes.map_state == IsViewable))
-        previous = None;
-    XSetInputFocus(display, previous, RevertToPointerRoot, CurrentTime);
-    if (Window& holder = keyboardHolder()) {
-        XDestroyWindow(display, holder);
-        holder = 0;
-    }
-    XFlush(display);
-}
-
-} // namespace
-
-void takeKeyboard(QWidget& window) {
-    setAcceptsKeyboard(window, true);
-    Display* display = x11Display();
-    if (display && window.windowHandle() && window.isVisible() && holdsByGrab(window)) {
-        if (!window.property(heldByGrabProperty).toBool())
-            grabKeyboard(display, window);
-        return;
-    }
-    if (display && window.windowHandle() && window.isVisible()) {
-        const Window id = Window(window.winId());
-        Window focused = 0;
-        int revert = 0;
-        XGetInputFocus(display, &focused, &revert);
-        if (focused != id && focused != None && focused != PointerRoot)
-            window.setProperty(previousFocusProperty, qulonglong(focused));
-        // Qt would ask with the time of the last event it saw, and the
-        // server ignores that when another window was focused since; a hot
-        // key reaches another connection, so Qt may have seen nothing.
-        XSetInputFocus(display, id, RevertToPointerRoot, CurrentTime);
-        XFlush(display);
-    }
-    window.activateWindow();
-}
-
-void returnKeyboard(QWidget& window) {
-    setAcceptsKeyboard(window, false);
-    Display* display = x11Display();
-    if (display && window.windowHandle() && holdsByGrab(window)) {
-        ungrabKeyboard(display, window);
-        return;
-    }
-    const Window previous = Window(window.property(previousFocusProperty).toULongLong());
-    window.setProperty(previousFocusProperty, QVariant());
-    if (!display || !window.windowHandle())
-        return;
-    Window focused = 0;
-    int revert = 0;
-    XGetInputFocus(display, &focused, &revert);
-    if (focused != Window(window.winId()))
-        return; // someone took it already
-    XWindowAttributes attributes;
-    const bool shown = previous != 0 && XGetWindowAttributes(display, previous, &attributes) &&
-                       attributes.map_state == IsViewable;
-    XSetInputFocus(display, shown ? previous : PointerRoot, RevertToPointerRoot, CurrentTime);
-    XFlush(display);
 }
 
 void setBlurBehind(QWidget& window, const QRegion& region) {
