@@ -2,16 +2,22 @@
 # folders it made (FOLDERS, written by the install) that are left empty, and
 # brings the desktop, icon and MIME caches that other programs still use up
 # to date again. A folder that was there before the install stays, empty or
-# not.
+# not. What it could not remove (run without the rights to) stays listed in
+# the manifest, so running it again with them finishes the work, and it
+# fails.
 if(NOT EXISTS "${MANIFEST}")
   message(FATAL_ERROR "nothing to uninstall: ${MANIFEST} is missing (install first)")
 endif()
 file(STRINGS "${MANIFEST}" files)
 set(share "")
+set(kept "")
 foreach(file ${files})
   if(IS_SYMLINK "${file}" OR EXISTS "${file}")
     message(STATUS "Removing ${file}")
     file(REMOVE "${file}")
+    if(IS_SYMLINK "${file}" OR EXISTS "${file}")
+      list(APPEND kept "${file}")
+    endif()
   endif()
   if(file MATCHES "^(.*)/share/(applications|icons/hicolor|mime)/")
     set(share "${CMAKE_MATCH_1}/share")
@@ -53,6 +59,22 @@ if(share)
   if(update_mime AND types)
     execute_process(COMMAND ${update_mime} "${share}/mime")
   endif()
+endif()
+if(kept)
+  # The manifest keeps what is left; where it cannot be rewritten (an
+  # install as root wrote it) it stays whole, which lists that too.
+  list(JOIN kept "\n" text)
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E touch "${MANIFEST}.left" RESULT_VARIABLE cannot
+                  OUTPUT_QUIET ERROR_QUIET)
+  if(NOT cannot)
+    file(WRITE "${MANIFEST}.left" "${text}\n")
+    file(RENAME "${MANIFEST}.left" "${MANIFEST}" RESULT cannot)
+    file(REMOVE "${MANIFEST}.left")
+  endif()
+  list(LENGTH kept count)
+  message(FATAL_ERROR "could not remove ${count} of the installed files (no right to?); they stay "
+          "listed in ${MANIFEST}: run the uninstall again with the rights to remove them "
+          "(sudo make uninstall)")
 endif()
 file(REMOVE "${MANIFEST}")
 if(FOLDERS)
