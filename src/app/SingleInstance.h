@@ -40,8 +40,10 @@ public:
     ~SingleInstance() override;
 
     // Becomes the running copy or hands `files` over. `patienceMs` is how long
-    // a later copy waits for a copy that is still starting. Needs no display,
-    // nor an application object: a later copy hands over before it opens one.
+    // a later copy waits for a copy that is still starting, or that takes no
+    // one's connection: behind others in a queue that moves it waits its
+    // turn. Many files go in several messages. Needs no display, nor an
+    // application object: a later copy hands over before it opens one.
     Role claim(const QList<QUrl>& files, int patienceMs = 5000);
     // The running copy takes what later copies send from now on; needs the
     // application object. Until then later copies wait for it.

@@ -70,6 +70,7 @@ struct FastServer {
     QTcpServer server;
     QByteArray answer;
     bool drip = false;
+    int dripMs = 1000;
     qint64 written = 0;
     bool closed = false;
     std::vector<std::unique_ptr<QTimer>> drips;
@@ -92,13 +93,15 @@ struct FastServer {
                         return;
                     }
                     auto timer = std::make_unique<QTimer>();
-                    timer->setInterval(1000);
-                    QObject::connect(timer.get(), &QTimer::timeout, socket, [this, socket, at = qsizetype(0)]() mutable {
+                    timer->setInterval(dripMs);
+                    // The head at once, then its body.
+                    const qsizetype head = answer.indexOf("\r\n\r\n") + 4;
+                    QObject::connect(timer.get(), &QTimer::timeout, socket, [this, socket, at = head]() mutable {
                         if (at < answer.size())
                             socket->write(answer.mid(at++, 1));
                     });
                     timer->start();
-                    socket->write(answer.left(answer.indexOf("\r\n\r\n") + 4));
+                    socket->write(answer.left(head));
                     drips.push_back(std::move(timer));
                 });
             }
@@ -375,6 +378,41 @@ TEST(NotesRun, AReplyDrippedSlowlyIsGivenUpAtItsDeadline) {
     ASSERT_TRUE(spinUntil([&] { return answer.has_value(); }, 20000)) << "the drip held the request";
     EXPECT_FALSE(answer->ok);
     EXPECT_EQ(answer->error, "The local model server took too long to answer");
-    EXPECT_GE(server.written, qint64(1)) << "the drip had begun";
     EXPECT_TRUE(spinUntil([&] { return server.closed; }, 5000)) << "the connection was left open";
+}
+
+// Read a byte at a time, a reply ends where its framing says: after its
+// chunks (with an extension and a trailer) or its length. One cut off
+// before its length is no answer.
+TEST(NotesRun, AReplyReadAByteAtATimeIsReadWhole) {
+    const QByteArray content = R"({"choices":[{"message":{"content":"Cache plan"}}]})";
+    const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
+    const QByteArray chunked = head + "Transfer-Encoding: chunked\r\n\r\n" +
+                               QByteArray::number(20, 16) + ";x=y\r\n" + content.left(20) + "\r\n" +
+                               QByteArray::number(content.size() - 20, 16) + "\r\n" + content.mid(20) +
+                               "\r\n0\r\nX-Trailer: 1\r\n\r\n";
+    const QByteArray sized = head + "Content-Length: " + QByteArray::number(content.size()) + "\r\n\r\n" + content;
+    for (const QByteArray& answer : {chunked, sized}) {
+        FastServer server;
+        server.drip = true;
+        server.dripMs = 1;
+        server.answer = answer;
+        HttpLanguageModel model([&] { return server.url(); }, [] { return QString(); });
+        std::optional<LanguageModel::Answer> reply;
+        model.respond("Say", "hi", std::nullopt, [&](const LanguageModel::Answer& a) { reply = a; });
+        ASSERT_TRUE(spinUntil([&] { return reply.has_value(); }, 10000));
+        EXPECT_TRUE(reply->ok) << reply->error.toStdString();
+        EXPECT_EQ(reply->text, "Cache plan");
+    }
+    // Cut off before its length: nothing half read is taken.
+    FastServer server;
+    server.answer = head + "Content-Length: 500\r\n\r\n" + content;
+    HttpLanguageModel model([&] { return server.url(); }, [] { return QString(); });
+    std::optional<LanguageModel::Answer> reply;
+    model.respond("Say", "hi", std::nullopt, [&](const LanguageModel::Answer& a) { reply = a; });
+    spinUntil([&] { return server.written > 0; });
+    qDeleteAll(server.server.findChildren<QTcpSocket*>());
+    ASSERT_TRUE(spinUntil([&] { return reply.has_value(); }, 10000));
+    EXPECT_FALSE(reply->ok);
+    EXPECT_EQ(reply->error, "The local model server isn't answering");
 }

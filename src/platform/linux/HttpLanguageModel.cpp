@@ -83,10 +83,13 @@ private:
         connect(&silence_, &QTimer::timeout, this,
                 [this] { fail(result_.status == 0 && !connected_ ? Failure::unreachable : Failure::late); });
         silence_.start(limits_.silenceMs);
-        if (secure)
-            static_cast<QSslSocket*>(socket_)->connectToHostEncrypted(url.host(), quint16(port));
-        else
-            socket_->connectToHost(url.host(), quint16(port));
+        // Answered later, never from within the call that asks.
+        QTimer::singleShot(0, this, [this, secure, host = url.host(), port] {
+            if (secure)
+                static_cast<QSslSocket*>(socket_)->connectToHostEncrypted(host, quint16(port));
+            else
+                socket_->connectToHost(host, quint16(port));
+        });
     }
 
     void read() {
