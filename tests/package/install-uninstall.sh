@@ -82,7 +82,7 @@ refused() {
   if [ ! -s "$lists/manifest" ]; then
     echo "the manifest was not kept"; fail=1
   else
-    left=$(while IFS= read -r file; do if [ -e "$file" ] || [ -L "$file" ]; then echo "$file"; fi; done <"$manifest")
+    left=$(while IFS= read -r file || [ -n "$file" ]; do if [ -e "$file" ] || [ -L "$file" ]; then echo "$file"; fi; done <"$manifest")
     [ "$(sort "$lists/manifest")" = "$(sort <<<"$left")" ] ||
       { echo "the kept manifest is not what is left:"; diff <(sort "$lists/manifest") <(sort <<<"$left"); fail=1; }
     [ ! -e "$prefix/bin/tallyo" ] || { echo "what the user may remove was not removed"; fail=1; }
