@@ -32,7 +32,8 @@ tools in tabs (tasks and time tracking, reminders, clipboard, shelf, notes,
 recording, meetings, messaging, passwords, disk clean-up), with a small cat
 beside it.")
 # ...the libraries it opens on first use instead of linking (crypto, PAM, the
-# X extensions), and the services and data it calls at run time: the keyring,
+# X extensions, Qt's SVG icon engine, without which a theme's SVG-only icons
+# draw blank), and the services and data it calls at run time: the keyring,
 # the sound theme, the media framework's base plugins,
 # the fonts, the MIME and icon caches. (Kept in step with the README's list.)
 set(TALLYO_RUNTIME_DEPENDS
@@ -42,6 +43,7 @@ set(TALLYO_RUNTIME_DEPENDS
   "libxrandr2"
   "libxi6"
   "libxss1"
+  "libqt6svg6"
   "gnome-keyring | keepassxc"
   "sound-theme-freedesktop"
   "gstreamer1.0-plugins-base"
@@ -55,9 +57,9 @@ set(TALLYO_RUNTIME_DEPENDS
   "hicolor-icon-theme")
 list(JOIN TALLYO_RUNTIME_DEPENDS ", " CPACK_DEBIAN_TALLYO_PACKAGE_DEPENDS)
 # What one feature each needs, which says so where it is missing: the
-# recording's encoders (bad, ugly, libav), the speech model, the calendar
-# store, the file search.
-set(CPACK_DEBIAN_TALLYO_PACKAGE_RECOMMENDS "gstreamer1.0-plugins-bad, gstreamer1.0-plugins-ugly, gstreamer1.0-libav, pocketsphinx-en-us, evolution-data-server, tracker, tracker-miner-fs, fonts-quicksand")
+# recording's encoders (bad, ugly, libav) and its screen source on Wayland
+# (PipeWire's), the speech model, the calendar store, the file search.
+set(CPACK_DEBIAN_TALLYO_PACKAGE_RECOMMENDS "gstreamer1.0-plugins-bad, gstreamer1.0-plugins-ugly, gstreamer1.0-libav, gstreamer1.0-pipewire, pocketsphinx-en-us, evolution-data-server, tracker, tracker-miner-fs, fonts-quicksand")
 set(CPACK_DEBIAN_TALLYO_PACKAGE_SUGGESTS "tallyo-image-tools (= ${PROJECT_VERSION}), kdeconnect, flatpak")
 # No maintainer scripts: dpkg's triggers of desktop-file-utils, the icon
 # theme and shared-mime-info bring their caches up to date.

@@ -2,7 +2,9 @@
 # folders it made (FOLDERS, written by the install) that are left empty, and
 # brings the desktop, icon and MIME caches that other programs still use up
 # to date again. A folder that was there before the install stays, empty or
-# not.
+# not. What it could not remove (run without the rights to) stays listed in
+# the manifest, so running it again with them finishes the work, and it
+# fails.
 if(NOT EXISTS "${MANIFEST}")
   message(FATAL_ERROR "nothing to uninstall: ${MANIFEST} is missing (install first)")
 endif()
@@ -53,6 +55,29 @@ if(share)
   if(update_mime AND types)
     execute_process(COMMAND ${update_mime} "${share}/mime")
   endif()
+endif()
+# What is left once the caches are brought up to date (which rewrites them).
+set(kept "")
+foreach(file ${files})
+  if(IS_SYMLINK "${file}" OR EXISTS "${file}")
+    list(APPEND kept "${file}")
+  endif()
+endforeach()
+if(kept)
+  # The manifest keeps what is left; where it cannot be rewritten (an
+  # install as root wrote it) it stays whole, which lists that too.
+  list(JOIN kept "\n" text)
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E touch "${MANIFEST}.left" RESULT_VARIABLE cannot
+                  OUTPUT_QUIET ERROR_QUIET)
+  if(NOT cannot)
+    file(WRITE "${MANIFEST}.left" "${text}\n")
+    file(RENAME "${MANIFEST}.left" "${MANIFEST}" RESULT cannot)
+    file(REMOVE "${MANIFEST}.left")
+  endif()
+  list(LENGTH kept count)
+  message(FATAL_ERROR "could not remove ${count} of the installed files (no right to?); they stay "
+          "listed in ${MANIFEST}: run the uninstall again with the rights to remove them "
+          "(sudo make uninstall)")
 endif()
 file(REMOVE "${MANIFEST}")
 if(FOLDERS)

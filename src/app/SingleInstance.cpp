@@ -29,7 +29,6 @@ namespace {
 
 // The reply that tells a later copy its files arrived.
 constexpr char ackByte = 'k';
-constexpr int connectionTimeoutMs = 10'000;
 
 // The same data file reached by another path names the same copy.
 QString resolvedPath(const QString& file) {
@@ -64,7 +63,7 @@ SingleInstance::SingleInstance(const QString& dataFile, const QString& runtimeFo
     base_ = QDir(runtimeFolder).filePath(QStringLiteral("tallyo-") + QString::fromLatin1(hash.left(16)));
     dataLock_.path = resolvedPath(dataFile) + QStringLiteral(".lock");
     // Runs only while connections are open.
-    sweep_.setInterval(idleMs);
+    sweep_.setInterval(yieldMs);
     connect(&sweep_, &QTimer::timeout, this, &SingleInstance::sweep);
 }
 
@@ -146,6 +145,28 @@ QByteArray SingleInstance::encodeMessage(const QList<QUrl>& files, const QString
     return message + body;
 }
 
+QList<QByteArray> SingleInstance::encodeFileMessages(const QList<QUrl>& files) {
+    // Half the bound, far from its edge: the addresses are ASCII (fully
+    // encoded), so each takes its length and three bytes of JSON.
+    constexpr qint64 budget = maxMessageBytes / 2;
+    QList<QByteArray> messages;
+    QList<QUrl> batch;
+    qint64 size = 0;
+    for (const QUrl& url : files) {
+        const qint64 cost = url.toString(QUrl::FullyEncoded).size() + 3;
+        if (!batch.isEmpty() && size + cost > budget) {
+            messages.append(encodeMessage(batch));
+            batch.clear();
+            size = 0;
+        }
+        batch.append(url);
+        size += cost;
+    }
+    if (!batch.isEmpty() || messages.isEmpty())
+        messages.append(encodeMessage(batch));
+    return messages;
+}
+
 SingleInstance::Reading SingleInstance::readMessage(const QByteArray& received) {
     if (received.size() < 4)
         return {};
@@ -170,7 +191,7 @@ SingleInstance::Role SingleInstance::claim(const QList<QUrl>& files, int patienc
     if (!lock_->tryLock(0)) {
         if (lock_->error() == QLockFile::LockFailedError) {
             lock_.reset();
-            return handOver(encodeMessage(files), patienceMs) ? Role::handedOver : Role::failed;
+            return handOver(encodeFileMessages(files), patienceMs) ? Role::handedOver : Role::failed;
         }
         // The runtime folder cannot hold a lock: the one beside the data file
         // still guards it.
@@ -197,21 +218,23 @@ void SingleInstance::listen() {
     const mode_t mask = ::umask(0077);
     const bool listening = server_.listen(socketPath());
     ::umask(mask);
-    if (listening)
+    if (listening) {
+        shown_.start();
         connect(&server_, &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
+    }
     else
         std::fprintf(stderr, "tallyo: cannot listen on %s\n", qPrintable(socketPath()));
 }
 
 SingleInstance::Delivery SingleInstance::sendAction(const QString& action, int patienceMs) {
-    return deliver(encodeMessage({}, action), patienceMs);
+    return deliver({encodeMessage({}, action)}, patienceMs);
 }
 
 SingleInstance::Delivery SingleInstance::sendFiles(const QList<QUrl>& files, int patienceMs) {
-    return deliver(encodeMessage(files), patienceMs);
+    return deliver(encodeFileMessages(files), patienceMs);
 }
 
-SingleInstance::Delivery SingleInstance::deliver(const QByteArray& message, int patienceMs) {
+SingleInstance::Delivery SingleInstance::deliver(const QList<QByteArray>& messages, int patienceMs) {
     QLockFile probe(lockPath());
     probe.setStaleLockTime(0);
     if (probe.tryLock(0)) {
@@ -221,7 +244,36 @@ SingleInstance::Delivery SingleInstance::deliver(const QByteArray& message, int 
     }
     if (probe.error() != QLockFile::LockFailedError && !QFileInfo::exists(socketPath()))
         return Delivery::notRunning;
-    return handOver(message, patienceMs) ? Delivery::delivered : Delivery::noAnswer;
+    return handOver(messages, patienceMs) ? Delivery::delivered : Delivery::noAnswer;
+}
+
+bool SingleInstance::handOver(const QList<QByteArray>& messages, int patienceMs) {
+    for (const QByteArray& message : messages) {
+        if (!handOver(message, patienceMs))
+            return false;
+    }
+    return true;
+}
+
+// The running copy marks its socket each time it takes a later copy's
+// connection; one that waits its turn in a long queue knows from it that
+// the queue still moves.
+void SingleInstance::showAnswering() {
+    if (shown_.isValid() && shown_.elapsed() < 100)
+        return;
+    ::utimensat(AT_FDCWD, QFile::encodeName(socketPath()).constData(), nullptr, 0);
+    shown_.start();
+}
+
+bool SingleInstance::answeredWithin(int ms) const {
+    struct stat info {};
+    if (::stat(QFile::encodeName(socketPath()).constData(), &info) != 0)
+        return false;
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const qint64 ago = (qint64(now.tv_sec) - info.st_mtim.tv_sec) * 1000 +
+                       (qint64(now.tv_nsec) - info.st_mtim.tv_nsec) / 1'000'000;
+    return ago < ms;
 }
 
 bool SingleInstance::handOver(const QByteArray& message, int patienceMs) {
@@ -235,16 +287,18 @@ bool SingleInstance::handOver(const QByteArray& message, int patienceMs) {
         core = std::make_unique<QCoreApplication>(coreArgc, coreArgv);
     QElapsedTimer elapsed;
     elapsed.start();
+    // Patience runs out only once the running copy has also taken no one's
+    // connection for as long: a caller in a long queue waits its turn.
+    const auto patient = [&] { return elapsed.elapsed() < patienceMs || answeredWithin(patienceMs); };
     do {
         QLocalSocket socket;
         socket.connectToServer(socketPath());
-        const int left = std::max(1, patienceMs - int(elapsed.elapsed()));
-        if (socket.waitForConnected(left)) {
+        if (socket.waitForConnected(std::max(1, std::min(1000, patienceMs - int(elapsed.elapsed()))))) {
             socket.write(message);
-            socket.waitForBytesWritten(left);
+            while (socket.bytesToWrite() > 0 && socket.state() == QLocalSocket::ConnectedState && patient())
+                socket.waitForBytesWritten(100);
             // The running copy answers once it has taken the files.
-            while (socket.bytesAvailable() < 1 && socket.state() == QLocalSocket::ConnectedState &&
-                   elapsed.elapsed() < patienceMs + connectionTimeoutMs)
+            while (socket.bytesAvailable() < 1 && socket.state() == QLocalSocket::ConnectedState && patient())
                 socket.waitForReadyRead(100);
             if (socket.bytesAvailable() >= 1)
                 return socket.read(1) == QByteArray(1, ackByte);
@@ -252,9 +306,9 @@ bool SingleInstance::handOver(const QByteArray& message, int patienceMs) {
                 return false;
             // Closed unread: the running copy made room for others; it took nothing.
         }
-        // The running copy may not be listening yet.
-        QThread::msleep(100);
-    } while (elapsed.elapsed() < patienceMs);
+        // The running copy may not be listening yet, or its queue is full.
+        QThread::msleep(50);
+    } while (patient());
     return false;
 }
 
@@ -272,16 +326,17 @@ void SingleInstance::acceptConnections() {
     }
 }
 
-// The one that has sent nothing the longest gives its place to one that waits.
+// The one taken longest ago, its message still not whole, gives its place
+// to one that waits.
 bool SingleInstance::makeRoom() {
-    Connection* idlest = nullptr;
+    Connection* slowest = nullptr;
     for (Connection& c : connections_) {
-        if (c.heard.elapsed() >= idleMs && (!idlest || c.heard.elapsed() > idlest->heard.elapsed()))
-            idlest = &c;
+        if (c.opened.elapsed() >= yieldMs && (!slowest || c.opened.elapsed() > slowest->opened.elapsed()))
+            slowest = &c;
     }
-    if (!idlest)
+    if (!slowest)
         return false;
-    drop(idlest->socket);
+    drop(slowest->socket);
     return true;
 }
 
@@ -295,6 +350,7 @@ void SingleInstance::take(QLocalSocket* socket) {
     connection.heard.start();
     connection.opened.start();
     connections_.push_back(std::move(connection));
+    showAnswering();
     if (!sweep_.isActive())
         sweep_.start();
     connect(socket, &QLocalSocket::readyRead, this, [this, socket] { read(socket); });
@@ -356,7 +412,7 @@ void SingleInstance::drop(QLocalSocket* socket) {
 void SingleInstance::sweep() {
     std::vector<QLocalSocket*> ended;
     for (const Connection& c : connections_) {
-        if (c.heard.elapsed() >= quietMs || c.opened.elapsed() >= connectionTimeoutMs)
+        if (c.heard.elapsed() >= quietMs || c.opened.elapsed() >= messageMs)
             ended.push_back(c.socket);
     }
     for (QLocalSocket* socket : ended)

@@ -40,8 +40,10 @@ public:
     ~SingleInstance() override;
 
     // Becomes the running copy or hands `files` over. `patienceMs` is how long
-    // a later copy waits for a copy that is still starting. Needs no display,
-    // nor an application object: a later copy hands over before it opens one.
+    // a later copy waits for a copy that is still starting, or that takes no
+    // one's connection: behind others in a queue that moves it waits its
+    // turn. Many files go in several messages. Needs no display, nor an
+    // application object: a later copy hands over before it opens one.
     Role claim(const QList<QUrl>& files, int patienceMs = 5000);
     // The running copy takes what later copies send from now on; needs the
     // application object. Until then later copies wait for it.
@@ -76,19 +78,23 @@ public:
     // Largest message accepted from another copy.
     static constexpr qint64 maxMessageBytes = 1 << 20;
     // Connections read at once; later ones wait in the socket's queue until
-    // one ends, so a flood of them costs no memory. One that waits takes the
-    // place of one that has sent nothing for `idleMs`, and none stays open
-    // longer than `quietMs` without sending: idle ones never keep a later
-    // copy waiting.
+    // one ends, so a flood of them costs no memory. A message is whole at
+    // once from a copy that means it: one that is not, `yieldMs` after it
+    // was taken, gives its place to one that waits, and none stays open
+    // longer than `messageMs`, or `quietMs` without sending. Neither a silent
+    // sender nor one that trickles keeps a later copy waiting.
     static constexpr int maxConnections = 8;
-    static constexpr int idleMs = 100;
+    static constexpr int yieldMs = 50;
     static constexpr int quietMs = 500;
+    static constexpr int messageMs = 2000;
     int openConnections() const { return int(connections_.size()); }
 
     // What a later copy sends: the body's length (4 bytes, big-endian), then
     // the body, {"files": [address, ...]}, with "action": name when it asks
     // for one.
     static QByteArray encodeMessage(const QList<QUrl>& files, const QString& action = {});
+    // The files in as few messages as keep each within its bound, in order.
+    static QList<QByteArray> encodeFileMessages(const QList<QUrl>& files);
 
     // What the bytes received so far on one connection amount to.
     struct Reading {
@@ -116,8 +122,11 @@ private:
     void drop(QLocalSocket* socket);
     bool makeRoom();
     void sweep();
+    bool handOver(const QList<QByteArray>& messages, int patienceMs);
     bool handOver(const QByteArray& message, int patienceMs);
-    Delivery deliver(const QByteArray& message, int patienceMs);
+    bool answeredWithin(int ms) const;
+    void showAnswering();
+    Delivery deliver(const QList<QByteArray>& messages, int patienceMs);
 
     // An flock on a file beside the data file; released when the descriptor closes.
     struct DataLock {
@@ -143,5 +152,6 @@ private:
     QLocalServer server_;
     std::vector<Connection> connections_;
     QTimer sweep_;
+    QElapsedTimer shown_; // since the socket was last marked as answering
     bool closing_ = false;
 };

@@ -3,6 +3,7 @@
 #include "meetings/MeetingsPieces.h"
 #include "model/Store.h"
 #include "platform/Clock.h"
+#include "platform/LanguageModel.h"
 #include "ui/Format.h"
 #include "ui/Label.h"
 #include "ui/Paint.h"
@@ -133,6 +134,9 @@ void MeetingDetailView::refresh() {
     if (running) {
         sv->addWidget(textLabel(QStringLiteral("Summarizing on this computer\u2026"),
                                 {Theme::type::body, whiteAt(0.55)}));
+        sv->addWidget(textLabel(QStringLiteral("An answer that takes more than %1 minutes is given up")
+                                    .arg(LanguageModel::answerDeadlineSeconds / 60),
+                                {Theme::type::caption, whiteAt(0.4), true}));
     } else if (m->summary) {
         auto* text = textLabel(*m->summary, {Theme::TextStyle{12.5, QFont::Normal}, whiteAt(0.85), true});
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);

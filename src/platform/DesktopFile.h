@@ -15,10 +15,6 @@ namespace desktopFile {
 // later duplicates win, as in most readers.
 QHash<QString, QString> entryKeys(const QByteArray& bytes);
 
-// Undoes the escapes of a string-typed value (\s \n \t \r \\); any other
-// backslash pair is kept for the Exec quoting rules.
-QString unescape(const QString& value);
-
 // An entry's [Desktop Entry] group as a desktop reads it (GLib's key file
 // parser, as GIO's own readers use it).
 struct Entry {

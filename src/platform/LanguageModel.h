@@ -21,6 +21,9 @@ public:
         QString error;      // why it failed
     };
     using Done = std::function<void(const Answer&)>;
+    // One answer that takes longer than this is given up (a model on this
+    // computer writes a summary well within it).
+    static constexpr int answerDeadlineSeconds = 600;
 
     using QObject::QObject;
     ~LanguageModel() override = default;

@@ -12,13 +12,18 @@
 #include <QtEndian>
 
 #include <atomic>
+#include <cstring>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
 
+#include <cerrno>
+
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -303,6 +308,130 @@ TEST_F(SingleInstanceTest, IdleConnectionsNeverKeepALaterStartWaiting) {
         other.join();
         messages = 0;
     }
+}
+
+// Senders that announce a long message and send a byte every 50 ms used to
+// hold every place until their 10 s ran out, so an action waited behind them
+// for seconds. Here 50 of them do it, and each that is dropped comes back at
+// once, at the end of the queue.
+TEST_F(SingleInstanceTest, TricklingSendersGiveTheirPlacesToAnAction) {
+    SingleInstance running(dataFile, runtime.path());
+    ASSERT_TRUE(run(running));
+    QStringList actions;
+    QObject::connect(&running, &SingleInstance::actionRequested, [&](const QString& a) { actions << a; });
+
+    constexpr int tricklers = 50;
+    std::atomic<bool> stop = false;
+    std::atomic<int> connects = 0;
+    const QByteArray path = QFile::encodeName(running.socketPath());
+    std::thread trickle([&] {
+        std::vector<int> fds(tricklers, -1);
+        QByteArray header(4, '\0');
+        qToBigEndian<quint32>(quint32(SingleInstance::maxMessageBytes), header.data());
+        while (!stop) {
+            for (int& fd : fds) {
+                if (fd < 0) {
+                    fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+                    sockaddr_un address{};
+                    address.sun_family = AF_UNIX;
+                    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+                    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+                        ::send(fd, header.constData(), 4, MSG_NOSIGNAL) != 4) {
+                        ::close(fd);
+                        fd = -1;
+                        continue;
+                    }
+                    ++connects;
+                } else if (::send(fd, "{", 1, MSG_NOSIGNAL) != 1 && errno != EAGAIN) {
+                    ::close(fd); // dropped: back at the end of the queue
+                    fd = -1;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        for (int fd : fds)
+            if (fd >= 0)
+                ::close(fd);
+    });
+    ASSERT_TRUE(spinUntil([&] { return connects >= tricklers && running.openConnections() == SingleInstance::maxConnections; }, 10000));
+    spinUntil([] { return false; }, 300); // all of them trickling
+
+    std::atomic<bool> done = false;
+    SingleInstance::Delivery delivery = SingleInstance::Delivery::noAnswer;
+    const auto before = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::duration waited{};
+    std::thread action([&] {
+        SingleInstance caller(dataFile, runtime.path());
+        delivery = caller.sendAction(QStringLiteral("keep-awake"));
+        waited = std::chrono::steady_clock::now() - before;
+        done = true;
+    });
+    spinUntil([&] { return done.load() && !actions.isEmpty(); }, 20000);
+    action.join();
+    stop = true;
+    trickle.join();
+    EXPECT_EQ(delivery, SingleInstance::Delivery::delivered);
+    EXPECT_EQ(actions, QStringList{QStringLiteral("keep-awake")});
+    EXPECT_LT(waited, std::chrono::seconds(1)) << "the action waited behind the trickling senders";
+    spinUntil([&] { return running.openConnections() == 0; });
+    EXPECT_EQ(running.openConnections(), 0);
+}
+
+// 200 callers at once, each action taking the running copy 30 ms (as a real
+// one may): the last wait longer than a caller's patience, though the copy
+// answers all along. They used to give up after it.
+TEST_F(SingleInstanceTest, CallersWaitTheirTurnWhileTheCopyKeepsAnswering) {
+    SingleInstance running(dataFile, runtime.path());
+    ASSERT_TRUE(run(running));
+    int actions = 0;
+    QObject::connect(&running, &SingleInstance::actionRequested, [&] {
+        ++actions;
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    });
+    constexpr int callers = 200;
+    std::atomic<int> delivered = 0, finished = 0;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < callers; ++i)
+        threads.emplace_back([&] {
+            SingleInstance caller(dataFile, runtime.path());
+            if (caller.sendAction(QStringLiteral("keep-awake")) == SingleInstance::Delivery::delivered)
+                ++delivered;
+            ++finished;
+        });
+    spinUntil([&] { return finished == callers; }, 60000);
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(delivered, callers);
+    EXPECT_EQ(actions, callers);
+
+    // A copy that stops answering still fails its callers within their patience.
+    SingleInstance sender(dataFile, runtime.path());
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(sender.sendAction(QStringLiteral("keep-awake"), 500), SingleInstance::Delivery::noAnswer)
+        << "nobody runs the running copy's event loop now";
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+}
+
+// 20,000 files make a list past the bound of one message, which the running
+// copy refused while the later start said it "does not answer". They go in
+// several messages, all of them, in order.
+TEST_F(SingleInstanceTest, ManyFilesAreHandedOverInSeveralMessages) {
+    SingleInstance running(dataFile, runtime.path());
+    ASSERT_TRUE(run(running));
+    QList<QUrl> received;
+    int messages = 0;
+    QObject::connect(&running, &SingleInstance::filesOpened, [&](const QList<QUrl>& files) {
+        received += files;
+        ++messages;
+    });
+    QList<QUrl> files;
+    for (int i = 0; i < 20000; ++i)
+        files << QUrl::fromLocalFile(QString("/home/ada/Downloads/invites/invite-%1 from the team.n2n").arg(i));
+    ASSERT_GT(SingleInstance::encodeMessage(files).size(), SingleInstance::maxMessageBytes);
+    EXPECT_EQ(laterStart(dataFile, files), SingleInstance::Role::handedOver);
+    spinUntil([&] { return received.size() == files.size(); });
+    EXPECT_EQ(received, files);
+    EXPECT_GT(messages, 1);
 }
 
 // The lock beside the data file is what keeps a copy of another runtime

@@ -8,6 +8,8 @@
 #include <QJsonArray>
 #include <QPointer>
 #include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +62,60 @@ struct FakeModelServer {
         });
     }
 };
+
+// A server as fast as this computer: each request gets its whole answer
+// (head and body) written at once, or dripped a byte a second. It counts what
+// reached the client's side of the connection.
+struct FastServer {
+    QTcpServer server;
+    QByteArray answer;
+    bool drip = false;
+    int dripMs = 1000;
+    qint64 written = 0;
+    bool closed = false;
+    std::vector<std::unique_ptr<QTimer>> drips;
+
+    FastServer() {
+        server.listen(QHostAddress::LocalHost);
+        QObject::connect(&server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = server.nextPendingConnection()) {
+                socket->setParent(&server);
+                auto request = std::make_shared<QByteArray>();
+                QObject::connect(socket, &QTcpSocket::bytesWritten, [this](qint64 n) { written += n; });
+                QObject::connect(socket, &QTcpSocket::disconnected, [this] { closed = true; });
+                QObject::connect(socket, &QTcpSocket::readyRead, [this, socket, request] {
+                    const bool started = request->contains("\r\n\r\n");
+                    *request += socket->readAll();
+                    if (started || !request->contains("\r\n\r\n"))
+                        return;
+                    if (!drip) {
+                        socket->write(answer);
+                        return;
+                    }
+                    auto timer = std::make_unique<QTimer>();
+                    timer->setInterval(dripMs);
+                    // The head at once, then its body.
+                    const qsizetype head = answer.indexOf("\r\n\r\n") + 4;
+                    QObject::connect(timer.get(), &QTimer::timeout, socket, [this, socket, at = head]() mutable {
+                        if (at < answer.size())
+                            socket->write(answer.mid(at++, 1));
+                    });
+                    timer->start();
+                    socket->write(answer.left(head));
+                    drips.push_back(std::move(timer));
+                });
+            }
+        });
+    }
+    QUrl url() const { return QUrl(QString("http://127.0.0.1:%1").arg(server.serverPort())); }
+};
+
+QByteArray bigChat(qint64 size) {
+    QByteArray body = R"({"choices":[{"message":{"content":")";
+    body += QByteArray(size - body.size() - 6, 'a');
+    body += R"("}}]})";
+    return body;
+}
 
 } // namespace
 
@@ -260,4 +316,103 @@ TEST(NotesRun, ARedirectIsNotFollowedAndAnEndlessReplyIsGivenUp) {
         EXPECT_EQ(saved->lines, m.lines);
         EXPECT_FALSE(saved->summary.has_value());
     }
+}
+
+// A fast server's reply used to be buffered whole by Qt before its size was
+// looked at: 64 MB were read, however the reply was framed. It is cut where
+// it is read, and the server gets no further than the cap and the
+// connection's buffers. The availability check reads no body at all.
+TEST(NotesRun, AFastServersLongReplyIsCutWhereItIsRead) {
+    const QByteArray body = bigChat(64 * 1024 * 1024);
+    const QByteArray json = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
+    struct Case {
+        const char* name;
+        QByteArray answer;
+        bool availability;
+    };
+    QByteArray chunked = json + "Transfer-Encoding: chunked\r\n\r\n";
+    for (qsizetype at = 0; at < body.size(); at += 1024 * 1024) {
+        const QByteArray piece = body.mid(at, 1024 * 1024);
+        chunked += QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+    }
+    chunked += "0\r\n\r\n";
+    const QByteArray sized = json + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    const QByteArray announced = json + "Content-Length: " + QByteArray::number(100 * 1024 * 1024) + "\r\n\r\n" + body;
+    const QByteArray unframed = json + "Connection: close\r\n\r\n" + body;
+    for (const Case& c : {Case{"chunked", chunked, false}, Case{"sized", sized, false},
+                          Case{"announcing 100 MB", announced, false}, Case{"to the end", unframed, false},
+                          Case{"availability", sized, true}}) {
+        SCOPED_TRACE(c.name);
+        FastServer server;
+        server.answer = c.answer;
+        HttpLanguageModel model([&] { return server.url(); }, [] { return QString(); });
+        std::optional<LanguageModel::Answer> answer;
+        std::optional<LanguageModel::Availability> availability;
+        if (c.availability)
+            model.checkAvailability([&](LanguageModel::Availability a) { availability = a; });
+        else
+            model.respond("Say", "hi", std::nullopt, [&](const LanguageModel::Answer& a) { answer = a; });
+        ASSERT_TRUE(spinUntil([&] { return (answer || availability) && server.closed; }, 30000));
+        if (c.availability) {
+            EXPECT_EQ(*availability, LanguageModel::Availability::available);
+        } else {
+            EXPECT_FALSE(answer->ok);
+            EXPECT_EQ(answer->error, "The local model server's answer was too long");
+        }
+        EXPECT_LT(server.written, 24 * 1024 * 1024) << "the reply was read far past its bound";
+    }
+}
+
+// A reply dripped a byte a second never trips the transfer timeout; the
+// request's own deadline ends it, with a message that says why.
+TEST(NotesRun, AReplyDrippedSlowlyIsGivenUpAtItsDeadline) {
+    FastServer server;
+    server.drip = true;
+    const QByteArray body = R"({"choices":[{"message":{"content":"A long answer, slowly."}}]})";
+    server.answer = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                    QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    HttpLanguageModel model([&] { return server.url(); }, [] { return QString(); });
+    model.setAnswerDeadline(2500);
+    std::optional<LanguageModel::Answer> answer;
+    model.respond("Say", "hi", std::nullopt, [&](const LanguageModel::Answer& a) { answer = a; });
+    ASSERT_TRUE(spinUntil([&] { return answer.has_value(); }, 20000)) << "the drip held the request";
+    EXPECT_FALSE(answer->ok);
+    EXPECT_EQ(answer->error, "The local model server took too long to answer");
+    EXPECT_TRUE(spinUntil([&] { return server.closed; }, 5000)) << "the connection was left open";
+}
+
+// Read a byte at a time, a reply ends where its framing says: after its
+// chunks (with an extension and a trailer) or its length. One cut off
+// before its length is no answer.
+TEST(NotesRun, AReplyReadAByteAtATimeIsReadWhole) {
+    const QByteArray content = R"({"choices":[{"message":{"content":"Cache plan"}}]})";
+    const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
+    const QByteArray chunked = head + "Transfer-Encoding: chunked\r\n\r\n" +
+                               QByteArray::number(20, 16) + ";x=y\r\n" + content.left(20) + "\r\n" +
+                               QByteArray::number(content.size() - 20, 16) + "\r\n" + content.mid(20) +
+                               "\r\n0\r\nX-Trailer: 1\r\n\r\n";
+    const QByteArray sized = head + "Content-Length: " + QByteArray::number(content.size()) + "\r\n\r\n" + content;
+    for (const QByteArray& answer : {chunked, sized}) {
+        FastServer server;
+        server.drip = true;
+        server.dripMs = 1;
+        server.answer = answer;
+        HttpLanguageModel model([&] { return server.url(); }, [] { return QString(); });
+        std::optional<LanguageModel::Answer> reply;
+        model.respond("Say", "hi", std::nullopt, [&](const LanguageModel::Answer& a) { reply = a; });
+        ASSERT_TRUE(spinUntil([&] { return reply.has_value(); }, 10000));
+        EXPECT_TRUE(reply->ok) << reply->error.toStdString();
+        EXPECT_EQ(reply->text, "Cache plan");
+    }
+    // Cut off before its length: nothing half read is taken.
+    FastServer server;
+    server.answer = head + "Content-Length: 500\r\n\r\n" + content;
+    HttpLanguageModel model([&] { return server.url(); }, [] { return QString(); });
+    std::optional<LanguageModel::Answer> reply;
+    model.respond("Say", "hi", std::nullopt, [&](const LanguageModel::Answer& a) { reply = a; });
+    spinUntil([&] { return server.written > 0; });
+    qDeleteAll(server.server.findChildren<QTcpSocket*>());
+    ASSERT_TRUE(spinUntil([&] { return reply.has_value(); }, 10000));
+    EXPECT_FALSE(reply->ok);
+    EXPECT_EQ(reply->error, "The local model server isn't answering");
 }

@@ -253,7 +253,9 @@ TEST_F(Package, DependsOnItsLibrariesAndTheServicesItCalls) {
     // Called at run time, never linked.
     for (const char* service :
          {"gnome-keyring | keepassxc", "sound-theme-freedesktop", "gstreamer1.0-plugins-good",
-          "gstreamer1.0-pulseaudio", "fonts-inter", "fonts-material-design-icons-iconfont"})
+          "gstreamer1.0-pulseaudio", "fonts-inter", "fonts-material-design-icons-iconfont",
+          // Qt's SVG icon engine, a plugin: GNOME's own applications have SVG icons only.
+          "libqt6svg6"})
         EXPECT_TRUE(depends.contains(QString::fromLatin1(service))) << service;
 
     // What serves one feature, which says so where it is missing, is not
@@ -261,7 +263,7 @@ TEST_F(Package, DependsOnItsLibrariesAndTheServicesItCalls) {
     const QStringList recommends = relations(QStringLiteral("Recommends"));
     const QStringList suggests = relations(QStringLiteral("Suggests"));
     for (const char* optional : {"gstreamer1.0-plugins-bad", "gstreamer1.0-plugins-ugly", "gstreamer1.0-libav",
-                                 "pocketsphinx-en-us", "evolution-data-server"}) {
+                                 "gstreamer1.0-pipewire", "pocketsphinx-en-us", "evolution-data-server"}) {
         EXPECT_FALSE(names(depends, QString::fromLatin1(optional))) << optional;
         EXPECT_TRUE(names(recommends, QString::fromLatin1(optional))) << optional;
     }
@@ -385,6 +387,7 @@ TEST_F(Package, AddsLittleToAPlainGnomeDesktop) {
     EXPECT_LT(bytes, 60'000'000);
     for (const char* heavy : {"\nkdeconnect\n", "\nlibopencv-contrib406\n", "\nlibvips42\n"})
         EXPECT_FALSE(simulated.out.contains(heavy)) << heavy;
+    EXPECT_TRUE(simulated.out.contains("\nlibqt6svg6\n")) << "such a desktop has no SVG icon engine of Qt";
 }
 
 // Neither package has maintainer scripts: dpkg's triggers bring the desktop,

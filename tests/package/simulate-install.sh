@@ -6,15 +6,28 @@
 # all), the install of the package, as `apt install ./PACKAGE.deb` would do it.
 #
 #   simulate-install.sh PACKAGE.deb WORKDIR [ALREADY-INSTALLED...]
+#   simulate-install.sh --names LIST WORKDIR
 #
 # ALREADY-INSTALLED names packages to count as on the desktop already (a test
-# build's sanitizer runtimes, which a release build does not need).
+# build's sanitizer runtimes, which a release build does not need). With
+# --names the install is of the packages LIST names, one a line, as
+# scripts/install-deps installs them (without Recommends).
 # Prints "added N packages M kB" and then the names of the packages added.
 # Exits 3 when the package index holds no task-gnome-desktop and cannot be
 # brought up to date (no mirror).
 set -euo pipefail
-deb=$(realpath "$1")
-work=$2
+names=""
+if [ "$1" = --names ]; then
+  names=$(realpath "$2")
+  shift
+  deb=""
+else
+  deb=$(realpath "$1")
+fi
+# Every path below is the work folder's: a relative one would be apt's own
+# (its Dir::State::status is taken from its state folder), the machine's.
+[ -n "${2:-}" ] || { echo "simulate-install: no work folder" >&2; exit 2; }
+work=$(realpath -m "$2")
 shift 2
 mkdir -p "$work"
 
@@ -50,11 +63,23 @@ awk 'NR == FNR { want[$1 " " $2] = 1; next }
             buf = ""; pkg = ""; ver = ""; next }
      { if (pkg != "") buf = buf $0 "\n" }' "$work/desktop.list" "$avail" >"$work/desktop.status"
 
-# The package's install on it, as apt does it by default.
-apt-get -s -q -o Dir::State::status="$work/desktop.status" install "$deb" >"$work/install.plan"
+# The package's install on it, as apt does it by default; or that of the
+# named packages, as install-deps does it.
+if [ -n "$deb" ]; then
+  apt-get -s -q -o Dir::State::status="$work/desktop.status" install "$deb" >"$work/install.plan"
+  name=$(dpkg-deb -f "$deb" Package)
+else
+  mapfile -t wanted <"$names"
+  apt-get -s -q -o Dir::State::status="$work/desktop.status" install --no-install-recommends \
+    "${wanted[@]}" >"$work/install.plan"
+  name=""
+fi
 awk '/^Inst /{v=$3; sub(/^\(/, "", v); print $2, v}' "$work/install.plan" | sort -u >"$work/added.list"
-name=$(dpkg-deb -f "$deb" Package)
-grep -v "^$name " "$work/added.list" >"$work/added.others" || true
+if [ -n "$name" ]; then
+  grep -v "^$name " "$work/added.list" >"$work/added.others" || true
+else
+  cp "$work/added.list" "$work/added.others"
+fi
 kb=$(awk 'NR == FNR { want[$1 " " $2] = 1; next }
           /^Package: / { pkg = $2 } /^Version: / { ver = $2 }
           /^Installed-Size: / { if ((pkg " " ver) in want && !((pkg " " ver) in seen)) { sum += $2; seen[pkg " " ver] = 1 } }

@@ -143,6 +143,10 @@ TEST_F(XdgAutostartLoginItemTest, StatusIsEnabledOnlyForAnActiveEntryNamingUs) {
          LoginItem::Status::enabled},
         {"ours with arguments and spacing", "[Desktop Entry]\nExec = \"/opt/my apps/tallyo\" --quiet\n",
          LoginItem::Status::enabled},
+        // GIO starts these at login: its quoting is the shell's.
+        {"ours in single quotes", "[Desktop Entry]\nExec='/opt/my apps/tallyo'\n", LoginItem::Status::enabled},
+        {"ours quoted in part", "[Desktop Entry]\nExec=/opt/my' 'apps/tallyo\n", LoginItem::Status::enabled},
+        {"ours escaped", "[Desktop Entry]\nExec=/opt/my\\\\ apps/tallyo\n", LoginItem::Status::enabled},
         {"hidden", "[Desktop Entry]\nExec=\"/opt/my apps/tallyo\"\nHidden=true\n",
          LoginItem::Status::notRegistered},
         {"not hidden", "[Desktop Entry]\nExec=\"/opt/my apps/tallyo\"\nHidden=false\n",

@@ -31,35 +31,6 @@ QHash<QString, QString> entryKeys(const QByteArray& bytes) {
     return keys;
 }
 
-QString unescape(const QString& value) {
-    QString out;
-    out.reserve(value.size());
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        const QChar c = value[i];
-        if (c != u'\\' || i + 1 == value.size()) {
-            out += c;
-            continue;
-        }
-        const QChar next = value[++i];
-        if (next == u's')
-            out += u' ';
-        else if (next == u'n')
-            out += u'\n';
-        else if (next == u't')
-            out += u'\t';
-        else if (next == u'r')
-            out += u'\r';
-        else if (next == u'\\')
-            out += u'\\';
-        else {
-            // Not a string escape: left for the quoting rules.
-            out += c;
-            out += next;
-        }
-    }
-    return out;
-}
-
 namespace {
 
 // Exec's field codes are what a launcher fills in (files, URLs, the icon):

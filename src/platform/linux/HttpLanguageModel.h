@@ -2,7 +2,6 @@
 
 #include "platform/LanguageModel.h"
 
-#include <QNetworkAccessManager>
 #include <QUrl>
 
 // A local model server's chat endpoint (llama.cpp's server, Ollama): a
@@ -16,6 +15,10 @@ public:
 
     // Far above any summary or correction: a longer reply is given up.
     static constexpr qint64 maxReplyBytes = 4 * 1024 * 1024;
+    // The availability check's whole time, headers included.
+    static constexpr int availabilityDeadlineMs = 5000;
+    // How long one answer may take, from the request to its last byte.
+    void setAnswerDeadline(int ms) { answerDeadlineMs_ = ms; }
 
     void checkAvailability(std::function<void(Availability)> done) override;
     void respond(const QString& instructions, const QString& prompt, const std::optional<QJsonObject>& schema,
@@ -30,5 +33,5 @@ private:
 
     std::function<QUrl()> address_;
     std::function<QString()> model_;
-    QNetworkAccessManager* network_ = nullptr;
+    int answerDeadlineMs_ = answerDeadlineSeconds * 1000;
 };

@@ -11,9 +11,13 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
+#include <QScopeGuard>
+
 #include <cstdio>
 
 #include <algorithm>
+
+#include <glib.h>
 
 namespace {
 
@@ -93,10 +97,18 @@ Entry readEntry(const QString& path) {
     return entry;
 }
 
+// Whether the entry carries our mark, read as a desktop reads the entry.
+bool marked(const QByteArray& text) {
+    GKeyFile* keys = g_key_file_new();
+    const auto freeKeys = qScopeGuard([keys] { g_key_file_unref(keys); });
+    return g_key_file_load_from_data(keys, text.constData(), gsize(text.size()), G_KEY_FILE_NONE, nullptr) &&
+           g_key_file_get_boolean(keys, G_KEY_FILE_DESKTOP_GROUP, ownerKey.toUtf8().constData(), nullptr);
+}
+
 bool isOurs(const Entry& entry) {
     if (entry.link || !entry.text)
         return false;
-    if (desktopFile::entryKeys(*entry.text).value(ownerKey) == QStringLiteral("true"))
+    if (marked(*entry.text))
         return true;
     const std::optional<QString> program = XdgAutostartLoginItem::entryProgram(*entry.text);
     return program && *entry.text == unmarkedEntryText(*program);
@@ -164,48 +176,13 @@ QString XdgAutostartLoginItem::execValue(const QString& program) {
 }
 
 std::optional<QStringList> XdgAutostartLoginItem::execArguments(const QString& value) {
-    const QString line = desktopFile::unescape(value);
-    QStringList arguments;
-    QString current;
-    bool inArgument = false;
-    bool quoted = false;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const QChar c = line[i];
-        if (quoted) {
-            if (c == u'"') {
-                quoted = false;
-            } else if (c == u'\\') {
-                if (i + 1 == line.size())
-                    return std::nullopt;
-                const QChar next = line[++i];
-                if (next != u'"' && next != u'`' && next != u'$' && next != u'\\')
-                    return std::nullopt;
-                current += next;
-            } else {
-                current += c;
-            }
-            continue;
-        }
-        if (c == u' ' || c == u'\t' || c == u'\n') {
-            if (inArgument)
-                arguments << current;
-            current.clear();
-            inArgument = false;
-        } else if (c == u'"') {
-            quoted = true;
-            inArgument = true;
-        } else {
-            current += c;
-            inArgument = true;
-        }
-    }
-    if (quoted)
+    // Read as GIO reads it when it starts the entry at login: the key file's
+    // escapes, then the shell's quoting (single quotes too).
+    const QByteArray text = QStringLiteral("[Desktop Entry]\nExec=%1\n").arg(value).toUtf8();
+    const std::optional<desktopFile::Entry> entry = desktopFile::read(text, QLocale::c());
+    if (!entry || (entry->exec.isEmpty() && !value.trimmed().isEmpty()))
         return std::nullopt;
-    if (inArgument)
-        arguments << current;
-    for (QString& argument : arguments)
-        argument.replace(QStringLiteral("%%"), QStringLiteral("%"));
-    return arguments;
+    return entry->exec;
 }
 
 QByteArray XdgAutostartLoginItem::entryText(const QString& program) {
@@ -225,16 +202,11 @@ QByteArray XdgAutostartLoginItem::entryText(const QString& program) {
 }
 
 std::optional<QString> XdgAutostartLoginItem::entryProgram(const QByteArray& entry) {
-    const QHash<QString, QString> keys = desktopFile::entryKeys(entry);
+    const std::optional<desktopFile::Entry> read = desktopFile::read(entry, QLocale::c());
     // Both ways a desktop switches an autostart entry off.
-    if (keys.value(QStringLiteral("Hidden")) == QStringLiteral("true"))
+    if (!read || read->hidden || !read->autostartEnabled || read->exec.isEmpty())
         return std::nullopt;
-    if (keys.value(QStringLiteral("X-GNOME-Autostart-enabled")) == QStringLiteral("false"))
-        return std::nullopt;
-    const std::optional<QStringList> arguments = execArguments(keys.value(QStringLiteral("Exec")));
-    if (!arguments || arguments->isEmpty())
-        return std::nullopt;
-    return arguments->first();
+    return read->exec.first();
 }
 
 bool XdgAutostartLoginItem::registerItem() {
