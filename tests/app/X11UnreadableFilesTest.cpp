@@ -91,7 +91,8 @@ const Planted planted[] = {
     {"PinnedClips", "data/pinned-clips.json", FeatureFile::maxBytes, "pinned-clips-unreadable-*.json"},
     {"Scratchpad", "data/scratchpad.rtf", FeatureFile::maxBytes, "scratchpad-unreadable-*.rtf"},
     {"Meeting", "data/Meetings/6F9619FF-8B86-D011-B42D-00C04FC964FF.json", MeetingStore::maxFileBytes},
-    {"IconFont", ".local/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf",
+    // Outside fontconfig's folders, whose scans are the font library's own.
+    {"IconFont", ".local/share/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf",
      qint64(32) << 20},
     {"LoginItem", "config/autostart/planted.desktop", entryBound, "", true},
     {"UserUnit", "config/systemd/user/planted.service", entryBound, "", true, true},
@@ -283,7 +284,7 @@ protected:
         }
     }
 
-    static constexpr QPoint startupTab{1076, 49};
+    static constexpr QPoint startupTab{1243, 49}; // Apps > Startup
     static inline const QByteArray marker = "{\"planted\": 1";
     QString binary;
     TempDir dir;
