@@ -75,10 +75,14 @@ struct Planted {
     // Where, beside `path`, the program may have moved it aside (a pattern
     // of names in the same folder); empty when it stays in place.
     const char* keptAs = "";
-    // Read only from Apps > Startup, where `path` is a login item or a unit.
-    bool startup = false;
+    // Read only once the panel is open (its symbols drawn), or from Apps >
+    // Startup, where `path` is a login item or a unit.
+    enum class Opens { nothing, panel, startup };
+    Opens opens = Opens::nothing;
     bool unit = false;
 };
+
+using Opens = Planted::Opens;
 
 constexpr qint64 entryBound = qint64(1) << 20;
 
@@ -93,9 +97,9 @@ const Planted planted[] = {
     {"Meeting", "data/Meetings/6F9619FF-8B86-D011-B42D-00C04FC964FF.json", MeetingStore::maxFileBytes},
     // Outside fontconfig's folders, whose scans are the font library's own.
     {"IconFont", ".local/share/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf",
-     qint64(32) << 20},
-    {"LoginItem", "config/autostart/planted.desktop", entryBound, "", true},
-    {"UserUnit", "config/systemd/user/planted.service", entryBound, "", true, true},
+     qint64(32) << 20, "", Opens::panel},
+    {"LoginItem", "config/autostart/planted.desktop", entryBound, "", Opens::startup},
+    {"UserUnit", "config/systemd/user/planted.service", entryBound, "", Opens::startup, true},
 };
 
 struct Case {
@@ -147,7 +151,8 @@ protected:
             return;
         }
         // A login item links to its FIFO, as a sync tool's entry may.
-        const QString fifo = c.file.startup && !c.file.unit ? dir.file("elsewhere/entry") : target();
+        const bool linked = c.file.opens == Opens::startup && !c.file.unit;
+        const QString fifo = linked ? dir.file("elsewhere/entry") : target();
         ASSERT_TRUE(QDir().mkpath(QFileInfo(fifo).path()));
         ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0) << fifo.toStdString();
         if (fifo != target()) {
@@ -222,9 +227,9 @@ protected:
         return found;
     }
 
-    // Opens the panel on Disk, then Apps > Startup, which lists the entries
-    // and units off the main thread.
-    void openStartup() {
+    // Opens the panel on Disk and, for `Opens::startup`, Apps > Startup,
+    // which lists the entries and units off the main thread.
+    void openPanel(Opens what) {
         X11Client x;
         waitUntil([] { return false; }, 1500);
         x.moveTo(960, 10);
@@ -233,6 +238,8 @@ protected:
         waitUntil([] { return false; }, 2000);
         x.click(firstToolBelowDivider.x(), firstToolBelowDivider.y());
         waitUntil([] { return false; }, 2000);
+        if (what == Opens::panel)
+            return;
         x.click(973, 49); // Apps
         waitUntil([] { return false; }, 2000);
         x.click(startupTab.x(), startupTab.y());
@@ -279,7 +286,7 @@ protected:
             found = found || (f.open(QIODevice::ReadOnly) && f.read(marker.size()) == marker);
         }
         EXPECT_TRUE(found) << "the planted file was lost; saw " << candidates.join(u' ').toStdString();
-        if (c.file.startup && !c.file.unit && c.fifo) {
+        if (c.file.opens == Opens::startup && !c.file.unit && c.fifo) {
             EXPECT_TRUE(at.isSymLink()) << "the login item still links to its FIFO";
         }
     }
@@ -306,8 +313,8 @@ TEST_P(RunTallyoUnreadable, NeitherHoldsTheProgramNorIsLost) {
     }
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(waitUntil([this] { return windowMapped(); }, 20000)) << "no window";
-    if (GetParam().file.startup) {
-        openStartup();
+    if (GetParam().file.opens != Opens::nothing) {
+        openPanel(GetParam().file.opens);
         if (GetParam().file.unit) {
             ASSERT_GT(manager.listed, 0) << "Apps > Startup never listed the units";
         }
