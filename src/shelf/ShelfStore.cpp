@@ -206,9 +206,9 @@ void ShelfStore::setAside(const QString& why, SetAside how) {
         aside.clear();
         // Left where it is, so no save may replace it.
         indexKept_ = true;
-    }
-    else
+    } else {
         privateFile::tighten(aside); // the copy keeps the mode an earlier run may have left open
+    }
     notices_->post(why + (aside.isEmpty()
                               ? QString()
                               : QStringLiteral(" · the old list is kept as ") + QFileInfo(aside).fileName()));
