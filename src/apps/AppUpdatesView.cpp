@@ -20,8 +20,7 @@ namespace {
 // line, elided, so a long one cannot run past the row.
 QLabel* versionLabel(const QString& raw, const QColor& ink, QWidget* parent) {
     QLabel* label = textLabel({}, {Theme::type::footnoteMedium, ink}, parent);
-    const QString text = AppUpdatesView::versionText(raw);
-    label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, AppUpdatesView::versionWidth));
+    setPlainLine(label, raw, AppUpdatesView::versionWidth);
     return label;
 }
 
@@ -73,19 +72,7 @@ QString AppUpdatesView::problemText(const QString& problem) {
 }
 
 QString AppUpdatesView::versionText(const QString& raw) {
-    QString text;
-    text.reserve(std::min<qsizetype>(raw.size(), 4096));
-    for (const QChar c : QStringView(raw).left(4096)) {
-        // Controls and line breaks would break the line; the direction
-        // marks and overrides (format characters) would show it reversed.
-        const bool breaks = c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
-                            c == QChar::ParagraphSeparator;
-        if (breaks)
-            text += u' ';
-        else if (c.category() != QChar::Other_Format)
-            text += c;
-    }
-    return text.simplified();
+    return plainLine(raw);
 }
 
 QString AppUpdatesView::summaryText(int count, const std::optional<QString>& problem) {

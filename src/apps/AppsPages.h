@@ -145,8 +145,8 @@ public:
     // The header: a count, or a source that did not answer when none was found.
     static QString summaryText(int count, const std::optional<QString>& problem = std::nullopt);
     static QString problemText(const QString& problem);
-    // A version as another program wrote it, made one plain line: no
-    // control, line-break or direction characters.
+    // A version as another program wrote it, made one plain line
+    // (appsPieces::plainLine, as the startup list's names are).
     static QString versionText(const QString& raw);
     // The room a version's line gets in a row, past which it is elided.
     static constexpr int versionWidth = 160;
@@ -163,6 +163,8 @@ class StartupView : public QWidget {
     Q_OBJECT
 public:
     StartupView(AppsModel& model, AppsPageHooks hooks, QWidget* parent = nullptr);
+    // The room an item's name gets in its row, past which it is elided.
+    static constexpr int nameWidth = 280;
 
 protected:
     void showEvent(QShowEvent* event) override;

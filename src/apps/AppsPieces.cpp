@@ -14,6 +14,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -105,6 +106,26 @@ std::pair<AppsPanel*, QHBoxLayout*> rowPanel(double radius, const QColor& fill, 
     line->setContentsMargins(inset, 0, inset, 0);
     line->setSpacing(spacing);
     return {panel, line};
+}
+
+QString plainLine(const QString& raw) {
+    QString text;
+    text.reserve(std::min<qsizetype>(raw.size(), 4096));
+    for (const QChar c : QStringView(raw).left(4096)) {
+        // Controls and line breaks would break the line; the direction
+        // marks and overrides (format characters) would show it reversed.
+        const bool breaks = c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
+                            c == QChar::ParagraphSeparator;
+        if (breaks)
+            text += u' ';
+        else if (c.category() != QChar::Other_Format)
+            text += c;
+    }
+    return text.simplified();
+}
+
+void setPlainLine(QLabel* label, const QString& raw, int width, Qt::TextElideMode mode) {
+    label->setText(label->fontMetrics().elidedText(plainLine(raw), mode, width));
 }
 
 } // namespace appsPieces

@@ -27,4 +27,11 @@ QWidget* freshPage(QVBoxLayout* layout, QWidget* owner);
 std::pair<AppsPanel*, QHBoxLayout*> rowPanel(double radius, const QColor& fill, int height, int inset,
                                              int spacing, QWidget* parent);
 
+// Text another program wrote (a version, an entry's name, a path) made one
+// plain line: no control, line-break or direction characters, and no more
+// than any row could show.
+QString plainLine(const QString& raw);
+// `label` shows `raw` as that line, elided to `width`.
+void setPlainLine(QLabel* label, const QString& raw, int width, Qt::TextElideMode mode = Qt::ElideRight);
+
 } // namespace appsPieces

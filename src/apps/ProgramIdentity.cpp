@@ -1,9 +1,13 @@
 #include "apps/ProgramIdentity.h"
 
+#include "platform/NamedFile.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <limits>
 
 #include <sys/stat.h>
 
@@ -41,8 +45,9 @@ bool ProgramIdentity::runs(const ProcessImage& process, const QString& executabl
 std::optional<QByteArray> ProgramIdentity::digest(const FileKey& key, const QString& path) {
     if (const auto it = digests_.constFind(key); it != digests_.constEnd())
         return *it;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Hashed as it streams, so any size will do; only a FIFO or a device is refused.
+    QFile file;
+    if (!namedFile::open(file, path, std::numeric_limits<qint64>::max()))
         return std::nullopt;
     QCryptographicHash hash(QCryptographicHash::Sha256);
     if (!hash.addData(&file))

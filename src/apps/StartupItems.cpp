@@ -3,6 +3,7 @@
 
 #include "platform/ServiceUnits.h"
 #include "platform/DesktopFile.h"
+#include "platform/NamedFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -93,6 +94,11 @@ QByteArray withEntryKey(const QByteArray& entry, const QString& key, const QStri
 
 namespace {
 
+// An entry or a unit is some lines, its names in a hundred languages a few
+// tens of kilobytes. Past this, or a FIFO or a device, it is skipped like a
+// damaged one: the list never waits on it nor holds all of it.
+constexpr qint64 maxEntryBytes = qint64(1) << 20;
+
 QString unitBase(const QString& name) {
     const qsizetype dot = name.lastIndexOf(u'.');
     return dot > 0 ? name.left(dot) : name;
@@ -100,10 +106,10 @@ QString unitBase(const QString& name) {
 
 // The program a unit starts: the first word of its ExecStart.
 std::optional<QString> unitProgram(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = namedFile::read(path, maxEntryBytes);
+    if (!bytes)
         return std::nullopt;
-    for (const QByteArray& raw : file.readAll().split('\n')) {
+    for (const QByteArray& raw : bytes->split('\n')) {
         const QString line = QString::fromUtf8(raw).trimmed();
         if (!line.startsWith(QLatin1String("ExecStart=")))
             continue;
@@ -153,10 +159,10 @@ AppsModel::StartupList AppsModel::listStartup(const QList<InstalledApp>& apps) c
     }
     for (const QString& name : names) {
         const QString path = files.value(name);
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        const std::optional<QByteArray> bytes = namedFile::read(path, maxEntryBytes);
+        if (!bytes)
             continue;
-        const std::optional<desktopFile::Entry> entry = desktopFile::read(file.readAll(), QLocale());
+        const std::optional<desktopFile::Entry> entry = desktopFile::read(*bytes, QLocale());
         // An entry for other desktops is not started on this one.
         if (!entry || !desktopFile::shownOn(entry->onlyShowIn, entry->notShowIn, services_.desktops))
             continue;
@@ -247,10 +253,11 @@ bool AppsModel::applyStartup(const StartupItem& item, bool enabled) const {
         // The user's copy of the entry says whether it starts, as the
         // desktop-entry rules have it; the system's file is never touched.
         const QString userCopy = QDir(services_.autostartHome).filePath(item.label);
-        QFile source(QFile::exists(userCopy) ? userCopy : item.path);
-        if (!source.open(QIODevice::ReadOnly))
+        const std::optional<QByteArray> source =
+            namedFile::read(QFile::exists(userCopy) ? userCopy : item.path, maxEntryBytes);
+        if (!source)
             return false;
-        QByteArray bytes = apps::withEntryKey(source.readAll(), QStringLiteral("Hidden"),
+        QByteArray bytes = apps::withEntryKey(*source, QStringLiteral("Hidden"),
                                               enabled ? QStringLiteral("false") : QStringLiteral("true"));
         if (enabled && desktopFile::entryKeys(bytes).contains(QStringLiteral("X-GNOME-Autostart-enabled")))
             bytes = apps::withEntryKey(bytes, QStringLiteral("X-GNOME-Autostart-enabled"),

@@ -99,8 +99,11 @@ void StartupView::rebuild() {
             texts->setSpacing(0);
             auto* nameLine = new QHBoxLayout;
             nameLine->setSpacing(5);
-            nameLine->addWidget(
-                textLabel(item.name, {Theme::TextStyle{11.5, QFont::DemiBold}, Qt::white}, panel));
+            // The name is the entry's own: one plain line, elided, so no
+            // entry can push the others' labels and switches out of view.
+            QLabel* nameLabel = textLabel({}, {Theme::TextStyle{11.5, QFont::DemiBold}, Qt::white}, panel);
+            setPlainLine(nameLabel, item.name, nameWidth);
+            nameLine->addWidget(nameLabel);
             if (item.kind == Kind::globalAgent) {
                 auto* badge = new AppsPanel(7, whiteAt(0.07), panel);
                 badge->setFixedHeight(14);
@@ -118,7 +121,7 @@ void StartupView::rebuild() {
                                                                   : item.label;
             QLabel* detailLabel =
                 textLabel(QString(), {Theme::TextStyle{9.5, QFont::Normal}, whiteAt(0.35)}, panel);
-            detailLabel->setText(detailLabel->fontMetrics().elidedText(detail, Qt::ElideMiddle, 320));
+            setPlainLine(detailLabel, detail, 320, Qt::ElideMiddle);
             texts->addWidget(detailLabel);
             line->addLayout(texts, 1);
             line->addSpacing(6);

@@ -1,6 +1,7 @@
 #include "backdrop/BackdropPacks.h"
 
 #include "platform/Digest.h"
+#include "platform/NamedFile.h"
 #include "platform/PrivateFile.h"
 #include "ui/Colors.h"
 #include "ui/Theme.h"
@@ -158,10 +159,12 @@ void BackdropPacks::readInstalled() {
     QList<BackdropPack> packs;
     const QFileInfoList entries = QDir(folder_).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
     for (const QFileInfo& entry : entries) {
-        QFile file(entry.absoluteFilePath() + QStringLiteral("/pack.json"));
-        if (!file.open(QIODevice::ReadOnly))
+        // A pack's description is a few kilobytes; anything else is no pack of ours.
+        const std::optional<QByteArray> bytes =
+            namedFile::read(entry.absoluteFilePath() + QStringLiteral("/pack.json"), qint64(1) << 20);
+        if (!bytes)
             continue;
-        const auto pack = BackdropPack::fromJson(QJsonDocument::fromJson(file.readAll()).object());
+        const auto pack = BackdropPack::fromJson(QJsonDocument::fromJson(*bytes).object());
         if (pack && namesSafe(*pack))
             packs << *pack;
     }

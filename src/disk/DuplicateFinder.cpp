@@ -1,6 +1,7 @@
 #include "disk/DuplicateFinder.h"
 
 #include "platform/Digest.h"
+#include "platform/NamedFile.h"
 #include "platform/ParallelFor.h"
 
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -70,8 +72,9 @@ QList<Group> stage(const QString& step, const QList<Group>& groups, const Cancel
 } // namespace
 
 std::optional<QString> hashFile(const QString& path, qint64 offset, qint64 count) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // The scan saw a regular file; what is there now may be a FIFO.
+    QFile file;
+    if (!namedFile::open(file, path, std::numeric_limits<qint64>::max()))
         return std::nullopt;
     if (offset < 0) {
         if (!file.seek(std::max<qint64>(file.size() + offset, 0)))
@@ -88,8 +91,8 @@ std::optional<QString> hashFile(const QString& path, qint64 offset, qint64 count
 }
 
 std::optional<QString> hashWhole(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!namedFile::open(file, path, std::numeric_limits<qint64>::max()))
         return std::nullopt;
     Digest d;
     std::unique_ptr<char[]> block(new char[1048576]);

@@ -1,6 +1,7 @@
 #include "meetings/MeetingStore.h"
 
 #include "meetings/MeetingSchemas.h"
+#include "platform/NamedFile.h"
 #include "platform/PrivateFile.h"
 
 #include <QDir>
@@ -51,10 +52,11 @@ MeetingStore::MeetingStore(const QString& dataFolder, const QString& documents, 
         const qsizetype dot = name.lastIndexOf(u'.');
         if (dot < 0 || name.mid(dot + 1) != QLatin1String("json"))
             continue;
-        QFile file(dir.filePath(name));
-        if (!file.open(QIODevice::ReadOnly))
+        // Skipped like a damaged file, and so never written over.
+        const std::optional<QByteArray> bytes = namedFile::read(dir.filePath(name), maxFileBytes);
+        if (!bytes)
             continue;
-        if (auto m = meetingFromFile(file.readAll()))
+        if (auto m = meetingFromFile(*bytes))
             meetings_.append(*m);
     }
     std::stable_sort(meetings_.begin(), meetings_.end(),

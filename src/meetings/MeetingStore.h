@@ -19,6 +19,9 @@ public:
     // empty means the user's Documents folder.
     explicit MeetingStore(const QString& dataFolder, const QString& documents = {},
                           QObject* parent = nullptr);
+    // A day-long meeting's transcript and notes are a few megabytes; a larger
+    // file, a FIFO or a device is skipped like a damaged one.
+    static constexpr qint64 maxFileBytes = qint64(64) << 20;
 
     QList<Meeting> meetings() const { return meetings_; }
     std::optional<QUuid> openID() const { return openID_; }

@@ -1,5 +1,6 @@
 #include "model/FeatureFile.h"
 
+#include "platform/NamedFile.h"
 #include "platform/PrivateFile.h"
 
 #include <QDir>
@@ -13,16 +14,11 @@ std::optional<QByteArray> FeatureFile::read() {
     damaged_ = false;
     if (path_.isEmpty() || !QFileInfo::exists(path_))
         return std::nullopt;
-    QFile file(path_);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // A FIFO, a device or a file past the bound is never waited on, and is
+    // kept like a damaged one.
+    std::optional<QByteArray> bytes = namedFile::read(path_, maxBytes);
+    if (!bytes)
         damaged_ = true;
-        return std::nullopt;
-    }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        damaged_ = true;
-        return std::nullopt;
-    }
     return bytes;
 }
 

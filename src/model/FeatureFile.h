@@ -18,8 +18,13 @@ public:
     QString path() const { return path_; }
     bool isDamaged() const { return damaged_; }
 
-    // The file's bytes; nothing when it does not exist or cannot be read (the
-    // latter counts as damaged).
+    // No file of a feature comes near this: a scratchpad or years of app
+    // activity are a few megabytes.
+    static constexpr qint64 maxBytes = qint64(64) << 20;
+
+    // The file's bytes; nothing when it does not exist or cannot be read, is
+    // no regular file or is larger than `maxBytes` (all of which count as
+    // damaged).
     std::optional<QByteArray> read();
     // The bytes were read but do not decode.
     void setDamaged() { damaged_ = true; }

@@ -1,6 +1,7 @@
 #include "model/Store.h"
 
 #include "platform/Clock.h"
+#include "platform/NamedFile.h"
 #include "platform/PrivateFile.h"
 #include "platform/SleepWatcher.h"
 
@@ -322,20 +323,31 @@ Store::Loaded Store::load() {
         categories_ = TaskCategory::defaults();
         return Loaded::fresh;
     }
-    QFile file(dataFile_);
-    QByteArray bytes;
-    bool readable = file.open(QIODevice::ReadOnly);
-    if (readable) {
-        bytes = file.readAll();
-        readable = file.error() == QFileDevice::NoError;
+    std::optional<QByteArray> read = namedFile::read(dataFile_, maxDataFileBytes);
+    const auto asideName = [&] {
+        return QDir(info.absolutePath())
+            .filePath(QStringLiteral("jorv-unreadable-%1.json").arg(clock_.now().toSecsSinceEpoch()));
+    };
+    if (!read && !info.isDir() && (!info.isFile() || info.size() > maxDataFileBytes)) {
+        // A FIFO, a device or a file past any history's size: never waited
+        // on nor copied (that would read it), but moved aside whole, as a
+        // damaged file is kept.
+        const QString aside = asideName();
+        if (QFile::rename(dataFile_, aside)) {
+            categories_ = TaskCategory::defaults();
+            emitEvent(setAsideMessage(aside));
+            return Loaded::setAside;
+        }
     }
-    if (!readable) {
+    if (!read) {
         // Starting over here would overwrite the user's whole history.
         keepFileUntouched_ = true;
         categories_ = TaskCategory::defaults();
         emitEvent(QString::fromUtf8(keptFileMessage));
         return Loaded::untouched;
     }
+    QByteArray bytes = std::move(*read);
+    read.reset();
     try {
         AppData data = datafile::decode(bytes, clock_.now());
         bytes = {};
@@ -347,9 +359,7 @@ Store::Loaded Store::load() {
     } catch (const std::exception&) {
     }
     categories_ = TaskCategory::defaults();
-    const QString aside =
-        QDir(info.absolutePath())
-            .filePath(QStringLiteral("jorv-unreadable-%1.json").arg(clock_.now().toSecsSinceEpoch()));
+    const QString aside = asideName();
     if (!QFile::copy(dataFile_, aside)) {
         keepFileUntouched_ = true;
         emitEvent(QString::fromUtf8(keptFileMessage));

@@ -114,6 +114,9 @@ public:
 
     QString dataFile() const { return dataFile_; }
     QString dataFolder() const;
+    // Ten years of a busy user's history is some tens of megabytes; a larger
+    // data file, a FIFO or a device is moved aside unread.
+    static constexpr qint64 maxDataFileBytes = qint64(256) << 20;
     std::optional<QDateTime> lastSeen() const { return lastSeen_; }
     const Calendar& calendar() const { return cal_; }
     // A hot key's label through the service's shortcutLabel, else spelled.

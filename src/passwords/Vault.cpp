@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/Crypto.h"
 #include "platform/Keychain.h"
+#include "platform/NamedFile.h"
 #include "platform/OwnerAuthentication.h"
 
 #include <QDir>
@@ -19,6 +20,8 @@ namespace {
 constexpr int nonceLength = 12;
 constexpr int tagLength = 16;
 constexpr int historyLimit = 10;
+// Tens of thousands of logins with their histories; no vault is larger.
+constexpr qint64 maxVaultBytes = qint64(64) << 20;
 
 } // namespace
 
@@ -123,13 +126,16 @@ std::optional<Vault::LoadError> Vault::load(const std::variant<QByteArray, KeyEr
     const QByteArray& secret = std::get<QByteArray>(key);
     QList<Credential> list;
     if (hasFile()) {
-        QFile file(fileURL_);
-        if (!file.open(QIODevice::ReadOnly)) {
+        const std::optional<QByteArray> sealed = namedFile::read(fileURL_, maxVaultBytes);
+        const QFileInfo info(fileURL_);
+        // A file we may not read is left for the user to mend.
+        if (!sealed && info.isFile() && info.size() <= maxVaultBytes) {
             message(QStringLiteral("Couldn't open your passwords"));
             return LoadError::file;
         }
-        const std::optional<QList<Credential>> opened = open(secret, file.readAll());
-        file.close();
+        // A FIFO, a device or a file past the bound is never waited on, and
+        // is kept like one that does not open.
+        const std::optional<QList<Credential>> opened = sealed ? open(secret, *sealed) : std::nullopt;
         if (!opened) {
             // Kept byte for byte under another name: a later save must not
             // replace what may still be opened with another key.

@@ -1,5 +1,7 @@
 #include "platform/Bundle.h"
 
+#include "platform/NamedFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -17,10 +19,11 @@ std::optional<QJsonObject> infoFromFolder(const QString& programFolder) {
     const QStringList candidates{folder.filePath(QStringLiteral("tallyo-info.json")),
                                  folder.filePath(QStringLiteral("../share/tallyo/info.json"))};
     for (const QString& path : candidates) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        // A few lines of the build's; anything else here is not read.
+        const std::optional<QByteArray> contents = namedFile::read(path, qint64(1) << 20);
+        if (!contents)
             continue;
-        return parseInfo(file.readAll());
+        return parseInfo(*contents);
     }
     return std::nullopt;
 }

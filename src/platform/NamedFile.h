@@ -16,7 +16,8 @@ namespace namedFile {
 // Opens `path` for reading without waiting on it; false (and `file` closed)
 // when it is no regular file, is larger than `maxBytes`, or cannot be opened.
 bool open(QFile& file, const QString& path, qint64 maxBytes);
-// The whole file, or nothing on the same grounds.
+// The whole file, or nothing on the same grounds. Read to its end, so a
+// file of /proc or /sys (which reports 0 bytes or a page) comes whole.
 std::optional<QByteArray> read(const QString& path, qint64 maxBytes);
 
 } // namespace namedFile

@@ -1,6 +1,7 @@
 #include "shelf/ShelfStore.h"
 
 #include "platform/Clock.h"
+#include "platform/NamedFile.h"
 #include "platform/PrivateFile.h"
 #include "shelf/ShelfLink.h"
 
@@ -149,13 +150,18 @@ void ShelfStore::open(const QString& baseFolder, const Clock& clock) {
 }
 
 void ShelfStore::load() {
-    QFile file(indexPath_);
-    if (!file.open(QIODevice::ReadOnly))
+    const QFileInfo index(indexPath_);
+    if (!index.exists() && !index.isSymLink())
         return;
-    const QByteArray bytes = file.readAll();
-    file.close();
+    // A FIFO, a device, a file past the bound or one we may not read: moved
+    // out of the way whole, so no save replaces it and nothing waits on it.
+    const std::optional<QByteArray> bytes = namedFile::read(indexPath_, maxIndexBytes);
+    if (!bytes) {
+        setAside(QStringLiteral("The shelf's list couldn't be read"), SetAside::move);
+        return;
+    }
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    const QJsonDocument document = QJsonDocument::fromJson(*bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isArray()) {
         // Never overwritten: the entries it held may name files of the shelf's own.
         setAside(QStringLiteral("The shelf's list couldn't be read"));
@@ -182,24 +188,28 @@ void ShelfStore::load() {
     }
 }
 
-void ShelfStore::setAside(const QString& why) {
+void ShelfStore::setAside(const QString& why, SetAside how) {
     const QDir base = QFileInfo(indexPath_).dir();
     QString aside = base.filePath(QStringLiteral("shelf.damaged.json"));
     for (int n = 2; QFileInfo::exists(aside); ++n)
         aside =
             base.filePath(QStringLiteral("shelf.damaged ") + QString::number(n) + QStringLiteral(".json"));
-    // A copy, so the next save cannot lose what it held.
-    if (!QFile::copy(indexPath_, aside))
+    // A copy, so the next save cannot lose what it held; a file that could
+    // not be read is moved, since copying it would read it.
+    if (how == SetAside::move ? !QFile::rename(indexPath_, aside) : !QFile::copy(indexPath_, aside)) {
         aside.clear();
-    else
+        // Left where it is, so no save may replace it.
+        indexKept_ = true;
+    } else {
         privateFile::tighten(aside); // the copy keeps the mode an earlier run may have left open
+    }
     notices_->post(why + (aside.isEmpty()
                               ? QString()
                               : QStringLiteral(" · the old list is kept as ") + QFileInfo(aside).fileName()));
 }
 
 void ShelfStore::save() {
-    if (indexPath_.isEmpty())
+    if (indexPath_.isEmpty() || indexKept_)
         return;
     QJsonArray array;
     for (const ShelfItem& item : items_)

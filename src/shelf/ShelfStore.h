@@ -55,6 +55,9 @@ class ShelfStore : public QObject {
 public:
     // Paints the thumbnail of a file at `pixels`, off the main thread.
     using Thumbnailer = std::function<QImage(const QString& path, const QSize& pixels)>;
+    // Tens of thousands of items; no shelf's list is larger. One past it, a
+    // FIFO or a device is moved aside unread.
+    static constexpr qint64 maxIndexBytes = qint64(16) << 20;
 
     // Inert (an empty shelf that keeps nothing) until open().
     explicit ShelfStore(QObject* parent = nullptr);
@@ -122,7 +125,9 @@ Q_SIGNALS:
 private:
     Notices* notices_ = &Notices::none();
     void load();
-    void setAside(const QString& why);
+    enum class SetAside { copy, move };
+    void setAside(const QString& why, SetAside how = SetAside::copy);
+    bool indexKept_ = false; // an unreadable list that could not be moved aside
     void save();
     void loadThumbnail(const ShelfItem& item);
     void flashJustAdded();

@@ -2,6 +2,7 @@
 
 #include "model/SettingsWatch.h"
 #include "model/Store.h"
+#include "platform/NamedFile.h"
 #include "studio/QuickSnap.h"
 #include "studio/StudioParts.h"
 #include "ui/Controls.h"
@@ -12,6 +13,7 @@
 
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -284,7 +286,12 @@ void SnapThumb::showEvent(QShowEvent* event) {
     QPointer<SnapThumb> self(this);
     const QString path = path_;
     QThreadPool::globalInstance()->start([self, path] {
-        QImageReader reader(path);
+        // Any file of the snaps folder may be there: a FIFO would hold the
+        // pool, and the quit with it. No photo comes near the bound.
+        QFile file;
+        if (!namedFile::open(file, path, qint64(256) << 20))
+            return;
+        QImageReader reader(&file);
         const QSize size = reader.size();
         if (size.isValid())
             reader.setScaledSize(thumbnailSize(size));

@@ -1,5 +1,7 @@
 #include "ui/Symbols.h"
 
+#include "platform/NamedFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
@@ -19,8 +21,14 @@ namespace Symbols {
 
 namespace {
 
+// The package's font is some hundreds of kilobytes and its map of names some
+// tens; either may be a file of the user's (under ~/.local/share).
+constexpr qint64 maxFontBytes = qint64(32) << 20;
+constexpr qint64 maxMapBytes = qint64(4) << 20;
+
 struct IconFont {
-    QString file; // the TrueType file; empty when the font is not installed
+    QString file; // the TrueType file; empty when the font is not installed or cannot be read
+    QByteArray data; // its bytes
     QHash<QString, char32_t> codepoints;
     // The glyphs' outlines come from the TrueType file itself: by family,
     // fontconfig hands Qt the package's WOFF2 file, whose loading decompresses
@@ -76,10 +84,12 @@ bool isSpace(char c) {
 // ("name": e951,). Read at start-up, so scanned by hand.
 QHash<QString, char32_t> readCodepoints(const QString& path) {
     QHash<QString, char32_t> result;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (path.isEmpty())
         return result;
-    const QByteArray text = file.readAll();
+    const std::optional<QByteArray> read = namedFile::read(path, maxMapBytes);
+    if (!read)
+        return result;
+    const QByteArray& text = *read;
     const char* const end = text.constData() + text.size();
     for (const char* p = text.constData(); p < end; ++p) {
         if (*p != '"')
@@ -120,11 +130,14 @@ const IconFont& iconFontData() {
     static const IconFont font = [] {
         IconFont f;
         const QStringList roots = dataRoots();
-        f.file = findFile(roots, "MaterialIcons-Regular.ttf");
-        if (f.file.isEmpty())
+        const QString file = findFile(roots, "MaterialIcons-Regular.ttf");
+        std::optional<QByteArray> data = file.isEmpty() ? std::nullopt : namedFile::read(file, maxFontBytes);
+        if (!data)
             return f;
+        f.file = file;
+        f.data = std::move(*data);
         f.codepoints = readCodepoints(findFile(roots, "_variables.scss"));
-        f.outlines = QRawFont(f.file, 16);
+        f.outlines = QRawFont(f.data, 16);
         return f;
     }();
     return font;
@@ -136,14 +149,14 @@ constexpr char iconFamily[] = "Material Icons";
 // when it cannot be had.
 const QString& iconFamilyName() {
     static const QString family = []() -> QString {
-        const QString& file = iconFontData().file;
-        if (file.isEmpty())
+        const IconFont& font = iconFontData();
+        if (font.file.isEmpty())
             return {};
         // Installed where fontconfig looks, the font needs no second loading
         // (which would also make Qt read the whole font list again).
         if (QFontDatabase::hasFamily(QLatin1String(iconFamily)))
             return QLatin1String(iconFamily);
-        const int id = QFontDatabase::addApplicationFont(file);
+        const int id = QFontDatabase::addApplicationFontFromData(font.data);
         const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
         return families.isEmpty() ? QString() : families.first();
     }();

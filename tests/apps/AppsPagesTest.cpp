@@ -7,7 +7,10 @@
 #include "support/WidgetTesting.h"
 #include "ui/Motion.h"
 #include "ui/SymbolView.h"
+#include "ui/ToggleSwitch.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -331,6 +334,53 @@ TEST_F(PagesFixture, AnUpdatesVersionsShowAsOneElidedPlainLine) {
     }
     EXPECT_TRUE(installed->text().endsWith(QChar(0x2026))) << "elided";
     widgettest::render(updates, QStringLiteral("apps"), QStringLiteral("apps-updates-raw-versions"));
+}
+
+// A login item's name is the entry's own: a megabyte of it, or a line
+// break, a tab and a direction override, show as one plain elided line, the
+// same rule as an update's version, and every row's switch stays in view.
+TEST_F(PagesFixture, StartupNamesShowAsOneElidedPlainLine) {
+    QDir().mkpath(dir.path() + QStringLiteral("/autostart"));
+    const auto entry = [&](const char* file, const QByteArray& name) {
+        QFile f(dir.path() + QStringLiteral("/autostart/") + QLatin1String(file));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + file + "\n");
+    };
+    entry("long.desktop", QByteArray(1'000'000, 'W'));
+    entry("mixed.desktop", QStringLiteral("One\\nTwo\\tThree \u202Edesrever\u2066").toUtf8());
+    entry("plain.desktop", "Plain");
+    model->loadStartup();
+    ASSERT_TRUE(waitUntil([&] { return !model->loadingStartup(); }));
+    ASSERT_EQ(model->startup().size(), 3);
+    StartupView view(*model, hooks);
+    view.resize(640, 360);
+    view.show();
+    QCoreApplication::processEvents();
+
+    int names = 0;
+    for (const QLabel* l : view.findChildren<QLabel*>()) {
+        const QString text = l->text();
+        if (!text.startsWith(u'W') && !text.startsWith(QStringLiteral("One")) && text != u"Plain")
+            continue;
+        ++names;
+        for (const QChar c : text)
+            EXPECT_TRUE(c.category() != QChar::Other_Control && c.category() != QChar::Other_Format &&
+                        c != QChar::LineSeparator)
+                << "U+" << QString::number(c.unicode(), 16).toStdString();
+        EXPECT_EQ(text, AppUpdatesView::versionText(text)) << "the versions' rule";
+        EXPECT_LE(l->fontMetrics().horizontalAdvance(text), StartupView::nameWidth);
+        if (text.startsWith(u'W')) {
+            EXPECT_TRUE(text.endsWith(QChar(0x2026))) << "elided";
+        }
+    }
+    EXPECT_EQ(names, 3) << texts(view).join(u'|').left(400).toStdString();
+    const QList<ToggleSwitch*> switches = view.findChildren<ToggleSwitch*>();
+    ASSERT_EQ(switches.size(), 3);
+    for (const ToggleSwitch* s : switches) {
+        const QRect at(s->mapTo(&view, QPoint(0, 0)), s->size());
+        EXPECT_TRUE(at.left() >= 0 && at.right() < view.width()) << "a switch out of view at x " << at.x();
+    }
+    widgettest::render(view, QStringLiteral("apps"), QStringLiteral("apps-startup-raw-names"));
 }
 
 TEST_F(PagesFixture, StartupSectionsCountWhatIsOn) {

@@ -2,6 +2,7 @@
 #include "platform/DesktopFile.h"
 #include "support/FakeAppSources.h"
 #include "support/FakeTrash.h"
+#include "support/FifoWriter.h"
 #include "support/ListNotices.h"
 #include "support/ManualClock.h"
 #include "support/TempDir.h"
@@ -175,6 +176,38 @@ TEST_F(StartupFixture, AutostartEntriesAreReadAsTheDesktopReadsThem) {
               "/opt/My Tools/sync");
     EXPECT_EQ(item(QStringLiteral("panel.desktop"))->name.toStdString(), "Panel");
     EXPECT_TRUE(item(QStringLiteral("panel.desktop"))->enabled);
+}
+
+// An entry or a unit that is (or links to) a FIFO whose writer hands over a
+// good entry, or a file past the bound: skipped like a damaged one, unread,
+// so the list neither waits on it nor holds it.
+TEST_F(StartupFixture, AFifoOrAHugeEntryIsSkippedUnread) {
+    QDir().mkpath(dir.file("elsewhere"));
+    QDir().mkpath(userAutostart());
+    FifoWriter entry(dir.file("elsewhere/entry"), "[Desktop Entry]\nType=Application\nName=From the FIFO\nExec=fifo\n");
+    ASSERT_TRUE(entry.made());
+    ASSERT_TRUE(QFile::link(dir.file("elsewhere/entry"), userAutostart() + QStringLiteral("/fifo.desktop")));
+    const QByteArray good = "[Desktop Entry]\nType=Application\nName=Huge\nExec=huge\n";
+    const auto plantHuge = [&](const QString& path) {
+        writeFile(path, good);
+        ASSERT_TRUE(QFile::resize(path, (qint64(1) << 20) + 1));
+    };
+    plantHuge(systemAutostart() + QStringLiteral("/huge.desktop"));
+    writeFile(systemAutostart() + QStringLiteral("/sync.desktop"), "[Desktop Entry]\nName=Sync\nExec=sync\n");
+    const QString units = dir.path() + QStringLiteral("/config/systemd/user/");
+    QDir().mkpath(units);
+    FifoWriter unit(units + QStringLiteral("fifo.service"), "[Service]\nExecStart=/usr/bin/fifo\n");
+    ASSERT_TRUE(unit.made());
+    plantHuge(units + QStringLiteral("huge.service"));
+    userUnits.units = QList<UnitFile>{
+        {QStringLiteral("fifo.service"), units + QStringLiteral("fifo.service"), QStringLiteral("enabled")},
+        {QStringLiteral("huge.service"), units + QStringLiteral("huge.service"), QStringLiteral("enabled")},
+    };
+    load();
+    QStringList labels;
+    for (const StartupItem& i : model->startup())
+        labels << i.label + u'=' + i.program.value_or(QStringLiteral("?"));
+    EXPECT_EQ(labels.join(u' ').toStdString(), "sync.desktop=sync fifo.service=? huge.service=?");
 }
 
 TEST_F(StartupFixture, UnitsAreSwitchedThroughTheUserManagerAndDaemonsNever) {

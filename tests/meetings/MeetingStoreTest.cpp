@@ -1,5 +1,6 @@
 #include "meetings/MeetingStore.h"
 #include "meetings/MeetingSchemas.h"
+#include "support/FifoWriter.h"
 #include "support/FileMode.h"
 #include "support/TempDir.h"
 
@@ -53,6 +54,31 @@ TEST(MeetingStore, CreatesTheFolderAndLoadsNewestFirstSkippingOthers) {
     MeetingStore store(dir.path());
     EXPECT_EQ(titles(store), (QStringList{"eleven", "ten", "nine"}));
     EXPECT_TRUE(QFile::exists(QDir(folder).filePath("broken.json"))) << "a bad file stays on disk";
+}
+
+// A FIFO among the meetings (its writer hands over a meeting that reads
+// well) or a file past the bound is skipped like a damaged one, unread, and
+// stays as it is.
+TEST(MeetingStore, AFifoOrAHugeFileIsSkippedUnread) {
+    TempDir dir;
+    {
+        MeetingStore first(dir.path());
+        first.save(at(9, "nine"));
+    }
+    const QString folder = dir.file("Meetings");
+    FifoWriter fifo(QDir(folder).filePath("6F9619FF-8B86-D011-B42D-00C04FC964FF.json"),
+                    *meetingFileBytes(at(10, "from the FIFO")));
+    ASSERT_TRUE(fifo.made());
+    const QString huge = QDir(folder).filePath("0A4B1C6E-3D2F-4E5A-9B8C-7D6E5F4A3B2C.json");
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(*meetingFileBytes(at(11, "huge")));
+        ASSERT_TRUE(f.resize(MeetingStore::maxFileBytes + 1));
+    }
+    MeetingStore store(dir.path());
+    EXPECT_EQ(titles(store), QStringList{"nine"});
+    EXPECT_EQ(QFileInfo(huge).size(), MeetingStore::maxFileBytes + 1);
 }
 
 TEST(MeetingStore, SavePutsNewMeetingsFirstAndKeepsPlaces) {

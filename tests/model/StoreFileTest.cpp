@@ -1,6 +1,7 @@
 #include "LongHistory.h"
 #include "StoreFixture.h"
 #include "model/DataFile.h"
+#include "support/FifoWriter.h"
 #include "support/FileMode.h"
 
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QTimer>
 
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -185,6 +187,52 @@ TEST_F(StoreTest, FileThatCannotBeReadIsNeverOverwritten) {
         events,
         QStringList{"Couldn't load your data — the file was left untouched and changes won't be saved"});
     EXPECT_EQ(dir.entries(), QStringList{"jorv.json"}) << "nothing is set aside either";
+}
+
+// A FIFO (a sync tool or a restore may leave one) or a file past any
+// history's size at the data file: never waited on nor read, but moved
+// aside whole as a damaged file is kept, and a fresh file begun.
+TEST_F(StoreTest, AFifoOrAHugeFileIsMovedAsideUnread) {
+    AppData held;
+    held.tasks = {makeTask("Read from the FIFO")};
+    held.settings.onboarded = true;
+    for (const bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "a FIFO" : "a sparse file past the bound");
+        events.clear();
+        store.reset();
+        for (const QString& name : QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot))
+            QFile::remove(dir.file(name));
+        std::optional<FifoWriter> writer;
+        if (fifo) {
+            writer.emplace(dataPath(), json::encodeDocument(toJson(held)));
+            ASSERT_TRUE(writer->made());
+        } else {
+            QFile f(dataPath());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("{\"version\": 1");
+            ASSERT_TRUE(f.resize(Store::maxDataFileBytes + 1));
+        }
+        const QString aside =
+            dir.file(QStringLiteral("jorv-unreadable-%1.json").arg(clock.now().toSecsSinceEpoch()));
+        if (writer)
+            writer->movedTo(aside);
+        open();
+
+        EXPECT_TRUE(store->tasks().isEmpty()) << "nothing of it was read";
+        EXPECT_FALSE(store->settings().onboarded);
+        EXPECT_EQ(events, QStringList{"Couldn't read your data — a copy was kept at " + aside})
+            << "the user is told once where it is";
+        struct stat kept {};
+        ASSERT_EQ(::stat(QFile::encodeName(aside).constData(), &kept), 0) << "kept whole";
+        if (fifo)
+            EXPECT_TRUE(S_ISFIFO(kept.st_mode));
+        else
+            EXPECT_EQ(kept.st_size, Store::maxDataFileBytes + 1);
+        store->addQuickTask({.title = "New", .day = dayStart(2)}, false);
+        store->saveNow();
+        EXPECT_EQ(readDocument().tasks.size(), 1) << "the new data file is a file of its own";
+        EXPECT_EQ(events.size(), 1);
+    }
 }
 
 TEST_F(StoreTest, MessageRaisedWhileLoadingWaitsForTheCallback) {

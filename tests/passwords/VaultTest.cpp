@@ -1,10 +1,13 @@
 #include "VaultFixture.h"
+#include "support/FifoWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -149,6 +152,45 @@ TEST(VaultTest, UndecodableFileIsSetAsideNeverOverwritten) {
     f.vault->unlock();
     EXPECT_EQ(f.dir.read(QStringLiteral("vault.jorvvault.unreadable-2")), QByteArray("garbage"));
     EXPECT_EQ(f.dir.read(QStringLiteral("vault.jorvvault.unreadable")), damaged);
+}
+
+// A FIFO at the vault (its writer hands over a vault that opens) or a file
+// past the bound: the unlock never waits on it nor reads it, and keeps it
+// aside as it keeps a file that does not open.
+TEST(VaultTest, AFifoOrAHugeFileIsKeptAsideUnread) {
+    for (const bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "a FIFO" : "a sparse file past the bound");
+        VaultFixture f;
+        f.vault->unlock();
+        f.vault->upsert(f.login(QStringLiteral("Bank")));
+        f.vault->lock();
+        const QByteArray sealed = f.dir.read(QStringLiteral("vault.jorvvault"));
+        ASSERT_FALSE(sealed.isEmpty());
+        ASSERT_TRUE(QFile::remove(f.file()));
+        std::optional<FifoWriter> writer;
+        if (fifo) {
+            writer.emplace(f.file(), sealed);
+            ASSERT_TRUE(writer->made());
+            writer->movedTo(f.file() + QStringLiteral(".unreadable"));
+        } else {
+            QFile file(f.file());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(sealed);
+            ASSERT_TRUE(file.resize((qint64(64) << 20) + 1));
+        }
+        f.messages.clear();
+        f.vault->unlock();
+        EXPECT_FALSE(f.vault->isUnlocked());
+        EXPECT_FALSE(f.vault->unlocking());
+        EXPECT_EQ(f.messages, QStringList{QStringLiteral(
+                                  "Couldn't open your passwords · the file was kept as vault.jorvvault.unreadable")});
+        struct stat kept {};
+        ASSERT_EQ(::stat(QFile::encodeName(f.file() + QStringLiteral(".unreadable")).constData(), &kept), 0);
+        if (fifo)
+            EXPECT_TRUE(S_ISFIFO(kept.st_mode));
+        else
+            EXPECT_EQ(kept.st_size, (qint64(64) << 20) + 1);
+    }
 }
 
 TEST(VaultTest, OwnerCheckOutcomes) {

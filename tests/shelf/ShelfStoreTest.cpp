@@ -4,6 +4,7 @@
 #include "shelf/ShelfLink.h"
 #include "support/ListNotices.h"
 
+#include "support/FifoWriter.h"
 #include "support/FileMode.h"
 #include "support/ManualClock.h"
 #include "support/TempDir.h"
@@ -20,6 +21,8 @@
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -128,6 +131,49 @@ TEST(ShelfStore, ADamagedIndexIsSetAsideNotOverwritten) {
     third.open(s.base.path(), s.clock);
     EXPECT_EQ(s.base.read("shelf.damaged.json"), damaged);
     EXPECT_EQ(s.base.read("shelf.damaged 2.json"), damaged + "x");
+}
+
+// A list that would hold the read (a FIFO, a file past the bound) is moved
+// aside whole, unread, and the next save starts a new one.
+TEST(ShelfStore, AFifoOrAHugeIndexIsMovedAsideUnread) {
+    for (const bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "a FIFO" : "a sparse file past the bound");
+        TempDir base;
+        ManualClock clock;
+        const QString index = base.file("shelf.json");
+        const QString aside = base.file("shelf.damaged.json");
+        // A FIFO's writer hands over a whole list: nothing of it may be read.
+        std::optional<FifoWriter> writer;
+        if (fifo) {
+            writer.emplace(index, QJsonDocument(QJsonArray{entry(base.write("listed.txt", "data"), false)})
+                                      .toJson(QJsonDocument::Compact));
+            ASSERT_TRUE(writer->made());
+            writer->movedTo(aside);
+        } else {
+            QFile f(index);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("[");
+            ASSERT_TRUE(f.resize(ShelfStore::maxIndexBytes + 1));
+        }
+        ShelfStore store;
+        QStringList messages;
+        ListNotices notices{messages};
+        store.setNotices(notices);
+        store.open(base.path(), clock);
+        EXPECT_TRUE(store.items().isEmpty());
+        EXPECT_EQ(messages,
+                  QStringList{"The shelf's list couldn't be read · the old list is kept as shelf.damaged.json"});
+        struct stat kept {};
+        ASSERT_EQ(::stat(QFile::encodeName(aside).constData(), &kept), 0);
+        if (fifo)
+            EXPECT_TRUE(S_ISFIFO(kept.st_mode));
+        else
+            EXPECT_EQ(kept.st_size, ShelfStore::maxIndexBytes + 1);
+        store.add(base.write("new.txt", "data"), false);
+        QFile written(index);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QJsonDocument::fromJson(written.readAll()).array().size(), 1) << "a new list of its own";
+    }
 }
 
 // The shelf's list names the user's files and its folder holds what was

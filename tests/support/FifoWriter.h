@@ -18,7 +18,8 @@
 // opens it leaves the writer waiting until the end, where we open it ourselves.
 class FifoWriter {
 public:
-    FifoWriter(const QString& path, QByteArray bytes) : path_(QFile::encodeName(path)) {
+    FifoWriter(const QString& path, QByteArray bytes)
+        : path_(QFile::encodeName(path)), releaseAt_(path_) {
         ok_ = ::mkfifo(path_.constData(), 0600) == 0;
         if (!ok_)
             return;
@@ -38,7 +39,7 @@ public:
     ~FifoWriter() {
         if (!ok_)
             return;
-        const int fd = ::open(path_.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        const int fd = ::open(releaseAt_.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         writer_.join();
         if (fd >= 0)
             ::close(fd);
@@ -47,9 +48,12 @@ public:
     FifoWriter& operator=(const FifoWriter&) = delete;
 
     bool made() const { return ok_; }
+    // The code under test moved the FIFO here (a file it kept aside unread).
+    void movedTo(const QString& path) { releaseAt_ = QFile::encodeName(path); }
 
 private:
     QByteArray path_;
+    QByteArray releaseAt_;
     bool ok_ = false;
     std::thread writer_;
 };

@@ -1,4 +1,5 @@
 #include "platform/AppSources.h"
+#include "platform/NamedFile.h"
 #include "platform/linux/DpkgStatus.h"
 #include "platform/linux/PackageKitTransaction.h"
 
@@ -22,10 +23,15 @@ constexpr quint64 noFilter = quint64(1) << 1;
 constexpr quint64 onlyTrusted = quint64(1) << 1;
 constexpr quint64 onlyDownload = quint64(1) << 3;
 
-// The installed packages of dpkg's status file.
+// dpkg's status file of a machine with every package of the archive is some
+// hundreds of megabytes; a package's list of files, tens.
+constexpr qint64 maxStatusBytes = qint64(1) << 30;
+constexpr qint64 maxListBytes = qint64(256) << 20;
+
+// The installed packages of dpkg's status file, read a line at a time.
 QHash<QString, DistributionPackage> installedPackages(const QString& status) {
-    QFile file(status);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!namedFile::open(file, status, maxStatusBytes))
         return {};
     return readDpkgStatus(file);
 }
@@ -47,8 +53,8 @@ public:
             installedPackages(QStringLiteral("/var/lib/dpkg/status"));
         const QDir info(QStringLiteral("/var/lib/dpkg/info"));
         for (const QString& list : info.entryList({QStringLiteral("*.list")}, QDir::Files)) {
-            QFile file(info.filePath(list));
-            if (!file.open(QIODevice::ReadOnly))
+            QFile file;
+            if (!namedFile::open(file, info.filePath(list), maxListBytes))
                 continue;
             const QString name = list.chopped(5).section(u':', 0, 0);
             if (!installed.contains(name))

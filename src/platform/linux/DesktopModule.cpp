@@ -3,6 +3,7 @@
 
 #include "platform/DesktopLibraries.h"
 #include "platform/FirstFrame.h"
+#include "platform/NamedFile.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -18,6 +19,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <vector>
 
@@ -651,8 +653,8 @@ void desktop_libraries::onUpdated(std::function<void()> handler) {
 }
 
 QByteArray desktop_module::buildIdOf(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!namedFile::open(file, path, std::numeric_limits<qint64>::max()))
         return {};
     // The notes sit in the first pages; a library of ours is far larger.
     return elfBuildId(file.read(1 << 20));

@@ -1,5 +1,7 @@
 #include "platform/linux/PackageManagedUpdateEngine.h"
 
+#include "platform/NamedFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -16,8 +18,9 @@ PackageManagedUpdateEngine::PackageManagedUpdateEngine(QString package, Packages
 
 bool PackageManagedUpdateEngine::ownsProgram(const QString& infoFolder, const QString& package,
                                              const QString& program) {
-    QFile list(QDir(infoFolder).filePath(package + QStringLiteral(".list")));
-    if (!list.open(QIODevice::ReadOnly))
+    // Read a line at a time; no package lists this many files.
+    QFile list;
+    if (!namedFile::open(list, QDir(infoFolder).filePath(package + QStringLiteral(".list")), qint64(256) << 20))
         return false;
     // The program as dpkg lists it, or through the links it was started by.
     const QString wanted = QFileInfo(program).canonicalFilePath();

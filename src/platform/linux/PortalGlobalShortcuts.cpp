@@ -2,6 +2,8 @@
 
 #include "platform/linux/Portal.h"
 
+#include "platform/NamedFile.h"
+
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusMetaType>
@@ -139,8 +141,9 @@ bool PortalGlobalShortcuts::declared(const QString& portalsDir, const QStringLis
     const QDir dir(portalsDir);
     const QStringList files = dir.entryList({QStringLiteral("*.portal")}, QDir::Files | QDir::Readable);
     for (const QString& name : files) {
-        QFile file(dir.filePath(name));
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        // A portal's description is a few lines.
+        QFile file;
+        if (!namedFile::open(file, dir.filePath(name), qint64(1) << 20))
             continue;
         bool inPortal = false;
         QStringList interfaces;

@@ -1,5 +1,7 @@
 #include "platform/linux/SysfsBattery.h"
 
+#include "platform/NamedFile.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -8,10 +10,11 @@
 namespace {
 
 std::optional<QString> text(const QDir& dir, const char* name) {
-    QFile file(dir.filePath(QString::fromLatin1(name)));
-    if (!file.open(QIODevice::ReadOnly))
+    // An attribute is at most a page; its file says it is one, whatever it holds.
+    const std::optional<QByteArray> bytes = namedFile::read(dir.filePath(QString::fromLatin1(name)), 4096);
+    if (!bytes)
         return std::nullopt;
-    const QString value = QString::fromUtf8(file.readAll()).trimmed();
+    const QString value = QString::fromUtf8(*bytes).trimmed();
     if (value.isEmpty())
         return std::nullopt;
     return value;

@@ -4,6 +4,7 @@
 #include "platform/SoundOutput.h"
 #include "platform/linux/DesktopModule.h"
 #include "platform/linux/Edid.h"
+#include "platform/NamedFile.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -22,9 +23,9 @@
 
 namespace {
 
+// A sysfs attribute, or an EDID with all its extension blocks (32 KiB at most).
 QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return namedFile::read(path, 64 * 1024).value_or(QByteArray());
 }
 
 // /dev/i2c-N, opened once; reads and writes address the chip each time.

@@ -1,6 +1,7 @@
 #include "platform/linux/XdgDesktopEntries.h"
 
 #include "platform/DesktopFile.h"
+#include "platform/NamedFile.h"
 #include "platform/linux/GioLibrary.h"
 #include "platform/linux/GText.h"
 
@@ -34,9 +35,15 @@ Parsed parse(const QString& path, const QLocale& locale) {
     const GioLibrary& gio = GioLibrary::get();
     if (!gio.complete)
         return parsed;
+    // Read by us, so a FIFO or a huge file among the entries holds nothing;
+    // an entry with its names in every language is some tens of kilobytes.
+    const std::optional<QByteArray> bytes = namedFile::read(path, qint64(1) << 20);
+    if (!bytes)
+        return parsed;
     GKeyFile* keys = g_key_file_new();
     const auto freeKeys = qScopeGuard([keys] { g_key_file_unref(keys); });
-    if (!g_key_file_load_from_file(keys, QFile::encodeName(path).constData(), G_KEY_FILE_KEEP_TRANSLATIONS, nullptr))
+    if (!g_key_file_load_from_data(keys, bytes->constData(), gsize(bytes->size()), G_KEY_FILE_KEEP_TRANSLATIONS,
+                                   nullptr))
         return parsed;
     GDesktopAppInfo* info = gio.g_desktop_app_info_new_from_keyfile(keys);
     if (!info)
@@ -212,8 +219,11 @@ QList<DesktopEntry> DesktopEntries::readApplications() {
 QIcon DesktopEntries::icon(const DesktopEntry& entry) {
     if (entry.icon.isEmpty())
         return {};
-    if (QDir::isAbsolutePath(entry.icon))
-        return QFileInfo::exists(entry.icon) ? QIcon(entry.icon) : QIcon();
+    if (QDir::isAbsolutePath(entry.icon)) {
+        // Drawn from the main thread: a FIFO named by an entry would hold it.
+        const QFileInfo file(entry.icon);
+        return file.isFile() && file.size() <= (qint64(16) << 20) ? QIcon(entry.icon) : QIcon();
+    }
     return QIcon::fromTheme(entry.icon);
 }
 
