@@ -30,6 +30,7 @@
 #include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QProcess>
 
 #include <algorithm>
@@ -37,6 +38,9 @@
 #include <optional>
 #include <vector>
 #include <csignal>
+
+#include "RailSight.h"
+#include "support/MotionFrames.h"
 
 #include "DesktopRun.h"
 #include "support/X11Client.h"
@@ -177,6 +181,61 @@ TEST_F(X11AppTest, ARestOnTheNotchOpensItAfterTheStartAndAfterEscape) {
         EXPECT_TRUE(restOnTheNotch(warped)) << "after Escape";
         ASSERT_TRUE(closeWithEscape());
     }
+}
+
+// The open panel is built anew each time it opens. A tool picked far down
+// the rail, after paging to it, used to be out of sight below the arrow when
+// the pointer opened the panel again: the new rail stood at its top.
+TEST_F(X11AppTest, APanelOpenedAgainShowsTheSelectedToolsButton) {
+    x.moveTo(200, 1000);
+    launch();
+    NotchController& notch = *delegate->notch();
+    NotchModel& model = *delegate->model();
+    ASSERT_TRUE(waitUntil([&] { return x.viewable(Window(notch.panel().winId())); }));
+    const auto openByHover = [&]() -> TabRail* {
+        x.moveTo(960, 300);
+        x.moveTo(960, 1);
+        if (!waitUntil([&] { return model.expanded(); }, 3000))
+            return nullptr;
+        TabRail* shown = nullptr;
+        waitUntil([&] {
+            for (TabRail* r : notch.panel().findChildren<TabRail*>())
+                if (r->isVisible() && !r->buttons().isEmpty())
+                    shown = r;
+            return shown != nullptr;
+        });
+        // Over the panel, which stays open under the pointer.
+        x.moveTo(960, 300);
+        return shown;
+    };
+    QPointer<TabRail> rail = openByHover();
+    ASSERT_TRUE(rail);
+    ASSERT_TRUE(rail->arrowShown(false)) << "the tools fit: nothing to page to";
+    TabButton* displays = railButtonFor(*rail, NotchModel::Tab::displays);
+    ASSERT_TRUE(displays);
+    for (int page = 0; page < 10 && !railButtonInSight(*rail, displays); ++page) {
+        RailArrow* down = rail->arrow(false);
+        const QPoint pill = down->mapToGlobal(down->pillRect().center().toPoint());
+        x.click(pill.x(), pill.y());
+        waitUntil([&] { return !motionframes::running(rail->scrollMotion()); }, 3000);
+        waitUntil([] { return false; }, 100);
+    }
+    ASSERT_TRUE(railButtonInSight(*rail, displays));
+    const QPoint at = displays->mapToGlobal(displays->rect().center());
+    x.click(at.x(), at.y());
+    ASSERT_TRUE(waitUntil([&] { return model.tab() == NotchModel::Tab::displays; }));
+
+    // Away it closes; back over the notch it opens on Displays.
+    x.moveTo(200, 1000);
+    ASSERT_TRUE(waitUntil([&] { return !model.expanded(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return rail.isNull(); }, 3000)) << "the panel's views were kept";
+    rail = openByHover();
+    ASSERT_TRUE(rail);
+    EXPECT_EQ(model.tab(), NotchModel::Tab::displays);
+    displays = railButtonFor(*rail, NotchModel::Tab::displays);
+    ASSERT_TRUE(displays);
+    EXPECT_TRUE(waitUntil([&] { return railButtonInSight(*rail, displays); }, 2000))
+        << "the selected tool is out of sight; the rail stands at " << rail->scrollOffset();
 }
 
 // The same start on a desktop whose windows openbox manages.
