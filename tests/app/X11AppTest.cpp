@@ -488,10 +488,39 @@ TEST_F(RunTallyo, IdleConnectionsDoNotKeepAnActionWaiting) {
     ASSERT_EQ(program.state(), QProcess::Running);
 }
 
+// The top-level window of process `pid` titled `title` that shows; 0 for none.
+Window shownWindowOf(const X11Client& x, qint64 pid, const char* title) {
+    for (const Window w : x.children(x.root)) {
+        const auto pids = x.longs(w, "_NET_WM_PID", XA_CARDINAL);
+        char* name = nullptr;
+        const bool titled = XFetchName(x.display, w, &name) && name && std::strcmp(name, title) == 0;
+        if (name)
+            XFree(name);
+        if (titled && !pids.empty() && pids.front() == static_cast<unsigned long>(pid) && x.viewable(w))
+            return w;
+    }
+    return 0;
+}
+
+// Closes a message box of the program with Return, as its user would.
+void closeMessageBox(const X11Client& x, Window box, const QProcess& program) {
+    for (int attempt = 0; attempt < 5 && program.state() != QProcess::NotRunning; ++attempt) {
+        XSetInputFocus(x.display, box, RevertToParent, CurrentTime);
+        XSync(x.display, False);
+        waitUntil([] { return false; }, 300);
+        x.type({XK_Return});
+        waitUntil([&] { return program.state() == QProcess::NotRunning; }, 2000);
+    }
+}
+
 // The lock beside the data file planted as a link (or anything that is not
 // a plain file) used to be reported, and the copy ran without it, so a copy
-// of another session ran beside it.
+// of another session ran beside it. Started from the menu or at login
+// nobody reads the line on stderr, so a window says it too, naming the
+// folder and the reason, and the program ends once it is closed.
 TEST_F(RunTallyo, ALockThatCannotBeTakenKeepsEveryCopyFromRunning) {
+    X11Client x;
+    ASSERT_TRUE(x.display);
     ASSERT_TRUE(QFile(dir.file("elsewhere")).open(QIODevice::WriteOnly));
     ASSERT_TRUE(QFile::link(dir.file("elsewhere"), dataFile() + ".lock"));
     ASSERT_TRUE(QDir().mkpath(dir.file("other-run")));
@@ -500,7 +529,17 @@ TEST_F(RunTallyo, ALockThatCannotBeTakenKeepsEveryCopyFromRunning) {
         SCOPED_TRACE(runtime);
         channels = QProcess::SeparateChannels;
         start({}, {{"XDG_RUNTIME_DIR", dir.file(runtime)}});
-        ASSERT_TRUE(program.waitForFinished(20000)) << "it ran without the lock";
+        Window box = 0;
+        ASSERT_TRUE(waitUntil([&] {
+            box = shownWindowOf(x, program.processId(), "tallyo cannot start");
+            return box != 0 || program.state() == QProcess::NotRunning;
+        }, 20000));
+        ASSERT_NE(box, Window(0)) << "it ended without a word on screen";
+        EXPECT_FALSE(startedUp()) << "the data file was touched while the window shows";
+        EXPECT_EQ(program.state(), QProcess::Running) << "it ends only when the window is closed";
+        closeMessageBox(x, box, program);
+        ASSERT_TRUE(program.state() == QProcess::NotRunning || program.waitForFinished(20000))
+            << "it ran without the lock";
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), 1);
         const QByteArray err = program.readAllStandardError();
