@@ -170,10 +170,11 @@ MonitorCard::MonitorCard(const DisplayManager::Monitor& monitor, DisplayManager&
         header->addWidget(menu);
     }
     column->addLayout(header);
+    const bool dims = dimmingShows(monitor);
     QWidget* brightness = sliderRow(QStringLiteral("brightness"), QStringLiteral("sun.max.fill"), monitor.brightness,
-                                    amber, [d, id](double v) { d->setBrightness(id, v); }, content);
+                                    amber, [d, id](double v) { d->setBrightness(id, v); }, content, dims ? 1.0 : 0.45);
     column->addWidget(brightness);
-    if (!dimmingShows(monitor)) {
+    if (!dims) {
         // The shade would be drawn opaque black, so it is never shown: a
         // slider that moves it would do nothing the user sees.
         brightness->setEnabled(false);
