@@ -2,6 +2,7 @@
 #include "app/AppDelegate.h"
 #include "app/QuitTriggers.h"
 #include "app/SingleInstance.h"
+#include "app/StartFailure.h"
 #include "model/HotKeyCombo.h"
 #include "model/Store.h"
 #include "platform/DesktopLibraries.h"
@@ -15,6 +16,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QMessageBox>
 #include <QScopeGuard>
 #include <QTimer>
 
@@ -169,6 +171,29 @@ std::optional<QString> displayProblem() {
     return std::nullopt;
 }
 
+// Qt's own arguments with the X11 platform named. Placing a panel over the
+// top edge and grabbing global keys need X11; on a Wayland session the
+// program runs through XWayland. The platform is named on Qt's command line,
+// never through QT_QPA_PLATFORM, which every program started from here would
+// inherit.
+std::vector<char*> qtArgumentsOf(int argc, char** argv) {
+    static char platformOption[] = "-platform";
+    static char platformName[] = "xcb";
+    std::vector<char*> arguments(argv, argv + argc);
+    arguments.insert(arguments.begin() + 1, {platformOption, platformName});
+    arguments.push_back(nullptr);
+    return arguments;
+}
+
+// Shows the reason a start failed before any window in one of its own.
+void showStartFailure(int argc, char** argv, const QString& text) {
+    std::vector<char*> arguments = qtArgumentsOf(argc, argv);
+    int count = int(arguments.size()) - 1;
+    QApplication app(count, arguments.data());
+    applyAppearance(app);
+    startFailure::box(text)->exec();
+}
+
 int launchApplication(int argc, char** argv) {
     // The command line's answers need no display.
     const CommandLine line = readCommandLine(rawArguments(argc, argv));
@@ -220,6 +245,8 @@ int launchApplication(int argc, char** argv) {
                      "tallyo: cannot lock %s (%s); without that lock another copy could write the same "
                      "data file, so tallyo does not start\n",
                      qPrintable(instance.dataLockPath()), qPrintable(instance.dataLockError()));
+        showStartFailure(argc, argv,
+                         startFailure::dataFolderText(instance.dataLockPath(), instance.dataLockError()));
         return 1;
     case SingleInstance::Role::running:
         break;
@@ -227,15 +254,7 @@ int launchApplication(int argc, char** argv) {
 
     if (const QString notice = DesktopSession::current().limitsNotice(); !notice.isEmpty())
         std::fprintf(stderr, "tallyo: %s\n", qPrintable(notice));
-    // Placing a panel over the top edge and grabbing global keys need X11; on
-    // a Wayland session the program runs through XWayland. The platform is
-    // named on Qt's command line, never through QT_QPA_PLATFORM, which every
-    // program started from here would inherit.
-    std::vector<char*> qtArguments(argv, argv + argc);
-    char platformOption[] = "-platform";
-    char platformName[] = "xcb";
-    qtArguments.insert(qtArguments.begin() + 1, {platformOption, platformName});
-    qtArguments.push_back(nullptr);
+    std::vector<char*> qtArguments = qtArgumentsOf(argc, argv);
     int qtArgc = int(qtArguments.size()) - 1;
     QApplication app(qtArgc, qtArguments.data());
     startupMark("application");

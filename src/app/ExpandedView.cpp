@@ -38,18 +38,34 @@ QPainterPath capsule(const QRectF& r) {
     return path;
 }
 
-// The short status text under the header band.
+// The short status text under the header band, or in the header where it
+// has room. Where the room is short the text is cut to it, whole in the
+// tooltip; only then does it take the pointer, to show that.
 class ToastLayer : public QWidget {
 public:
     static constexpr int boxHeight = 28;
+    static constexpr int padding = 14;
     explicit ToastLayer(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+    static QFont font() { return Symbols::systemFont(12, QFont::DemiBold); }
     void setText(const QString& text) {
         text_ = text;
-        const QFontMetricsF metrics(Symbols::systemFont(12, QFont::DemiBold));
-        resize(int(std::ceil(metrics.horizontalAdvance(text_))) + 28, boxHeight + 8);
-        update();
+        setRoom(std::nullopt);
     }
     QString text() const { return text_; }
+    int naturalWidth() const {
+        return int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text_))) + 2 * padding;
+    }
+    // The widest the toast may be; none for its whole text.
+    void setRoom(std::optional<int> room) {
+        const int natural = naturalWidth();
+        const bool cut = room && *room < natural;
+        shown_ = cut ? QFontMetricsF(font()).elidedText(text_, Qt::ElideRight, *room - 2 * padding) : text_;
+        setAttribute(Qt::WA_TransparentForMouseEvents, !cut);
+        setToolTip(cut ? text_ : QString());
+        resize(cut ? *room : natural, boxHeight + 8);
+        update();
+    }
+    QString shownText() const { return shown_; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -57,13 +73,14 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF box(0, 0, width(), boxHeight);
         paintShadowed(p, capsule(box), Theme::grey(0.16), whiteAt(0.12), 0.4, 4);
-        p.setFont(Symbols::systemFont(12, QFont::DemiBold));
+        p.setFont(font());
         p.setPen(Qt::white);
-        p.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, text_);
+        p.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, shown_);
     }
 
 private:
     QString text_;
+    QString shown_;
 };
 
 // The due reminder at the bottom of the panel: the reminder banner on a
@@ -229,7 +246,9 @@ void ExpandedView::placePage() {
 
 void ExpandedView::layoutLayers() {
     reminder_->move((width() - reminder_->width()) / 2, height() - 14 - 44);
-    const ToastSpot spot = toastSpot(toast_->width());
+    auto* toast = static_cast<ToastLayer*>(toast_);
+    const ToastSpot spot = toastSpot(toast->naturalWidth());
+    toast->setRoom(spot.width);
     toast_->move(spot.place);
     header_->setTextEnd(model_.toast() ? spot.textEnd : std::nullopt);
     if (away_)
@@ -274,6 +293,14 @@ ExpandedView::ToastSpot ExpandedView::toastSpot(int toastWidth) const {
     if (right - shortest - 2 * gap >= toastWidth) {
         const int x = right - gap - toastWidth;
         return {QPoint(x, y), double(x - gap - header_->x())};
+    }
+    // Longer still: the toast is cut to what is left, rather than stand
+    // over the page's first line.
+    constexpr int shortestToast = 96;
+    const int room = right - shortest - 2 * gap;
+    if (room >= shortestToast) {
+        const int x = right - gap - room;
+        return {QPoint(x, y), double(x - gap - header_->x()), room};
     }
     return {underHeader, std::nullopt};
 }

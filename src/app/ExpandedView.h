@@ -62,11 +62,13 @@ private:
     void layoutChildren();
     void placePage();
     void layoutLayers();
-    // Where the toast stands: clear of the page where the header has room.
-    // Where the toast stands and where the greeting must then end.
+    // Where the toast stands, clear of the page where the header has room;
+    // where the greeting must then end, and the toast's width where it is
+    // cut to the room.
     struct ToastSpot {
         QPoint place;
-        std::optional<double> textEnd;
+        std::optional<double> textEnd = std::nullopt;
+        std::optional<int> width = std::nullopt;
     };
     ToastSpot toastSpot(int toastWidth) const;
 

@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
@@ -232,8 +233,8 @@ TabRail::TabRail(Store& store, NotchModel& model, std::function<bool()> trackPre
     });
 
     scrollAnimation_ = new QVariantAnimation(this);
-    scrollAnimation_->setEasingCurve(springSnappyCurve());
-    scrollAnimation_->setDuration(460);
+    scrollAnimation_->setObjectName(QStringLiteral("railScroll"));
+    applySpringSnappy(scrollAnimation_);
     connect(scrollAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         scroll_->verticalScrollBar()->setValue(qRound(value.toDouble()));
     });
@@ -324,6 +325,8 @@ void TabRail::rebuild() {
         slideToPlaces(from);
     updateLabel();
     updateEdges();
+    if (selectionPending_)
+        scrollToSelection();
 }
 
 void TabRail::placeSlides() {
@@ -367,14 +370,22 @@ std::optional<QString> TabRail::labelTitle() const {
 }
 
 void TabRail::scrollPage(bool up) {
-    const double target = tabTable::pageScrollTarget(edges_, up);
+    scrollTo(qRound(tabTable::pageScrollTarget(edges_, up)));
+}
+
+void TabRail::scrollTo(int offset) {
     scrollAnimation_->stop();
     scrollAnimation_->setStartValue(double(scroll_->verticalScrollBar()->value()));
-    scrollAnimation_->setEndValue(target);
+    scrollAnimation_->setEndValue(double(offset));
     scrollAnimation_->start();
 }
 
+int TabRail::scrollOffset() const {
+    return scroll_->verticalScrollBar()->value();
+}
+
 void TabRail::updateEdges() {
+    revealSelectionAtOnce();
     const double offset = scroll_->verticalScrollBar()->value();
     const double visible = scroll_->viewport()->height();
     const double content = content_->sizeHint().height();
@@ -540,12 +551,79 @@ int TabRail::clearOfPage(const QRect& wanted) const {
     return wanted.top();
 }
 
+std::optional<int> TabRail::selectionOffset() const {
+    const auto it = std::find_if(buttons_.begin(), buttons_.end(),
+                                 [this](TabButton* b) { return b->tab() == model_.tab(); });
+    const int visible = scroll_->viewport()->height();
+    if (it == buttons_.end() || visible <= 0 || (*it)->height() <= 0)
+        return std::nullopt;
+    TabButton* button = *it;
+    // Where the button stands once a slide under way ends.
+    QPoint at = button->pos();
+    for (const Slide& s : slides_) {
+        if (s.widget == button)
+            at = s.to;
+    }
+    const QScrollBar* bar = scroll_->verticalScrollBar();
+    const int offset = bar->value();
+    // The arrows' pills cover the ends of the area; a button half under one
+    // is not in sight.
+    const int clear = 2 + Theme::rail.arrowHeight + 4;
+    const int top = at.y();
+    const int bottom = at.y() + button->height();
+    int target = offset;
+    if (top - offset < clear)
+        target = top - clear;
+    else if (bottom - offset > visible - clear)
+        target = bottom + clear - visible;
+    target = std::clamp(target, 0, std::max(0, content_->height() - visible));
+    if (target == offset)
+        return std::nullopt;
+    return target;
+}
+
 void TabRail::scrollToSelection() {
-    for (TabButton* button : buttons_) {
-        if (button->tab() == model_.tab()) {
-            scroll_->ensureWidgetVisible(button, 0, 0);
-            return;
-        }
+    const bool present = std::any_of(buttons_.begin(), buttons_.end(),
+                                     [this](TabButton* b) { return b->tab() == model_.tab(); });
+    // A tool that joins the rail with its selection (media) has its button
+    // only after the rebuild the same change brings.
+    selectionPending_ = !present && model_.tab() != NotchModel::Tab::settings;
+    if (!present)
+        return;
+    if (!isVisible() || !revealed_) {
+        revealed_ = false;
+        revealSelectionAtOnce();
+        return;
+    }
+    contentLayout_->activate();
+    if (const std::optional<int> target = selectionOffset())
+        scrollTo(*target);
+}
+
+void TabRail::revealSelectionAtOnce() {
+    // Only the rail on screen has its real height.
+    if (revealed_ || !isVisible())
+        return;
+    contentLayout_->activate();
+    QScrollBar* bar = scroll_->verticalScrollBar();
+    // Not laid out yet (the area sizes its content later): the next
+    // geometry tries again.
+    const int visible = scroll_->viewport()->height();
+    if (visible <= 0 || content_->height() < content_->sizeHint().height() ||
+        bar->maximum() != std::max(0, content_->height() - visible))
+        return;
+    // Called as the content takes its size, before its layout has placed
+    // the buttons in it.
+    if (contentLayout_->isEnabled())
+        contentLayout_->setGeometry(content_->rect());
+    const auto it = std::find_if(buttons_.begin(), buttons_.end(),
+                                 [this](TabButton* b) { return b->tab() == model_.tab(); });
+    if (it != buttons_.end() && (*it)->height() <= 0)
+        return;
+    revealed_ = true;
+    if (const std::optional<int> target = selectionOffset()) {
+        scrollAnimation_->stop();
+        bar->setValue(*target);
     }
 }
 
@@ -559,6 +637,9 @@ void TabRail::paintEvent(QPaintEvent*) {
 
 void TabRail::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    // A rail of another height keeps the selected tool in sight.
+    if (event->size().height() != event->oldSize().height())
+        revealed_ = false;
     updateEdges();
 }
 
@@ -567,6 +648,15 @@ void TabRail::hideEvent(QHideEvent* event) {
     // Nothing slides out of sight: the buttons go straight to their places.
     if (reorder_->state() == QAbstractAnimation::Running)
         reorder_->setCurrentTime(reorder_->totalDuration());
+    if (scrollAnimation_->state() != QAbstractAnimation::Stopped) {
+        scrollAnimation_->setCurrentTime(scrollAnimation_->totalDuration());
+        scrollAnimation_->stop();
+    }
+}
+
+void TabRail::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    revealSelectionAtOnce();
 }
 
 void TabRail::raiseLabel() {

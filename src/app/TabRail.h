@@ -101,6 +101,15 @@ public:
     std::optional<QString> labelTitle() const;
 
     void scrollPage(bool up);
+    // The motion of the tools' scroll, by the arrows or to the selected
+    // tool; stopped at rest and when the rail hides.
+    QVariantAnimation* scrollMotion() const { return scrollAnimation_; }
+    // Where the tools' scroll stands now, and where it heads.
+    int scrollOffset() const;
+    // The offset that brings the selected tool's button wholly into sight,
+    // clear of the arrows, by the least move; none when it is in sight or has
+    // no button.
+    std::optional<int> selectionOffset() const;
     // The motion that carries the buttons to their new places after a pin,
     // hide or reorder; stopped at rest.
     QVariantAnimation* reorderMotion() const { return reorder_; }
@@ -115,6 +124,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -126,7 +136,11 @@ private:
     // The label's top nearest `wanted`'s where it covers nothing the page or
     // header shows or takes clicks on.
     int clearOfPage(const QRect& wanted) const;
+    // On the snappy spring while the rail shows; at once while it is not
+    // laid out yet or hidden (a panel opened again on a tool far down).
     void scrollToSelection();
+    void revealSelectionAtOnce();
+    void scrollTo(int offset);
     void updateFade();
 
     Store& store_;
@@ -156,4 +170,8 @@ private:
     QList<Slide> slides_;
     QVariantAnimation* reorder_ = nullptr;
     tabTable::ScrollEdges edges_;
+    // The selected tool has been put in sight since the rail was laid out.
+    bool revealed_ = false;
+    // The selected tool's button comes with the next rebuild.
+    bool selectionPending_ = false;
 };

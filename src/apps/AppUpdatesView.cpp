@@ -45,6 +45,15 @@ public:
         const int w = std::min(maxWidth_, natural);
         return {w, heightForWidth(w)};
     }
+    // Measured here at each width: the label's own answer can stay at the
+    // height of the first, narrow width it was laid out at.
+    int heightForWidth(int w) const override {
+        const QMargins m = contentsMargins();
+        const int inner = std::max(1, w - 2 * margin() - m.left() - m.right());
+        const QRect lines = fontMetrics().boundingRect(QRect(0, 0, inner, 1 << 20),
+                                                       int(alignment()) | Qt::TextWordWrap, text());
+        return lines.height() + 2 * margin() + m.top() + m.bottom();
+    }
     QSize minimumSizeHint() const override {
         const int w = std::min(maxWidth_, std::max(width(), 120));
         return {std::min(maxWidth_, 120), heightForWidth(w)};

@@ -217,16 +217,44 @@ QList<StorageCard::Segment> StorageCard::segments(double width) const {
     return out;
 }
 
+std::pair<QString, QString> StorageCard::freeAndTotalTexts(qint64 free, qint64 total) {
+    QString a = DiskScanner::formatBytes(free);
+    QString b = DiskScanner::formatBytes(total);
+    const qsizetype aSpace = a.lastIndexOf(u' ');
+    const qsizetype bSpace = b.lastIndexOf(u' ');
+    if (aSpace < 0 || bSpace < 0 || a.mid(aSpace) != b.mid(bSpace))
+        return {a, b};
+    // Places dropped as trailing zeros by one and kept by the other come back.
+    const auto places = [](const QString& text, qsizetype space) {
+        const qsizetype dot = text.left(space).indexOf(u'.');
+        return dot < 0 ? 0 : space - dot - 1;
+    };
+    const qsizetype want = std::max(places(a, aSpace), places(b, bSpace));
+    const auto pad = [want, &places](QString& text, qsizetype space) {
+        qsizetype have = places(text, space);
+        if (have == want)
+            return;
+        QString number = text.left(space);
+        if (have == 0)
+            number += u'.';
+        number += QString(want - have, u'0');
+        text = number + text.mid(space);
+    };
+    pad(a, aSpace);
+    pad(b, bSpace);
+    return {a, b};
+}
+
 void StorageCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     paintCardGround(p, rect());
     const qint64 used = std::max<qint64>(report_.volumeTotal - report_.volumeFree, 0);
     const QFont big = Symbols::systemFont(20, QFont::Bold, true);
-    const QString freeText = DiskScanner::formatBytes(report_.volumeFree);
+    const auto [freeText, totalText] = freeAndTotalTexts(report_.volumeFree, report_.volumeTotal);
     const double fw = QFontMetricsF(big).horizontalAdvance(freeText);
     paintLine(p, QRectF(11, 9, fw + 2, 26), freeText, big, Theme::text);
     const QFont mid = Symbols::systemFont(11.5, QFont::Normal);
-    const QString ofText = QStringLiteral("free of ") + DiskScanner::formatBytes(report_.volumeTotal);
+    const QString ofText = QStringLiteral("free of ") + totalText;
     const double ow = QFontMetricsF(mid).horizontalAdvance(ofText);
     paintLine(p, QRectF(11 + fw + 8, 15, ow + 2, 18), ofText, mid, whiteAt(0.5));
     const QString usedText = DiskScanner::formatBytes(used) +

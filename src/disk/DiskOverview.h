@@ -25,6 +25,9 @@ public:
         QString help;
     };
     QList<Segment> segments(double width) const;
+    // The free space and the volume's size as the card's first line shows
+    // them: in one unit, to as many places.
+    static std::pair<QString, QString> freeAndTotalTexts(qint64 free, qint64 total);
     QSize sizeHint() const override { return {400, 86}; }
     QSize minimumSizeHint() const override { return {200, 86}; }
 

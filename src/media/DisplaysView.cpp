@@ -1,6 +1,7 @@
 #include "media/DisplaysView.h"
 
 #include "media/MediaParts.h"
+#include "platform/CompositorPresence.h"
 #include "ui/Controls.h"
 #include "ui/FigureLabel.h"
 #include "ui/LiteralText.h"
@@ -115,6 +116,15 @@ QString MonitorCard::percentText(double value) {
     return QString::number(qint64(std::round(value * 100))) + QLatin1Char('%');
 }
 
+bool MonitorCard::dimmingShows(const DisplayManager::Monitor& m) {
+    return m.method != DisplayManager::Method::shade || CompositorPresence::system().compositing();
+}
+
+QString MonitorCard::dimmingUnavailableText() {
+    return QStringLiteral("Software dimming needs a compositor: without one the desktop cannot show the shade "
+                          "that darkens this screen.");
+}
+
 bool MonitorCard::portrait(const QRectF& frame) {
     return frame.width() * 1.05 < frame.height();
 }
@@ -128,7 +138,7 @@ QStringList MonitorCard::menuItems() const {
 
 MonitorCard::MonitorCard(const DisplayManager::Monitor& monitor, DisplayManager& displays, const QColor& amber,
                          QWidget* parent)
-    : QWidget(parent), monitor_(monitor) {
+    : QWidget(parent), monitor_(monitor), dimmingShows_(dimmingShows(monitor)) {
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -162,8 +172,19 @@ MonitorCard::MonitorCard(const DisplayManager::Monitor& monitor, DisplayManager&
         header->addWidget(menu);
     }
     column->addLayout(header);
-    column->addWidget(sliderRow(QStringLiteral("brightness"), QStringLiteral("sun.max.fill"), monitor.brightness, amber,
-                                [d, id](double v) { d->setBrightness(id, v); }, content));
+    const bool dims = dimmingShows(monitor);
+    QWidget* brightness = sliderRow(QStringLiteral("brightness"), QStringLiteral("sun.max.fill"), monitor.brightness,
+                                    amber, [d, id](double v) { d->setBrightness(id, v); }, content, dims ? 1.0 : 0.45);
+    column->addWidget(brightness);
+    if (!dims) {
+        // The shade would be drawn opaque black, so it is never shown: a
+        // slider that moves it would do nothing the user sees.
+        brightness->setEnabled(false);
+        QLabel* reason = textLabel(dimmingUnavailableText(), {Theme::type::footnote, whiteAt(0.35)}, content);
+        reason->setObjectName(QStringLiteral("dimmingUnavailable"));
+        reason->setWordWrap(true);
+        column->addWidget(reason);
+    }
     if (monitor.method == DisplayManager::Method::ddc) {
         if (monitor.contrast)
             column->addWidget(sliderRow(QStringLiteral("contrast"), QStringLiteral("circle.lefthalf.filled"), *monitor.contrast, Qt::white,
@@ -197,7 +218,8 @@ bool MonitorCard::sameShape(const DisplayManager::Monitor& b) const {
     const DisplayManager::Monitor& a = monitor_;
     return a.id == b.id && a.method == b.method && a.probing == b.probing && a.canDDC == b.canDDC &&
            a.muted == b.muted && a.contrast.has_value() == b.contrast.has_value() &&
-           a.volume.has_value() == b.volume.has_value() && a.name == b.name && a.builtin == b.builtin;
+           a.volume.has_value() == b.volume.has_value() && a.name == b.name && a.builtin == b.builtin &&
+           dimmingShows_ == dimmingShows(b);
 }
 
 void MonitorCard::setLevels(const DisplayManager::Monitor& monitor) {
@@ -279,6 +301,8 @@ DisplaysView::DisplaysView(DisplayManager& displays, const QColor& amber, QWidge
     sync_.setTimerType(Qt::CoarseTimer);
     connect(&sync_, &QTimer::timeout, this, [d] { d->syncNative(); });
     connect(&displays_, &DisplayManager::monitorsChanged, this, &DisplaysView::rebuild);
+    // A compositor that starts or ends makes the shade show or not.
+    connect(&CompositorPresence::system(), &CompositorPresence::compositingChanged, this, &DisplaysView::rebuild);
     rebuild();
 }
 

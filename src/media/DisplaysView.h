@@ -18,6 +18,10 @@ public:
     static QString badgeText(const DisplayManager::Monitor& monitor);
     static QString explanation(DisplayManager::Method method);
     static QString percentText(double value);
+    // Whether the monitor's dimming can be seen: a shade shows only where a
+    // compositor blends it with the screen.
+    static bool dimmingShows(const DisplayManager::Monitor& monitor);
+    static QString dimmingUnavailableText();
     // A screen is portrait when its width × 1.05 is less than its height.
     static bool portrait(const QRectF& frame);
     QStringList menuItems() const;
@@ -30,6 +34,7 @@ public:
 
 private:
     DisplayManager::Monitor monitor_;
+    bool dimmingShows_ = true;
 };
 
 // The displays tab: a card per screen, and the keys row.

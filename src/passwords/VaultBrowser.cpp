@@ -4,6 +4,7 @@
 #include "passwords/CredentialEditor.h"
 #include "passwords/Vault.h"
 #include "platform/Clock.h"
+#include "ui/Format.h"
 #include "ui/LiteralText.h"
 #include "ui/SymbolView.h"
 #include "ui/Symbols.h"
@@ -393,7 +394,9 @@ void VaultBrowser::itemTouched(const QUuid& id) {
 
 void VaultBrowser::rebuildList() {
     saveWarning_->setVisible(links_.vault.saveFailed());
-    search_->setPlaceholderText(QStringLiteral("Search %1 logins").arg(links_.vault.items().size()));
+    search_->setPlaceholderText(QStringLiteral("Search ") + formatCount(links_.vault.items().size(),
+                                                                         QStringLiteral("login"),
+                                                                         QStringLiteral("logins")));
     auto drop = [](QWidget* w) {
         w->hide();
         w->deleteLater();

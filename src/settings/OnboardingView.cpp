@@ -267,6 +267,37 @@ struct HotKeyLine {
     const char* label;
 };
 
+// A centred field whose caret, while it is empty, stands at the start of
+// its prompt rather than across the prompt's middle: the prompt is drawn
+// from the left with a margin that centres it, the typed name centred.
+class CentredNameField final : public PlainField {
+public:
+    CentredNameField(const QString& prompt, double fontSize) : PlainField(prompt, fontSize) {
+        connect(this, &QLineEdit::textChanged, this, &CentredNameField::place);
+    }
+    void place() {
+        if (!text().isEmpty()) {
+            setAlignment(Qt::AlignCenter);
+            setTextMargins(0, 0, 0, 0);
+            return;
+        }
+        const int prompt = fontMetrics().horizontalAdvance(placeholderText());
+        setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        setTextMargins(std::max(0, (width() - prompt) / 2 - 2), 0, 0, 0);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        PlainField::resizeEvent(event);
+        place();
+    }
+    void changeEvent(QEvent* event) override {
+        PlainField::changeEvent(event);
+        if (event->type() == QEvent::FontChange)
+            place();
+    }
+};
+
 } // namespace
 
 QString OnboardingView::trimmed(const QString& text) {
@@ -444,13 +475,13 @@ QWidget* OnboardingView::welcomePage() {
                  Theme::type::headlineRegular, 0.6, true));
     parts.append(greeting);
 
-    auto* field = new PlainField(QStringLiteral("What should I call you?"), 17);
+    auto* field = new CentredNameField(QStringLiteral("What should I call you?"), 17);
     field->setFont(Symbols::systemFont(17, QFont::Medium));
     QPalette palette = field->palette();
     palette.setColor(QPalette::PlaceholderText, whiteAt(0.35));
     field->setPalette(palette);
-    field->setAlignment(Qt::AlignCenter);
     field->setText(name_);
+    field->place();
     connect(field, &QLineEdit::textEdited, this, [this](const QString& typed) {
         name_ = typed;
         updateFooter();

@@ -112,6 +112,14 @@ protected:
         } else if (!indicator.isEmpty()) {
             Symbols::draw(p, QRectF(r.center().x() - 16, r.center().y() - 16, 32, 32), indicator, 22,
                           QFont::Normal, whiteAt(0.35));
+            // The symbol alone leaves the user guessing why nothing shows.
+            const QString caption = QuickSnapView::previewCaption(snap_);
+            if (!caption.isEmpty()) {
+                p.setFont(Theme::font(Theme::type::footnoteMedium));
+                p.setPen(whiteAt(0.5));
+                p.drawText(QRectF(r.left() + 8, r.center().y() + 22, r.width() - 16, 20),
+                           Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, caption);
+            }
         }
         // The count grows from nothing about the centre as it fades in; the
         // spring's overshoot may carry it a little past full size.
@@ -492,8 +500,12 @@ void QuickSnapView::keyPressEvent(QKeyEvent* event) {
 QString QuickSnapView::previewIndicator(const QuickSnap& snap) {
     if (snap.running())
         return {};
-    // No camera to wait for: the camera-off symbol, and no words.
+    // No camera to wait for: the camera-off symbol.
     return snap.cameraMissing() ? QStringLiteral("video.slash.fill") : spinner;
+}
+
+QString QuickSnapView::previewCaption(const QuickSnap& snap) {
+    return !snap.running() && snap.cameraMissing() ? QStringLiteral("No camera found") : QString();
 }
 
 QString QuickSnapView::shutterTip() const {

@@ -87,6 +87,8 @@ public:
     // What lies over the preview while no picture runs: "spinner" while the
     // camera is on its way, a symbol's name when there is none; empty once it runs.
     static QString previewIndicator(const QuickSnap& snap);
+    // The words under that symbol: why no picture comes; empty otherwise.
+    static QString previewCaption(const QuickSnap& snap);
     bool shutterEnabled() const;
     QStringList cameraMenuTitles() const;
     QList<SnapThumb*> thumbs() const;

@@ -695,7 +695,8 @@ TEST_F(NotchViewsTest, AToastCoversNoPageContent) {
 
 // A toast too long for the header's free middle takes the greeting's end:
 // the greeting is cut short before it, neither covers the other, and the
-// page's top stays clear.
+// page's top stays clear. One longer still is cut to the room left, whole
+// in its tooltip, rather than laid over the page's first line.
 TEST_F(NotchViewsTest, ALongToastAndTheGreetingShareTheHeader) {
     Preferences settings = store->settings();
     settings.userName = QStringLiteral("Batman");
@@ -729,10 +730,17 @@ TEST_F(NotchViewsTest, ALongToastAndTheGreetingShareTheHeader) {
     const struct {
         const char* text;
         bool cutsGreeting;
+        bool cut;
     } cases[] = {
-        {"Backdrop paused", false},
-        {"Set a password for your account first: the vault stays locked", true},
+        {"Backdrop paused", false, false},
+        {"Set a password for your account first: the vault stays locked", true, false},
+        {"Created Weekly planning with the whole design team \u00b7 invite people with an invite file", true,
+         true},
     };
+    int controlsLeft = view.width();
+    for (QWidget* child : header->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child->isVisible() && child->x() > header->width() / 2)
+            controlsLeft = std::min(controlsLeft, header->x() + child->x());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         screenModel->toast(QString::fromUtf8(c.text));
@@ -746,7 +754,14 @@ TEST_F(NotchViewsTest, ALongToastAndTheGreetingShareTheHeader) {
         EXPECT_LE(greetingEnd, box.left()) << "greeting to " << greetingEnd << ", toast from " << box.left();
         EXPECT_GT(header->drawnTextRight(), header->textLeft() + 40) << "the greeting keeps a few letters";
         EXPECT_EQ(header->drawnTextRight() < wholeGreeting, c.cutsGreeting);
-        saveRender(&view, c.cutsGreeting ? "long-toast-and-greeting" : "short-toast-and-greeting");
+        EXPECT_LE(box.right(), controlsLeft) << "the toast covers the header's controls";
+        const QFontMetricsF metrics(Symbols::systemFont(12, QFont::DemiBold));
+        const bool narrower = box.width() < metrics.horizontalAdvance(QString::fromUtf8(c.text)) + 28;
+        EXPECT_EQ(narrower, c.cut);
+        EXPECT_EQ(toast->toolTip(), c.cut ? QString::fromUtf8(c.text) : QString());
+        saveRender(&view, c.cut            ? "longest-toast-cut-in-header"
+                          : c.cutsGreeting ? "long-toast-and-greeting"
+                                           : "short-toast-and-greeting");
         h.clock.advance(NotchModel::toastSeconds + 1);
         screenModel->expireToast();
         QApplication::processEvents();

@@ -3,8 +3,11 @@
 #include "app/TabRail.h"
 #include "model/Store.h"
 
+#include "RailSight.h"
 #include "StoreHarness.h"
+#include "support/ManualAnimationDriver.h"
 #include "support/WidgetTesting.h"
+#include "ui/Spring.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLinearGradient>
@@ -219,5 +222,59 @@ TEST_F(TabRailLook, PinningAndHidingSlideTheButtonsToTheirNewPlaces) {
         rail->findChild<QScrollArea*>()->widget()->layout()->invalidate();
         rail->findChild<QScrollArea*>()->widget()->layout()->activate();
         EXPECT_EQ(watched->y(), after);
+    }
+}
+
+// A tab chosen from elsewhere (a hot key, a banner, an invite) brings its
+// button into sight on the snappy spring, by the least move, and rests
+// there; choosing settings, whose button never scrolls, moves nothing.
+TEST_F(TabRailLook, ATabSelectedElsewhereScrollsItsButtonIntoSightOnTheSnappySpring) {
+    auto rail = makeRail(300);
+    settle(*rail);
+    QVariantAnimation* motion = rail->scrollMotion();
+    ASSERT_EQ(rail->scrollOffset(), 0);
+    TabButton* displays = railButtonFor(*rail, NotchModel::Tab::displays);
+    ASSERT_TRUE(displays);
+    ASSERT_FALSE(railButtonInSight(*rail, displays)) << "the fixture's tool must start out of sight";
+
+    model.expand(NotchModel::Tab::displays);
+    ASSERT_TRUE(motionframes::running(motion)) << "the rail jumped, or did not move";
+    const double target = motion->endValue().toDouble();
+    EXPECT_GT(target, 0);
+    motiontest::frames(*rail, {motion}, QStringLiteral("rail-to-selection"));
+    motionframes::expectSpring(motion, springSnappy(), 0, target);
+    motion->setCurrentTime(motion->duration());
+    EXPECT_EQ(motion->state(), QAbstractAnimation::Stopped) << "it stops at its end";
+    EXPECT_EQ(rail->scrollOffset(), qRound(target));
+    EXPECT_TRUE(railButtonInSight(*rail, displays));
+    // By the least move: it comes in at the bottom, not to the middle.
+    EXPECT_GT(displays->mapTo(rail.get(), QPoint(0, 0)).y(), rail->height() / 2);
+
+    // A tool already in sight moves nothing; settings neither.
+    model.expand(NotchModel::Tab::displays);
+    model.setTab(NotchModel::Tab::settings);
+    EXPECT_FALSE(motionframes::running(motion));
+    EXPECT_EQ(rail->scrollOffset(), qRound(target));
+
+    // Hidden half-way, the motion ends where it was going.
+    model.setTab(NotchModel::Tab::today);
+    ASSERT_TRUE(motionframes::running(motion));
+    motionframes::at(motion, motion->duration() / 3);
+    rail->hide();
+    EXPECT_FALSE(motionframes::running(motion));
+    EXPECT_EQ(rail->scrollOffset(), 0);
+}
+
+// The open panel is built anew each time it opens: a rail made while a tool
+// far down is selected shows that tool's button at once.
+TEST_F(TabRailLook, ARailBuiltOnAToolFarDownShowsItsButtonAtOnce) {
+    for (const NotchModel::Tab tab : {NotchModel::Tab::displays, NotchModel::Tab::stats, NotchModel::Tab::today}) {
+        SCOPED_TRACE(NotchModel::tabRaw(tab).toStdString());
+        model.setTab(tab);
+        auto rail = makeRail(300);
+        TabButton* selected = railButtonFor(*rail, tab);
+        ASSERT_TRUE(selected);
+        EXPECT_TRUE(railButtonInSight(*rail, selected)) << "scrolled to " << rail->scrollOffset();
+        EXPECT_FALSE(motionframes::running(rail->scrollMotion())) << "it arrives in place, without a scroll";
     }
 }

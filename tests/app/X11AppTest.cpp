@@ -30,6 +30,7 @@
 #include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QProcess>
 
 #include <algorithm>
@@ -37,6 +38,9 @@
 #include <optional>
 #include <vector>
 #include <csignal>
+
+#include "RailSight.h"
+#include "support/MotionFrames.h"
 
 #include "DesktopRun.h"
 #include "support/X11Client.h"
@@ -177,6 +181,61 @@ TEST_F(X11AppTest, ARestOnTheNotchOpensItAfterTheStartAndAfterEscape) {
         EXPECT_TRUE(restOnTheNotch(warped)) << "after Escape";
         ASSERT_TRUE(closeWithEscape());
     }
+}
+
+// The open panel is built anew each time it opens. A tool picked far down
+// the rail, after paging to it, used to be out of sight below the arrow when
+// the pointer opened the panel again: the new rail stood at its top.
+TEST_F(X11AppTest, APanelOpenedAgainShowsTheSelectedToolsButton) {
+    x.moveTo(200, 1000);
+    launch();
+    NotchController& notch = *delegate->notch();
+    NotchModel& model = *delegate->model();
+    ASSERT_TRUE(waitUntil([&] { return x.viewable(Window(notch.panel().winId())); }));
+    const auto openByHover = [&]() -> TabRail* {
+        x.moveTo(960, 300);
+        x.moveTo(960, 1);
+        if (!waitUntil([&] { return model.expanded(); }, 3000))
+            return nullptr;
+        TabRail* shown = nullptr;
+        waitUntil([&] {
+            for (TabRail* r : notch.panel().findChildren<TabRail*>())
+                if (r->isVisible() && !r->buttons().isEmpty())
+                    shown = r;
+            return shown != nullptr;
+        });
+        // Over the panel, which stays open under the pointer.
+        x.moveTo(960, 300);
+        return shown;
+    };
+    QPointer<TabRail> rail = openByHover();
+    ASSERT_TRUE(rail);
+    ASSERT_TRUE(rail->arrowShown(false)) << "the tools fit: nothing to page to";
+    TabButton* displays = railButtonFor(*rail, NotchModel::Tab::displays);
+    ASSERT_TRUE(displays);
+    for (int page = 0; page < 10 && !railButtonInSight(*rail, displays); ++page) {
+        RailArrow* down = rail->arrow(false);
+        const QPoint pill = down->mapToGlobal(down->pillRect().center().toPoint());
+        x.click(pill.x(), pill.y());
+        waitUntil([&] { return !motionframes::running(rail->scrollMotion()); }, 3000);
+        waitUntil([] { return false; }, 100);
+    }
+    ASSERT_TRUE(railButtonInSight(*rail, displays));
+    const QPoint at = displays->mapToGlobal(displays->rect().center());
+    x.click(at.x(), at.y());
+    ASSERT_TRUE(waitUntil([&] { return model.tab() == NotchModel::Tab::displays; }));
+
+    // Away it closes; back over the notch it opens on Displays.
+    x.moveTo(200, 1000);
+    ASSERT_TRUE(waitUntil([&] { return !model.expanded(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return rail.isNull(); }, 3000)) << "the panel's views were kept";
+    rail = openByHover();
+    ASSERT_TRUE(rail);
+    EXPECT_EQ(model.tab(), NotchModel::Tab::displays);
+    displays = railButtonFor(*rail, NotchModel::Tab::displays);
+    ASSERT_TRUE(displays);
+    EXPECT_TRUE(waitUntil([&] { return railButtonInSight(*rail, displays); }, 2000))
+        << "the selected tool is out of sight; the rail stands at " << rail->scrollOffset();
 }
 
 // The same start on a desktop whose windows openbox manages.
@@ -429,10 +488,39 @@ TEST_F(RunTallyo, IdleConnectionsDoNotKeepAnActionWaiting) {
     ASSERT_EQ(program.state(), QProcess::Running);
 }
 
+// The top-level window of process `pid` titled `title` that shows; 0 for none.
+Window shownWindowOf(const X11Client& x, qint64 pid, const char* title) {
+    for (const Window w : x.children(x.root)) {
+        const auto pids = x.longs(w, "_NET_WM_PID", XA_CARDINAL);
+        char* name = nullptr;
+        const bool titled = XFetchName(x.display, w, &name) && name && std::strcmp(name, title) == 0;
+        if (name)
+            XFree(name);
+        if (titled && !pids.empty() && pids.front() == static_cast<unsigned long>(pid) && x.viewable(w))
+            return w;
+    }
+    return 0;
+}
+
+// Closes a message box of the program with Return, as its user would.
+void closeMessageBox(const X11Client& x, Window box, const QProcess& program) {
+    for (int attempt = 0; attempt < 5 && program.state() != QProcess::NotRunning; ++attempt) {
+        XSetInputFocus(x.display, box, RevertToParent, CurrentTime);
+        XSync(x.display, False);
+        waitUntil([] { return false; }, 300);
+        x.type({XK_Return});
+        waitUntil([&] { return program.state() == QProcess::NotRunning; }, 2000);
+    }
+}
+
 // The lock beside the data file planted as a link (or anything that is not
 // a plain file) used to be reported, and the copy ran without it, so a copy
-// of another session ran beside it.
+// of another session ran beside it. Started from the menu or at login
+// nobody reads the line on stderr, so a window says it too, naming the
+// folder and the reason, and the program ends once it is closed.
 TEST_F(RunTallyo, ALockThatCannotBeTakenKeepsEveryCopyFromRunning) {
+    X11Client x;
+    ASSERT_TRUE(x.display);
     ASSERT_TRUE(QFile(dir.file("elsewhere")).open(QIODevice::WriteOnly));
     ASSERT_TRUE(QFile::link(dir.file("elsewhere"), dataFile() + ".lock"));
     ASSERT_TRUE(QDir().mkpath(dir.file("other-run")));
@@ -441,7 +529,17 @@ TEST_F(RunTallyo, ALockThatCannotBeTakenKeepsEveryCopyFromRunning) {
         SCOPED_TRACE(runtime);
         channels = QProcess::SeparateChannels;
         start({}, {{"XDG_RUNTIME_DIR", dir.file(runtime)}});
-        ASSERT_TRUE(program.waitForFinished(20000)) << "it ran without the lock";
+        Window box = 0;
+        ASSERT_TRUE(waitUntil([&] {
+            box = shownWindowOf(x, program.processId(), "tallyo cannot start");
+            return box != 0 || program.state() == QProcess::NotRunning;
+        }, 20000));
+        ASSERT_NE(box, Window(0)) << "it ended without a word on screen";
+        EXPECT_FALSE(startedUp()) << "the data file was touched while the window shows";
+        EXPECT_EQ(program.state(), QProcess::Running) << "it ends only when the window is closed";
+        closeMessageBox(x, box, program);
+        ASSERT_TRUE(program.state() == QProcess::NotRunning || program.waitForFinished(20000))
+            << "it ran without the lock";
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), 1);
         const QByteArray err = program.readAllStandardError();

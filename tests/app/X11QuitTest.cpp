@@ -170,7 +170,7 @@ protected:
             waitUntil([] { return false; }, 2000);
             x.click(1183, 49); // Updates
             waitUntil([] { return false; }, 2000);
-            x.click(976, 361); // Check for updates
+            x.click(976, 310); // Check for updates, under its explanation
             waitUntil(asked, 8000);
         }
     }

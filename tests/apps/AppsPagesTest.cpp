@@ -266,6 +266,38 @@ TEST_F(PagesFixture, TheFirstUpdatesPageOffersTheCheck) {
         EXPECT_FALSE(text.contains(QStringLiteral("waiting"))) << text.toStdString();
 }
 
+// The first page's button follows its explanation closely, whatever width
+// the page was first laid out at: a child is laid out at a narrow default
+// width before its section sizes it, and the explanation used to keep the
+// height of the many lines it had there, with the button far below.
+TEST_F(PagesFixture, TheFirstUpdatesPageKeepsItsButtonUnderItsText) {
+    for (const int firstWidth : {650, 100, 40}) {
+        SCOPED_TRACE(firstWidth);
+        AppUpdatesView updates(*model, hooks);
+        updates.resize(firstWidth, 300);
+        updates.show();
+        QCoreApplication::processEvents();
+        updates.resize(650, 370);
+        QCoreApplication::processEvents();
+        const QLabel* explanation = nullptr;
+        for (const QLabel* l : updates.findChildren<QLabel*>())
+            if (l->text().startsWith(QStringLiteral("tallyo asks")))
+                explanation = l;
+        const QPushButton* check = updates.findChild<QPushButton*>();
+        ASSERT_TRUE(explanation && check);
+        // Its lines at the width it has, measured apart from the label.
+        const int lines = explanation->fontMetrics()
+                              .boundingRect(QRect(0, 0, explanation->width(), 10000),
+                                            Qt::TextWordWrap | Qt::AlignHCenter, explanation->text())
+                              .height();
+        EXPECT_GE(explanation->height(), lines) << "every line of the explanation is shown";
+        const int gap = check->mapTo(&updates, QPoint(0, 0)).y() -
+                        (explanation->mapTo(&updates, QPoint(0, 0)).y() + lines);
+        EXPECT_GE(gap, -4) << "the button covers the text";
+        EXPECT_LE(gap, 24) << "the button stands far below the text";
+    }
+}
+
 // Rows of apps without an icon of their own show the generic one.
 TEST_F(PagesFixture, AnUpdateRowWithoutAnIconShowsTheGenericOne) {
     InstalledApp paint = app("Paint", 5);

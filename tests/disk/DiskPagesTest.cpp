@@ -279,6 +279,30 @@ TEST(DiskOverview, StorageBarKeepsTinyKindsVisibleAndNoNegativeOutside) {
     EXPECT_EQ(listedKinds(r).size(), 2);
 }
 
+// The card's first line gives the free space and the volume's size to as
+// many places, so "64.9 GB free of 270.55 GB" does not read as two
+// precisions; sizes in different units keep their own.
+TEST(DiskOverview, TheFreeSpaceAndTheVolumeShowToOnePrecision) {
+    const struct {
+        qint64 free;
+        qint64 total;
+        const char* freeText;
+        const char* totalText;
+    } cases[] = {
+        {64'900'000'000, 270'550'000'000, "64.90 GB", "270.55 GB"},
+        {64'930'000'000, 270'500'000'000, "64.93 GB", "270.50 GB"},
+        {65'000'000'000, 270'550'000'000, "65.00 GB", "270.55 GB"},
+        {1'500'000'000, 2'000'000'000, "1.5 GB", "2.0 GB"},
+        {120'000'000'000, 500'000'000'000, "120 GB", "500 GB"},
+        {500'000'000, 1'000'000'000'000, "500 MB", "1 TB"},
+    };
+    for (const auto& c : cases) {
+        const auto [free, total] = StorageCard::freeAndTotalTexts(c.free, c.total);
+        EXPECT_EQ(free, QString::fromLatin1(c.freeText)) << c.free;
+        EXPECT_EQ(total, QString::fromLatin1(c.totalText)) << c.total;
+    }
+}
+
 TEST(DiskOverview, FilesOutsideTheHomeFolderOfferNoTrash) {
     DiskFixture f;
     DiskFileRow outside(*f.disk, {"/opt/game/data.pak", 10, 1}, true);

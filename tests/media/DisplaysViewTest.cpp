@@ -1,4 +1,5 @@
 #include "media/DisplaysView.h"
+#include "support/FakeCompositorPresence.h"
 #include "support/FakeDisplays.h"
 #include "support/FakeUserDefaults.h"
 #include "support/WidgetTesting.h"
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <algorithm>
 #include <QLabel>
 #include <QSlider>
 
@@ -130,4 +132,44 @@ TEST(DisplaysView, AMutedMonitorOffersUnmute) {
     // Moving the volume unmutes.
     view.cards()[1]->findChildren<QSlider*>().last()->setValue(500);
     EXPECT_FALSE(rig.manager->monitor(2)->muted);
+}
+
+// Without a compositor the shade that software dimming lays over a screen
+// cannot show (it would be opaque black), so its slider is off with the
+// reason under it; a compositor that starts turns it on, one that ends off.
+// A backlight or DDC needs none.
+TEST(DisplaysView, SoftwareDimWithoutACompositorIsOffAndSaysWhy) {
+    FakeCompositorPresence presence(false);
+    Rig rig;
+    rig.outputs.capacity.remove(2); // no gamma ramps: a shade dims it
+    DisplaysView view(*rig.manager, QColor(0xFF, 0xD4, 0x3B));
+    view.resize(680, 420);
+    view.show();
+    ASSERT_TRUE(rig.probed());
+    const auto reasonShown = [&](MonitorCard* card) {
+        const QStringList shown = texts(*card);
+        return std::any_of(shown.begin(), shown.end(),
+                           [](const QString& t) { return t.contains(QStringLiteral("needs a compositor")); });
+    };
+    const auto sliderOn = [&](int card) {
+        return view.cards()[card]->findChildren<QSlider*>().first()->isEnabled();
+    };
+    EXPECT_TRUE(sliderOn(0));
+    EXPECT_TRUE(sliderOn(1)) << "DDC dims without a compositor";
+    EXPECT_FALSE(reasonShown(view.cards()[1]));
+
+    rig.manager->setSoftware(2, true);
+    ASSERT_EQ(view.cards()[1]->monitor().method, DisplayManager::Method::shade);
+    EXPECT_FALSE(sliderOn(1));
+    EXPECT_TRUE(reasonShown(view.cards()[1]));
+    EXPECT_TRUE(sliderOn(0)) << "the backlight needs no compositor";
+    EXPECT_FALSE(reasonShown(view.cards()[0]));
+    widgettest::render(view, QStringLiteral("media"), QStringLiteral("displays-dim-without-compositor"));
+
+    for (const bool compositing : {true, false}) {
+        SCOPED_TRACE(compositing);
+        presence.set(compositing);
+        EXPECT_EQ(sliderOn(1), compositing);
+        EXPECT_EQ(reasonShown(view.cards()[1]), !compositing);
+    }
 }

@@ -171,6 +171,26 @@ TEST(PagesTest, SuggestedAndSearchedLists) {
     EXPECT_EQ(b->suggested().size(), 3);
 }
 
+// The search field counts the logins it searches, one in the singular.
+TEST(PagesTest, TheSearchFieldCountsTheLogins) {
+    PagesFixture f;
+    f.vault->unlock();
+    auto b = f.browser();
+    const auto placeholder = [&] {
+        for (const QLineEdit* field : b->findChildren<QLineEdit*>())
+            if (field->placeholderText().startsWith(QStringLiteral("Search ")))
+                return field->placeholderText();
+        return QString();
+    };
+    const QStringList expected{"Search 0 logins", "Search 1 login", "Search 2 logins"};
+    for (qsizetype count = 0; count < expected.size(); ++count) {
+        if (count > 0)
+            f.add(QStringLiteral("Site %1").arg(count), QStringLiteral("site%1.example").arg(count));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(placeholder(), expected[count]);
+    }
+}
+
 TEST(PagesTest, SelectionNewAndCancel) {
     PagesFixture f;
     f.vault->unlock();

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QLineEdit>
 
 namespace {
 
@@ -92,6 +93,48 @@ TEST(Onboarding, ReturnPressesTheMainButtonOnEveryPage) {
     widgettest::key(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(o.finished, 1);
     EXPECT_EQ(o.h.store->settings().userName, "ada");
+}
+
+// The empty name field's caret stands where typing begins, at the start of
+// its centred prompt, not across the prompt's middle; a typed name is
+// centred with the caret after it.
+TEST(Onboarding, TheEmptyNameFieldsCaretStandsBeforeItsPrompt) {
+    Onboarding o;
+    o.make();
+    o.view->show();
+    o.view->activateWindow();
+    widgettest::spinUntil([&] { return o.view->nameField()->hasFocus(); }, 1000);
+    QLineEdit* field = o.view->nameField();
+    ASSERT_TRUE(field->text().isEmpty());
+    // The field places its text when it paints.
+    const auto caretX = [&] {
+        QImage image(field->size(), QImage::Format_ARGB32_Premultiplied);
+        field->render(&image);
+        return field->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+    };
+    const auto inkAcross = [&] {
+        QImage image(field->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        field->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        int left = image.width();
+        int right = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) > 40) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        return std::pair{left, right};
+    };
+    const QFontMetricsF metrics(field->font());
+    const double prompt = metrics.horizontalAdvance(field->placeholderText());
+    const double promptLeft = (field->width() - prompt) / 2;
+    EXPECT_NEAR(caretX(), promptLeft, 4) << "the caret sits inside the prompt";
+    const auto [left, right] = inkAcross();
+    EXPECT_NEAR((left + right) / 2.0, field->width() / 2.0, 4) << "the prompt is centred";
+
+    widgettest::type(field, QStringLiteral("Ada"));
+    EXPECT_NEAR(caretX(), (field->width() + metrics.horizontalAdvance(QStringLiteral("Ada"))) / 2, 4);
 }
 
 // Page 1's symbol hops once the page has come in (not while it slides), each

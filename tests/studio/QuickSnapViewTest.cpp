@@ -66,6 +66,16 @@ TEST(QuickSnapView, WithoutACameraThePreviewShowsTheCameraOffSymbol) {
     ASSERT_TRUE(shutter);
     const QPoint centre = shutter->mapTo(&page, QPoint(25, 25)) * 2;
     EXPECT_LT(qGray(drawn.pixel(centre)), 60) << "the shutter looks live";
+    // Under the symbol the words say why nothing shows.
+    EXPECT_EQ(QuickSnapView::previewCaption(rig.snap), "No camera found");
+    const QWidget* preview = page.findChild<CameraPreview*>();
+    ASSERT_TRUE(preview);
+    const QPoint middle = preview->mapTo(&page, preview->rect().center());
+    int lit = 0;
+    for (int y = middle.y() + 20; y < middle.y() + 40; ++y)
+        for (int x = middle.x() - 60; x < middle.x() + 60; ++x)
+            lit += qGray(drawn.pixel(x * 2, y * 2)) > 90 ? 1 : 0;
+    EXPECT_GT(lit, 40) << "no words under the camera-off symbol";
     page.hide();
 
     SnapRig live(scene());
@@ -73,6 +83,7 @@ TEST(QuickSnapView, WithoutACameraThePreviewShowsTheCameraOffSymbol) {
     running.resize(728, 360);
     running.show();
     EXPECT_EQ(QuickSnapView::previewIndicator(live.snap), "");
+    EXPECT_EQ(QuickSnapView::previewCaption(live.snap), "");
 }
 
 TEST(QuickSnapView, SpaceSnapsOnlyWhileTheCameraRunsAndCancelsACountdown) {
