@@ -1,5 +1,6 @@
 #include "platform/AccessoryWindow.h"
 
+#include "platform/linux/RunPace.h"
 #include "platform/linux/X11Stacking.h"
 #include "platform/linux/XErrorTrap.h"
 
@@ -84,6 +85,9 @@ private:
     // an unmanaged window of ours without being ours or a prompt, or is an
     // unmanaged window of ours that went below such a window.
     void check(Display* display, xcb_window_t moved) {
+        // A restack that waits for its turn puts ours on top anyway.
+        if (pace_.waiting())
+            return;
         XErrorTrap trap(display); // windows that went meanwhile
         QList<Window> ours;
         QList<Window> unmanaged;
@@ -134,32 +138,30 @@ private:
         }
         if (children)
             XFree(children);
-        if (!above || pending_)
+        if (!above)
             return;
         // A window manager that raised its window again after each would
-        // have us restack without end: a few times a second at most, the
-        // last one left for the second's end so that we do not stay below.
-        int wait = 0;
-        if (burst_.isValid() && burst_.elapsed() < 1000) {
-            if (++inBurst_ > 8)
-                wait = int(1000 - burst_.elapsed());
-        } else {
-            burst_.start();
-            inBurst_ = 0;
-        }
-        pending_ = true;
+        // have us restack without end: eight times a second at most, evenly
+        // spaced, so one asked for too soon comes at its turn and we do not
+        // stay below.
+        const std::optional<qint64> wait = pace_.ask(clock_.elapsed());
+        if (!wait)
+            return;
         // Once the burst of the window manager's restacking is through.
-        QTimer::singleShot(wait, qGuiApp, [this] {
-            pending_ = false;
+        QTimer::singleShot(int(*wait), Qt::PreciseTimer, qGuiApp, [this] {
+            pace_.ran();
             restackAccessoryWindows();
         });
     }
 
     // What each child of the root was last seen above.
     QHash<xcb_window_t, xcb_window_t> below_;
-    bool pending_ = false;
-    QElapsedTimer burst_;
-    int inBurst_ = 0;
+    RunPace pace_{1000 / 8};
+    QElapsedTimer clock_ = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
 };
 
 } // namespace
