@@ -225,8 +225,11 @@ int launchApplication(int argc, char** argv) {
         break;
     }
 
-    if (const QString notice = DesktopSession::current().limitsNotice(); !notice.isEmpty())
+    if (const QString notice = DesktopSession::current().limitsNotice(); !notice.isEmpty()) {
         std::fprintf(stderr, "tallyo: %s\n", qPrintable(notice));
+        if (const QString needs = DesktopSession::compositorNotice(); !needs.isEmpty())
+            std::fprintf(stderr, "tallyo: %s\n", qPrintable(needs));
+    }
     // Placing a panel over the top edge and grabbing global keys need X11; on
     // a Wayland session the program runs through XWayland. The platform is
     // named on Qt's command line, never through QT_QPA_PLATFORM, which every
