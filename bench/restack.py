@@ -8,9 +8,10 @@ second, so the stacking changes RATE times a second. Two desktops:
   openbox  a private Xvfb with openbox, which rewrites the root's
            _NET_CLIENT_LIST_STACKING at every raise (tallyo reads the window
            list from it);
-  sway     tests/support/with-sway.sh: sway, headless, with XWayland, where
-           every raised window goes above the notch in X and tallyo puts the
-           notch back on top (a restack).
+  sway     tests/support/with-sway.sh: sway, headless, with XWayland, told
+           over its socket to focus the two windows in turn; each one it
+           focuses goes above the notch in X and tallyo puts the notch back on
+           top (a restack).
 
 For each desktop and rate it reads the time tallyo's threads spent on a CPU
 (/proc/PID/task/*/schedstat) over --seconds while the raiser runs, and the
@@ -50,12 +51,18 @@ def measure(program, display, home, bus, rate, seconds, settle):
             raise SystemExit("tallyo showed no notch")
         time.sleep(settle)
         raiser = None
+        sway = os.environ.get("SWAYSOCK")
         if rate > 0:
-            raiser = subprocess.Popen([RAISER, str(rate), str(seconds + 2)], env={"DISPLAY": display},
-                                      stdout=subprocess.PIPE, text=True)
+            # On sway the windows go up in X as sway focuses them, told over
+            # its socket; a raise of their own it does not follow.
+            raiser = subprocess.Popen([RAISER, "0" if sway else str(rate), str(seconds + 2)],
+                                      env={"DISPLAY": display}, stdout=subprocess.PIPE, text=True)
             time.sleep(1)  # its windows mapped and raising
         start_ns, start = xsession.cpu_ns(process.pid), time.monotonic()
-        time.sleep(seconds)
+        if raiser and sway:
+            focus_in_turn(sway, rate, seconds)
+        else:
+            time.sleep(seconds)
         spent, elapsed = xsession.cpu_ns(process.pid) - start_ns, time.monotonic() - start
         restacks = 0.0
         if raiser:
@@ -66,6 +73,27 @@ def measure(program, display, home, bus, rate, seconds, settle):
         xsession.stop(process)
         shutil.rmtree(runtime, ignore_errors=True)
     return 100.0 * spent / (elapsed * 1e9), restacks
+
+
+def focus_in_turn(socket_path, rate, seconds):
+    """Has sway focus the raiser's two windows in turn, RATE times a second."""
+    import socket
+    import struct
+    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as ipc:
+        ipc.connect(socket_path)
+        start = time.monotonic()
+        for n in range(int(rate * seconds)):
+            command = f'[title="^raiser {n % 2}$"] focus'.encode()
+            ipc.sendall(b"i3-ipc" + struct.pack("=II", len(command), 0) + command)
+            header = b""
+            while len(header) < 14:
+                header += ipc.recv(14 - len(header))
+            length = struct.unpack("=II", header[6:])[0]
+            while length > 0:
+                length -= len(ipc.recv(length))
+            wait = start + (n + 1) / rate - time.monotonic()
+            if wait > 0:
+                time.sleep(wait)
 
 
 def run(desktop, args):

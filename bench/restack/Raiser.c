@@ -7,7 +7,8 @@
  *
  * where M counts the times an override-redirect window (tallyo's notch, its
  * cat) went up the stack, one per burst of such moves within 5 ms: the
- * restacks the program made against the raises. */
+ * restacks the program made against the raises. With a RATE of 0 it raises
+ * nothing and only counts (sway raises them as it focuses them in turn). */
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -29,7 +30,7 @@ int main(int argc, char** argv) {
     const double rate = atof(argv[1]);
     const double seconds = atof(argv[2]);
     Display* display = XOpenDisplay(NULL);
-    if (!display || rate <= 0) {
+    if (!display || rate < 0) {
         fprintf(stderr, "raiser: no display\n");
         return 1;
     }
@@ -39,7 +40,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 2; ++i) {
         windows[i] = XCreateSimpleWindow(display, root, 200 + 300 * i, 0, 500, 400, 0, 0,
                                          WhitePixel(display, DefaultScreen(display)));
-        XStoreName(display, windows[i], "raiser");
+        XStoreName(display, windows[i], i == 0 ? "raiser 0" : "raiser 1");
         XSelectInput(display, windows[i], StructureNotifyMask);
         XMapWindow(display, windows[i]);
     }
@@ -57,21 +58,26 @@ int main(int argc, char** argv) {
     const double start = now();
     double next = start;
     while (now() - start < seconds) {
-        // Raised, and asked to be the active window: a compositor's window
-        // manager for XWayland raises a window in X as it focuses it.
-        const Window window = windows[raised % 2];
-        XRaiseWindow(display, window);
-        XEvent activate = {0};
-        activate.xclient.type = ClientMessage;
-        activate.xclient.window = window;
-        activate.xclient.message_type = activeWindow;
-        activate.xclient.format = 32;
-        activate.xclient.data.l[0] = 1; /* from an application */
-        activate.xclient.data.l[1] = CurrentTime;
-        XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &activate);
-        XFlush(display);
-        ++raised;
-        next += 1.0 / rate;
+        if (rate > 0) {
+            // Raised, and asked to be the active window: a compositor's window
+            // manager for XWayland raises a window in X as it focuses it.
+            const Window window = windows[raised % 2];
+            XRaiseWindow(display, window);
+            XEvent activate = {0};
+            activate.xclient.type = ClientMessage;
+            activate.xclient.window = window;
+            activate.xclient.message_type = activeWindow;
+            activate.xclient.format = 32;
+            activate.xclient.data.l[0] = 1; /* from an application */
+            activate.xclient.data.l[1] = CurrentTime;
+            XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &activate);
+            XFlush(display);
+            ++raised;
+            next += 1.0 / rate;
+        } else {
+            /* Raised by someone else (sway, told to focus them): only counted. */
+            next += 0.01;
+        }
         while (now() < next) {
             while (XPending(display) > 0) {
                 XEvent event;
