@@ -252,8 +252,11 @@ int launchApplication(int argc, char** argv) {
         break;
     }
 
-    if (const QString notice = DesktopSession::current().limitsNotice(); !notice.isEmpty())
+    if (const QString notice = DesktopSession::current().limitsNotice(); !notice.isEmpty()) {
         std::fprintf(stderr, "tallyo: %s\n", qPrintable(notice));
+        if (const QString needs = DesktopSession::compositorNotice(); !needs.isEmpty())
+            std::fprintf(stderr, "tallyo: %s\n", qPrintable(needs));
+    }
     std::vector<char*> qtArguments = qtArgumentsOf(argc, argv);
     int qtArgc = int(qtArguments.size()) - 1;
     QApplication app(qtArgc, qtArguments.data());

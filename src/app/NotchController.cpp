@@ -97,9 +97,15 @@ std::optional<ScreenInfo> NotchController::targetScreen() const {
 }
 
 void NotchController::place() {
-    const std::optional<ScreenInfo> screen = targetScreen();
+    std::optional<ScreenInfo> screen = targetScreen();
     if (!screen)
         return;
+    // A shell's panel that no window of ours goes above keeps the top edge
+    // (and the pointer there): the notch sits below it.
+    if (screen->shellPanelTop > 0) {
+        screen->frame.setTop(screen->frame.top() + screen->shellPanelTop);
+        screen->visibleFrame.setTop(std::max(screen->visibleFrame.top(), screen->frame.top()));
+    }
     model_.setMetrics(NotchMetrics::detect(*screen));
     model_.setScreenFrame(screen->frame);
     panel_->place(screen->frame);

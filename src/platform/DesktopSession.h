@@ -21,6 +21,13 @@ struct DesktopSession {
 
     // The one line logged at start on a Wayland session; empty elsewhere.
     QString limitsNotice() const;
+    // The height of a shell's panel along the top of the screen that no X11
+    // window can go above (weston's, by weston's configuration); 0 when
+    // there is none. Read once.
+    static double shellPanelTop();
+    // The line logged at start when that panel moves the notch; empty
+    // otherwise.
+    static QString compositorNotice();
 
     // The one-line notices of the pages that read the front window.
     enum class FrontWindowUse { screenTime, appLock, fullscreenRule, fill };

@@ -39,8 +39,9 @@ public:
     virtual void finish() = 0;
 
 Q_SIGNALS:
-    // The capture is running.
-    void started();
+    // The capture is running: its first frame is kept in the file, taken
+    // `secondsAgo` before this is told.
+    void started(double secondsAgo = 0.0);
     // The file is complete (after finish(), or when the capture ended by
     // itself).
     void finished();

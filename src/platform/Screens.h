@@ -17,6 +17,9 @@ struct ScreenInfo {
     QRectF visibleFrame;
     // Height of a camera housing cut into the top edge; 0 when there is none.
     double safeAreaTop = 0.0;
+    // Height of a shell's panel along the top edge that no window of ours
+    // can go above (weston's); 0 when there is none.
+    double shellPanelTop = 0.0;
     // The usable parts of the top band left and right of the housing.
     std::optional<QRectF> auxiliaryTopLeftArea;
     std::optional<QRectF> auxiliaryTopRightArea;

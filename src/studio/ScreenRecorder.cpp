@@ -231,7 +231,8 @@ std::optional<QString> ScreenRecorder::beginSegment() {
     if (!segment->capture)
         return error.isEmpty() ? QStringLiteral("Recording isn't running") : error;
     Segment* raw = segment.get();
-    connect(raw->capture.get(), &CaptureSegment::started, this, [this, raw] { segmentStarted(raw); });
+    connect(raw->capture.get(), &CaptureSegment::started, this,
+            [this, raw](double secondsAgo) { segmentStarted(raw, secondsAgo); });
     connect(raw->capture.get(), &CaptureSegment::finished, this, [this, raw] { segmentFinished(raw); });
     connect(raw->capture.get(), &CaptureSegment::failed, this,
             [this, raw](const QString& reason) { segmentFailed(raw, reason); });
@@ -239,7 +240,9 @@ std::optional<QString> ScreenRecorder::beginSegment() {
     return std::nullopt;
 }
 
-void ScreenRecorder::segmentStarted(Segment* segment) {
+void ScreenRecorder::segmentStarted(Segment* segment, double secondsAgo) {
+    // The time counts from the segment's first frame kept.
+    const QDateTime firstFrame = now().addMSecs(-qRound64(std::max(0.0, secondsAgo) * 1000.0));
     segment->running = true;
     if (segments_.empty() || segments_.back().get() != segment)
         return;
@@ -247,13 +250,13 @@ void ScreenRecorder::segmentStarted(Segment* segment) {
         // The first segment runs: the recording has started.
         preparing_ = false;
         banked_ = 0;
-        segmentStart_ = now();
+        segmentStart_ = firstFrame;
         if (services_.bubble)
             services_.bubble->setRecording(true);
         setPhase(Phase::recording());
         Q_EMIT changed();
     } else if (phase_.kind == Phase::Kind::recording && !segmentStart_) {
-        segmentStart_ = now();
+        segmentStart_ = firstFrame;
         Q_EMIT changed();
     }
 }

@@ -141,7 +141,7 @@ private:
     void start();
     void failStart(const QString& reason);
     std::optional<QString> beginSegment();
-    void segmentStarted(Segment* segment);
+    void segmentStarted(Segment* segment, double secondsAgo);
     void segmentFailed(Segment* segment, const QString& reason);
     void segmentFinished(Segment* segment);
     void checkSegmentsDone();

@@ -108,16 +108,25 @@ protected:
 
         // PipeWire with its session manager, and the default metadata up,
         // before anything asks the portal: without them the stream stalls.
+        // On a loaded machine PipeWire may take seconds to listen, and a
+        // session manager started before that gives up at once.
         startService("pipewire", {});
+        ASSERT_TRUE(spinUntil([&] { return QFileInfo::exists(dir.file("run/pipewire-0")); }, 30000))
+            << "PipeWire made no socket";
         startService("wireplumber", {});
         ASSERT_TRUE(spinUntil(
             [&] {
+                if (services.back()->state() == QProcess::NotRunning) {
+                    // It came too early all the same: once more.
+                    startService("wireplumber", {});
+                    return false;
+                }
                 QProcess list;
                 list.setProcessEnvironment(env);
                 list.start("pw-cli", {"ls", "Metadata"});
                 return list.waitForFinished(3000) && list.readAllStandardOutput().contains("\"default\"");
             },
-            15000))
+            45000))
             << "PipeWire has no default metadata";
         // The back-end alone gets the shim: the compositor renders without
         // a GPU (support/wayland/screencopy-shm-only.c).
@@ -168,9 +177,9 @@ protected:
         auto& service = services.emplace_back(std::make_unique<QProcess>());
         service->setProcessEnvironment(serviceEnv);
         // Into a file, shown when the test fails: a pipe nobody reads while
-        // the test waits would stall it.
+        // the test waits would stall it. A service started again adds to it.
         service->setProcessChannelMode(QProcess::MergedChannels);
-        service->setStandardOutputFile(dir.file(logOf(name)));
+        service->setStandardOutputFile(dir.file(logOf(name)), QIODevice::Append);
         service->start(name, arguments);
         ASSERT_TRUE(service->waitForStarted(5000)) << name.toStdString();
     }

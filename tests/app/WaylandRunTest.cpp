@@ -451,6 +451,68 @@ TEST_F(RunTallyoWayland, TheNotchShowsAtTheTopCentreHoverOpensItAndItQuitsCleanl
     EXPECT_EQ(err.count("Wayland session: running through XWayland"), 1) << err.constData();
 }
 
+// Weston with its shell's panel where it puts it by default, along the top
+// edge, in a layer above every X11 window and taking the pointer there: the
+// notch sits below the panel, hover opens it, and the start-up line says why.
+class WestonTopPanel : public RunTallyoWayland {
+protected:
+    void SetUp() override {
+        if (qEnvironmentVariable("TALLYO_WESTON_PANEL") != u"top")
+            GTEST_SKIP() << "needs tests/support/with-weston.sh with TALLYO_WESTON_PANEL=top";
+        RunTallyoWayland::SetUp();
+    }
+};
+
+TEST_F(WestonTopPanel, TheNotchSitsBelowThePanelAndHoverOpensIt) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("JORV_DATA", dir.file("jorv.json"));
+    env.insert("XDG_CONFIG_HOME", dir.file("config"));
+    env.insert("XDG_RUNTIME_DIR", dir.file("run"));
+    env.remove("QT_QPA_PLATFORM");
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::SeparateChannels);
+    program.start(binary, {});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    const auto pid = static_cast<unsigned long>(program.processId());
+    Window w = 0;
+    ASSERT_TRUE(waitUntil([&] { return (w = panel(pid)) != 0; }, 30000)) << "no notch";
+    int rootX = -1;
+    int rootY = -1;
+    Window child = 0;
+    XTranslateCoordinates(x.display, w, x.root, 0, 0, &rootX, &rootY, &child);
+    // weston 10's panel is 32 pixels high.
+    EXPECT_EQ(rootY, 32) << "the notch is not right below the panel";
+    pointTo(300, 900);
+    int nudge = 0;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (++nudge % 50 == 0)
+                moveTo(300 + (nudge / 50) % 2, 900);
+            return darkAt(960, 40);
+        },
+        15000))
+        << "no notch drawn below the panel";
+    shoot("top-panel");
+
+    int step = 0;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            if (step++ % 100 == 0 && !darkAt(960, 330))
+                pointTo(960, 40);
+            return darkAt(960, 330) && darkAt(700, 130);
+        },
+        20000))
+        << "hover below the panel did not open the notch";
+    shoot("top-panel-open");
+
+    ::kill(pid_t(pid), SIGTERM);
+    ASSERT_TRUE(program.waitForFinished(20000));
+    const QByteArray err = program.readAllStandardError();
+    EXPECT_EQ(err.count("weston: its shell's panel is along the top of the screen ("), 1) << err.constData();
+    EXPECT_EQ(err.count("panel-position=bottom (or none) in the [shell] section of weston.ini"), 1)
+        << err.constData();
+}
+
 // Weston gives the keyboard only to windows it manages: a click into the
 // open panel's field takes it there all the same, the task typed is saved,
 // and closing the panel gives the keyboard back to the user's window.

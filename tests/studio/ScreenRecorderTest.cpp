@@ -259,6 +259,29 @@ TEST(ScreenRecorderSegments, ElapsedBanksClosedSegmentsAndStandsStillWhilePaused
     EXPECT_DOUBLE_EQ(rig.recorder.elapsed(rig.env.clock.now()), 15);
 }
 
+// A shared stream's first frame may reach the file well before the capture
+// says it runs: the time counts from that frame, in the first segment and
+// after a pause alike.
+TEST(ScreenRecorderSegments, ElapsedCountsFromEachSegmentsFirstFrameKept) {
+    Rig rig;
+    rig.capture.startsAtOnce = false;
+    rig.settings([](Preferences& p) { p.recCountdown = false; });
+    rig.recorder.begin();
+    rig.pick(CaptureSource::display(0));
+    ASSERT_EQ(rig.capture.segments.size(), 1u);
+    rig.capture.segments.back()->run(0.8);
+    ASSERT_EQ(rig.recorder.phase(), Phase::recording());
+    EXPECT_DOUBLE_EQ(rig.recorder.elapsed(rig.env.clock.now()), 0.8);
+    rig.env.clock.advance(4);
+    EXPECT_DOUBLE_EQ(rig.recorder.elapsed(rig.env.clock.now()), 4.8);
+    rig.recorder.pause();
+    rig.env.clock.advance(10);
+    rig.recorder.resume();
+    ASSERT_EQ(rig.capture.segments.size(), 2u);
+    rig.capture.segments.back()->run(0.5);
+    EXPECT_DOUBLE_EQ(rig.recorder.elapsed(rig.env.clock.now()), 5.3);
+}
+
 TEST(ScreenRecorderSegments, SegmentsAreNumberedInRecordingOrderAcrossPauses) {
     Rig rig;
     rig.startRecording();

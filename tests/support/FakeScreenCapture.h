@@ -26,9 +26,10 @@ public:
         if (finishesOnEnd)
             QTimer::singleShot(0, this, [this] { Q_EMIT finished(); });
     }
-    void run() {
+    // The first frame kept, `secondsAgo` before now.
+    void run(double secondsAgo = 0.0) {
         running = true;
-        Q_EMIT started();
+        Q_EMIT started(secondsAgo);
     }
     bool running = false;
     void breakOff(const QString& reason) { Q_EMIT failed(reason); }

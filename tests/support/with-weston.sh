@@ -5,7 +5,7 @@
 # keyboard: the test moves the pointer and types through the compositor, as a
 # user would, by XTest on that outer display.
 #
-#   with-weston.sh COMMAND...
+#   [TALLYO_WESTON_PANEL=top] with-weston.sh COMMAND...
 #
 # COMMAND sees WAYLAND_DISPLAY (an absolute socket path), XDG_SESSION_TYPE=
 # wayland, DISPLAY (XWayland's), TALLYO_TEST_WAYLAND=1, TALLYO_TEST_DISPLAY=1
@@ -54,10 +54,12 @@ if [ ! -s "$dir/display" ]; then
 fi
 outer=":$(tr -d '[:space:]' <"$dir/display")"
 
-# No panel of the shell's own along the top edge, where the notch sits. As
-# root weston needs nothing more; its clients (the on-screen keyboard) may
+# No panel of the shell's own along the top edge, where the notch sits,
+# unless TALLYO_WESTON_PANEL names its place (weston's own default is top).
+# As root weston needs nothing more; its clients (the on-screen keyboard) may
 # fail harmlessly.
-printf '[core]\nidle-time=0\n[shell]\npanel-position=none\nlocking=false\n' >"$dir/weston.ini"
+printf '[core]\nidle-time=0\n[shell]\npanel-position=%s\nlocking=false\n' "${TALLYO_WESTON_PANEL:-none}" \
+  >"$dir/weston.ini"
 DISPLAY=$outer XDG_RUNTIME_DIR="$dir/run" setsid -f bash -c 'echo $$ >"$1/weston.pid"; exec weston \
   --backend=x11-backend.so --xwayland --socket=wayland-tallyo --width=1920 --height=1080 --idle-time=0 \
   --config="$1/weston.ini" --log="$1/weston.log" </dev/null >"$1/weston.out" 2>&1' weston "$dir"

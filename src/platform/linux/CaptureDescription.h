@@ -34,7 +34,7 @@ inline QString captureDescription(const CaptureSettings& s) {
     QString description =
         source + QStringLiteral(" ! queue ! videoconvert ! videoscale ! "
                                 "video/x-raw,format=I420,width=%1,height=%2 ! x264enc tune=zerolatency "
-                                "speed-preset=ultrafast key-int-max=%3 ! h264parse ! queue ! mp4mux name=mux "
+                                "speed-preset=ultrafast key-int-max=%3 ! h264parse ! queue name=kept ! mp4mux name=mux "
                                 "start-gap-threshold=1000000000 ! filesink name=file")
                      .arg(std::max(2, s.size.width()))
                      .arg(std::max(2, s.size.height()))

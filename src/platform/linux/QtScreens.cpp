@@ -1,5 +1,7 @@
 #include "platform/linux/QtScreens.h"
 
+#include "platform/DesktopSession.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -26,6 +28,7 @@ ScreenInfo QtScreens::info(const QScreen& screen) {
     info.name = screen.name();
     info.frame = screen.geometry();
     info.visibleFrame = screen.availableGeometry();
+    info.shellPanelTop = DesktopSession::shellPanelTop();
     return info;
 }
 

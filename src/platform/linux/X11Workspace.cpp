@@ -243,10 +243,18 @@ std::optional<RunningApp> X11Workspace::frontApplication() const {
 }
 
 std::optional<QList<WindowInfo>> X11Workspace::windows() const {
+    if (sharedList_.active) {
+        if (!sharedList_.list)
+            sharedList_.list = list(nullptr);
+        return *sharedList_.list;
+    }
     return list(nullptr);
 }
 
 std::optional<QList<WindowInfo>> X11Workspace::windowsOf(const RunningApp& app) const {
+    // Filtered from the list read for every listener.
+    if (sharedList_.active)
+        return Workspace::windowsOf(app);
     return list(&app);
 }
 
@@ -436,7 +444,30 @@ void X11Workspace::readEvents() {
     if (pointerMoved)
         Q_EMIT this->pointerMoved();
     if (windowsChanged)
-        Q_EMIT this->windowsChanged();
+        windowsChangedSoon();
+}
+
+// A window manager restacks as often as a program raises itself, and each
+// listener reads the window list again: at most once a frame, the changes of
+// a frame told together.
+void X11Workspace::windowsChangedSoon() {
+    if (!windowsClock_.isValid())
+        windowsClock_.start();
+    const std::optional<qint64> wait = windowsPace_.ask(windowsClock_.elapsed());
+    if (!wait)
+        return;
+    if (*wait == 0) {
+        tellWindowsChanged();
+        return;
+    }
+    QTimer::singleShot(int(*wait), Qt::PreciseTimer, this, &X11Workspace::tellWindowsChanged);
+}
+
+void X11Workspace::tellWindowsChanged() {
+    windowsPace_.ran();
+    // One read of the list for every listener told now.
+    const ListShared shared(sharedList_);
+    Q_EMIT windowsChanged();
 }
 
 bool X11Workspace::iconifyWindow(quint64 window) {

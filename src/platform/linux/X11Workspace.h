@@ -2,9 +2,11 @@
 
 #include "platform/Workspace.h"
 
+#include "platform/linux/RunPace.h"
 #include "platform/linux/X11QueuedEvents.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSize>
 
@@ -59,6 +61,8 @@ private:
     bool connectDisplay(const std::optional<QByteArray>& displayName);
     void watchFront(unsigned long window);
     void readEvents();
+    void windowsChangedSoon();
+    void tellWindowsChanged();
     // X reports device pixels; the desktop coordinates are device-independent.
     double scale() const;
 
@@ -77,6 +81,23 @@ private:
     // XInput 2's major opcode; -1 without version 2.2.
     int xiOpcode_ = -1;
     bool watchingPointer_ = false;
+    static constexpr qint64 frameMs = 16;
+    RunPace windowsPace_{frameMs};
+    QElapsedTimer windowsClock_;
+    // While windowsChanged() is told: the list read once for all listeners.
+    struct SharedList {
+        bool active = false;
+        std::optional<std::optional<QList<WindowInfo>>> list;
+    };
+    struct ListShared {
+        explicit ListShared(SharedList& shared) : shared_(shared) { shared_.active = true; }
+        ~ListShared() {
+            shared_.active = false;
+            shared_.list.reset();
+        }
+        SharedList& shared_;
+    };
+    mutable SharedList sharedList_;
 
 public:
     // XIconifyWindow's request to the window manager; _NET_ACTIVE_WINDOW to

@@ -12,8 +12,10 @@
 #include <gst/gst.h>
 #include <gst/video/video.h>
 
+#include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -259,6 +261,7 @@ public:
         : pipeline_(pipeline), shared_(std::make_shared<Shared<GstCaptureSegment>>()) {
         shared_->owner = this;
         watchBus(pipeline_, shared_);
+        watchFirstFrame();
     }
     ~GstCaptureSegment() override {
         if (pipeline_)
@@ -290,9 +293,9 @@ public:
             if (GST_MESSAGE_SRC(message) == GST_OBJECT(pipeline_)) {
                 GstState oldState, newState;
                 gst_message_parse_state_changed(message, &oldState, &newState, nullptr);
-                if (newState == GST_STATE_PLAYING && !running_) {
-                    running_ = true;
-                    Q_EMIT started();
+                if (newState == GST_STATE_PLAYING) {
+                    playing_ = true;
+                    tellStarted();
                 }
             }
             break;
@@ -313,7 +316,84 @@ public:
         }
     }
 
+    // On the steady clock, in nanoseconds.
+    void firstFrameKept(qint64 takenAt) {
+        firstFrameAt_ = takenAt;
+        tellStarted();
+    }
+
 private:
+    static qint64 steadyNs() {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+
+    // Running once the pipeline plays and its first frame is kept (a
+    // pipeline without the muxer's queue has none to wait for), the time
+    // counted from that frame: a shared stream may send it well after the
+    // pipeline plays, and the X screen's before the sound sources play.
+    void tellStarted() {
+        if (!pipeline_ || running_ || ending_ || !playing_ || (watchesFirstFrame_ && !firstFrameAt_))
+            return;
+        running_ = true;
+        Q_EMIT started(firstFrameAt_ ? double(std::max<qint64>(0, steadyNs() - *firstFrameAt_)) / 1e9 : 0.0);
+    }
+
+    // The recording's time runs from its first frame that reaches the
+    // muxer.
+    void watchFirstFrame() {
+        GstElement* kept = gst_bin_get_by_name(GST_BIN(pipeline_), "kept");
+        if (!kept)
+            return;
+        GstPad* pad = gst_element_get_static_pad(kept, "src");
+        gst_object_unref(kept);
+        if (!pad)
+            return;
+        watchesFirstFrame_ = true;
+        using Weak = std::weak_ptr<Shared<GstCaptureSegment>>;
+        gst_pad_add_probe(
+            pad, GST_PAD_PROBE_TYPE_BUFFER,
+            [](GstPad* pad, GstPadProbeInfo* info, gpointer data) {
+                const qint64 takenAt = steadyNs() - qint64(frameAge(pad, GST_PAD_PROBE_INFO_BUFFER(info)) * 1e9);
+                onMain([weak = *static_cast<Weak*>(data), takenAt] {
+                    if (auto shared = weak.lock())
+                        if (shared->owner)
+                            shared->owner->firstFrameKept(takenAt);
+                });
+                return GST_PAD_PROBE_REMOVE;
+            },
+            new Weak(shared_), [](gpointer data) { delete static_cast<Weak*>(data); });
+        gst_object_unref(pad);
+    }
+
+    // How long ago `buffer` was taken: the pipeline's running time now less
+    // the buffer's (its time stamp is when the source took it).
+    static double frameAge(GstPad* pad, GstBuffer* buffer) {
+        if (!buffer || !GST_BUFFER_PTS_IS_VALID(buffer))
+            return 0.0;
+        GstElement* element = gst_pad_get_parent_element(pad);
+        if (!element)
+            return 0.0;
+        double age = 0.0;
+        GstEvent* event = gst_pad_get_sticky_event(pad, GST_EVENT_SEGMENT, 0);
+        GstClock* clock = gst_element_get_clock(element);
+        if (event && clock) {
+            const GstSegment* segment = nullptr;
+            gst_event_parse_segment(event, &segment);
+            const GstClockTime taken = gst_segment_to_running_time(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer));
+            const GstClockTime now = gst_clock_get_time(clock) - gst_element_get_base_time(element);
+            if (GST_CLOCK_TIME_IS_VALID(taken) && now > taken)
+                age = std::min(double(now - taken) / double(GST_SECOND), 10.0);
+        }
+        if (clock)
+            gst_object_unref(clock);
+        if (event)
+            gst_event_unref(event);
+        gst_object_unref(element);
+        return age;
+    }
+
     void stopPipeline() {
         gst_element_set_state(pipeline_, GST_STATE_NULL);
         gst_object_unref(pipeline_);
@@ -324,6 +404,9 @@ private:
     std::shared_ptr<Shared<GstCaptureSegment>> shared_;
     bool running_ = false;
     bool ending_ = false;
+    bool watchesFirstFrame_ = false;
+    bool playing_ = false;
+    std::optional<qint64> firstFrameAt_;
 };
 
 // A description that names an element the framework lacks says which
