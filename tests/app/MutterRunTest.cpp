@@ -1,6 +1,7 @@
 #include "StoreHarness.h"
 #include "model/AppData.h"
 #include "model/Json.h"
+#include "support/ListeningTerminal.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -468,29 +469,16 @@ TEST_F(RunTallyoMutter, AnX11WindowFocusedWhileThePanelHasTheKeyboardHearsItsKey
 TEST_F(RunTallyoMutter, KeysTypedAfterTheCaptureBarClosesReachTheTerminal) {
     ASSERT_TRUE(waitUntil([&] { return focused() == user; }, 5000)) << "mutter did not focus the user's window";
     start();
-    const QString received = dir.file("received");
-    QProcess terminal;
-    terminal.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    terminal.start("foot", {"--title=terminal", "sh", "-c",
-                            QStringLiteral("while read l; do echo \"$l\" >> '%1'; done").arg(received)});
-    ASSERT_TRUE(terminal.waitForStarted(5000));
-    const auto closeTerminal = qScopeGuard([&] {
-        terminal.kill();
-        terminal.waitForFinished(3000);
-    });
-    const auto terminalHeard = [&] {
-        QFile f(received);
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts)
-                                           : QStringList();
-    };
+    ListeningTerminal terminal(dir.file("received"));
+    ASSERT_TRUE(terminal.started());
     // Mutter gives a new window the keyboard, X's focus leaving the X11
     // window for none.
     ASSERT_TRUE(waitUntil([&] { return focused() != user; }, 10000)) << "mutter did not focus the terminal";
     press("Shift_L");
     type("before");
     press("Return");
-    ASSERT_TRUE(waitUntil([&] { return terminalHeard().contains("before"); }, 5000))
-        << "the terminal heard: " << terminalHeard().join(", ").toStdString();
+    ASSERT_TRUE(waitUntil([&] { return terminal.heard().contains("before"); }, 5000))
+        << "the terminal heard: " << terminal.heard().join(", ").toStdString();
 
     const struct {
         const char* task;
@@ -513,8 +501,8 @@ TEST_F(RunTallyoMutter, KeysTypedAfterTheCaptureBarClosesReachTheTerminal) {
         ASSERT_TRUE(waitUntil([&] { return shown("tallyo quick capture") == 0; }, 10000)) << "the bar stays";
         type(QLatin1StringView(c.after));
         press("Return");
-        EXPECT_TRUE(waitUntil([&] { return terminalHeard().contains(QLatin1StringView(c.after)); }, 5000))
-            << "the terminal heard: " << terminalHeard().join(", ").toStdString() << "; X's focus is "
+        EXPECT_TRUE(waitUntil([&] { return terminal.heard().contains(QLatin1StringView(c.after)); }, 5000))
+            << "the terminal heard: " << terminal.heard().join(", ").toStdString() << "; X's focus is "
             << focused();
         if (HasFailure())
             return;

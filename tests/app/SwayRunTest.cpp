@@ -1,6 +1,7 @@
 #include "StoreHarness.h"
 #include "model/AppData.h"
 #include "model/Json.h"
+#include "support/ListeningTerminal.h"
 #include "support/CompositorScreen.h"
 #include "support/QtPrinters.h"
 
@@ -646,16 +647,8 @@ TEST_F(RunTallyoSway, AClickAnywhereInTheUsersWindowsEndsTyping) {
     }
     plugKeyboard();
     start();
-    const QString received = dir.file("received");
-    QProcess terminal;
-    terminal.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    terminal.start("foot", {"--title=terminal", "sh", "-c",
-                            QStringLiteral("while read l; do echo \"$l\" >> '%1'; done").arg(received)});
-    ASSERT_TRUE(terminal.waitForStarted(5000));
-    const auto closeTerminal = qScopeGuard([&] {
-        terminal.kill();
-        terminal.waitForFinished(3000);
-    });
+    ListeningTerminal terminal(dir.file("received"));
+    ASSERT_TRUE(terminal.started());
     ASSERT_TRUE(waitUntil([&] { return placed(terminal.processId()).isValid(); }, 10000)) << "no terminal";
     const Window other = x.window(0, 0, 400, 400, 1, "other", KeyPressMask);
     XSetWindowBackground(x.display, other, WhitePixel(x.display, DefaultScreen(x.display)));
@@ -680,12 +673,7 @@ TEST_F(RunTallyoSway, AClickAnywhereInTheUsersWindowsEndsTyping) {
         10000))
         << "the terminal and the X11 window are not side by side";
 
-    // The words the terminal and the X11 window heard, line by line.
-    const auto terminalHeard = [&] {
-        QFile f(received);
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts)
-                                           : QStringList();
-    };
+    // The words the X11 window heard, line by line.
     QString x11Typed;
     const auto x11Heard = [&] {
         XEvent event;
@@ -746,8 +734,8 @@ TEST_F(RunTallyoSway, AClickAnywhereInTheUsersWindowsEndsTyping) {
         type(QLatin1StringView(c.word));
         press("Return");
         if (c.inTerminal)
-            EXPECT_TRUE(waitUntil([&] { return terminalHeard().contains(QLatin1StringView(c.word)); }, 5000))
-                << "the terminal heard: " << terminalHeard().join(", ").toStdString();
+            EXPECT_TRUE(waitUntil([&] { return terminal.heard().contains(QLatin1StringView(c.word)); }, 5000))
+                << "the terminal heard: " << terminal.heard().join(", ").toStdString();
         else
             EXPECT_TRUE(waitUntil([&] { return x11Heard() == QLatin1StringView(c.word); }, 5000))
                 << "the X11 window heard: " << x11Typed.toStdString();

@@ -1,5 +1,6 @@
 #include "StoreHarness.h"
 #include "capture_bar/QuickCaptureController.h"
+#include "support/ListeningTerminal.h"
 #include "support/QtPrinters.h"
 #include "model/AppData.h"
 #include "model/Json.h"
@@ -767,26 +768,13 @@ TEST_F(RunTallyoWayland, TheCameraBubbleShowsUnframedWhereItIsPut) {
 // the terminal's.
 TEST_F(RunTallyoWayland, KeysTypedAfterTheCaptureBarClosesReachTheTerminal) {
     ASSERT_NO_FATAL_FAILURE(start());
-    const QString received = dir.file("received");
-    QProcess terminal;
-    terminal.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    terminal.start("foot", {"--title=terminal", "sh", "-c",
-                            QStringLiteral("while read l; do echo \"$l\" >> '%1'; done").arg(received)});
-    ASSERT_TRUE(terminal.waitForStarted(5000));
-    const auto closeTerminal = qScopeGuard([&] {
-        terminal.kill();
-        terminal.waitForFinished(3000);
-    });
-    const auto terminalHeard = [&] {
-        QFile f(received);
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts)
-                                           : QStringList();
-    };
+    ListeningTerminal terminal(dir.file("received"));
+    ASSERT_TRUE(terminal.started());
     // Weston gives the terminal the keyboard as it shows.
     bool ready = false;
     for (int i = 0; i < 10 && !ready; ++i) {
         typeOnSeat("r e a d y Return");
-        ready = waitUntil([&] { return terminalHeard().contains("ready"); }, 1000);
+        ready = waitUntil([&] { return terminal.heard().contains("ready"); }, 1000);
     }
     ASSERT_TRUE(ready) << "the terminal got no keyboard";
 
@@ -822,9 +810,9 @@ TEST_F(RunTallyoWayland, KeysTypedAfterTheCaptureBarClosesReachTheTerminal) {
         bool arrived = false;
         for (int i = 0; i < 8 && !arrived; ++i) {
             typeOnSeat(QLatin1StringView(c.afterKeys));
-            arrived = waitUntil([&] { return terminalHeard().contains(QLatin1StringView(c.after)); }, 1000);
+            arrived = waitUntil([&] { return terminal.heard().contains(QLatin1StringView(c.after)); }, 1000);
         }
-        EXPECT_TRUE(arrived) << "the terminal heard: " << terminalHeard().join(", ").toStdString();
+        EXPECT_TRUE(arrived) << "the terminal heard: " << terminal.heard().join(", ").toStdString();
         EXPECT_FALSE(savedTasks().contains(QLatin1StringView(c.after))) << "the typing was saved as a task";
         if (HasFailure())
             return;
