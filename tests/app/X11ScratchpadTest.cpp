@@ -60,22 +60,7 @@ protected:
         waitUntil([] { return false; }, 1500);
     }
     bool panelShown() const {
-        X11Client x;
-        Window root = 0;
-        Window parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        bool found = false;
-        const auto pid = static_cast<unsigned long>(program.processId());
-        if (XQueryTree(x.display, x.root, &root, &parent, &children, &count)) {
-            for (unsigned int i = 0; i < count && !found; ++i) {
-                const auto pids = x.longs(children[i], "_NET_WM_PID", XA_CARDINAL);
-                found = !pids.empty() && pids.front() == pid && x.viewable(children[i]);
-            }
-            if (children)
-                XFree(children);
-        }
-        return found;
+        return X11Client().showsWindowOf(program.processId());
     }
 
     // Opens the panel, goes to the Notes tab and clicks into its text box.

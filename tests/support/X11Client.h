@@ -277,6 +277,15 @@ public:
         XWindowAttributes attributes;
         return XGetWindowAttributes(display, w, &attributes) && attributes.map_state == IsViewable;
     }
+    // Whether the process `pid` has a window of its own on the screen.
+    bool showsWindowOf(qint64 pid) const {
+        for (const Window w : children(root)) {
+            const auto pids = longs(w, "_NET_WM_PID", XA_CARDINAL);
+            if (!pids.empty() && pids.front() == static_cast<unsigned long>(pid) && viewable(w))
+                return true;
+        }
+        return false;
+    }
 
     void moveTo(int x, int y) const {
         XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
