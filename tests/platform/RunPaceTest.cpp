@@ -11,14 +11,13 @@ namespace {
 
 // Asks at the given times (ms) and runs each waiting run when its wait is
 // over, as a single-shot timer would; the times the runs ran.
-std::vector<qint64> runsFor(qint64 spacing, const std::vector<qint64>& asks) {
-    RunPace pace(spacing);
+std::vector<qint64> runsFor(RunPace pace, const std::vector<qint64>& asks, qint64 quiet) {
     std::vector<qint64> runs;
     std::optional<qint64> due;
     auto runDue = [&](qint64 until) {
         if (due && *due <= until) {
             runs.push_back(*due);
-            pace.ran();
+            pace.ran(*due);
             due.reset();
         }
     };
@@ -29,7 +28,7 @@ std::vector<qint64> runsFor(qint64 spacing, const std::vector<qint64>& asks) {
             due = at + *wait;
         }
     }
-    runDue(asks.back() + 10 * spacing);
+    runDue(asks.back() + quiet);
     return runs;
 }
 
@@ -57,13 +56,13 @@ TEST(RunPaceTest, RunsAsSoonAsTheirTurnComesAndJoinAsksMeanwhile) {
         {"a quiet spell gives the next ask no wait", 125, {0, 10, 1000}, {0, 125, 1000}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(runsFor(c.spacing, c.asks), c.runs) << c.name;
+        EXPECT_EQ(runsFor(RunPace(c.spacing), c.asks, 10 * c.spacing), c.runs) << c.name;
 }
 
 TEST(RunPaceTest, AWindowRaisedAnyNumberOfTimesASecondGetsEightRestacksASecondAndTheLastAsk) {
     for (const qint64 period : {qint64(41), qint64(10), qint64(1)}) { // 24, 100 and 1000 a second
         const std::vector<qint64> asks = every(period, 3000);
-        const std::vector<qint64> runs = runsFor(1000 / 8, asks);
+        const std::vector<qint64> runs = runsFor(RunPace(8, 1000), asks, 10000);
         // In every second, wherever it begins, eight at most.
         for (const qint64 start : runs) {
             const auto inSecond = std::count_if(runs.begin(), runs.end(),
@@ -76,4 +75,12 @@ TEST(RunPaceTest, AWindowRaisedAnyNumberOfTimesASecondGetsEightRestacksASecondAn
         ASSERT_FALSE(runs.empty());
         EXPECT_GE(runs.back(), asks.back()) << "raised every " << period << " ms";
     }
+}
+
+// A window manager's few raises as it focuses a window are answered at once;
+// only past eight in a second does a run wait, until that second is over.
+TEST(RunPaceTest, AFocussBurstRunsAtOnceAndTheNinthInASecondWaitsForItsEnd) {
+    EXPECT_EQ(runsFor(RunPace(8, 1000), {0, 1, 2, 3}, 10000), (std::vector<qint64>{0, 1, 2, 3}));
+    EXPECT_EQ(runsFor(RunPace(8, 1000), {0, 10, 20, 30, 40, 50, 60, 70, 80, 90}, 10000),
+              (std::vector<qint64>{0, 10, 20, 30, 40, 50, 60, 70, 1000}));
 }

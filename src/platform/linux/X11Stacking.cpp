@@ -141,22 +141,22 @@ private:
         if (!above)
             return;
         // A window manager that raised its window again after each would
-        // have us restack without end: eight times a second at most, evenly
-        // spaced, so one asked for too soon comes at its turn and we do not
-        // stay below.
+        // have us restack without end: eight times in any second at most. A
+        // focus's short burst of raises is answered at once; one asked for
+        // past the eight comes at its turn, so we do not stay below.
         const std::optional<qint64> wait = pace_.ask(clock_.elapsed());
         if (!wait)
             return;
         // Once the burst of the window manager's restacking is through.
         QTimer::singleShot(int(*wait), Qt::PreciseTimer, qGuiApp, [this] {
-            pace_.ran();
+            pace_.ran(clock_.elapsed());
             restackAccessoryWindows();
         });
     }
 
     // What each child of the root was last seen above.
     QHash<xcb_window_t, xcb_window_t> below_;
-    RunPace pace_{1000 / 8};
+    RunPace pace_{8, 1000};
     QElapsedTimer clock_ = [] {
         QElapsedTimer started;
         started.start();

@@ -464,7 +464,7 @@ void X11Workspace::windowsChangedSoon() {
 }
 
 void X11Workspace::tellWindowsChanged() {
-    windowsPace_.ran();
+    windowsPace_.ran(windowsClock_.elapsed());
     // One read of the list for every listener told now.
     const ListShared shared(sharedList_);
     Q_EMIT windowsChanged();
