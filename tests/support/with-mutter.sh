@@ -152,6 +152,9 @@ display=$(sed -n 1p "$dir/run/started")
 bus=$(sed -n 2p "$dir/run/started")
 wayland=$(ls "$dir"/run/ | grep -E '^wayland-[0-9]+$' | head -1)
 echo "with-mutter.sh: mutter on $dir/run/$wayland, XWayland on $display"
+# No key repeat: on a loaded machine a key the tests type through XTest may
+# be held long enough to repeat.
+DISPLAY=$display xset r off 2>/dev/null || true
 
 status=0
 env WAYLAND_DISPLAY="$dir/run/$wayland" XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=GNOME DISPLAY="$display" \

@@ -104,6 +104,9 @@ socket=$(ls "$dir"/run/sway-ipc.*.sock | head -1)
 wayland=$(ls "$dir"/run/ | grep -E '^wayland-[0-9]+$' | head -1)
 display=$(cat "$dir/run/display")
 echo "with-sway.sh: sway on $dir/run/$wayland, XWayland on $display"
+# No key repeat: on a loaded machine a key the tests type through XTest may
+# be held long enough to repeat.
+DISPLAY=$display xset r off 2>/dev/null || true
 
 status=0
 env WAYLAND_DISPLAY="$dir/run/$wayland" SWAYSOCK="$socket" XDG_SESSION_TYPE=wayland DISPLAY="$display" \
