@@ -238,6 +238,17 @@ TEST_F(AppLockFixture, ChoosingAnAppLocksOnlyOnceAnsweredAndNeverForALockGone) {
     dialogs.answerHeld();
     EXPECT_EQ(store.settings().lockedApps, QStringList{QStringLiteral("editor")});
 
+    // Gone while the question is up, answered at once after.
+    dialogs.holdAnswers = false;
+    gone = std::make_unique<AppLock>(workspace, &auth, env.clock);
+    gone->attach(&store, &prompts);
+    dialogs.whileAsking = [&gone] { gone.reset(); };
+    dialogs.answerOpen(mail);
+    gone->chooseApp(dialogs);
+    dialogs.whileAsking = nullptr;
+    EXPECT_EQ(store.settings().lockedApps, QStringList{QStringLiteral("editor")});
+    dialogs.holdAnswers = true;
+
     dialogs.answerOpen(mail);
     lock.chooseApp(dialogs);
     EXPECT_EQ(store.settings().lockedApps, QStringList{QStringLiteral("editor")}) << "locked before the answer";

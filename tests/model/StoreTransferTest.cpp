@@ -260,5 +260,15 @@ TEST_F(StoreTest, TransfersGoOnOnlyOnceAnsweredAndNeverForAStoreGoneMeanwhile) {
         EXPECT_FALSE(c.done());
         EXPECT_TRUE(events.isEmpty());
         dialogs.holdAnswers = false;
+
+        // Gone while the question is up, answered at once after.
+        open();
+        events.clear();
+        dialogs.whileAsking = [this] { store.reset(); };
+        c.answer();
+        c.ask(*store);
+        dialogs.whileAsking = nullptr;
+        EXPECT_FALSE(c.done());
+        EXPECT_TRUE(events.isEmpty());
     }
 }

@@ -360,6 +360,16 @@ TEST(ServiceInviteTest, InviteDialogsGoOnOnlyOnceAnsweredAndNeverForAServiceGone
     h.n2n.reset();
     h.env.dialogs.answerHeld();
     EXPECT_TRUE(h.toasts.isEmpty());
+
+    // Gone while the warning is up, answered at once after.
+    h.env.dialogs.holdAnswers = false;
+    h.make();
+    const QString again = h.createTopic("Later");
+    h.env.dialogs.whileAsking = [&h] { h.n2n.reset(); };
+    h.env.dialogs.answerConfirm(true);
+    h.n2n->saveInvite(again);
+    h.env.dialogs.whileAsking = nullptr;
+    EXPECT_EQ(h.env.dialogs.saveRequests.size(), 2u);
 }
 
 TEST(ServiceInviteTest, SharingToADeviceUsesTheHook) {

@@ -321,6 +321,17 @@ TEST(PagesTest, ADeleteAnsweredAfterThePageWentReachesOnlyTheVault) {
         EXPECT_EQ(ids(f.vault->items()), confirmed ? QStringList{QStringLiteral("Bank")}
                                                    : (QStringList{QStringLiteral("Mail"), QStringLiteral("Bank")}));
     }
+
+    // Closed while the question is up, answered at once after.
+    PagesFixture f;
+    f.vault->unlock();
+    const Credential mail = f.add(QStringLiteral("Mail"), QStringLiteral("mail.example"));
+    auto* detail = new CredentialDetail(f.links, mail, std::nullopt, [] {});
+    f.dialogs.whileAsking = [&detail] { delete std::exchange(detail, nullptr); };
+    f.dialogs.answerConfirm(true);
+    detail->confirmDelete();
+    EXPECT_FALSE(detail);
+    EXPECT_TRUE(f.vault->items().isEmpty());
 }
 
 TEST(PagesTest, MaskAndBadge) {

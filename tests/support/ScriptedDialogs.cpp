@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 void ScriptedDialogs::answer(std::function<void()> reply) {
+    if (whileAsking)
+        whileAsking();
     if (holdAnswers)
         held_.push_back(std::move(reply));
     else

@@ -33,6 +33,9 @@ public:
     bool holdAnswers = false;
     void answerHeld();
     std::size_t heldCount() const { return held_.size(); }
+    // Runs as each question is asked, before any answer: what the program's
+    // events may do while a real dialog is up (the panel deleting the asker).
+    std::function<void()> whileAsking;
 
     std::deque<std::optional<QString>> saveAnswers;
     std::deque<std::optional<QString>> openAnswers;
