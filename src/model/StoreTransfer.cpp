@@ -38,7 +38,8 @@ QString Store::fileDate() const {
 void Store::exportJSON() {
     saveNow();
     dialogs_.saveFile(QStringLiteral("jorv-") + fileDate() + QStringLiteral(".json"),
-                      {QStringLiteral("JSON"), QStringLiteral("json")}, this, [this](std::optional<QString> path) {
+                      {QStringLiteral("JSON"), QStringLiteral("json")}, this,
+                      [this](std::optional<QString> path) {
                           if (!path)
                               return;
                           bool written = false;
@@ -66,24 +67,26 @@ QString Store::timeCSV() const {
 }
 
 void Store::exportCSV() {
-    dialogs_.saveFile(QStringLiteral("jorv-time-") + fileDate() + QStringLiteral(".csv"),
-                      {QStringLiteral("CSV"), QStringLiteral("csv")}, this, [this](std::optional<QString> path) {
-                          if (!path)
-                              return;
-                          bool written = false;
-                          try {
-                              written = FeatureFile::writeAtomically(*path, timeCSV().toUtf8());
-                          } catch (const std::exception&) {
-                          }
-                          emitEvent(written ? QStringLiteral("Exported CSV") : QStringLiteral("Couldn't export CSV"));
-                      });
+    dialogs_.saveFile(
+        QStringLiteral("jorv-time-") + fileDate() + QStringLiteral(".csv"),
+        {QStringLiteral("CSV"), QStringLiteral("csv")}, this, [this](std::optional<QString> path) {
+            if (!path)
+                return;
+            bool written = false;
+            try {
+                written = FeatureFile::writeAtomically(*path, timeCSV().toUtf8());
+            } catch (const std::exception&) {
+            }
+            emitEvent(written ? QStringLiteral("Exported CSV") : QStringLiteral("Couldn't export CSV"));
+        });
 }
 
 void Store::importJSON() {
-    dialogs_.openFile({QStringLiteral("JSON"), QStringLiteral("json")}, this, [this](std::optional<QString> path) {
-        if (path)
-            importFrom(*path);
-    });
+    dialogs_.openFile({QStringLiteral("JSON"), QStringLiteral("json")}, this,
+                      [this](std::optional<QString> path) {
+                          if (path)
+                              importFrom(*path);
+                      });
 }
 
 void Store::importFrom(const QString& path) {

@@ -470,8 +470,8 @@ void N2N::saveInvite(const QString& topicID) {
             if (!go)
                 return;
             services_.dialogs.saveFile(
-                inviteFileName(name), Dialogs::FileType{QStringLiteral("n2n invite"), QStringLiteral("n2n")}, this,
-                [source](std::optional<QString> target) {
+                inviteFileName(name), Dialogs::FileType{QStringLiteral("n2n invite"), QStringLiteral("n2n")},
+                this, [source](std::optional<QString> target) {
                     if (!target)
                         return;
                     QFile::remove(*target);

@@ -40,7 +40,8 @@ public:
     using ConfirmDone = std::function<void(bool)>;
 
     virtual ~Dialogs() = default;
-    virtual void saveFile(const QString& suggestedName, const FileType& type, QObject* context, PathDone done) = 0;
+    virtual void saveFile(const QString& suggestedName, const FileType& type, QObject* context,
+                          PathDone done) = 0;
     virtual void openFile(const FileType& type, QObject* context, PathDone done) = 0;
     virtual void confirm(const Confirmation& question, QObject* context, ConfirmDone done) = 0;
 

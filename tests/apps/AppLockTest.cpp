@@ -251,7 +251,8 @@ TEST_F(AppLockFixture, ChoosingAnAppLocksOnlyOnceAnsweredAndNeverForALockGone) {
 
     dialogs.answerOpen(mail);
     lock.chooseApp(dialogs);
-    EXPECT_EQ(store.settings().lockedApps, QStringList{QStringLiteral("editor")}) << "locked before the answer";
+    EXPECT_EQ(store.settings().lockedApps, QStringList{QStringLiteral("editor")})
+        << "locked before the answer";
     dialogs.answerHeld();
     EXPECT_EQ(store.settings().lockedApps,
               (QStringList{QStringLiteral("editor"), QStringLiteral("org.example.Mail")}));

@@ -227,8 +227,10 @@ TEST_F(StoreTest, TransfersGoOnOnlyOnceAnsweredAndNeverForAStoreGoneMeanwhile) {
     const QString json = dir.file("later.json");
     const QString csv = dir.file("later.csv");
     const std::vector<Case> cases{
-        {"export JSON", &Store::exportJSON, [&] { dialogs.answerSave(json); }, [&] { return QFile::exists(json); }},
-        {"export CSV", &Store::exportCSV, [&] { dialogs.answerSave(csv); }, [&] { return QFile::exists(csv); }},
+        {"export JSON", &Store::exportJSON, [&] { dialogs.answerSave(json); },
+         [&] { return QFile::exists(json); }},
+        {"export CSV", &Store::exportCSV, [&] { dialogs.answerSave(csv); },
+         [&] { return QFile::exists(csv); }},
         {"import", &Store::importJSON, [&] { dialogs.answerOpen(dir.file("backup.json")); },
          [&] { return events == QStringList{"Imported 1 tasks"}; }},
         {"clear", &Store::clearAll, [&] { dialogs.answerConfirm(true); },

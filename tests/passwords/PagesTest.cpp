@@ -318,8 +318,9 @@ TEST(PagesTest, ADeleteAnsweredAfterThePageWentReachesOnlyTheVault) {
         detail.reset();
         f.dialogs.answerConfirm(confirmed);
         f.dialogs.answerHeld();
-        EXPECT_EQ(ids(f.vault->items()), confirmed ? QStringList{QStringLiteral("Bank")}
-                                                   : (QStringList{QStringLiteral("Mail"), QStringLiteral("Bank")}));
+        EXPECT_EQ(ids(f.vault->items()), confirmed
+                                             ? QStringList{QStringLiteral("Bank")}
+                                             : (QStringList{QStringLiteral("Mail"), QStringLiteral("Bank")}));
     }
 
     // Closed while the question is up, answered at once after.

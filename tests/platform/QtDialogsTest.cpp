@@ -46,7 +46,8 @@ template <typename T> void whenShown(std::function<void(T*)> answer) {
 
 // Runs the event loop until the question is answered (or a generous bound
 // passes), returning the answer; nothing when none came.
-template <typename Answer> std::optional<Answer> answerTo(const std::function<void(std::function<void(Answer)>)>& ask) {
+template <typename Answer>
+std::optional<Answer> answerTo(const std::function<void(std::function<void(Answer)>)>& ask) {
     std::optional<Answer> answer;
     ask([&answer](Answer a) { answer.emplace(std::move(a)); });
     QDeadlineTimer deadline(10000);
@@ -64,13 +65,15 @@ std::optional<bool> confirmed(QtDialogs& dialogs, const Dialogs::Confirmation& q
     return answerTo<bool>([&](std::function<void(bool)> done) { dialogs.confirm(question, nullptr, done); });
 }
 
-std::optional<std::optional<QString>> saved(QtDialogs& dialogs, const QString& name, const Dialogs::FileType& type) {
+std::optional<std::optional<QString>> saved(QtDialogs& dialogs, const QString& name,
+                                            const Dialogs::FileType& type) {
     return answerTo<std::optional<QString>>(
         [&](Dialogs::PathDone done) { dialogs.saveFile(name, type, nullptr, done); });
 }
 
 std::optional<std::optional<QString>> opened(QtDialogs& dialogs, const Dialogs::FileType& type) {
-    return answerTo<std::optional<QString>>([&](Dialogs::PathDone done) { dialogs.openFile(type, nullptr, done); });
+    return answerTo<std::optional<QString>>(
+        [&](Dialogs::PathDone done) { dialogs.openFile(type, nullptr, done); });
 }
 
 const Dialogs::Confirmation clearAll{
@@ -134,7 +137,8 @@ TEST(QtDialogs, SaveOffersTheNameAndAddsTheExtension) {
     EXPECT_TRUE(offered.first().endsWith(QStringLiteral("/jorv-2026-03-02.json")));
 
     whenShown<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
-    EXPECT_EQ(saved(dialogs, QStringLiteral("jorv-time-2026-03-02.csv"), {QStringLiteral("CSV"), QStringLiteral("csv")}),
+    EXPECT_EQ(saved(dialogs, QStringLiteral("jorv-time-2026-03-02.csv"),
+                    {QStringLiteral("CSV"), QStringLiteral("csv")}),
               answered(std::nullopt));
 }
 

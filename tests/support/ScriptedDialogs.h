@@ -19,7 +19,8 @@ public:
         FileType type;
     };
 
-    void saveFile(const QString& suggestedName, const FileType& type, QObject* context, PathDone done) override;
+    void saveFile(const QString& suggestedName, const FileType& type, QObject* context,
+                  PathDone done) override;
     void openFile(const FileType& type, QObject* context, PathDone done) override;
     void confirm(const Confirmation& question, QObject* context, ConfirmDone done) override;
 

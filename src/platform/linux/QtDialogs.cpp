@@ -60,7 +60,8 @@ void ask(QFileDialog* dialog, std::function<void(std::optional<QString>)> done) 
 
 } // namespace
 
-void QtDialogs::saveFile(const QString& suggestedName, const FileType& type, QObject* context, PathDone done) {
+void QtDialogs::saveFile(const QString& suggestedName, const FileType& type, QObject* context,
+                         PathDone done) {
     auto* dialog = new QFileDialog(activateProgram(), QString(), startFolder(), nameFilter(type));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);

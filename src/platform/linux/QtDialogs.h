@@ -9,7 +9,8 @@ class QWidget;
 // signal and is deleted on closing.
 class QtDialogs final : public Dialogs {
 public:
-    void saveFile(const QString& suggestedName, const FileType& type, QObject* context, PathDone done) override;
+    void saveFile(const QString& suggestedName, const FileType& type, QObject* context,
+                  PathDone done) override;
     void openFile(const FileType& type, QObject* context, PathDone done) override;
     void confirm(const Confirmation& question, QObject* context, ConfirmDone done) override;
 
