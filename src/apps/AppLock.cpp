@@ -364,16 +364,22 @@ void AppLock::lock(const QString& id) {
 }
 
 void AppLock::chooseApp(Dialogs& dialogs) {
-    const std::optional<QString> path =
-        dialogs.openFile({QStringLiteral("Applications"), QStringLiteral("desktop"),
-                          QStringLiteral("/usr/share/applications"), QStringLiteral("Lock")});
-    if (!path || !path->endsWith(QLatin1String(".desktop")))
+    dialogs.openFile({QStringLiteral("Applications"), QStringLiteral("desktop"),
+                      QStringLiteral("/usr/share/applications"), QStringLiteral("Lock")},
+                     this, [this](std::optional<QString> path) {
+                         if (path)
+                             lockDesktopFile(*path);
+                     });
+}
+
+void AppLock::lockDesktopFile(const QString& path) {
+    if (!path.endsWith(QLatin1String(".desktop")))
         return;
-    const std::optional<QByteArray> entry = namedFile::read(*path, 1024 * 1024);
+    const std::optional<QByteArray> entry = namedFile::read(path, 1024 * 1024);
     if (!entry || !entry->contains("[Desktop Entry]"))
         return;
     // The desktop id the usage page and the front application go by.
-    lock(QFileInfo(*path).completeBaseName());
+    lock(QFileInfo(path).completeBaseName());
 }
 
 void AppLock::removeLock(const QString& id) {

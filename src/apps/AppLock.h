@@ -70,7 +70,7 @@ public:
 
     void lock(const QString& id);
     // Asks for an application's desktop entry and locks it; cancelling, or a
-    // file that is no desktop entry, locks nothing.
+    // file that is no desktop entry, locks nothing. The lock follows the answer.
     void chooseApp(Dialogs& dialogs);
     void removeLock(const QString& id);
     bool isLocked(const QString& id) const;
@@ -101,6 +101,7 @@ public:
     int rehideMs = 400;
 
 private:
+    void lockDesktopFile(const QString& path);
     Notices* notices_ = &Notices::none();
     void settingsChanged();
     QString idOf(const QString& windowClass) const;

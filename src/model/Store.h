@@ -157,7 +157,8 @@ public:
     void didWake();
     void resolveAway(bool keep, bool stop);
 
-    // Export, import, clearing, login item.
+    // Export, import, clearing, login item. The first four ask the user and
+    // go on when the answer comes.
     void exportJSON();
     void exportCSV();
     void importJSON();
@@ -240,6 +241,9 @@ Q_SIGNALS:
     void dayChanged();
 
 private:
+    // What importJSON and clearAll do once the user has answered.
+    void importFrom(const QString& path);
+    void clearEverything();
     // Holds back the task signals until the outermost operation ends, so
     // that each operation publishes its changes once.
     class Operation {

@@ -37,16 +37,18 @@ QString Store::fileDate() const {
 
 void Store::exportJSON() {
     saveNow();
-    const auto path = dialogs_.saveFile(QStringLiteral("jorv-") + fileDate() + QStringLiteral(".json"),
-                                        {QStringLiteral("JSON"), QStringLiteral("json")});
-    if (!path)
-        return;
-    bool written = false;
-    try {
-        written = FeatureFile::writeAtomically(*path, datafile::encode(snapshot()));
-    } catch (const std::exception&) {
-    }
-    emitEvent(written ? QStringLiteral("Exported") : QStringLiteral("Couldn't export"));
+    dialogs_.saveFile(QStringLiteral("jorv-") + fileDate() + QStringLiteral(".json"),
+                      {QStringLiteral("JSON"), QStringLiteral("json")}, this,
+                      [this](std::optional<QString> path) {
+                          if (!path)
+                              return;
+                          bool written = false;
+                          try {
+                              written = FeatureFile::writeAtomically(*path, datafile::encode(snapshot()));
+                          } catch (const std::exception&) {
+                          }
+                          emitEvent(written ? QStringLiteral("Exported") : QStringLiteral("Couldn't export"));
+                      });
 }
 
 QString Store::timeCSV() const {
@@ -65,26 +67,33 @@ QString Store::timeCSV() const {
 }
 
 void Store::exportCSV() {
-    const auto path = dialogs_.saveFile(QStringLiteral("jorv-time-") + fileDate() + QStringLiteral(".csv"),
-                                        {QStringLiteral("CSV"), QStringLiteral("csv")});
-    if (!path)
-        return;
-    bool written = false;
-    try {
-        written = FeatureFile::writeAtomically(*path, timeCSV().toUtf8());
-    } catch (const std::exception&) {
-    }
-    emitEvent(written ? QStringLiteral("Exported CSV") : QStringLiteral("Couldn't export CSV"));
+    dialogs_.saveFile(
+        QStringLiteral("jorv-time-") + fileDate() + QStringLiteral(".csv"),
+        {QStringLiteral("CSV"), QStringLiteral("csv")}, this, [this](std::optional<QString> path) {
+            if (!path)
+                return;
+            bool written = false;
+            try {
+                written = FeatureFile::writeAtomically(*path, timeCSV().toUtf8());
+            } catch (const std::exception&) {
+            }
+            emitEvent(written ? QStringLiteral("Exported CSV") : QStringLiteral("Couldn't export CSV"));
+        });
 }
 
 void Store::importJSON() {
-    const auto path = dialogs_.openFile({QStringLiteral("JSON"), QStringLiteral("json")});
-    if (!path)
-        return;
+    dialogs_.openFile({QStringLiteral("JSON"), QStringLiteral("json")}, this,
+                      [this](std::optional<QString> path) {
+                          if (path)
+                              importFrom(*path);
+                      });
+}
+
+void Store::importFrom(const QString& path) {
     AppData data;
     try {
         // Only a regular file, never larger than a data file may be.
-        const std::optional<QByteArray> bytes = namedFile::read(*path, maxImportBytes);
+        const std::optional<QByteArray> bytes = namedFile::read(path, maxImportBytes);
         if (!bytes)
             throw DecodeError(QStringLiteral("cannot read"));
         data = datafile::decode(*bytes, clock_.now());
@@ -105,15 +114,21 @@ void Store::importJSON() {
 }
 
 void Store::clearAll() {
-    const bool confirmed = dialogs_.confirm({
-        QStringLiteral("Clear all tallyo data?"),
-        QStringLiteral("Every task and tracked minute will be deleted. Export first if you want a copy."),
-        QStringLiteral("Clear Everything"),
-        QStringLiteral("Cancel"),
-        true,
-    });
-    if (!confirmed)
-        return;
+    dialogs_.confirm(
+        {
+            QStringLiteral("Clear all tallyo data?"),
+            QStringLiteral("Every task and tracked minute will be deleted. Export first if you want a copy."),
+            QStringLiteral("Clear Everything"),
+            QStringLiteral("Cancel"),
+            true,
+        },
+        this, [this](bool confirmed) {
+            if (confirmed)
+                clearEverything();
+        });
+}
+
+void Store::clearEverything() {
     Operation op(*this);
     setPomodoro(Pomodoro::idle());
     setTasks({});

@@ -457,29 +457,36 @@ void N2N::saveInvite(const QString& topicID) {
         toast(QStringLiteral("Couldn't make the invite"));
         return;
     }
-    const bool go = services_.dialogs.confirm(Dialogs::Confirmation{
-        .title = QStringLiteral("Save invite"),
-        .text = QStringLiteral("Anyone with this file can join ") + found->name +
-                QStringLiteral(". Only share it with people you trust."),
-        .confirmButton = QStringLiteral("Save…"),
-        .cancelButton = QStringLiteral("Cancel"),
-    });
-    if (!go)
-        return;
-    const std::optional<QString> target = services_.dialogs.saveFile(
-        inviteFileName(found->name), Dialogs::FileType{QStringLiteral("n2n invite"), QStringLiteral("n2n")});
-    if (!target)
-        return;
-    QFile::remove(*target);
-    if (QFile::copy(*path, *target))
-        QFile::setPermissions(*target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QString name = found->name;
+    services_.dialogs.confirm(
+        Dialogs::Confirmation{
+            .title = QStringLiteral("Save invite"),
+            .text = QStringLiteral("Anyone with this file can join ") + name +
+                    QStringLiteral(". Only share it with people you trust."),
+            .confirmButton = QStringLiteral("Save…"),
+            .cancelButton = QStringLiteral("Cancel"),
+        },
+        this, [this, name, source = *path](bool go) {
+            if (!go)
+                return;
+            services_.dialogs.saveFile(
+                inviteFileName(name), Dialogs::FileType{QStringLiteral("n2n invite"), QStringLiteral("n2n")},
+                this, [source](std::optional<QString> target) {
+                    if (!target)
+                        return;
+                    QFile::remove(*target);
+                    if (QFile::copy(source, *target))
+                        QFile::setPermissions(*target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+                });
+        });
 }
 
 void N2N::openInvitePanel() {
-    const std::optional<QString> path =
-        services_.dialogs.openFile(Dialogs::FileType{QStringLiteral("n2n invite"), QStringLiteral("n2n")});
-    if (path)
-        importInvite(*path);
+    services_.dialogs.openFile(Dialogs::FileType{QStringLiteral("n2n invite"), QStringLiteral("n2n")}, this,
+                               [this](std::optional<QString> path) {
+                                   if (path)
+                                       importInvite(*path);
+                               });
 }
 
 bool N2N::importInvite(const QString& path) {

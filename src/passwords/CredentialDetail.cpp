@@ -212,15 +212,21 @@ void CredentialDetail::copyPrevious(int index) {
 }
 
 void CredentialDetail::confirmDelete() {
-    const bool confirmed = links_.dialogs.confirm(Dialogs::Confirmation{
-        .title = QStringLiteral("Delete ") + credential_.title + QStringLiteral("?"),
-        .text = QStringLiteral("This can't be undone."),
-        .confirmButton = QStringLiteral("Delete"),
-        .cancelButton = QStringLiteral("Cancel"),
-        .critical = true,
-    });
-    if (confirmed)
-        links_.vault.remove(credential_);
+    // The answer may come after this page is gone; the deletion needs only
+    // the vault.
+    Vault& vault = links_.vault;
+    links_.dialogs.confirm(
+        Dialogs::Confirmation{
+            .title = QStringLiteral("Delete ") + credential_.title + QStringLiteral("?"),
+            .text = QStringLiteral("This can't be undone."),
+            .confirmButton = QStringLiteral("Delete"),
+            .cancelButton = QStringLiteral("Cancel"),
+            .critical = true,
+        },
+        &vault, [&vault, credential = credential_](bool confirmed) {
+            if (confirmed)
+                vault.remove(credential);
+        });
 }
 
 void CredentialDetail::openSite() {

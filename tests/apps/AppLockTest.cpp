@@ -222,6 +222,42 @@ TEST_F(AppLockFixture, ChoosingAnAppLocksItsDesktopEntryAndNothingElse) {
     EXPECT_EQ(dialogs.openRequests.front().acceptTitle, "Lock");
 }
 
+// The lock follows the answer, and a lock gone meanwhile is never called back.
+TEST_F(AppLockFixture, ChoosingAnAppLocksOnlyOnceAnsweredAndNeverForALockGone) {
+    TempDir dir;
+    const QString mail =
+        dir.write("org.example.Mail.desktop", "[Desktop Entry]\nType=Application\nName=Mail\n");
+    ScriptedDialogs dialogs;
+    dialogs.holdAnswers = true;
+    dialogs.answerOpen(mail);
+
+    auto gone = std::make_unique<AppLock>(workspace, &auth, env.clock);
+    gone->attach(&store, &prompts);
+    gone->chooseApp(dialogs);
+    gone.reset();
+    dialogs.answerHeld();
+    EXPECT_EQ(store.settings().lockedApps, QStringList{QStringLiteral("editor")});
+
+    // Gone while the question is up, answered at once after.
+    dialogs.holdAnswers = false;
+    gone = std::make_unique<AppLock>(workspace, &auth, env.clock);
+    gone->attach(&store, &prompts);
+    dialogs.whileAsking = [&gone] { gone.reset(); };
+    dialogs.answerOpen(mail);
+    gone->chooseApp(dialogs);
+    dialogs.whileAsking = nullptr;
+    EXPECT_EQ(store.settings().lockedApps, QStringList{QStringLiteral("editor")});
+    dialogs.holdAnswers = true;
+
+    dialogs.answerOpen(mail);
+    lock.chooseApp(dialogs);
+    EXPECT_EQ(store.settings().lockedApps, QStringList{QStringLiteral("editor")})
+        << "locked before the answer";
+    dialogs.answerHeld();
+    EXPECT_EQ(store.settings().lockedApps,
+              (QStringList{QStringLiteral("editor"), QStringLiteral("org.example.Mail")}));
+}
+
 TEST_F(AppLockFixture, ALockAddedToTheSettingsElsewhereHidesTheAppAtOnce) {
     workspace.iconified.clear();
     store.updateSettings([](Preferences& p) { p.lockedApps.append(QStringLiteral("mail")); });

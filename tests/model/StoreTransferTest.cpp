@@ -209,3 +209,68 @@ TEST_F(StoreTest, CSVMinutesRoundAsPrintfDoes) {
         minutes << line.section(',', -1);
     EXPECT_EQ(minutes, QStringList({"0.2", "0.8", "1.2", "0.1", "0.1"}));
 }
+
+// Each question's work waits for the answer, and a store gone by then (the
+// program quitting under an open dialog) is never called back.
+TEST_F(StoreTest, TransfersGoOnOnlyOnceAnsweredAndNeverForAStoreGoneMeanwhile) {
+    AppData incoming;
+    incoming.tasks = {makeTask("Imported")};
+    writeDocument(dir.file("backup.json"), incoming);
+
+    struct Case {
+        const char* name;
+        std::function<void(Store&)> ask;
+        std::function<void()> answer;
+        // What the answered question leaves behind (the store kept alive).
+        std::function<bool()> done;
+    };
+    const QString json = dir.file("later.json");
+    const QString csv = dir.file("later.csv");
+    const std::vector<Case> cases{
+        {"export JSON", &Store::exportJSON, [&] { dialogs.answerSave(json); },
+         [&] { return QFile::exists(json); }},
+        {"export CSV", &Store::exportCSV, [&] { dialogs.answerSave(csv); },
+         [&] { return QFile::exists(csv); }},
+        {"import", &Store::importJSON, [&] { dialogs.answerOpen(dir.file("backup.json")); },
+         [&] { return events == QStringList{"Imported 1 tasks"}; }},
+        {"clear", &Store::clearAll, [&] { dialogs.answerConfirm(true); },
+         [&] { return events == QStringList{"All clear"}; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(json);
+        QFile::remove(csv);
+        open();
+        add(makeTask("Task"));
+        events.clear();
+        dialogs.holdAnswers = true;
+        c.ask(*store);
+        c.answer();
+        EXPECT_FALSE(c.done()) << "went on before the answer";
+        EXPECT_EQ(dialogs.heldCount(), 1u);
+        dialogs.answerHeld();
+        EXPECT_TRUE(c.done());
+
+        QFile::remove(json);
+        QFile::remove(csv);
+        open();
+        events.clear();
+        c.ask(*store);
+        c.answer();
+        store.reset();
+        dialogs.answerHeld();
+        EXPECT_FALSE(c.done());
+        EXPECT_TRUE(events.isEmpty());
+        dialogs.holdAnswers = false;
+
+        // Gone while the question is up, answered at once after.
+        open();
+        events.clear();
+        dialogs.whileAsking = [this] { store.reset(); };
+        c.answer();
+        c.ask(*store);
+        dialogs.whileAsking = nullptr;
+        EXPECT_FALSE(c.done());
+        EXPECT_TRUE(events.isEmpty());
+    }
+}

@@ -316,6 +316,62 @@ TEST(ServiceInviteTest, SavingWarnsThenCopiesOverTheChosenFile) {
     EXPECT_EQ(h.toasts.last(), "Couldn't make the invite");
 }
 
+// Each step of saving and opening waits for its answer; a service gone by
+// then (the program quitting under the dialog) is never called back.
+TEST(ServiceInviteTest, InviteDialogsGoOnOnlyOnceAnsweredAndNeverForAServiceGone) {
+    N2NHarness h;
+    const QString id = h.createTopic("Crew");
+    const QString target = h.env.dir.file("saved.n2n");
+    h.env.dialogs.holdAnswers = true;
+
+    h.n2n->saveInvite(id);
+    h.env.dialogs.answerConfirm(true);
+    ASSERT_EQ(h.env.dialogs.heldCount(), 1u);
+    EXPECT_TRUE(h.env.dialogs.saveRequests.empty()) << "asked where before the warning was answered";
+    h.env.dialogs.answerHeld();
+    ASSERT_EQ(h.env.dialogs.saveRequests.size(), 1u);
+    h.env.dialogs.answerSave(target);
+    EXPECT_FALSE(QFile::exists(target));
+    h.env.dialogs.answerHeld();
+    EXPECT_EQ(n2n::inviteFromJson(h.env.dir.read("saved.n2n"))->key, h.keyOf(id));
+
+    // Gone while warning, gone while asking where, gone while asking what to open.
+    QFile::remove(target);
+    h.n2n->saveInvite(id);
+    h.env.dialogs.answerConfirm(true);
+    h.n2n.reset();
+    h.env.dialogs.answerHeld();
+    EXPECT_EQ(h.env.dialogs.saveRequests.size(), 1u);
+
+    h.make();
+    h.n2n->saveInvite(h.createTopic("Again"));
+    h.env.dialogs.answerConfirm(true);
+    h.env.dialogs.answerHeld();
+    ASSERT_EQ(h.env.dialogs.saveRequests.size(), 2u);
+    h.env.dialogs.answerSave(target);
+    h.n2n.reset();
+    h.env.dialogs.answerHeld();
+    EXPECT_FALSE(QFile::exists(target));
+
+    h.make();
+    h.n2n->openInvitePanel();
+    h.env.dialogs.answerOpen(h.env.dir.write("bad.n2n", "not an invite"));
+    h.toasts.clear();
+    h.n2n.reset();
+    h.env.dialogs.answerHeld();
+    EXPECT_TRUE(h.toasts.isEmpty());
+
+    // Gone while the warning is up, answered at once after.
+    h.env.dialogs.holdAnswers = false;
+    h.make();
+    const QString again = h.createTopic("Later");
+    h.env.dialogs.whileAsking = [&h] { h.n2n.reset(); };
+    h.env.dialogs.answerConfirm(true);
+    h.n2n->saveInvite(again);
+    h.env.dialogs.whileAsking = nullptr;
+    EXPECT_EQ(h.env.dialogs.saveRequests.size(), 2u);
+}
+
 TEST(ServiceInviteTest, SharingToADeviceUsesTheHook) {
     N2NHarness h;
     const QString id = h.createTopic();

@@ -301,6 +301,40 @@ TEST(PagesTest, DetailShowsAndCopies) {
     EXPECT_EQ(f.vault->items().size(), 1);
 }
 
+// The panel may close the page while its question is up: the answer then
+// reaches only the vault, never the page.
+TEST(PagesTest, ADeleteAnsweredAfterThePageWentReachesOnlyTheVault) {
+    for (const bool confirmed : {true, false}) {
+        SCOPED_TRACE(confirmed ? "confirmed" : "cancelled");
+        PagesFixture f;
+        f.vault->unlock();
+        const Credential mail = f.add(QStringLiteral("Mail"), QStringLiteral("mail.example"));
+        f.add(QStringLiteral("Bank"), QStringLiteral("bank.example"));
+        auto detail = std::make_unique<CredentialDetail>(f.links, mail, std::nullopt, [] {});
+        f.dialogs.holdAnswers = true;
+        detail->confirmDelete();
+        EXPECT_EQ(f.dialogs.confirmations.back().title, QStringLiteral("Delete Mail?"));
+        EXPECT_EQ(f.vault->items().size(), 2) << "deleted before the answer";
+        detail.reset();
+        f.dialogs.answerConfirm(confirmed);
+        f.dialogs.answerHeld();
+        EXPECT_EQ(ids(f.vault->items()), confirmed
+                                             ? QStringList{QStringLiteral("Bank")}
+                                             : (QStringList{QStringLiteral("Mail"), QStringLiteral("Bank")}));
+    }
+
+    // Closed while the question is up, answered at once after.
+    PagesFixture f;
+    f.vault->unlock();
+    const Credential mail = f.add(QStringLiteral("Mail"), QStringLiteral("mail.example"));
+    auto* detail = new CredentialDetail(f.links, mail, std::nullopt, [] {});
+    f.dialogs.whileAsking = [&detail] { delete std::exchange(detail, nullptr); };
+    f.dialogs.answerConfirm(true);
+    detail->confirmDelete();
+    EXPECT_FALSE(detail);
+    EXPECT_TRUE(f.vault->items().isEmpty());
+}
+
 TEST(PagesTest, MaskAndBadge) {
     struct Mask {
         int length;

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -42,6 +44,38 @@ template <typename T> void whenShown(std::function<void(T*)> answer) {
     poll->start(10);
 }
 
+// Runs the event loop until the question is answered (or a generous bound
+// passes), returning the answer; nothing when none came.
+template <typename Answer>
+std::optional<Answer> answerTo(const std::function<void(std::function<void(Answer)>)>& ask) {
+    std::optional<Answer> answer;
+    ask([&answer](Answer a) { answer.emplace(std::move(a)); });
+    QDeadlineTimer deadline(10000);
+    while (!answer && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return answer;
+}
+
+// A file dialog's answer: the path, or nothing for a cancel.
+std::optional<std::optional<QString>> answered(std::optional<QString> path) {
+    return std::optional<std::optional<QString>>(std::in_place, std::move(path));
+}
+
+std::optional<bool> confirmed(QtDialogs& dialogs, const Dialogs::Confirmation& question) {
+    return answerTo<bool>([&](std::function<void(bool)> done) { dialogs.confirm(question, nullptr, done); });
+}
+
+std::optional<std::optional<QString>> saved(QtDialogs& dialogs, const QString& name,
+                                            const Dialogs::FileType& type) {
+    return answerTo<std::optional<QString>>(
+        [&](Dialogs::PathDone done) { dialogs.saveFile(name, type, nullptr, done); });
+}
+
+std::optional<std::optional<QString>> opened(QtDialogs& dialogs, const Dialogs::FileType& type) {
+    return answerTo<std::optional<QString>>(
+        [&](Dialogs::PathDone done) { dialogs.openFile(type, nullptr, done); });
+}
+
 const Dialogs::Confirmation clearAll{
     QStringLiteral("Clear all tallyo data?"),
     QStringLiteral("Every task and tracked minute will be deleted. Export first if you want a copy."),
@@ -63,7 +97,7 @@ TEST(QtDialogs, ConfirmShowsTheQuestionAndReportsTheChoice) {
                 button->click();
         }
     });
-    EXPECT_TRUE(dialogs.confirm(clearAll));
+    EXPECT_EQ(confirmed(dialogs, clearAll), true);
     EXPECT_EQ(seenTitle, clearAll.title);
     EXPECT_EQ(seenText, clearAll.text);
     EXPECT_EQ(seenIcon, QMessageBox::Critical);
@@ -75,13 +109,13 @@ TEST(QtDialogs, ConfirmShowsTheQuestionAndReportsTheChoice) {
                 button->click();
         }
     });
-    EXPECT_FALSE(dialogs.confirm(clearAll));
+    EXPECT_EQ(confirmed(dialogs, clearAll), false);
 
     // Closing the box without a button is no confirmation either.
     whenShown<QMessageBox>([](QMessageBox* box) { box->reject(); });
     Dialogs::Confirmation plain = clearAll;
     plain.critical = false;
-    EXPECT_FALSE(dialogs.confirm(plain));
+    EXPECT_EQ(confirmed(dialogs, plain), false);
 }
 
 TEST(QtDialogs, SaveOffersTheNameAndAddsTheExtension) {
@@ -96,16 +130,16 @@ TEST(QtDialogs, SaveOffersTheNameAndAddsTheExtension) {
         dialog->selectFile(dir.file(QStringLiteral("backup")));
         QMetaObject::invokeMethod(dialog, "accept");
     });
-    EXPECT_EQ(dialogs.saveFile(QStringLiteral("jorv-2026-03-02.json"), json),
-              dir.file(QStringLiteral("backup.json")));
+    EXPECT_EQ(saved(dialogs, QStringLiteral("jorv-2026-03-02.json"), json),
+              answered(dir.file(QStringLiteral("backup.json"))));
     EXPECT_EQ(filters, QStringList{QStringLiteral("JSON (*.json)")});
     ASSERT_EQ(offered.size(), 1);
     EXPECT_TRUE(offered.first().endsWith(QStringLiteral("/jorv-2026-03-02.json")));
 
     whenShown<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
-    EXPECT_EQ(dialogs.saveFile(QStringLiteral("jorv-time-2026-03-02.csv"),
-                               {QStringLiteral("CSV"), QStringLiteral("csv")}),
-              std::nullopt);
+    EXPECT_EQ(saved(dialogs, QStringLiteral("jorv-time-2026-03-02.csv"),
+                    {QStringLiteral("CSV"), QStringLiteral("csv")}),
+              answered(std::nullopt));
 }
 
 TEST(QtDialogs, OpenReturnsTheChosenFile) {
@@ -116,10 +150,37 @@ TEST(QtDialogs, OpenReturnsTheChosenFile) {
         dialog->selectFile(file);
         QMetaObject::invokeMethod(dialog, "accept");
     });
-    EXPECT_EQ(dialogs.openFile({QStringLiteral("JSON"), QStringLiteral("json")}), file);
+    EXPECT_EQ(opened(dialogs, {QStringLiteral("JSON"), QStringLiteral("json")}), answered(file));
 
     whenShown<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
-    EXPECT_EQ(dialogs.openFile({QStringLiteral("JSON"), QStringLiteral("json")}), std::nullopt);
+    EXPECT_EQ(opened(dialogs, {QStringLiteral("JSON"), QStringLiteral("json")}), answered(std::nullopt));
+}
+
+TEST(QtDialogs, AsksWithoutWaitingAndAnswersNoOneOnceTheAskerIsGone) {
+    QtDialogs dialogs;
+    auto* asker = new QObject;
+    bool answered = false;
+    dialogs.confirm(clearAll, asker, [&answered](bool) { answered = true; });
+
+    // The call came back with the box still up: nothing waited for it.
+    QPointer<QMessageBox> box;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* found = qobject_cast<QMessageBox*>(widget); found && found->isVisible())
+            box = found;
+    }
+    ASSERT_TRUE(box);
+    EXPECT_FALSE(answered);
+
+    delete asker;
+    for (QAbstractButton* button : box->buttons()) {
+        if (button->text() == QStringLiteral("Clear Everything"))
+            button->click();
+    }
+    QDeadlineTimer deadline(10000);
+    while (box && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(box) << "the closed box is deleted";
+    EXPECT_FALSE(answered);
 }
 
 } // namespace

@@ -23,6 +23,10 @@ QString QtDialogs::nameFilter(const FileType& type) {
 
 QWidget* QtDialogs::activateProgram() {
     QWidget* window = QApplication::activeWindow();
+    // A dialog just answered stays the active window until its deletion,
+    // which would take a new question over it along.
+    if (window && !window->isVisible())
+        window = nullptr;
     if (!window) {
         for (QWidget* candidate : QApplication::topLevelWidgets()) {
             if (candidate->isVisible() && !candidate->isMinimized()) {
@@ -38,47 +42,60 @@ QWidget* QtDialogs::activateProgram() {
     return window;
 }
 
-std::optional<QString> QtDialogs::saveFile(const QString& suggestedName, const FileType& type) {
-    QFileDialog dialog(activateProgram(), QString(), startFolder(), nameFilter(type));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
+namespace {
+
+// Shows the file dialog over the program's window without waiting for it, and
+// answers `done` with its one chosen path once it closes.
+void ask(QFileDialog* dialog, std::function<void(std::optional<QString>)> done) {
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, done = std::move(done)](int result) {
+        std::optional<QString> path;
+        const QStringList files = dialog->selectedFiles();
+        if (result == QDialog::Accepted && !files.isEmpty() && !files.first().isEmpty())
+            path = files.first();
+        done(std::move(path));
+    });
+    dialog->open();
+}
+
+} // namespace
+
+void QtDialogs::saveFile(const QString& suggestedName, const FileType& type, QObject* context,
+                         PathDone done) {
+    auto* dialog = new QFileDialog(activateProgram(), QString(), startFolder(), nameFilter(type));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
     // A typed name without the extension still gets it.
-    dialog.setDefaultSuffix(type.extension);
-    dialog.selectFile(suggestedName);
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    const QStringList files = dialog.selectedFiles();
-    if (files.isEmpty() || files.first().isEmpty())
-        return std::nullopt;
-    return files.first();
+    dialog->setDefaultSuffix(type.extension);
+    dialog->selectFile(suggestedName);
+    ask(dialog, guarded(context, std::move(done)));
 }
 
-std::optional<QString> QtDialogs::openFile(const FileType& type) {
-    QFileDialog dialog(activateProgram(), QString(), type.folder.isEmpty() ? startFolder() : type.folder,
-                       nameFilter(type));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
+void QtDialogs::openFile(const FileType& type, QObject* context, PathDone done) {
+    auto* dialog = new QFileDialog(activateProgram(), QString(),
+                                   type.folder.isEmpty() ? startFolder() : type.folder, nameFilter(type));
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
     if (!type.acceptTitle.isEmpty())
-        dialog.setLabelText(QFileDialog::Accept, type.acceptTitle);
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    const QStringList files = dialog.selectedFiles();
-    if (files.isEmpty() || files.first().isEmpty())
-        return std::nullopt;
-    return files.first();
+        dialog->setLabelText(QFileDialog::Accept, type.acceptTitle);
+    ask(dialog, guarded(context, std::move(done)));
 }
 
-bool QtDialogs::confirm(const Confirmation& question) {
-    QMessageBox box(activateProgram());
-    box.setIcon(question.critical ? QMessageBox::Critical : QMessageBox::Warning);
-    box.setText(question.title);
-    box.setInformativeText(question.text);
-    QPushButton* confirmButton = box.addButton(question.confirmButton, QMessageBox::AcceptRole);
-    QPushButton* cancelButton = box.addButton(question.cancelButton, QMessageBox::RejectRole);
-    box.setDefaultButton(confirmButton);
-    box.setEscapeButton(cancelButton);
-    box.exec();
-    return box.clickedButton() == confirmButton;
+void QtDialogs::confirm(const Confirmation& question, QObject* context, ConfirmDone done) {
+    auto* box = new QMessageBox(activateProgram());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setIcon(question.critical ? QMessageBox::Critical : QMessageBox::Warning);
+    box->setText(question.title);
+    box->setInformativeText(question.text);
+    QPushButton* confirmButton = box->addButton(question.confirmButton, QMessageBox::AcceptRole);
+    QPushButton* cancelButton = box->addButton(question.cancelButton, QMessageBox::RejectRole);
+    box->setDefaultButton(confirmButton);
+    box->setEscapeButton(cancelButton);
+    QObject::connect(box, &QDialog::finished, box,
+                     [box, confirmButton, done = guarded(context, std::move(done))] {
+                         done(box->clickedButton() == confirmButton);
+                     });
+    box->open();
 }
 
 Dialogs& Dialogs::system() {

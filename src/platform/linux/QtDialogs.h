@@ -4,13 +4,15 @@
 
 class QWidget;
 
-// Qt's file dialogs and message boxes, asked over the program's window after
-// bringing it to the front.
+// Qt's file dialogs and message boxes, shown window-modal over the program's
+// window after bringing it to the front; each answers from its finished
+// signal and is deleted on closing.
 class QtDialogs final : public Dialogs {
 public:
-    std::optional<QString> saveFile(const QString& suggestedName, const FileType& type) override;
-    std::optional<QString> openFile(const FileType& type) override;
-    bool confirm(const Confirmation& question) override;
+    void saveFile(const QString& suggestedName, const FileType& type, QObject* context,
+                  PathDone done) override;
+    void openFile(const FileType& type, QObject* context, PathDone done) override;
+    void confirm(const Confirmation& question, QObject* context, ConfirmDone done) override;
 
     // The name filter for a file type: "JSON (*.json)".
     static QString nameFilter(const FileType& type);
