@@ -175,8 +175,17 @@ TEST_F(X11WmKeyringWaits, RemoteTokenIsKeptInTheFieldWhenTheKeyringDoesNotKeepIt
     model->setSettingsPane(QStringLiteral("telegram"));
     const auto connectWith = [&](const QString& typed) {
         open(NotchModel::Tab::settings);
-        TelegramSection* section = shown<TelegramSection>();
-        ASSERT_TRUE(section);
+        // The panel that made way for the prompt may close once more as the
+        // prompt goes: opened again, as the user would.
+        TelegramSection* section = nullptr;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                if (!model->expanded())
+                    model->expand(NotchModel::Tab::settings);
+                return (section = shown<TelegramSection>()) != nullptr;
+            },
+            10000))
+            << "the remote's settings are not shown";
         section->tokenField()->setText(typed);
         ASSERT_TRUE(section->connectChip()->isEnabled());
         widgettest::click(*section->connectChip(), QRectF(section->connectChip()->rect()).center());
@@ -186,8 +195,17 @@ TEST_F(X11WmKeyringWaits, RemoteTokenIsKeptInTheFieldWhenTheKeyringDoesNotKeepIt
         EXPECT_EQ(bot->status().text, notKept);
         EXPECT_FALSE(delegate->store()->settings().telegramEnabled);
         open(NotchModel::Tab::settings);
-        TelegramSection* section = shown<TelegramSection>();
-        ASSERT_TRUE(section);
+        // The panel that made way for the prompt may close once more as the
+        // prompt goes: opened again, as the user would.
+        TelegramSection* section = nullptr;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                if (!model->expanded())
+                    model->expand(NotchModel::Tab::settings);
+                return (section = shown<TelegramSection>()) != nullptr;
+            },
+            10000))
+            << "the remote's settings are not shown";
         EXPECT_EQ(section->tokenField()->text(), token);
         EXPECT_TRUE(section->failureNotice()->isVisible());
         EXPECT_EQ(section->failureNotice()->text(), notKept);
@@ -212,6 +230,15 @@ TEST_F(X11WmKeyringWaits, RemoteTokenIsKeptInTheFieldWhenTheKeyringDoesNotKeepIt
         seePromptMakeWay();
         ASSERT_EQ(kill(daemon, SIGKILL), 0);
         ASSERT_TRUE(waitUntil([&] { return !bot->storingToken(); }, 20000));
+        // The prompt may outlive its daemon, and the panel makes way while it
+        // shows: the user closes it.
+        if (const Window prompt = x.findClass(x.root, "Gcr-prompter"))
+            XKillClient(x.display, prompt);
+        XSync(x.display, False);
+        ASSERT_TRUE(waitUntil([&] {
+            const Window prompt = x.findClass(x.root, "Gcr-prompter");
+            return !prompt || !x.viewable(prompt);
+        }, 10000)) << "the prompt stays";
         offeredAgain();
     }
 }
