@@ -708,6 +708,14 @@ TEST_F(RunTallyoSway, AClickAnywhereInTheUsersWindowsEndsTyping) {
         }
         ASSERT_TRUE(held) << "the field did not take the keyboard";
         const QRect panel = panelWindow();
+        // Sway floats the holder in the output's middle as it maps; once it
+        // has the keyboard it is moved under the panel, out of the clicks.
+        waitUntil(
+            [&] {
+                const QJsonObject holder = named("tallyo keyboard");
+                return holder.isEmpty() || rectOf(holder).bottom() <= panel.bottom() + 4;
+            },
+            5000);
         const QRect window = c.inTerminal ? foot : x11;
         QPoint target(window.center().x(), window.bottom() - 60);
         if (c.place == underThePanel) {
