@@ -173,19 +173,23 @@ TEST_F(X11WmKeyringWaits, RemoteTokenIsKeptInTheFieldWhenTheKeyringDoesNotKeepIt
     const QString token = QStringLiteral("123456:ABCdef_ghiJKLmnoPQRstuVWXyz0123456789");
     const QString notKept = QStringLiteral("The keyring didn't keep the token; connect again to retry");
     model->setSettingsPane(QStringLiteral("telegram"));
-    const auto connectWith = [&](const QString& typed) {
+    // The panel that made way for the prompt may close once more as the
+    // prompt goes: opened again, as the user would.
+    const auto openTheRemotesSettings = [&] {
         open(NotchModel::Tab::settings);
-        // The panel that made way for the prompt may close once more as the
-        // prompt goes: opened again, as the user would.
         TelegramSection* section = nullptr;
-        ASSERT_TRUE(waitUntil(
+        waitUntil(
             [&] {
                 if (!model->expanded())
                     model->expand(NotchModel::Tab::settings);
                 return (section = shown<TelegramSection>()) != nullptr;
             },
-            10000))
-            << "the remote's settings are not shown";
+            10000);
+        return section;
+    };
+    const auto connectWith = [&](const QString& typed) {
+        TelegramSection* section = openTheRemotesSettings();
+        ASSERT_TRUE(section) << "the remote's settings are not shown";
         section->tokenField()->setText(typed);
         ASSERT_TRUE(section->connectChip()->isEnabled());
         widgettest::click(*section->connectChip(), QRectF(section->connectChip()->rect()).center());
@@ -194,18 +198,8 @@ TEST_F(X11WmKeyringWaits, RemoteTokenIsKeptInTheFieldWhenTheKeyringDoesNotKeepIt
         EXPECT_FALSE(bot->isLinked());
         EXPECT_EQ(bot->status().text, notKept);
         EXPECT_FALSE(delegate->store()->settings().telegramEnabled);
-        open(NotchModel::Tab::settings);
-        // The panel that made way for the prompt may close once more as the
-        // prompt goes: opened again, as the user would.
-        TelegramSection* section = nullptr;
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                if (!model->expanded())
-                    model->expand(NotchModel::Tab::settings);
-                return (section = shown<TelegramSection>()) != nullptr;
-            },
-            10000))
-            << "the remote's settings are not shown";
+        TelegramSection* section = openTheRemotesSettings();
+        ASSERT_TRUE(section) << "the remote's settings are not shown";
         EXPECT_EQ(section->tokenField()->text(), token);
         EXPECT_TRUE(section->failureNotice()->isVisible());
         EXPECT_EQ(section->failureNotice()->text(), notKept);
