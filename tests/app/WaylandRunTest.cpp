@@ -222,17 +222,23 @@ protected:
 
     // The program started on the data file of SetUp(), once its notch is
     // drawn.
-    void start() {
+    // The program started on the data file of SetUp(); the platform is the
+    // program's own choice.
+    void launch(QProcess::ProcessChannelMode channels) {
         env = QProcessEnvironment::systemEnvironment();
         env.insert("JORV_DATA", dir.file("jorv.json"));
         env.insert("XDG_CONFIG_HOME", dir.file("config"));
         env.insert("XDG_RUNTIME_DIR", dir.file("run"));
         env.remove("QT_QPA_PLATFORM");
         program.setProcessEnvironment(env);
-        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.setProcessChannelMode(channels);
         program.start(binary, {});
         ASSERT_TRUE(program.waitForStarted(10000));
         pid = static_cast<unsigned long>(program.processId());
+    }
+
+    void start() {
+        ASSERT_NO_FATAL_FAILURE(launch(QProcess::ForwardedChannels));
         ASSERT_TRUE(waitUntil([&] { return panel(pid) != 0; }, 30000)) << "no notch";
         pointTo(300, 900);
         int step = 0;
@@ -343,16 +349,7 @@ protected:
 };
 
 TEST_F(RunTallyoWayland, TheNotchShowsAtTheTopCentreHoverOpensItAndItQuitsCleanly) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("JORV_DATA", dir.file("jorv.json"));
-    env.insert("XDG_CONFIG_HOME", dir.file("config"));
-    env.insert("XDG_RUNTIME_DIR", dir.file("run"));
-    env.remove("QT_QPA_PLATFORM"); // the program chooses xcb itself
-    program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::SeparateChannels);
-    program.start(binary, {});
-    ASSERT_TRUE(program.waitForStarted(10000));
-    const auto pid = static_cast<unsigned long>(program.processId());
+    ASSERT_NO_FATAL_FAILURE(launch(QProcess::SeparateChannels));
 
     // The notch at the top centre of the 1920-wide output, its window no
     // larger than the notch: the compositor sends the window all clicks.
@@ -465,16 +462,7 @@ protected:
 };
 
 TEST_F(WestonTopPanel, TheNotchSitsBelowThePanelAndHoverOpensIt) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("JORV_DATA", dir.file("jorv.json"));
-    env.insert("XDG_CONFIG_HOME", dir.file("config"));
-    env.insert("XDG_RUNTIME_DIR", dir.file("run"));
-    env.remove("QT_QPA_PLATFORM");
-    program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::SeparateChannels);
-    program.start(binary, {});
-    ASSERT_TRUE(program.waitForStarted(10000));
-    const auto pid = static_cast<unsigned long>(program.processId());
+    ASSERT_NO_FATAL_FAILURE(launch(QProcess::SeparateChannels));
     Window w = 0;
     ASSERT_TRUE(waitUntil([&] { return (w = panel(pid)) != 0; }, 30000)) << "no notch";
     int rootX = -1;
@@ -520,16 +508,7 @@ TEST_F(WestonTopPanel, TheNotchSitsBelowThePanelAndHoverOpensIt) {
 TEST_F(RunTallyoWayland, ATaskTypedIntoTheOpenPanelIsSaved) {
     ASSERT_NO_FATAL_FAILURE(startUser());
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("JORV_DATA", dir.file("jorv.json"));
-    env.insert("XDG_CONFIG_HOME", dir.file("config"));
-    env.insert("XDG_RUNTIME_DIR", dir.file("run"));
-    env.remove("QT_QPA_PLATFORM");
-    program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start(binary, {});
-    ASSERT_TRUE(program.waitForStarted(10000));
-    const auto pid = static_cast<unsigned long>(program.processId());
+    ASSERT_NO_FATAL_FAILURE(launch(QProcess::ForwardedChannels));
     ASSERT_TRUE(waitUntil([&] { return panel(pid) != 0; }, 30000)) << "no notch";
 
     // The notch drawn (see the test above), then hover opens the panel: the
