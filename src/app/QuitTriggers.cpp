@@ -4,11 +4,11 @@
 #include <QGuiApplication>
 #include <QSessionManager>
 #include <QSocketNotifier>
+#include <QVariantAnimation>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -85,12 +85,30 @@ void QuitTriggers::runQuitSteps() {
         steps_.quit();
 }
 
+namespace {
+
+// exit() ends this thread's thread-locals before any exit handler runs, and
+// Qt keeps its animation timers in thread-locals: a step that starts an
+// animation (a view following a stopped timer) would find them gone. A
+// thread-local's end runs first instead, while everything is still there.
+struct ExitGuard {
+    ~ExitGuard() { QuitTriggers::atExit(); }
+};
+
+} // namespace
+
 void QuitTriggers::guardExit() {
-    static bool registered = false;
-    if (registered)
-        return;
-    registered = true;
-    std::atexit(&QuitTriggers::atExit);
+    // Thread-locals end in the reverse order of their making: Qt's animation
+    // timers are made first so that they outlast the guard.
+    {
+        QVariantAnimation warm;
+        warm.setStartValue(0.0);
+        warm.setEndValue(1.0);
+        warm.setDuration(1);
+        warm.start();
+    }
+    static thread_local ExitGuard guard;
+    (void)guard;
 }
 
 void QuitTriggers::signalArrived() {

@@ -33,15 +33,16 @@ public:
     bool quitStepsRan() const { return ran_; }
 
     // Makes the exit() by which the platform leaves when the display
-    // connection breaks run the quit steps first. Exit handlers run in the
-    // reverse order of their making, so this is called once everything the
-    // steps use exists (after start-up, when the data file was first written):
-    // none of it is torn down before the steps run.
+    // connection breaks run the quit steps first, before anything is torn
+    // down. Called on the main thread once everything the steps use exists
+    // (after start-up, when the data file was first written).
     void guardExit();
+
+    // The exit()'s turn: the steps of the instance there is, if any.
+    static void atExit();
 
 private:
     void signalArrived();
-    static void atExit();
 
     Steps steps_;
     std::unique_ptr<QSocketNotifier> notifier_;

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QVariantAnimation>
+
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -57,4 +61,39 @@ TEST(QuitTriggers, TheEarlierSignalHandlersComeBackAfterwards) {
     ::raise(SIGHUP);
     EXPECT_EQ(customHandlerCalls, 1);
     ::sigaction(SIGHUP, &before, nullptr);
+}
+
+namespace {
+
+bool startAnimation() {
+    QVariantAnimation animation;
+    animation.setStartValue(0.0);
+    animation.setEndValue(1.0);
+    animation.setDuration(200);
+    animation.start();
+    return animation.state() == QAbstractAnimation::Running;
+}
+
+} // namespace
+
+// The display connection breaking ends the program by exit(), deep in the
+// event loop, after the notch has animated. The steps then run with Qt
+// whole: one that stops the running timer makes the notch animate again.
+TEST(QuitTriggersDeathTest, AnExitRunsTheStepsWhileAnimationsCanStillRun) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            QuitTriggers triggers(QuitTriggers::Steps{
+                .quit =
+                    [] {
+                        std::fprintf(stderr, "steps ran, the animation %s\n",
+                                     startAnimation() ? "running" : "stopped");
+                    },
+                .requestQuit = [] {},
+            });
+            startAnimation();
+            triggers.guardExit();
+            std::exit(3);
+        },
+        ::testing::ExitedWithCode(3), "steps ran, the animation running");
 }
