@@ -8,18 +8,11 @@
 #include "../tests/support/FakeSleepWatcher.h"
 #include "../tests/support/FakeSounds.h"
 #include "../tests/support/ManualClock.h"
+#include "../tests/support/NoDialogs.h"
 
 #include "model/Store.h"
-#include "platform/Dialogs.h"
 
 #include <QTimeZone>
-
-class NoDialogs final : public Dialogs {
-public:
-    std::optional<QString> saveFile(const QString&, const FileType&) override { return std::nullopt; }
-    std::optional<QString> openFile(const FileType&) override { return std::nullopt; }
-    bool confirm(const Confirmation&) override { return false; }
-};
 
 struct StoreMachine {
     ManualClock clock;

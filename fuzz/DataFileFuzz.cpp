@@ -6,10 +6,10 @@
 #include "support/FakeSleepWatcher.h"
 #include "support/FakeSounds.h"
 #include "support/ManualClock.h"
+#include "support/NoDialogs.h"
 
 #include "model/DataFile.h"
 #include "model/Store.h"
-#include "platform/Dialogs.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -25,13 +25,6 @@
 namespace {
 
 const QDateTime readingMoment(QDate(2026, 3, 2), QTime(10, 0), Qt::UTC);
-
-class NoDialogs final : public Dialogs {
-public:
-    std::optional<QString> saveFile(const QString&, const FileType&) override { return std::nullopt; }
-    std::optional<QString> openFile(const FileType&) override { return std::nullopt; }
-    bool confirm(const Confirmation&) override { return false; }
-};
 
 std::optional<AppData> oldDecode(const QByteArray& bytes) {
     try {
