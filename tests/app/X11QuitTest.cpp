@@ -1,6 +1,7 @@
 #include "model/AppData.h"
 #include "model/Json.h"
 #include "support/LocalHttpServer.h"
+#include "support/ProgramHome.h"
 #include "support/RailTools.h"
 #include "support/TempDir.h"
 
@@ -55,66 +56,30 @@ namespace {
 // own, with only Today and one other tool on the rail, so that tool sits
 // right below the divider. Files other programs keep are planted as FIFOs
 // that nobody writes: a read of one would wait for ever.
-class RunTallyoQuit : public ::testing::Test {
+class RunTallyoQuit : public ::testing::Test, protected ProgramHome {
 protected:
     void SetUp() override {
-        binary = qEnvironmentVariable("TALLYO_BINARY");
         if (binary.isEmpty() || !hasTestDisplay())
             GTEST_SKIP() << "needs TALLYO_BINARY and the Xvfb of tests/support/xvfb.sh";
-        for (const char* folder : {"run", "config", "cache", "data"})
-            ASSERT_TRUE(QDir().mkpath(dir.file(folder)));
-        QFile::setPermissions(dir.file("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ASSERT_NO_FATAL_FAILURE(makeFolders());
     }
-    void TearDown() override {
-        if (program.state() != QProcess::NotRunning) {
-            program.kill();
-            program.waitForFinished(5000);
-        }
-        if (bus.state() != QProcess::NotRunning) {
-            bus.terminate();
-            bus.waitForFinished(5000);
-        }
-    }
-
-    // A private bus of the test's, which the program takes for the system bus.
-    void startBus() {
-        bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                  QStringLiteral("--print-address")});
-        ASSERT_TRUE(bus.waitForStarted(5000));
-        ASSERT_TRUE(waitUntil([&] { return bus.canReadLine(); }, 5000));
-        busAddress = QString::fromUtf8(bus.readLine()).trimmed();
-    }
+    void TearDown() override { stop(); }
 
     void plantFifo(const QString& path) {
         ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
         ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0) << path.toStdString();
     }
 
-    // Starts with the rail of Today and `tool`, opens the panel and goes to `tool`.
+    // Starts with the rail of Today and `tool`, opens the panel and goes to `tool`;
+    // `systemBus`, where given, is a bus of the test's that the program takes
+    // for the system bus.
     void startOn(const QString& tool, const QString& systemBus = {}, const QProcessEnvironment& extra = {}) {
-        AppData data;
-        data.settings.onboarded = true;
-        keepOnlyTodayAnd(data.settings, *NotchModel::tabFromRaw(tool));
-        QFile f(dir.file("data/jorv.json"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(json::encodeDocument(toJson(data)));
-        f.close();
-
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", dir.path());
-        env.insert("JORV_DATA", dir.file("data/jorv.json"));
-        env.insert("XDG_CONFIG_HOME", dir.file("config"));
-        env.insert("XDG_CACHE_HOME", dir.file("cache"));
-        env.insert("XDG_RUNTIME_DIR", dir.file("run"));
-        env.remove("CODEX_HOME");
+        ASSERT_NO_FATAL_FAILURE(writeRail(*NotchModel::tabFromRaw(tool)));
+        QProcessEnvironment env = environment();
         if (!systemBus.isEmpty())
             env.insert("DBUS_SYSTEM_BUS_ADDRESS", systemBus);
-        env.remove("QT_QPA_PLATFORM");
         env.insert(extra);
-        program.setProcessEnvironment(env);
-        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program.start(binary, {});
-        ASSERT_TRUE(program.waitForStarted(10000));
+        ASSERT_NO_FATAL_FAILURE(start(env));
         ASSERT_TRUE(waitUntil([this] { return panelShown(); }, 20000));
         waitUntil([] { return false; }, 1500);
         X11Client x;
@@ -127,9 +92,7 @@ protected:
         ASSERT_EQ(program.state(), QProcess::Running);
     }
 
-    bool panelShown() const {
-        return X11Client().showsWindowOf(program.processId());
-    }
+    bool panelShown() const { return X11Client().showsWindowOf(program.processId()); }
 
     // SIGTERM ends the program within 3 s, normally, its data file saved.
     void expectQuickQuit() {
@@ -164,12 +127,6 @@ protected:
         QFile f(dir.file("data/jorv.json"));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-
-    QString binary;
-    TempDir dir;
-    QProcess program;
-    QProcess bus;
-    QString busAddress;
 };
 
 // The AI tools' account files as FIFOs: the page's workers do not wait on

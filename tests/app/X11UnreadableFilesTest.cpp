@@ -4,6 +4,7 @@
 #include "model/Json.h"
 #include "model/Store.h"
 #include "shelf/ShelfStore.h"
+#include "support/ProgramHome.h"
 #include "support/RailTools.h"
 #include "support/TempDir.h"
 
@@ -119,24 +120,14 @@ std::string caseName(const ::testing::TestParamInfo<Case>& info) {
 // Today and Disk on the rail, and one of its files planted: its window maps,
 // `--action` answers, SIGTERM ends it within 3 s, and what was planted is
 // still there, in its place or kept beside it.
-class RunTallyoUnreadable : public ::testing::TestWithParam<Case> {
+class RunTallyoUnreadable : public ::testing::TestWithParam<Case>, protected ProgramHome {
 protected:
     void SetUp() override {
-        binary = qEnvironmentVariable("TALLYO_BINARY");
         if (binary.isEmpty() || !hasTestDisplay())
             GTEST_SKIP() << "needs TALLYO_BINARY and the Xvfb of tests/support/xvfb.sh";
-        for (const char* folder : {"run", "config", "cache", "data"})
-            ASSERT_TRUE(QDir().mkpath(dir.file(folder)));
-        QFile::setPermissions(dir.file("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ASSERT_NO_FATAL_FAILURE(makeFolders());
     }
-    void TearDown() override {
-        for (QProcess* p : {&program, &bus}) {
-            if (p->state() != QProcess::NotRunning) {
-                p->kill();
-                p->waitForFinished(5000);
-            }
-        }
-    }
+    void TearDown() override { stop(); }
 
     QString target() const { return dir.file(QString::fromLatin1(GetParam().file.path)); }
 
@@ -163,14 +154,11 @@ protected:
     // A private bus for the session, where the test plays the user manager
     // that lists the planted unit.
     void serveUserManager() {
-        bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                  QStringLiteral("--print-address")});
-        ASSERT_TRUE(bus.waitForStarted(5000));
-        ASSERT_TRUE(waitUntil([&] { return bus.canReadLine(); }, 5000));
-        busAddress = QString::fromUtf8(bus.readLine()).trimmed();
+        startBus();
         qDBusRegisterMetaType<ListedUnit>();
         qDBusRegisterMetaType<QList<ListedUnit>>();
-        peer = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(busAddress, QStringLiteral("systemd")));
+        peer = std::make_unique<QDBusConnection>(
+            QDBusConnection::connectToBus(busAddress, QStringLiteral("systemd")));
         ASSERT_TRUE(peer->isConnected());
         manager.units = {{target(), QStringLiteral("enabled")}};
         ASSERT_TRUE(peer->registerObject(QStringLiteral("/org/freedesktop/systemd1"), &manager,
@@ -179,15 +167,7 @@ protected:
     }
 
     QProcessEnvironment environment() const {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", dir.path());
-        env.insert("JORV_DATA", dir.file("data/jorv.json"));
-        env.insert("XDG_CONFIG_HOME", dir.file("config"));
-        env.insert("XDG_CACHE_HOME", dir.file("cache"));
-        env.insert("XDG_RUNTIME_DIR", dir.file("run"));
-        env.remove("XDG_DATA_HOME");
-        env.remove("CODEX_HOME");
-        env.remove("QT_QPA_PLATFORM");
+        QProcessEnvironment env = ProgramHome::environment();
         if (!busAddress.isEmpty())
             env.insert("DBUS_SESSION_BUS_ADDRESS", busAddress);
         return env;
@@ -195,22 +175,12 @@ protected:
 
     void start() {
         if (QString::fromLatin1(GetParam().file.path) != u"data/jorv.json") {
-            AppData data;
-            data.settings.onboarded = true;
-            keepOnlyTodayAnd(data.settings, NotchModel::Tab::disk);
-            QFile f(dir.file("data/jorv.json"));
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(json::encodeDocument(toJson(data)));
+            ASSERT_NO_FATAL_FAILURE(writeRail(NotchModel::Tab::disk));
         }
-        program.setProcessEnvironment(environment());
-        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program.start(binary, {});
-        ASSERT_TRUE(program.waitForStarted(10000));
+        ASSERT_NO_FATAL_FAILURE(ProgramHome::start(environment()));
     }
 
-    bool windowMapped() const {
-        return X11Client().showsWindowOf(program.processId());
-    }
+    bool windowMapped() const { return X11Client().showsWindowOf(program.processId()); }
 
     // Opens the panel on Disk and, for `Opens::startup`, Apps > Startup,
     // which lists the entries and units off the main thread.
@@ -254,7 +224,7 @@ protected:
         QStringList candidates{target()};
         if (*c.file.keptAs)
             for (const QString& name : at.dir().entryList({QString::fromLatin1(c.file.keptAs)},
-                                                         QDir::Files | QDir::System | QDir::Hidden))
+                                                          QDir::Files | QDir::System | QDir::Hidden))
                 candidates << at.dir().filePath(name);
         bool found = false;
         for (const QString& path : candidates) {
@@ -278,11 +248,6 @@ protected:
 
     static constexpr QPoint startupTab{1243, 49}; // Apps > Startup
     static inline const QByteArray marker = "{\"planted\": 1";
-    QString binary;
-    TempDir dir;
-    QProcess program;
-    QProcess bus;
-    QString busAddress;
     UserManager manager;
     std::unique_ptr<QDBusConnection> peer;
 };
